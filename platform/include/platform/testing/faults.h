@@ -1,0 +1,20 @@
+#pragma once
+// Fault injection and test controls of the platform layer. Every hook is a scoped (RAII) object:
+// the fault or setting lasts as long as the object. Each area keeps its hooks in its own header
+// (faults_<area>.h), gathered here.
+
+#if __has_include("platform/testing/faults_kernel.h")
+#include "platform/testing/faults_kernel.h"
+#endif
+#if __has_include("platform/testing/faults_files.h")
+#include "platform/testing/faults_files.h"
+#endif
+#if __has_include("platform/testing/faults_audio.h")
+#include "platform/testing/faults_audio.h"
+#endif
+#if __has_include("platform/testing/faults_display.h")
+#include "platform/testing/faults_display.h"
+#endif
+#if __has_include("platform/testing/faults_misc.h")
+#include "platform/testing/faults_misc.h"
+#endif

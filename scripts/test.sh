@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The whole check: install, ASan+UBSan build with tests and benchmarks, CTest, a ThreadSanitizer
+# pass over the threaded tests, and each fuzz target briefly on its seeds.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+fuzz_seconds=${WEXO_FUZZ_SECONDS:-20}
+werror=${WEXO_WERROR:-ON}
+start_all=$SECONDS
+stage() { echo; echo "=== $1"; stage_start=$SECONDS; }
+done_stage() { echo "=== $1 took $((SECONDS - stage_start)) s"; }
+
+stage install
+bash "$root/scripts/install.sh"
+done_stage install
+
+stage "asan build"
+cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWEXO_SANITIZE=asan \
+      -DWEXO_TESTS=ON -DWEXO_BENCH=ON -DWEXO_WERROR="$werror" >/dev/null
+cmake --build "$root/build/asan" -j "$jobs"
+done_stage "asan build"
+
+stage "asan tests"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
+done_stage "asan tests"
+
+stage "tsan build and threaded tests"
+cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWEXO_SANITIZE=tsan \
+      -DWEXO_TESTS=ON -DWEXO_BENCH=OFF -DWEXO_THREADED_ONLY=ON -DWEXO_WERROR="$werror" >/dev/null
+cmake --build "$root/build/tsan" -j "$jobs"
+# Address-space layout randomisation of newer kernels can break TSan's shadow mapping.
+tsan_run=()
+if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
+  tsan_run=(setarch "$(uname -m)" -R)
+fi
+TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} "${tsan_run[@]}" \
+  ctest --test-dir "$root/build/tsan" -L threaded --output-on-failure -j "$jobs" --no-tests=ignore
+done_stage "tsan build and threaded tests"
+
+stage "fuzz build and runs"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DWEXO_FUZZ=ON -DWEXO_TESTS=OFF -DWEXO_BENCH=OFF -DWEXO_WERROR="$werror" >/dev/null
+cmake --build "$root/build/fuzz" -j "$jobs"
+seeds="$root/build/fuzz/seeds"
+rm -rf "$seeds"
+mkdir -p "$seeds"
+if [ -x "$root/build/fuzz/write_seeds" ]; then
+  "$root/build/fuzz/write_seeds" "$seeds"
+fi
+targets=$(find "$root/build/fuzz" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort)
+fuzz_failed=0
+for target in $targets; do
+  name=$(basename "$target" _fuzz)
+  corpus="$root/build/fuzz/corpus/$name"
+  rm -rf "$corpus"
+  mkdir -p "$corpus"
+  [ -d "$seeds/$name" ] && cp -r "$seeds/$name/." "$corpus/"
+  echo "--- $name"
+  if ! ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 \
+        -print_final_stats=0 "$corpus" >"$root/build/fuzz/$name.log" 2>&1; then
+    tail -n 60 "$root/build/fuzz/$name.log"
+    fuzz_failed=1
+  fi
+done
+done_stage "fuzz build and runs"
+[ "$fuzz_failed" = 0 ] || { echo "a fuzz target failed"; exit 1; }
+
+echo
+echo "all stages passed in $((SECONDS - start_all)) s"
