@@ -95,11 +95,21 @@ function(wexo_folder_library name)
   add_library(${name} STATIC ${srcs})
   wexo_project_flags(${name})
   target_include_directories(${name} PUBLIC ${WEXO_ROOT} ${WEXO_ROOT}/platform/include)
-  wexo_existing(deps ${L_DEPS})
-  target_link_libraries(${name} PUBLIC ${deps})
+  set_property(GLOBAL APPEND PROPERTY WEXO_DEFINED_LIBS ${name})
   if(NOT name STREQUAL "platform_main")
     set_property(GLOBAL APPEND PROPERTY WEXO_LIBS ${name})
   endif()
+endfunction()
+
+# Links every library to its dependencies once all exist; two libraries of one layer may depend
+# on each other (static libraries may form a cycle).
+function(wexo_link_libraries)
+  get_property(libs GLOBAL PROPERTY WEXO_DEFINED_LIBS)
+  foreach(name IN LISTS libs)
+    get_property(d GLOBAL PROPERTY WEXO_DEPS_${name})
+    wexo_existing(deps ${d})
+    target_link_libraries(${name} PUBLIC ${deps})
+  endforeach()
 endfunction()
 
 # The project libraries that exist, and the support library of each.
