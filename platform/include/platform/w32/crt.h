@@ -1,0 +1,30 @@
+#pragma once
+// The run-time library's file and directory calls, routed through the layer's path resolver.
+// Code outside the platform layer calls these, never the C library's own.
+//
+// Text mode (a mode without 'b') differs from binary only when reading: a carriage return
+// directly before a line feed is dropped, also when the pair straddles two reads; a lone carriage
+// return stays and 0x1A is an ordinary byte. Positions (ftell, fseek) count the translated bytes.
+// Writes are never translated: text files get plain line feeds.
+
+#include <cstddef>
+#include <cstdio>
+
+namespace plat {
+
+// Modes: "r", "w", "a" with optional '+' and 'b' or 't' ("rb", "rt", "wb", "w+b", "a+" ...).
+// Null on failure, with errno set; EINVAL for a mode outside that set.
+std::FILE* fopen(const char* path, const char* mode);
+
+// Each returns 0 on success and -1 with errno set on failure, as the run-time library does.
+int mkdir(const char* path);
+int rmdir(const char* path);
+int chdir(const char* path);
+int remove(const char* path);
+int rename(const char* from, const char* to);
+
+// Copies the current directory into buffer (size bytes with the terminator); null with errno
+// ERANGE when it does not fit, EINVAL for a null buffer or size 0.
+char* getcwd(char* buffer, std::size_t size);
+
+}  // namespace plat
