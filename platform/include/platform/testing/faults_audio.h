@@ -1,0 +1,73 @@
+#pragma once
+// Test controls of the audio layer: rendering the shared mixer by hand (playback time moves only
+// by rendering) and scoped faults of the sound device, its buffers and the music libraries.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/w32/types.h"
+
+namespace plat::testing {
+
+// Renders `frames` frames of the shared mixer (44100 Hz, 16-bit, interleaved stereo).
+void RenderAudio(std::int16_t* out, std::size_t frames);
+std::vector<std::int16_t> RenderAudio(std::size_t frames);
+
+// Stops every voice and restores the application gain; for test set-up.
+void ResetAudio();
+
+// Number of sound buffers, music streams, modules and samples alive (leak checks).
+std::size_t LiveSoundBuffers();
+std::size_t LiveMusicHandles();
+
+namespace DS {
+
+// "DirectSoundCreate" is missing from "dsound.dll".
+class RemoveCreate {
+ public:
+  RemoveCreate();
+  ~RemoveCreate();
+  RemoveCreate(const RemoveCreate&) = delete;
+  RemoveCreate& operator=(const RemoveCreate&) = delete;
+};
+
+// Each hook below makes one call fail while it lives.
+#define WEXO_DS_FAULT(Name)              \
+  class Name {                           \
+   public:                               \
+    Name();                              \
+    ~Name();                             \
+    Name(const Name&) = delete;          \
+    Name& operator=(const Name&) = delete; \
+  };
+WEXO_DS_FAULT(FailCreate)        // DirectSoundCreate answers DSERR_NODRIVER
+WEXO_DS_FAULT(RefusePriority)    // SetCooperativeLevel (DSSCL_PRIORITY) fails
+WEXO_DS_FAULT(FailPrimary)       // creating the primary buffer fails
+WEXO_DS_FAULT(FailCreateBuffer)  // creating a secondary buffer fails
+WEXO_DS_FAULT(FailLock)          // Lock fails
+#undef WEXO_DS_FAULT
+
+// DuplicateSoundBuffer answers `result`.
+class FailDuplicate {
+ public:
+  explicit FailDuplicate(w32::HRESULT result);
+  ~FailDuplicate();
+  FailDuplicate(const FailDuplicate&) = delete;
+  FailDuplicate& operator=(const FailDuplicate&) = delete;
+};
+
+}  // namespace DS
+
+// "bass.dll" shows its older interface: no "BASS_SetConfig", "BASS_GetConfig",
+// "BASS_PluginLoad", "BASS_ChannelGetLength", "BASS_ChannelPreBuf", and the older forms of
+// "BASS_Init" and "BASS_MusicLoad".
+class BassOlderInterface {
+ public:
+  BassOlderInterface();
+  ~BassOlderInterface();
+  BassOlderInterface(const BassOlderInterface&) = delete;
+  BassOlderInterface& operator=(const BassOlderInterface&) = delete;
+};
+
+}  // namespace plat::testing
