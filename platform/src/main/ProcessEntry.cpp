@@ -1,10 +1,18 @@
-// The process entry of the program: hands control to the program's WinMain.
+// The process entry of the program: builds the Windows command line from the arguments and
+// hands control to the program's WinMain.
 
-#include "platform/w32/types.h"
+#include <string>
+
+#include "platform/src/kernel/Process.h"
+#include "platform/w32/kernel.h"
 
 int WinMain(w32::HINSTANCE instance, w32::HINSTANCE previous, char* commandLine, int show);
 
-int main() {
-  static char empty[] = "";
-  return WinMain(nullptr, nullptr, empty, 1);
+int main(int argc, char** argv) {
+  w32::detail::SetCommandLine(w32::detail::BuildCommandLine(argc, argv));
+  const char* line = w32::GetCommandLineA();
+  // WinMain gets the arguments without the program path; the text stays with GetCommandLineA.
+  std::string arguments = w32::detail::ArgumentsOf(line);
+  constexpr int kShowNormal = 1;
+  return WinMain(w32::detail::ProgramInstance(), nullptr, arguments.data(), kShowNormal);
 }

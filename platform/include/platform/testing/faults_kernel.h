@@ -10,6 +10,10 @@
 
 #include "platform/w32/types.h"
 
+namespace w32::detail {
+struct DebugCaptureSink;
+}  // namespace w32::detail
+
 namespace w32::testing {
 
 // Switches every clock reading of the layer to a manual clock until destroyed, then restores
@@ -131,9 +135,8 @@ class CaptureDebugOutput {
   void Clear();
 
  private:
-  struct Sink;
-  std::shared_ptr<Sink> sink_;
-  std::shared_ptr<Sink> previous_;
+  std::shared_ptr<detail::DebugCaptureSink> sink_;
+  std::shared_ptr<detail::DebugCaptureSink> previous_;
 };
 
 }  // namespace w32::testing
