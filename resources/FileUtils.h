@@ -1,0 +1,44 @@
+#pragma once
+// Directories, file times, the Windows version tests and the application data folder.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/w32/modules.h"
+
+namespace Wexo {
+
+// The folder user files are written under, ending in a separator once set; empty until
+// SetDataFolder. Files meant for it land in the current directory while it is empty.
+extern std::string gDataFolder;
+
+// Creates every folder along the path, shortest first; folders that exist are fine and other
+// failures are ignored.
+void MakeDirectories(const std::string& path);
+
+// Deletes the folder with everything below it. A symbolic link inside is deleted as a link;
+// what it points to is left alone. True only when everything, the folder included, was deleted.
+bool DeleteDirectoryTree(const std::string& path);
+
+// Last-write time in whole seconds since 1970-01-01 00:00 UTC; 0 when no file matches.
+std::int64_t GetFileModifiedTime(const std::string& path);
+
+// Answers of the system's version record, asked once (again after a failed request).
+bool IsWindows9x();
+bool IsWindows6OrLater();
+
+std::string GetDataFolder();
+// Takes the folder, with '\\' appended when it lacks a final separator; only on Windows 6 or
+// later.
+void SetDataFolder(const std::string& folder);
+
+struct FolderPathFunction {
+  w32::SHGetFolderPathAFunction function = nullptr;
+  w32::HMODULE module = nullptr;
+};
+
+// Loads the library and looks up its "SHGetFolderPathA". Without the library, or without the
+// export (the library is then freed), both fields are null. The caller frees `module`.
+FolderPathFunction LoadFolderPathFunction(const char* library);
+
+}  // namespace Wexo
