@@ -1,0 +1,7 @@
+#include "graphics/ImageHost.h"
+
+namespace Wexo {
+
+ImageHost* gImageHost = nullptr;
+
+}  // namespace Wexo

@@ -1,0 +1,35 @@
+#pragma once
+// What memory images and the drawing context need from the application and its display,
+// which live above the drawing layer. The application implements it and sets gImageHost.
+
+namespace Wexo {
+
+class Image;
+class MemoryImage;
+class NativeDisplay;
+
+class ImageHost {
+ public:
+  virtual ~ImageHost() = default;
+
+  // The set of live images, kept so display copies can be freed or rebuilt around display
+  // changes. Unregistering also releases the image's texture pieces.
+  virtual void RegisterImage(MemoryImage* image) = 0;
+  virtual void UnregisterImage(MemoryImage* image) = 0;
+  virtual void ReleaseImageTextures(MemoryImage* image) = 0;
+  virtual bool IsHardwareDrawing() = 0;
+  // The display's pixel format, or null while there is no display.
+  virtual NativeDisplay* GetNativeDisplay() = 0;
+  // Copies the image's texture pieces back into its (just allocated) pixel buffer when they
+  // match its current pixels; false leaves the buffer alone.
+  virtual bool CopyTexturesToBits(MemoryImage* image) = 0;
+  // Asks for shared images no longer referenced to be pruned at the next update.
+  virtual void RequestPooledImagePrune() = 0;
+  // True for the display image the hardware renderer draws on.
+  virtual bool IsScreenSurfaceImage(const Image* image) = 0;
+};
+
+// The application, or null (then images register nowhere and there is no display).
+extern ImageHost* gImageHost;
+
+}  // namespace Wexo

@@ -1,0 +1,102 @@
+#pragma once
+// An image whose pixels live in memory: 32-bit ARGB words with a guard word after the last
+// pixel, or an exact 256-colour palette form, or only a premultiplied copy in the display's
+// format, or only the renderer's texture pieces. GetPixels rebuilds the 32-bit buffer from
+// whichever form exists. The tables the blitters need (native copy, alpha runs, additive runs,
+// transparency flags) are derived lazily and dropped by every pixel change.
+
+#include <cstdint>
+
+#include "graphics/Image.h"
+
+namespace Wexo {
+
+class ImageHost;
+class NativeDisplay;
+class TextureGrid;
+
+// Largest accepted image side and pixel count, shared with the image decoders.
+constexpr int kMaxImageSide = 16384;
+constexpr std::int64_t kMaxImagePixels = 16777216;
+
+// Texture format hints read by the renderer.
+constexpr int TEXTUREFLAG_MIN_SUBDIVIDE = 1;
+constexpr int TEXTUREFLAG_A4R4G4B4 = 4;
+constexpr int TEXTUREFLAG_A8R8G8B8 = 8;
+
+constexpr std::uint32_t kPixelGuardWord = 0x4beefade;
+
+class MemoryImage : public Image {
+ public:
+  std::uint32_t* mBits = nullptr;  // width x height words + guard word
+  int mChangeCount = 0;
+  TextureGrid* mTextureGrid = nullptr;  // owned by the renderer
+  int mTextureFlags = 0;
+  std::uint32_t* mPalette = nullptr;       // 256 entries in the palette form
+  std::uint8_t* mPaletteIndices = nullptr;  // one per pixel in the palette form
+  bool mAlphaFlagsForced = false;
+  // Some pixel or palette entry has alpha 0, or there is no pixel data at all.
+  bool mHasClearPixels = false;
+  // Some pixel or palette entry has an alpha strictly between 0 and 255.
+  bool mHasPartialAlpha = false;
+  bool mTransient = false;
+  bool mPurgeBits = false;
+  bool mWantPalette = false;
+  // Premultiplied copy in the display's format: 256 entries while the palette form exists,
+  // else one per pixel.
+  std::uint32_t* mNativePixels = nullptr;
+  std::uint8_t* mAlphaRuns = nullptr;
+  std::uint8_t* mAdditiveRuns = nullptr;
+  // The pixels changed since the transparency flags were computed.
+  bool mBitsChanged = false;
+  ImageHost* mApp = nullptr;
+
+  // Registers with gImageHost.
+  MemoryImage();
+  explicit MemoryImage(ImageHost* app);
+  MemoryImage(const MemoryImage& other);
+  MemoryImage& operator=(const MemoryImage&) = delete;
+  ~MemoryImage() override;
+
+  // Null for a null display.
+  virtual std::uint32_t* GetNativePixels(NativeDisplay* display);
+  virtual std::uint8_t* GetAlphaRuns();
+  // Null for a null display.
+  virtual std::uint8_t* GetAdditiveRuns(NativeDisplay* display);
+  virtual void ReleasePixels();
+  virtual void FreeSoftwareTables();
+  virtual void FreeTextureData();
+  virtual void FreeDerivedData();
+  virtual void Regenerate();
+  virtual void OnPixelsChanged();
+  virtual void ScanAlphaUsage();
+  virtual void DropDisplayCopies();
+  virtual void Clear();
+  // Copies width x height words in. Sizes outside the limits leave the image 0 x 0 without
+  // pixels; the image's own buffer changes nothing.
+  virtual void SetPixels(const std::uint32_t* bits, int width, int height, bool commit = true);
+  // Sizes outside the limits leave the image 0 x 0 without pixels.
+  virtual void Create(int width, int height);
+  // Never null unless memory ran out; a 0 x 0 image gets a buffer holding the guard word.
+  virtual std::uint32_t* GetPixels();
+  virtual void SetTransparencyFlags(bool hasClearPixels, bool hasPartialAlpha);
+  virtual void SetTransient(bool transient);
+  virtual bool ConvertToPalette();
+
+  // True when the pixels hold at most 256 distinct colours; indices get one byte per pixel
+  // and the palette the colours in order of first appearance.
+  static bool BuildExactPalette(const std::uint32_t* pixels, std::uint8_t* indices, int width,
+                                int height, std::uint32_t* palette);
+
+  static bool IsValidSize(int width, int height);
+
+ protected:
+  std::size_t PixelCount() const;
+  void FreeBits();
+  // Also drops the native table, which is indexed through the palette while one exists.
+  void FreePaletteForm();
+  void FreeNativePixels();
+  void FreeRuns();
+};
+
+}  // namespace Wexo
