@@ -1,0 +1,320 @@
+// The run-time library's file calls over the path resolver, with text-mode reading.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/src/files/Resolver.h"
+#include "platform/w32/crt.h"
+
+namespace plat {
+namespace {
+
+// errno for an error of the path itself.
+int ErrnoFromPathError(w32::DWORD error) {
+  return error == w32::ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG : ENOENT;
+}
+
+bool Resolve(const char* path, detail::ResolvedPath& out) {
+  if (const w32::DWORD error = detail::ResolvePath(path, out); error != w32::ERROR_SUCCESS) {
+    errno = ErrnoFromPathError(error);
+    return false;
+  }
+  return true;
+}
+
+// A text-mode stream over a descriptor. Reads drop the carriage return of each CR LF pair and
+// count positions in the bytes that remain; writes pass through unchanged. The pair is seen
+// also when the CR is the last byte of one read: the next byte is peeked at without moving.
+class TextStream {
+ public:
+  TextStream(int fd, bool append) : fd_(fd), append_(append) {}
+
+  static ssize_t Read(void* cookie, char* buffer, std::size_t size) {
+    return static_cast<TextStream*>(cookie)->DoRead(buffer, size);
+  }
+  static ssize_t Write(void* cookie, const char* buffer, std::size_t size) {
+    return static_cast<TextStream*>(cookie)->DoWrite(buffer, size);
+  }
+  static int Seek(void* cookie, off64_t* position, int whence) {
+    return static_cast<TextStream*>(cookie)->DoSeek(position, whence);
+  }
+  static int Close(void* cookie) {
+    auto* stream = static_cast<TextStream*>(cookie);
+    const int result = ::close(stream->fd_);
+    delete stream;
+    return result;
+  }
+
+ private:
+  static constexpr std::int64_t kUnknown = -1;
+  static constexpr std::int64_t kNoLimit = INT64_MAX;
+
+  struct Place {
+    std::int64_t raw;
+    std::int64_t text;
+  };
+
+  // Reads at `offset` without moving anything; 0 at the end, -1 on error.
+  ssize_t ReadAt(char* buffer, std::size_t size, std::int64_t offset) const {
+    for (;;) {
+      const ssize_t n = ::pread(fd_, buffer, size, offset);
+      if (n >= 0 || errno != EINTR) return n;
+    }
+  }
+
+  // Whether the byte at `offset` is a line feed.
+  bool LineFeedAt(std::int64_t offset) const {
+    char next;
+    return ReadAt(&next, 1, offset) == 1 && next == '\n';
+  }
+
+  ssize_t DoRead(char* buffer, std::size_t size) {
+    for (;;) {
+      const ssize_t n = ReadAt(buffer, size, raw_);
+      if (n <= 0) return n;
+      std::size_t kept = 0;
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] == '\r') {
+          const bool pair = i + 1 < n ? buffer[i + 1] == '\n' : LineFeedAt(raw_ + n);
+          if (pair) continue;
+        }
+        buffer[kept++] = buffer[i];
+      }
+      raw_ += n;
+      if (text_ != kUnknown) text_ += static_cast<std::int64_t>(kept);
+      // A read of a single dropped CR must not look like the end of the file.
+      if (kept > 0) return static_cast<ssize_t>(kept);
+    }
+  }
+
+  ssize_t DoWrite(const char* buffer, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = append_ ? ::write(fd_, buffer + done, size - done)
+                                : ::pwrite(fd_, buffer + done, size - done, raw_ + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (append_) {
+      const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+      if (end >= 0) raw_ = end;
+    } else {
+      raw_ += static_cast<std::int64_t>(done);
+    }
+    // The bytes written may pair with their neighbours: count again when a position is asked.
+    text_ = kUnknown;
+    return static_cast<ssize_t>(done);
+  }
+
+  // Walks the raw bytes from `from` until `rawLimit` is reached, the text position reaches
+  // `textTarget`, or the file ends. Fails (false) on a read error.
+  bool Walk(Place& place, std::int64_t rawLimit, std::int64_t textTarget) const {
+    char chunk[4096];
+    while (place.raw < rawLimit && place.text < textTarget) {
+      const ssize_t n = ReadAt(chunk, sizeof chunk, place.raw);
+      if (n < 0) return false;
+      if (n == 0) return true;
+      for (ssize_t i = 0; i < n && place.raw < rawLimit; ++i) {
+        if (chunk[i] == '\r' &&
+            (i + 1 < n ? chunk[i + 1] == '\n' : LineFeedAt(place.raw + 1))) {
+          ++place.raw;
+          continue;
+        }
+        if (place.text == textTarget) return true;
+        ++place.raw;
+        ++place.text;
+      }
+    }
+    return true;
+  }
+
+  std::int64_t TextPosition() {
+    if (text_ == kUnknown) {
+      Place place{0, 0};
+      if (!Walk(place, raw_, kNoLimit)) return -1;
+      // Past the end of the file the raw and text positions move together.
+      text_ = place.text + (raw_ - place.raw);
+    }
+    return text_;
+  }
+
+  int DoSeek(off64_t* position, int whence) {
+    std::int64_t target;
+    switch (whence) {
+      case SEEK_SET:
+        target = *position;
+        break;
+      case SEEK_CUR: {
+        const std::int64_t current = TextPosition();
+        if (current < 0 || __builtin_add_overflow(current, *position, &target)) return -1;
+        break;
+      }
+      case SEEK_END: {
+        Place end{0, 0};
+        if (!Walk(end, kNoLimit, kNoLimit) ||
+            __builtin_add_overflow(end.text, *position, &target)) {
+          return -1;
+        }
+        break;
+      }
+      default:
+        errno = EINVAL;
+        return -1;
+    }
+    if (target < 0) {
+      errno = EINVAL;
+      return -1;
+    }
+    Place place{0, 0};
+    if (text_ != kUnknown && text_ <= target) place = Place{raw_, text_};
+    if (!Walk(place, kNoLimit, target)) return -1;
+    raw_ = place.raw + (target - place.text);
+    text_ = target;
+    *position = target;
+    return 0;
+  }
+
+  int fd_;
+  bool append_;
+  std::int64_t raw_ = 0;
+  std::int64_t text_ = 0;
+};
+
+struct Mode {
+  int flags = 0;
+  bool binary = false;
+  bool readable = false;
+  bool creates = false;
+  char fdopenMode[3] = {};
+};
+
+bool ParseMode(const char* text, Mode& mode) {
+  if (text == nullptr) return false;
+  bool plus = false;
+  bool sawB = false;
+  bool sawT = false;
+  for (const char* c = text + (text[0] != '\0' ? 1 : 0); *c != '\0'; ++c) {
+    if (*c == '+' && !plus) plus = true;
+    else if (*c == 'b' && !sawB && !sawT) sawB = true;
+    else if (*c == 't' && !sawB && !sawT) sawT = true;
+    else return false;
+  }
+  mode.binary = sawB;
+  mode.fdopenMode[0] = text[0];
+  mode.fdopenMode[1] = plus ? '+' : '\0';
+  switch (text[0]) {
+    case 'r':
+      mode.flags = plus ? O_RDWR : O_RDONLY;
+      mode.readable = true;
+      break;
+    case 'w':
+      mode.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      mode.readable = plus;
+      mode.creates = true;
+      break;
+    case 'a':
+      mode.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      mode.readable = plus;
+      mode.creates = true;
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::FILE* fopen(const char* path, const char* modeText) {
+  Mode mode;
+  if (!ParseMode(modeText, mode)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  detail::ResolvedPath resolved;
+  if (!Resolve(path, resolved)) return nullptr;
+  const int fd = ::open(resolved.path.c_str(), mode.flags | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  if (mode.creates) detail::InvalidateParentOf(resolved.path);
+  std::FILE* file = nullptr;
+  if (!mode.binary && mode.readable) {
+    auto* stream = new TextStream(fd, (mode.flags & O_APPEND) != 0);
+    const cookie_io_functions_t functions{TextStream::Read, TextStream::Write, TextStream::Seek,
+                                          TextStream::Close};
+    file = ::fopencookie(stream, mode.fdopenMode, functions);
+    if (file == nullptr) {
+      const int error = errno;
+      TextStream::Close(stream);
+      errno = error;
+    }
+    return file;
+  }
+  file = ::fdopen(fd, mode.fdopenMode);
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
+int mkdir(const char* path) {
+  detail::ResolvedPath resolved;
+  if (!Resolve(path, resolved)) return -1;
+  if (::mkdir(resolved.path.c_str(), 0777) != 0) return -1;
+  detail::InvalidateParentOf(resolved.path);
+  return 0;
+}
+
+int rmdir(const char* path) {
+  detail::ResolvedPath resolved;
+  if (!Resolve(path, resolved)) return -1;
+  if (::rmdir(resolved.path.c_str()) != 0) return -1;
+  detail::InvalidateParentOf(resolved.path);
+  return 0;
+}
+
+int chdir(const char* path) {
+  detail::ResolvedPath resolved;
+  if (!Resolve(path, resolved)) return -1;
+  return ::chdir(resolved.path.c_str());
+}
+
+int remove(const char* path) {
+  detail::ResolvedPath resolved;
+  if (!Resolve(path, resolved)) return -1;
+  struct stat st;
+  const bool directory = ::lstat(resolved.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if ((directory ? ::rmdir(resolved.path.c_str()) : ::unlink(resolved.path.c_str())) != 0) {
+    return -1;
+  }
+  detail::InvalidateParentOf(resolved.path);
+  return 0;
+}
+
+int rename(const char* from, const char* to) {
+  detail::ResolvedPath source;
+  detail::ResolvedPath target;
+  if (!Resolve(from, source) || !Resolve(to, target)) return -1;
+  if (::rename(source.path.c_str(), target.path.c_str()) != 0) return -1;
+  detail::InvalidateParentOf(source.path);
+  detail::InvalidateParentOf(target.path);
+  return 0;
+}
+
+char* getcwd(char* buffer, std::size_t size) {
+  if (buffer == nullptr || size == 0) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return ::getcwd(buffer, size);
+}
+
+}  // namespace plat

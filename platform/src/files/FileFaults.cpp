@@ -1,0 +1,133 @@
+#include "platform/src/files/FileFaults.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/testing/faults_files.h"
+
+namespace plat::detail {
+namespace {
+
+struct MappingFault {
+  int id;
+  w32::DWORD error;
+  bool used;
+};
+
+struct CreateFault {
+  int id;
+  std::string path;
+  w32::DWORD error;
+};
+
+struct FaultState {
+  std::mutex lock;
+  std::vector<MappingFault> mapping;
+  std::vector<CreateFault> create;
+  int nextId = 1;
+};
+
+FaultState& Faults() {
+  static FaultState state;
+  return state;
+}
+
+// Lets the hot paths skip the lock when no fault is set, which is always so in the program.
+std::atomic<int> gActiveFaults{0};
+
+// The resolved path made absolute, so that two spellings relative to different folders compare.
+std::string Absolute(const std::string& resolved) {
+  if (!resolved.empty() && resolved[0] == '/') return resolved;
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return resolved;
+  return std::string(cwd) + "/" + resolved;
+}
+
+}  // namespace
+
+bool TakeMappingFault(w32::DWORD& error) {
+  if (gActiveFaults.load(std::memory_order_acquire) == 0) return false;
+  FaultState& state = Faults();
+  std::lock_guard guard(state.lock);
+  for (MappingFault& fault : state.mapping) {
+    if (!fault.used) {
+      fault.used = true;
+      error = fault.error;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CreateFileFault(const ResolvedPath& path, w32::DWORD& error) {
+  if (gActiveFaults.load(std::memory_order_acquire) == 0) return false;
+  std::vector<CreateFault> faults;
+  {
+    FaultState& state = Faults();
+    std::lock_guard guard(state.lock);
+    faults = state.create;
+  }
+  const std::string target = Absolute(path.path);
+  for (const CreateFault& fault : faults) {
+    ResolvedPath resolved;
+    if (ResolvePath(fault.path.c_str(), resolved) != w32::ERROR_SUCCESS) continue;
+    if (Absolute(resolved.path) == target) {
+      error = fault.error;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace plat::detail
+
+namespace plat::testing {
+
+using detail::Faults;
+using detail::gActiveFaults;
+
+FailNextMapping::FailNextMapping(w32::DWORD error) {
+  auto& state = Faults();
+  std::lock_guard guard(state.lock);
+  id_ = state.nextId++;
+  state.mapping.push_back({id_, error, false});
+  gActiveFaults.fetch_add(1, std::memory_order_release);
+}
+
+FailNextMapping::~FailNextMapping() {
+  auto& state = Faults();
+  std::lock_guard guard(state.lock);
+  std::erase_if(state.mapping, [&](const auto& fault) { return fault.id == id_; });
+  gActiveFaults.fetch_sub(1, std::memory_order_release);
+}
+
+bool FailNextMapping::Used() const {
+  auto& state = Faults();
+  std::lock_guard guard(state.lock);
+  for (const auto& fault : state.mapping) {
+    if (fault.id == id_) return fault.used;
+  }
+  return false;
+}
+
+FailCreateFile::FailCreateFile(std::string path, w32::DWORD error) {
+  auto& state = Faults();
+  std::lock_guard guard(state.lock);
+  id_ = state.nextId++;
+  state.create.push_back({id_, std::move(path), error});
+  gActiveFaults.fetch_add(1, std::memory_order_release);
+}
+
+FailCreateFile::~FailCreateFile() {
+  auto& state = Faults();
+  std::lock_guard guard(state.lock);
+  std::erase_if(state.create, [&](const auto& fault) { return fault.id == id_; });
+  gActiveFaults.fetch_sub(1, std::memory_order_release);
+}
+
+}  // namespace plat::testing

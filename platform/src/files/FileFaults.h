@@ -1,0 +1,15 @@
+#pragma once
+// The file layer's side of the scoped faults of platform/testing/faults_files.h.
+
+#include "platform/src/files/Resolver.h"
+#include "platform/w32/types.h"
+
+namespace plat::detail {
+
+// True (with the error to report) when a pending mapping fault takes this file mapping.
+bool TakeMappingFault(w32::DWORD& error);
+
+// True (with the error) when CreateFileA must fail for this resolved path.
+bool CreateFileFault(const ResolvedPath& path, w32::DWORD& error);
+
+}  // namespace plat::detail

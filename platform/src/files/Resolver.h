@@ -1,0 +1,54 @@
+#pragma once
+// The path resolver: turns a Windows-shaped path into the path of the file on this system,
+// matching each component against the directory's listing without regard to case. Listings are
+// cached per directory (by device and inode), shared between threads, and reloaded when the
+// directory's modification time changes or the layer itself creates or deletes an entry.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <string_view>
+#include <vector>
+
+#include "platform/w32/types.h"
+
+namespace plat::detail {
+
+struct ResolvedPath {
+  std::string path;            // relative to the current directory unless the input was absolute
+  bool parentExists = false;   // every directory above the last component exists
+  std::string_view lastName;   // the last component as given (a view into the input)
+};
+
+// ERROR_SUCCESS, or the error of the path itself (see SplitPath). A missing file is not an
+// error here: its resolved path keeps the spelling given.
+w32::DWORD ResolvePath(const char* path, ResolvedPath& out);
+
+// A directory listing as cached: names in byte order without "." and "..", and their keys.
+struct DirListing {
+  std::vector<std::string> names;
+  std::vector<std::string> folded;
+  std::vector<unsigned char> types;  // dirent d_type of each name
+  std::unordered_map<std::string, std::uint32_t> firstByKey;  // key -> first name in byte order
+};
+
+// The current listing of a directory (resolved path, "" for the current directory), or null when
+// it is not a readable directory.
+std::shared_ptr<const DirListing> ListDirectory(const std::string& directory);
+
+// The real name in `listing` for a component: exact bytes first, then the same key; the first in
+// byte order when several share the key. Null when none matches.
+const std::string* MatchName(const DirListing& listing, std::string_view name);
+
+// Drops the cached listing of the directory holding `resolvedPath` (after the layer created,
+// renamed or deleted an entry there).
+void InvalidateParentOf(const std::string& resolvedPath);
+
+// The Win32 error for an errno of an operation on a resolved path.
+w32::DWORD ErrorFromErrno(int error, const ResolvedPath& path);
+
+// The directory part of a resolved path ("" for a bare name in the current directory).
+std::string ParentOf(const std::string& resolvedPath);
+
+}  // namespace plat::detail
