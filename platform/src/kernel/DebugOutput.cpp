@@ -31,12 +31,10 @@ DebugOutput& Output() {
   return output;
 }
 
+// Read at each call, so a child process of a test (or a debugger session) can switch it on.
 bool ToStandardError() {
-  static const bool enabled = [] {
-    const char* value = std::getenv("WEXO_DEBUG_OUTPUT");
-    return value != nullptr && std::strcmp(value, "1") == 0;
-  }();
-  return enabled;
+  const char* value = std::getenv("WEXO_DEBUG_OUTPUT");
+  return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
 std::shared_ptr<Sink> ExchangeCapture(std::shared_ptr<Sink> sink) {
