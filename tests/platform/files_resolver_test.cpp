@@ -1,0 +1,178 @@
+// The path resolver: splitting, case-insensitive matching, caching and hostile paths.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/pathsplit.h"
+#include "platform/w32/crt.h"
+#include "platform/w32/files.h"
+#include "platform/w32/kernel.h"
+#include "tests/platform/files_fixture.h"
+
+namespace {
+
+using files_test::TempFolder;
+
+std::string Joined(const plat::PathParts& parts) {
+  std::string out = parts.absolute ? "/" : "";
+  for (unsigned i = 0; i < parts.parentSteps; ++i) out += "../";
+  for (std::string_view c : parts.components) {
+    out.append(c);
+    out += '|';
+  }
+  return out;
+}
+
+TEST(PathSplit, SeparatorsDotsAndErrors) {
+  struct Case {
+    std::string path;
+    w32::DWORD error;
+    std::string parts;
+  };
+  const std::vector<Case> cases = {
+      {"DATA\\Objects\\HERO\\cat.ini", w32::ERROR_SUCCESS, "DATA|Objects|HERO|cat.ini|"},
+      {"data//objects\\\\hero/CAT.INI", w32::ERROR_SUCCESS, "data|objects|hero|CAT.INI|"},
+      {"\\\\server\\share", w32::ERROR_SUCCESS, "/server|share|"},
+      {"/a/./b/", w32::ERROR_SUCCESS, "/a|b|"},
+      {"a\\b\\..\\c", w32::ERROR_SUCCESS, "a|c|"},
+      {"../../x", w32::ERROR_SUCCESS, "../../x|"},
+      {"a/../../x", w32::ERROR_SUCCESS, "../x|"},
+      {"/../../etc/x", w32::ERROR_SUCCESS, "/etc|x|"},     // stops at the root
+      {"..a/b..", w32::ERROR_SUCCESS, "..a|b..|"},         // dots inside names are names
+      {".", w32::ERROR_SUCCESS, ""},
+      {"", w32::ERROR_PATH_NOT_FOUND, ""},
+      {"C:\\game\\data", w32::ERROR_PATH_NOT_FOUND, ""},
+      {"c:relative", w32::ERROR_PATH_NOT_FOUND, ""},
+      {std::string("a\0b", 3), w32::ERROR_PATH_NOT_FOUND, ""},
+      {std::string(255, 'n'), w32::ERROR_SUCCESS, std::string(255, 'n') + "|"},
+      {"d/" + std::string(256, 'n'), w32::ERROR_FILENAME_EXCED_RANGE, ""},
+      {std::string(plat::kMaxPathBytes + 1, '/'), w32::ERROR_FILENAME_EXCED_RANGE, ""},
+  };
+  plat::PathParts parts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 40));
+    EXPECT_EQ(plat::SplitPath(c.path, parts), c.error);
+    if (c.error == w32::ERROR_SUCCESS) {
+      EXPECT_EQ(Joined(parts), c.parts);
+    }
+  }
+}
+
+class Resolver : public TempFolder {};
+
+std::string ReadVia(const char* path) {
+  std::FILE* file = plat::fopen(path, "rb");
+  if (file == nullptr) return "<missing>";
+  std::string text;
+  char buffer[256];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file)) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
+TEST_F(Resolver, MatchesEveryComponentWithoutRegardToCase) {
+  Put("data/objects/hero/cat.ini", "cat");
+  for (const char* spelling : {"DATA\\Objects\\HERO\\cat.ini", "data//objects\\\\hero/CAT.INI",
+                               "./Data/x/../Objects/./Hero/Cat.Ini",
+                               "data\\objects\\hero\\..\\..\\OBJECTS\\hero\\cat.ini"}) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(ReadVia(spelling), "cat");
+  }
+  const std::string absolute = root_.string() + "\\DATA\\objects\\Hero\\CAT.ini";
+  EXPECT_EQ(ReadVia(absolute.c_str()), "cat");
+}
+
+TEST_F(Resolver, ExactSpellingWinsElseFirstInByteOrder) {
+  Put("A.txt", "upper");
+  Put("a.txt", "lower");
+  Put("b.TXT", "bT");
+  Put("b.Txt", "bt");
+  EXPECT_EQ(ReadVia("a.TXT"), "upper");  // no exact match: "A.txt" sorts first
+  EXPECT_EQ(ReadVia("a.txt"), "lower");
+  EXPECT_EQ(ReadVia("A.txt"), "upper");
+  EXPECT_EQ(ReadVia("B.txt"), "bT");
+}
+
+TEST_F(Resolver, NewNamesKeepTheirSpellingUnderExistingFolders) {
+  Put("data/keep", "");
+  std::FILE* file = plat::fopen("Data\\New.WAV", "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("RIFF", file);
+  std::fclose(file);
+  EXPECT_EQ(Get("data/New.WAV"), "RIFF");
+  ASSERT_EQ(plat::mkdir("DATA\\Sub"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory("data/Sub"));
+  EXPECT_EQ(ReadVia("DATA/NEW.wav"), "RIFF");
+}
+
+TEST_F(Resolver, SeesChangesMadeOutsideTheLayer) {
+  Put("dir/old.txt", "old");
+  // An old modification time makes the cached listing one that is trusted until the time moves.
+  std::filesystem::last_write_time("dir", std::filesystem::file_time_type::clock::now() -
+                                              std::chrono::hours(1));
+  EXPECT_EQ(ReadVia("DIR/OLD.TXT"), "old");
+  EXPECT_EQ(ReadVia("DIR/NEW.TXT"), "<missing>");  // the listing is now cached
+  Put("dir/new.txt", "new");                         // same clock tick, as likely as not
+  EXPECT_EQ(ReadVia("DIR/NEW.TXT"), "new");
+  std::filesystem::remove("dir/old.txt");
+  Put("dir/Old.TXT", "again");
+  EXPECT_EQ(ReadVia("DIR/OLD.TXT"), "again");
+}
+
+TEST_F(Resolver, OwnDeletesAndCreatesInvalidate) {
+  Put("dir/A.bin", "a");
+  EXPECT_EQ(ReadVia("dir/a.bin"), "a");
+  ASSERT_TRUE(w32::DeleteFileA("DIR\\a.BIN"));
+  EXPECT_FALSE(std::filesystem::exists("dir/A.bin"));
+  EXPECT_EQ(ReadVia("dir/a.bin"), "<missing>");
+  std::FILE* file = plat::fopen("dir/a.BIN", "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_TRUE(std::filesystem::exists("dir/a.BIN"));
+  EXPECT_EQ(ReadVia("DIR/A.bin"), "");
+}
+
+TEST_F(Resolver, Cp1252NamesMeetUtf8NamesOnDisk) {
+  Put("caf\xC3\xA9.txt", "utf8");       // "café" as the file system spells it
+  Put("\xE2\x82\xAC" "uro.txt", "euro");  // "€uro"
+  EXPECT_EQ(ReadVia("CAF\xE9.TXT"), "utf8");
+  EXPECT_EQ(ReadVia("\x80URO.txt"), "euro");
+  EXPECT_EQ(ReadVia("caf\xC3\x89.txt"), "<missing>");  // only ASCII letters fold
+}
+
+TEST_F(Resolver, HostilePathsFailCleanly) {
+  Put("inside/file", "x");
+  std::string manyDots;
+  for (int i = 0; i < 1000; ++i) manyDots += "..\\";
+  std::string manyParts;
+  for (int i = 0; i < 1500; ++i) manyParts += "a/";
+  struct Case {
+    std::string path;
+    w32::DWORD error;
+  };
+  const std::vector<Case> cases = {
+      {std::string(5000, 'x'), w32::ERROR_FILENAME_EXCED_RANGE},
+      {manyDots + "inside\\file", w32::ERROR_PATH_NOT_FOUND},  // climbs to the root, no further
+      {manyParts + "file", w32::ERROR_PATH_NOT_FOUND},
+      {"inside/" + std::string(300, 'y'), w32::ERROR_FILENAME_EXCED_RANGE},
+      {"inside/\xFF\xFE\x81/file", w32::ERROR_PATH_NOT_FOUND},
+      {"inside/missing\xC0", w32::ERROR_FILE_NOT_FOUND},
+      {"D:\\inside\\file", w32::ERROR_PATH_NOT_FOUND},
+      {"inside/file/below", w32::ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 40));
+    const w32::HANDLE handle = w32::CreateFileA(c.path.c_str(), w32::GENERIC_READ, 0, nullptr,
+                                                w32::OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(handle, w32::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(w32::GetLastError(), c.error);
+  }
+  // ".." never climbs above the root, whatever the count.
+  const std::string escape = "/" + manyDots.substr(0, 600) + root_.string().substr(1) + "/INSIDE/FILE";
+  EXPECT_EQ(ReadVia(escape.c_str()), "x");
+}
+
+}  // namespace
