@@ -1,0 +1,169 @@
+// The run-time library's file calls: modes, text-mode reading and positions, directories.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/w32/crt.h"
+#include "tests/platform/files_fixture.h"
+
+namespace {
+
+using files_test::TempFolder;
+
+class Crt : public TempFolder {};
+
+// Reads the whole stream in pieces of `piece` bytes.
+std::string ReadAll(std::FILE* file, std::size_t piece) {
+  std::string text;
+  std::vector<char> buffer(piece);
+  while (std::size_t n = std::fread(buffer.data(), 1, piece, file)) text.append(buffer.data(), n);
+  return text;
+}
+
+TEST_F(Crt, TextModeDropsTheCarriageReturnOfEachPair) {
+  // CR LF pairs whose CR is the last byte of a read of any usual buffer size.
+  std::string straddle;
+  std::string straddleText;
+  for (std::size_t boundary : {4096u, 8192u, 16384u, 65536u}) {
+    straddleText += std::string(boundary - 1 - straddle.size(), 'x') + "\n";
+    straddle.resize(boundary - 1, 'x');
+    straddle += "\r\n";
+  }
+  struct Case {
+    const char* name;
+    std::string raw;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"pairs and a lone CR", "A\r\nB\rC\n", "A\nB\rC\n"},
+      {"0x1A is ordinary", "x\x1Ay\r\n\x1A", "x\x1Ay\n\x1A"},
+      {"CR CR LF", "a\r\r\nb", "a\r\nb"},
+      {"CR at the end", "end\r", "end\r"},
+      {"only pairs", "\r\n\r\n", "\n\n"},
+      {"buffer straddle", straddle, straddleText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("t.txt", c.raw);
+    for (const char* mode : {"r", "rt", "r+", "a+"}) {
+      for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        SCOPED_TRACE(std::string(mode) + " piece " + std::to_string(piece));
+        std::FILE* file = plat::fopen("T.TXT", mode);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(ReadAll(file, piece), c.text);
+        std::fclose(file);
+      }
+    }
+    std::FILE* binary = plat::fopen("t.txt", "rb");
+    ASSERT_NE(binary, nullptr);
+    EXPECT_EQ(ReadAll(binary, 4096), c.raw);
+    std::fclose(binary);
+  }
+}
+
+TEST_F(Crt, TextPositionsCountTranslatedBytes) {
+  Put("t.txt", "ab\r\ncd\r\nef");  // text: "ab\ncd\nef" (8 bytes)
+  std::FILE* file = plat::fopen("t.txt", "r");
+  ASSERT_NE(file, nullptr);
+  char line[16];
+  ASSERT_NE(std::fgets(line, sizeof line, file), nullptr);
+  EXPECT_STREQ(line, "ab\n");
+  EXPECT_EQ(std::ftell(file), 3);
+  ASSERT_EQ(std::fseek(file, 0, SEEK_END), 0);
+  EXPECT_EQ(std::ftell(file), 8);
+  ASSERT_EQ(std::fseek(file, -2, SEEK_END), 0);
+  EXPECT_EQ(ReadAll(file, 16), "ef");
+  ASSERT_EQ(std::fseek(file, 5, SEEK_SET), 0);
+  EXPECT_EQ(std::fgetc(file), '\n');
+  ASSERT_EQ(std::fseek(file, -3, SEEK_CUR), 0);
+  EXPECT_EQ(ReadAll(file, 16), "cd\nef");
+  std::rewind(file);
+  EXPECT_EQ(std::fgetc(file), 'a');
+  EXPECT_NE(std::fseek(file, -1, SEEK_SET), 0);
+  std::fclose(file);
+}
+
+TEST_F(Crt, WritesAreNeverTranslated) {
+  for (const char* mode : {"w", "wt", "wb", "w+b", "w+"}) {
+    SCOPED_TRACE(mode);
+    std::FILE* file = plat::fopen("out.txt", mode);
+    ASSERT_NE(file, nullptr);
+    std::fputs("one\ntwo\r\n", file);
+    std::fclose(file);
+    EXPECT_EQ(Get("out.txt"), "one\ntwo\r\n");
+  }
+  // Appending in text mode keeps the old bytes, adds at the end, and still reads translated.
+  std::FILE* log = plat::fopen("OUT.TXT", "a+");
+  ASSERT_NE(log, nullptr);
+  std::fputs("three\n", log);
+  std::rewind(log);
+  EXPECT_EQ(ReadAll(log, 64), "one\ntwo\nthree\n");
+  std::fclose(log);
+  EXPECT_EQ(Get("out.txt"), "one\ntwo\r\nthree\n");
+}
+
+TEST_F(Crt, ModesAndErrors) {
+  Put("data/file.bin", "x");
+  struct Case {
+    const char* mode;
+    bool opens;
+  };
+  for (const Case& c : {Case{"rb", true}, Case{"r+b", true}, Case{"rb+", true}, Case{"ab", true},
+                        Case{"", false}, Case{"x", false}, Case{"rw", false}, Case{"rbt", false},
+                        Case{"r++", false}}) {
+    SCOPED_TRACE(c.mode);
+    errno = 0;
+    std::FILE* file = plat::fopen("DATA\\FILE.BIN", c.mode);
+    EXPECT_EQ(file != nullptr, c.opens);
+    if (file != nullptr) {
+      std::fclose(file);
+    } else {
+      EXPECT_EQ(errno, EINVAL);
+    }
+  }
+  errno = 0;
+  EXPECT_EQ(plat::fopen("data/missing.bin", "rb"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(plat::fopen("C:\\data\\file.bin", "rb"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(plat::fopen(std::string(300, 'n').c_str(), "wb"), nullptr);
+  EXPECT_EQ(errno, ENAMETOOLONG);
+  EXPECT_EQ(plat::fopen(nullptr, "rb"), nullptr);
+}
+
+TEST_F(Crt, DirectoriesThroughTheResolver) {
+  ASSERT_EQ(plat::mkdir("Saves"), 0);
+  EXPECT_EQ(plat::mkdir("SAVES"), -1);  // the same folder under another spelling
+  EXPECT_EQ(errno, EEXIST);
+  ASSERT_EQ(plat::mkdir("saves\\Slot1"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory("Saves/Slot1"));
+  EXPECT_EQ(plat::mkdir("none/deeper"), -1);
+  EXPECT_EQ(errno, ENOENT);
+
+  ASSERT_EQ(plat::chdir("SAVES/slot1"), 0);
+  char cwd[4096];
+  ASSERT_NE(plat::getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd), (root_ / "Saves" / "Slot1").string());
+  EXPECT_EQ(plat::getcwd(cwd, 2), nullptr);
+  EXPECT_EQ(errno, ERANGE);
+  EXPECT_EQ(plat::getcwd(nullptr, 0), nullptr);
+  ASSERT_EQ(plat::chdir("..\\.."), 0);
+
+  Put("Saves/Slot1/a.tmp", "new");
+  Put("Saves/Slot1/A.dat", "old");
+  ASSERT_EQ(plat::rename("saves/slot1/A.TMP", "saves/slot1/a.DAT"), 0);  // replaces A.dat
+  EXPECT_EQ(Get("Saves/Slot1/A.dat"), "new");
+  EXPECT_FALSE(std::filesystem::exists("Saves/Slot1/a.tmp"));
+  EXPECT_EQ(plat::rmdir("saves/SLOT1"), -1);
+  EXPECT_EQ(errno, ENOTEMPTY);
+  ASSERT_EQ(plat::remove("SAVES/SLOT1/A.DAT"), 0);
+  ASSERT_EQ(plat::rmdir("saves/SLOT1"), 0);
+  ASSERT_EQ(plat::remove("saves"), 0);
+  EXPECT_FALSE(std::filesystem::exists("Saves"));
+}
+
+}  // namespace
