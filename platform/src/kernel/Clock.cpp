@@ -50,7 +50,8 @@ struct ClockState {
 };
 
 ClockState& State() {
-  static ClockState state;
+  // Never destroyed, like every table of the layer that detached threads may reach at exit.
+  static ClockState& state = *new ClockState;
   return state;
 }
 

@@ -27,7 +27,7 @@ struct DebugOutput {
 };
 
 DebugOutput& Output() {
-  static DebugOutput output;
+  static DebugOutput& output = *new DebugOutput;  // never destroyed: threads may print at exit
   return output;
 }
 

@@ -18,7 +18,8 @@ struct HandleTable {
 };
 
 HandleTable& Table() {
-  static HandleTable table;
+  // Never destroyed: a detached thread may still close its handle while the process exits.
+  static HandleTable& table = *new HandleTable;
   return table;
 }
 

@@ -27,7 +27,7 @@ struct CommandLineStore {
 };
 
 CommandLineStore& StoredCommandLine() {
-  static CommandLineStore store;
+  static CommandLineStore& store = *new CommandLineStore;  // never destroyed, see Handles.cpp
   return store;
 }
 

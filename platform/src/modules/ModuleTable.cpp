@@ -63,7 +63,8 @@ struct ModuleTable {
 };
 
 ModuleTable& Table() {
-  static ModuleTable table;
+  // Never destroyed: a library object of another thread may free its module during exit.
+  static ModuleTable& table = *new ModuleTable;
   return table;
 }
 
