@@ -50,11 +50,9 @@ class Color {
 
   // Handed to image operations to mean "no colour modulation".
   static const Color White;
-  static const Color Black;
 };
 
 inline constexpr Color Color::White{255, 255, 255, 255};
-inline constexpr Color Color::Black{0, 0, 0, 255};
 
 constexpr bool Color::IsWhite() const { return *this == White; }
 

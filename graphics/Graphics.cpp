@@ -142,18 +142,22 @@ void Graphics::FillRect(int x, int y, int width, int height) {
                        mDrawMode);
 }
 
-void Graphics::FillRect(const Rect& rect) { FillRect(rect.mX, rect.mY, rect.mWidth, rect.mHeight); }
-
 void Graphics::DrawRect(int x, int y, int width, int height) {
   if (mColor.mAlpha == 0) return;
   int dx = 0;
   int dy = 0;
   if (!TranslatedPoint(x, y, dx, dy)) return;
+  // The outline's edges are formed in 64 bits; an outline whose edges do not fit an int is
+  // not drawn.
   const std::int64_t w1 = static_cast<std::int64_t>(width) + 1;
   const std::int64_t h1 = static_cast<std::int64_t>(height) + 1;
+  const std::int64_t hm1 = static_cast<std::int64_t>(height) - 1;
   const std::int64_t right = static_cast<std::int64_t>(x) + width;
   const std::int64_t bottom = static_cast<std::int64_t>(y) + height;
-  if (!FitsInt(w1) || !FitsInt(h1) || !FitsInt(right) || !FitsInt(bottom)) return;
+  const std::int64_t below = static_cast<std::int64_t>(y) + 1;
+  if (!FitsInt(w1) || !FitsInt(h1) || !FitsInt(hm1) || !FitsInt(right) || !FitsInt(bottom) ||
+      !FitsInt(below))
+    return;
 
   const Rect outline(dx, dy, static_cast<int>(w1), static_cast<int>(h1));
   if (Rect::Intersection(outline, mClipRect) == outline) {
@@ -162,8 +166,8 @@ void Graphics::DrawRect(int x, int y, int width, int height) {
   }
   FillRect(x, y, static_cast<int>(w1), 1);
   FillRect(x, static_cast<int>(bottom), static_cast<int>(w1), 1);
-  FillRect(x, y + 1, 1, height - 1);
-  FillRect(static_cast<int>(right), y + 1, 1, height - 1);
+  FillRect(x, static_cast<int>(below), 1, static_cast<int>(hm1));
+  FillRect(static_cast<int>(right), static_cast<int>(below), 1, static_cast<int>(hm1));
 }
 
 void Graphics::DrawRect(const Rect& rect) { DrawRect(rect.mX, rect.mY, rect.mWidth, rect.mHeight); }

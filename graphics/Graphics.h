@@ -56,7 +56,6 @@ class Graphics : public GraphicsState {
   bool ClipLine(double& x1, double& y1, double& x2, double& y2) const;
 
   void FillRect(int x, int y, int width, int height);
-  void FillRect(const Rect& rect);
   // Covers width + 1 by height + 1 pixels.
   void DrawRect(int x, int y, int width, int height);
   void DrawRect(const Rect& rect);

@@ -247,6 +247,25 @@ std::vector<MapCase> MappingCases() {
          g.DrawWithTransform(&s.a, k, 50, 50);
        },
        {}},
+      {"extreme numbers draw nothing or stay inside", 100, 100,
+       [](Graphics& g, Sources& s) {
+         const int big = std::numeric_limits<int>::max();
+         const int small = std::numeric_limits<int>::min();
+         g.FillRect(big, big, big, big);
+         g.FillRect(-5, -5, big, big);
+         g.DrawRect(0, 0, big, 5);
+         g.DrawRect(0, 0, 5, small);
+         g.DrawRect(big - 2, 0, 5, 5);
+         g.DrawImage(&s.a, -big, 0);
+         g.DrawImage(&s.w, 0, 0, Rect(big, 0, big, 1));
+         g.DrawImage(&s.w, 0, 0, Rect(0, 0, small, 1));
+         g.DrawFlipped(&s.w, 0, 0, Rect(0, 0, small, 1));
+         g.DrawNineSlice(&s.a, Rect(big, big, big, big));
+         g.DrawNineSlice(&s.a, Rect(0, 0, big, big), Rect(0, 0, 100, 100));
+         g.DrawTile(&s.t, 0, 0, small);
+         g.DrawTile(&s.t, 0, 0, big);
+       },
+       {"FillRect [0 0 100 100] ff000000 0"}},
       {"a wild translation draws nothing", 100, 100,
        [nan](Graphics& g, Sources& s) {
          g.mTransX = nan;
