@@ -14,6 +14,7 @@
 #include "platform/testing/faults.h"
 #include "platform/w32/modules.h"
 #include "resources/AllocationTracker.h"
+#include "resources/DebugOutput.h"
 #include "resources/FileUtils.h"
 
 namespace Wexo {
@@ -191,6 +192,13 @@ TEST_F(LeakReportTest, ReportAtExitOnlyWhenSwitchedOn) {
   const std::string report = Get("mem_leaks.txt");
   EXPECT_NE(report.find(std::string(264, 'f') + "(1) : Leak 3 bytes\n"), std::string::npos);
   EXPECT_EQ(report.find(std::string(265, 'f')), std::string::npos);
+}
+
+TEST(DebugPrintTest, FormatsAndAddsNoLineEnd) {
+  w32::testing::CaptureDebugOutput debug;
+  DebugPrint("%s=%d", "x", 5);
+  DebugPrint("%s", std::string(500, 'z').c_str());
+  EXPECT_EQ(debug.Text(), "x=5" + std::string(500, 'z'));
 }
 
 }  // namespace
