@@ -29,15 +29,14 @@ bool QueryVersion(w32::OSVERSIONINFOEXA& info) {
   return w32::GetVersionExA(reinterpret_cast<w32::OSVERSIONINFOA*>(&info)) != 0;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 }  // namespace
 
 std::string gDataFolder;
 
 void MakeDirectories(const std::string& path) {
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (IsSeparator(path[i])) plat::mkdir(path.substr(0, i).c_str());
+  for (std::size_t cut = path.find_first_of("\\/"); cut != std::string::npos;
+       cut = path.find_first_of("\\/", cut + 1)) {
+    plat::mkdir(path.substr(0, cut).c_str());
   }
   plat::mkdir(path.c_str());
 }
@@ -100,8 +99,7 @@ std::string GetDataFolder() { return gDataFolder; }
 
 void SetDataFolder(const std::string& folder) {
   if (!IsWindows6OrLater()) return;
-  gDataFolder = folder;
-  if (!folder.empty() && !IsSeparator(folder.back())) gDataFolder += '\\';
+  gDataFolder = EnsureTrailingSlash(folder);
 }
 
 FolderPathFunction LoadFolderPathFunction(const char* library) {

@@ -16,7 +16,7 @@ void ClimbOut(std::string& base, char separator) {
   const std::size_t previous =
       finalSeparator == 0 ? std::string::npos : base.find_last_of(kSeparators, finalSeparator - 1);
   const std::size_t start = previous == std::string::npos ? 0 : previous + 1;
-  if (base.compare(start, finalSeparator - start, "..") == 0 && finalSeparator - start == 2) {
+  if (base.compare(start, finalSeparator - start, "..") == 0) {
     base += "..";
     base += separator;
   } else {
