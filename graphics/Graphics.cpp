@@ -465,7 +465,7 @@ void Graphics::DrawNineSlice(Image* image, const Rect& srcRect, const Rect& dest
                 Rect(static_cast<int>(px), static_cast<int>(py), static_cast<int>(pw),
                      static_cast<int>(ph)));
   };
-  auto clipped = [this](I64 x, I64 y, I64 w, I64 h, Graphics& g) {
+  auto clipped = [](I64 x, I64 y, I64 w, I64 h, Graphics& g) {
     if (!FitsInt(x) || !FitsInt(y) || !FitsInt(w) || !FitsInt(h)) return false;
     g.IntersectClip(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
                     static_cast<int>(h));

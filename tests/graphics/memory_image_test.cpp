@@ -473,7 +473,8 @@ TEST(PooledImageTest, HandlesCountSharedEntries) {
     EXPECT_EQ(second.GetImage(), &shared);
     EXPECT_EQ(static_cast<Image*>(second), &shared);
     EXPECT_EQ(second.GetPooledImage(), &shared);
-    first = first;  // self-assignment keeps the count
+    PooledImageHandle& alias = first;
+    first = alias;  // self-assignment keeps the count
     EXPECT_EQ(entry.mRefCount, 2);
     EXPECT_EQ(host.mPruneRequests, 0);
   }
@@ -495,7 +496,8 @@ TEST(PooledImageTest, OnlyTheOwningHandleDeletesItsUnsharedImage) {
   entry.mImage = &shared;
 
   PooledImageHandle owner(new NamedImage(2, 2, "U"), true);
-  owner = owner;  // takes only the shared entry: the owned image goes
+  PooledImageHandle& self = owner;
+  owner = self;  // takes only the shared entry: the owned image goes
   EXPECT_EQ(owner.GetImage(), nullptr);
 
   owner = new NamedImage(2, 2, "U");
