@@ -122,6 +122,22 @@ TEST_F(Resolver, SeesChangesMadeOutsideTheLayer) {
   EXPECT_EQ(ReadVia("DIR/OLD.TXT"), "again");
 }
 
+TEST_F(Resolver, RelativePathsFollowTheCurrentDirectory) {
+  // Same spelling asked for in two folders whose names differ in case: what was found in the
+  // first must not be reused in the second, whoever changed the directory.
+  Put("one/Data/File.txt", "one");
+  Put("two/DATA/FILE.TXT", "two");
+  std::filesystem::current_path("one");
+  EXPECT_EQ(ReadVia("data/file.txt"), "one");
+  std::filesystem::current_path("../two");
+  EXPECT_EQ(ReadVia("data/file.txt"), "two");
+  ASSERT_EQ(plat::chdir("..\\ONE"), 0);
+  EXPECT_EQ(ReadVia("data/file.txt"), "one");
+  std::filesystem::rename(root_ / "one/Data", root_ / "one/Old");
+  Put(root_ / "one/data/FILE.txt", "renamed");
+  EXPECT_EQ(ReadVia("data/file.txt"), "renamed");
+}
+
 TEST_F(Resolver, OwnDeletesAndCreatesInvalidate) {
   Put("dir/A.bin", "a");
   EXPECT_EQ(ReadVia("dir/a.bin"), "a");

@@ -192,7 +192,7 @@ struct Mode {
   bool binary = false;
   bool readable = false;
   bool creates = false;
-  char fdopenMode[3] = {};
+  char stdioMode[4] = {};  // "r", "w" or "a", then '+' when given, then 'e' (close on exec)
 };
 
 bool ParseMode(const char* text, Mode& mode) {
@@ -207,8 +207,9 @@ bool ParseMode(const char* text, Mode& mode) {
     else return false;
   }
   mode.binary = sawB;
-  mode.fdopenMode[0] = text[0];
-  mode.fdopenMode[1] = plus ? '+' : '\0';
+  mode.stdioMode[0] = text[0];
+  mode.stdioMode[1] = plus ? '+' : 'e';
+  mode.stdioMode[2] = plus ? 'e' : '\0';
   switch (text[0]) {
     case 'r':
       mode.flags = plus ? O_RDWR : O_RDONLY;
@@ -240,26 +241,22 @@ std::FILE* fopen(const char* path, const char* modeText) {
   }
   detail::ResolvedPath resolved;
   if (!Resolve(path, resolved)) return nullptr;
+  if (mode.binary || !mode.readable) {
+    // The C library opens the resolved path itself: one system call, like any plain open.
+    std::FILE* file = ::fopen(resolved.path.c_str(), mode.stdioMode);
+    if (file != nullptr && mode.creates) detail::InvalidateParentOf(resolved.path);
+    return file;
+  }
   const int fd = ::open(resolved.path.c_str(), mode.flags | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   if (mode.creates) detail::InvalidateParentOf(resolved.path);
-  std::FILE* file = nullptr;
-  if (!mode.binary && mode.readable) {
-    auto* stream = new TextStream(fd, (mode.flags & O_APPEND) != 0);
-    const cookie_io_functions_t functions{TextStream::Read, TextStream::Write, TextStream::Seek,
-                                          TextStream::Close};
-    file = ::fopencookie(stream, mode.fdopenMode, functions);
-    if (file == nullptr) {
-      const int error = errno;
-      TextStream::Close(stream);
-      errno = error;
-    }
-    return file;
-  }
-  file = ::fdopen(fd, mode.fdopenMode);
+  auto* stream = new TextStream(fd, (mode.flags & O_APPEND) != 0);
+  const cookie_io_functions_t functions{TextStream::Read, TextStream::Write, TextStream::Seek,
+                                        TextStream::Close};
+  std::FILE* file = ::fopencookie(stream, mode.stdioMode, functions);
   if (file == nullptr) {
     const int error = errno;
-    ::close(fd);
+    TextStream::Close(stream);
     errno = error;
   }
   return file;

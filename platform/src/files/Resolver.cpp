@@ -1,7 +1,9 @@
 #include "platform/src/files/Resolver.h"
 
 #include <dirent.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +34,7 @@ struct CacheEntry {
   std::shared_ptr<const DirListing> listing;
   timespec modified;
   bool trusted;
+  bool watched;  // changes to the directory reach the change queue below
 };
 
 // A program walks a bounded set of folders; the bound only stops a runaway scan from keeping
@@ -46,6 +49,63 @@ struct ListingCache {
 ListingCache& Cache() {
   static ListingCache cache;
   return cache;
+}
+
+// Whole resolutions, keyed by the path as given, so that a warm open costs no walk. They hold
+// only while nothing changes in any directory they passed through: each such directory is
+// watched by the kernel's change queue, and any change drops every remembered resolution.
+struct Resolution {
+  std::string path;
+  bool parentExists;
+  std::size_t lastNameOffset;
+  std::size_t lastNameLength;
+  dev_t cwdDevice;  // relative paths hold only in the directory they were made in
+  ino_t cwdInode;
+};
+
+constexpr std::size_t kMaxResolutions = 4096;
+
+struct ResolutionCache {
+  std::mutex lock;
+  int changes = -1;  // inotify descriptor; -1 when the system gives none
+  std::uint64_t generation = 0;
+  std::unordered_map<std::string, Resolution> entries;
+};
+
+ResolutionCache& Resolutions() {
+  static ResolutionCache* cache = [] {
+    auto* created = new ResolutionCache;  // lives to the end of the process, as its descriptor
+    created->changes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    return created;
+  }();
+  return *cache;
+}
+
+// Reads the queued changes; any change (or a lost queue) forgets every resolution. Called with
+// the lock held.
+void DrainChanges(ResolutionCache& cache) {
+  alignas(inotify_event) char events[4096];
+  bool changed = false;
+  while (::read(cache.changes, events, sizeof events) > 0) changed = true;
+  if (changed) {
+    ++cache.generation;
+    cache.entries.clear();
+  }
+}
+
+bool WatchDirectory(const char* path) {
+  ResolutionCache& cache = Resolutions();
+  if (cache.changes < 0) return false;
+  constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+  return ::inotify_add_watch(cache.changes, path, kMask) >= 0;
+}
+
+void ForgetResolutions() {
+  ResolutionCache& cache = Resolutions();
+  std::lock_guard guard(cache.lock);
+  ++cache.generation;
+  cache.entries.clear();
 }
 
 bool SameTime(const timespec& a, const timespec& b) {
@@ -100,9 +160,10 @@ void AppendComponent(std::string& path, std::string_view name) {
   path.append(name);
 }
 
-}  // namespace
-
-std::shared_ptr<const DirListing> ListDirectory(const std::string& directory) {
+// The listing of a directory, and whether its changes are watched.
+std::shared_ptr<const DirListing> ListWatchedDirectory(const std::string& directory,
+                                                       bool& watched) {
+  watched = false;
   const char* path = StatPath(directory);
   struct stat st;
   if (::stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
@@ -112,17 +173,39 @@ std::shared_ptr<const DirListing> ListDirectory(const std::string& directory) {
     std::lock_guard guard(cache.lock);
     auto it = cache.entries.find(key);
     if (it != cache.entries.end() && it->second.trusted && SameTime(it->second.modified, st.st_mtim)) {
+      watched = it->second.watched;
       return it->second.listing;
     }
   }
+  // The watch goes on before the listing is read, so no change after the read is missed.
+  watched = WatchDirectory(path);
   timespec readAt;
   ::clock_gettime(CLOCK_REALTIME_COARSE, &readAt);
   std::shared_ptr<const DirListing> listing = LoadListing(path);
-  if (listing == nullptr) return nullptr;
+  if (listing == nullptr) {
+    watched = false;
+    return nullptr;
+  }
   std::lock_guard guard(cache.lock);
   if (cache.entries.size() >= kMaxCachedDirectories) cache.entries.clear();
-  cache.entries[key] = CacheEntry{listing, st.st_mtim, Trusted(st.st_mtim, readAt)};
+  cache.entries[key] = CacheEntry{listing, st.st_mtim, Trusted(st.st_mtim, readAt), watched};
   return listing;
+}
+
+// Identity of the current directory.
+bool CurrentDirectory(dev_t& device, ino_t& inode) {
+  struct stat st;
+  if (::stat(".", &st) != 0) return false;
+  device = st.st_dev;
+  inode = st.st_ino;
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const DirListing> ListDirectory(const std::string& directory) {
+  bool watched;
+  return ListWatchedDirectory(directory, watched);
 }
 
 const std::string* MatchName(const DirListing& listing, std::string_view name) {
@@ -134,16 +217,15 @@ const std::string* MatchName(const DirListing& listing, std::string_view name) {
   return &listing.names[folded->second];
 }
 
-w32::DWORD ResolvePath(const char* path, ResolvedPath& out) {
+namespace {
+
+w32::DWORD Walk(const char* path, ResolvedPath& out, bool& cacheable) {
   thread_local PathParts parts;
-  out.path.clear();
-  out.parentExists = false;
-  out.lastName = {};
-  if (path == nullptr) return w32::ERROR_PATH_NOT_FOUND;
+  cacheable = false;
   if (const w32::DWORD error = SplitPath(path, parts); error != w32::ERROR_SUCCESS) return error;
 
   std::string& result = out.path;
-  if (parts.absolute) result = "/";
+  if (parts.absolute) result.push_back('/');
   for (unsigned i = 0; i < parts.parentSteps; ++i) AppendComponent(result, "..");
   const std::size_t prefixLength = result.size();
   for (std::string_view name : parts.components) AppendComponent(result, name);
@@ -153,20 +235,21 @@ w32::DWORD ResolvePath(const char* path, ResolvedPath& out) {
   // When the path exists as spelled, every component matched exactly, which always wins.
   struct stat st;
   if (result.empty() || ::stat(result.c_str(), &st) == 0) {
-    if (result.empty()) result = ".";
+    if (result.empty()) result.push_back('.');
     out.parentExists = true;
     return w32::ERROR_SUCCESS;
   }
 
   result.resize(prefixLength);
   bool missing = false;
+  bool allWatched = true;
   for (std::string_view name : parts.components) {
-    const std::string* real = nullptr;
     if (!missing) {
-      std::shared_ptr<const DirListing> listing = ListDirectory(result);
+      bool watched;
+      std::shared_ptr<const DirListing> listing = ListWatchedDirectory(result, watched);
+      allWatched = allWatched && watched;
       if (listing != nullptr) {
-        real = MatchName(*listing, name);
-        if (real != nullptr) {
+        if (const std::string* real = MatchName(*listing, name)) {
           AppendComponent(result, *real);  // the listing stays alive until here
           continue;
         }
@@ -183,7 +266,54 @@ w32::DWORD ResolvePath(const char* path, ResolvedPath& out) {
   // Everything but the last component was found: its directory exists.
   if (!missing) out.parentExists = true;
   if (result.size() > kMaxPathBytes) return w32::ERROR_FILENAME_EXCED_RANGE;
+  // A missing directory can only appear through a change in the watched one above it, so
+  // failed look-ups may be remembered too.
+  cacheable = allWatched && !parts.components.empty();
   return w32::ERROR_SUCCESS;
+}
+
+}  // namespace
+
+w32::DWORD ResolvePath(const char* path, ResolvedPath& out) {
+  out.path.clear();
+  out.parentExists = false;
+  out.lastName = {};
+  if (path == nullptr) return w32::ERROR_PATH_NOT_FOUND;
+  const std::string_view given(path);
+  const bool relative = !given.empty() && given[0] != '/' && given[0] != '\\';
+  dev_t cwdDevice = 0;
+  ino_t cwdInode = 0;
+  ResolutionCache& cache = Resolutions();
+  // Without a current directory that can be named, relative paths are walked every time.
+  const bool useCache = cache.changes >= 0 && (!relative || CurrentDirectory(cwdDevice, cwdInode));
+  std::uint64_t generation = 0;
+  if (useCache) {
+    std::lock_guard guard(cache.lock);
+    DrainChanges(cache);
+    generation = cache.generation;
+    auto it = cache.entries.find(std::string(given));
+    if (it != cache.entries.end() &&
+        (!relative || (it->second.cwdDevice == cwdDevice && it->second.cwdInode == cwdInode))) {
+      const Resolution& hit = it->second;
+      out.path = hit.path;
+      out.parentExists = hit.parentExists;
+      out.lastName = given.substr(hit.lastNameOffset, hit.lastNameLength);
+      return w32::ERROR_SUCCESS;
+    }
+  }
+
+  bool cacheable;
+  const w32::DWORD error = Walk(path, out, cacheable);
+  if (error != w32::ERROR_SUCCESS || !cacheable || !useCache) return error;
+  std::lock_guard guard(cache.lock);
+  // A change drained by another thread meanwhile may concern this walk: remember nothing.
+  if (cache.generation != generation) return error;
+  if (cache.entries.size() >= kMaxResolutions) cache.entries.clear();
+  cache.entries[std::string(given)] =
+      Resolution{out.path, out.parentExists,
+                 static_cast<std::size_t>(out.lastName.data() - path), out.lastName.size(),
+                 cwdDevice, cwdInode};
+  return error;
 }
 
 std::string ParentOf(const std::string& resolvedPath) {
@@ -197,9 +327,12 @@ void InvalidateParentOf(const std::string& resolvedPath) {
   const std::string parent = ParentOf(resolvedPath);
   struct stat st;
   if (::stat(StatPath(parent), &st) != 0) return;
-  ListingCache& cache = Cache();
-  std::lock_guard guard(cache.lock);
-  cache.entries.erase(DirKey{st.st_dev, st.st_ino});
+  {
+    ListingCache& cache = Cache();
+    std::lock_guard guard(cache.lock);
+    cache.entries.erase(DirKey{st.st_dev, st.st_ino});
+  }
+  ForgetResolutions();
 }
 
 w32::DWORD ErrorFromErrno(int error, const ResolvedPath& path) {
