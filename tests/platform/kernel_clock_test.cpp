@@ -184,13 +184,14 @@ TEST(RealClock, TickOffsetRunsTheCountAcrossTheWrap) {
   w32::testing::TickCountOffset offset(0);
   const DWORD now = w32::GetTickCount();
   {
-    w32::testing::TickCountOffset nearWrap(0xFFFFFFF0u - now);
+    // 128 ms before the wrap leaves room for a slow machine between the two reads.
+    w32::testing::TickCountOffset nearWrap(0xFFFFFF80u - now);
     const DWORD start = w32::GetTickCount();
-    EXPECT_GE(start, 0xFFFFFFF0u);
-    w32::Sleep(40);
+    ASSERT_GE(start, 0xFFFFFF80u);
+    w32::Sleep(200);
     const DWORD end = w32::GetTickCount();
     EXPECT_LT(end, start);  // wrapped
-    EXPECT_GE(end - start, 39u);
+    EXPECT_GE(end - start, 199u);
   }
   EXPECT_LT(w32::GetTickCount() - now, 1000u);
 }
