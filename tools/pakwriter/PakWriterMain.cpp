@@ -1,0 +1,38 @@
+// Command line of the pack writer: pakwriter FOLDER OUTPUT
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "resources/PakWriter.h"
+
+namespace {
+
+void PrintUsage() {
+  std::fputs(
+      "usage: pakwriter FOLDER OUTPUT\n"
+      "Packs every file below FOLDER into the pack OUTPUT. Entries are named relative to\n"
+      "FOLDER with '\\' separators and stored in byte order of their names, each with its\n"
+      "modification time. The output is written whole or not at all.\n"
+      "Note: TGA images are always read from the disk, never from a pack; keep them out of\n"
+      "the pack and beside it in the data folder.\n",
+      stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    PrintUsage();
+    return 2;
+  }
+  std::vector<Wexo::PakWriterEntry> entries;
+  std::string error;
+  if (!Wexo::CollectPakFolder(argv[1], entries, &error) ||
+      !Wexo::WritePakFile(argv[2], entries, &error)) {
+    std::fprintf(stderr, "pakwriter: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%zu entries written to %s\n", entries.size(), argv[2]);
+  return 0;
+}
