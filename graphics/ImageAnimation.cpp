@@ -1,7 +1,10 @@
 #include "graphics/ImageAnimation.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+
+#include "graphics/ImageLimits.h"
 
 namespace Wexo {
 
@@ -16,14 +19,17 @@ int ClampToInt(std::int64_t v) {
 }  // namespace
 
 void ImageAnimation::SetFrameDelay(int delay, int frame) {
-  if (frame < 0) return;  // no such frame: nothing to set
+  // Frame numbers come from data files; none can lie outside the largest frame table.
+  if (frame < 0 || frame >= kMaxAnimationFrames) return;
   if (static_cast<std::size_t>(frame) >= mPerFrameDelay.size())
     mPerFrameDelay.resize(static_cast<std::size_t>(frame) + 1, 0);
   mPerFrameDelay[static_cast<std::size_t>(frame)] = delay;
 }
 
 void ImageAnimation::BuildFrameTable(int tileCount, int beginDelay, int endDelay) {
-  mFrameCount = tileCount > 0 ? tileCount : 1;
+  // Tile counts come from data files; more tiles than the largest image has pixels could
+  // never be drawn, and would only make the tables huge.
+  mFrameCount = tileCount > 0 ? std::min(tileCount, kMaxAnimationTiles) : 1;
   if (mFrameDelay <= 0) mFrameDelay = 1;
 
   if (mType == ANIMTYPE_PINGPONG && mFrameCount > 1) {

@@ -18,7 +18,9 @@ class ImageAnimation {
   std::vector<int> mFrameMap;
   int mTotalTime = 0;
 
+  // Frames outside 0 .. kMaxAnimationFrames - 1 are ignored.
   void SetFrameDelay(int delay, int frame);
+  // Tile counts above kMaxAnimationTiles count as that many.
   void BuildFrameTable(int tileCount, int beginDelay, int endDelay);
 };
 

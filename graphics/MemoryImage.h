@@ -8,16 +8,13 @@
 #include <cstdint>
 
 #include "graphics/Image.h"
+#include "graphics/ImageLimits.h"
 
 namespace Wexo {
 
 class ImageHost;
 class NativeDisplay;
 class TextureGrid;
-
-// Largest accepted image side and pixel count, shared with the image decoders.
-constexpr int kMaxImageSide = 16384;
-constexpr std::int64_t kMaxImagePixels = 16777216;
 
 // Texture format hints read by the renderer.
 constexpr int TEXTUREFLAG_MIN_SUBDIVIDE = 1;

@@ -5,6 +5,7 @@
 
 #include "graphics/Image.h"
 #include "graphics/ImageAnimation.h"
+#include "graphics/ImageLimits.h"
 
 namespace Wexo {
 namespace {
@@ -52,13 +53,31 @@ TEST(ImageAnimationTest, BuildFrameTable) {
   }
 }
 
-TEST(ImageAnimationTest, FrameDelaysGrowTheTableAndIgnoreNegativeFrames) {
+TEST(ImageAnimationTest, FrameDelaysGrowTheTableAndIgnoreImpossibleFrames) {
   ImageAnimation anim;
   anim.SetFrameDelay(7, 2);
   EXPECT_EQ(anim.mPerFrameDelay, (std::vector<int>{0, 0, 7}));
   anim.SetFrameDelay(3, 0);
   anim.SetFrameDelay(9, -1);
+  anim.SetFrameDelay(9, INT_MAX);
   EXPECT_EQ(anim.mPerFrameDelay, (std::vector<int>{3, 0, 7}));
+}
+
+TEST(ImageAnimationTest, HugeTileCountsAreBounded) {
+  ImageAnimation loop;
+  loop.mType = ANIMTYPE_LOOP;
+  loop.BuildFrameTable(INT_MAX, 0, 5);
+  EXPECT_EQ(loop.mFrameCount, kMaxAnimationTiles);
+  EXPECT_EQ(loop.mPerFrameDelay.size(), static_cast<std::size_t>(kMaxAnimationTiles));
+  EXPECT_EQ(loop.mPerFrameDelay.back(), 5);
+  EXPECT_EQ(loop.mTotalTime, kMaxAnimationTiles - 1 + 5);
+
+  ImageAnimation pingPong;
+  pingPong.mType = ANIMTYPE_PINGPONG;
+  pingPong.BuildFrameTable(INT_MAX, 0, 0);
+  EXPECT_EQ(pingPong.mFrameCount, 2 * kMaxAnimationTiles - 2);
+  EXPECT_EQ(pingPong.mFrameMap[kMaxAnimationTiles - 1], kMaxAnimationTiles - 1);
+  EXPECT_EQ(pingPong.mFrameMap.back(), 1);
 }
 
 TEST(ImageTest, TilesCopiesAndLayout) {
