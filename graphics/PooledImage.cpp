@@ -33,6 +33,16 @@ PooledImageHandle& PooledImageHandle::operator=(PooledImage* pooled) {
 }
 
 PooledImageHandle& PooledImageHandle::operator=(Image* unshared) {
+  if (unshared != nullptr && unshared == mUnsharedImage) {
+    // The image already held: releasing it first would delete what is being assigned.
+    const bool owns = mOwnsUnshared;
+    mUnsharedImage = nullptr;
+    mOwnsUnshared = false;
+    Release();
+    mUnsharedImage = unshared;
+    mOwnsUnshared = owns;
+    return *this;
+  }
   Release();
   mUnsharedImage = unshared;
   return *this;

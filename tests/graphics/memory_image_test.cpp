@@ -519,6 +519,10 @@ TEST(PooledImageTest, OnlyTheOwningHandleDeletesItsUnsharedImage) {
   EXPECT_EQ(taker.GetImage(), &shared);
   EXPECT_EQ(entry.mRefCount, 2);
 
+  owner = owner.GetImage();  // the image it holds stays alive and owned
+  EXPECT_EQ(owner.GetImage()->mFilePath, "U");
+  EXPECT_TRUE(owner.mOwnsUnshared);
+
   owner.Release();  // deletes its image and gives up ownership
   EXPECT_FALSE(owner.mOwnsUnshared);
   NamedImage local(1, 1, "L");
