@@ -119,5 +119,25 @@ TEST(ImageTest, TilesCopiesAndLayout) {
   EXPECT_EQ(other.GetColumns(), 1);
 }
 
+// Keeps the base behaviour of every operation but FillRect, which it records.
+class FillRecorder : public Image {
+ public:
+  std::vector<Rect> mFills;
+  void FillRect(const Rect& rect, const Color&, int) override { mFills.push_back(rect); }
+};
+
+TEST(ImageTest, BaseOutlinesAndSpansFallBackToFills) {
+  FillRecorder image;
+  image.DrawRect(Rect(1, 2, 3, 4), Color::White, 0);
+  EXPECT_EQ(image.mFills, (std::vector<Rect>{Rect(1, 2, 4, 1), Rect(1, 6, 4, 1),
+                                               Rect(1, 3, 1, 3), Rect(4, 3, 1, 3)}));
+  image.mFills.clear();
+  const Span spans[2] = {{5, 1, 7}, {6, 2, 3}};
+  image.FillSpans(spans, 2, Color::White, 0);
+  image.FillSpans(nullptr, 3, Color::White, 0);
+  EXPECT_EQ(image.mFills, (std::vector<Rect>{Rect(1, 5, 7, 1), Rect(2, 6, 3, 1)}));
+  EXPECT_FALSE(image.FillPoly(nullptr, 0, Rect(), Color::White, 0, 0, 0, false));
+}
+
 }  // namespace
 }  // namespace Wexo
