@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/faults.h"
 #include "platform/w32/crt_kernel.h"
 #include "platform/w32/kernel.h"
 
@@ -189,6 +190,21 @@ TEST(BeginThread, GivenStackSizeIsHonoured) {
                               1, &done),
             ~std::uintptr_t{0});
   EXPECT_TRUE(WaitFor([&] { return done.load(); }));
+}
+
+TEST(BeginThread, ExitProcessInThrowModeEndsOnlyThatThread) {
+  w32::testing::ThrowOnExit throwing;
+  EXPECT_EQ(throwing.ThreadExitCode(), -1);
+  std::atomic<bool> after{false};
+  const std::uintptr_t handle = w32::_beginthread(
+      [](void* flag) {
+        w32::ExitProcess(5);
+        static_cast<std::atomic<bool>*>(flag)->store(true);
+      },
+      0, &after);
+  ASSERT_NE(handle, ~std::uintptr_t{0});
+  EXPECT_TRUE(WaitFor([&] { return throwing.ThreadExitCode() == 5; }));
+  EXPECT_FALSE(after);
 }
 
 TEST(ThreadPriority, StoredPerThreadAndCheckedForRange) {

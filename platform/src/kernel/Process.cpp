@@ -20,6 +20,7 @@ namespace w32::detail {
 namespace {
 
 std::atomic<bool> gThrowOnExit{false};
+std::atomic<std::int64_t> gThreadExitCode{-1};
 
 struct CommandLineStore {
   std::mutex lock;
@@ -111,6 +112,8 @@ HINSTANCE ProgramInstance() {
 
 bool ExchangeThrowOnExit(bool throwOnExit) { return gThrowOnExit.exchange(throwOnExit); }
 
+void NoteThreadExit(std::int64_t code) { gThreadExitCode.store(code); }
+
 }  // namespace w32::detail
 
 namespace w32 {
@@ -192,8 +195,12 @@ static_assert(sizeof(OSVERSIONINFOEXA) == OSVERSIONINFOEXA_SIZE);
 
 namespace w32::testing {
 
-ThrowOnExit::ThrowOnExit() : previous_(detail::ExchangeThrowOnExit(true)) {}
+ThrowOnExit::ThrowOnExit() : previous_(detail::ExchangeThrowOnExit(true)) {
+  detail::NoteThreadExit(-1);
+}
 
 ThrowOnExit::~ThrowOnExit() { detail::ExchangeThrowOnExit(previous_); }
+
+std::int64_t ThrowOnExit::ThreadExitCode() const { return detail::gThreadExitCode.load(); }
 
 }  // namespace w32::testing

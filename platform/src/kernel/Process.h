@@ -2,6 +2,7 @@
 // The process as seen from inside the layer: the command line handed over by the process entry,
 // the program's instance handle and the exit hook.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/w32/types.h"
@@ -26,5 +27,8 @@ HINSTANCE ProgramInstance();
 
 // True while ExitProcess throws (a test's ThrowOnExit); exchanges the setting.
 bool ExchangeThrowOnExit(bool throwOnExit);
+
+// Notes the code of an ExitProcess that ended a thread in throw mode (-1 clears it).
+void NoteThreadExit(std::int64_t code);
 
 }  // namespace w32::detail

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/src/kernel/Handles.h"
+#include "platform/src/kernel/Process.h"
 #include "platform/w32/crt_kernel.h"
 #include "platform/w32/kernel.h"
 
@@ -43,7 +44,12 @@ struct ThreadStart {
 void* RunThread(void* raw) {
   std::unique_ptr<ThreadStart> begin(static_cast<ThreadStart*>(raw));
   tSelf = begin->object;
-  begin->start(begin->argument);
+  try {
+    begin->start(begin->argument);
+  } catch (const ProcessExit& exit) {
+    // Only a test's throw mode gets here: the process would have ended, this thread does.
+    NoteThreadExit(exit.code);
+  }
   // The handle of a thread from _beginthread closes itself when the thread ends.
   ReleaseHandle(begin->handle);
   return nullptr;

@@ -110,13 +110,17 @@ class AddModule {
 // The number of loads of a module not yet matched by FreeLibrary (0 when unloaded or unknown).
 int ModuleReferenceCount(const std::string& name);
 
-// Puts the exit hook in throw mode: ExitProcess throws w32::ProcessExit{code}.
+// Puts the exit hook in throw mode: ExitProcess throws w32::ProcessExit{code}. On a thread
+// started with _beginthread the exception ends that thread only, and the code is kept here.
 class ThrowOnExit {
  public:
   ThrowOnExit();
   ~ThrowOnExit();
   ThrowOnExit(const ThrowOnExit&) = delete;
   ThrowOnExit& operator=(const ThrowOnExit&) = delete;
+
+  // The code of the last ExitProcess on such a thread while this object lives, or -1.
+  std::int64_t ThreadExitCode() const;
 
  private:
   bool previous_;
