@@ -1,0 +1,363 @@
+// "j2k-codec.dll": a JPEG 2000 decoder over OpenJPEG with the nine exports the image loader
+// looks up. A handle holds the whole stream in memory; the header is read when it is opened and
+// the picture decoded on the first Decode.
+
+#include "platform/src/misc/J2kCodec.h"
+
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "platform/j2k/j2k_codec.h"
+#include "platform/w32/crt.h"
+
+namespace w32::detail {
+namespace {
+
+// Streams above this size are refused before they are read whole.
+constexpr std::size_t kMaxStreamSize = std::size_t{256} << 20;
+constexpr std::uint8_t kCodestreamSignature[4] = {0xFF, 0x4F, 0xFF, 0x51};
+constexpr std::uint8_t kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
+                                            0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+
+std::atomic<long long> gVersionOverride{-1};
+thread_local int tLastError = j2k::kErrorNone;
+
+struct Decoder {
+  std::vector<std::uint8_t> data;
+  std::size_t position = 0;
+  opj_codec_t* codec = nullptr;
+  opj_stream_t* stream = nullptr;
+  opj_image_t* image = nullptr;
+  bool decoded = false;
+  int width = 0;
+  int height = 0;
+  int components = 0;
+
+  ~Decoder() {
+    if (image != nullptr) opj_image_destroy(image);
+    if (codec != nullptr) opj_destroy_codec(codec);
+    if (stream != nullptr) opj_stream_destroy(stream);
+  }
+};
+
+// Handles given out and not yet closed, so a stale or foreign handle is refused.
+struct Registry {
+  std::mutex lock;
+  std::set<Decoder*> open;
+};
+
+Registry& Handles() {
+  static Registry registry;
+  return registry;
+}
+
+bool IsOpen(Decoder* decoder) {
+  Registry& registry = Handles();
+  std::lock_guard guard(registry.lock);
+  return registry.open.count(decoder) != 0;
+}
+
+int Fail(int code) {
+  tLastError = code;
+  return code;
+}
+
+void Quiet(const char*, void*) {}
+
+OPJ_SIZE_T StreamRead(void* buffer, OPJ_SIZE_T count, void* user) {
+  auto* decoder = static_cast<Decoder*>(user);
+  const std::size_t left = decoder->data.size() - decoder->position;
+  if (left == 0) return static_cast<OPJ_SIZE_T>(-1);
+  const std::size_t n = std::min<std::size_t>(count, left);
+  std::memcpy(buffer, decoder->data.data() + decoder->position, n);
+  decoder->position += n;
+  return n;
+}
+
+OPJ_OFF_T StreamSkip(OPJ_OFF_T count, void* user) {
+  auto* decoder = static_cast<Decoder*>(user);
+  const std::int64_t target =
+      std::clamp<std::int64_t>(static_cast<std::int64_t>(decoder->position) + count, 0,
+                               static_cast<std::int64_t>(decoder->data.size()));
+  const OPJ_OFF_T moved = target - static_cast<std::int64_t>(decoder->position);
+  decoder->position = static_cast<std::size_t>(target);
+  return moved;
+}
+
+OPJ_BOOL StreamSeek(OPJ_OFF_T offset, void* user) {
+  auto* decoder = static_cast<Decoder*>(user);
+  if (offset < 0 || static_cast<std::uint64_t>(offset) > decoder->data.size()) return OPJ_FALSE;
+  decoder->position = static_cast<std::size_t>(offset);
+  return OPJ_TRUE;
+}
+
+// Reads the header of the stream in `decoder->data`; the decoder is deleted on failure.
+j2k::J2kHandle OpenDecoder(Decoder* decoder) {
+  const std::vector<std::uint8_t>& data = decoder->data;
+  OPJ_CODEC_FORMAT format;
+  if (data.size() >= 4 && std::memcmp(data.data(), kCodestreamSignature, 4) == 0) {
+    format = OPJ_CODEC_J2K;
+  } else if (data.size() >= 12 && std::memcmp(data.data(), kJp2Signature, 12) == 0) {
+    format = OPJ_CODEC_JP2;
+  } else {
+    delete decoder;
+    Fail(j2k::kErrorUnsupported);
+    return nullptr;
+  }
+  decoder->codec = opj_create_decompress(format);
+  decoder->stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+  if (decoder->codec == nullptr || decoder->stream == nullptr) {
+    delete decoder;
+    Fail(j2k::kErrorOutOfMemory);
+    return nullptr;
+  }
+  opj_set_info_handler(decoder->codec, Quiet, nullptr);
+  opj_set_warning_handler(decoder->codec, Quiet, nullptr);
+  opj_set_error_handler(decoder->codec, Quiet, nullptr);
+  opj_stream_set_user_data(decoder->stream, decoder, nullptr);
+  opj_stream_set_user_data_length(decoder->stream, data.size());
+  opj_stream_set_read_function(decoder->stream, StreamRead);
+  opj_stream_set_skip_function(decoder->stream, StreamSkip);
+  opj_stream_set_seek_function(decoder->stream, StreamSeek);
+  opj_dparameters_t parameters;
+  opj_set_default_decoder_parameters(&parameters);
+  if (!opj_setup_decoder(decoder->codec, &parameters) ||
+      !opj_read_header(decoder->stream, decoder->codec, &decoder->image) ||
+      decoder->image == nullptr || decoder->image->numcomps == 0) {
+    delete decoder;
+    Fail(j2k::kErrorBadData);
+    return nullptr;
+  }
+  const opj_image_t* image = decoder->image;
+  const std::int64_t width = std::int64_t{image->x1} - image->x0;
+  const std::int64_t height = std::int64_t{image->y1} - image->y0;
+  if (width <= 0 || height <= 0 || width > j2k::kMaxImageSide || height > j2k::kMaxImageSide ||
+      width * height > j2k::kMaxImagePixels) {
+    delete decoder;
+    Fail(j2k::kErrorTooLarge);
+    return nullptr;
+  }
+  decoder->width = static_cast<int>(width);
+  decoder->height = static_cast<int>(height);
+  decoder->components = static_cast<int>(image->numcomps);
+  // Only the first three components are ever shown; the others are not decoded at all.
+  if (image->numcomps > 3) {
+    const OPJ_UINT32 firstThree[3] = {0, 1, 2};
+    if (!opj_set_decoded_components(decoder->codec, 3, firstThree, OPJ_FALSE)) {
+      delete decoder;
+      Fail(j2k::kErrorUnsupported);
+      return nullptr;
+    }
+  }
+  {
+    Registry& registry = Handles();
+    std::lock_guard guard(registry.lock);
+    registry.open.insert(decoder);
+  }
+  tLastError = j2k::kErrorNone;
+  return decoder;
+}
+
+unsigned GetVersion() {
+  const long long overridden = gVersionOverride.load();
+  return overridden >= 0 ? static_cast<unsigned>(overridden) : j2k::kVersion;
+}
+
+j2k::J2kHandle OpenCustom(void* user, const j2k::J2kStreamCallbacks* callbacks) {
+  if (callbacks == nullptr || callbacks->seek == nullptr || callbacks->read == nullptr) {
+    Fail(j2k::kErrorBadArgument);
+    return nullptr;
+  }
+  if (callbacks->seek(user, 0) != 0) {
+    Fail(j2k::kErrorStream);
+    return nullptr;
+  }
+  auto* decoder = new Decoder();
+  std::vector<std::uint8_t>& data = decoder->data;
+  constexpr int kChunk = 65536;
+  for (;;) {
+    if (data.size() + kChunk > kMaxStreamSize) {
+      delete decoder;
+      Fail(j2k::kErrorTooLarge);
+      return nullptr;
+    }
+    const std::size_t had = data.size();
+    data.resize(had + kChunk);
+    const int got = callbacks->read(data.data() + had, kChunk, user);
+    data.resize(had + static_cast<std::size_t>(std::clamp(got, 0, kChunk)));
+    if (got < kChunk) break;
+  }
+  return OpenDecoder(decoder);
+}
+
+j2k::J2kHandle OpenFile(const char* fileName) {
+  std::FILE* file = fileName != nullptr ? plat::fopen(fileName, "rb") : nullptr;
+  if (file == nullptr) {
+    Fail(j2k::kErrorStream);
+    return nullptr;
+  }
+  auto* decoder = new Decoder();
+  std::uint8_t chunk[65536];
+  std::size_t got;
+  bool tooLarge = false;
+  while (!tooLarge && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    decoder->data.insert(decoder->data.end(), chunk, chunk + got);
+    tooLarge = decoder->data.size() > kMaxStreamSize;
+  }
+  std::fclose(file);
+  if (tooLarge) {
+    delete decoder;
+    Fail(j2k::kErrorTooLarge);
+    return nullptr;
+  }
+  return OpenDecoder(decoder);
+}
+
+void Close(j2k::J2kHandle handle) {
+  auto* decoder = static_cast<Decoder*>(handle);
+  {
+    Registry& registry = Handles();
+    std::lock_guard guard(registry.lock);
+    if (registry.open.erase(decoder) == 0) return;
+  }
+  delete decoder;
+}
+
+int GetInfo(j2k::J2kHandle handle, int* width, int* height, int* components) {
+  auto* decoder = static_cast<Decoder*>(handle);
+  if (!IsOpen(decoder)) return Fail(j2k::kErrorBadHandle);
+  if (width != nullptr) *width = decoder->width;
+  if (height != nullptr) *height = decoder->height;
+  if (components != nullptr) *components = decoder->components;
+  return j2k::kErrorNone;
+}
+
+int GetResolutionDimensions(j2k::J2kHandle handle, int level, int* width, int* height) {
+  auto* decoder = static_cast<Decoder*>(handle);
+  if (!IsOpen(decoder)) return Fail(j2k::kErrorBadHandle);
+  if (level < 0 || level > 31) return Fail(j2k::kErrorBadArgument);
+  const std::int64_t divisor = std::int64_t{1} << level;
+  if (width != nullptr) *width = static_cast<int>((decoder->width + divisor - 1) / divisor);
+  if (height != nullptr) *height = static_cast<int>((decoder->height + divisor - 1) / divisor);
+  return j2k::kErrorNone;
+}
+
+// A sample brought to 8 bits: signed samples offset to unsigned, other precisions shifted.
+std::uint32_t To8Bits(OPJ_INT32 sample, const opj_image_comp_t& component) {
+  std::int64_t v = sample;
+  const int precision = static_cast<int>(component.prec);
+  if (component.sgnd) v += std::int64_t{1} << (precision - 1);
+  if (precision > 8) {
+    v >>= precision - 8;
+  } else if (precision < 8) {
+    v <<= 8 - precision;
+  }
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 255));
+}
+
+int Decode(j2k::J2kHandle handle, void* buffer, const char* options, int bufferSize, int pitch) {
+  auto* decoder = static_cast<Decoder*>(handle);
+  if (!IsOpen(decoder)) return Fail(j2k::kErrorBadHandle);
+  if (options == nullptr || std::strcmp(options, "bpp=4,rl=0") != 0) {
+    return Fail(j2k::kErrorBadOptions);
+  }
+  const std::int64_t rowBytes = std::int64_t{decoder->width} * 4;
+  if (buffer == nullptr || pitch < rowBytes ||
+      bufferSize < std::int64_t{pitch} * (decoder->height - 1) + rowBytes) {
+    return Fail(j2k::kErrorBufferTooSmall);
+  }
+  if (!decoder->decoded) {
+    if (!opj_decode(decoder->codec, decoder->stream, decoder->image) ||
+        !opj_end_decompress(decoder->codec, decoder->stream)) {
+      return Fail(j2k::kErrorBadData);
+    }
+    decoder->decoded = true;
+  }
+  const opj_image_t* image = decoder->image;
+  const OPJ_COLOR_SPACE space = image->color_space;
+  if (space != OPJ_CLRSPC_UNKNOWN && space != OPJ_CLRSPC_UNSPECIFIED &&
+      space != OPJ_CLRSPC_SRGB && space != OPJ_CLRSPC_GRAY) {
+    return Fail(j2k::kErrorUnsupported);
+  }
+  const bool grey = image->numcomps < 3 || space == OPJ_CLRSPC_GRAY;
+  const int used = grey ? 1 : 3;
+  for (int c = 0; c < used; ++c) {
+    const opj_image_comp_t& component = image->comps[c];
+    if (component.dx != 1 || component.dy != 1 ||
+        component.w != static_cast<OPJ_UINT32>(decoder->width) ||
+        component.h != static_cast<OPJ_UINT32>(decoder->height) || component.data == nullptr ||
+        component.prec < 1 || component.prec > 31) {
+      return Fail(j2k::kErrorUnsupported);
+    }
+  }
+  const std::size_t width = static_cast<std::size_t>(decoder->width);
+  for (int y = 0; y < decoder->height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(buffer) +
+                                                 static_cast<std::size_t>(y) * pitch);
+    const std::size_t base = static_cast<std::size_t>(y) * width;
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint32_t r = To8Bits(image->comps[0].data[base + x], image->comps[0]);
+      if (grey) {
+        row[x] = r << 16 | r << 8 | r;
+      } else {
+        const std::uint32_t g = To8Bits(image->comps[1].data[base + x], image->comps[1]);
+        const std::uint32_t b = To8Bits(image->comps[2].data[base + x], image->comps[2]);
+        row[x] = r << 16 | g << 8 | b;
+      }
+    }
+  }
+  tLastError = j2k::kErrorNone;
+  return j2k::kErrorNone;
+}
+
+int GetLastError() { return tLastError; }
+
+const char* GetErrorStr(int code) {
+  switch (code) {
+    case j2k::kErrorNone: return "No error";
+    case j2k::kErrorBadHandle: return "Invalid handle";
+    case j2k::kErrorBadArgument: return "Invalid argument";
+    case j2k::kErrorBadOptions: return "Unsupported decoding options";
+    case j2k::kErrorStream: return "Cannot read the stream";
+    case j2k::kErrorBadData: return "Invalid or corrupt JPEG 2000 data";
+    case j2k::kErrorTooLarge: return "Image too large";
+    case j2k::kErrorUnsupported: return "Unsupported image layout or colour space";
+    case j2k::kErrorBufferTooSmall: return "Output buffer or pitch too small";
+    case j2k::kErrorOutOfMemory: return "Out of memory";
+    default: return "Unknown error";
+  }
+}
+
+template <class F>
+ModuleExport Export(const char* name, F function) {
+  return ModuleExport{name, reinterpret_cast<FARPROC>(function)};
+}
+
+}  // namespace
+
+long long ExchangeJ2kVersionOverride(long long value) { return gVersionOverride.exchange(value); }
+
+ModuleDefinition J2kCodecModule() {
+  return ModuleDefinition{
+      "j2k-codec.dll",
+      {Export("_J2K_getVersion@0", static_cast<j2k::J2kGetVersionFunction>(GetVersion)),
+       Export("_J2K_OpenCustom@8", static_cast<j2k::J2kOpenCustomFunction>(OpenCustom)),
+       Export("_J2K_OpenFile@4", static_cast<j2k::J2kOpenFileFunction>(OpenFile)),
+       Export("_J2K_Close@4", static_cast<j2k::J2kCloseFunction>(Close)),
+       Export("_J2K_GetInfo@16", static_cast<j2k::J2kGetInfoFunction>(GetInfo)),
+       Export("_J2K_GetResolutionDimensions@16",
+              static_cast<j2k::J2kGetResolutionDimensionsFunction>(GetResolutionDimensions)),
+       Export("_J2K_Decode@20", static_cast<j2k::J2kDecodeFunction>(Decode)),
+       Export("_J2K_getLastError@0", static_cast<j2k::J2kGetLastErrorFunction>(GetLastError)),
+       Export("_J2K_getErrorStr@4", static_cast<j2k::J2kGetErrorStrFunction>(GetErrorStr))}};
+}
+
+}  // namespace w32::detail

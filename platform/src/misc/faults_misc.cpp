@@ -1,0 +1,12 @@
+#include "platform/testing/faults_misc.h"
+
+#include "platform/src/misc/J2kCodec.h"
+
+namespace w32::testing {
+
+OverrideJ2kVersion::OverrideJ2kVersion(unsigned version)
+    : previous_(detail::ExchangeJ2kVersionOverride(version)) {}
+
+OverrideJ2kVersion::~OverrideJ2kVersion() { detail::ExchangeJ2kVersionOverride(previous_); }
+
+}  // namespace w32::testing

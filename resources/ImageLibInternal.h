@@ -1,0 +1,19 @@
+#pragma once
+// Helpers shared by the image decoders.
+
+#include <cstdint>
+
+#include "resources/ImageLib.h"
+
+namespace ImageLib::detail {
+
+// True when a picture of this size may be decoded.
+bool FitsImageLimits(std::int64_t width, std::int64_t height);
+
+// Zeroed pixels for a picture within the limits; null when over them or out of memory.
+std::uint32_t* AllocatePixels(int width, int height);
+
+// Wraps pixels from AllocatePixels in a picture.
+Image* WrapPixels(int width, int height, std::uint32_t* bits);
+
+}  // namespace ImageLib::detail

@@ -1,0 +1,337 @@
+#include "tests/support/resources/ImageFixtures.h"
+
+#include <openjpeg.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+// The library's headers define TRUE and FALSE; nothing of the platform layer is used here.
+#include <jpeglib.h>
+
+namespace Wexo::testing {
+namespace {
+
+void PushU16(ImageBytes& out, int value) {
+  out.push_back(static_cast<std::uint8_t>(value));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void PngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<ImageBytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void PngFlush(png_structp) {}
+
+// Bit packer of the GIF encoder, least significant bit first, in sub-blocks of 255.
+class GifBits {
+ public:
+  void Put(int code, int width) {
+    accumulator_ |= static_cast<std::uint32_t>(code) << count_;
+    count_ += width;
+    while (count_ >= 8) {
+      bytes_.push_back(static_cast<std::uint8_t>(accumulator_));
+      accumulator_ >>= 8;
+      count_ -= 8;
+    }
+  }
+  ImageBytes Blocks() {
+    if (count_ > 0) bytes_.push_back(static_cast<std::uint8_t>(accumulator_));
+    ImageBytes out;
+    for (std::size_t i = 0; i < bytes_.size(); i += 255) {
+      const std::size_t n = std::min<std::size_t>(255, bytes_.size() - i);
+      out.push_back(static_cast<std::uint8_t>(n));
+      out.insert(out.end(), bytes_.begin() + static_cast<long>(i), bytes_.begin() + static_cast<long>(i + n));
+    }
+    out.push_back(0);
+    return out;
+  }
+
+ private:
+  ImageBytes bytes_;
+  std::uint32_t accumulator_ = 0;
+  int count_ = 0;
+};
+
+ImageBytes GifLzw(const GifSpec& spec) {
+  const int clear = 1 << spec.minimumCodeSize;
+  const int end = clear + 1;
+  int width = spec.minimumCodeSize + 1;
+  int next = clear + 2;
+  std::map<std::pair<int, int>, int> table;
+  GifBits bits;
+  auto emit = [&](int code) {
+    bits.Put(code, width);
+    if (next >= (1 << width) && width < 12) ++width;
+  };
+  auto reset = [&] {
+    table.clear();
+    width = spec.minimumCodeSize + 1;
+    next = clear + 2;
+  };
+  if (spec.clearCodes) bits.Put(clear, width);
+  if (!spec.indices.empty()) {
+    int prefix = spec.indices[0];
+    for (std::size_t i = 1; i < spec.indices.size(); ++i) {
+      const int k = spec.indices[i];
+      auto it = table.find({prefix, k});
+      if (it != table.end()) {
+        prefix = it->second;
+        continue;
+      }
+      emit(prefix);
+      if (next < 4096) {
+        if (spec.clearCodes && next >= 4095) {
+          bits.Put(clear, width);
+          reset();
+        } else {
+          table[{prefix, k}] = next++;
+        }
+      }
+      prefix = k;
+    }
+    emit(prefix);
+  }
+  bits.Put(end, width);
+  return bits.Blocks();
+}
+
+int TableFlags(const std::vector<std::uint8_t>& rgb) {
+  int size = 0;
+  while ((2 << size) * 3 < static_cast<int>(rgb.size()) && size < 7) ++size;
+  return size;
+}
+
+void PushTable(ImageBytes& out, const std::vector<std::uint8_t>& rgb) {
+  const int entries = 2 << TableFlags(rgb);
+  ImageBytes table(static_cast<std::size_t>(entries) * 3, 0);
+  std::copy(rgb.begin(), rgb.begin() + static_cast<long>(std::min(rgb.size(), table.size())), table.begin());
+  out.insert(out.end(), table.begin(), table.end());
+}
+
+struct J2kSink {
+  ImageBytes bytes;
+  std::size_t position = 0;
+};
+
+OPJ_SIZE_T J2kWrite(void* buffer, OPJ_SIZE_T count, void* user) {
+  auto* sink = static_cast<J2kSink*>(user);
+  if (sink->position + count > sink->bytes.size()) sink->bytes.resize(sink->position + count);
+  std::memcpy(sink->bytes.data() + sink->position, buffer, count);
+  sink->position += count;
+  return count;
+}
+
+OPJ_OFF_T J2kSkip(OPJ_OFF_T count, void* user) {
+  auto* sink = static_cast<J2kSink*>(user);
+  sink->position += static_cast<std::size_t>(count);
+  if (sink->position > sink->bytes.size()) sink->bytes.resize(sink->position);
+  return count;
+}
+
+OPJ_BOOL J2kSeek(OPJ_OFF_T offset, void* user) {
+  auto* sink = static_cast<J2kSink*>(user);
+  sink->position = static_cast<std::size_t>(offset);
+  if (sink->position > sink->bytes.size()) sink->bytes.resize(sink->position);
+  return OPJ_TRUE;
+}
+
+void QuietJ2k(const char*, void*) {}
+
+}  // namespace
+
+ImageBytes EncodePng(const PngSpec& spec) {
+  ImageBytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("png encode failed");
+  }
+  png_set_write_fn(png, &out, PngWrite, PngFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height),
+               spec.bitDepth, spec.colorType,
+               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> palette;
+  for (std::size_t i = 0; i + 2 < spec.paletteRgb.size(); i += 3) {
+    palette.push_back({spec.paletteRgb[i], spec.paletteRgb[i + 1], spec.paletteRgb[i + 2]});
+  }
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  if (!spec.transparency.empty()) {
+    png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
+                 nullptr);
+  }
+  png_write_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  const std::size_t rowBytes = spec.rows.size() / static_cast<std::size_t>(spec.height);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < spec.height; ++y) {
+      png_bytep row = const_cast<png_bytep>(spec.rows.data() + static_cast<std::size_t>(y) * rowBytes);
+      png_write_row(png, row);
+    }
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+ImageBytes EncodeJpeg(int width, int height, int components, const std::vector<std::uint8_t>& samples,
+                      int quality) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr error;
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(samples.data() + static_cast<std::size_t>(cinfo.next_scanline) *
+                                                             static_cast<std::size_t>(width * components));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  ImageBytes out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+ImageBytes EncodeJ2k(int width, int height, int components, const std::vector<std::uint8_t>& planes,
+                     bool jp2) {
+  std::vector<opj_image_cmptparm_t> parameters(static_cast<std::size_t>(components));
+  for (auto& p : parameters) {
+    std::memset(&p, 0, sizeof p);
+    p.dx = p.dy = 1;
+    p.w = static_cast<OPJ_UINT32>(width);
+    p.h = static_cast<OPJ_UINT32>(height);
+    p.prec = 8;
+    p.sgnd = 0;
+  }
+  opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(components), parameters.data(),
+                                        components >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
+  image->x1 = static_cast<OPJ_UINT32>(width);
+  image->y1 = static_cast<OPJ_UINT32>(height);
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  for (int c = 0; c < components; ++c) {
+    for (std::size_t i = 0; i < count; ++i) image->comps[c].data[i] = planes[c * count + i];
+  }
+  opj_cparameters_t cp;
+  opj_set_default_encoder_parameters(&cp);
+  cp.tcp_numlayers = 1;
+  cp.tcp_rates[0] = 0;  // lossless
+  cp.cp_disto_alloc = 1;
+  cp.numresolution = 1;
+  opj_codec_t* codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+  opj_set_info_handler(codec, QuietJ2k, nullptr);
+  opj_set_warning_handler(codec, QuietJ2k, nullptr);
+  opj_set_error_handler(codec, QuietJ2k, nullptr);
+  opj_setup_encoder(codec, &cp, image);
+  J2kSink sink;
+  opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE);
+  opj_stream_set_user_data(stream, &sink, nullptr);
+  opj_stream_set_write_function(stream, J2kWrite);
+  opj_stream_set_skip_function(stream, J2kSkip);
+  opj_stream_set_seek_function(stream, J2kSeek);
+  const bool ok = opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
+                  opj_end_compress(codec, stream);
+  opj_stream_destroy(stream);
+  opj_destroy_codec(codec);
+  opj_image_destroy(image);
+  if (!ok) throw std::runtime_error("j2k encode failed");
+  return sink.bytes;
+}
+
+ImageBytes EncodeTga(const TgaSpec& spec) {
+  ImageBytes out;
+  out.push_back(static_cast<std::uint8_t>(spec.id.size()));
+  out.push_back(static_cast<std::uint8_t>(spec.colorMapType));
+  out.push_back(static_cast<std::uint8_t>(spec.imageType));
+  PushU16(out, spec.mapFirst);
+  PushU16(out, spec.mapLength);
+  out.push_back(static_cast<std::uint8_t>(spec.mapEntryBits));
+  PushU16(out, 0);
+  PushU16(out, 0);
+  PushU16(out, spec.width);
+  PushU16(out, spec.height);
+  out.push_back(static_cast<std::uint8_t>(spec.bitsPerPixel));
+  out.push_back(static_cast<std::uint8_t>(spec.descriptor));
+  out.insert(out.end(), spec.id.begin(), spec.id.end());
+  out.insert(out.end(), spec.colorMap.begin(), spec.colorMap.end());
+  out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+  return out;
+}
+
+std::vector<std::uint8_t> RunLengthTgaPixels(const std::vector<std::uint8_t>& pixels,
+                                             int bytesPerPixel) {
+  const std::size_t bpp = static_cast<std::size_t>(bytesPerPixel);
+  const std::size_t count = pixels.size() / bpp;
+  auto same = [&](std::size_t a, std::size_t b) {
+    return std::memcmp(&pixels[a * bpp], &pixels[b * bpp], bpp) == 0;
+  };
+  std::vector<std::uint8_t> out;
+  std::size_t i = 0;
+  while (i < count) {
+    std::size_t run = 1;
+    while (i + run < count && run < 128 && same(i, i + run)) ++run;
+    if (run >= 2) {
+      out.push_back(static_cast<std::uint8_t>(0x80 | (run - 1)));
+      out.insert(out.end(), pixels.begin() + static_cast<long>(i * bpp),
+                 pixels.begin() + static_cast<long>((i + 1) * bpp));
+      i += run;
+      continue;
+    }
+    std::size_t raw = 1;
+    while (i + raw < count && raw < 128 && !(i + raw + 1 < count && same(i + raw, i + raw + 1))) ++raw;
+    out.push_back(static_cast<std::uint8_t>(raw - 1));
+    out.insert(out.end(), pixels.begin() + static_cast<long>(i * bpp),
+               pixels.begin() + static_cast<long>((i + raw) * bpp));
+    i += raw;
+  }
+  return out;
+}
+
+ImageBytes EncodeGif(const GifSpec& spec) {
+  ImageBytes out;
+  const char* signature = spec.gif87 ? "GIF87a" : "GIF89a";
+  out.insert(out.end(), signature, signature + 6);
+  PushU16(out, spec.width);
+  PushU16(out, spec.height);
+  out.push_back(spec.globalPaletteRgb.empty()
+                    ? 0
+                    : static_cast<std::uint8_t>(0x80 | TableFlags(spec.globalPaletteRgb)));
+  out.push_back(0);
+  out.push_back(0);
+  if (!spec.globalPaletteRgb.empty()) PushTable(out, spec.globalPaletteRgb);
+  if (spec.transparentIndex >= 0) {
+    const std::uint8_t control[] = {0x21, 0xF9, 4, 1, 0, 0,
+                                    static_cast<std::uint8_t>(spec.transparentIndex), 0};
+    out.insert(out.end(), control, control + sizeof control);
+  }
+  out.push_back(0x2C);
+  PushU16(out, 0);
+  PushU16(out, 0);
+  PushU16(out, spec.width);
+  PushU16(out, spec.height);
+  int flags = spec.interlaced ? 0x40 : 0;
+  if (!spec.localPaletteRgb.empty()) flags |= 0x80 | TableFlags(spec.localPaletteRgb);
+  out.push_back(static_cast<std::uint8_t>(flags));
+  if (!spec.localPaletteRgb.empty()) PushTable(out, spec.localPaletteRgb);
+  out.push_back(static_cast<std::uint8_t>(spec.minimumCodeSize));
+  const ImageBytes data = GifLzw(spec);
+  out.insert(out.end(), data.begin(), data.end());
+  out.push_back(';');
+  return out;
+}
+
+}  // namespace Wexo::testing

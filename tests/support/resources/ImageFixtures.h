@@ -1,0 +1,72 @@
+#pragma once
+// Writers of small image files for the decoder tests and the fuzz seeds: PNG, JPEG and JPEG 2000
+// through their libraries' encoders, TGA and GIF by hand.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Wexo::testing {
+
+using ImageBytes = std::vector<std::uint8_t>;
+
+// PNG: `rows` holds the samples exactly as the file stores them (height rows of the packed row
+// size for the colour type and depth; 16-bit samples big-endian).
+struct PngSpec {
+  int width = 1;
+  int height = 1;
+  int colorType = 6;  // PNG_COLOR_TYPE_*
+  int bitDepth = 8;
+  bool interlaced = false;
+  std::vector<std::uint8_t> rows;
+  std::vector<std::uint8_t> paletteRgb;  // palette images: 3 bytes per entry
+  std::vector<std::uint8_t> transparency;  // tRNS alphas of a palette image
+};
+ImageBytes EncodePng(const PngSpec& spec);
+
+// JPEG with 1 (grey), 3 (RGB) or 4 (CMYK) components; samples interleaved.
+ImageBytes EncodeJpeg(int width, int height, int components, const std::vector<std::uint8_t>& samples,
+                      int quality);
+
+// Lossless JPEG 2000 of 8-bit components (planar: all of component 0, then 1 ...), as a raw
+// codestream or a JP2 file.
+ImageBytes EncodeJ2k(int width, int height, int components, const std::vector<std::uint8_t>& planes,
+                     bool jp2);
+
+// TGA: the header fields, then id, colour map and pixel bytes as given.
+struct TgaSpec {
+  std::vector<std::uint8_t> id;
+  int colorMapType = 0;
+  int imageType = 2;
+  int mapFirst = 0;
+  int mapLength = 0;
+  int mapEntryBits = 0;
+  std::vector<std::uint8_t> colorMap;
+  int width = 1;
+  int height = 1;
+  int bitsPerPixel = 24;
+  int descriptor = 0x20;
+  std::vector<std::uint8_t> pixels;
+};
+ImageBytes EncodeTga(const TgaSpec& spec);
+// Run-length packets for raw pixel bytes of `bytesPerPixel`: runs of equal pixels become run
+// packets, the rest raw packets; packets cross rows freely.
+std::vector<std::uint8_t> RunLengthTgaPixels(const std::vector<std::uint8_t>& pixels,
+                                             int bytesPerPixel);
+
+// GIF: one image whose LZW data encode `indices` (in stored row order).
+struct GifSpec {
+  bool gif87 = false;
+  int width = 1;
+  int height = 1;
+  std::vector<std::uint8_t> globalPaletteRgb;  // empty: no global table (size rounded up)
+  std::vector<std::uint8_t> localPaletteRgb;
+  int transparentIndex = -1;  // a graphic control extension when >= 0
+  bool interlaced = false;
+  int minimumCodeSize = 2;
+  bool clearCodes = true;  // leave out to let the table fill without a clear code
+  std::vector<std::uint8_t> indices;
+};
+ImageBytes EncodeGif(const GifSpec& spec);
+
+}  // namespace Wexo::testing
