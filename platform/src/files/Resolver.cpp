@@ -57,19 +57,24 @@ ListingCache& Cache() {
 struct Resolution {
   std::string path;
   bool parentExists;
-  std::size_t lastNameOffset;
-  std::size_t lastNameLength;
   dev_t cwdDevice;  // relative paths hold only in the directory they were made in
   ino_t cwdInode;
 };
 
+// Bounds on what is remembered: paths the game builds are short, and their number is small.
 constexpr std::size_t kMaxResolutions = 4096;
+constexpr std::size_t kMaxRememberedPathBytes = 512;
+
+struct PathHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
 
 struct ResolutionCache {
   std::mutex lock;
   int changes = -1;  // inotify descriptor; -1 when the system gives none
   std::uint64_t generation = 0;
-  std::unordered_map<std::string, Resolution> entries;
+  std::unordered_map<std::string, Resolution, PathHash, std::equal_to<>> entries;
 };
 
 ResolutionCache& Resolutions() {
@@ -130,11 +135,11 @@ const char* StatPath(const std::string& directory) {
 std::shared_ptr<const DirListing> LoadListing(const char* path) {
   DIR* dir = ::opendir(path);
   if (dir == nullptr) return nullptr;
-  std::vector<std::pair<std::string, unsigned char>> found;
+  std::vector<std::string> found;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
-    found.emplace_back(std::string(name), entry->d_type);
+    found.emplace_back(name);
   }
   ::closedir(dir);
   std::sort(found.begin(), found.end());
@@ -142,12 +147,10 @@ std::shared_ptr<const DirListing> LoadListing(const char* path) {
   auto listing = std::make_shared<DirListing>();
   listing->names.reserve(found.size());
   listing->folded.reserve(found.size());
-  listing->types.reserve(found.size());
   listing->firstByKey.reserve(found.size());
-  for (auto& [name, type] : found) {
+  for (std::string& name : found) {
     listing->folded.push_back(FoldName(name));
     listing->names.push_back(std::move(name));
-    listing->types.push_back(type);
     // Names are in byte order, so the first insert of a key is the one that wins a tie.
     listing->firstByKey.emplace(listing->folded.back(),
                                 static_cast<std::uint32_t>(listing->names.size() - 1));
@@ -229,7 +232,6 @@ w32::DWORD Walk(const char* path, ResolvedPath& out, bool& cacheable) {
   for (unsigned i = 0; i < parts.parentSteps; ++i) AppendComponent(result, "..");
   const std::size_t prefixLength = result.size();
   for (std::string_view name : parts.components) AppendComponent(result, name);
-  if (!parts.components.empty()) out.lastName = parts.components.back();
   if (result.size() > kMaxPathBytes) return w32::ERROR_FILENAME_EXCED_RANGE;
 
   // When the path exists as spelled, every component matched exactly, which always wins.
@@ -277,7 +279,6 @@ w32::DWORD Walk(const char* path, ResolvedPath& out, bool& cacheable) {
 w32::DWORD ResolvePath(const char* path, ResolvedPath& out) {
   out.path.clear();
   out.parentExists = false;
-  out.lastName = {};
   if (path == nullptr) return w32::ERROR_PATH_NOT_FOUND;
   const std::string_view given(path);
   const bool relative = !given.empty() && given[0] != '/' && given[0] != '\\';
@@ -285,19 +286,19 @@ w32::DWORD ResolvePath(const char* path, ResolvedPath& out) {
   ino_t cwdInode = 0;
   ResolutionCache& cache = Resolutions();
   // Without a current directory that can be named, relative paths are walked every time.
-  const bool useCache = cache.changes >= 0 && (!relative || CurrentDirectory(cwdDevice, cwdInode));
+  const bool useCache = cache.changes >= 0 && given.size() <= kMaxRememberedPathBytes &&
+                        (!relative || CurrentDirectory(cwdDevice, cwdInode));
   std::uint64_t generation = 0;
   if (useCache) {
     std::lock_guard guard(cache.lock);
     DrainChanges(cache);
     generation = cache.generation;
-    auto it = cache.entries.find(std::string(given));
+    auto it = cache.entries.find(given);
     if (it != cache.entries.end() &&
         (!relative || (it->second.cwdDevice == cwdDevice && it->second.cwdInode == cwdInode))) {
       const Resolution& hit = it->second;
       out.path = hit.path;
       out.parentExists = hit.parentExists;
-      out.lastName = given.substr(hit.lastNameOffset, hit.lastNameLength);
       return w32::ERROR_SUCCESS;
     }
   }
@@ -309,10 +310,8 @@ w32::DWORD ResolvePath(const char* path, ResolvedPath& out) {
   // A change drained by another thread meanwhile may concern this walk: remember nothing.
   if (cache.generation != generation) return error;
   if (cache.entries.size() >= kMaxResolutions) cache.entries.clear();
-  cache.entries[std::string(given)] =
-      Resolution{out.path, out.parentExists,
-                 static_cast<std::size_t>(out.lastName.data() - path), out.lastName.size(),
-                 cwdDevice, cwdInode};
+  cache.entries.insert_or_assign(std::string(given),
+                                 Resolution{out.path, out.parentExists, cwdDevice, cwdInode});
   return error;
 }
 

@@ -18,7 +18,6 @@ namespace plat::detail {
 struct ResolvedPath {
   std::string path;            // relative to the current directory unless the input was absolute
   bool parentExists = false;   // every directory above the last component exists
-  std::string_view lastName;   // the last component as given (a view into the input)
 };
 
 // ERROR_SUCCESS, or the error of the path itself (see SplitPath). A missing file is not an
@@ -29,7 +28,6 @@ w32::DWORD ResolvePath(const char* path, ResolvedPath& out);
 struct DirListing {
   std::vector<std::string> names;
   std::vector<std::string> folded;
-  std::vector<unsigned char> types;  // dirent d_type of each name
   std::unordered_map<std::string, std::uint32_t> firstByKey;  // key -> first name in byte order
 };
 
