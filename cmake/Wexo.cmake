@@ -227,8 +227,10 @@ function(wexo_tests)
     if(threaded)
       list(APPEND labels threaded)
     endif()
-    set_tests_properties(${exe} PROPERTIES LABELS "${labels}" ENVIRONMENT "TZ=UTC"
-                         TIMEOUT 600)
+    # Tests run in UTC, and text is rasterised from the two packaged font families only, so
+    # golden values do not depend on the fonts a machine happens to have.
+    set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 600
+      ENVIRONMENT "TZ=UTC;WEXO_FONT_DIR=/usr/share/fonts/truetype/liberation2:/usr/share/fonts/truetype/dejavu")
   endforeach()
 endfunction()
 
