@@ -18,3 +18,6 @@
 #if __has_include("platform/testing/faults_misc.h")
 #include "platform/testing/faults_misc.h"
 #endif
+#if __has_include("platform/testing/faults_host.h")
+#include "platform/testing/faults_host.h"
+#endif

@@ -1,0 +1,74 @@
+#include "platform/src/host/MainThread.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "platform/src/kernel/Clock.h"
+#include "platform/src/kernel/Threads.h"
+
+namespace w32::host {
+namespace {
+
+struct Work {
+  std::function<void()> run;
+  bool done = false;
+};
+
+struct WorkList {
+  std::mutex lock;
+  std::condition_variable finished;
+  std::deque<std::shared_ptr<Work>> pending;
+};
+
+WorkList& List() {
+  static WorkList* list = new WorkList;  // threads may still wait on it during exit
+  return *list;
+}
+
+void ServiceOnSleep(DWORD) { ServiceWorkList(); }
+
+}  // namespace
+
+bool IsMainThread() { return detail::IsMainThread(); }
+
+void RunOnMainThread(const std::function<void()>& work) {
+  if (IsMainThread()) {
+    work();
+    return;
+  }
+  static const bool hooked = [] {
+    detail::SetMainThreadSleepHook(&ServiceOnSleep);
+    return true;
+  }();
+  (void)hooked;
+  WorkList& list = List();
+  auto item = std::make_shared<Work>();
+  item->run = work;
+  std::unique_lock guard(list.lock);
+  list.pending.push_back(item);
+  list.finished.wait(guard, [&] { return item->done; });
+}
+
+void ServiceWorkList() {
+  if (!IsMainThread()) return;
+  WorkList& list = List();
+  for (;;) {
+    std::shared_ptr<Work> item;
+    {
+      std::lock_guard guard(list.lock);
+      if (list.pending.empty()) return;
+      item = list.pending.front();
+      list.pending.pop_front();
+    }
+    item->run();
+    {
+      std::lock_guard guard(list.lock);
+      item->done = true;
+    }
+    list.finished.notify_all();
+  }
+}
+
+}  // namespace w32::host

@@ -1,0 +1,19 @@
+#pragma once
+// The main thread's work list. The desktop may only be touched from the process's first thread,
+// the one that runs the windows; other threads hand their work (a message box, a sent message)
+// to it and wait. The list is serviced by the message pump and by the main thread's Sleep, so a
+// thread waiting on its box never blocks a main thread that only sleeps while joining it.
+
+#include <functional>
+
+namespace w32::host {
+
+bool IsMainThread();
+
+// Runs `work` on the main thread and waits for it; at once when called on the main thread.
+void RunOnMainThread(const std::function<void()>& work);
+
+// Runs every waiting piece of work (main thread only).
+void ServiceWorkList();
+
+}  // namespace w32::host

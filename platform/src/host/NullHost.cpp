@@ -1,0 +1,200 @@
+#include "platform/src/host/NullHost.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/src/user/UserState.h"
+
+namespace w32::host {
+
+int FirstButton(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+      return IDYES;
+    case MB_ABORTRETRYIGNORE:
+      return IDABORT;
+    case MB_RETRYCANCEL:
+      return IDRETRY;
+    default:
+      return IDOK;
+  }
+}
+
+RECT NullHost::Desktop() {
+  std::lock_guard guard(lock);
+  return desktop;
+}
+
+RECT NullHost::WorkArea() {
+  std::lock_guard guard(lock);
+  return workArea;
+}
+
+Borders NullHost::FrameBorders() {
+  std::lock_guard guard(lock);
+  return borders;
+}
+
+int NullHost::RefreshRate() {
+  std::lock_guard guard(lock);
+  return refresh;
+}
+
+int NullHost::CreateHostWindow(HWND window, const HostWindowParams& params) {
+  std::lock_guard guard(lock);
+  const int id = nextWindow++;
+  windows[id] = HostWindow{window, params, false, false};
+  return id;
+}
+
+void NullHost::DestroyHostWindow(int id) {
+  std::lock_guard guard(lock);
+  windows.erase(id);
+}
+
+void NullHost::ConfigureHostWindow(int id, const HostWindowParams& params) {
+  std::lock_guard guard(lock);
+  auto it = windows.find(id);
+  if (it != windows.end()) it->second.params = params;
+}
+
+void NullHost::ShowHostWindow(int id, int command) {
+  std::lock_guard guard(lock);
+  auto it = windows.find(id);
+  if (it == windows.end()) return;
+  it->second.shown = command != SW_HIDE;
+  if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE) {
+    it->second.minimized = true;
+  } else if (command == SW_RESTORE || command == SW_SHOWNORMAL || command == SW_SHOWMAXIMIZED) {
+    it->second.minimized = false;
+  }
+}
+
+void NullHost::SetHostTitle(int id, const std::string& titleUtf8) {
+  std::lock_guard guard(lock);
+  auto it = windows.find(id);
+  if (it != windows.end()) it->second.params.titleUtf8 = titleUtf8;
+}
+
+bool NullHost::Present(int id, const std::uint32_t* pixels, int width, int height,
+                       int pitchBytes) {
+  std::lock_guard guard(lock);
+  auto it = windows.find(id);
+  if (it == windows.end() || !pixels || width <= 0 || height <= 0 ||
+      pitchBytes < width * 4) {
+    return false;
+  }
+  testing::NullHostSession::Frame frame;
+  frame.window = it->second.window;
+  frame.width = width;
+  frame.height = height;
+  frame.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  const auto* row = reinterpret_cast<const std::uint8_t*>(pixels);
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                row + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitchBytes),
+                static_cast<std::size_t>(width) * 4);
+  }
+  frames.push_back(std::move(frame));
+  if (frames.size() > 16) frames.pop_front();
+  ++frameCount;
+  return true;
+}
+
+void NullHost::Pump(const EventSink& sink) {
+  std::deque<std::pair<HWND, SDL_Event>> events;
+  {
+    std::lock_guard guard(lock);
+    events.swap(injected);
+  }
+  for (auto& [window, event] : events) {
+    int x = 0;
+    int y = 0;
+    bool moves = false;
+    if (event.type == SDL_MOUSEMOTION) {
+      x = event.motion.x, y = event.motion.y, moves = true;
+    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+      x = event.button.x, y = event.button.y, moves = true;
+    }
+    if (moves) {
+      POINT p{x, y};
+      if (ClientToScreen(window, &p)) {
+        std::lock_guard guard(lock);
+        pointer = p;
+      }
+    }
+    sink(window, event);
+  }
+}
+
+POINT NullHost::CursorPos() {
+  std::lock_guard guard(lock);
+  return pointer;
+}
+
+void NullHost::SetCursorPos(int x, int y) {
+  std::lock_guard guard(lock);
+  pointer = POINT{x, y};
+}
+
+void NullHost::CaptureMouse(bool on) {
+  std::lock_guard guard(lock);
+  captured = on;
+}
+
+// Pictures are tags, not objects: nothing to free when a test session replaces the host.
+void* NullHost::CreateSystemCursor(int idc) {
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(idc));
+}
+
+void* NullHost::CreateMaskCursor(const std::uint8_t*, const std::uint8_t*, int, int, int, int) {
+  return reinterpret_cast<void*>(std::uintptr_t{1});
+}
+
+void NullHost::FreeCursor(void*) {}
+
+void NullHost::ShowCursorPicture(void* cursor, bool visible) {
+  std::lock_guard guard(lock);
+  const auto tag = reinterpret_cast<std::uintptr_t>(cursor);
+  cursorId = tag == 1 ? -1 : static_cast<int>(tag);
+  cursorVisible = visible && cursor != nullptr;
+}
+
+int NullHost::ShowMessageBox(const std::string& captionUtf8, const std::string& textUtf8,
+                             UINT type) {
+  int answer = 0;
+  {
+    std::lock_guard guard(lock);
+    if (!answers.empty()) {
+      answer = answers.front();
+      answers.pop_front();
+    } else {
+      answer = FirstButton(type);
+    }
+    boxes.push_back(testing::NullHostSession::Box{captionUtf8, textUtf8, type, answer});
+  }
+  // Death tests read the box from stderr.
+  std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
+  std::fflush(stderr);
+  return answer;
+}
+
+bool NullHost::SetClipboardText(const std::string& utf8) {
+  std::lock_guard guard(lock);
+  clipboard = utf8;
+  return true;
+}
+
+bool NullHost::OpenUrl(const std::string& url) {
+  std::lock_guard guard(lock);
+  urls.push_back(url);
+  return true;
+}
+
+void NullHost::AllowScreenSaver(bool allow) {
+  std::lock_guard guard(lock);
+  screenSaverAllowed = allow;
+}
+
+}  // namespace w32::host

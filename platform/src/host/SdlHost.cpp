@@ -1,0 +1,426 @@
+#include "platform/src/host/SdlHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+
+#include "platform/src/host/MainThread.h"
+
+namespace w32::host {
+namespace {
+
+struct Shown {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0;
+  int textureHeight = 0;
+  HWND owner = nullptr;
+  bool fullScreen = false;
+  // Where the last frame landed in the drawable, for mapping the mouse back.
+  SDL_Rect target{0, 0, 0, 0};
+  int frameWidth = 0;
+  int frameHeight = 0;
+};
+
+SDL_SystemCursor SystemCursorOf(int idc) {
+  switch (idc) {
+    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
+    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32648: return SDL_SYSTEM_CURSOR_NO;
+    case 32649: return SDL_SYSTEM_CURSOR_HAND;
+    case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+  }
+}
+
+class SdlHost final : public Host {
+ public:
+  ~SdlHost() override {
+    for (auto& [id, shown] : windows_) Release(shown);
+    if (spare_.window) Release(spare_);
+  }
+
+  bool IsDesktop() const override { return true; }
+
+  RECT Desktop() override {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return RECT{0, 0, 640, 480};
+    return RECT{0, 0, mode.w, mode.h};
+  }
+
+  RECT WorkArea() override {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return Desktop();
+    return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
+  }
+
+  Borders FrameBorders() override {
+    for (auto& [id, shown] : windows_) {
+      if (shown.fullScreen) continue;
+      int top = 0, left = 0, bottom = 0, right = 0;
+      if (SDL_GetWindowBordersSize(shown.window, &top, &left, &bottom, &right) == 0) {
+        borders_ = Borders{left, top, right, bottom};
+        break;
+      }
+    }
+    return borders_;
+  }
+
+  int RefreshRate() override {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.refresh_rate <= 0) return 60;
+    return mode.refresh_rate;
+  }
+
+  int CreateHostWindow(HWND window, const HostWindowParams& params) override {
+    Shown shown;
+    if (spare_.window) {
+      // The main window is recreated on every mode change; keeping its desktop window avoids
+      // a new window (and a new place on the desktop) each time.
+      shown = spare_;
+      spare_ = Shown{};
+    } else {
+      Uint32 flags = SDL_WINDOW_HIDDEN;
+      if (params.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+      shown.window = SDL_CreateWindow(params.titleUtf8.c_str(), params.x, params.y,
+                                      std::max(1, params.width), std::max(1, params.height),
+                                      flags);
+      if (!shown.window) {
+        std::fprintf(stderr, "window: %s\n", SDL_GetError());
+        return 0;
+      }
+      shown.renderer = SDL_CreateRenderer(shown.window, -1, 0);
+      if (!shown.renderer) shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    shown.owner = window;
+    const int id = nextId_++;
+    windows_[id] = shown;
+    Apply(windows_[id], params);
+    return id;
+  }
+
+  void DestroyHostWindow(int id) override {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return;
+    if (spare_.window) Release(spare_);
+    spare_ = it->second;
+    spare_.owner = nullptr;
+    windows_.erase(it);
+  }
+
+  void ConfigureHostWindow(int id, const HostWindowParams& params) override {
+    auto it = windows_.find(id);
+    if (it != windows_.end()) Apply(it->second, params);
+  }
+
+  void ShowHostWindow(int id, int command) override {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return;
+    SDL_Window* w = it->second.window;
+    switch (command) {
+      case SW_HIDE: SDL_HideWindow(w); break;
+      case SW_MINIMIZE:
+      case SW_SHOWMINIMIZED:
+      case SW_SHOWMINNOACTIVE: SDL_MinimizeWindow(w); break;
+      case SW_SHOWMAXIMIZED: SDL_ShowWindow(w); SDL_MaximizeWindow(w); break;
+      case SW_RESTORE: SDL_ShowWindow(w); SDL_RestoreWindow(w); SDL_RaiseWindow(w); break;
+      case SW_SHOWNA:
+      case SW_SHOWNOACTIVATE: SDL_ShowWindow(w); break;
+      default: SDL_ShowWindow(w); SDL_RaiseWindow(w); break;
+    }
+  }
+
+  void SetHostTitle(int id, const std::string& titleUtf8) override {
+    auto it = windows_.find(id);
+    if (it != windows_.end()) SDL_SetWindowTitle(it->second.window, titleUtf8.c_str());
+  }
+
+  bool Present(int id, const std::uint32_t* pixels, int width, int height,
+               int pitchBytes) override {
+    auto it = windows_.find(id);
+    if (it == windows_.end() || !pixels || width <= 0 || height <= 0 || !it->second.renderer) {
+      return false;
+    }
+    Shown& s = it->second;
+    if (!s.texture || s.textureWidth != width || s.textureHeight != height) {
+      if (s.texture) SDL_DestroyTexture(s.texture);
+      s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, width, height);
+      if (!s.texture) return false;
+      s.textureWidth = width;
+      s.textureHeight = height;
+    }
+    if (SDL_UpdateTexture(s.texture, nullptr, pixels, pitchBytes) != 0) return false;
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    s.frameWidth = width;
+    s.frameHeight = height;
+    if (outW <= 0 || outH <= 0) {
+      s.target = SDL_Rect{0, 0, 0, 0};  // nothing to scale into (a minimised window)
+    } else {
+      // Letterbox: the largest size of the frame's shape that fits, centred.
+      SDL_Rect dst{0, 0, outW, outH};
+      if (static_cast<long long>(outW) * height > static_cast<long long>(outH) * width) {
+        dst.w = static_cast<int>(static_cast<long long>(outH) * width / height);
+      } else {
+        dst.h = static_cast<int>(static_cast<long long>(outW) * height / width);
+      }
+      dst.x = (outW - dst.w) / 2;
+      dst.y = (outH - dst.h) / 2;
+      s.target = dst;
+      SDL_RenderCopy(s.renderer, s.texture, nullptr, &dst);
+    }
+    SDL_RenderPresent(s.renderer);
+    return true;
+  }
+
+  void Pump(const EventSink& sink) override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      Uint32 windowId = 0;
+      switch (event.type) {
+        case SDL_WINDOWEVENT: windowId = event.window.windowID; break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: windowId = event.key.windowID; break;
+        case SDL_TEXTINPUT: windowId = event.text.windowID; break;
+        case SDL_MOUSEMOTION: windowId = event.motion.windowID; break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: windowId = event.button.windowID; break;
+        case SDL_MOUSEWHEEL: windowId = event.wheel.windowID; break;
+        default: continue;
+      }
+      Shown* s = FindBySdlId(windowId);
+      if (!s) continue;
+      if (event.type == SDL_MOUSEMOTION) {
+        MapBack(*s, event.motion.x, event.motion.y);
+        NotePointer(*s, event.motion.x, event.motion.y);
+      } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        MapBack(*s, event.button.x, event.button.y);
+      }
+      sink(s->owner, event);
+    }
+    if (spare_.window) SDL_HideWindow(spare_.window);
+    SDL_Window* focus = SDL_GetMouseFocus();
+    int focusId = 0;
+    for (auto& [id, shown] : windows_) {
+      if (shown.window == focus) focusId = id;
+    }
+    mouseFocus_.store(focusId);
+  }
+
+  POINT CursorPos() override {
+    if (IsMainThread()) {
+      int x = 0, y = 0;
+      SDL_GetGlobalMouseState(&x, &y);
+      StorePointer(x, y);
+      return POINT{x, y};
+    }
+    const std::uint64_t packed = pointer_.load();
+    return POINT{static_cast<std::int32_t>(packed >> 32), static_cast<std::int32_t>(packed)};
+  }
+
+  void SetCursorPos(int x, int y) override {
+    if (!IsMainThread()) return;
+    SDL_WarpMouseGlobal(x, y);
+    StorePointer(x, y);
+  }
+
+  int MouseFocus() override { return mouseFocus_.load(); }
+
+  void CaptureMouse(bool on) override {
+    if (IsMainThread()) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+  }
+
+  void* CreateSystemCursor(int idc) override { return SDL_CreateSystemCursor(SystemCursorOf(idc)); }
+
+  void* CreateMaskCursor(const std::uint8_t* data, const std::uint8_t* mask, int width,
+                         int height, int hotX, int hotY) override {
+    return SDL_CreateCursor(data, mask, width, height, hotX, hotY);
+  }
+
+  void FreeCursor(void* cursor) override {
+    if (cursor) SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
+  }
+
+  void ShowCursorPicture(void* cursor, bool visible) override {
+    if (cursor) SDL_SetCursor(static_cast<SDL_Cursor*>(cursor));
+    SDL_ShowCursor(visible && cursor ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  int ShowMessageBox(const std::string& captionUtf8, const std::string& textUtf8,
+                     UINT type) override {
+    struct Choice {
+      int answer;
+      const char* label;
+    };
+    std::vector<Choice> choices;
+    switch (type & MB_TYPEMASK) {
+      case MB_OKCANCEL: choices = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}; break;
+      case MB_ABORTRETRYIGNORE:
+        choices = {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+        break;
+      case MB_YESNOCANCEL: choices = {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}}; break;
+      case MB_YESNO: choices = {{IDYES, "Yes"}, {IDNO, "No"}}; break;
+      case MB_RETRYCANCEL: choices = {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}}; break;
+      default: choices = {{IDOK, "OK"}}; break;
+    }
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      SDL_MessageBoxButtonData b{};
+      b.buttonid = choices[i].answer;
+      b.text = choices[i].label;
+      if (i == 0) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+      if (i + 1 == choices.size()) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+      buttons.push_back(b);
+    }
+    SDL_MessageBoxData data{};
+    const UINT icon = type & MB_ICONMASK;
+    data.flags = icon == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
+                 : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
+                                          : SDL_MESSAGEBOX_INFORMATION;
+    data.flags |= SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    data.title = captionUtf8.c_str();
+    data.message = textUtf8.c_str();
+    data.numbuttons = static_cast<int>(buttons.size());
+    data.buttons = buttons.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return -1;
+    // Closing the box without a button is the escape button's answer.
+    return pressed < 0 ? choices.back().answer : pressed;
+  }
+
+  bool SetClipboardText(const std::string& utf8) override {
+    return SDL_SetClipboardText(utf8.c_str()) == 0;
+  }
+
+  bool OpenUrl(const std::string& url) override { return SDL_OpenURL(url.c_str()) == 0; }
+
+  void AllowScreenSaver(bool allow) override {
+    if (allow) {
+      SDL_EnableScreenSaver();
+    } else {
+      SDL_DisableScreenSaver();
+    }
+  }
+
+  std::vector<std::uint32_t> ReadBack(int id, int* width, int* height) {
+    std::vector<std::uint32_t> out;
+    auto it = windows_.find(id);
+    if (it == windows_.end() || !it->second.renderer) return out;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(it->second.renderer, &w, &h);
+    if (w <= 0 || h <= 0) return out;
+    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    if (SDL_RenderReadPixels(it->second.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(),
+                             w * 4) != 0) {
+      out.clear();
+      return out;
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+    return out;
+  }
+
+  Uint32 SdlId(int id) {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? 0 : SDL_GetWindowID(it->second.window);
+  }
+
+ private:
+  static void Release(Shown& s) {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    if (s.renderer) SDL_DestroyRenderer(s.renderer);
+    if (s.window) SDL_DestroyWindow(s.window);
+    s = Shown{};
+  }
+
+  void Apply(Shown& s, const HostWindowParams& p) {
+    SDL_SetWindowTitle(s.window, p.titleUtf8.c_str());
+    s.fullScreen = p.fullScreen;
+    if (p.fullScreen) {
+      SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      SDL_SetWindowFullscreen(s.window, 0);
+      SDL_SetWindowSize(s.window, std::max(1, p.width), std::max(1, p.height));
+      SDL_SetWindowPosition(s.window, p.x, p.y);
+    }
+  }
+
+  Shown* FindBySdlId(Uint32 sdlId) {
+    for (auto& [id, shown] : windows_) {
+      if (SDL_GetWindowID(shown.window) == sdlId) return &shown;
+    }
+    return nullptr;
+  }
+
+  // Window coordinates to frame coordinates when the frame was scaled into the window.
+  static void MapBack(const Shown& s, Sint32& x, Sint32& y) {
+    if (s.target.w <= 0 || s.target.h <= 0 || s.frameWidth <= 0 || s.frameHeight <= 0) return;
+    if (s.target.x == 0 && s.target.y == 0 && s.target.w == s.frameWidth &&
+        s.target.h == s.frameHeight) {
+      return;
+    }
+    const long long fx = static_cast<long long>(x - s.target.x) * s.frameWidth;
+    const long long fy = static_cast<long long>(y - s.target.y) * s.frameHeight;
+    x = static_cast<Sint32>(fx >= 0 ? fx / s.target.w : -((-fx + s.target.w - 1) / s.target.w));
+    y = static_cast<Sint32>(fy >= 0 ? fy / s.target.h : -((-fy + s.target.h - 1) / s.target.h));
+  }
+
+  void NotePointer(const Shown& s, int x, int y) {
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(s.window, &wx, &wy);
+    StorePointer(wx + x, wy + y);
+  }
+
+  void StorePointer(int x, int y) {
+    pointer_.store((static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+                   static_cast<std::uint32_t>(y));
+  }
+
+  std::map<int, Shown> windows_;
+  Shown spare_;
+  int nextId_ = 1;
+  Borders borders_;
+  std::atomic<std::uint64_t> pointer_{0};
+  std::atomic<int> mouseFocus_{0};
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeSdlHost() {
+  // Signals are the layer's own (a self-pipe read by the pump); SDL must not turn them into
+  // quit events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "desktop: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  SDL_StartTextInput();
+  return std::make_unique<SdlHost>();
+}
+
+std::vector<std::uint32_t> ReadBackSdlFrame(Host& host, int id, int* width, int* height) {
+  auto* sdl = dynamic_cast<SdlHost*>(&host);
+  return sdl ? sdl->ReadBack(id, width, height) : std::vector<std::uint32_t>{};
+}
+
+std::uint32_t SdlWindowIdOf(Host& host, int id) {
+  auto* sdl = dynamic_cast<SdlHost*>(&host);
+  return sdl ? sdl->SdlId(id) : 0;
+}
+
+}  // namespace w32::host

@@ -1,0 +1,43 @@
+// Message boxes: shown by the desktop on the main thread; when it cannot show one, the caption
+// and text go to stderr and the first button answers, so an unattended run never hangs on a box.
+
+#include <cstdio>
+#include <string>
+
+#include "platform/src/host/Host.h"
+#include "platform/src/host/MainThread.h"
+#include "platform/src/host/NullHost.h"
+#include "platform/src/host/Text.h"
+#include "platform/w32/user.h"
+
+namespace w32::user {
+namespace {
+
+int ShowBox(const std::string& textUtf8, const std::string& captionUtf8, UINT type) {
+  int answer = -1;
+  host::RunOnMainThread(
+      [&] { answer = host::Current().ShowMessageBox(captionUtf8, textUtf8, type); });
+  if (answer < 0) {
+    std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
+    std::fflush(stderr);
+    answer = host::FirstButton(type);
+  }
+  return answer;
+}
+
+}  // namespace
+}  // namespace w32::user
+
+namespace w32 {
+
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+  return user::ShowBox(host::Cp1252ToUtf8(text ? text : ""),
+                       host::Cp1252ToUtf8(caption ? caption : "Error"), type);
+}
+
+int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+  return user::ShowBox(host::WideToUtf8(text ? text : L""),
+                       host::WideToUtf8(caption ? caption : L"Error"), type);
+}
+
+}  // namespace w32
