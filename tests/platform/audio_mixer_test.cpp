@@ -84,7 +84,7 @@ TEST_F(MixerTest, AttenuationAndPanFollowDecibels) {
       {-10000, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "volume " << c.volume << " pan " << c.pan);
+    SCOPED_TRACE(::testing::Message() << "volume " << c.volume << " pan " << c.pan);
     auto* b = Mono16(std::vector<std::int16_t>(4410, 16384));
     ASSERT_EQ(b->SetVolume(c.volume), DS_OK);
     ASSERT_EQ(b->SetPan(c.pan), DS_OK);
@@ -232,7 +232,7 @@ TEST_F(MixerTest, BufferCreationChecksFormatAndSize) {
       {1, 1, 16, 22050, 0x10000000, DSERR_INVALIDPARAM},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.tag << " " << c.channels << " " << c.bits << " "
+    SCOPED_TRACE(::testing::Message() << c.tag << " " << c.channels << " " << c.bits << " "
                                     << c.rate << " " << c.size);
     WAVEFORMATEX f{c.tag, c.channels, c.rate, 0, static_cast<WORD>(c.channels * c.bits / 8),
                    c.bits, 0};

@@ -10,14 +10,12 @@
 namespace plat::audio {
 
 struct Faults {
-  std::atomic<bool> removeCreate{false};
   std::atomic<bool> failCreate{false};
   std::atomic<bool> refusePriority{false};
   std::atomic<bool> failPrimary{false};
   std::atomic<bool> failCreateBuffer{false};
   std::atomic<bool> failLock{false};
   std::atomic<w32::HRESULT> failDuplicate{0};
-  std::atomic<bool> bassOlder{false};
 };
 
 Faults& AudioFaults();

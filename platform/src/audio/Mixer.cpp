@@ -158,6 +158,11 @@ void Mixer::Stop(Voice& voice) {
   UnlistLocked(voice);
 }
 
+void Mixer::SetLooping(Voice& voice, bool looping) {
+  std::lock_guard<std::mutex> guard(lock);
+  voice.looping = looping;
+}
+
 void Mixer::SetPosition(Voice& voice, std::size_t frame) {
   std::lock_guard<std::mutex> guard(lock);
   voice.position = std::uint64_t{frame} << 32;

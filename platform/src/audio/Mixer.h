@@ -85,10 +85,22 @@ class Mixer {
   void SetLoopRegion(Voice& voice, std::size_t start, std::size_t end);
   void Play(Voice& voice, bool looping);
   void Stop(Voice& voice);  // position kept
+  void SetLooping(Voice& voice, bool looping);
   void SetPosition(Voice& voice, std::size_t frame);
   std::size_t Position(Voice& voice);
   bool IsPlaying(Voice& voice);
   bool IsLooping(Voice& voice);
+  // Runs `fn` under the lock, then drops what the stream voice had decoded ahead, so that the
+  // next render pulls from the source's new position (seeks, loop changes).
+  template <class F>
+  void Reposition(Voice& voice, F&& fn) {
+    std::lock_guard<std::mutex> guard(lock);
+    fn();
+    voice.ringCount = 0;
+    voice.ringRead = 0;
+    voice.position = 0;
+    voice.streamEnded = false;
+  }
   // Removes the voice from the playing list; the owner calls it before destroying a voice.
   void Detach(Voice& voice);
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/src/audio/AudioModules.h"
 #include "platform/src/audio/AudioState.h"
 #include "platform/src/audio/Mixer.h"
 #include "platform/src/host/audio_device.h"
@@ -336,3 +337,14 @@ HRESULT DirectSoundCreate(const void* device, IDirectSound** ds, void* outer) {
 }
 
 }  // namespace w32
+
+namespace plat::audio {
+
+w32::detail::ModuleDefinition DSoundModule() {
+  w32::detail::ModuleDefinition m;
+  m.name = "dsound.dll";
+  m.exports = {{"DirectSoundCreate", reinterpret_cast<w32::FARPROC>(&w32::DirectSoundCreate)}};
+  return m;
+}
+
+}  // namespace plat::audio

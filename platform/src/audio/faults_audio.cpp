@@ -2,6 +2,7 @@
 
 #include "platform/testing/faults_audio.h"
 
+#include "platform/src/audio/AudioModules.h"
 #include "platform/src/audio/AudioState.h"
 #include "platform/src/audio/Mixer.h"
 
@@ -24,8 +25,7 @@ std::size_t LiveMusicHandles() { return audio::LiveMusicCount().load(); }
 
 namespace DS {
 
-RemoveCreate::RemoveCreate() { audio::AudioFaults().removeCreate = true; }
-RemoveCreate::~RemoveCreate() { audio::AudioFaults().removeCreate = false; }
+RemoveCreate::RemoveCreate() : removed_("dsound.dll", "DirectSoundCreate") {}
 FailCreate::FailCreate() { audio::AudioFaults().failCreate = true; }
 FailCreate::~FailCreate() { audio::AudioFaults().failCreate = false; }
 RefusePriority::RefusePriority() { audio::AudioFaults().refusePriority = true; }
@@ -41,7 +41,9 @@ FailDuplicate::~FailDuplicate() { audio::AudioFaults().failDuplicate = 0; }
 
 }  // namespace DS
 
-BassOlderInterface::BassOlderInterface() { audio::AudioFaults().bassOlder = true; }
-BassOlderInterface::~BassOlderInterface() { audio::AudioFaults().bassOlder = false; }
+BassOlderInterface::BassOlderInterface() {
+  w32::detail::AddModuleDefinition(audio::BassModule(true));
+}
+BassOlderInterface::~BassOlderInterface() { w32::detail::RemoveAddedModule("bass.dll"); }
 
 }  // namespace plat::testing

@@ -6,27 +6,7 @@
 
 #include "platform/w32/types.h"
 
-#if __has_include("platform/dx/results.h")
 #include "platform/dx/results.h"
-#else
-namespace w32 {
-// DirectSound results (public documentation values) until the shared result table exists.
-constexpr HRESULT DS_OK = 0;
-constexpr HRESULT DSERR_ALLOCATED = static_cast<HRESULT>(0x8878000Au);
-constexpr HRESULT DSERR_CONTROLUNAVAIL = static_cast<HRESULT>(0x8878001Eu);
-constexpr HRESULT DSERR_INVALIDPARAM = static_cast<HRESULT>(0x80070057u);
-constexpr HRESULT DSERR_INVALIDCALL = static_cast<HRESULT>(0x88780032u);
-constexpr HRESULT DSERR_GENERIC = static_cast<HRESULT>(0x80004005u);
-constexpr HRESULT DSERR_PRIOLEVELNEEDED = static_cast<HRESULT>(0x88780046u);
-constexpr HRESULT DSERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-constexpr HRESULT DSERR_BADFORMAT = static_cast<HRESULT>(0x88780064u);
-constexpr HRESULT DSERR_NODRIVER = static_cast<HRESULT>(0x88780078u);
-constexpr HRESULT DSERR_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
-constexpr HRESULT DSERR_UNINITIALIZED = static_cast<HRESULT>(0x887800AAu);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-}  // namespace w32
-#endif
 
 namespace w32 {
 

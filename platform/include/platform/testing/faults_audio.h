@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/testing/faults_kernel.h"
 #include "platform/w32/types.h"
 
 namespace plat::testing {
@@ -27,9 +28,9 @@ namespace DS {
 class RemoveCreate {
  public:
   RemoveCreate();
-  ~RemoveCreate();
-  RemoveCreate(const RemoveCreate&) = delete;
-  RemoveCreate& operator=(const RemoveCreate&) = delete;
+
+ private:
+  w32::testing::RemoveExport removed_;
 };
 
 // Each hook below makes one call fail while it lives.
@@ -69,5 +70,28 @@ class BassOlderInterface {
   BassOlderInterface(const BassOlderInterface&) = delete;
   BassOlderInterface& operator=(const BassOlderInterface&) = delete;
 };
+
+// What the music library stand-ins hold, for checks the libraries' own exports cannot make.
+struct BassChannelView {
+  bool exists = false;
+  bool module = false;
+  bool loop = false;
+  int volume = 0;   // 0-100
+  int amplify = 0;  // modules: 50 = unity
+  int order = -1;   // modules: the order playing
+};
+BassChannelView BassChannel(w32::DWORD handle);
+int BassStreamVolume();
+int BassMusicVolume();
+
+struct FmodChannelView {
+  const void* sample = nullptr;  // null: nothing on the channel
+  bool playing = false;
+  int loopMode = 0;  // 1 off, 2 normal
+  int volume = 0;    // 0-100
+};
+FmodChannelView FmodChannel(int channel);
+// The master volume of every loaded module, in load order.
+std::vector<int> FmodModuleVolumes();
 
 }  // namespace plat::testing
