@@ -104,17 +104,17 @@ int FakeAnswer() { return 42; }
 TEST(Modules, AddedModuleStandsInForALibrary) {
   w32::HMODULE fake = nullptr;
   {
-    w32::testing::AddModule added("j2k-codec.dll",
-                                  {{"_J2K_getVersion@0", reinterpret_cast<w32::FARPROC>(FakeAnswer)}});
-    fake = w32::LoadLibraryA(".\\J2K-Codec.dll");
+    w32::testing::AddModule added("fake-codec.dll",
+                                  {{"_Fake_getVersion@0", reinterpret_cast<w32::FARPROC>(FakeAnswer)}});
+    fake = w32::LoadLibraryA(".\\Fake-Codec.DLL");
     ASSERT_NE(fake, nullptr);
-    auto proc = reinterpret_cast<int (*)()>(w32::GetProcAddress(fake, "_J2K_getVersion@0"));
+    auto proc = reinterpret_cast<int (*)()>(w32::GetProcAddress(fake, "_Fake_getVersion@0"));
     ASSERT_NE(proc, nullptr);
     EXPECT_EQ(proc(), 42);
   }
   // Gone with the object, its handle too.
-  EXPECT_EQ(w32::LoadLibraryA("j2k-codec.dll"), nullptr);
-  EXPECT_EQ(w32::GetProcAddress(fake, "_J2K_getVersion@0"), nullptr);
+  EXPECT_EQ(w32::LoadLibraryA("fake-codec.dll"), nullptr);
+  EXPECT_EQ(w32::GetProcAddress(fake, "_Fake_getVersion@0"), nullptr);
 
   // Over a registered module it hides the real one until it goes.
   const w32::HMODULE real = w32::LoadLibraryA("shell32.dll");
