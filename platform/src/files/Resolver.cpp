@@ -1,6 +1,7 @@
 #include "platform/src/files/Resolver.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -198,7 +199,8 @@ std::shared_ptr<const DirListing> ListWatchedDirectory(const std::string& direct
 // Identity of the current directory.
 bool CurrentDirectory(dev_t& device, ino_t& inode) {
   struct stat st;
-  if (::stat(".", &st) != 0) return false;
+  // The empty path names the directory itself, with no look-up of ".".
+  if (::fstatat(AT_FDCWD, "", &st, AT_EMPTY_PATH) != 0) return false;
   device = st.st_dev;
   inode = st.st_ino;
   return true;
