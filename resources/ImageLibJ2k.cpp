@@ -65,14 +65,14 @@ bool UsableFunctions(J2kFunctions* out) {
     library.lookupPending = false;
     J2kFunctions& f = library.functions;
     const w32::HMODULE m = library.module;
-    const bool found = Lookup(m, "_J2K_getVersion@0", f.getVersion) &
-                       Lookup(m, "_J2K_OpenCustom@8", f.openCustom) &
-                       Lookup(m, "_J2K_OpenFile@4", f.openFile) &
-                       Lookup(m, "_J2K_Close@4", f.close) &
-                       Lookup(m, "_J2K_GetInfo@16", f.getInfo) &
-                       Lookup(m, "_J2K_GetResolutionDimensions@16", f.getResolutionDimensions) &
-                       Lookup(m, "_J2K_Decode@20", f.decode) &
-                       Lookup(m, "_J2K_getLastError@0", f.getLastError) &
+    const bool found = Lookup(m, "_J2K_getVersion@0", f.getVersion) &&
+                       Lookup(m, "_J2K_OpenCustom@8", f.openCustom) &&
+                       Lookup(m, "_J2K_OpenFile@4", f.openFile) &&
+                       Lookup(m, "_J2K_Close@4", f.close) &&
+                       Lookup(m, "_J2K_GetInfo@16", f.getInfo) &&
+                       Lookup(m, "_J2K_GetResolutionDimensions@16", f.getResolutionDimensions) &&
+                       Lookup(m, "_J2K_Decode@20", f.decode) &&
+                       Lookup(m, "_J2K_getLastError@0", f.getLastError) &&
                        Lookup(m, "_J2K_getErrorStr@4", f.getErrorStr);
     if (!found || f.getVersion() < kRequiredVersion) {
       FreeLocked(library);

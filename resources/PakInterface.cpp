@@ -217,6 +217,13 @@ bool PakInterface::MountPak(const std::string& path) {
   return true;
 }
 
+std::vector<std::string> PakInterface::EntryKeys() const {
+  std::vector<std::string> keys;
+  keys.reserve(mDirectory.size());
+  for (const auto& entry : mDirectory) keys.push_back(entry.first);
+  return keys;
+}
+
 PakFileHandle* PakInterface::OpenFileVariant(const char*, const char*) { return nullptr; }
 
 PakFileHandle* PakInterface::OpenFile(const char* name, const char* mode) {

@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/w32/files.h"
 #include "platform/w32/types.h"
@@ -80,6 +81,9 @@ class PakInterface : public PakInterfaceBase {
   PakInterface& operator=(const PakInterface&) = delete;
 
   bool MountPak(const std::string& path);
+
+  // The keys of every entry, in directory order (for tools and for checking a pack).
+  std::vector<std::string> EntryKeys() const;
 
   PakFileHandle* OpenFileVariant(const char* name, const char* mode) override;
   PakFileHandle* OpenFile(const char* name, const char* mode) override;

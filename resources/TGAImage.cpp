@@ -1,7 +1,6 @@
 #include "resources/TGAImage.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -12,16 +11,6 @@
 #include "platform/w32/crt.h"
 
 namespace {
-
-constexpr std::array<std::uint8_t, 256 * 3> MakeGreyPalette() {
-  std::array<std::uint8_t, 256 * 3> palette{};
-  for (int i = 0; i < 256; ++i) {
-    palette[i * 3] = palette[i * 3 + 1] = palette[i * 3 + 2] = static_cast<std::uint8_t>(i);
-  }
-  return palette;
-}
-
-constexpr std::array<std::uint8_t, 256 * 3> kGreyPalette = MakeGreyPalette();
 
 constexpr std::size_t kHeaderSize = 18;
 // A picture at the size limit, stored run-length at its worst (one packet byte per pixel),

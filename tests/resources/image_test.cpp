@@ -13,7 +13,7 @@
 #include "platform/testing/faults.h"
 #include "resources/ImageLib.h"
 #include "resources/PakInterface.h"
-#include "tests/support/resources/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/resources/PakFixtures.h"
 
 namespace Wexo {

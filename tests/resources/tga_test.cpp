@@ -9,7 +9,7 @@
 
 #include "resources/ImageLib.h"
 #include "resources/TGAImage.h"
-#include "tests/support/resources/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/resources/PakFixtures.h"
 
 namespace Wexo {

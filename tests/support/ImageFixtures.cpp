@@ -1,4 +1,4 @@
-#include "tests/support/resources/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 
 #include <openjpeg.h>
 #include <png.h>

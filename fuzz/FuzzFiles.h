@@ -1,0 +1,36 @@
+#pragma once
+// The file targets read their input from: one per process, in a temporary folder that becomes
+// the current directory, so its name is a plain relative name.
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/w32/crt.h"
+
+namespace wexo_fuzz {
+
+inline const std::string& FuzzFolder() {
+  static const std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wexo-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr || plat::chdir(pattern.c_str()) != 0) std::abort();
+    return pattern;
+  }();
+  return folder;
+}
+
+// Writes the input to `name` in the folder and returns the name.
+inline std::string WriteInput(const std::uint8_t* data, std::size_t size, const char* name) {
+  FuzzFolder();
+  std::FILE* file = plat::fopen(name, "wb");
+  if (file == nullptr) std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+  std::fclose(file);
+  return name;
+}
+
+}  // namespace wexo_fuzz
