@@ -1,6 +1,8 @@
 // The path resolver: splitting, case-insensitive matching, caching and hostile paths.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -136,6 +138,23 @@ TEST_F(Resolver, RelativePathsFollowTheCurrentDirectory) {
   std::filesystem::rename(root_ / "one/Data", root_ / "one/Old");
   Put(root_ / "one/data/FILE.txt", "renamed");
   EXPECT_EQ(ReadVia("data/file.txt"), "renamed");
+}
+
+TEST_F(Resolver, AForkedChildLeavesTheParentsChangesToIt) {
+  Put("dir/x.txt", "lower");
+  EXPECT_EQ(ReadVia("DIR/X.TXT"), "lower");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A change followed by look-ups in the child: they must not take the parent's notice of it.
+    Put("dir/X.TXT", "exact");
+    const bool seen = ReadVia("DIR/X.TXT") == "exact" && ReadVia("dir/x.txt") == "lower";
+    ::_exit(seen ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadVia("DIR/X.TXT"), "exact");
 }
 
 TEST_F(Resolver, OwnDeletesAndCreatesInvalidate) {

@@ -1,12 +1,14 @@
 #include "platform/src/files/Resolver.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <mutex>
@@ -78,10 +80,15 @@ struct ResolutionCache {
   std::unordered_map<std::string, Resolution, PathHash, std::equal_to<>> entries;
 };
 
+// A forked child shares the change queue with its parent: were it to read the queue, the parent
+// would miss those changes. The child therefore walks every path and leaves the queue alone.
+std::atomic<bool> gInForkedChild{false};
+
 ResolutionCache& Resolutions() {
   static ResolutionCache* cache = [] {
     auto* created = new ResolutionCache;  // lives to the end of the process, as its descriptor
     created->changes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::pthread_atfork(nullptr, nullptr, [] { gInForkedChild.store(true, std::memory_order_relaxed); });
     return created;
   }();
   return *cache;
@@ -101,7 +108,7 @@ void DrainChanges(ResolutionCache& cache) {
 
 bool WatchDirectory(const char* path) {
   ResolutionCache& cache = Resolutions();
-  if (cache.changes < 0) return false;
+  if (cache.changes < 0 || gInForkedChild.load(std::memory_order_relaxed)) return false;
   constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
   return ::inotify_add_watch(cache.changes, path, kMask) >= 0;
@@ -288,7 +295,8 @@ w32::DWORD ResolvePath(const char* path, ResolvedPath& out) {
   ino_t cwdInode = 0;
   ResolutionCache& cache = Resolutions();
   // Without a current directory that can be named, relative paths are walked every time.
-  const bool useCache = cache.changes >= 0 && given.size() <= kMaxRememberedPathBytes &&
+  const bool useCache = cache.changes >= 0 && !gInForkedChild.load(std::memory_order_relaxed) &&
+                        given.size() <= kMaxRememberedPathBytes &&
                         (!relative || CurrentDirectory(cwdDevice, cwdInode));
   std::uint64_t generation = 0;
   if (useCache) {
