@@ -206,7 +206,10 @@ TEST_F(Resolver, HostilePathsFailCleanly) {
     EXPECT_EQ(w32::GetLastError(), c.error);
   }
   // ".." never climbs above the root, whatever the count.
-  const std::string escape = "/" + manyDots.substr(0, 600) + root_.string().substr(1) + "/INSIDE/FILE";
+  std::string escape = manyDots.substr(0, 600);
+  escape.insert(escape.begin(), '/');
+  escape += root_.string().substr(1);
+  escape += "/INSIDE/FILE";
   EXPECT_EQ(ReadVia(escape.c_str()), "x");
 }
 

@@ -26,8 +26,10 @@ using plat::detail::ToFileTime;
 // handed out, so a search over a large folder costs little more than the listing.
 class SearchObject : public w32::detail::KernelObject {
  public:
-  SearchObject(int directoryFd, std::vector<std::string> names)
-      : directoryFd_(directoryFd), names_(std::move(names)) {}
+  // `names` view the listing's strings (or string literals), so each is NUL-terminated.
+  SearchObject(int directoryFd, std::shared_ptr<const DirListing> listing,
+               std::vector<std::string_view> names)
+      : directoryFd_(directoryFd), listing_(std::move(listing)), names_(std::move(names)) {}
   ~SearchObject() override { ::close(directoryFd_); }
   SearchObject(const SearchObject&) = delete;
   SearchObject& operator=(const SearchObject&) = delete;
@@ -35,9 +37,9 @@ class SearchObject : public w32::detail::KernelObject {
   // Fills the next match that still exists; false when none is left.
   bool Next(WIN32_FIND_DATAA& data) {
     while (next_ < names_.size()) {
-      const std::string& name = names_[next_++];
+      const std::string_view name = names_[next_++];
       struct stat st;
-      if (::fstatat(directoryFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (::fstatat(directoryFd_, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       Fill(name, st, data);
       return true;
     }
@@ -45,7 +47,7 @@ class SearchObject : public w32::detail::KernelObject {
   }
 
  private:
-  static void Fill(const std::string& name, const struct stat& st, WIN32_FIND_DATAA& data) {
+  static void Fill(std::string_view name, const struct stat& st, WIN32_FIND_DATAA& data) {
     if (S_ISLNK(st.st_mode)) {
       data.dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT;
     } else if (S_ISDIR(st.st_mode)) {
@@ -70,17 +72,18 @@ class SearchObject : public w32::detail::KernelObject {
   }
 
   int directoryFd_;
-  std::vector<std::string> names_;
+  std::shared_ptr<const DirListing> listing_;
+  std::vector<std::string_view> names_;
   std::size_t next_ = 0;
 };
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-std::vector<std::string> Matches(const DirListing& listing, std::string_view pattern) {
-  std::vector<std::string> names;
+std::vector<std::string_view> Matches(const DirListing& listing, std::string_view pattern) {
+  std::vector<std::string_view> names;
   if (!plat::detail::HasWildcard(pattern)) {
     if (pattern == "." || pattern == "..") {
-      names.emplace_back(pattern);
+      names.emplace_back(pattern == "." ? "." : "..");
     } else if (const std::string* real = plat::detail::MatchName(listing, pattern)) {
       names.push_back(*real);
     }
@@ -141,7 +144,8 @@ HANDLE FindFirstFileA(LPCSTR fileName, WIN32_FIND_DATAA* findData) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  auto search = std::make_shared<SearchObject>(directoryFd, Matches(*listing, pattern));
+  std::vector<std::string_view> names = Matches(*listing, pattern);
+  auto search = std::make_shared<SearchObject>(directoryFd, std::move(listing), std::move(names));
   if (!search->Next(*findData)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
