@@ -315,29 +315,6 @@ class SdlHost final : public Host {
     }
   }
 
-  std::vector<std::uint32_t> ReadBack(int id, int* width, int* height) {
-    std::vector<std::uint32_t> out;
-    auto it = windows_.find(id);
-    if (it == windows_.end() || !it->second.renderer) return out;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(it->second.renderer, &w, &h);
-    if (w <= 0 || h <= 0) return out;
-    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    if (SDL_RenderReadPixels(it->second.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(),
-                             w * 4) != 0) {
-      out.clear();
-      return out;
-    }
-    if (width) *width = w;
-    if (height) *height = h;
-    return out;
-  }
-
-  Uint32 SdlId(int id) {
-    auto it = windows_.find(id);
-    return it == windows_.end() ? 0 : SDL_GetWindowID(it->second.window);
-  }
-
  private:
   static void Release(Shown& s) {
     if (s.texture) SDL_DestroyTexture(s.texture);
@@ -411,16 +388,6 @@ std::unique_ptr<Host> MakeSdlHost() {
   }
   SDL_StartTextInput();
   return std::make_unique<SdlHost>();
-}
-
-std::vector<std::uint32_t> ReadBackSdlFrame(Host& host, int id, int* width, int* height) {
-  auto* sdl = dynamic_cast<SdlHost*>(&host);
-  return sdl ? sdl->ReadBack(id, width, height) : std::vector<std::uint32_t>{};
-}
-
-std::uint32_t SdlWindowIdOf(Host& host, int id) {
-  auto* sdl = dynamic_cast<SdlHost*>(&host);
-  return sdl ? sdl->SdlId(id) : 0;
 }
 
 }  // namespace w32::host
