@@ -21,3 +21,6 @@
 #if __has_include("platform/testing/faults_host.h")
 #include "platform/testing/faults_host.h"
 #endif
+#if __has_include("platform/testing/faults_gdi.h")
+#include "platform/testing/faults_gdi.h"
+#endif
