@@ -17,6 +17,7 @@ namespace Wexo {
 
 class Graphics;
 class ImageAnimation;
+class ImageSurface;
 
 class Image {
  public:
@@ -102,6 +103,9 @@ class Image {
   void CopyLayoutFrom(const Image& other);
   // A new Graphics drawing on this image; the caller deletes it.
   Graphics* CreateGraphics();
+
+  // The display surface behind this image, or null for an image that has none.
+  virtual ImageSurface* GetImageSurface() { return nullptr; }
 };
 
 // Stands in for a missing destination: size 0 x 0, base behaviour only.

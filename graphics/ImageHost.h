@@ -2,6 +2,11 @@
 // What memory images and the drawing context need from the application and its display,
 // which live above the drawing layer. The application implements it and sets gImageHost.
 
+#include <string>
+
+#include "graphics/PooledImage.h"
+#include "platform/w32/user.h"
+
 namespace Wexo {
 
 class Image;
@@ -27,6 +32,20 @@ class ImageHost {
   virtual void RequestPooledImagePrune() = 0;
   // True for the display image the hardware renderer draws on.
   virtual bool IsScreenSurfaceImage(const Image* image) = 0;
+
+  // Used by the fonts; the defaults answer as an application without a window or display.
+  // The main window, whose DC measures system fonts; null when there is none.
+  virtual w32::HWND GetMainWindow() { return nullptr; }
+  // The shared image of (path, variant), loaded on first request; isNew tells whether this
+  // call made the entry. The handle holds no image when the file cannot be loaded.
+  virtual PooledImageHandle AcquirePooledImage(const std::string& path,
+                                               const std::string& variant, bool& isNew);
+  // A new display image copying the whole image; the caller owns it. Null when none can be
+  // made.
+  virtual Image* DuplicateImage(Image* image);
+  virtual void ShowErrorPopupA(const std::string& text);
+  // Ends the open hardware scene, so that what GDI draws next lands after it.
+  virtual void EndScene() {}
 };
 
 // The application, or null (then images register nowhere and there is no display).
