@@ -134,7 +134,18 @@ DSoundManager::DSoundManager(HWND window, bool fmod) : useFmod(fmod) {
     return;
   }
   if (useFmod) {
-    FMOD_INSTANCE* f = AcquireFmodInstance();
+    FMOD_INSTANCE* f = nullptr;
+    try {
+      f = AcquireFmodInstance();
+    } catch (...) {
+      // A missing library ends the process; in tests the exit hook leaves by an exception,
+      // which must not leak the device.
+      directSound->Release();
+      directSound = nullptr;
+      FreeLibrary(dsoundModule);
+      dsoundModule = nullptr;
+      throw;
+    }
     f->FSOUND_SetHWND(window);
     f->FSOUND_SetBufferSize(200);
     f->FSOUND_Init(44100, 64, 2);
