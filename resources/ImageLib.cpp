@@ -20,10 +20,11 @@ bool FitsImageLimits(std::int64_t width, std::int64_t height) {
          width * height <= kMaxImagePixels;
 }
 
-std::uint32_t* AllocatePixels(int width, int height) {
+std::uint32_t* AllocatePixels(int width, int height, Fill fill) {
   if (!FitsImageLimits(width, height)) return nullptr;
-  return new (std::nothrow) std::uint32_t[static_cast<std::size_t>(width) *
-                                          static_cast<std::size_t>(height)]();
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (fill == Fill::Zeroed) return new (std::nothrow) std::uint32_t[count]();
+  return new (std::nothrow) std::uint32_t[count];
 }
 
 Image* WrapPixels(int width, int height, std::uint32_t* bits) {

@@ -139,7 +139,7 @@ Image* DecodeJ2k(const std::string& path) {
     if (f.getInfo(handle, &width, &height, &components) == 0 &&
         f.getResolutionDimensions(handle, 0, &width, &height) == 0 &&
         detail::FitsImageLimits(width, height) && std::int64_t{width} * height * 4 <= INT_MAX) {
-      bits = detail::AllocatePixels(width, height);
+      bits = detail::AllocatePixels(width, height, detail::Fill::Uninitialised);
       ok = bits != nullptr &&
            f.decode(handle, bits, "bpp=4,rl=0", width * height * 4, width * 4) == 0;
     }

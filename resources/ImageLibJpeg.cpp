@@ -96,6 +96,18 @@ void JpegSourceAttach(j_decompress_ptr cinfo, Wexo::PakFileHandle* file) {
   source->pub.next_input_byte = nullptr;
 }
 
+// Scanlines to 0xAARRGGBB words. Separate functions with unaliased pointers, so the compiler
+// may vectorise them.
+void GreyToWords(const JSAMPLE* __restrict in, std::uint32_t* __restrict out, int width) {
+  for (int x = 0; x < width; ++x) out[x] = 0xFF000000u | in[x] * 0x010101u;
+}
+
+void RgbToWords(const JSAMPLE* __restrict in, std::uint32_t* __restrict out, int width) {
+  for (int x = 0; x < width; ++x, in += 3) {
+    out[x] = 0xFF000000u | std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
+  }
+}
+
 struct JpegReadContext {
   JpegErrorContext error;
   jpeg_decompress_struct cinfo;
@@ -116,23 +128,25 @@ bool ReadJpeg(JpegReadContext* ctx) {
   const int components = cinfo->output_components;
   // Four-component (CMYK) output has no meaning as RGB here.
   if (components != 1 && components != 3) return false;
-  JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                               cinfo->output_width * static_cast<JDIMENSION>(components), 1);
+  // The row comes from the library's pool, one byte off the alignment at which the library's
+  // vector code writes rows with cache-bypassing stores: the row is read straight back.
+  const std::size_t rowBytes = std::size_t{cinfo->output_width} * static_cast<std::size_t>(components);
+  auto* rowBase = static_cast<JSAMPLE*>((*cinfo->mem->alloc_large)(
+      reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, rowBytes + 64));
+  JSAMPROW rowPointer = rowBase + 1;
+  JSAMPARRAY row = &rowPointer;
   ctx->width = static_cast<int>(cinfo->output_width);
   ctx->height = static_cast<int>(cinfo->output_height);
-  ctx->bits = detail::AllocatePixels(ctx->width, ctx->height);
+  ctx->bits = detail::AllocatePixels(ctx->width, ctx->height, detail::Fill::Uninitialised);
   if (ctx->bits == nullptr) return false;
+  const int width = ctx->width;
   while (cinfo->output_scanline < cinfo->output_height) {
     if (jpeg_read_scanlines(cinfo, row, 1) != 1) return false;
-    std::uint32_t* out =
-        ctx->bits + static_cast<std::size_t>(cinfo->output_scanline - 1) * ctx->width;
-    const JSAMPLE* in = row[0];
+    std::uint32_t* out = ctx->bits + static_cast<std::size_t>(cinfo->output_scanline - 1) * width;
     if (components == 1) {
-      for (int x = 0; x < ctx->width; ++x) out[x] = 0xFF000000u | in[x] * 0x010101u;
+      GreyToWords(row[0], out, width);
     } else {
-      for (int x = 0; x < ctx->width; ++x, in += 3) {
-        out[x] = 0xFF000000u | std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
-      }
+      RgbToWords(row[0], out, width);
     }
   }
   jpeg_finish_decompress(cinfo);

@@ -59,7 +59,7 @@ bool ReadPng(PngReadContext* ctx) {
 
   ctx->width = static_cast<int>(width);
   ctx->height = static_cast<int>(height);
-  ctx->bits = detail::AllocatePixels(ctx->width, ctx->height);
+  ctx->bits = detail::AllocatePixels(ctx->width, ctx->height, detail::Fill::Uninitialised);
   if (ctx->bits == nullptr) return false;
   for (int pass = 0; pass < passes; ++pass) {
     for (int y = 0; y < ctx->height; ++y) {
