@@ -1,13 +1,15 @@
 #pragma once
-// The largest picture the program handles: no side above kMaxImageSide and no more than
-// kMaxImagePixels pixels, the same limits the image decoders apply before allocating.
+// The largest picture the program handles: the image decoders' limits, so that an image made
+// in memory can never be larger than one read from a file.
 
 #include <cstdint>
 
+#include "resources/ImageLib.h"
+
 namespace Wexo {
 
-constexpr int kMaxImageSide = 16384;
-constexpr std::int64_t kMaxImagePixels = 16777216;
+constexpr int kMaxImageSide = ImageLib::kMaxImageSide;
+constexpr std::int64_t kMaxImagePixels = ImageLib::kMaxImagePixels;
 
 // No image can hold more tiles along one axis than it has pixels, and a ping-pong table over
 // them has at most twice as many frames.
