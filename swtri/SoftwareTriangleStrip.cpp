@@ -118,7 +118,7 @@ void DrawTriangleStripSoftware(const Rect& clip, const Color& colour,
       textured && (texture->mHasPartialAlpha || texture->mHasClearPixels || bilinear);
   const RasterColor rasterColour{colour.mAlpha, colour.mRed, colour.mGreen, colour.mBlue};
   if (count < 3 || vertices == nullptr) return;
-  // An empty rectangle holds no pixel; this also keeps the clamp below well defined.
+  // An empty rectangle holds no pixel.
   if (clip.mWidth <= 0 || clip.mHeight <= 0) return;
 
   const float texWidth = textured ? static_cast<float>(texture->GetWidth()) : 0.0f;
