@@ -90,6 +90,21 @@ TEST_F(StripPath, ClippingAndTheFan) {
   ASSERT_EQ(gCalls.size(), 1u);
   EXPECT_EQ(Position(gCalls[0].records[1]), Fixed(8, 0));
 
+  // A cut point takes a quarter of the way from the outside corner: position, texture
+  // coordinates and each colour byte (truncated) move with it.
+  gCalls.clear();
+  MemoryImage texture(nullptr);
+  const std::uint32_t one = 0xFFFFFFFF;
+  texture.SetPixels(&one, 1, 1);
+  Draw({V(-2, 1, 0, 0, 0xFF000000), V(6, 1, 1, 0, 0x00FF40FF), V(6, 5, 1, 1, 0x00FF40FF)},
+       &texture, Color::White, 0x8888, false, true);
+  ASSERT_EQ(gCalls.size(), 2u);
+  const RasterVertex& cut = gCalls[0].records[0];
+  EXPECT_EQ(Position(cut), Fixed(0, 1));
+  EXPECT_EQ(cut.u, 0x4000);
+  EXPECT_EQ((std::vector<int>{cut.a, cut.r, cut.g, cut.b}),
+            (std::vector<int>{191 << 16, 63 << 16, 16 << 16, 63 << 16}));
+
   // Wholly right of the rectangle: nothing.
   gCalls.clear();
   Draw({V(9, 0), V(12, 0), V(9, 5)}, nullptr, Color::White, 0x8888, false, true);
