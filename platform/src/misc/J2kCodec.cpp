@@ -191,9 +191,10 @@ j2k::J2kHandle OpenCustom(void* user, const j2k::J2kStreamCallbacks* callbacks) 
     }
     const std::size_t had = data.size();
     data.resize(had + kChunk);
+    // A stream may deliver less than asked before its end; only nothing read ends it.
     const int got = callbacks->read(data.data() + had, kChunk, user);
     data.resize(had + static_cast<std::size_t>(std::clamp(got, 0, kChunk)));
-    if (got < kChunk) break;
+    if (got <= 0) break;
   }
   return OpenDecoder(decoder);
 }

@@ -1,0 +1,187 @@
+// The JPEG 2000 library stand-in "j2k-codec.dll": its exports, the stream it reads, the
+// pictures it decodes and the error codes it gives instead of failing hard.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/j2k/j2k_codec.h"
+#include "platform/testing/faults.h"
+#include "platform/w32/modules.h"
+#include "tests/support/ImageFixtures.h"
+
+namespace {
+
+struct Library {
+  Library() : module(w32::LoadLibraryA("j2k-codec.dll")) {
+    EXPECT_NE(module, nullptr);
+    Get(getVersion, "_J2K_getVersion@0");
+    Get(openCustom, "_J2K_OpenCustom@8");
+    Get(openFile, "_J2K_OpenFile@4");
+    Get(close, "_J2K_Close@4");
+    Get(getInfo, "_J2K_GetInfo@16");
+    Get(resolution, "_J2K_GetResolutionDimensions@16");
+    Get(decode, "_J2K_Decode@20");
+    Get(lastError, "_J2K_getLastError@0");
+    Get(errorText, "_J2K_getErrorStr@4");
+  }
+  ~Library() { w32::FreeLibrary(module); }
+  template <class F>
+  void Get(F& f, const char* name) {
+    f = reinterpret_cast<F>(w32::GetProcAddress(module, name));
+    EXPECT_NE(f, nullptr) << name;
+  }
+  w32::HMODULE module;
+  j2k::J2kGetVersionFunction getVersion;
+  j2k::J2kOpenCustomFunction openCustom;
+  j2k::J2kOpenFileFunction openFile;
+  j2k::J2kCloseFunction close;
+  j2k::J2kGetInfoFunction getInfo;
+  j2k::J2kGetResolutionDimensionsFunction resolution;
+  j2k::J2kDecodeFunction decode;
+  j2k::J2kGetLastErrorFunction lastError;
+  j2k::J2kGetErrorStrFunction errorText;
+};
+
+// A stream over bytes in memory, read in small pieces to show the library reads it whole.
+struct MemoryStream {
+  std::vector<std::uint8_t> bytes;
+  std::size_t position = 0;
+  int seeks = 0;
+  static int Seek(void* user, int offset) {
+    auto* s = static_cast<MemoryStream*>(user);
+    ++s->seeks;
+    if (offset < 0 || static_cast<std::size_t>(offset) > s->bytes.size()) return -1;
+    s->position = static_cast<std::size_t>(offset);
+    return 0;
+  }
+  static int Read(void* buffer, int size, void* user) {
+    auto* s = static_cast<MemoryStream*>(user);
+    const std::size_t n = std::min<std::size_t>({static_cast<std::size_t>(size), 1000,
+                                                 s->bytes.size() - s->position});
+    std::memcpy(buffer, s->bytes.data() + s->position, n);
+    s->position += n;
+    return static_cast<int>(n);
+  }
+  static void Close(void*) {}
+};
+
+const j2k::J2kStreamCallbacks kCallbacks{MemoryStream::Seek, MemoryStream::Read,
+                                         MemoryStream::Close};
+
+std::vector<std::uint8_t> Planes(int width, int height, int components) {
+  std::vector<std::uint8_t> planes;
+  for (int c = 0; c < components; ++c) {
+    for (int i = 0; i < width * height; ++i) planes.push_back(static_cast<std::uint8_t>(c * 50 + i * 3));
+  }
+  return planes;
+}
+
+TEST(J2kCodecTest, DecodesCodestreamsAndJp2FilesIntoWords) {
+  Library lib;
+  EXPECT_EQ(lib.getVersion(), 0x120000u);
+  const int w = 37, h = 19;
+  const std::vector<std::uint8_t> planes = Planes(w, h, 3);
+  for (bool jp2 : {false, true}) {
+    MemoryStream stream{Wexo::testing::EncodeJ2k(w, h, 3, planes, jp2)};
+    stream.position = 5;  // the library seeks to the start itself
+    j2k::J2kHandle handle = lib.openCustom(&stream, &kCallbacks);
+    ASSERT_NE(handle, nullptr) << jp2;
+    EXPECT_GE(stream.seeks, 1);
+    EXPECT_EQ(stream.position, stream.bytes.size());
+    int width = 0, height = 0, components = 0;
+    EXPECT_EQ(lib.getInfo(handle, &width, &height, &components), 0);
+    EXPECT_EQ(width, w);
+    EXPECT_EQ(height, h);
+    EXPECT_EQ(components, 3);
+    for (auto [level, lw, lh] : {std::tuple{0, 37, 19}, {1, 19, 10}, {3, 5, 3}, {6, 1, 1}}) {
+      EXPECT_EQ(lib.resolution(handle, level, &width, &height), 0);
+      EXPECT_EQ(width, lw) << level;
+      EXPECT_EQ(height, lh) << level;
+    }
+    // Rows at a pitch wider than the picture; the padding stays untouched.
+    const int pitchWords = w + 3;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(pitchWords) * h, 0xDEADBEEF);
+    ASSERT_EQ(lib.decode(handle, out.data(), "bpp=4,rl=0", static_cast<int>(out.size() * 4),
+                         pitchWords * 4),
+              0);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int i = y * w + x;
+        const std::uint32_t expected = std::uint32_t{planes[i]} << 16 |
+                                       std::uint32_t{planes[w * h + i]} << 8 | planes[2 * w * h + i];
+        ASSERT_EQ(out[static_cast<std::size_t>(y) * pitchWords + x], expected) << x << "," << y;
+      }
+      EXPECT_EQ(out[static_cast<std::size_t>(y) * pitchWords + w], 0xDEADBEEFu);
+    }
+    lib.close(handle);
+  }
+}
+
+TEST(J2kCodecTest, GreyPicturesSpreadToAllThreeChannels) {
+  Library lib;
+  const std::vector<std::uint8_t> plane = Planes(4, 2, 1);
+  MemoryStream stream{Wexo::testing::EncodeJ2k(4, 2, 1, plane, true)};
+  j2k::J2kHandle handle = lib.openCustom(&stream, &kCallbacks);
+  ASSERT_NE(handle, nullptr);
+  std::uint32_t out[8] = {};
+  ASSERT_EQ(lib.decode(handle, out, "bpp=4,rl=0", sizeof out, 16), 0);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], plane[i] * 0x010101u) << i;
+  lib.close(handle);
+}
+
+TEST(J2kCodecTest, FailuresGiveCodesAndTexts) {
+  Library lib;
+  MemoryStream junk{{'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'}};
+  EXPECT_EQ(lib.openCustom(&junk, &kCallbacks), nullptr);
+  EXPECT_NE(lib.lastError(), 0);
+  MemoryStream broken{{0xFF, 0x4F, 0xFF, 0x51, 0, 0}};
+  EXPECT_EQ(lib.openCustom(&broken, &kCallbacks), nullptr);
+  EXPECT_EQ(lib.lastError(), j2k::kErrorBadData);
+  EXPECT_STRNE(lib.errorText(lib.lastError()), "");
+  EXPECT_EQ(lib.openCustom(&junk, nullptr), nullptr);
+  EXPECT_EQ(lib.openFile("no-such-file.j2k"), nullptr);
+  EXPECT_EQ(lib.lastError(), j2k::kErrorStream);
+
+  MemoryStream stream{Wexo::testing::EncodeJ2k(6, 4, 3, Planes(6, 4, 3), false)};
+  j2k::J2kHandle handle = lib.openCustom(&stream, &kCallbacks);
+  ASSERT_NE(handle, nullptr);
+  std::vector<std::uint32_t> out(24);
+  const int size = static_cast<int>(out.size() * 4);
+  struct Case {
+    const char* options;
+    int size, pitch, code;
+  } cases[] = {
+      {"bpp=3,rl=0", size, 24, j2k::kErrorBadOptions},
+      {nullptr, size, 24, j2k::kErrorBadOptions},
+      {"bpp=4,rl=0", size, 20, j2k::kErrorBufferTooSmall},
+      {"bpp=4,rl=0", size - 1, 24, j2k::kErrorBufferTooSmall},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lib.decode(handle, out.data(), c.options, c.size, c.pitch), c.code);
+    EXPECT_EQ(lib.lastError(), c.code);
+  }
+  EXPECT_EQ(lib.decode(handle, nullptr, "bpp=4,rl=0", size, 24), j2k::kErrorBufferTooSmall);
+  EXPECT_EQ(lib.decode(handle, out.data(), "bpp=4,rl=0", size, 24), 0);
+  EXPECT_EQ(lib.decode(handle, out.data(), "bpp=4,rl=0", size, 24), 0);  // decoded once, kept
+  lib.close(handle);
+  // A closed or foreign handle is refused.
+  int value = 0;
+  EXPECT_EQ(lib.getInfo(handle, &value, &value, &value), j2k::kErrorBadHandle);
+  EXPECT_EQ(lib.decode(&value, out.data(), "bpp=4,rl=0", size, 24), j2k::kErrorBadHandle);
+  lib.close(&value);
+}
+
+TEST(J2kCodecTest, VersionCanBeOverriddenForTests) {
+  Library lib;
+  {
+    w32::testing::OverrideJ2kVersion old(0x110000);
+    EXPECT_EQ(lib.getVersion(), 0x110000u);
+  }
+  EXPECT_EQ(lib.getVersion(), 0x120000u);
+}
+
+}  // namespace
