@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "swtri/RasterRecords.h"
+#include "swtri/TriangleRasterizers.h"
 
 namespace Wexo::swtri_detail {
 
@@ -128,8 +129,8 @@ inline std::uint32_t SamplePoint(const TextureView& t, std::uint32_t u, std::uin
 // own alpha: the colour comes back premultiplied, the coverage (at most 254) in alpha.
 inline std::uint32_t SampleBilinear(const TextureView& t, std::uint32_t u, std::uint32_t v,
                                     std::uint32_t& alpha) {
-  const std::uint32_t column = static_cast<std::uint32_t>(Signed(u & 0xFFFF0000u) >> 16);
-  const std::uint32_t row = static_cast<std::uint32_t>(Signed(v & 0xFFFF0000u) >> 16);
+  const std::uint32_t column = static_cast<std::uint32_t>(SoftwareFloor16(Signed(u)) >> 16);
+  const std::uint32_t row = static_cast<std::uint32_t>(SoftwareFloor16(Signed(v)) >> 16);
   const std::uint32_t i00 = t.width * row + column;
   const std::uint32_t i10 = i00 + 1u;
   const std::uint32_t i01 = i00 + t.width;
