@@ -49,21 +49,29 @@ mkdir -p "$seeds"
 if [ -x "$root/build/fuzz/write_seeds" ]; then
   "$root/build/fuzz/write_seeds" "$seeds"
 fi
-targets=$(find "$root/build/fuzz" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort)
-fuzz_failed=0
-for target in $targets; do
+# Each target runs on a copy of its seeds; the targets run side by side, one per core.
+run_fuzz_target() {
+  local target=$1 root=$2 seeds=$3 seconds=$4
+  local name corpus
   name=$(basename "$target" _fuzz)
   corpus="$root/build/fuzz/corpus/$name"
   rm -rf "$corpus"
   mkdir -p "$corpus"
   [ -d "$seeds/$name" ] && cp -r "$seeds/$name/." "$corpus/"
-  echo "--- $name"
-  if ! ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 \
-        -print_final_stats=0 "$corpus" >"$root/build/fuzz/$name.log" 2>&1; then
+  if ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
+       -print_final_stats=0 "$corpus" >"$root/build/fuzz/$name.log" 2>&1; then
+    echo "--- $name: ok"
+  else
+    echo "--- $name: FAILED"
     tail -n 60 "$root/build/fuzz/$name.log"
-    fuzz_failed=1
+    return 1
   fi
-done
+}
+export -f run_fuzz_target
+fuzz_failed=0
+find "$root/build/fuzz" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort |
+  xargs -r -P "$jobs" -I{} bash -c 'run_fuzz_target "$@"' _ {} "$root" "$seeds" "$fuzz_seconds" ||
+  fuzz_failed=1
 done_stage "fuzz build and runs"
 [ "$fuzz_failed" = 0 ] || { echo "a fuzz target failed"; exit 1; }
 
