@@ -1,6 +1,5 @@
 #include "resources/PakInterface.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,7 +20,7 @@ namespace {
 std::atomic_ref<PakInterfaceBase*>* PublicationSlot() {
   static std::atomic_ref<PakInterfaceBase*>* slot = [] () -> std::atomic_ref<PakInterfaceBase*>* {
     char name[64];
-    std::snprintf(name, sizeof name, "gPakInterfaceP_%d", static_cast<int>(::getpid()));
+    std::snprintf(name, sizeof name, "gPakInterfaceP_%d", static_cast<int>(w32::GetCurrentProcessId()));
     w32::HANDLE mapping = w32::CreateFileMappingA(w32::INVALID_HANDLE_VALUE, nullptr,
                                                   w32::PAGE_READWRITE, 0,
                                                   sizeof(PakInterfaceBase*), name);

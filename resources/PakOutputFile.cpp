@@ -1,10 +1,10 @@
 #include "resources/PakOutputFile.h"
 
-#include <unistd.h>
 
 #include <atomic>
 
 #include "platform/w32/crt.h"
+#include "platform/w32/kernel.h"
 
 namespace Wexo {
 namespace {
@@ -15,7 +15,7 @@ std::atomic<unsigned> gTemporaryCounter{0};
 
 PakOutputFile::PakOutputFile(std::string path) : mPath(std::move(path)) {
   // Process id and a counter keep two writers (threads or processes) off each other's file.
-  mTemporaryPath = mPath + "." + std::to_string(::getpid()) + "." +
+  mTemporaryPath = mPath + "." + std::to_string(w32::GetCurrentProcessId()) + "." +
                    std::to_string(gTemporaryCounter.fetch_add(1)) + ".tmp";
   mFile = plat::fopen(mTemporaryPath.c_str(), "wb");
 }

@@ -110,6 +110,8 @@ std::uintptr_t _beginthread(void (*start)(void*), unsigned stackSize, void* argu
 
 DWORD GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
 
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
 HANDLE GetCurrentThread() { return detail::kCurrentThread; }
 
 BOOL SetThreadPriority(HANDLE thread, int priority) {

@@ -60,6 +60,9 @@ constexpr int THREAD_PRIORITY_ERROR_RETURN = 0x7FFFFFFF;
 // The kernel's id of the calling thread (the Linux thread id).
 DWORD GetCurrentThreadId();
 
+// The id of this process.
+DWORD GetCurrentProcessId();
+
 // The pseudo handle that stands for the calling thread in the priority calls.
 HANDLE GetCurrentThread();
 
