@@ -62,6 +62,20 @@ class Graphics : public GraphicsState {
   void DrawLine(int x1, int y1, int x2, int y2);
   void DrawString(const std::string& text, int x, int y);
 
+  // Text with colour codes, justified in a width (-1 left, 0 centred, 1 right; only when
+  // drawing); the baseline is at y. `length` < 0 runs to the end; `oldColour` -1 is the
+  // current colour. Returns the width of the processed text.
+  int DrawColorMarkupText(const std::string& text, int x, int y, int width, int justification,
+                          bool draw, int start, int length, int oldColour);
+  // -1, drawing nothing, when the range holds no text.
+  int DrawFlowedLine(const std::string& text, int offset, int length, int x, int y, int width,
+                     int justification, int oldColour);
+  // Word-wrapped into the rectangle; returns the height used from its top. `lineSpacing` -1
+  // takes the font's.
+  int DrawFlowedText(const std::string& text, const Rect& rect, int lineSpacing,
+                     int justification);
+  int MeasureFlowedText(const std::string& text, int width, int lineSpacing);
+
   void DrawImage(Image* image, int x, int y);
   void DrawImage(Image* image, int x, int y, const Rect& srcRect);
   void DrawImage(Image* image, const Rect& destRect, const Rect& srcRect);
