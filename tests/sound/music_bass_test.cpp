@@ -8,6 +8,8 @@
 
 #include "platform/testing/faults.h"
 #include "platform/testing/faults_audio.h"
+#include "resources/PakInterface.h"
+#include "resources/PakWriter.h"
 #include "sound/BassMusicInterface.h"
 #include "tests/support/AudioFixtures.h"
 
@@ -79,6 +81,28 @@ TEST_F(BassBackEndTest, FadeInTakesTwoHundredTicks) {
   EXPECT_EQ(music->Song(1)->fadeStep, 0.0);
   EXPECT_EQ(plat::testing::BassChannel(music->Song(1)->module).volume, 100);
   EXPECT_TRUE(music->IsSongPlaying(1));
+}
+
+TEST_F(BassBackEndTest, FadeLandingOnItsEndRunsOneMoreTick) {
+  ASSERT_TRUE(music->LoadSong(1, "song.mod"));
+  music->FadeSongIn(1, 0, 0.5, false);
+  music->Update();
+  music->Update();
+  EXPECT_EQ(Volume(1), 1.0);
+  EXPECT_EQ(music->Song(1)->fadeStep, 0.5);
+  music->Update();
+  EXPECT_EQ(Volume(1), 1.0);
+  EXPECT_EQ(music->Song(1)->fadeStep, 0.0);
+}
+
+TEST_F(BassBackEndTest, ModulesAreCheckedThroughThePackButLoadedFromTheDisk) {
+  std::string error;
+  ASSERT_TRUE(WritePakFile("music.pak", {{"packed.xm", MakeModule(2), {}}}, &error)) << error;
+  PakInterface pak;
+  ASSERT_TRUE(pak.MountPak("music.pak"));
+  ScopedPakPublication published(&pak);
+  EXPECT_FALSE(music->LoadSong(1, "packed.xm"));
+  EXPECT_TRUE(music->LoadSong(2, "song.mod"));
 }
 
 TEST_F(BassBackEndTest, FadeOutStopsOnTheTwoHundredthTickWhenAsked) {

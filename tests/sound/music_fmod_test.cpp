@@ -136,6 +136,25 @@ TEST_F(FmodBackEndTest, FadeInDoesNotRestartAPlayingSample) {
   EXPECT_DOUBLE_EQ(music->Song(1)->fadeStep, 0.5);
 }
 
+TEST_F(FmodBackEndTest, OperationsTheBackEndLeavesAlone) {
+  WriteFile("song.mod", MakeModule(3));
+  ASSERT_TRUE(music->LoadSong(1, "song.mod"));
+  music->PlaySong(1, 0, false);
+  music->SetSongVolumeLimit(1, 0.2);
+  music->SetSongAmplification(1, 0.1);
+  music->PauseAllSongs();
+  EXPECT_EQ(plat::testing::FmodModuleVolumes(), std::vector<int>{100});
+  EXPECT_TRUE(music->IsSongPlaying(1));
+  music->UnloadSong(1);
+  music->UnloadAllSongs();
+  EXPECT_NE(music->Song(1), nullptr);
+  music->PauseSong(1);
+  music->ResumeAllSongs();
+  plat::testing::RenderAudio(1000);
+  music->ResumeSong(1);
+  EXPECT_TRUE(music->IsSongPlaying(1));
+}
+
 TEST_F(FmodBackEndTest, Mp3EffectsDecodeOnlyWithTheFmodSetting) {
   WriteFile("sfx/boom.mp3", MakeSilentMp3(5));
   ASSERT_TRUE(sounds->LoadSoundFile(1, "sfx\\boom"));

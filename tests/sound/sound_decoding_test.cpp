@@ -230,6 +230,26 @@ TEST_F(DecodingTest, CacheFollowsTheSourceTime) {
   EXPECT_EQ(cache[cache.size() - 1], pb.pcm.back() ^ kCacheScrambleByte);
 }
 
+TEST_F(DecodingTest, CacheComesBeforeTheSourcesAndChunksAfterDataAreIgnored) {
+  const Bytes tone = OggTone("tone_a");
+  ASSERT_FALSE(tone.empty());
+  TremorPcm expected;
+  ASSERT_TRUE(TremorDecode(tone, expected));
+  WriteFile("sfx/hit.ogg", tone);
+  ASSERT_TRUE(manager->LoadSoundFile(1, "sfx\\hit"));
+  // A wave of the same name added later does not replace the cached Ogg sound.
+  WriteFile("sfx/hit.wav", MakeWave(1, 8000, 8, Bytes(64, 0x10)));
+  ASSERT_TRUE(manager->LoadSoundFile(1, "sfx\\hit"));
+  EXPECT_EQ(SlotPcm(1), expected.pcm);
+
+  const Bytes pcm = Pcm16({7, 8});
+  ByteWriter after;
+  after.Raw(WaveWithChunksBeforeData({}, 4, pcm)).Tag("xor ").U32(1).U8(0xFF);
+  WriteFile("after.wav", after.bytes);
+  ASSERT_TRUE(manager->ReadWaveFile(2, "after.wav"));
+  EXPECT_EQ(SlotPcm(2), pcm);
+}
+
 TEST_F(DecodingTest, PackEntryTimeKeepsTheCacheHonest) {
   const Bytes a = OggTone("tone_a");
   const Bytes b = OggTone("tone_b");

@@ -190,7 +190,12 @@ TEST_F(SoundManagerTest, FinishedOneShotGivesItsChannelToThe33rd) {
   clock.Advance(300);  // within the second: no sweep
   EXPECT_EQ(manager->NewPlayback(1), nullptr);  // the short one still plays
   plat::testing::RenderAudio(20);
-  EXPECT_NE(manager->NewPlayback(1), nullptr);  // its channel, found by the search itself
+  // The channel search runs before the slot test: a request for an empty slot gets nothing but
+  // still deletes the finished instance.
+  const std::size_t buffers = plat::testing::LiveSoundBuffers();
+  EXPECT_EQ(manager->NewPlayback(200), nullptr);
+  EXPECT_EQ(plat::testing::LiveSoundBuffers(), buffers - 1);
+  EXPECT_NE(manager->NewPlayback(1), nullptr);  // the freed channel
   EXPECT_EQ(manager->NewPlayback(1), nullptr);
 }
 
