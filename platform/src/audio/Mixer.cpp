@@ -89,9 +89,12 @@ std::uint64_t StepFor(std::uint32_t rate) {
 }  // namespace
 
 Mixer& Mixer::Instance() {
-  static Mixer mixer;
-  return mixer;
+  // Never destroyed: the device callback and owners destroyed at exit may still reach it.
+  static Mixer* mixer = new Mixer;
+  return *mixer;
 }
+
+Voice::~Voice() { Mixer::Instance().Detach(*this); }
 
 Mixer::Mixer() { voices.reserve(512); }
 

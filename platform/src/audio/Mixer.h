@@ -43,6 +43,8 @@ class Mixer;
 class Voice {
  public:
   Voice() = default;
+  // A voice is never left in the playing list once its owner is gone.
+  ~Voice();
   Voice(const Voice&) = delete;
   Voice& operator=(const Voice&) = delete;
 
