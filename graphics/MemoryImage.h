@@ -80,6 +80,71 @@ class MemoryImage : public Image {
   virtual void SetTransient(bool transient);
   virtual bool ConvertToPalette();
 
+  // Software drawing into the 32-bit pixels. Each ends with OnPixelsChanged; rectangles,
+  // lines and spans reaching past the image are cut to it, and a Paint whose destination
+  // does not lie inside the image draws nothing. The flipped, masked, textured-rectangle and
+  // coloured-triangle operations keep the base behaviour.
+  void FillRect(const Rect& rect, const Color& color, int drawMode) override;
+  void ClearRect(const Rect& rect) override;
+  void DrawLine(double x1, double y1, double x2, double y2, const Color& color,
+                int drawMode) override;
+  void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
+                      int drawMode) override;
+  void FillCoverageSpans(const Span* spans, int count, const Color& color, int drawMode,
+                         const unsigned char* coverage, int coverX, int coverY,
+                         int coverRowLength, int extra) override;
+  void Paint(Image* src, int x, int y, const Rect& srcRect, const Color& color,
+             int drawMode) override;
+  void PaintSubpixel(Image* src, float x, float y, const Rect& srcRect, const Rect& clip,
+                     const Color& color, int drawMode) override;
+  void PaintRotated(Image* src, float x, float y, const Rect& srcRect, const Rect& clip,
+                    const Color& color, int drawMode, double angle, float centerX,
+                    float centerY) override;
+  void PaintScaled(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                   const Color& color, int drawMode, bool fastStretch) override;
+  void PaintWithMatrix(Image* src, float x, float y, const Matrix3x3& matrix, const Rect& clip,
+                       const Color& color, int drawMode, const Rect& srcRect,
+                       bool linearBlend) override;
+  void PaintTriangles(Image* src, const TriangleVertex* vertices, int triangleCount,
+                      const Rect& clip, const Color& color, int drawMode, float tx, float ty,
+                      bool linearBlend) override;
+
+  // The pieces the display's own blitters share with the memory images.
+  //
+  // The destination rectangle of a rotated paint: the bounding box of the source rectangle
+  // turned by the angle (rounded to float) about the centre and placed at x, y, cut by the
+  // clip. False, writing nothing, when nothing of it is left or an input is not finite.
+  static bool ClipRotatedPaint(const Rect& clip, const Rect& srcRect, float x, float y,
+                               float centerX, float centerY, double angle, double& left,
+                               double& top, double& width, double& height);
+  // The clipped destination of a stretch and the part of the source that lands there. False
+  // when either has no width or height left.
+  static bool ClipScaledPaint(const Rect& destRect, Rect& clippedDest, const Rect& srcRect,
+                              const Rect& clip, double& srcX, double& srcY, double& srcWidth,
+                              double& srcHeight);
+  // The same for a mirrored stretch: what the clip cuts on the right of the destination is
+  // taken from the left of the source.
+  static bool ClipScaledFlippedPaint(const Rect& destRect, Rect& clippedDest,
+                                     const Rect& srcRect, const Rect& clip, double& srcX,
+                                     double& srcY, double& srcWidth, double& srcHeight);
+  // Area-weighted (shrinking) or linear (enlarging) resampling of the source region onto
+  // destRect of dest, blended over it. Takes no colour and no draw mode.
+  static void PaintScaledFiltered(MemoryImage& dest, Image* src, const Rect& destRect,
+                                  double srcX, double srcY, double srcWidth, double srcHeight);
+  // Nearest-pixel stretch; draws only with Color::White.
+  static void PaintScaledNearest(MemoryImage& dest, Image* src, const Rect& destRect,
+                                 double srcX, double srcY, double srcWidth, double srcHeight,
+                                 const Color& color);
+  // Matrix and triangle paints into any pixel buffer through the installed strip function;
+  // format is one of the kPixelFormat codes. A source that is not a memory image goes as no
+  // texture. The clip must lie inside the buffer.
+  static void PaintWithMatrixImpl(Image* src, const Rect& srcRect, float x, float y,
+                                  const Matrix3x3& matrix, const Rect& clip, const Color& color,
+                                  void* bits, int pitch, int format, bool linearBlend);
+  static void PaintTrianglesImpl(Image* src, const TriangleVertex* vertices, int triangleCount,
+                                 const Rect& clip, const Color& color, void* bits, int pitch,
+                                 int format, float tx, float ty, bool linearBlend);
+
   // True when the pixels hold at most 256 distinct colours; indices get one byte per pixel
   // and the palette the colours in order of first appearance.
   static bool BuildExactPalette(const std::uint32_t* pixels, std::uint8_t* indices, int width,
@@ -89,6 +154,8 @@ class MemoryImage : public Image {
 
  protected:
   std::size_t PixelCount() const;
+  // The format code the triangle paints hand over for this image's own pixels.
+  int TriangleFormat() const;
   void FreeBits();
   // Also drops the native table, which is indexed through the palette while one exists.
   void FreePaletteForm();

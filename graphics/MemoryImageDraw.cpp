@@ -1,0 +1,484 @@
+// Software fills, lines, coverage spans and the plain blit of memory images.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "graphics/DrawMode.h"
+#include "graphics/IntConvert.h"
+#include "graphics/MemoryImage.h"
+#include "graphics/PixelBlend.h"
+#include "graphics/SourcePixels.h"
+
+namespace Wexo {
+
+namespace {
+
+std::uint32_t U(int v) { return static_cast<std::uint32_t>(v); }
+
+// The pixel at (x, y), or null when it lies outside the image.
+std::uint32_t* PixelAt(std::uint32_t* bits, int width, int height, std::int64_t x,
+                       std::int64_t y) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return nullptr;
+  return bits + y * width + x;
+}
+
+}  // namespace
+
+void MemoryImage::FillRect(const Rect& rect, const Color& color, int) {
+  const Rect r = Rect::Intersection(rect, Rect(0, 0, mWidth, mHeight));
+  std::uint32_t* bits = GetPixels();
+  if (bits == nullptr) return;
+  const std::uint32_t packed = U(color.ToInt());
+  const std::uint32_t w = U(color.mAlpha);
+  for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+    std::uint32_t* row = bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(mWidth);
+    if (color.mAlpha == 255) {
+      std::fill(row + r.mX, row + r.mX + r.mWidth, packed);
+    } else {
+      for (int x = r.mX; x < r.mX + r.mWidth; ++x)
+        row[x] = BlendNormal(row[x], U(color.mRed), U(color.mGreen), U(color.mBlue), w);
+    }
+  }
+  OnPixelsChanged();
+}
+
+void MemoryImage::ClearRect(const Rect& rect) {
+  const Rect r = Rect::Intersection(rect, Rect(0, 0, mWidth, mHeight));
+  std::uint32_t* bits = GetPixels();
+  if (bits == nullptr) return;
+  for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+    std::uint32_t* row = bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(mWidth);
+    std::fill(row + r.mX, row + r.mX + r.mWidth, 0u);
+  }
+  OnPixelsChanged();
+}
+
+namespace {
+
+// Pixels from first to last inclusive, as a width that fits an int.
+int InclusiveLength(int first, int last) {
+  return static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(last) - first + 1,
+                                                 0x7FFFFFFF));
+}
+
+// Horizontal and vertical lines are plain fills, in every draw mode. False when the line is
+// neither.
+bool StraightLine(MemoryImage& image, double x1, double y1, double x2, double y2,
+                  const Color& color, int drawMode) {
+  int a = 0;
+  int b = 0;
+  int c = 0;
+  if (y1 == y2) {
+    if (!TruncToInt(std::min(x1, x2), a) || !TruncToInt(std::max(x1, x2), b) ||
+        !TruncToInt(y1, c))
+      return true;
+    image.FillRect(Rect(a, c, InclusiveLength(a, b), 1), color, drawMode);
+    return true;
+  }
+  if (x1 == x2) {
+    if (!TruncToInt(std::min(y1, y2), a) || !TruncToInt(std::max(y1, y2), b) ||
+        !TruncToInt(x1, c))
+      return true;
+    image.FillRect(Rect(c, a, 1, InclusiveLength(a, b)), color, drawMode);
+    return true;
+  }
+  return false;
+}
+
+// The pixel colour of a diagonal line over d.
+struct LinePen {
+  bool additive = false;
+  std::uint32_t opaque = 0;                 // normal mode, alpha 255
+  std::uint32_t keep = 0;                   // normal mode: 256 - alpha, 0 when opaque
+  std::uint32_t pr = 0, pg = 0, pb = 0;     // normal mode: premultiplied channels
+  std::uint32_t kr = 0, kg = 0, kb = 0;     // additive mode: channel x alpha / 255
+
+  explicit LinePen(const Color& color, bool add) : additive(add) {
+    const std::uint32_t a = U(color.mAlpha);
+    const std::uint32_t r = U(color.mRed), g = U(color.mGreen), b = U(color.mBlue);
+    if (additive) {
+      kr = r * a / 255u;
+      kg = g * a / 255u;
+      kb = b * a / 255u;
+    } else if (color.mAlpha == 255) {
+      opaque = PackArgb(255, (r * 255u + 127u) / 256u, (g * 255u + 127u) / 256u,
+                        (b * 255u + 127u) / 256u);
+    } else {
+      keep = 256u - a;
+      pr = (((a * r + 128u) >> 8) * 255u + 127u) / 256u;
+      pg = (((a * g + 128u) >> 8) * 255u + 127u) / 256u;
+      pb = (((a * b + 128u) >> 8) * 255u + 127u) / 256u;
+    }
+  }
+
+  std::uint32_t Apply(std::uint32_t d) const {
+    if (additive) return 0xFF000000u | (AddSaturated(d, kr, kg, kb) & 0xFFFFFFu);
+    if (keep == 0) return opaque;
+    return PackArgb(255, (ChannelR(d) * keep + 127u) / 256u + pr,
+                    (ChannelG(d) * keep + 127u) / 256u + pg,
+                    (ChannelB(d) * keep + 127u) / 256u + pb);
+  }
+};
+
+}  // namespace
+
+void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color,
+                           int drawMode) {
+  if (StraightLine(*this, x1, y1, x2, y2, color, drawMode)) return;
+  int ix1 = 0, iy1 = 0, ix2 = 0, iy2 = 0;
+  if (!TruncToInt(x1, ix1) || !TruncToInt(y1, iy1) || !TruncToInt(x2, ix2) ||
+      !TruncToInt(y2, iy2))
+    return;
+  std::uint32_t* bits = GetPixels();
+  if (bits == nullptr) return;
+  if (drawMode == DRAWMODE_NORMAL || drawMode == DRAWMODE_ADDITIVE) {
+    const LinePen pen(color, drawMode == DRAWMODE_ADDITIVE);
+    const bool xMajor = std::fabs(x2 - x1) >= std::fabs(y2 - y1);
+    // Major and minor coordinates, ordered so that the major one increases.
+    double ma = xMajor ? x1 : y1, na = xMajor ? y1 : x1;
+    double mb = xMajor ? x2 : y2, nb = xMajor ? y2 : x2;
+    if (mb < ma) {
+      std::swap(ma, mb);
+      std::swap(na, nb);
+    }
+    const double dMajor = std::fabs(mb - ma);
+    const double dMinor = std::fabs(nb - na);
+    int twoMinor = 0, major = 0, twoDiff = 0, fracTerm = 0, mStart = 0, nStart = 0, mEnd = 0;
+    if (!TruncToInt(2.0 * dMinor, twoMinor) || !TruncToInt(dMajor, major) ||
+        !TruncToInt(2.0 * (dMinor - dMajor), twoDiff) || !TruncToInt(ma, mStart) ||
+        !TruncToInt(na, nStart) || !TruncToInt(std::floor(mb), mEnd))
+      return;
+    std::int64_t error = static_cast<std::int64_t>(twoMinor) - major;
+    if (!pen.additive) {
+      if (!TruncToInt((na - std::floor(na)) * 2.0 * dMinor, fracTerm)) return;
+      error += fracTerm;
+    }
+    const int nStep = nb >= na ? 1 : -1;
+    int nEnd = 0;
+    if (!TruncToInt(nb, nEnd)) return;
+    const int boxLow = std::min(nStart, nEnd);
+    const int boxHigh = std::max(nStart, nEnd);
+    auto plot = [&](std::int64_t m, std::int64_t n) {
+      std::uint32_t* p = xMajor ? PixelAt(bits, mWidth, mHeight, m, n)
+                                : PixelAt(bits, mWidth, mHeight, n, m);
+      if (p != nullptr) *p = pen.Apply(*p);
+    };
+    std::int64_t n = nStart;
+    plot(mStart, n);
+    // Past the image along the major axis nothing more can land on it.
+    const std::int64_t last = std::min<std::int64_t>(mEnd, (xMajor ? mWidth : mHeight) - 1);
+    for (std::int64_t m = static_cast<std::int64_t>(mStart) + 1; m <= last; ++m) {
+      if (error > 0) {
+        n += nStep;
+        error += twoDiff;
+        if (n < boxLow || n > boxHigh) break;
+      } else {
+        error += twoMinor;
+      }
+      plot(m, n);
+    }
+  }
+  OnPixelsChanged();
+}
+
+void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
+                                 int drawMode) {
+  if (StraightLine(*this, x1, y1, x2, y2, color, drawMode)) return;
+  if (drawMode != DRAWMODE_NORMAL) {
+    OnPixelsChanged();
+    return;
+  }
+  int ix1 = 0, iy1 = 0, ix2 = 0, iy2 = 0;
+  if (!TruncToInt(x1, ix1) || !TruncToInt(y1, iy1) || !TruncToInt(x2, ix2) ||
+      !TruncToInt(y2, iy2))
+    return;
+  std::uint32_t* bits = GetPixels();
+  if (bits == nullptr) return;
+  if (iy2 < iy1) {
+    std::swap(ix1, ix2);
+    std::swap(iy1, iy2);
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const std::int64_t dx = std::abs(static_cast<std::int64_t>(ix2) - ix1);
+  const std::int64_t dy = static_cast<std::int64_t>(iy2) - iy1;
+  const bool yMajor = dx < dy;
+  const std::int64_t majorDiff = yMajor ? dy : dx;
+  const std::int64_t minorDiff = yMajor ? dx : dy;
+  const int xStep = ix2 >= ix1 ? 1 : -1;
+  const std::uint32_t r = U(color.mRed), g = U(color.mGreen), b = U(color.mBlue);
+  const std::uint32_t alpha = U(color.mAlpha);
+  auto blend = [&](std::int64_t x, std::int64_t y, std::uint32_t w) {
+    std::uint32_t* p = PixelAt(bits, mWidth, mHeight, x, y);
+    if (p == nullptr) return;
+    if (alpha < 255u) w = ((alpha + 1u) * w) >> 8;
+    *p = BlendNormal(*p, r, g, b, w);
+  };
+  std::int64_t acc = 0;
+  {
+    const double fx = x1 - std::floor(x1);
+    const double fy = y1 - std::floor(y1);
+    int start = 0;
+    if (!TruncToInt(fx * fy * 65536.0, start)) return;
+    acc = start;
+  }
+  std::int64_t x = ix1, y = iy1;
+  blend(x, y, 255u - static_cast<std::uint32_t>((acc >> 8) & 255));
+  if (majorDiff > 0) {
+    const std::int64_t slope = minorDiff * 65536 / majorDiff;
+    std::uint32_t v = static_cast<std::uint32_t>((acc >> 8) & 255);
+    // Beyond the image along the major axis no further pixel can land on it.
+    const std::int64_t room = yMajor ? mHeight - y : (xStep > 0 ? mWidth - x : x + 1);
+    const std::int64_t steps = std::min(majorDiff - 1, std::max<std::int64_t>(room, 0));
+    for (std::int64_t i = 0; i < steps; ++i) {
+      acc += slope;
+      if (acc >= 65536) {
+        acc &= 0xFFFF;
+        if (yMajor)
+          x += xStep;
+        else
+          y += 1;
+      }
+      if (yMajor)
+        y += 1;
+      else
+        x += xStep;
+      v = static_cast<std::uint32_t>(acc >> 8) & 255u;
+      blend(x, y, 255u - v);
+      if (yMajor)
+        blend(x + xStep, y, v);
+      else
+        blend(x, y + 1, v);
+    }
+    blend(ix2, iy2, 255u - v);
+  }
+  OnPixelsChanged();
+}
+
+void MemoryImage::FillCoverageSpans(const Span* spans, int count, const Color& color, int,
+                                    const unsigned char* coverage, int coverX, int coverY,
+                                    int coverRowLength, int) {
+  if (spans == nullptr || coverage == nullptr || count <= 0) return;
+  std::uint32_t* bits = GetPixels();
+  if (bits == nullptr) return;
+  const std::uint32_t r = U(color.mRed), g = U(color.mGreen), b = U(color.mBlue);
+  const std::uint32_t alpha = U(color.mAlpha);
+  for (int s = 0; s < count; ++s) {
+    const Span& span = spans[s];
+    if (span.mY < 0 || span.mY >= mHeight) continue;
+    const std::int64_t rowBase =
+        (static_cast<std::int64_t>(span.mY) - coverY) * coverRowLength - coverX;
+    const std::int64_t first = std::max<std::int64_t>(span.mX, 0);
+    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(span.mX) + span.mWidth, mWidth);
+    std::uint32_t* row = bits + static_cast<std::size_t>(span.mY) * static_cast<std::size_t>(mWidth);
+    for (std::int64_t x = first; x < end; ++x) {
+      const std::int64_t index = rowBase + x;
+      if (index < 0) continue;
+      const std::uint32_t t = alpha * (std::uint32_t{coverage[index]} + 1u);
+      if (t >= 256u) row[x] = BlendNormal(row[x], r, g, b, t >> 8);
+    }
+  }
+  OnPixelsChanged();
+}
+
+}  // namespace Wexo
+
+namespace Wexo {
+
+namespace {
+
+// One rectangle of a blit: the source pixel index of its top-left corner and the source row
+// length, and the destination's top-left pixel and row length.
+struct BlitRows {
+  std::size_t mSrcStart;
+  std::size_t mSrcPitch;
+  std::uint32_t* mDst;
+  std::size_t mDstPitch;
+  int mWidth;
+  int mHeight;
+};
+
+// Opaque runs are copied, partly transparent ones mixed over the (opaque) destination,
+// clear ones skipped; the run table says how far each class goes.
+template <typename Px>
+void PaintAlphaRuns(const BlitRows& b, const Px& px, const std::uint8_t* runs) {
+  for (int row = 0; row < b.mHeight; ++row) {
+    const std::size_t s0 = b.mSrcStart + static_cast<std::size_t>(row) * b.mSrcPitch;
+    std::uint32_t* d = b.mDst + static_cast<std::size_t>(row) * b.mDstPitch;
+    int p = 0;
+    while (p < b.mWidth) {
+      const int run = std::max(1, std::min<int>(runs[s0 + static_cast<std::size_t>(p)], b.mWidth - p));
+      const std::uint32_t alpha = ChannelA(px[s0 + static_cast<std::size_t>(p)]);
+      if (alpha == 255) {
+        for (int i = p; i < p + run; ++i) d[i] = px[s0 + static_cast<std::size_t>(i)];
+      } else if (alpha != 0) {
+        for (int i = p; i < p + run; ++i) {
+          const std::uint32_t s = px[s0 + static_cast<std::size_t>(i)];
+          const std::uint32_t sa = ChannelA(s);
+          const std::uint32_t keep = 256u - sa;
+          const std::uint32_t dv = d[i];
+          // Red and blue share one word: each product stays below 2^16 within its lane.
+          const std::uint32_t rb = ((((s & 0xFF00FFu) * sa) >> 8) & 0xFF00FFu) +
+                                   ((((dv & 0xFF00FFu) * keep) >> 8) & 0xFF00FFu);
+          const std::uint32_t g = ((ChannelG(s) * sa) >> 8) + ((ChannelG(dv) * keep) >> 8);
+          d[i] = 0xFF000000u | rb | (g << 8);
+        }
+      }
+      p += run;
+    }
+  }
+}
+
+// The full alpha blend of every source pixel that is not clear; with a tint the weight is
+// colour alpha x source alpha / 255 and the channels are modulated first.
+template <typename Px>
+void PaintBlended(const BlitRows& b, const Px& px, const Color& color, bool tint) {
+  const std::uint32_t cr = U(color.mRed), cg = U(color.mGreen), cb = U(color.mBlue);
+  const std::uint32_t ca = U(color.mAlpha);
+  for (int row = 0; row < b.mHeight; ++row) {
+    const std::size_t s0 = b.mSrcStart + static_cast<std::size_t>(row) * b.mSrcPitch;
+    std::uint32_t* d = b.mDst + static_cast<std::size_t>(row) * b.mDstPitch;
+    for (int i = 0; i < b.mWidth; ++i) {
+      const std::uint32_t s = px[s0 + static_cast<std::size_t>(i)];
+      const std::uint32_t sa = ChannelA(s);
+      if (!tint) {
+        if (sa != 0) d[i] = BlendNormal(d[i], ChannelR(s), ChannelG(s), ChannelB(s), sa);
+        continue;
+      }
+      const std::uint32_t w = ca * sa / 255u;
+      if (w == 0) continue;
+      d[i] = BlendNormal(d[i], (ChannelR(s) * cr) >> 8, (ChannelG(s) * cg) >> 8,
+                         (ChannelB(s) * cb) >> 8, w);
+    }
+  }
+}
+
+#if defined(__SSE2__)
+// Four pixels of d + k per channel, saturated, keeping d's alpha bytes; k is s, or s x sa >> 8
+// per channel when weighted.
+inline __m128i AddFour(__m128i d, __m128i s, bool weighted) {
+  __m128i k = s;
+  if (weighted) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = _mm_unpacklo_epi8(s, zero);
+    __m128i hi = _mm_unpackhi_epi8(s, zero);
+    const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF);
+    const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF);
+    lo = _mm_srli_epi16(_mm_mullo_epi16(lo, alo), 8);
+    hi = _mm_srli_epi16(_mm_mullo_epi16(hi, ahi), 8);
+    k = _mm_packus_epi16(lo, hi);
+  }
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i sum = _mm_adds_epu8(d, _mm_andnot_si128(alphaMask, k));
+  return _mm_or_si128(_mm_and_si128(d, alphaMask), _mm_andnot_si128(alphaMask, sum));
+}
+#endif
+
+// Additive blit of an untinted 32-bit source.
+void PaintAddWords(const BlitRows& b, const std::uint32_t* src, bool weighted) {
+  for (int row = 0; row < b.mHeight; ++row) {
+    const std::uint32_t* s = src + b.mSrcStart + static_cast<std::size_t>(row) * b.mSrcPitch;
+    std::uint32_t* d = b.mDst + static_cast<std::size_t>(row) * b.mDstPitch;
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= b.mWidth; i += 4) {
+      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), AddFour(dv, sv, weighted));
+    }
+#endif
+    for (; i < b.mWidth; ++i) {
+      // An unweighted pixel counts as alpha 256, which the shift undoes exactly.
+      const std::uint32_t sa = weighted ? ChannelA(s[i]) : 256u;
+      d[i] = AddSaturated(d[i], (ChannelR(s[i]) * sa) >> 8, (ChannelG(s[i]) * sa) >> 8,
+                          (ChannelB(s[i]) * sa) >> 8);
+    }
+  }
+}
+
+// Additive blit in the general form: palette sources and tints.
+template <typename Px>
+void PaintAdd(const BlitRows& b, const Px& px, const Color& color, bool tint, bool weighted) {
+  std::uint32_t kr = 0, kg = 0, kb = 0;
+  if (tint) {
+    kr = U(color.mAlpha) * U(color.mRed) / 255u;
+    kg = U(color.mAlpha) * U(color.mGreen) / 255u;
+    kb = U(color.mAlpha) * U(color.mBlue) / 255u;
+  }
+  for (int row = 0; row < b.mHeight; ++row) {
+    const std::size_t s0 = b.mSrcStart + static_cast<std::size_t>(row) * b.mSrcPitch;
+    std::uint32_t* d = b.mDst + static_cast<std::size_t>(row) * b.mDstPitch;
+    for (int i = 0; i < b.mWidth; ++i) {
+      const std::uint32_t s = px[s0 + static_cast<std::size_t>(i)];
+      std::uint32_t r = ChannelR(s), g = ChannelG(s), bl = ChannelB(s);
+      if (tint) {
+        r = (r * kr) >> 8;
+        g = (g * kg) >> 8;
+        bl = (bl * kb) >> 8;
+      }
+      if (weighted) {
+        const std::uint32_t sa = ChannelA(s);
+        r = (r * sa) >> 8;
+        g = (g * sa) >> 8;
+        bl = (bl * sa) >> 8;
+      }
+      d[i] = AddSaturated(d[i], r, g, bl);
+    }
+  }
+}
+
+}  // namespace
+
+void MemoryImage::Paint(Image* src, int x, int y, const Rect& srcRect, const Color& color,
+                        int drawMode) {
+  if (src == nullptr) return;
+  src->mDrawn = true;
+  MemoryImage* source = dynamic_cast<MemoryImage*>(src);
+  if (source == nullptr || (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE))
+    return;
+  if (!SourceRectInside(*source, srcRect) ||
+      !SourceRectInside(*this, Rect(x, y, srcRect.mWidth, srcRect.mHeight)))
+    return;
+  std::uint32_t* bits = GetPixels();
+  if (bits == nullptr) return;
+  const std::size_t srcPitch = static_cast<std::size_t>(source->mWidth);
+  const std::size_t dstPitch = static_cast<std::size_t>(mWidth);
+  const BlitRows rows{static_cast<std::size_t>(srcRect.mY) * srcPitch +
+                          static_cast<std::size_t>(srcRect.mX),
+                      srcPitch, bits + static_cast<std::size_t>(y) * dstPitch + static_cast<std::size_t>(x),
+                      dstPitch, srcRect.mWidth, srcRect.mHeight};
+  const bool tint = !color.IsWhite();
+  bool drawn = false;
+  if (drawMode == DRAWMODE_NORMAL) {
+    // The flags are read as they stand: rescanning the destination after every blit would
+    // cost a pass over all of it.
+    if (!tint && !mHasClearPixels && !mHasPartialAlpha) {
+      const std::uint8_t* runs = source->GetAlphaRuns();
+      if (runs == nullptr) return;
+      drawn = WithSourcePixels(*source, [&](const auto& px) { PaintAlphaRuns(rows, px, runs); });
+    } else {
+      drawn = WithSourcePixels(*source, [&](const auto& px) { PaintBlended(rows, px, color, tint); });
+    }
+  } else {
+    source->ScanAlphaUsage();
+    const bool weighted = source->mHasPartialAlpha;
+    drawn = WithSourcePixels(*source, [&](const auto& px) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(px)>, WordPixels>) {
+        if (!tint) {
+          PaintAddWords(rows, px.mBits, weighted);
+          return;
+        }
+      }
+      PaintAdd(rows, px, color, tint, weighted);
+    });
+  }
+  if (drawn) OnPixelsChanged();
+}
+
+}  // namespace Wexo
