@@ -140,6 +140,7 @@ w32::HRESULT SurfaceTestImage::LockRaw() {
 
 w32::HDC SurfaceTestImage::GetSurfaceDC() {
   mCalls.push_back("GetDC");
+  if (mWatch != nullptr) mWatchedAtGetDC = *mWatch;
   if (mFailDC || mRawLocked) return nullptr;
   const int bytes = mFormat == w32::testing::TargetFormat::X8R8G8B8 ? 4 : 2;
   return w32::testing::CreateTargetDC(mBuffer.data(), mWidth, mHeight, mWidth * bytes, mFormat);

@@ -77,6 +77,9 @@ class SurfaceTestImage : public Image, public ImageSurface {
   bool mFailDC = false;
   std::vector<w32::HRESULT> mLockAnswers;  // answered in order by LockRaw, then DD_OK
   std::vector<std::string> mCalls;         // "UnlockRaw", "LockRaw", "GetDC", "ReleaseDC", ...
+  // When set, GetSurfaceDC notes the value it points to, to show what ran before it.
+  const int* mWatch = nullptr;
+  int mWatchedAtGetDC = -1;
 
   // The pixel at (x, y) as 0x00RRGGBB (565 expanded).
   std::uint32_t At(int x, int y) const;
