@@ -1,0 +1,199 @@
+// The plain blit of memory images in its normal and additive modes.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "graphics/MemoryImage.h"
+#include "tests/support/graphics/RecordingImage.h"
+#include "tests/support/graphics/ReferenceBlend.h"
+
+namespace Wexo {
+namespace {
+
+using testing::Argb;
+using testing::MakeFilled;
+using testing::MakeImage;
+using testing::Pixels;
+using testing::PixelsOf;
+
+constexpr std::uint32_t kBlack = 0xFF000000u;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
+std::uint32_t PaintOne(std::uint32_t under, std::uint32_t over, const Color& color, int mode,
+                       bool commitDest = true) {
+  auto dest = MakeFilled(1, 1, under, commitDest);
+  auto src = MakeFilled(1, 1, over);
+  dest->Paint(src.get(), 0, 0, Rect(0, 0, 1, 1), color, mode);
+  return PixelsOf(*dest)[0];
+}
+
+TEST(SoftwarePaintTest, SinglePixelsByModeColourAndDestination) {
+  struct Case {
+    const char* name;
+    std::uint32_t under, over;
+    Color color;
+    int mode;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {"opaque run copied", kBlack, 0xFF123456u, Color::White, 0, 0xFF123456u},
+      {"clear run skipped", 0xFF123456u, 0x00FFFFFFu, Color::White, 0, 0xFF123456u},
+      {"partial run over opaque", kBlack, Argb(128, 255, 255, 255), Color::White, 0,
+       Argb(255, 127, 127, 127)},
+      {"full blend onto clear", 0x00000000u, kWhite, Color::White, 0, Argb(255, 254, 254, 254)},
+      {"tinted half red", kBlack, kWhite, Color(255, 0, 0, 128), 0, Argb(255, 127, 0, 0)},
+      {"tint of alpha 0 skipped", 0xFF123456u, kWhite, Color(255, 0, 0, 0), 0, 0xFF123456u},
+      {"additive keeps destination alpha", Argb(77, 100, 100, 100), Argb(255, 200, 100, 0),
+       Color::White, 1, Argb(77, 255, 200, 100)},
+      {"additive at half alpha", Argb(255, 100, 100, 100), Argb(255, 200, 100, 0),
+       Color(255, 255, 255, 128), 1, Argb(255, 200, 150, 100)},
+      {"additive of a partial source is weighted", Argb(255, 10, 10, 10),
+       Argb(128, 200, 100, 0), Color::White, 1, Argb(255, 110, 60, 10)},
+      {"additive tint weighted too", Argb(255, 10, 10, 10), Argb(128, 200, 100, 0),
+       Color(255, 255, 255, 128), 1, Argb(255, 60, 35, 10)},
+      {"mode 2 draws nothing", kBlack, kWhite, Color::White, 2, kBlack},
+      {"mode 3 draws nothing", kBlack, kWhite, Color::White, 3, kBlack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PaintOne(c.under, c.over, c.color, c.mode), c.expected);
+  }
+}
+
+TEST(SoftwarePaintTest, OpaqueFastPathCopiesRunsAndSkipsClearOnes) {
+  const Pixels src = {kWhite, 0x00FF00FFu, 0x00FF00FFu, 0xFF0000FFu, Argb(255, 1, 2, 3),
+                      0x00000000u};
+  const Pixels under = {0xFF111111u, 0xFF222222u, 0xFF333333u, 0xFF444444u, 0xFF555555u,
+                        0xFF666666u};
+  auto dest = MakeImage(6, 1, under);
+  auto source = MakeImage(6, 1, src);
+  dest->Paint(source.get(), 0, 0, Rect(0, 0, 6, 1), Color::White, 0);
+  EXPECT_EQ(PixelsOf(*dest), (Pixels{kWhite, 0xFF222222u, 0xFF333333u, 0xFF0000FFu,
+                                     Argb(255, 1, 2, 3), 0xFF666666u}));
+}
+
+TEST(SoftwarePaintTest, DestinationFlagsAreReadAsTheyStand) {
+  const std::uint32_t half = Argb(128, 255, 255, 255);
+  auto src = MakeFilled(1, 1, half);
+  // Scanned opaque, then made clear without a scan: the run path still runs.
+  auto dest = MakeFilled(1, 1, kBlack);
+  const std::uint32_t clear = 0;
+  dest->SetPixels(&clear, 1, 1, false);
+  dest->Paint(src.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
+  EXPECT_EQ(PixelsOf(*dest)[0], Argb(255, 127, 127, 127));
+  // Scanned clear, then made opaque without a scan: the full blend runs.
+  dest = MakeFilled(1, 1, 0);
+  dest->SetPixels(&kBlack, 1, 1, false);
+  dest->Paint(src.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
+  EXPECT_EQ(PixelsOf(*dest)[0], testing::ReferenceBlend(kBlack, 255, 255, 255, 128));
+  // Forced flags count as they are forced.
+  dest = MakeFilled(1, 1, 0);
+  dest->SetTransparencyFlags(false, false);
+  dest->Paint(src.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
+  EXPECT_EQ(PixelsOf(*dest)[0], Argb(255, 127, 127, 127));
+}
+
+TEST(SoftwarePaintTest, AdditiveSourceWithoutPartialPixelsAddsItsClearColours) {
+  auto dest = MakeFilled(2, 1, Argb(255, 10, 20, 30));
+  auto src = MakeImage(2, 1, Pixels{Argb(0, 100, 100, 100), kWhite});
+  dest->Paint(src.get(), 0, 0, Rect(0, 0, 2, 1), Color::White, 1);
+  EXPECT_EQ(PixelsOf(*dest), (Pixels{Argb(255, 110, 120, 130), kWhite}));
+}
+
+// A picture of runs of one alpha class, long and short, with random colours.
+Pixels RandomRuns(std::mt19937& rng, int width, int height) {
+  static const std::uint32_t kAlphas[] = {0, 1, 128, 254, 255};
+  Pixels pixels;
+  while (pixels.size() < static_cast<std::size_t>(width * height)) {
+    const std::uint32_t alpha = kAlphas[rng() % 5];
+    const int length = rng() % 4 == 0 ? 200 + static_cast<int>(rng() % 400)
+                                      : 1 + static_cast<int>(rng() % 9);
+    for (int i = 0; i < length; ++i) pixels.push_back((alpha << 24) | (rng() & 0xFFFFFFu));
+  }
+  pixels.resize(static_cast<std::size_t>(width * height));
+  return pixels;
+}
+
+TEST(SoftwarePaintTest, BulkBlitsMatchThePerPixelModel) {
+  std::mt19937 rng(1234);
+  const Color colors[] = {Color::White, Color(255, 128, 0, 200), Color(255, 255, 255, 128),
+                          Color(30, 60, 90, 255)};
+  for (int round = 0; round < 48; ++round) {
+    SCOPED_TRACE(round);
+    const int sw = 300 + static_cast<int>(rng() % 400);
+    const int sh = 3 + static_cast<int>(rng() % 3);
+    const Pixels src = RandomRuns(rng, sw, sh);
+    const int mode = round % 2;
+    const Color color = colors[(round / 2) % 4];
+    const bool opaqueDest = (round / 8) % 2 == 0;
+    const bool palette = (round / 16) % 3 == 1;
+    Pixels under(static_cast<std::size_t>(sw * sh));
+    for (auto& p : under) p = (opaqueDest ? 0xFF000000u : (rng() & 0xFF000000u)) | (rng() & 0xFFFFFFu);
+    // Rectangles that start and end inside runs.
+    const Rect rect(static_cast<int>(rng() % 40), static_cast<int>(rng() % 2),
+                    sw - 40 - static_cast<int>(rng() % 40), sh - 2);
+    const int x = static_cast<int>(rng() % 30);
+    const int y = static_cast<int>(rng() % 2);
+
+    auto dest = MakeImage(sw, sh, under);
+    std::unique_ptr<MemoryImage> source;
+    if (palette) {
+      // At most 256 colours, so that the source can take its palette form.
+      Pixels few = src;
+      for (auto& p : few) p = (p & 0xFF0000F0u) | ((p & 0x1u) << 8);
+      source = MakeImage(sw, sh, few);
+      ASSERT_TRUE(source->ConvertToPalette());
+      Pixels expected = under;
+      testing::ReferencePaint(expected, sw, few, sw, x, y, rect, color, mode, opaqueDest,
+                              source->mHasPartialAlpha);
+      dest->Paint(source.get(), x, y, rect, color, mode);
+      EXPECT_EQ(PixelsOf(*dest), expected);
+      EXPECT_NE(source->mPalette, nullptr);
+      continue;
+    }
+    source = MakeImage(sw, sh, src);
+    Pixels expected = under;
+    testing::ReferencePaint(expected, sw, src, sw, x, y, rect, color, mode, opaqueDest,
+                            source->mHasPartialAlpha);
+    dest->Paint(source.get(), x, y, rect, color, mode);
+    EXPECT_EQ(PixelsOf(*dest), expected);
+  }
+}
+
+TEST(SoftwarePaintTest, RefusedPaintsDrawNothingButMarkTheSource) {
+  auto dest = MakeFilled(4, 4, kBlack);
+  auto src = MakeFilled(4, 4, kWhite);
+  testing::NamedImage other(4, 4, "other");
+  const int before = dest->mChangeCount;
+  struct Case {
+    const char* name;
+    Image* source;
+    int x, y;
+    Rect rect;
+    int mode;
+  };
+  const Case cases[] = {
+      {"not a memory image", &other, 0, 0, Rect(0, 0, 4, 4), 0},
+      {"mode 2", src.get(), 0, 0, Rect(0, 0, 4, 4), 2},
+      {"source rectangle past the source", src.get(), 0, 0, Rect(1, 0, 4, 4), 0},
+      {"source rectangle before the source", src.get(), 0, 0, Rect(0, -1, 2, 2), 1},
+      {"empty source rectangle", src.get(), 0, 0, Rect(0, 0, 0, 4), 0},
+      {"destination past the image", src.get(), 1, 0, Rect(0, 0, 4, 4), 0},
+      {"destination before the image", src.get(), -1, -1, Rect(0, 0, 2, 2), 1},
+      {"destination far off", src.get(), 0x7FFFFFF0, 0, Rect(0, 0, 4, 4), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.source->mDrawn = false;
+    dest->Paint(c.source, c.x, c.y, c.rect, Color::White, c.mode);
+    EXPECT_TRUE(c.source->mDrawn);
+  }
+  dest->Paint(nullptr, 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
+  EXPECT_EQ(PixelsOf(*dest), Pixels(16, kBlack));
+  EXPECT_EQ(dest->mChangeCount, before);
+}
+
+}  // namespace
+}  // namespace Wexo
