@@ -54,10 +54,11 @@ QueuedGlyph gQueue[ImageFont::kGlyphQueueSize];
 int gBucketHead[256];
 int gBucketTail[256];
 
-CriticalSection& GlyphLock() {
-  static CriticalSection* lock = new CriticalSection();
-  return *lock;
-}
+// Made when the program starts, before any thread can draw; never destroyed, as threads may
+// still draw text while the process exits.
+CriticalSection* const gGlyphLock = new CriticalSection();
+
+CriticalSection& GlyphLock() { return *gGlyphLock; }
 
 class GlyphLockHold {
  public:
