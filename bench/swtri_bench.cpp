@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics/MemoryImage.h"
+#include "graphics/SoftwareTriangles.h"
 #include "swtri/SoftwareTriangleStrip.h"
 #include "swtri/TriangleRasterizers.h"
 
@@ -18,6 +19,9 @@ namespace {
 
 using Wexo::Color;
 using Wexo::TriangleVertex;
+using Wexo::kPixelFormatARGB8888;
+using Wexo::kPixelFormatRGB565;
+using Wexo::kPixelFormatRGB888;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -80,7 +84,7 @@ void RunSwtri(benchmark::State& state, int format, bool partialAlpha, Color colo
   const std::vector<std::uint32_t> texels = Texels(partialAlpha);
   Wexo::MemoryImage texture(nullptr);
   texture.SetPixels(texels.data(), kTextureSide, kTextureSide);
-  const int bytesPerPixel = format == 0x565 ? 2 : 4;
+  const int bytesPerPixel = format == kPixelFormatRGB565 ? 2 : 4;
   std::vector<std::uint32_t> target(kWidth * kHeight, 0xFF203040u);
   const Wexo::Rect clip(0, 0, kWidth, kHeight);
   for (auto _ : state) {
@@ -94,16 +98,16 @@ void RunSwtri(benchmark::State& state, int format, bool partialAlpha, Color colo
   Report(state);
 }
 
-void BM_SwtriCopy888(benchmark::State& state) { RunSwtri(state, 0x888, false, Color::White, false); }
+void BM_SwtriCopy888(benchmark::State& state) { RunSwtri(state, kPixelFormatRGB888, false, Color::White, false); }
 void BM_SwtriModulate888(benchmark::State& state) {
-  RunSwtri(state, 0x888, false, Color(255, 200, 150, 255), false);
+  RunSwtri(state, kPixelFormatRGB888, false, Color(255, 200, 150, 255), false);
 }
-void BM_SwtriBlend888(benchmark::State& state) { RunSwtri(state, 0x888, true, Color::White, false); }
-void BM_SwtriBlend8888(benchmark::State& state) { RunSwtri(state, 0x8888, true, Color::White, false); }
+void BM_SwtriBlend888(benchmark::State& state) { RunSwtri(state, kPixelFormatRGB888, true, Color::White, false); }
+void BM_SwtriBlend8888(benchmark::State& state) { RunSwtri(state, kPixelFormatARGB8888, true, Color::White, false); }
 void BM_SwtriBlendBilinear888(benchmark::State& state) {
-  RunSwtri(state, 0x888, true, Color::White, true);
+  RunSwtri(state, kPixelFormatRGB888, true, Color::White, true);
 }
-void BM_SwtriCopy565(benchmark::State& state) { RunSwtri(state, 0x565, false, Color::White, false); }
+void BM_SwtriCopy565(benchmark::State& state) { RunSwtri(state, kPixelFormatRGB565, false, Color::White, false); }
 
 // ---- SDL's software renderer ----
 

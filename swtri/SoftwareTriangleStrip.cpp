@@ -2,13 +2,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "graphics/IntConvert.h"
 #include "graphics/MemoryImage.h"
+#include "graphics/SoftwareTriangles.h"
 #include "swtri/TriangleRasterizers.h"
 
 namespace Wexo {
+
+// Installed by the application as the drawing layer's strip function.
+static_assert(std::is_same_v<decltype(&DrawTriangleStripSoftware), TriangleStripFunction>);
 
 namespace {
 

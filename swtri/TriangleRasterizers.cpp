@@ -3,6 +3,7 @@
 
 #include "swtri/TriangleRasterizers.h"
 
+#include "graphics/SoftwareTriangles.h"
 #include "swtri/RasterizerFrame.h"
 
 namespace Wexo {
@@ -162,11 +163,12 @@ void SelectTriangleRasterizer(int textured, int vertexColors, int modulate, int 
   int index = (set(textured) ? RASTER_TEXTURED : 0) | (set(blend) ? RASTER_BLEND : 0) |
               (set(vertexColors) ? RASTER_VERTEX_COLORS : 0) |
               (set(modulate) ? RASTER_MODULATE : 0) | (set(bilinear) ? RASTER_BILINEAR : 0);
-  if (format == 0x888) {
+  // Every other code, 0x8888 included, draws 32-bit A8R8G8B8.
+  if (format == kPixelFormatRGB888) {
     index += 0x20;
-  } else if (format == 0x565) {
+  } else if (format == kPixelFormatRGB565) {
     index += 0x40;
-  } else if (format == 0x555) {
+  } else if (format == kPixelFormatRGB555) {
     index += 0x60;
   }
   const TriangleRasterizer entry = gTriangleRasterizers[index];

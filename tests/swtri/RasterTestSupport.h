@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/SoftwareTriangles.h"
 #include "swtri/TriangleRasterizers.h"
 #include "tests/swtri/RasterReference.h"
 
@@ -37,13 +38,13 @@ inline int BlockOf(Format f) {
 inline int FormatCode(Format f) {
   switch (f) {
     case Format::k8888:
-      return 0x8888;
+      return kPixelFormatARGB8888;
     case Format::k888:
-      return 0x888;
+      return kPixelFormatRGB888;
     case Format::k565:
-      return 0x565;
+      return kPixelFormatRGB565;
     case Format::k555:
-      return 0x555;
+      return kPixelFormatRGB555;
   }
   return 0;
 }
