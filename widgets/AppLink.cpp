@@ -1,0 +1,7 @@
+#include "widgets/AppLink.h"
+
+namespace Wexo {
+
+AppLink* gAppLink = nullptr;
+
+}  // namespace Wexo
