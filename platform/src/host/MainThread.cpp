@@ -1,5 +1,6 @@
 #include "platform/src/host/MainThread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -21,6 +22,8 @@ struct WorkList {
   std::condition_variable finished;
   std::deque<std::shared_ptr<Work>> pending;
 };
+
+std::atomic<int> gPending{0};
 
 WorkList& List() {
   static WorkList* list = new WorkList;  // threads may still wait on it during exit
@@ -48,11 +51,12 @@ void RunOnMainThread(const std::function<void()>& work) {
   item->run = work;
   std::unique_lock guard(list.lock);
   list.pending.push_back(item);
+  gPending.fetch_add(1);
   list.finished.wait(guard, [&] { return item->done; });
 }
 
 void ServiceWorkList() {
-  if (!IsMainThread()) return;
+  if (gPending.load() == 0 || !IsMainThread()) return;
   WorkList& list = List();
   for (;;) {
     std::shared_ptr<Work> item;
@@ -61,6 +65,7 @@ void ServiceWorkList() {
       if (list.pending.empty()) return;
       item = list.pending.front();
       list.pending.pop_front();
+      gPending.fetch_sub(1);
     }
     item->run();
     {

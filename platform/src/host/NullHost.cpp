@@ -108,33 +108,47 @@ void NullHost::Pump(const EventSink& sink) {
     std::lock_guard guard(lock);
     events.swap(injected);
   }
+  HWND lastWindow = nullptr;
+  POINT lastPoint{0, 0};
   for (auto& [window, event] : events) {
-    int x = 0;
-    int y = 0;
-    bool moves = false;
     if (event.type == SDL_MOUSEMOTION) {
-      x = event.motion.x, y = event.motion.y, moves = true;
+      lastWindow = window;
+      lastPoint = POINT{event.motion.x, event.motion.y};
     } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-      x = event.button.x, y = event.button.y, moves = true;
-    }
-    if (moves) {
-      POINT p{x, y};
-      if (ClientToScreen(window, &p)) {
-        std::lock_guard guard(lock);
-        pointer = p;
-      }
+      lastWindow = window;
+      lastPoint = POINT{event.button.x, event.button.y};
     }
     sink(window, event);
+  }
+  if (lastWindow) {
+    std::lock_guard guard(lock);
+    pointerWindow = lastWindow;
+    pointerClient = lastPoint;
   }
 }
 
 POINT NullHost::CursorPos() {
+  HWND window = nullptr;
+  POINT client{};
+  {
+    std::lock_guard guard(lock);
+    if (!pointerWindow) return pointer;
+    window = pointerWindow;
+    client = pointerClient;
+  }
+  POINT screen = client;
+  const bool placed = ClientToScreen(window, &screen) != FALSE;  // takes this host's lock
   std::lock_guard guard(lock);
+  if (pointerWindow == window) {
+    if (placed) pointer = screen;
+    pointerWindow = nullptr;
+  }
   return pointer;
 }
 
 void NullHost::SetCursorPos(int x, int y) {
   std::lock_guard guard(lock);
+  pointerWindow = nullptr;
   pointer = POINT{x, y};
 }
 

@@ -57,6 +57,9 @@ class NullHost final : public Host {
   RECT workArea{0, 0, 1024, 768};
   Borders borders;
   POINT pointer{0, 0};
+  // The last injected mouse position, turned into screen coordinates when asked for.
+  HWND pointerWindow = nullptr;
+  POINT pointerClient{0, 0};
   int refresh = 60;
   std::map<int, HostWindow> windows;
   int nextWindow = 1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "platform/src/host/MainThread.h"
@@ -152,19 +153,20 @@ class SdlHost final : public Host {
       return false;
     }
     Shown& s = it->second;
+    if (PresentToSurface(s, pixels, width, height, pitchBytes)) return true;
     if (!s.texture || s.textureWidth != width || s.textureHeight != height) {
       if (s.texture) SDL_DestroyTexture(s.texture);
       s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888,
                                     SDL_TEXTUREACCESS_STREAMING, width, height);
       if (!s.texture) return false;
+      // The frame's alpha byte is not transparency: the window shows every pixel as it is.
+      SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
       s.textureWidth = width;
       s.textureHeight = height;
     }
     if (SDL_UpdateTexture(s.texture, nullptr, pixels, pitchBytes) != 0) return false;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
     s.frameWidth = width;
     s.frameHeight = height;
     if (outW <= 0 || outH <= 0) {
@@ -180,6 +182,10 @@ class SdlHost final : public Host {
       dst.x = (outW - dst.w) / 2;
       dst.y = (outH - dst.h) / 2;
       s.target = dst;
+      if (dst.w != outW || dst.h != outH) {
+        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(s.renderer);  // the letterbox bars
+      }
       SDL_RenderCopy(s.renderer, s.texture, nullptr, &dst);
     }
     SDL_RenderPresent(s.renderer);
@@ -333,6 +339,39 @@ class SdlHost final : public Host {
       SDL_SetWindowSize(s.window, std::max(1, p.width), std::max(1, p.height));
       SDL_SetWindowPosition(s.window, p.x, p.y);
     }
+  }
+
+  // The software renderer draws into the window's own surface: a frame of its size is copied
+  // there directly instead of through a texture, one copy in place of two.
+  static bool PresentToSurface(Shown& s, const std::uint32_t* pixels, int width, int height,
+                               int pitchBytes) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(s.renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0) {
+      return false;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+    if (!surface || surface->w != width || surface->h != height ||
+        (surface->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+         surface->format->format != SDL_PIXELFORMAT_RGB888)) {
+      return false;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    const auto* from = reinterpret_cast<const std::uint8_t*>(pixels);
+    auto* to = static_cast<std::uint8_t*>(surface->pixels);
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    if (pitchBytes == surface->pitch && static_cast<std::size_t>(pitchBytes) == row) {
+      std::memcpy(to, from, row * static_cast<std::size_t>(height));
+    } else {
+      for (int y = 0; y < height; ++y) {
+        std::memcpy(to + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch),
+                    from + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitchBytes), row);
+      }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    s.frameWidth = width;
+    s.frameHeight = height;
+    s.target = SDL_Rect{0, 0, width, height};
+    return SDL_UpdateWindowSurface(s.window) == 0;
   }
 
   Shown* FindBySdlId(Uint32 sdlId) {

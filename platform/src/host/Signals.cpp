@@ -14,6 +14,9 @@ namespace {
 
 int gPipe[2] = {-1, -1};
 std::atomic<bool> gInstalled{false};
+// Set by the handler so that the pump reads the pipe only when a signal came.
+std::atomic<int> gPending{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnSignal(int number) {
   const int saved = errno;
@@ -21,6 +24,7 @@ void OnSignal(int number) {
   if (gPipe[1] >= 0) {
     [[maybe_unused]] const ssize_t written = write(gPipe[1], &byte, 1);
   }
+  gPending.store(1);  // after the byte: the pump that sees the flag finds the byte
   errno = saved;
 }
 
@@ -48,7 +52,7 @@ void InstallSignalHandlers() {
 
 void ServiceSignals() {
   InstallSignalHandlers();
-  if (gPipe[0] < 0) return;
+  if (gPipe[0] < 0 || gPending.exchange(0) == 0) return;
   unsigned char bytes[32];
   for (;;) {
     const ssize_t n = read(gPipe[0], bytes, sizeof bytes);

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,12 +29,16 @@ constexpr unsigned char kMagic[4] = {'W', 'X', 'N', '1'};
 constexpr std::size_t kHeader = 4 + 8 + 8;
 constexpr std::size_t kMaxName = 255;
 
+// Owned sockets in this process: the pump looks at the sockets only when there is one.
+std::atomic<int> gOwnedSockets{0};
+
 class NamedMutex final : public detail::KernelObject {
  public:
   ~NamedMutex() override {
     if (socketFd >= 0) {
       close(socketFd);
       unlink(socketPath.c_str());
+      gOwnedSockets.fetch_sub(1);
     }
     if (lockFd >= 0) close(lockFd);  // releases the lock
   }
@@ -182,6 +187,7 @@ void BroadcastToInstanceOwners(const std::string& name, WPARAM wParam, LPARAM lP
 }
 
 void ServiceInstanceSocket() {
+  if (gOwnedSockets.load() == 0) return;
   std::vector<int> sockets;
   {
     Registry& r = Instances();
@@ -241,7 +247,11 @@ HANDLE CreateMutexA(LPVOID, BOOL, LPCSTR name) {
   mutex->owner = flock(mutex->lockFd, LOCK_EX | LOCK_NB) == 0;
   if (mutex->owner) {
     mutex->socketFd = host::OpenOwnerSocket(mutex->socketPath);
-    if (mutex->socketFd < 0) mutex->socketPath.clear();
+    if (mutex->socketFd < 0) {
+      mutex->socketPath.clear();
+    } else {
+      host::gOwnedSockets.fetch_add(1);
+    }
   }
   {
     host::Registry& r = host::Instances();

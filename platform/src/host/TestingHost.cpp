@@ -51,6 +51,7 @@ void NullHostSession::SetFrameBorders(int left, int top, int right, int bottom) 
 
 void NullHostSession::SetPointer(int x, int y) {
   WithNull([&](host::NullHost& n) {
+    n.pointerWindow = nullptr;
     n.pointer = POINT{x, y};
     return 0;
   });

@@ -132,9 +132,13 @@ bool HasDoubleClicks(HWND window) {
   return w && (w->windowClass->style & CS_DBLCLKS) != 0;
 }
 
-void SetCursorFor(HWND window, UINT message) {
-  Deliver(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
-          HTCLIENT | (static_cast<LPARAM>(message) << 16));
+// Posts a mouse message and sends WM_SETCURSOR for it first, as the desktop does; one look-up
+// of the window serves both.
+void PostMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::uint16_t mods) {
+  WNDPROC procedure = nullptr;
+  if (!Post(window, message, wParam, lParam, mods, false, &procedure) || !procedure) return;
+  procedure(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+            HTCLIENT | (static_cast<LPARAM>(message) << 16));
 }
 
 void TranslateKey(HWND window, const SDL_KeyboardEvent& key) {
@@ -193,9 +197,8 @@ void TranslateButton(HWND window, const SDL_MouseButtonEvent& button) {
   } else {
     in.buttons &= ~mask;
   }
-  SetCursorFor(window, message);
-  Post(window, message, MouseKeys(in.buttons, in.modifiers), ClampedPoint(button.x, button.y),
-       in.modifiers);
+  PostMouse(window, message, MouseKeys(in.buttons, in.modifiers),
+            ClampedPoint(button.x, button.y), in.modifiers);
 }
 
 void TranslateWindowEvent(HWND window, const SDL_WindowEvent& event) {
@@ -262,7 +265,7 @@ int CharacterOfKey(int vk, bool upperCase, bool shift) {
 }
 
 void TranslateHostEvent(HWND window, const SDL_Event& event) {
-  if (!IsWindow(window)) return;
+  // Posting to or sending to a window that is gone does nothing; no check of its own needed.
   InputState& in = Input();
   switch (event.type) {
     case SDL_KEYDOWN:
@@ -274,9 +277,8 @@ void TranslateHostEvent(HWND window, const SDL_Event& event) {
       break;
     case SDL_MOUSEMOTION:
       in.buttons = event.motion.state;
-      SetCursorFor(window, WM_MOUSEMOVE);
-      Post(window, WM_MOUSEMOVE, MouseKeys(in.buttons, in.modifiers),
-           ClampedPoint(event.motion.x, event.motion.y), in.modifiers);
+      PostMouse(window, WM_MOUSEMOVE, MouseKeys(in.buttons, in.modifiers),
+                ClampedPoint(event.motion.x, event.motion.y), in.modifiers);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -21,9 +22,18 @@ namespace {
 
 constexpr DWORD kScreenSaverQueryPeriod = 1000;
 
-std::condition_variable_any& Posted() {
-  static auto* cv = new std::condition_variable_any;
+DWORD gPumpTick = 0;  // main thread
+
+std::condition_variable& Posted() {
+  static auto* cv = new std::condition_variable;
   return *cv;
+}
+
+// Threads waiting in GetMessageA; posting wakes someone only when there is one.
+std::atomic<int> gWaiting{0};
+
+void WakeWaiters() {
+  if (gWaiting.load() > 0) Posted().notify_all();
 }
 
 std::string Lower(std::string text) {
@@ -69,7 +79,7 @@ ScreenSaverQuery& SaverQuery() {
 // when the request reaches the default procedure.
 void QueryScreenSaver() {
   ScreenSaverQuery& q = SaverQuery();
-  const DWORD now = GetTickCount();
+  const DWORD now = gPumpTick;
   if (q.started && now - q.last < kScreenSaverQueryPeriod) return;
   q.started = true;
   q.last = now;
@@ -85,18 +95,23 @@ void QueryScreenSaver() {
 
 }  // namespace
 
+DWORD PumpTick() { return gPumpTick; }
+
 bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::uint16_t modifiers,
-          bool front) {
+          bool front, WNDPROC* procedure) {
   State& s = Get();
+  const DWORD now = modifiers == kUnknownModifiers ? GetTickCount() : gPumpTick;
   {
     std::lock_guard guard(s.lock);
-    if (window && !Find(window)) return false;
+    Window* w = window ? Find(window) : nullptr;
+    if (window && !w) return false;
+    if (procedure) *procedure = w ? w->procedure : nullptr;
     Queued q;
     q.msg.hwnd = window;
     q.msg.message = message;
     q.msg.wParam = wParam;
     q.msg.lParam = lParam;
-    q.msg.time = GetTickCount();
+    q.msg.time = now;
     q.modifiers = modifiers;
     if (front) {
       s.queue.push_front(q);
@@ -104,7 +119,7 @@ bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::uint16_t
       s.queue.push_back(q);
     }
   }
-  Posted().notify_all();
+  WakeWaiters();
   return true;
 }
 
@@ -124,6 +139,7 @@ UINT RegisteredNumber(const std::string& name) {
 
 void PumpHost() {
   if (!host::IsMainThread()) return;
+  gPumpTick = GetTickCount();
   host::ServiceWorkList();
   host::ServiceSignals();
   host::ServiceInstanceSocket();
@@ -135,6 +151,8 @@ void ResetForTests() {
   State& s = Get();
   std::lock_guard guard(s.lock);
   s.classes.clear();
+  s.found = nullptr;
+  s.foundKey = 0;
   s.windows.clear();
   s.queue.clear();
   s.quitPosted = false;
@@ -200,24 +218,44 @@ void PostQuitMessage(int exitCode) {
     s.quitPosted = true;
     s.quitCode = exitCode;
   }
-  user::Posted().notify_all();
+  user::WakeWaiters();
 }
 
-BOOL PeekMessageA(MSG* message, HWND window, UINT low, UINT high, UINT remove) {
-  if (!message) return FALSE;
-  user::PumpHost();
-  State& s = Get();
-  std::lock_guard guard(s.lock);
-  const bool take = (remove & PM_REMOVE) != 0;
+namespace {
+
+// The first posted message that matches, taken out when asked (lock held by the caller).
+bool TakePosted(State& s, MSG* message, HWND window, UINT low, UINT high, bool take) {
   for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
     if (!user::Matches(it->msg, window, low, high)) continue;
     *message = it->msg;
     if (take) {
       user::NoteTaken(s, *it);
-      s.queue.erase(it);
+      if (it == s.queue.begin()) {
+        s.queue.pop_front();  // the usual case, and much cheaper than erase
+      } else {
+        s.queue.erase(it);
+      }
     }
-    return TRUE;
+    return true;
   }
+  return false;
+}
+
+}  // namespace
+
+BOOL PeekMessageA(MSG* message, HWND window, UINT low, UINT high, UINT remove) {
+  if (!message) return FALSE;
+  State& s = Get();
+  const bool take = (remove & PM_REMOVE) != 0;
+  {
+    // Posted messages come before newer desktop input: the desktop is asked only when none
+    // waits, which keeps a busy queue from paying for a pump per message.
+    std::lock_guard guard(s.lock);
+    if (TakePosted(s, message, window, low, high, take)) return TRUE;
+  }
+  user::PumpHost();
+  std::lock_guard guard(s.lock);
+  if (TakePosted(s, message, window, low, high, take)) return TRUE;
   const DWORD now = GetTickCount();
   if (s.quitPosted && (low == 0 && high == 0 ? true : WM_QUIT >= low && WM_QUIT <= high)) {
     *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0, now, POINT{0, 0}};
@@ -258,12 +296,16 @@ BOOL GetMessageA(MSG* message, HWND window, UINT low, UINT high) {
     }
     State& s = Get();
     std::unique_lock guard(s.lock);
+    ++user::gWaiting;
     user::Posted().wait_for(guard, std::chrono::milliseconds(5));
+    --user::gWaiting;
   }
 }
 
 BOOL TranslateMessage(const MSG* message) {
-  if (!message) return FALSE;
+  if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) {
+    return FALSE;
+  }
   std::uint16_t mods = 0;
   {
     State& s = Get();
@@ -454,9 +496,10 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   if (paint) {
     std::memset(paint, 0, sizeof *paint);
     paint->hdc = dc;
-    RECT client{};
-    GetClientRect(window, &client);
-    paint->rcPaint = client;
+    const RECT frame = user::FrameOf(w->style);
+    paint->rcPaint = RECT{0, 0,
+                          (w->outer.right - w->outer.left) - frame.left - frame.right,
+                          (w->outer.bottom - w->outer.top) - frame.top - frame.bottom};
   }
   return dc;
 }

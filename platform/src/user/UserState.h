@@ -1,7 +1,8 @@
 #pragma once
 // The state of the window layer: classes, windows, the posted queue, timers, activation and
-// key state. One recursive lock guards it all; window procedures are always called with the
-// lock released, since they call back into the layer.
+// key state. One lock guards it all. It is never taken twice: code holding it calls no public
+// function of the layer, and window procedures are always called with it released, since they
+// call back into the layer.
 
 #include <cstdint>
 #include <deque>
@@ -61,10 +62,13 @@ struct Timer {
 };
 
 struct State {
-  std::recursive_mutex lock;
+  std::mutex lock;
   std::map<std::string, std::shared_ptr<WindowClass>> classes;  // by lower-case name
   std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
   std::uintptr_t nextHandle = 0x10010;
+  // The window found last: input comes in runs for one window.
+  std::uintptr_t foundKey = 0;
+  Window* found = nullptr;
   std::uint64_t nextOrder = 1;
   std::deque<Queued> queue;
   bool quitPosted = false;
@@ -104,9 +108,14 @@ LRESULT Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Modifier state of a message that did not come from a key or mouse event.
 constexpr std::uint16_t kUnknownModifiers = 0xFFFF;
 
-// Posts from the layer itself (input translation, signals, the instance socket).
+// Posts from the layer itself (input translation, signals, the instance socket). `procedure`,
+// when given, receives the window's procedure, found under the same lock.
 bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-          std::uint16_t modifiers = kUnknownModifiers, bool front = false);
+          std::uint16_t modifiers = kUnknownModifiers, bool front = false,
+          WNDPROC* procedure = nullptr);
+
+// The tick count at the start of the current pump: the time of the input it translates.
+DWORD PumpTick();
 
 // Activation of the application's windows, as the desktop reports it.
 void Activate(HWND window);

@@ -20,9 +20,13 @@ State& Get() {
 
 Window* Find(HWND window) {
   State& s = Get();
-  auto it = s.windows.find(Key(window));
+  const std::uintptr_t key = Key(window);
+  if (key == s.foundKey && s.found) return s.found->destroying ? nullptr : s.found;
+  auto it = s.windows.find(key);
   if (it == s.windows.end() || it->second->destroying) return nullptr;
-  return it->second.get();
+  s.foundKey = key;
+  s.found = it->second.get();
+  return s.found;
 }
 
 std::vector<HWND> TopLevelWindows() {
@@ -382,6 +386,7 @@ BOOL DestroyWindow(HWND window) {
   auto it = s.windows.find(user::Key(window));
   if (it == s.windows.end()) return TRUE;  // destroyed again from its own WM_DESTROY
   if (it->second->hostId) host::Current().DestroyHostWindow(it->second->hostId);
+  if (s.found == it->second.get()) s.found = nullptr, s.foundKey = 0;
   s.windows.erase(it);
   std::erase_if(s.timers, [&](const user::Timer& t) { return t.window == window; });
   std::erase_if(s.queue, [&](const user::Queued& q) { return q.msg.hwnd == window; });
