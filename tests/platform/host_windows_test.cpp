@@ -59,6 +59,23 @@ TEST(HostWindows, CreationAndDestructionAreSentToTheProcedure) {
   EXPECT_NE(next, window);  // handles are never reused
 }
 
+TEST(HostWindows, DestroyingAgainFromTheDestroyMessageIsHarmless) {
+  HostWindows windows;
+  int destroys = 0;
+  windows.SetOverride([&](const Delivered& d) -> std::optional<LRESULT> {
+    if (d.message == WM_DESTROY) {
+      ++destroys;
+      EXPECT_TRUE(IsWindow(d.window));
+      DestroyWindow(d.window);
+    }
+    return std::nullopt;
+  });
+  HWND window = windows.Create();
+  EXPECT_TRUE(DestroyWindow(window));
+  EXPECT_EQ(destroys, 1);
+  EXPECT_FALSE(IsWindow(window));
+}
+
 TEST(HostWindows, CreateFailsForUnknownClassAndWhenCreateRefuses) {
   HostWindows windows;
   EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,

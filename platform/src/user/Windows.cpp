@@ -369,6 +369,8 @@ BOOL DestroyWindow(HWND window) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }
+    if (w->destroyStarted) return TRUE;  // called again from its own WM_DESTROY
+    w->destroyStarted = true;
     for (auto& [key, other] : s.windows) {
       if (other->parent == window && !other->destroying) children.push_back(other->handle);
     }
@@ -384,7 +386,7 @@ BOOL DestroyWindow(HWND window) {
   user::Deliver(window, WM_NCDESTROY, 0, 0);
   std::lock_guard guard(s.lock);
   auto it = s.windows.find(user::Key(window));
-  if (it == s.windows.end()) return TRUE;  // destroyed again from its own WM_DESTROY
+  if (it == s.windows.end()) return TRUE;
   if (it->second->hostId) host::Current().DestroyHostWindow(it->second->hostId);
   if (s.found == it->second.get()) s.found = nullptr, s.foundKey = 0;
   s.windows.erase(it);
