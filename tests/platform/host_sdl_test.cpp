@@ -122,4 +122,47 @@ TEST_F(HostSdl, TitlesAndModeChangesKeepOneDesktopWindow) {
   EXPECT_NE(SDL_GetWindowFlags(sdlWindow_) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
 }
 
+TEST_F(HostSdl, FullScreenFramesAreScaledAndTheMouseMappedBack) {
+  DestroyWindow(window_);
+  HWND full = CreateWindowExA(WS_EX_TOPMOST, "MainWindow", "Full", WS_POPUP | WS_VISIBLE, 0, 0,
+                              320, 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(full, nullptr);
+  std::vector<std::uint32_t> frame(320 * 200, 0xFF336699u);
+  ASSERT_TRUE(PresentWindowFrame(full, frame.data(), 320, 200, 320 * 4));
+  SDL_Renderer* renderer = SDL_GetRenderer(sdlWindow_);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  ASSERT_GT(w, 320);
+  // The frame fills the height or the width, centred; the rest is black.
+  const double scale = std::min(static_cast<double>(w) / 320, static_cast<double>(h) / 200);
+  const int shownW = static_cast<int>(320 * scale);
+  const int shownH = static_cast<int>(200 * scale);
+  const int left = (w - shownW) / 2;
+  const int top = (h - shownH) / 2;
+  std::vector<std::uint32_t> back(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, back.data(), w * 4),
+            0);
+  EXPECT_EQ(back[static_cast<std::size_t>(top + shownH / 2) * w + left + shownW / 2] & 0xFFFFFF,
+            0x336699u);
+  if (top > 0) {
+    EXPECT_EQ(back[static_cast<std::size_t>(w) / 2] & 0xFFFFFF, 0u);
+  }
+  if (left > 0) {
+    EXPECT_EQ(back[static_cast<std::size_t>(h / 2) * w] & 0xFFFFFF, 0u);
+  }
+
+  // The middle of the screen is the middle of the frame.
+  SDL_Event move = wexo_test::MotionEvent(left + shownW / 2, top + shownH / 2);
+  move.motion.windowID = SDL_GetWindowID(sdlWindow_);
+  SDL_PushEvent(&move);
+  bool seen = false;
+  for (const MSG& m : windows_->Pump(false)) {
+    if (m.message != WM_MOUSEMOVE) continue;
+    seen = true;
+    EXPECT_NEAR(GET_X_LPARAM(m.lParam), 160, 1);
+    EXPECT_NEAR(GET_Y_LPARAM(m.lParam), 100, 1);
+  }
+  EXPECT_TRUE(seen);
+}
+
 }  // namespace
