@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/FontData.h"
+#include "resources/PakInterface.h"
 #include "tests/support/graphics/FontFakes.h"
 #include "tests/support/resources/PakFixtures.h"
 
@@ -241,6 +242,22 @@ TEST_F(WidthsFileTest, BadFilesReturnFalse) {
   FontData wide;
   EXPECT_TRUE(wide.LoadFromWidthsFile(image.get(), "wide.txt"));
   EXPECT_EQ(wide.layers[0]->glyphs['C'].imageRect.mX, 2147483647);
+}
+
+TEST_F(WidthsFileTest, DescriptorsComeFromThePackWidthsFilesOnlyFromTheDisk) {
+  Put("x.pak", testing::Scrambled(testing::PlainPak(
+                   {testing::PakItem("w.txt", "4 4\nA 3\n"),
+                    testing::PakItem("d.txt", "CreateLayer Packed")})));
+  PakInterface pak;
+  ASSERT_TRUE(pak.MountPak("x.pak"));
+  ScopedPakPublication published(&pak);
+  std::unique_ptr<MemoryImage> image(testing::MakeGlyphStrip(&mHost, {4}, 4, {0xFFFFFFFF}));
+  FontData widths;
+  EXPECT_FALSE(widths.LoadFromWidthsFile(image.get(), "w.txt"));
+  FontData descriptor;
+  descriptor.Load(&mHost, "d.txt");
+  EXPECT_TRUE(descriptor.loaded);
+  EXPECT_EQ(descriptor.layerMap.count("PACKED"), 1u);
 }
 
 }  // namespace

@@ -187,5 +187,39 @@ TEST_F(FlowTest, AnyBytesTerminate) {
   }
 }
 
+// 10 pixels a character, but "b" after "a" moves 3 pixels closer.
+class KerningFont : public FixedFont {
+ public:
+  KerningFont() : FixedFont(10, 8, 12) {}
+  int StringWidth(const std::string& text) override {
+    int width = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      width += KernedCharWidth(text[i], i > 0 ? text[i - 1] : 0);
+    return width;
+  }
+  int KernedCharWidth(char c, char previous) override {
+    return previous == 'a' && c == 'b' ? 7 : 10;
+  }
+};
+
+TEST_F(FlowTest, KerningStopsAtCodesInLinesButNotInFlowedMeasuring) {
+  KerningFont font;
+  mGraphics.SetFont(&font);
+  EXPECT_EQ(mGraphics.DrawColorMarkupText("ab", 0, 0, 0, -1, false, 0, -1, -1), 17);
+  EXPECT_EQ(mGraphics.DrawColorMarkupText("a^FF0000^b", 0, 0, 0, -1, false, 0, -1, -1), 20);
+  // Measured with the kerning across the code the pair fits 17 pixels: one line.
+  mFont.mDrawn.clear();
+  EXPECT_EQ(mGraphics.DrawFlowedText("a^FF0000^b", Rect(0, 0, 17, 0), -1, -1), 12);
+  EXPECT_EQ(font.mDrawn.size(), 2u);
+}
+
+TEST_F(FlowTest, MeasuringAlwaysReadsColourCodes) {
+  mGraphics.mWriteColorCodes = false;
+  const std::string text = "aaaa^FF0000^";
+  EXPECT_EQ(Flow(text, 50), 36);  // 12 plain characters: three lines
+  EXPECT_EQ(mGraphics.MeasureFlowedText(text, 50, -1), 12);
+  EXPECT_FALSE(mGraphics.mWriteColorCodes);
+}
+
 }  // namespace
 }  // namespace Wexo
