@@ -1,5 +1,7 @@
 #include "tests/support/widgets/FixedFont.h"
 
+#include <algorithm>
+
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "widgets/WidgetFont.h"
@@ -26,14 +28,20 @@ void FixedFont::DrawString(Graphics* g, int x, int y, const std::string& text,
   if (mLog != nullptr) {
     mLog->push_back(DrawnString{x, y, text, static_cast<std::uint32_t>(color.ToInt())});
   }
-  const int left = x + static_cast<int>(g->mTransX);
-  const int top = y - ascent + static_cast<int>(g->mTransY);
+  // Positions of widgets placed anywhere: work in doubles, and only cells that meet the clip
+  // (which lies inside the image) are filled.
+  const double left = static_cast<double>(x) + g->mTransX;
+  const double top = static_cast<double>(y) - ascent + g->mTransY;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const Rect cell(left + static_cast<int>(i) * mAdvance, top, mAdvance, height);
-    const Rect visible = Rect::Intersection(cell, clip);
-    if (visible.mWidth > 0 && visible.mHeight > 0) {
-      g->mDestImage->FillRect(visible, color, g->GetDrawMode());
-    }
+    const double cellLeft = left + static_cast<double>(i) * mAdvance;
+    const double l = std::max<double>(cellLeft, clip.mX);
+    const double t = std::max<double>(top, clip.mY);
+    const double r = std::min<double>(cellLeft + mAdvance, double{clip.mX} + clip.mWidth);
+    const double b = std::min<double>(top + height, double{clip.mY} + clip.mHeight);
+    if (l >= r || t >= b) continue;
+    g->mDestImage->FillRect(Rect(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l),
+                                 static_cast<int>(b - t)),
+                            color, g->GetDrawMode());
   }
 }
 
