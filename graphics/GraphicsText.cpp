@@ -137,7 +137,8 @@ int Graphics::DrawFlowedText(const std::string& text, const Rect& rect, int line
       continue;
     }
     if (lastBreak != -1) {
-      const long long baseline = static_cast<long long>(mTransY) + rect.mY + lineY;
+      const double band = static_cast<double>(mTransY) + rect.mY + static_cast<double>(lineY);
+      const long long baseline = band != band ? 0 : static_cast<long long>(std::clamp(band, -9e18, 9e18));
       if (baseline >= mClipRect.mY &&
           baseline < static_cast<long long>(mClipRect.mY) + mClipRect.mHeight + lineSpacing) {
         drawLine(lineStart, lastBreak, lineY);
