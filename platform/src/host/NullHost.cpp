@@ -103,11 +103,11 @@ bool NullHost::Present(int id, const std::uint32_t* pixels, int width, int heigh
 }
 
 void NullHost::Pump(const EventSink& sink) {
+  std::unique_lock guard(lock);
+  if (injected.empty()) return;  // an idle pump allocates nothing
   std::deque<std::pair<HWND, SDL_Event>> events;
-  {
-    std::lock_guard guard(lock);
-    events.swap(injected);
-  }
+  events.swap(injected);
+  guard.unlock();
   HWND lastWindow = nullptr;
   POINT lastPoint{0, 0};
   for (auto& [window, event] : events) {
