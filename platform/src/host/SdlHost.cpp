@@ -116,6 +116,7 @@ class SdlHost final : public Host {
     if (spare_.window) Release(spare_);
     spare_ = it->second;
     spare_.owner = nullptr;
+    spareHidden_ = false;
     windows_.erase(it);
   }
 
@@ -217,7 +218,10 @@ class SdlHost final : public Host {
       }
       sink(s->owner, event);
     }
-    if (spare_.window) SDL_HideWindow(spare_.window);
+    if (spare_.window && !spareHidden_) {
+      SDL_HideWindow(spare_.window);  // not taken up again by the time input is read
+      spareHidden_ = true;
+    }
     SDL_Window* focus = SDL_GetMouseFocus();
     int focusId = 0;
     for (auto& [id, shown] : windows_) {
@@ -407,6 +411,7 @@ class SdlHost final : public Host {
 
   std::map<int, Shown> windows_;
   Shown spare_;
+  bool spareHidden_ = false;
   int nextId_ = 1;
   Borders borders_;
   std::atomic<std::uint64_t> pointer_{0};
