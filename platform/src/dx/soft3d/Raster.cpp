@@ -1,0 +1,782 @@
+// Triangle and line set-up, coverage and span shading of the software device.
+//
+// Coverage is decided on vertex positions in 24.8 fixed point with exact 64-bit edge functions.
+// Attributes are planes computed in double once per triangle and then held as 64-bit integers
+// with 24 fraction bits; a pixel's value is the plane at the pixel centre, reached by integer
+// steps, so every path through here gives the same value for the same pixel.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/src/dx/soft3d/Soft3d.h"
+
+namespace w32::soft3d {
+namespace {
+
+constexpr int kSubBits = 8;
+constexpr std::int64_t kSubOne = std::int64_t{1} << kSubBits;
+// Positions farther out than this are first cut in float, so the fixed-point products cannot
+// overflow.
+constexpr double kGuard = 1 << 20;
+constexpr int kFracBits = 24;
+constexpr double kFracOne = static_cast<double>(std::int64_t{1} << kFracBits);
+constexpr std::int64_t kHalf = std::int64_t{1} << (kFracBits - 1);
+// Plane values and steps are held within these, so stepping across any target cannot overflow.
+constexpr double kValueLimit = static_cast<double>(std::int64_t{1} << 50);
+constexpr double kStepLimit = static_cast<double>(std::int64_t{1} << 40);
+// Texture coordinates in texels are limited to this before the plane set-up.
+constexpr double kTexelLimit = static_cast<double>(1 << 22);
+// Largest target side the clip allows.
+constexpr int kMaxSide = 1 << 16;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+
+std::int64_t ToFixed(double v, double limit) {
+  if (!(v == v)) return 0;
+  v *= kFracOne;
+  v = std::clamp(v, -limit, limit);
+  return std::llrint(v);
+}
+
+bool Finite(float v) { return std::isfinite(v); }
+
+// A linear attribute over the screen: value at pixel (rx, ry) and its steps per pixel.
+struct Plane {
+  std::int64_t base = 0;
+  std::int64_t dx = 0;
+  std::int64_t dy = 0;
+};
+
+// The triangle whose attributes are interpolated, in double.
+struct PlaneBasis {
+  double x0, y0, e1x, e1y, e2x, e2y, det;
+};
+
+Plane MakePlane(const PlaneBasis& b, double a0, double a1, double a2, int rx, int ry) {
+  Plane p;
+  if (a0 == a1 && a0 == a2) {
+    p.base = ToFixed(a0, kValueLimit);
+    return p;
+  }
+  double d1 = a1 - a0;
+  double d2 = a2 - a0;
+  double gx = (d1 * b.e2y - d2 * b.e1y) / b.det;
+  double gy = (d2 * b.e1x - d1 * b.e2x) / b.det;
+  double v = a0 + gx * (rx - b.x0) + gy * (ry - b.y0);
+  p.base = ToFixed(v, kValueLimit);
+  p.dx = ToFixed(gx, kStepLimit);
+  p.dy = ToFixed(gy, kStepLimit);
+  return p;
+}
+
+int ColourOf(std::int64_t v) {
+  std::int64_t c = (v + kHalf) >> kFracBits;
+  return static_cast<int>(std::clamp<std::int64_t>(c, 0, 255));
+}
+
+int Address(std::int64_t i, int n, DWORD mode) {
+  switch (mode) {
+    case D3DTADDRESS_WRAP:
+      if ((n & (n - 1)) == 0) return static_cast<int>(i & (n - 1));
+      return static_cast<int>(((i % n) + n) % n);
+    case D3DTADDRESS_MIRROR: {
+      std::int64_t period = std::int64_t{2} * n;
+      std::int64_t m = ((i % period) + period) % period;
+      return static_cast<int>(m < n ? m : period - 1 - m);
+    }
+    default:  // CLAMP, and BORDER, which the device has no colour for
+      return static_cast<int>(std::clamp<std::int64_t>(i, 0, n - 1));
+  }
+}
+
+struct StageSetup {
+  const Texture* texture = nullptr;
+  bool linear = false;
+  int coordSet = 0;
+};
+
+// Everything a span needs, fixed per primitive.
+struct Setup {
+  const PipelineState* state = nullptr;
+  StageSetup stages[kStages];
+  int stageCount = 0;  // stages before the first DISABLE colour op
+  Plane diffuse[4];    // b, g, r, a
+  Plane specular[3];   // b, g, r
+  Plane st[kStages][2];
+  bool anyTexture = false;
+  int rx = 0;
+  int ry = 0;
+};
+
+struct Rgba {
+  int c[4];  // b, g, r, a
+};
+
+std::uint32_t Sample(const Texture& t, const Stage& stage, bool linear, std::int64_t s,
+                     std::int64_t u) {
+  const std::uint32_t* texels = t.texels;
+  if (!linear) {
+    int x = Address(s >> kFracBits, t.width, stage.addressU);
+    int y = Address(u >> kFracBits, t.height, stage.addressV);
+    return texels[static_cast<std::size_t>(y) * t.width + x];
+  }
+  std::int64_t sx = s - kHalf;
+  std::int64_t sy = u - kHalf;
+  std::int64_t ix = sx >> kFracBits;
+  std::int64_t iy = sy >> kFracBits;
+  std::uint32_t fx = static_cast<std::uint32_t>((sx >> (kFracBits - 8)) & 0xFF);
+  std::uint32_t fy = static_cast<std::uint32_t>((sy >> (kFracBits - 8)) & 0xFF);
+  int x0 = Address(ix, t.width, stage.addressU);
+  int y0 = Address(iy, t.height, stage.addressV);
+  if (fx == 0 && fy == 0) return texels[static_cast<std::size_t>(y0) * t.width + x0];
+  int x1 = Address(ix + 1, t.width, stage.addressU);
+  int y1 = Address(iy + 1, t.height, stage.addressV);
+  std::uint32_t c00 = texels[static_cast<std::size_t>(y0) * t.width + x0];
+  std::uint32_t c10 = texels[static_cast<std::size_t>(y0) * t.width + x1];
+  std::uint32_t c01 = texels[static_cast<std::size_t>(y1) * t.width + x0];
+  std::uint32_t c11 = texels[static_cast<std::size_t>(y1) * t.width + x1];
+  std::uint32_t w00 = (256 - fx) * (256 - fy);
+  std::uint32_t w10 = fx * (256 - fy);
+  std::uint32_t w01 = (256 - fx) * fy;
+  std::uint32_t w11 = fx * fy;
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::uint32_t v = ((c00 >> shift) & 0xFF) * w00 + ((c10 >> shift) & 0xFF) * w10 +
+                      ((c01 >> shift) & 0xFF) * w01 + ((c11 >> shift) & 0xFF) * w11;
+    out |= ((v + 32768u) >> 16) << shift;
+  }
+  return out;
+}
+
+Rgba Unpack(std::uint32_t argb) {
+  return Rgba{{static_cast<int>(argb & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+               static_cast<int>((argb >> 16) & 0xFF), static_cast<int>(argb >> 24)}};
+}
+
+// One stage argument with its modifiers; `alpha` asks for the alpha channel only.
+void Argument(DWORD arg, const Rgba& diffuse, const Rgba& current, const Rgba& texel,
+              const Rgba& specular, const Rgba& factor, Rgba& out) {
+  switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_CURRENT: out = current; break;
+    case D3DTA_TEXTURE: out = texel; break;
+    case D3DTA_TFACTOR: out = factor; break;
+    case D3DTA_SPECULAR: out = specular; break;
+    default: out = diffuse; break;
+  }
+  if (arg & D3DTA_ALPHAREPLICATE) out.c[0] = out.c[1] = out.c[2] = out.c[3];
+  if (arg & D3DTA_COMPLEMENT) {
+    for (int& v : out.c) v = 255 - v;
+  }
+}
+
+// The result of one op on one channel, or -1 when the op is not one the device combines.
+int Combine(DWORD op, int a, int b) {
+  switch (op) {
+    case D3DTOP_SELECTARG1: return a;
+    case D3DTOP_SELECTARG2: return b;
+    case D3DTOP_MODULATE: return static_cast<int>(Mul8(a, b));
+    case D3DTOP_MODULATE2X: return std::min(255, 2 * static_cast<int>(Mul8(a, b)));
+    case D3DTOP_MODULATE4X: return std::min(255, 4 * static_cast<int>(Mul8(a, b)));
+    case D3DTOP_ADD: return std::min(255, a + b);
+    default: return -1;
+  }
+}
+
+bool KnownOp(DWORD op) { return Combine(op, 0, 0) >= 0; }
+
+int Factor(DWORD factor, int channel, const Rgba& src, const int dst[3]) {
+  switch (factor) {
+    case D3DBLEND_ZERO: return 0;
+    case D3DBLEND_ONE: return 255;
+    case D3DBLEND_SRCCOLOR: return src.c[channel];
+    case D3DBLEND_INVSRCCOLOR: return 255 - src.c[channel];
+    case D3DBLEND_SRCALPHA: return src.c[3];
+    case D3DBLEND_INVSRCALPHA: return 255 - src.c[3];
+    case D3DBLEND_DESTALPHA: return 255;  // the targets have no alpha: it reads as opaque
+    case D3DBLEND_INVDESTALPHA: return 0;
+    case D3DBLEND_DESTCOLOR: return dst[channel];
+    case D3DBLEND_INVDESTCOLOR: return 255 - dst[channel];
+    default: return 255;
+  }
+}
+
+template <TargetFormat F>
+void ReadRgb(const std::uint8_t* p, int out[3]) {
+  if constexpr (F == TargetFormat::X8R8G8B8) {
+    out[0] = p[0];
+    out[1] = p[1];
+    out[2] = p[2];
+  } else {
+    std::uint32_t v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8);
+    if constexpr (F == TargetFormat::R5G6B5) {
+      std::uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+      out[0] = static_cast<int>((b << 3) | (b >> 2));
+      out[1] = static_cast<int>((g << 2) | (g >> 4));
+      out[2] = static_cast<int>((r << 3) | (r >> 2));
+    } else {
+      std::uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+      out[0] = static_cast<int>((b << 3) | (b >> 2));
+      out[1] = static_cast<int>((g << 3) | (g >> 2));
+      out[2] = static_cast<int>((r << 3) | (r >> 2));
+    }
+  }
+}
+
+template <TargetFormat F>
+void WriteRgb(std::uint8_t* p, const int c[3]) {
+  if constexpr (F == TargetFormat::X8R8G8B8) {
+    p[0] = static_cast<std::uint8_t>(c[0]);
+    p[1] = static_cast<std::uint8_t>(c[1]);
+    p[2] = static_cast<std::uint8_t>(c[2]);
+    p[3] = 0xFF;
+  } else {
+    std::uint32_t b = static_cast<std::uint32_t>(c[0]), g = static_cast<std::uint32_t>(c[1]),
+                  r = static_cast<std::uint32_t>(c[2]);
+    std::uint32_t v;
+    if constexpr (F == TargetFormat::R5G6B5) {
+      v = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+    } else {
+      v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+    }
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+  }
+}
+
+template <TargetFormat F>
+constexpr int BytesPerPixel() {
+  return F == TargetFormat::X8R8G8B8 ? 4 : 2;
+}
+
+// Runs the stage chain, the specular add and the blend for one pixel.
+template <TargetFormat F>
+void ShadePixel(const Setup& s, const Rgba& diffuse, const Rgba& specular,
+                const std::int64_t st[kStages][2], std::uint8_t* dst) {
+  const PipelineState& state = *s.state;
+  Rgba current = diffuse;
+  Rgba factor = Unpack(state.textureFactor);
+  for (int i = 0; i < s.stageCount; ++i) {
+    const StageSetup& ss = s.stages[i];
+    if (ss.texture == nullptr) continue;
+    const Stage& stage = state.stages[i];
+    Rgba texel = Unpack(Sample(*ss.texture, stage, ss.linear, st[ss.coordSet][0],
+                               st[ss.coordSet][1]));
+    Rgba a1, a2, out;
+    Argument(stage.colorArg1, diffuse, current, texel, specular, factor, a1);
+    Argument(stage.colorArg2, diffuse, current, texel, specular, factor, a2);
+    for (int c = 0; c < 3; ++c) out.c[c] = Combine(stage.colorOp, a1.c[c], a2.c[c]);
+    if (stage.alphaOp == D3DTOP_DISABLE || !KnownOp(stage.alphaOp)) {
+      out.c[3] = current.c[3];
+    } else {
+      Argument(stage.alphaArg1, diffuse, current, texel, specular, factor, a1);
+      Argument(stage.alphaArg2, diffuse, current, texel, specular, factor, a2);
+      out.c[3] = Combine(stage.alphaOp, a1.c[3], a2.c[3]);
+    }
+    current = out;
+  }
+  if (state.specularEnable) {
+    for (int c = 0; c < 3; ++c) current.c[c] = std::min(255, current.c[c] + specular.c[c]);
+  }
+  int result[3] = {current.c[0], current.c[1], current.c[2]};
+  if (state.blendEnable) {
+    int d[3];
+    ReadRgb<F>(dst, d);
+    for (int c = 0; c < 3; ++c) {
+      int fs = Factor(state.srcBlend, c, current, d);
+      int fd = Factor(state.destBlend, c, current, d);
+      result[c] = std::min<int>(255, static_cast<int>(Mul8(current.c[c], fs) + Mul8(d[c], fd)));
+    }
+  }
+  WriteRgb<F>(dst, result);
+}
+
+template <TargetFormat F>
+void ShadeSpanT(const Target& t, const Setup& s, int y, int x0, int x1) {
+  std::int64_t ox = x0 - s.rx;
+  std::int64_t oy = y - s.ry;
+  std::int64_t dv[4], sv[3], st[kStages][2];
+  for (int c = 0; c < 4; ++c) dv[c] = s.diffuse[c].base + s.diffuse[c].dx * ox + s.diffuse[c].dy * oy;
+  for (int c = 0; c < 3; ++c) sv[c] = s.specular[c].base + s.specular[c].dx * ox + s.specular[c].dy * oy;
+  for (int i = 0; i < kStages; ++i) {
+    for (int k = 0; k < 2; ++k) st[i][k] = s.st[i][k].base + s.st[i][k].dx * ox + s.st[i][k].dy * oy;
+  }
+  std::uint8_t* dst = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch +
+                      static_cast<std::ptrdiff_t>(x0) * BytesPerPixel<F>();
+  for (int x = x0; x < x1; ++x) {
+    Rgba diffuse{{ColourOf(dv[0]), ColourOf(dv[1]), ColourOf(dv[2]), ColourOf(dv[3])}};
+    Rgba specular{{ColourOf(sv[0]), ColourOf(sv[1]), ColourOf(sv[2]), 0}};
+    ShadePixel<F>(s, diffuse, specular, st, dst);
+    dst += BytesPerPixel<F>();
+    for (int c = 0; c < 4; ++c) dv[c] += s.diffuse[c].dx;
+    for (int c = 0; c < 3; ++c) sv[c] += s.specular[c].dx;
+    for (int i = 0; i < kStages; ++i) {
+      for (int k = 0; k < 2; ++k) st[i][k] += s.st[i][k].dx;
+    }
+  }
+}
+
+void ShadeSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
+  if (x0 >= x1) return;
+  switch (t.format) {
+    case TargetFormat::X8R8G8B8: ShadeSpanT<TargetFormat::X8R8G8B8>(t, s, y, x0, x1); break;
+    case TargetFormat::R5G6B5: ShadeSpanT<TargetFormat::R5G6B5>(t, s, y, x0, x1); break;
+    case TargetFormat::X1R5G5B5: ShadeSpanT<TargetFormat::X1R5G5B5>(t, s, y, x0, x1); break;
+  }
+}
+
+Rect ClipOf(const Target& t, const PipelineState& state) {
+  Rect r = state.clip;
+  r.x0 = std::max(r.x0, 0);
+  r.y0 = std::max(r.y0, 0);
+  r.x1 = std::min({r.x1, t.width, kMaxSide});
+  r.y1 = std::min({r.y1, t.height, kMaxSide});
+  return r;
+}
+
+void FillStages(const PipelineState& state, Setup& s) {
+  s.state = &state;
+  s.stageCount = 0;
+  for (int i = 0; i < kStages; ++i) {
+    const Stage& stage = state.stages[i];
+    if (stage.colorOp == D3DTOP_DISABLE || !KnownOp(stage.colorOp)) break;
+    s.stageCount = i + 1;
+    StageSetup& ss = s.stages[i];
+    const Texture* tex = stage.texture;
+    ss.texture = (tex != nullptr && tex->texels != nullptr && tex->width > 0 && tex->height > 0)
+                     ? tex
+                     : nullptr;
+    // A vertex carries at most two coordinate sets.
+    ss.coordSet = stage.texCoordIndex >= kStages ? 0 : static_cast<int>(stage.texCoordIndex);
+    if (ss.texture != nullptr) s.anyTexture = true;
+  }
+}
+
+// The polygon of positions left after cutting a far-reaching triangle to a band around the clip.
+struct Poly {
+  double x[9];
+  double y[9];
+  int n = 0;
+};
+
+void ClipPoly(Poly& p, int axis, double limit, bool keepAbove) {
+  Poly out;
+  for (int i = 0; i < p.n; ++i) {
+    int j = (i + 1) % p.n;
+    double si = axis == 0 ? p.x[i] : p.y[i];
+    double sj = axis == 0 ? p.x[j] : p.y[j];
+    bool ini = keepAbove ? si >= limit : si <= limit;
+    bool inj = keepAbove ? sj >= limit : sj <= limit;
+    if (ini) {
+      out.x[out.n] = p.x[i];
+      out.y[out.n] = p.y[i];
+      ++out.n;
+    }
+    if (ini != inj) {
+      double t = (limit - si) / (sj - si);
+      out.x[out.n] = p.x[i] + t * (p.x[j] - p.x[i]);
+      out.y[out.n] = p.y[i] + t * (p.y[j] - p.y[i]);
+      if (axis == 0) out.x[out.n] = limit;
+      else out.y[out.n] = limit;
+      ++out.n;
+    }
+  }
+  p = out;
+}
+
+struct Edge {
+  std::int64_t x0, y0, dx, dy, tie;
+};
+
+// Covers the pixels of one triangle in 24.8 positions with the top-left rule.
+void CoverTriangle(const Target& t, const Setup& s, const Rect& clip, std::int64_t X[3],
+                   std::int64_t Y[3]) {
+  std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+  }
+  Edge e[3];
+  for (int i = 0; i < 3; ++i) {
+    int j = (i + 1) % 3;
+    e[i].x0 = X[i];
+    e[i].y0 = Y[i];
+    e[i].dx = X[j] - X[i];
+    e[i].dy = Y[j] - Y[i];
+    // Top edges (flat, interior below) and left edges own the centres on them.
+    bool owns = e[i].dy < 0 || (e[i].dy == 0 && e[i].dx > 0);
+    e[i].tie = owns ? 0 : 1;
+  }
+  std::int64_t ymin = std::min({Y[0], Y[1], Y[2]});
+  std::int64_t ymax = std::max({Y[0], Y[1], Y[2]});
+  std::int64_t row0 = std::max<std::int64_t>(CeilDiv(ymin, kSubOne), clip.y0);
+  std::int64_t row1 = std::min<std::int64_t>(FloorDiv(ymax, kSubOne), clip.y1 - 1);
+  for (std::int64_t py = row0; py <= row1; ++py) {
+    std::int64_t q = py * kSubOne;
+    std::int64_t lo = clip.x0;
+    std::int64_t hi = clip.x1 - 1;
+    for (const Edge& ed : e) {
+      std::int64_t r = (q - ed.y0) * ed.dx + ed.x0 * ed.dy - ed.tie;
+      if (ed.dy > 0) {
+        hi = std::min(hi, FloorDiv(r, kSubOne * ed.dy));
+      } else if (ed.dy < 0) {
+        lo = std::max(lo, CeilDiv(-r, kSubOne * -ed.dy));
+      } else if (r < 0) {
+        hi = lo - 1;
+      }
+    }
+    if (lo <= hi) ShadeSpan(t, s, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi + 1));
+  }
+}
+
+std::int64_t SubPixel(double v) { return std::llrint(v * static_cast<double>(kSubOne)); }
+
+void SetupAttributes(const Setup& base, const Vertex* v[3], const PlaneBasis& b, Setup& s) {
+  (void)base;
+  for (int c = 0; c < 4; ++c) {
+    int shift = 8 * c;
+    s.diffuse[c] = MakePlane(b, (v[0]->diffuse >> shift) & 0xFF, (v[1]->diffuse >> shift) & 0xFF,
+                             (v[2]->diffuse >> shift) & 0xFF, s.rx, s.ry);
+  }
+  if (s.state->specularEnable) {
+    for (int c = 0; c < 3; ++c) {
+      int shift = 8 * c;
+      s.specular[c] =
+          MakePlane(b, (v[0]->specular >> shift) & 0xFF, (v[1]->specular >> shift) & 0xFF,
+                    (v[2]->specular >> shift) & 0xFF, s.rx, s.ry);
+    }
+  }
+  for (int i = 0; i < s.stageCount; ++i) {
+    StageSetup& ss = s.stages[i];
+    if (ss.texture == nullptr) continue;
+    int set = ss.coordSet;
+    double w = ss.texture->width;
+    double h = ss.texture->height;
+    bool finite = true;
+    double sv[3], tv[3];
+    for (int k = 0; k < 3; ++k) {
+      float u = v[k]->uv[set][0];
+      float vv = v[k]->uv[set][1];
+      if (!Finite(u) || !Finite(vv)) finite = false;
+      sv[k] = std::clamp(static_cast<double>(u) * w, -kTexelLimit, kTexelLimit);
+      tv[k] = std::clamp(static_cast<double>(vv) * h, -kTexelLimit, kTexelLimit);
+    }
+    if (!finite) {
+      // The centre of texel 0, so that either filter returns texel 0.
+      s.st[set][0] = Plane{kHalf, 0, 0};
+      s.st[set][1] = Plane{kHalf, 0, 0};
+      ss.linear = false;
+      continue;
+    }
+    s.st[set][0] = MakePlane(b, sv[0], sv[1], sv[2], s.rx, s.ry);
+    s.st[set][1] = MakePlane(b, tv[0], tv[1], tv[2], s.rx, s.ry);
+    double gsx = (s.st[set][0].dx) / kFracOne, gsy = s.st[set][0].dy / kFracOne;
+    double gtx = (s.st[set][1].dx) / kFracOne, gty = s.st[set][1].dy / kFracOne;
+    double rho = std::max(gsx * gsx + gtx * gtx, gsy * gsy + gty * gty);
+    const Stage& stage = s.state->stages[i];
+    ss.linear = rho > 1.0 ? stage.minFilter == D3DTFN_LINEAR : stage.magFilter == D3DTFG_LINEAR;
+  }
+}
+
+}  // namespace
+
+int VertexStride(DWORD fvf) {
+  switch (fvf) {
+    case D3DFVF_TLVERTEX: return 32;
+    case D3DFVF_TLVERTEX2: return 40;
+    case D3DFVF_TLVERTEXMASK: return 36;
+    default: return 0;
+  }
+}
+
+Vertex ReadVertex(DWORD fvf, const void* vertices, int index) {
+  const std::uint8_t* p = static_cast<const std::uint8_t*>(vertices) +
+                          static_cast<std::size_t>(index) * VertexStride(fvf);
+  Vertex v;
+  std::memcpy(&v.x, p + 0, 4);
+  std::memcpy(&v.y, p + 4, 4);
+  std::memcpy(&v.diffuse, p + 16, 4);
+  if (fvf == D3DFVF_TLVERTEXMASK) {
+    std::memcpy(&v.uv[0][0], p + 20, 4);
+    std::memcpy(&v.uv[0][1], p + 24, 4);
+    std::memcpy(&v.uv[1][0], p + 28, 4);
+    std::memcpy(&v.uv[1][1], p + 32, 4);
+    return v;
+  }
+  std::memcpy(&v.specular, p + 20, 4);
+  std::memcpy(&v.uv[0][0], p + 24, 4);
+  std::memcpy(&v.uv[0][1], p + 28, 4);
+  if (fvf == D3DFVF_TLVERTEX2) {
+    std::memcpy(&v.uv[1][0], p + 32, 4);
+    std::memcpy(&v.uv[1][1], p + 36, 4);
+  }
+  return v;
+}
+
+void DrawTriangle(const Target& target, const PipelineState& state, const Vertex& a,
+                  const Vertex& b, const Vertex& c) {
+  Rect clip = ClipOf(target, state);
+  if (clip.Empty() || target.bits == nullptr) return;
+  const Vertex* v[3] = {&a, &b, &c};
+  for (const Vertex* p : v) {
+    if (!Finite(p->x) || !Finite(p->y)) return;
+  }
+  PlaneBasis basis{a.x, a.y, static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y,
+                   static_cast<double>(c.x) - a.x, static_cast<double>(c.y) - a.y, 0};
+  basis.det = basis.e1x * basis.e2y - basis.e2x * basis.e1y;
+  if (basis.det == 0 || !std::isfinite(basis.det)) return;
+  // Positive area is clockwise on the screen (y grows downwards).
+  if (state.cullMode == D3DCULL_CW && basis.det > 0) return;
+  if (state.cullMode == D3DCULL_CCW && basis.det < 0) return;
+
+  Poly poly;
+  for (int i = 0; i < 3; ++i) {
+    poly.x[i] = v[i]->x;
+    poly.y[i] = v[i]->y;
+  }
+  poly.n = 3;
+  bool far = false;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(poly.x[i]) > kGuard || std::fabs(poly.y[i]) > kGuard) far = true;
+  }
+  if (far) {
+    ClipPoly(poly, 0, clip.x0 - 1.0, true);
+    ClipPoly(poly, 0, clip.x1 + 1.0, false);
+    ClipPoly(poly, 1, clip.y0 - 1.0, true);
+    ClipPoly(poly, 1, clip.y1 + 1.0, false);
+    if (poly.n < 3) return;
+  }
+  double minx = poly.x[0], miny = poly.y[0];
+  for (int i = 1; i < poly.n; ++i) {
+    minx = std::min(minx, poly.x[i]);
+    miny = std::min(miny, poly.y[i]);
+  }
+  Setup s;
+  FillStages(state, s);
+  s.rx = static_cast<int>(std::clamp(std::floor(minx), static_cast<double>(clip.x0),
+                                     static_cast<double>(clip.x1)));
+  s.ry = static_cast<int>(std::clamp(std::floor(miny), static_cast<double>(clip.y0),
+                                     static_cast<double>(clip.y1)));
+  SetupAttributes(s, v, basis, s);
+
+  std::int64_t X[9], Y[9];
+  for (int i = 0; i < poly.n; ++i) {
+    X[i] = SubPixel(poly.x[i]);
+    Y[i] = SubPixel(poly.y[i]);
+  }
+  for (int i = 1; i + 1 < poly.n; ++i) {
+    std::int64_t tx[3] = {X[0], X[i], X[i + 1]};
+    std::int64_t ty[3] = {Y[0], Y[i], Y[i + 1]};
+    CoverTriangle(target, s, clip, tx, ty);
+  }
+}
+
+void DrawLine(const Target& target, const PipelineState& state, const Vertex& a,
+              const Vertex& b) {
+  Rect clip = ClipOf(target, state);
+  if (clip.Empty() || target.bits == nullptr) return;
+  if (!Finite(a.x) || !Finite(a.y) || !Finite(b.x) || !Finite(b.y)) return;
+  PipelineState plain = state;
+  for (Stage& st : plain.stages) st.texture = nullptr;
+  Setup s;
+  FillStages(plain, s);
+  double xs = a.x, ys = a.y, xe = b.x, ye = b.y;
+  double dx = xe - xs, dy = ye - ys;
+  if (dx == 0 && dy == 0) return;
+  bool xMajor = std::fabs(dx) >= std::fabs(dy);
+  // Major axis: a pixel is lit when the segment leaves its diamond, i.e. reaches the diamond's
+  // far corner along the major axis; the end pixel is not lit.
+  double ms = xMajor ? xs : ys, me = xMajor ? xe : ye;
+  double ns = xMajor ? ys : xs, dn = xMajor ? dy : dx, dm = xMajor ? dx : dy;
+  double first, last;
+  if (dm > 0) {
+    first = std::floor(ms - 0.5) + 1;
+    last = std::floor(me - 0.5);
+  } else {
+    first = std::ceil(me + 0.5);
+    last = std::ceil(ms + 0.5) - 1;
+  }
+  double lo = xMajor ? clip.x0 : clip.y0, hi = (xMajor ? clip.x1 : clip.y1) - 1;
+  first = std::max(first, lo);
+  last = std::min(last, hi);
+  if (first > last) return;
+  for (double m = first; m <= last; m += 1) {
+    double t = (m - ms) / dm;
+    double n = std::floor(ns + t * dn + 0.5);
+    int px = static_cast<int>(xMajor ? m : std::clamp(n, -1.0, static_cast<double>(kMaxSide)));
+    int py = static_cast<int>(xMajor ? std::clamp(n, -1.0, static_cast<double>(kMaxSide)) : m);
+    if (px < clip.x0 || px >= clip.x1 || py < clip.y0 || py >= clip.y1) continue;
+    double tc = std::clamp(t, 0.0, 1.0);
+    for (int c = 0; c < 4; ++c) {
+      int shift = 8 * c;
+      double ca = (a.diffuse >> shift) & 0xFF, cb = (b.diffuse >> shift) & 0xFF;
+      s.diffuse[c] = Plane{ToFixed(ca + tc * (cb - ca), kValueLimit), 0, 0};
+    }
+    for (int c = 0; c < 3; ++c) {
+      int shift = 8 * c;
+      double ca = (a.specular >> shift) & 0xFF, cb = (b.specular >> shift) & 0xFF;
+      s.specular[c] = Plane{ToFixed(ca + tc * (cb - ca), kValueLimit), 0, 0};
+    }
+    s.rx = px;
+    s.ry = py;
+    ShadeSpan(target, s, py, px, px + 1);
+  }
+}
+
+bool DrawPrimitive(const Target& target, const PipelineState& state, D3DPRIMITIVETYPE type,
+                   const Vertex* v, int count) {
+  switch (type) {
+    case D3DPT_TRIANGLELIST:
+      for (int i = 0; i + 2 < count; i += 3) DrawTriangle(target, state, v[i], v[i + 1], v[i + 2]);
+      return true;
+    case D3DPT_TRIANGLESTRIP:
+      // Odd triangles swap their first two vertices so the whole strip keeps one winding.
+      for (int i = 0; i + 2 < count; ++i) {
+        if (i % 2 == 0) DrawTriangle(target, state, v[i], v[i + 1], v[i + 2]);
+        else DrawTriangle(target, state, v[i + 1], v[i], v[i + 2]);
+      }
+      return true;
+    case D3DPT_TRIANGLEFAN:
+      for (int i = 1; i + 1 < count; ++i) DrawTriangle(target, state, v[0], v[i], v[i + 1]);
+      return true;
+    case D3DPT_LINESTRIP:
+      for (int i = 0; i + 1 < count; ++i) DrawLine(target, state, v[i], v[i + 1]);
+      return true;
+    case D3DPT_LINELIST:
+      for (int i = 0; i + 1 < count; i += 2) DrawLine(target, state, v[i], v[i + 1]);
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::uint32_t ReadPixel(const Target& t, int x, int y) {
+  const std::uint8_t* p = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch;
+  int c[3];
+  switch (t.format) {
+    case TargetFormat::X8R8G8B8: ReadRgb<TargetFormat::X8R8G8B8>(p + 4 * x, c); break;
+    case TargetFormat::R5G6B5: ReadRgb<TargetFormat::R5G6B5>(p + 2 * x, c); break;
+    case TargetFormat::X1R5G5B5: ReadRgb<TargetFormat::X1R5G5B5>(p + 2 * x, c); break;
+  }
+  return 0xFF000000u | (static_cast<std::uint32_t>(c[2]) << 16) |
+         (static_cast<std::uint32_t>(c[1]) << 8) | static_cast<std::uint32_t>(c[0]);
+}
+
+void WritePixel(const Target& t, int x, int y, std::uint32_t argb) {
+  std::uint8_t* p = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch;
+  int c[3] = {static_cast<int>(argb & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+              static_cast<int>((argb >> 16) & 0xFF)};
+  switch (t.format) {
+    case TargetFormat::X8R8G8B8: WriteRgb<TargetFormat::X8R8G8B8>(p + 4 * x, c); break;
+    case TargetFormat::R5G6B5: WriteRgb<TargetFormat::R5G6B5>(p + 2 * x, c); break;
+    case TargetFormat::X1R5G5B5: WriteRgb<TargetFormat::X1R5G5B5>(p + 2 * x, c); break;
+  }
+}
+
+void Fill(const Target& t, Rect r, std::uint32_t argb) {
+  if (t.bits == nullptr) return;
+  r.x0 = std::max(r.x0, 0);
+  r.y0 = std::max(r.y0, 0);
+  r.x1 = std::min(r.x1, t.width);
+  r.y1 = std::min(r.y1, t.height);
+  if (r.Empty()) return;
+  // One pixel converted, then copied along the rows.
+  WritePixel(t, r.x0, r.y0, argb);
+  int bpp = t.format == TargetFormat::X8R8G8B8 ? 4 : 2;
+  std::uint8_t pixel[4];
+  std::memcpy(pixel, t.bits + static_cast<std::ptrdiff_t>(r.y0) * t.pitch + r.x0 * bpp, bpp);
+  for (int y = r.y0; y < r.y1; ++y) {
+    std::uint8_t* p = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch + r.x0 * bpp;
+    for (int x = r.x0; x < r.x1; ++x, p += bpp) std::memcpy(p, pixel, bpp);
+  }
+}
+
+namespace {
+
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  int bits = 0;
+};
+
+Channel ChannelOf(std::uint32_t mask) {
+  Channel c;
+  c.mask = mask;
+  if (mask == 0) return c;
+  while (((mask >> c.shift) & 1u) == 0) ++c.shift;
+  while (c.shift + c.bits < 32 && ((mask >> (c.shift + c.bits)) & 1u) != 0) ++c.bits;
+  return c;
+}
+
+// The channel widened to 8 bits by repeating its bits.
+std::uint32_t Widen(std::uint32_t pixel, const Channel& c, std::uint32_t absent) {
+  if (c.bits == 0) return absent;
+  std::uint32_t v = (pixel & c.mask) >> c.shift;
+  if (c.bits >= 8) return v >> (c.bits - 8);
+  std::uint32_t out = 0;
+  int filled = 0;
+  while (filled < 8) {
+    int shift = 8 - filled - c.bits;
+    out |= shift >= 0 ? v << shift : v >> -shift;
+    filled += c.bits;
+  }
+  return out & 0xFF;
+}
+
+}  // namespace
+
+bool ExpandTexture(const DDPIXELFORMAT& format, const std::uint8_t* bits, int pitch, int width,
+                   int height, const PALETTEENTRY* palette, std::vector<std::uint32_t>& out) {
+  if (width <= 0 || height <= 0 || bits == nullptr) return false;
+  out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  if (format.dwFlags & DDPF_PALETTEINDEXED8) {
+    if (format.dwRGBBitCount != 8) return false;
+    std::uint32_t lut[256];
+    for (int i = 0; i < 256; ++i) {
+      lut[i] = palette == nullptr
+                   ? 0u
+                   : (static_cast<std::uint32_t>(palette[i].peFlags) << 24) |
+                         (static_cast<std::uint32_t>(palette[i].peRed) << 16) |
+                         (static_cast<std::uint32_t>(palette[i].peGreen) << 8) |
+                         palette[i].peBlue;
+    }
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* row = bits + static_cast<std::ptrdiff_t>(y) * pitch;
+      std::uint32_t* dst = out.data() + static_cast<std::size_t>(y) * width;
+      for (int x = 0; x < width; ++x) dst[x] = lut[row[x]];
+    }
+    return true;
+  }
+  if (!(format.dwFlags & DDPF_RGB)) return false;
+  int bytes = static_cast<int>(format.dwRGBBitCount / 8);
+  if (bytes != 2 && bytes != 4) return false;
+  bool alpha = (format.dwFlags & DDPF_ALPHAPIXELS) != 0;
+  Channel r = ChannelOf(format.dwRBitMask), g = ChannelOf(format.dwGBitMask),
+          b = ChannelOf(format.dwBBitMask), a = ChannelOf(alpha ? format.dwRGBAlphaBitMask : 0);
+  bool plain8888 = bytes == 4 && format.dwRBitMask == 0xFF0000u &&
+                   format.dwGBitMask == 0xFF00u && format.dwBBitMask == 0xFFu;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = bits + static_cast<std::ptrdiff_t>(y) * pitch;
+    std::uint32_t* dst = out.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t p = 0;
+      std::memcpy(&p, row + x * bytes, bytes);
+      if (plain8888) {
+        dst[x] = a.bits != 0 ? p : (p | 0xFF000000u);
+        continue;
+      }
+      dst[x] = (Widen(p, a, 0xFF) << 24) | (Widen(p, r, 0) << 16) | (Widen(p, g, 0) << 8) |
+               Widen(p, b, 0);
+    }
+  }
+  return true;
+}
+
+}  // namespace w32::soft3d
