@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -91,6 +92,29 @@ bool StraightLine(MemoryImage& image, double x1, double y1, double x2, double y2
   return false;
 }
 
+// Takes `steps` steps of the line walk at once, for the steps that land before the image.
+// Once the error term lies in (twoDiff, twoMinor] it stays there, and the number of minor
+// moves after k steps is ceil((error + (k - 1) twoMinor) / (twoMinor - twoDiff)). Answers
+// false when the walk would have stopped on the way; leaves everything to the plain walk
+// when the error term is not yet in that range.
+bool SkipLineSteps(std::int64_t steps, std::int64_t twoMinor, std::int64_t twoDiff,
+                   std::int64_t& error, std::int64_t& n, int nStep, std::int64_t boxLow,
+                   std::int64_t boxHigh, std::int64_t& m) {
+  const std::int64_t span = twoMinor - twoDiff;
+  if (span <= 0 || error <= twoDiff || error > twoMinor) return true;
+  const __int128 reach = static_cast<__int128>(error) + static_cast<__int128>(steps - 1) * twoMinor;
+  __int128 moves = reach / span;
+  if (reach > 0 && reach % span != 0) ++moves;
+  if (moves < 0) moves = 0;
+  error = static_cast<std::int64_t>(static_cast<__int128>(error) +
+                                    static_cast<__int128>(steps) * twoMinor - moves * span);
+  const __int128 reached = static_cast<__int128>(n) + moves * nStep;
+  if (reached < boxLow || reached > boxHigh) return false;
+  n = static_cast<std::int64_t>(reached);
+  m += steps;
+  return true;
+}
+
 // The pixel colour of a diagonal line over d.
 struct LinePen {
   bool additive = false;
@@ -173,16 +197,23 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
     plot(mStart, n);
     // Past the image along the major axis nothing more can land on it.
     const std::int64_t last = std::min<std::int64_t>(mEnd, (xMajor ? mWidth : mHeight) - 1);
-    for (std::int64_t m = static_cast<std::int64_t>(mStart) + 1; m <= last; ++m) {
+    std::int64_t m = static_cast<std::int64_t>(mStart) + 1;
+    auto step = [&] {
       if (error > 0) {
         n += nStep;
         error += twoDiff;
-        if (n < boxLow || n > boxHigh) break;
+        if (n < boxLow || n > boxHigh) return false;
       } else {
         error += twoMinor;
       }
       plot(m, n);
-    }
+      ++m;
+      return true;
+    };
+    bool going = m > last || step();
+    if (going && m < 0 && last >= 0)
+      going = SkipLineSteps(-m, twoMinor, twoDiff, error, n, nStep, boxLow, boxHigh, m);
+    while (going && m <= last) going = step();
   }
   OnPixelsChanged();
 }
@@ -236,7 +267,27 @@ void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, con
     // Beyond the image along the major axis no further pixel can land on it.
     const std::int64_t room = yMajor ? mHeight - y : (xStep > 0 ? mWidth - x : x + 1);
     const std::int64_t steps = std::min(majorDiff - 1, std::max<std::int64_t>(room, 0));
-    for (std::int64_t i = 0; i < steps; ++i) {
+    // Steps whose pixels lie before the image along the major axis are taken at once: the
+    // accumulator grows by the slope per step and moves the minor coordinate once per 65536.
+    const std::int64_t before =
+        yMajor ? -y - 1 : (xStep > 0 ? -x - 1 : x - mWidth);
+    std::int64_t i = 0;
+    if (before > 0 && steps > 0) {
+      const std::int64_t jump = std::min(before, steps);
+      const std::int64_t total = acc + jump * slope;
+      const std::int64_t moves = total >> 16;
+      acc = total & 0xFFFF;
+      if (yMajor) {
+        x += moves * xStep;
+        y += jump;
+      } else {
+        y += moves;
+        x += jump * xStep;
+      }
+      v = static_cast<std::uint32_t>(acc >> 8) & 255u;
+      i = jump;
+    }
+    for (; i < steps; ++i) {
       acc += slope;
       if (acc >= 65536) {
         acc &= 0xFFFF;
@@ -304,31 +355,93 @@ struct BlitRows {
   int mHeight;
 };
 
-// Opaque runs are copied, partly transparent ones mixed over the (opaque) destination,
-// clear ones skipped; the run table says how far each class goes.
+// One source pixel over an opaque destination: opaque copied, clear skipped, partly clear
+// mixed per channel as ((s x sa) >> 8) + ((d x (256 - sa)) >> 8) with alpha 255.
+inline std::uint32_t OverOpaque(std::uint32_t dv, std::uint32_t s) {
+  const std::uint32_t sa = ChannelA(s);
+  if (sa == 255) return s;
+  if (sa == 0) return dv;
+  const std::uint32_t keep = 256u - sa;
+  // Red and blue share one word: each product stays below 2^16 within its lane.
+  const std::uint32_t rb = ((((s & 0xFF00FFu) * sa) >> 8) & 0xFF00FFu) +
+                           ((((dv & 0xFF00FFu) * keep) >> 8) & 0xFF00FFu);
+  const std::uint32_t g = ((ChannelG(s) * sa) >> 8) + ((ChannelG(dv) * keep) >> 8);
+  return 0xFF000000u | rb | (g << 8);
+}
+
+#if defined(__SSE2__)
+// OverOpaque for four pixels at once.
+inline __m128i OverOpaqueFour(__m128i d, __m128i s) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i k256 = _mm_set1_epi16(256);
+  const __m128i slo = _mm_unpacklo_epi8(s, zero);
+  const __m128i shi = _mm_unpackhi_epi8(s, zero);
+  const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
+  const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
+  const __m128i lo =
+      _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(slo, alo), 8),
+                    _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero),
+                                                   _mm_sub_epi16(k256, alo)),
+                                   8));
+  const __m128i hi =
+      _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(shi, ahi), 8),
+                    _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero),
+                                                   _mm_sub_epi16(k256, ahi)),
+                                   8));
+  __m128i mixed = _mm_or_si128(_mm_packus_epi16(lo, hi), alphaMask);
+  const __m128i sa = _mm_and_si128(s, alphaMask);
+  const __m128i opaque = _mm_cmpeq_epi32(sa, alphaMask);
+  const __m128i clear = _mm_cmpeq_epi32(sa, zero);
+  mixed = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, mixed));
+  return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, mixed));
+}
+#endif
+
+// Pixels p .. end - 1 of a row, of any classes.
+template <typename Px>
+inline void OverOpaqueSpan(std::uint32_t* d, const Px& px, std::size_t s0, int p, int end) {
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<Px, WordPixels>) {
+    for (; p + 4 <= end; p += 4) {
+      __m128i* at = reinterpret_cast<__m128i*>(d + p);
+      _mm_storeu_si128(at, OverOpaqueFour(_mm_loadu_si128(at),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                              px.mBits + s0 + static_cast<std::size_t>(p)))));
+    }
+  }
+#endif
+  for (; p < end; ++p) d[p] = OverOpaque(d[p], px[s0 + static_cast<std::size_t>(p)]);
+}
+
+// Over an opaque destination the run table says how far each class goes: long opaque runs
+// are copied and long clear runs skipped whole; short runs are mixed four pixels at a time,
+// whatever their classes.
 template <typename Px>
 void PaintAlphaRuns(const BlitRows& b, const Px& px, const std::uint8_t* runs) {
+  constexpr int kLongRun = 4;
   for (int row = 0; row < b.mHeight; ++row) {
     const std::size_t s0 = b.mSrcStart + static_cast<std::size_t>(row) * b.mSrcPitch;
     std::uint32_t* d = b.mDst + static_cast<std::size_t>(row) * b.mDstPitch;
     int p = 0;
     while (p < b.mWidth) {
       const int run = std::max(1, std::min<int>(runs[s0 + static_cast<std::size_t>(p)], b.mWidth - p));
+      if (run < kLongRun) {
+        const int end = std::min(p + 4, b.mWidth);
+        OverOpaqueSpan(d, px, s0, p, end);
+        p = end;
+        continue;
+      }
       const std::uint32_t alpha = ChannelA(px[s0 + static_cast<std::size_t>(p)]);
       if (alpha == 255) {
-        for (int i = p; i < p + run; ++i) d[i] = px[s0 + static_cast<std::size_t>(i)];
-      } else if (alpha != 0) {
-        for (int i = p; i < p + run; ++i) {
-          const std::uint32_t s = px[s0 + static_cast<std::size_t>(i)];
-          const std::uint32_t sa = ChannelA(s);
-          const std::uint32_t keep = 256u - sa;
-          const std::uint32_t dv = d[i];
-          // Red and blue share one word: each product stays below 2^16 within its lane.
-          const std::uint32_t rb = ((((s & 0xFF00FFu) * sa) >> 8) & 0xFF00FFu) +
-                                   ((((dv & 0xFF00FFu) * keep) >> 8) & 0xFF00FFu);
-          const std::uint32_t g = ((ChannelG(s) * sa) >> 8) + ((ChannelG(dv) * keep) >> 8);
-          d[i] = 0xFF000000u | rb | (g << 8);
+        if constexpr (std::is_same_v<Px, WordPixels>) {
+          std::memmove(d + p, px.mBits + s0 + static_cast<std::size_t>(p),
+                       static_cast<std::size_t>(run) * sizeof(std::uint32_t));
+        } else {
+          for (int i = p; i < p + run; ++i) d[i] = px[s0 + static_cast<std::size_t>(i)];
         }
+      } else if (alpha != 0) {
+        OverOpaqueSpan(d, px, s0, p, p + run);
       }
       p += run;
     }
@@ -374,31 +487,36 @@ inline __m128i AddFour(__m128i d, __m128i s, bool weighted) {
     hi = _mm_srli_epi16(_mm_mullo_epi16(hi, ahi), 8);
     k = _mm_packus_epi16(lo, hi);
   }
+  // Nothing is added to the alpha bytes.
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i sum = _mm_adds_epu8(d, _mm_andnot_si128(alphaMask, k));
-  return _mm_or_si128(_mm_and_si128(d, alphaMask), _mm_andnot_si128(alphaMask, sum));
+  return _mm_adds_epu8(d, _mm_andnot_si128(alphaMask, k));
 }
 #endif
+
+// Pixels p .. end - 1 of a row of an untinted additive blit from 32-bit pixels.
+inline void AddSpan(std::uint32_t* d, const std::uint32_t* s, int p, int end, bool weighted) {
+#if defined(__SSE2__)
+  for (; p + 4 <= end; p += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(d + p);
+    _mm_storeu_si128(at, AddFour(_mm_loadu_si128(at),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p)),
+                                 weighted));
+  }
+#endif
+  for (; p < end; ++p) {
+    // An unweighted pixel counts as alpha 256, which the shift undoes exactly.
+    const std::uint32_t sa = weighted ? ChannelA(s[p]) : 256u;
+    d[p] = AddSaturated(d[p], (ChannelR(s[p]) * sa) >> 8, (ChannelG(s[p]) * sa) >> 8,
+                        (ChannelB(s[p]) * sa) >> 8);
+  }
+}
 
 // Additive blit of an untinted 32-bit source.
 void PaintAddWords(const BlitRows& b, const std::uint32_t* src, bool weighted) {
   for (int row = 0; row < b.mHeight; ++row) {
-    const std::uint32_t* s = src + b.mSrcStart + static_cast<std::size_t>(row) * b.mSrcPitch;
-    std::uint32_t* d = b.mDst + static_cast<std::size_t>(row) * b.mDstPitch;
-    int i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= b.mWidth; i += 4) {
-      const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-      const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), AddFour(dv, sv, weighted));
-    }
-#endif
-    for (; i < b.mWidth; ++i) {
-      // An unweighted pixel counts as alpha 256, which the shift undoes exactly.
-      const std::uint32_t sa = weighted ? ChannelA(s[i]) : 256u;
-      d[i] = AddSaturated(d[i], (ChannelR(s[i]) * sa) >> 8, (ChannelG(s[i]) * sa) >> 8,
-                          (ChannelB(s[i]) * sa) >> 8);
-    }
+    const std::size_t s0 = b.mSrcStart + static_cast<std::size_t>(row) * b.mSrcPitch;
+    AddSpan(b.mDst + static_cast<std::size_t>(row) * b.mDstPitch, src + s0, 0, b.mWidth,
+            weighted);
   }
 }
 
