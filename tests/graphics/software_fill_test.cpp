@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -125,6 +127,48 @@ TEST(SoftwareFillTest, LineWalkCoversOnePixelPerMajorStep) {
   image = MakeFilled(3, 3, 0xFF000000u);
   image->DrawLine(-2, -2, 5, 5, Color::White, 0);
   EXPECT_EQ(Touched(*image, 0xFF000000u), (std::vector<XY>{{0, 0}, {1, 1}, {2, 2}}));
+}
+
+TEST(SoftwareFillTest, LinesFromFarBeforeTheImageMatchTheWholeWalk) {
+  // The same line moved by whole pixels onto a larger image walks every step on it; the
+  // small image must show the same pixels as the matching window of the large one. Start
+  // points truncate toward zero, so the one before the image sits on a whole pixel.
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> far(-700.0, -1.0);
+  std::uniform_real_distribution<double> near(0.0, 12.0);
+  constexpr int kShift = 720;
+  for (int i = 0; i < 200; ++i) {
+    double x1 = std::floor(far(rng)), y1 = near(rng), x2 = near(rng), y2 = near(rng);
+    if (i % 2 == 1) {
+      std::swap(x1, y1);
+      std::swap(x2, y2);
+    }
+    if (i % 4 >= 2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+    const int mode = (i / 4) % 2;
+    const bool smooth = (i / 8) % 2 == 1;
+    SCOPED_TRACE(::testing::Message() << x1 << "," << y1 << " to " << x2 << "," << y2 << " mode "
+                                      << mode << (smooth ? " smooth" : ""));
+    auto small = MakeFilled(12, 12, 0xFF102030u);
+    auto large = MakeFilled(12 + kShift, 12 + kShift, 0xFF102030u);
+    const Color color(200, 100, 50, 180);
+    if (smooth) {
+      small->DrawLineSmooth(x1, y1, x2, y2, color, 0);
+      large->DrawLineSmooth(x1 + kShift, y1 + kShift, x2 + kShift, y2 + kShift, color, 0);
+    } else {
+      small->DrawLine(x1, y1, x2, y2, color, mode);
+      large->DrawLine(x1 + kShift, y1 + kShift, x2 + kShift, y2 + kShift, color, mode);
+    }
+    const Pixels a = PixelsOf(*small);
+    const Pixels b = PixelsOf(*large);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 12; ++x)
+        ASSERT_EQ(a[static_cast<std::size_t>(y * 12 + x)],
+                  b[static_cast<std::size_t>((y + kShift) * (12 + kShift) + x + kShift)])
+            << x << "," << y;
+  }
 }
 
 TEST(SoftwareFillTest, StraightLinesAreNormalFillsInEveryMode) {

@@ -88,11 +88,19 @@ TEST(SoftwarePaintTest, DestinationFlagsAreReadAsTheyStand) {
   dest->SetPixels(&kBlack, 1, 1, false);
   dest->Paint(src.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
   EXPECT_EQ(PixelsOf(*dest)[0], testing::ReferenceBlend(kBlack, 255, 255, 255, 128));
-  // Forced flags count as they are forced.
-  dest = MakeFilled(1, 1, 0);
+  // Forced flags count as they are forced; pixels under clear source pixels keep their
+  // alpha on that path, whatever the classes around them.
+  const Pixels row = {0xFF112233u, 0x00445566u, half,        0xFF000000u,
+                      0x00000000u, 0xFF0000FFu, 0x40102030u, 0x00000000u};
+  auto mixed = MakeImage(8, 1, row);
+  dest = MakeFilled(8, 1, 0x20AABBCCu);
   dest->SetTransparencyFlags(false, false);
-  dest->Paint(src.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
-  EXPECT_EQ(PixelsOf(*dest)[0], Argb(255, 127, 127, 127));
+  dest->Paint(mixed.get(), 0, 0, Rect(0, 0, 8, 1), Color::White, 0);
+  Pixels expected(8, 0x20AABBCCu);
+  testing::ReferencePaint(expected, 8, row, 8, 0, 0, Rect(0, 0, 8, 1), Color::White, 0, true,
+                          true);
+  EXPECT_EQ(PixelsOf(*dest), expected);
+  EXPECT_EQ(PixelsOf(*dest)[1], 0x20AABBCCu);
 }
 
 TEST(SoftwarePaintTest, AdditiveSourceWithoutPartialPixelsAddsItsClearColours) {
@@ -108,8 +116,8 @@ Pixels RandomRuns(std::mt19937& rng, int width, int height) {
   Pixels pixels;
   while (pixels.size() < static_cast<std::size_t>(width * height)) {
     const std::uint32_t alpha = kAlphas[rng() % 5];
-    const int length = rng() % 4 == 0 ? 200 + static_cast<int>(rng() % 400)
-                                      : 1 + static_cast<int>(rng() % 9);
+    const int length = rng() % 16 == 0 ? 256 + static_cast<int>(rng() % 200)
+                                       : 1 + static_cast<int>(rng() % 9);
     for (int i = 0; i < length; ++i) pixels.push_back((alpha << 24) | (rng() & 0xFFFFFFu));
   }
   pixels.resize(static_cast<std::size_t>(width * height));
@@ -120,17 +128,19 @@ TEST(SoftwarePaintTest, BulkBlitsMatchThePerPixelModel) {
   std::mt19937 rng(1234);
   const Color colors[] = {Color::White, Color(255, 128, 0, 200), Color(255, 255, 255, 128),
                           Color(30, 60, 90, 255)};
-  for (int round = 0; round < 48; ++round) {
+  for (int round = 0; round < 96; ++round) {
     SCOPED_TRACE(round);
     const int sw = 300 + static_cast<int>(rng() % 400);
     const int sh = 3 + static_cast<int>(rng() % 3);
     const Pixels src = RandomRuns(rng, sw, sh);
     const int mode = round % 2;
     const Color color = colors[(round / 2) % 4];
-    const bool opaqueDest = (round / 8) % 2 == 0;
-    const bool palette = (round / 16) % 3 == 1;
+    // Destinations: opaque; translucent; translucent but with flags forced to say opaque.
+    const int destKind = (round / 8) % 3;
+    const bool opaqueDest = destKind != 1;
+    const bool palette = (round / 24) % 3 == 1;
     Pixels under(static_cast<std::size_t>(sw * sh));
-    for (auto& p : under) p = (opaqueDest ? 0xFF000000u : (rng() & 0xFF000000u)) | (rng() & 0xFFFFFFu);
+    for (auto& p : under) p = (destKind == 0 ? 0xFF000000u : (rng() & 0xFF000000u)) | (rng() & 0xFFFFFFu);
     // Rectangles that start and end inside runs.
     const Rect rect(static_cast<int>(rng() % 40), static_cast<int>(rng() % 2),
                     sw - 40 - static_cast<int>(rng() % 40), sh - 2);
@@ -138,6 +148,7 @@ TEST(SoftwarePaintTest, BulkBlitsMatchThePerPixelModel) {
     const int y = static_cast<int>(rng() % 2);
 
     auto dest = MakeImage(sw, sh, under);
+    if (destKind == 2) dest->SetTransparencyFlags(false, false);
     std::unique_ptr<MemoryImage> source;
     if (palette) {
       // At most 256 colours, so that the source can take its palette form.
