@@ -114,6 +114,20 @@ TEST(HostMessageBoxes, TextReachesTheDesktopAsUtf8) {
   EXPECT_NE(err.find("Error: Caf\xC3\xA9"), std::string::npos);
 }
 
+TEST(HostMessageBoxes, WithoutADesktopTheTextGoesToStderrAndTheFirstButtonAnswers) {
+  const std::pair<UINT, int> cases[] = {
+      {MB_OK, IDOK}, {MB_OKCANCEL, IDOK}, {MB_YESNO, IDYES}, {MB_RETRYCANCEL, IDRETRY}};
+  for (auto [type, answer] : cases) {
+    SCOPED_TRACE(type);
+    wexo_test::HostWindows windows;
+    w32::testing::FailMessageBoxDisplay noDesktop;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxA(nullptr, "Failed to initialize", "FATAL ERROR", type), answer);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "FATAL ERROR: Failed to initialize\n");
+    EXPECT_TRUE(windows.Session().Boxes().empty());
+  }
+}
+
 HGLOBAL TextBlock(const char* text) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
   char* p = static_cast<char*>(GlobalLock(block));

@@ -1,5 +1,6 @@
 #include "platform/src/host/NullHost.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -175,8 +176,11 @@ void NullHost::ShowCursorPicture(void* cursor, bool visible) {
   cursorVisible = visible && cursor != nullptr;
 }
 
+std::atomic<int> gBoxesFail{0};
+
 int NullHost::ShowMessageBox(const std::string& captionUtf8, const std::string& textUtf8,
                              UINT type) {
+  if (gBoxesFail.load() > 0) return -1;
   int answer = 0;
   {
     std::lock_guard guard(lock);
@@ -212,3 +216,10 @@ void NullHost::AllowScreenSaver(bool allow) {
 }
 
 }  // namespace w32::host
+
+namespace w32::testing {
+
+FailMessageBoxDisplay::FailMessageBoxDisplay() { ++host::gBoxesFail; }
+FailMessageBoxDisplay::~FailMessageBoxDisplay() { --host::gBoxesFail; }
+
+}  // namespace w32::testing

@@ -83,6 +83,16 @@ class NullHostSession {
   bool MouseCaptured() const;
 };
 
+// The desktop cannot show message boxes while this lives (as when no display is reachable):
+// boxes fall back to stderr and their first button.
+class FailMessageBoxDisplay {
+ public:
+  FailMessageBoxDisplay();
+  ~FailMessageBoxDisplay();
+  FailMessageBoxDisplay(const FailMessageBoxDisplay&) = delete;
+  FailMessageBoxDisplay& operator=(const FailMessageBoxDisplay&) = delete;
+};
+
 // OpenClipboard fails while this lives.
 class FailOpenClipboard {
  public:
