@@ -370,27 +370,28 @@ Widget* WidgetContainer::FindChildAt(int x, int y, std::uint32_t flags, bool& fo
                                      int* localX, int* localY) {
   flags = (flags | mAddFlags) & ~mRemoveFlags;
   WidgetManager* manager = mManager;
+  const std::uint32_t belowAdd = manager != nullptr ? manager->mBelowModalAdd : 0;
+  const std::uint32_t belowRemove = manager != nullptr ? manager->mBelowModalRemove : 0;
   bool pastModal = false;
   for (auto it = mChildren.rbegin(); it != mChildren.rend(); ++it) {
     Widget* child = *it;
     std::uint32_t childFlags = (flags | child->mAddFlags) & ~child->mRemoveFlags;
-    if (pastModal && manager != nullptr) {
-      childFlags = (childFlags | manager->mBelowModalAdd) & ~manager->mBelowModalRemove;
-    }
+    if (pastModal) childFlags = (childFlags | belowAdd) & ~belowRemove;
     if ((childFlags & WIDGETFLAGS_ALLOW_MOUSE) != 0 && child->mVisible) {
       // Differences in 64 bits: the point may lie anywhere.
-      const long long dx = static_cast<long long>(x) - child->mX;
-      const long long dy = static_cast<long long>(y) - child->mY;
+      const std::int64_t dx = std::int64_t{x} - child->mX;
+      const std::int64_t dy = std::int64_t{y} - child->mY;
       if (dx >= INT32_MIN && dx <= INT32_MAX && dy >= INT32_MIN && dy <= INT32_MAX) {
         const int lx = static_cast<int>(dx);
         const int ly = static_cast<int>(dy);
-        Widget* hit = child->FindChildAt(lx, ly, childFlags, found, localX, localY);
-        if (hit != nullptr) return hit;
+        if (!child->mChildren.empty()) {
+          Widget* hit = child->FindChildAt(lx, ly, childFlags, found, localX, localY);
+          if (hit != nullptr) return hit;
+        }
         if (child->mMouseVisible) {
           const Rect inner = child->GetInnerRect();
-          if (x >= inner.mX && y >= inner.mY &&
-              static_cast<long long>(x) < static_cast<long long>(inner.mX) + inner.mWidth &&
-              static_cast<long long>(y) < static_cast<long long>(inner.mY) + inner.mHeight) {
+          if (x >= inner.mX && y >= inner.mY && std::int64_t{x} < std::int64_t{inner.mX} + inner.mWidth &&
+              std::int64_t{y} < std::int64_t{inner.mY} + inner.mHeight) {
             found = true;
             if (child->IsHitAt(lx, ly)) {
               if (localX != nullptr) *localX = lx;

@@ -36,8 +36,8 @@ void FixedFont::DrawString(Graphics* g, int x, int y, const std::string& text,
     const double cellLeft = left + static_cast<double>(i) * mAdvance;
     const double l = std::max<double>(cellLeft, clip.mX);
     const double t = std::max<double>(top, clip.mY);
-    const double r = std::min<double>(cellLeft + mAdvance, double{clip.mX} + clip.mWidth);
-    const double b = std::min<double>(top + height, double{clip.mY} + clip.mHeight);
+    const double r = std::min<double>(cellLeft + mAdvance, static_cast<double>(clip.mX) + clip.mWidth);
+    const double b = std::min<double>(top + height, static_cast<double>(clip.mY) + clip.mHeight);
     if (l >= r || t >= b) continue;
     g->mDestImage->FillRect(Rect(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l),
                                  static_cast<int>(b - t)),
