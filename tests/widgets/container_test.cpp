@@ -257,6 +257,80 @@ TEST(UpdateWalkTest, FlagsDecideWhatUpdatesAndWhatDirtiesItself) {
   manager.mChildren.clear();
 }
 
+TEST(UpdateWalkTest, WidgetsBehindTheModalWidgetUseTheBelowMasks) {
+  FakeApp app;
+  WidgetManager manager(&app);
+  std::vector<std::string> log;
+  RecordingWidget a("A", &log), p("P", &log), modal("M", &log), q("Q", &log), b("B", &log);
+  p.AddWidget(&modal);
+  p.AddWidget(&q);
+  manager.AddWidget(&a);
+  manager.AddWidget(&p);
+  manager.AddWidget(&b);
+  manager.PushModalRoot(&modal, 0, WIDGETFLAGS_UPDATE);
+  manager.UpdateAllWidgets();
+  // The switch set at the modal widget stays set past its parent's subtree.
+  EXPECT_EQ(log, (std::vector<std::string>{"M update", "Q update", "B update"}));
+
+  // The fractional walk follows the same masks, and runs again within one update count.
+  struct FractionWidget : RecordingWidget {
+    using RecordingWidget::RecordingWidget;
+    int mFractions = 0;
+    void UpdateFraction(float) override { ++mFractions; }
+  } f("F", nullptr), g("G", nullptr);
+  manager.AddWidget(&f);
+  manager.AddWidget(&g);
+  manager.SendToBack(&g);  // behind the modal widget
+  manager.UpdateAllWidgetsFraction(0.5f);
+  manager.UpdateAllWidgetsFraction(0.25f);
+  EXPECT_EQ(f.mFractions, 2);
+  EXPECT_EQ(g.mFractions, 0);
+  p.mChildren.clear();
+  manager.mChildren.clear();
+}
+
+TEST(MembershipTest, RemoveAllWidgetsCanDeleteWholeSubtrees) {
+  FakeApp app;
+  WidgetManager manager(&app);
+  auto* p = new RecordingWidget("P", nullptr);
+  p->AddWidget(new RecordingWidget("C1", nullptr));
+  p->AddWidget(new RecordingWidget("C2", nullptr));
+  p->mChildren.front()->AddWidget(new RecordingWidget("G", nullptr));
+  manager.AddWidget(p);
+  RecordingWidget kept("K", nullptr);
+  manager.AddWidget(&kept);
+  manager.RemoveAllWidgets(false, false);
+  EXPECT_TRUE(manager.mChildren.empty());
+  EXPECT_EQ(kept.mManager, nullptr);
+  manager.AddWidget(p);
+  EXPECT_EQ(p->mChildren.front()->mChildren.front()->mManager, &manager);
+  // Deleting recursively frees the whole tree (the leak checker watches).
+  manager.RemoveAllWidgets(true, true);
+  EXPECT_TRUE(manager.mChildren.empty());
+}
+
+TEST(MembershipTest, TreeWideCalls) {
+  FakeApp app;
+  WidgetManager manager(&app);
+  struct ColorsWidget : RecordingWidget {
+    using RecordingWidget::RecordingWidget;
+    int mChanged = 0;
+    void SystemColorsChanged() override { ++mChanged; }
+  } p("P", nullptr), c("C", nullptr);
+  p.AddWidget(&c);
+  manager.AddWidget(&p);
+  manager.SystemColorsChangedTree();
+  EXPECT_EQ(p.mChanged, 1);
+  EXPECT_EQ(c.mChanged, 1);
+  p.mDirty = c.mDirty = manager.mDirty = false;
+  manager.InvalidateAll();
+  EXPECT_TRUE(p.mDirty);
+  EXPECT_TRUE(c.mDirty);
+  EXPECT_TRUE(manager.mDirty);
+  p.mChildren.clear();
+  manager.mChildren.clear();
+}
+
 // ---- invalidation ---------------------------------------------------------------------------
 
 struct Layout {
