@@ -119,6 +119,28 @@ TEST_F(ManagerTest, NestedWidgetsGetDragsFromScreenAndReleasesFromParentOffsets)
   b.mChildren.clear();
 }
 
+TEST_F(ManagerTest, HeldButtonsAndTreeChangesUnderAPress) {
+  RecordingWidget a("A", &log), cover("C", &log);
+  Add(a, 0, 0, 100, 100);
+  manager.MouseMove(10, 10);
+  manager.MouseDown(10, 10, 1);
+  manager.MouseDown(10, 10, 3);
+  Take();
+  // A widget appearing over the pressed one takes the over state away, and gets none itself.
+  Add(cover, 0, 0, 50, 50);
+  EXPECT_EQ(Take(), (Log{"A leave"}));
+  EXPECT_EQ(manager.mOverWidget, nullptr);
+  manager.ReleaseHeldMouseButtons();
+  EXPECT_EQ(Take(), (Log{"A up 10 10", "A up 10 10 0 1", "A up 10 10", "A up 10 10 2 1"}));
+  EXPECT_EQ(manager.mLastDownWidget, nullptr);
+  EXPECT_EQ(manager.mHeldButtons, 0u);
+  manager.ReleaseHeldMouseButtons();
+  EXPECT_EQ(Take(), Log{});
+  // Without a press a tree change re-tracks the mouse at once.
+  cover.Move(200, 200);
+  EXPECT_EQ(Take(), (Log{"A enter", "A move 10 10"}));
+}
+
 TEST(WidgetTest, ClickCodesSplitIntoButtonAndClicks) {
   struct Case {
     int code;
