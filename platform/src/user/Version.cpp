@@ -99,8 +99,6 @@ ModuleDefinition VersionModule() {
                            {"VerQueryValueA", reinterpret_cast<FARPROC>(query)}}};
 }
 
-ModuleDefinition DDrawModule() { return ModuleDefinition{"ddraw.dll", {}}; }
-
 ModuleDefinition User32Module() {
   using MessageBoxAFunction = int (*)(HWND, LPCSTR, LPCSTR, UINT);
   MessageBoxAFunction box = MessageBoxA;
