@@ -374,22 +374,19 @@ inline std::uint32_t OverOpaque(std::uint32_t dv, std::uint32_t s) {
 inline __m128i OverOpaqueFour(__m128i d, __m128i s) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i k256 = _mm_set1_epi16(256);
-  const __m128i slo = _mm_unpacklo_epi8(s, zero);
-  const __m128i shi = _mm_unpackhi_epi8(s, zero);
-  const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
-  const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
-  const __m128i lo =
-      _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(slo, alo), 8),
-                    _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero),
-                                                   _mm_sub_epi16(k256, alo)),
-                                   8));
-  const __m128i hi =
-      _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(shi, ahi), 8),
-                    _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero),
-                                                   _mm_sub_epi16(k256, ahi)),
-                                   8));
-  __m128i mixed = _mm_or_si128(_mm_packus_epi16(lo, hi), alphaMask);
+  const __m128i rbMask = _mm_set1_epi32(0x00FF00FF);
+  // Per pixel, red and blue as two 16-bit lanes, green and alpha as two more, each pair
+  // weighted at once.
+  const __m128i sga = _mm_srli_epi16(s, 8);
+  const __m128i aa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sga, 0xF5), 0xF5);
+  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), aa);
+  const __m128i rb =
+      _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(s, rbMask), aa), 8),
+                    _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, rbMask), keep), 8));
+  const __m128i g =
+      _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sga, aa), 8),
+                    _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), keep), 8));
+  __m128i mixed = _mm_or_si128(_mm_or_si128(rb, _mm_slli_epi16(g, 8)), alphaMask);
   const __m128i sa = _mm_and_si128(s, alphaMask);
   const __m128i opaque = _mm_cmpeq_epi32(sa, alphaMask);
   const __m128i clear = _mm_cmpeq_epi32(sa, zero);
@@ -419,7 +416,7 @@ inline void OverOpaqueSpan(std::uint32_t* d, const Px& px, std::size_t s0, int p
 // whatever their classes.
 template <typename Px>
 void PaintAlphaRuns(const BlitRows& b, const Px& px, const std::uint8_t* runs) {
-  constexpr int kLongRun = 4;
+  constexpr int kLongRun = 6;
   for (int row = 0; row < b.mHeight; ++row) {
     const std::size_t s0 = b.mSrcStart + static_cast<std::size_t>(row) * b.mSrcPitch;
     std::uint32_t* d = b.mDst + static_cast<std::size_t>(row) * b.mDstPitch;
@@ -476,20 +473,17 @@ void PaintBlended(const BlitRows& b, const Px& px, const Color& color, bool tint
 // Four pixels of d + k per channel, saturated, keeping d's alpha bytes; k is s, or s x sa >> 8
 // per channel when weighted.
 inline __m128i AddFour(__m128i d, __m128i s, bool weighted) {
-  __m128i k = s;
-  if (weighted) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i lo = _mm_unpacklo_epi8(s, zero);
-    __m128i hi = _mm_unpackhi_epi8(s, zero);
-    const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF);
-    const __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF);
-    lo = _mm_srli_epi16(_mm_mullo_epi16(lo, alo), 8);
-    hi = _mm_srli_epi16(_mm_mullo_epi16(hi, ahi), 8);
-    k = _mm_packus_epi16(lo, hi);
-  }
+  const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
+  if (!weighted) return _mm_adds_epu8(d, _mm_and_si128(s, colourMask));
+  // Per pixel, red and blue as two 16-bit lanes, green and alpha as two more; both pairs
+  // are multiplied by the alpha at once.
+  const __m128i rb = _mm_and_si128(s, _mm_set1_epi32(0x00FF00FF));
+  const __m128i ga = _mm_srli_epi16(s, 8);
+  const __m128i aa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ga, 0xF5), 0xF5);
+  const __m128i rbk = _mm_srli_epi16(_mm_mullo_epi16(rb, aa), 8);
+  const __m128i gk = _mm_and_si128(_mm_mullo_epi16(ga, aa), _mm_set1_epi32(0x0000FF00));
   // Nothing is added to the alpha bytes.
-  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  return _mm_adds_epu8(d, _mm_andnot_si128(alphaMask, k));
+  return _mm_adds_epu8(d, _mm_or_si128(rbk, gk));
 }
 #endif
 
