@@ -263,7 +263,7 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT low, UINT high, UINT remove) {
     return TRUE;
   }
   for (auto& [key, w] : s.windows) {
-    if (w->destroying || !w->needsPaint || !w->visible) continue;
+    if (!w->needsPaint || !w->visible) continue;
     MSG paint{w->handle, WM_PAINT, 0, 0, now, POINT{0, 0}};
     if (!user::Matches(paint, window, low, high)) continue;
     *message = paint;

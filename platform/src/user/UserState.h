@@ -42,7 +42,6 @@ struct Window {
   bool maximized = false;
   bool enabled = true;
   bool needsPaint = false;
-  bool destroying = false;     // gone from the table's point of view
   bool destroyStarted = false;  // WM_DESTROY is on its way; a second DestroyWindow does nothing
   int hostId = 0;
   std::uint64_t order = 0;

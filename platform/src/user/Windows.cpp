@@ -21,9 +21,9 @@ State& Get() {
 Window* Find(HWND window) {
   State& s = Get();
   const std::uintptr_t key = Key(window);
-  if (key == s.foundKey && s.found) return s.found->destroying ? nullptr : s.found;
+  if (key == s.foundKey && s.found) return s.found;
   auto it = s.windows.find(key);
-  if (it == s.windows.end() || it->second->destroying) return nullptr;
+  if (it == s.windows.end()) return nullptr;
   s.foundKey = key;
   s.found = it->second.get();
   return s.found;
@@ -33,7 +33,7 @@ std::vector<HWND> TopLevelWindows() {
   State& s = Get();
   std::vector<const Window*> list;
   for (auto& [key, w] : s.windows) {
-    if (!w->destroying && w->parent == nullptr) list.push_back(w.get());
+    if (w->parent == nullptr) list.push_back(w.get());
   }
   std::sort(list.begin(), list.end(),
             [](const Window* a, const Window* b) { return a->order < b->order; });
@@ -48,7 +48,7 @@ HWND MainWindow() {
   const Window* best = nullptr;
   const Window* anyTop = nullptr;
   for (auto& [key, w] : s.windows) {
-    if (w->destroying || w->parent != nullptr) continue;
+    if (w->parent != nullptr) continue;
     if (!anyTop || w->order > anyTop->order) anyTop = w.get();
     const bool sized = w->outer.right > w->outer.left && w->outer.bottom > w->outer.top;
     if (sized && w->visible && (!best || w->order > best->order)) best = w.get();
@@ -372,7 +372,7 @@ BOOL DestroyWindow(HWND window) {
     if (w->destroyStarted) return TRUE;  // called again from its own WM_DESTROY
     w->destroyStarted = true;
     for (auto& [key, other] : s.windows) {
-      if (other->parent == window && !other->destroying) children.push_back(other->handle);
+      if (other->parent == window) children.push_back(other->handle);
     }
   }
   for (HWND child : children) DestroyWindow(child);
@@ -895,7 +895,7 @@ HWND WindowFromPoint(POINT point) {
   const int focus = host::Current().MouseFocus();
   const Window* best = nullptr;
   for (auto& [key, w] : s.windows) {
-    if (w->destroying || w->parent || !w->visible || w->minimized) continue;
+    if (w->parent || !w->visible || w->minimized) continue;
     if (focus >= 0 && w->hostId != focus) continue;
     if (!PtInRect(&w->outer, point)) continue;
     if (!best || w->order > best->order) best = w.get();
