@@ -88,6 +88,10 @@ struct DeviceContext {
 // Held by every public call.
 std::mutex& Lock();
 
+// A DC drawing into a caller's pixels (a surface's locked memory, a test's buffer); free it with
+// DeleteDC. Null for a null buffer, a size below 1 or the format None. Takes the lock.
+HDC CreateTargetDC(const PixelTarget& target);
+
 // Validated look-ups of handles (under the lock); null for a handle that is not live.
 DeviceContext* FindDc(HDC dc);
 Object* FindObject(HGDIOBJ object);

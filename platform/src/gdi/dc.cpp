@@ -191,6 +191,18 @@ void FillSolid(DeviceContext& dc, const RECT& rect, COLORREF color) {
   }
 }
 
+HDC CreateTargetDC(const PixelTarget& target) {
+  if (target.bits == nullptr || target.width < 1 || target.height < 1 ||
+      target.format == PixelFormat::None) {
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> hold(Lock());
+  DeviceContext* dc = NewDc(DcKind::Target, target);
+  if (dc == nullptr) return nullptr;
+  AddDc(dc);
+  return reinterpret_cast<HDC>(dc);
+}
+
 int& DibFailures() {
   static int failures = 0;
   return failures;

@@ -16,11 +16,7 @@ HDC CreateTargetDC(void* bits, int width, int height, int pitch, TargetFormat fo
   target.format = format == TargetFormat::R5G6B5     ? gdi::PixelFormat::R5G6B5
                   : format == TargetFormat::X1R5G5B5 ? gdi::PixelFormat::X1R5G5B5
                                                      : gdi::PixelFormat::X8R8G8B8;
-  std::lock_guard<std::mutex> hold(gdi::Lock());
-  gdi::DeviceContext* dc = gdi::NewDc(gdi::DcKind::Target, target);
-  if (dc == nullptr) return nullptr;
-  gdi::AddDc(dc);
-  return reinterpret_cast<HDC>(dc);
+  return gdi::CreateTargetDC(target);
 }
 
 PinFontFace::PinFontFace(std::string face, std::string file) : face_(std::move(face)) {
