@@ -24,3 +24,6 @@
 #if __has_include("platform/testing/faults_gdi.h")
 #include "platform/testing/faults_gdi.h"
 #endif
+#if __has_include("platform/testing/faults_net.h")
+#include "platform/testing/faults_net.h"
+#endif
