@@ -261,6 +261,7 @@ HRESULT BltSurfaces(Surface* dest, RECT* destRect, Surface* src, RECT* srcRect, 
       }
     }
   }
+  NoteSurfaceChanged(dest);
   dest->Show();
   return DD_OK;
 }

@@ -11,6 +11,14 @@
 #include "platform/dx/ddraw.h"
 #include "platform/testing/faults_display.h"
 
+// The software Direct3D device is reached through the DirectDraw object and learns here when
+// surface pixels or palettes change, so it can keep its texture copies; the layer builds without
+// it.
+#if __has_include("platform/src/dx/soft3d/Link.h")
+#include "platform/src/dx/soft3d/Link.h"
+#define WEXO_DX_SOFT3D 1
+#endif
+
 namespace w32::dx {
 
 // A surface's pixel format, checked once when the surface is made.
@@ -51,6 +59,45 @@ std::atomic<int>& LiveObjects();
 std::atomic<int>& LiveSurfaces();
 std::atomic<int>& LiveClippers();
 std::atomic<int>& LivePalettes();
+
+// ---- The Direct3D device's view ---------------------------------------------------------
+
+inline bool IsDirect3DInterface(REFIID iid) {
+#ifdef WEXO_DX_SOFT3D
+  return iid == IID_IDirect3D7;
+#else
+  (void)iid;
+  return false;
+#endif
+}
+
+inline HRESULT CreateDirect3D(IDirectDraw7* owner, void** object) {
+#ifdef WEXO_DX_SOFT3D
+  return soft3d::CreateDirect3D(owner, object);
+#else
+  (void)owner;
+  *object = nullptr;
+  return E_NOINTERFACE;
+#endif
+}
+
+inline void NoteSurfaceChanged([[maybe_unused]] const IDirectDrawSurface7* surface) {
+#ifdef WEXO_DX_SOFT3D
+  soft3d::SurfaceChanged(surface);
+#endif
+}
+
+inline void NotePaletteChanged([[maybe_unused]] const IDirectDrawPalette* palette) {
+#ifdef WEXO_DX_SOFT3D
+  soft3d::PaletteChanged(palette);
+#endif
+}
+
+inline void NoteSurfaceDestroyed([[maybe_unused]] const IDirectDrawSurface7* surface) {
+#ifdef WEXO_DX_SOFT3D
+  soft3d::SurfaceDestroyed(surface);
+#endif
+}
 
 // ---- Objects ------------------------------------------------------------------------------
 

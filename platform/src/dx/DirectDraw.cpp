@@ -173,8 +173,11 @@ HRESULT Palette::SetEntries(DWORD flags, DWORD base, DWORD count, const PALETTEE
   if (flags != 0 || entries == nullptr || base > 256 || count > 256 - base) {
     return DDERR_INVALIDPARAMS;
   }
-  std::lock_guard guard(lock_);
-  std::copy_n(entries, count, entries_ + base);
+  {
+    std::lock_guard guard(lock_);
+    std::copy_n(entries, count, entries_ + base);
+  }
+  NotePaletteChanged(this);
   return DD_OK;
 }
 
@@ -196,6 +199,8 @@ HRESULT DirectDraw::QueryInterface(REFIID iid, void** object) {
     if (iid == IID_IDirectDraw || iid == IID_IDirectDraw7) {
       AddRef();
       *object = static_cast<IDirectDraw7*>(this);
+    } else if (IsDirect3DInterface(iid)) {
+      hr = CreateDirect3D(this, object);
     } else {
       hr = E_NOINTERFACE;
     }

@@ -25,6 +25,7 @@ Surface::Surface(const Params& params)
 }
 
 Surface::~Surface() {
+  NoteSurfaceDestroyed(this);
   if (dc_ != nullptr) DeleteDC(dc_);
   if (clipper_ != nullptr) clipper_->Release();
   if (palette_ != nullptr) palette_->Release();
@@ -233,6 +234,7 @@ HRESULT Surface::Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE) {
 HRESULT Surface::Unlock(RECT*) {
   HRESULT hr = DD_OK;
   bool show = false;
+  bool changed = false;
   {
     std::lock_guard guard(pixels);
     if (!locked_) {
@@ -258,8 +260,10 @@ HRESULT Surface::Unlock(RECT*) {
       } else {
         show = IsPrimary() && (lockFlags_ & DDLOCK_READONLY) == 0;
       }
+      changed = (lockFlags_ & DDLOCK_READONLY) == 0;
     }
   }
+  if (changed) NoteSurfaceChanged(this);
   if (show) Show();
   LogCall("Unlock", this, nullptr, 0, hr);
   return hr;
@@ -336,6 +340,7 @@ HRESULT Surface::SetPalette(IDirectDrawPalette* palette) {
     old = std::exchange(palette_, p);
   }
   if (old != nullptr) old->Release();
+  NoteSurfaceChanged(this);
   return DD_OK;
 }
 
@@ -381,13 +386,10 @@ HRESULT Surface::GetDC(HDC* dc) {
       target.width = width_;
       target.height = height_;
       target.format = kind;
-      std::lock_guard hold(gdi::Lock());
-      gdi::DeviceContext* made = gdi::NewDc(gdi::DcKind::Target, target);
-      if (made == nullptr) {
+      dc_ = gdi::CreateTargetDC(target);
+      if (dc_ == nullptr) {
         hr = DDERR_OUTOFMEMORY;
       } else {
-        gdi::AddDc(made);
-        dc_ = reinterpret_cast<HDC>(made);
         *dc = dc_;
       }
     }
@@ -411,6 +413,7 @@ HRESULT Surface::ReleaseDC(HDC dc) {
       show = IsPrimary();
     }
   }
+  if (hr == DD_OK) NoteSurfaceChanged(this);
   if (show) Show();
   LogCall("ReleaseDC", this, nullptr, 0, hr);
   return hr;
@@ -448,7 +451,11 @@ HRESULT Surface::Flip(IDirectDrawSurface7* target, DWORD flags) {
       std::swap(pitch_, back_->pitch_);
     }
   }
-  if (hr == DD_OK) Show();
+  if (hr == DD_OK) {
+    NoteSurfaceChanged(this);
+    NoteSurfaceChanged(back_);
+    Show();
+  }
   LogCall("Flip", this, nullptr, flags, hr);
   return hr;
 }
