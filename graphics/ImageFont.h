@@ -37,7 +37,7 @@ class ActiveFontLayer {
   }
   int GetLayerOffsetX() const { return layer->offsetX; }
   int GetLayerSpacing() const { return layer->spacing; }
-  const Image* GetImage() const { return scaledImage; }
+  Image* GetImage() const { return scaledImage; }
   const Rect& GetSourceRect(std::uint8_t c) const { return glyphRects[c]; }
 };
 
