@@ -101,3 +101,47 @@ TEST(DDrawPresentThreaded, CursorLikeThreadAndMainThreadDrawTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DDrawPresentThreaded, FlipsOnTheMainThreadWhileAnotherThreadReadsAndDrawsTheScreen) {
+  HostWindows windows;
+  HWND window = windows.Create("MainWindow", kPopup, 0, 0, 64, 48);
+  Ref<IDirectDraw7> dd(CreateDD());
+  ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+  ASSERT_EQ(dd->SetDisplayMode(64, 48, 16), DD_OK);
+  DDSURFACEDESC2 desc{};
+  desc.dwSize = DDSURFACEDESC2_SIZE;
+  desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  desc.dwBackBufferCount = 1;
+  Ref<IDirectDrawSurface7> primary;
+  ASSERT_EQ(dd->CreateSurface(&desc, primary.out(), nullptr), DD_OK);
+  DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+  Ref<IDirectDrawSurface7> back;
+  ASSERT_EQ(primary->GetAttachedSurface(&caps, back.out()), DD_OK);
+  const FormatCase& f = kFormats[0];
+  Ref<IDirectDrawSurface7> cursor(CreateSurface(dd.get(), f, 8, 8));
+  Fill(cursor.get(), 2, [](int, int) { return 0xFFFFu; });
+
+  std::atomic<bool> stop{false};
+  std::thread mover([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      DDSURFACEDESC2 d{};
+      d.dwSize = DDSURFACEDESC2_SIZE;
+      EXPECT_EQ(primary->GetSurfaceDesc(&d), DD_OK);
+      RECT to{i % 56, i % 40, i % 56 + 8, i % 40 + 8};
+      primary->Blt(&to, cursor.get(), nullptr, DDBLT_WAIT, nullptr);
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    windows.Pump();
+  }
+  stop = true;
+  mover.join();
+  windows.Pump();
+  EXPECT_GT(windows.Session().FrameCount(), 300);
+}
+
+}  // namespace

@@ -243,6 +243,39 @@ TEST_F(DDrawSurface, ColorKeysAndPalettes) {
   EXPECT_EQ(wt::LiveDirectDrawPalettes(), 0);
 }
 
+TEST_F(DDrawSurface, NullAndMistaggedArgumentsAreRefused) {
+  Ref<IDirectDrawSurface7> s(CreateSurface(dd_.get(), kFormats[0], 4, 4));
+  DDSURFACEDESC2 wrongTag{};
+  wrongTag.dwSize = DDSURFACEDESC2_SIZE + 4;
+  DDSURFACEDESC oldWrongTag{};
+  oldWrongTag.dwSize = DDSURFACEDESC2_SIZE;
+  const std::pair<const char*, std::function<HRESULT()>> calls[] = {
+      {"Lock", [&] { return s->Lock(nullptr, static_cast<DDSURFACEDESC2*>(nullptr), 0, nullptr); }},
+      {"Lock tag", [&] { return s->Lock(nullptr, &wrongTag, 0, nullptr); }},
+      {"old Lock tag", [&] { return s->Lock(nullptr, &oldWrongTag, 0, nullptr); }},
+      {"GetSurfaceDesc", [&] { return s->GetSurfaceDesc(static_cast<DDSURFACEDESC2*>(nullptr)); }},
+      {"GetSurfaceDesc tag", [&] { return s->GetSurfaceDesc(&wrongTag); }},
+      {"GetPixelFormat", [&] { return s->GetPixelFormat(nullptr); }},
+      {"GetColorKey", [&] { return s->GetColorKey(DDCKEY_SRCBLT, nullptr); }},
+      {"GetAttachedSurface",
+       [&] { return s->GetAttachedSurface(static_cast<DDSCAPS2*>(nullptr), nullptr); }},
+      {"GetPalette", [&] { return s->GetPalette(nullptr); }},
+      {"GetDC", [&] { return s->GetDC(nullptr); }},
+      {"QueryInterface", [&] { return s->QueryInterface(IID_IDirectDrawSurface7, nullptr); }},
+      {"Flip target", [&] { return s->Flip(s.get(), 0); }},
+      {"CreateClipper", [&] { return dd_->CreateClipper(0, nullptr, nullptr); }},
+      {"CreatePalette", [&] { return dd_->CreatePalette(DDPCAPS_8BIT, nullptr, nullptr, nullptr); }},
+      {"GetMonitorFrequency", [&] { return dd_->GetMonitorFrequency(nullptr); }},
+      {"GetDeviceIdentifier", [&] { return dd_->GetDeviceIdentifier(nullptr, 0); }},
+      {"GetDisplayMode", [&] { return dd_->GetDisplayMode(nullptr); }},
+      {"DirectDrawCreate", [] { return DirectDrawCreate(nullptr, nullptr, nullptr); }},
+      {"DirectDrawCreateEx",
+       [] { return DirectDrawCreateEx(nullptr, nullptr, IID_IDirectDraw7, nullptr); }},
+  };
+  for (const auto& [name, call] : calls) EXPECT_EQ(call(), DDERR_INVALIDPARAMS) << name;
+  EXPECT_EQ(wt::LiveDirectDrawSurfaces(), 1);
+}
+
 TEST_F(DDrawSurface, OneObjectServesBothInterfacesAndCountsReferences) {
   const int before = wt::LiveDirectDrawSurfaces();
   IDirectDrawSurface7* s = CreateSurface(dd_.get(), kFormats[0], 4, 4);

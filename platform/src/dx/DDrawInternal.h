@@ -222,7 +222,8 @@ class Surface final : public IDirectDrawSurface7 {
 
  private:
   ~Surface();
-  HRESULT LockCommon(RECT* rect, DWORD flags, void** bits, LONG* pitch);
+  // LockCommon takes the pixels lock; FillDesc needs it held.
+  HRESULT LockCommon(RECT* rect, DWORD flags, DDSURFACEDESC2* desc);
   void FillDesc(DDSURFACEDESC2* desc) const;
   void PresentNow();
 

@@ -125,6 +125,7 @@ void ToOldDesc(const DDSURFACEDESC2& d2, DDSURFACEDESC* d) {
 
 HRESULT Surface::GetSurfaceDesc(DDSURFACEDESC2* desc) {
   if (desc == nullptr || desc->dwSize != DDSURFACEDESC2_SIZE) return DDERR_INVALIDPARAMS;
+  std::lock_guard guard(pixels);
   FillDesc(desc);
   return DD_OK;
 }
@@ -133,7 +134,10 @@ HRESULT Surface::GetSurfaceDesc(DDSURFACEDESC* desc) {
   if (desc == nullptr || desc->dwSize != DDSURFACEDESC_SIZE) return DDERR_INVALIDPARAMS;
   DDSURFACEDESC2 d2{};
   d2.dwSize = DDSURFACEDESC2_SIZE;
-  FillDesc(&d2);
+  {
+    std::lock_guard guard(pixels);
+    FillDesc(&d2);
+  }
   ToOldDesc(d2, desc);
   return DD_OK;
 }
@@ -144,7 +148,7 @@ HRESULT Surface::GetPixelFormat(DDPIXELFORMAT* format) {
   return DD_OK;
 }
 
-HRESULT Surface::LockCommon(RECT* rect, DWORD flags, void** bits, LONG* pitch) {
+HRESULT Surface::LockCommon(RECT* rect, DWORD flags, DDSURFACEDESC2* desc) {
   HRESULT hr = TakeFault(DDCall::Lock, caps_, width_, height_);
   if (hr != DD_OK) return hr;
   if (lost_) return DDERR_SURFACELOST;
@@ -184,9 +188,11 @@ HRESULT Surface::LockCommon(RECT* rect, DWORD flags, void** bits, LONG* pitch) {
   }
   locked_ = true;
   lockFlags_ = flags;
-  *bits = base + static_cast<std::ptrdiff_t>(area.top) * stride +
-          static_cast<std::ptrdiff_t>(area.left) * format_.Bytes();
-  *pitch = static_cast<LONG>(stride);
+  FillDesc(desc);
+  desc->dwFlags |= DDSD_LPSURFACE;
+  desc->lpSurface = base + static_cast<std::ptrdiff_t>(area.top) * stride +
+                    static_cast<std::ptrdiff_t>(area.left) * format_.Bytes();
+  desc->lPitch = static_cast<LONG>(stride);
   return DD_OK;
 }
 
@@ -195,15 +201,7 @@ HRESULT Surface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE) {
   if (desc == nullptr || desc->dwSize != DDSURFACEDESC2_SIZE) {
     hr = DDERR_INVALIDPARAMS;
   } else {
-    void* bits = nullptr;
-    LONG pitch = 0;
-    hr = LockCommon(rect, flags, &bits, &pitch);
-    if (hr == DD_OK) {
-      FillDesc(desc);
-      desc->dwFlags |= DDSD_LPSURFACE;
-      desc->lpSurface = bits;
-      desc->lPitch = pitch;
-    }
+    hr = LockCommon(rect, flags, desc);
   }
   LogCall("Lock", this, nullptr, flags, hr);
   return hr;
@@ -214,18 +212,10 @@ HRESULT Surface::Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE) {
   if (desc == nullptr || desc->dwSize != DDSURFACEDESC_SIZE) {
     hr = DDERR_INVALIDPARAMS;
   } else {
-    void* bits = nullptr;
-    LONG pitch = 0;
-    hr = LockCommon(rect, flags, &bits, &pitch);
-    if (hr == DD_OK) {
-      DDSURFACEDESC2 d2{};
-      d2.dwSize = DDSURFACEDESC2_SIZE;
-      FillDesc(&d2);
-      d2.dwFlags |= DDSD_LPSURFACE;
-      d2.lpSurface = bits;
-      d2.lPitch = pitch;
-      ToOldDesc(d2, desc);
-    }
+    DDSURFACEDESC2 d2{};
+    d2.dwSize = DDSURFACEDESC2_SIZE;
+    hr = LockCommon(rect, flags, &d2);
+    if (hr == DD_OK) ToOldDesc(d2, desc);
   }
   LogCall("Lock", this, nullptr, flags, hr);
   return hr;
