@@ -112,6 +112,34 @@ TEST(GdiFonts, PinnedFaceAndStylesChooseTheirFiles) {
   for (HFONT f : {regular, bold, after}) DeleteObject(f);
 }
 
+TEST(GdiFonts, PinnedFileWithoutStylesIsStyledSynthetically) {
+  const std::string regular = FontFile("LiberationSans-Regular.ttf");
+  ASSERT_FALSE(regular.empty());
+  testing::PinFontFace pin("Only Regular", regular);
+  HFONT plain = MakeFont("Only Regular", 20);
+  HFONT bold = MakeFont("Only Regular", 20, FW_BOLD);
+  HFONT italic = MakeFont("Only Regular", 20, FW_NORMAL, true);
+  EXPECT_GT(Width(bold, "Emboldened"), Width(plain, "Emboldened"));
+  // A slanted "l" reaches further right at its top than an upright one.
+  auto rightmostInTopRow = [](HFONT font) {
+    std::vector<std::uint32_t> pixels(40 * 30, 0);
+    HDC dc = testing::CreateTargetDC(pixels.data(), 40, 30, 160, testing::TargetFormat::X8R8G8B8);
+    SelectObject(dc, font);
+    SetTextColor(dc, RGB(255, 255, 255));
+    TextOutA(dc, 10, 2, "l", 1);
+    DeleteDC(dc);
+    for (int y = 0; y < 30; ++y) {
+      int right = -1;
+      for (int x = 0; x < 40; ++x)
+        if (pixels[static_cast<std::size_t>(y) * 40 + x] != 0) right = x;
+      if (right >= 0) return right;
+    }
+    return -1;
+  };
+  EXPECT_GT(rightmostInTopRow(italic), rightmostInTopRow(plain));
+  for (HFONT f : {plain, bold, italic}) DeleteObject(f);
+}
+
 TEST(GdiText, MeasuringAddsAdvancesAndTakesTheWidestLine) {
   HFONT font = MakeFont("Arial", 13);
   EXPECT_EQ(Width(font, ""), 0);
@@ -180,8 +208,12 @@ TEST(GdiText, CoverageBlendsTheTextColourOverEachChannel) {
     }
   }
   EXPECT_GT(partial, 10);  // grey anti-aliasing
-  SelectObject(cover.dc, GetStockObject(WHITE_BRUSH));
-  DeleteObject(font);
+  // Fonts selected into a DC are not deleted.
+  EXPECT_FALSE(DeleteObject(font));
+  DeleteDC(cover.dc);
+  DeleteDC(tinted.dc);
+  cover.dc = tinted.dc = nullptr;
+  EXPECT_TRUE(DeleteObject(font));
 }
 
 TEST(GdiText, TopOfCellAndClipPlaceTheInk) {
@@ -215,6 +247,36 @@ TEST(GdiText, TopOfCellAndClipPlaceTheInk) {
   EXPECT_TRUE(TextOutA(canvas.dc, -5, -8, "Hello", 5));
   EXPECT_TRUE(TextOutA(canvas.dc, 55, 35, "Hello", 5));
   DeleteObject(font);
+}
+
+TEST(GdiText, UnderlineDrawsTheFacesBarUnderTheText) {
+  HFONT plain = MakeFont("Arial", 20);
+  HFONT underlined = MakeFont("Arial", 20, FW_NORMAL, false, true);
+  Canvas a(60, 30, 0);
+  Canvas b(60, 30, 0);
+  for (auto [canvas, font] : {std::pair{&a, plain}, std::pair{&b, underlined}}) {
+    SelectObject(canvas->dc, font);
+    SetTextColor(canvas->dc, RGB(255, 255, 255));
+    TextOutA(canvas->dc, 5, 2, "HH", 2);
+  }
+  const int width = Width(plain, "HH");
+  int barRows = 0;
+  for (int y = 0; y < 30; ++y) {
+    bool full = true;
+    for (int x = 5; x < 5 + width; ++x) full = full && b.At(x, y) == 0x00FFFFFFu;
+    bool empty = true;
+    for (int x = 0; x < 60; ++x) empty = empty && a.At(x, y) == 0;
+    if (full && empty) {
+      ++barRows;
+      EXPECT_GT(y, 2 + 18);  // below the baseline (ascent 18 at 20 pixels)
+    }
+  }
+  EXPECT_GE(barRows, 1);
+  DeleteDC(a.dc);
+  DeleteDC(b.dc);
+  a.dc = b.dc = nullptr;
+  DeleteObject(plain);
+  DeleteObject(underlined);
 }
 
 TEST(GdiText, SixteenBitTargetsBlendInEightBitsAndPackBack) {
