@@ -27,3 +27,6 @@
 #if __has_include("platform/testing/faults_net.h")
 #include "platform/testing/faults_net.h"
 #endif
+#if __has_include("platform/testing/faults_d3d.h")
+#include "platform/testing/faults_d3d.h"
+#endif
