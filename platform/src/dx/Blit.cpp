@@ -112,10 +112,16 @@ struct Channel {
   int shift;
 };
 
+struct Channels {
+  Channel list[4];
+  int count = 0;
+};
+
 std::uint32_t Mix(std::uint32_t p, std::uint32_t q, std::uint32_t weight,
-                  const std::vector<Channel>& channels) {
+                  const Channels& channels) {
   std::uint32_t out = 0;
-  for (const Channel& c : channels) {
+  for (int i = 0; i < channels.count; ++i) {
+    const Channel& c = channels.list[i];
     const std::int64_t a = (p & c.mask) >> c.shift;
     const std::int64_t b = (q & c.mask) >> c.shift;
     const std::int64_t v = a + (((b - a) * weight) >> 16);
@@ -229,10 +235,10 @@ HRESULT BltSurfaces(Surface* dest, RECT* destRect, Surface* src, RECT* srcRect, 
         }
       }
     } else {
-      std::vector<Channel> channels;
+      Channels channels;
       for (DWORD mask : {dest->format_.red, dest->format_.green, dest->format_.blue,
                          dest->format_.alpha}) {
-        if (mask != 0) channels.push_back(Channel{mask, std::countr_zero(mask)});
+        if (mask != 0) channels.list[channels.count++] = Channel{mask, std::countr_zero(mask)};
       }
       const std::int64_t xLow = std::max<std::int64_t>(s.left, 0);
       const std::int64_t xHigh = std::min<std::int64_t>(s.right, src->width_) - 1;
