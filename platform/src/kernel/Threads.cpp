@@ -12,6 +12,7 @@
 
 #include "platform/src/kernel/Handles.h"
 #include "platform/src/kernel/Process.h"
+#include "platform/services/crash_capture.h"
 #include "platform/w32/crt_kernel.h"
 #include "platform/w32/kernel.h"
 
@@ -43,6 +44,8 @@ struct ThreadStart {
 // Every thread of the project begins here: per-thread set-up belongs in this function.
 void* RunThread(void* raw) {
   std::unique_ptr<ThreadStart> begin(static_cast<ThreadStart*>(raw));
+  // A stack overflow on this thread can still be reported.
+  crash::ThreadCrashStack crashStack;
   tSelf = begin->object;
   try {
     begin->start(begin->argument);

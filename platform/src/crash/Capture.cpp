@@ -1,0 +1,317 @@
+// The unhandled-exception filter over signals, and what a report needs of the faulting process:
+// module and logical address, the stack from the faulting instruction, names, alternate stacks.
+
+#include "platform/services/crash_capture.h"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <link.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace w32::crash {
+namespace {
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
+constexpr std::size_t kAltStackSize = 1u << 20;
+constexpr std::uintptr_t kGuardReach = 64 * 1024;
+
+std::mutex gInstallLock;
+std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> gFilter{nullptr};
+bool gInstalled = false;
+struct sigaction gSaved[kSignalCount];
+std::atomic<pid_t> gReporting{0};
+std::atomic<UINT> gErrorMode{0};
+
+std::size_t PageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+
+// A data address just below the thread's stack (where its guard lies) means the stack ran out.
+bool InStackGuard(std::uintptr_t address) {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return false;
+  void* base = nullptr;
+  std::size_t size = 0;
+  const bool known = pthread_attr_getstack(&attributes, &base, &size) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!known) return false;
+  const std::uintptr_t low = reinterpret_cast<std::uintptr_t>(base);
+  return address + kGuardReach >= low && address < low + PageSize();
+}
+
+DWORD CodeOf(int signal, int code, std::uintptr_t address) {
+  switch (signal) {
+    case SIGSEGV:
+      return InStackGuard(address) ? EXCEPTION_STACK_OVERFLOW : EXCEPTION_ACCESS_VIOLATION;
+    case SIGBUS:
+      return code == BUS_ADRALN ? EXCEPTION_DATATYPE_MISALIGNMENT : EXCEPTION_IN_PAGE_ERROR;
+    case SIGILL:
+      return code == ILL_PRVOPC || code == ILL_PRVREG ? EXCEPTION_PRIV_INSTRUCTION
+                                                      : EXCEPTION_ILLEGAL_INSTRUCTION;
+    case SIGFPE:
+      switch (code) {
+        case FPE_INTDIV: return EXCEPTION_INT_DIVIDE_BY_ZERO;
+        case FPE_INTOVF: return EXCEPTION_INT_OVERFLOW;
+        case FPE_FLTDIV: return EXCEPTION_FLT_DIVIDE_BY_ZERO;
+        case FPE_FLTOVF: return EXCEPTION_FLT_OVERFLOW;
+        case FPE_FLTUND: return EXCEPTION_FLT_UNDERFLOW;
+        case FPE_FLTRES: return EXCEPTION_FLT_INEXACT_RESULT;
+        case FPE_FLTINV: return EXCEPTION_FLT_INVALID_OPERATION;
+        case FPE_FLTSUB: return EXCEPTION_ARRAY_BOUNDS_EXCEEDED;
+        default: break;
+      }
+      break;
+    default:
+      break;
+  }
+  return EXCEPTION_SIGNAL_BASE + static_cast<DWORD>(signal);
+}
+
+void FillContext(const ucontext_t& uc, CONTEXT& context) {
+  const greg_t* r = uc.uc_mcontext.gregs;
+  auto g = [r](int index) { return static_cast<std::uint64_t>(r[index]); };
+  context.Rax = g(REG_RAX);
+  context.Rbx = g(REG_RBX);
+  context.Rcx = g(REG_RCX);
+  context.Rdx = g(REG_RDX);
+  context.Rsi = g(REG_RSI);
+  context.Rdi = g(REG_RDI);
+  context.R8 = g(REG_R8);
+  context.R9 = g(REG_R9);
+  context.R10 = g(REG_R10);
+  context.R11 = g(REG_R11);
+  context.R12 = g(REG_R12);
+  context.R13 = g(REG_R13);
+  context.R14 = g(REG_R14);
+  context.R15 = g(REG_R15);
+  context.Rip = g(REG_RIP);
+  context.Rsp = g(REG_RSP);
+  context.Rbp = g(REG_RBP);
+  context.EFlags = static_cast<DWORD>(g(REG_EFL));
+  // The kernel packs CS, GS and FS into one word, 16 bits each from the bottom.
+  const std::uint64_t segments = g(REG_CSGSFS);
+  context.SegCs = static_cast<WORD>(segments);
+  context.SegGs = static_cast<WORD>(segments >> 16);
+  context.SegFs = static_cast<WORD>(segments >> 32);
+}
+
+void OnFault(int signal, siginfo_t* info, void* raw) {
+  const int saved = errno;
+  const pid_t self = gettid();
+  pid_t expected = 0;
+  if (!gReporting.compare_exchange_strong(expected, self)) {
+    // A fault inside the report itself cannot be reported; another thread's fault waits for
+    // the first report, after which the process ends.
+    if (expected == self) _exit(128 + signal);
+    for (;;) pause();
+  }
+  CONTEXT context{};
+  FillContext(*static_cast<ucontext_t*>(raw), context);
+  EXCEPTION_RECORD record{};
+  const std::uintptr_t dataAddress = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  record.ExceptionCode = CodeOf(signal, info->si_code, dataAddress);
+  record.ExceptionAddress = reinterpret_cast<void*>(context.Rip);
+  record.Signal = signal;
+  record.SignalCode = info->si_code;
+  record.FaultAddress = info->si_addr;
+  EXCEPTION_POINTERS pointers{&record, &context};
+  if (LPTOP_LEVEL_EXCEPTION_FILTER filter = gFilter.load()) filter(&pointers);
+
+  // Whatever the filter answered, the process ends by the original signal: a hardware fault
+  // repeats on return, a sent signal (abort) is sent again.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  if (info->si_code <= 0) raise(signal);
+  errno = saved;
+}
+
+ThreadCrashStack* gMainStack = nullptr;
+
+}  // namespace
+
+ThreadCrashStack::ThreadCrashStack() {
+  const std::size_t page = PageSize();
+  size_ = kAltStackSize + page;
+  void* mapping = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) {
+    size_ = 0;
+    return;
+  }
+  // The lowest page stays inaccessible, so an overflow of the handler itself faults cleanly.
+  mprotect(mapping, page, PROT_NONE);
+  stack_t stack{};
+  stack.ss_sp = static_cast<char*>(mapping) + page;
+  stack.ss_size = kAltStackSize;
+  stack.ss_flags = 0;
+  stack_t previous{};
+  if (sigaltstack(&stack, &previous) != 0) {
+    munmap(mapping, size_);
+    size_ = 0;
+    return;
+  }
+  mapping_ = mapping;
+  previous_ = previous;
+}
+
+ThreadCrashStack::~ThreadCrashStack() {
+  if (mapping_ == nullptr) return;
+  // Whoever had a stack before (a sanitizer's) gets it back and frees it in its own time.
+  stack_t previous = previous_;
+  if ((previous.ss_flags & SS_DISABLE) != 0 || previous.ss_sp == nullptr) {
+    previous = stack_t{};
+    previous.ss_flags = SS_DISABLE;
+  }
+  sigaltstack(&previous, nullptr);
+  munmap(mapping_, size_);
+}
+
+ModuleAddress FindModuleAddress(std::uint64_t address) {
+  struct Search {
+    std::uint64_t address;
+    ModuleAddress found;
+    bool hit = false;
+    bool first = true;
+    bool mainProgram = false;
+  } search{address, {}, false, true, false};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) -> int {
+        auto& s = *static_cast<Search*>(data);
+        const bool first = s.first;
+        s.first = false;
+        unsigned index = 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& header = info->dlpi_phdr[i];
+          if (header.p_type != PT_LOAD) continue;
+          ++index;
+          const std::uint64_t start = info->dlpi_addr + header.p_vaddr;
+          if (s.address >= start && s.address - start < header.p_memsz) {
+            s.hit = true;
+            s.mainProgram = first;
+            s.found.section = index;
+            s.found.offset = s.address - start;
+            if (info->dlpi_name != nullptr) s.found.moduleFile = info->dlpi_name;
+            return 1;
+          }
+        }
+        return 0;
+      },
+      &search);
+  if (!search.hit) return {};
+  ModuleAddress result = search.found;
+  if (result.moduleFile.empty()) {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(address), &info) != 0 && info.dli_fname != nullptr) {
+      result.moduleFile = info.dli_fname;
+    }
+  }
+  if (result.moduleFile.empty() && search.mainProgram) {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0) result.moduleFile.assign(path, static_cast<std::size_t>(length));
+  }
+  const std::size_t slash = result.moduleFile.find_last_of('/');
+  if (slash != std::string::npos) result.moduleFile.erase(0, slash + 1);
+  return result;
+}
+
+std::size_t WalkFaultStack(const CONTEXT& context, std::uint64_t* pcs, std::size_t capacity) {
+  if (capacity == 0) return 0;
+  constexpr int kDepth = 256;
+  void* frames[kDepth];
+  const int count = backtrace(frames, kDepth);
+  int start = -1;
+  for (int i = 0; i < count; ++i) {
+    if (reinterpret_cast<std::uint64_t>(frames[i]) == context.Rip) {
+      start = i;
+      break;
+    }
+  }
+  if (start < 0) {
+    pcs[0] = context.Rip;
+    return 1;
+  }
+  std::size_t written = 0;
+  for (int i = start; i < count && written < capacity; ++i) {
+    pcs[written++] = reinterpret_cast<std::uint64_t>(frames[i]);
+  }
+  return written;
+}
+
+bool FunctionName(std::uint64_t pc, std::string& name, std::uint64_t& displacement,
+                  bool returnAddress) {
+  // A return address after a call that never returns lies past its function's end.
+  const std::uint64_t inside = returnAddress && pc != 0 ? pc - 1 : pc;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(inside), &info) == 0 || info.dli_sname == nullptr ||
+      info.dli_saddr == nullptr) {
+    return false;
+  }
+  name = info.dli_sname;
+  if (name.compare(0, 2, "_Z") == 0) {
+    int status = 0;
+    char* plain = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+    if (status == 0 && plain != nullptr) name = plain;
+    std::free(plain);
+  }
+  displacement = pc - reinterpret_cast<std::uint64_t>(info.dli_saddr);
+  return true;
+}
+
+void FaultNow() {
+  static void* page = mmap(nullptr, PageSize(), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int*>(page) = 1;
+  // Only a handler that returned past the store gets here.
+  abort();
+}
+
+bool OnMainThread() { return gettid() == getpid(); }
+
+}  // namespace w32::crash
+
+namespace w32 {
+
+LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter) {
+  std::lock_guard<std::mutex> lock(crash::gInstallLock);
+  const LPTOP_LEVEL_EXCEPTION_FILTER previous = crash::gFilter.load();
+  if (filter != nullptr && !crash::gInstalled) {
+    // The unwinder's library loads on first use: load it now, not inside a fault.
+    void* warm[4];
+    backtrace(warm, 4);
+    if (crash::gMainStack == nullptr && crash::OnMainThread()) {
+      crash::gMainStack = new crash::ThreadCrashStack();
+    }
+    struct sigaction action {};
+    action.sa_sigaction = crash::OnFault;
+    // Not deferred: a fault inside the report must reach the handler, which ends the process,
+    // instead of the kernel's forced default.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < crash::kSignalCount; ++i) {
+      sigaction(crash::kSignals[i], &action, &crash::gSaved[i]);
+    }
+    crash::gInstalled = true;
+  } else if (filter == nullptr && crash::gInstalled) {
+    for (std::size_t i = 0; i < crash::kSignalCount; ++i) {
+      sigaction(crash::kSignals[i], &crash::gSaved[i], nullptr);
+    }
+    crash::gInstalled = false;
+  }
+  crash::gFilter.store(filter);
+  return previous;
+}
+
+UINT SetErrorMode(UINT mode) { return crash::gErrorMode.exchange(mode); }
+
+}  // namespace w32
