@@ -1,0 +1,165 @@
+// Message boxes, the error pop-up, the screen-saver log, web links and the product version.
+
+#include <cstdio>
+
+#include "app/WexoAppBase.h"
+#include "display/DDInterface.h"
+#include "platform/w32/crt.h"
+#include "platform/w32/crt_kernel.h"
+#include "platform/w32/kernel.h"
+#include "platform/w32/modules.h"
+#include "platform/w32/version.h"
+#include "resources/StringUtils.h"
+
+namespace Wexo {
+namespace {
+
+bool gFirstLogLine = true;
+
+}  // namespace
+
+void WexoAppBase::BeginSystemDialog() {
+  if (!windowedActual && display != nullptr && display->HasDirectDraw()) {
+    display->FlipToGDISurface();
+    systemDialogShown = true;
+  }
+}
+
+void WexoAppBase::EndSystemDialog() {
+  // Cleared whenever set: a mode change while the box was up must not leave input unqueued.
+  systemDialogShown = false;
+  ResyncTiming();
+  ClearKeyStates();
+  if (widgetManager->HeldMouseButtons() != 0) {
+    widgetManager->ReleaseHeldMouseButtons();
+    w32::ReleaseCapture();
+  }
+}
+
+int WexoAppBase::ShowMessageBoxA(const std::string& text, const std::string& caption,
+                                 unsigned type) {
+  if (screenSaverMode) {
+    AppendScreenSaverLog(text);
+    return w32::IDOK;
+  }
+  BeginSystemDialog();
+  int answer = w32::MessageBoxA(mainWindow, text.c_str(), caption.c_str(), type);
+  EndSystemDialog();
+  return answer;
+}
+
+int WexoAppBase::ShowMessageBoxW(const std::wstring& text, const std::wstring& caption,
+                                 unsigned type) {
+  if (screenSaverMode) {
+    AppendScreenSaverLog(WideToNarrow(text));
+    return w32::IDOK;
+  }
+  BeginSystemDialog();
+  int answer = w32::MessageBoxW(mainWindow, text.c_str(), caption.c_str(), type);
+  EndSystemDialog();
+  return answer;
+}
+
+void WexoAppBase::ShowErrorPopupA(const std::string& text) {
+  if (screenSaverMode) {
+    AppendScreenSaverLog(text);
+    return;
+  }
+  BeginSystemDialog();
+  if (!shutDown) {
+    w32::MessageBoxA(mainWindow, text.c_str(), GetString("FATAL_ERROR", "FATAL ERROR").c_str(),
+                     w32::MB_ICONERROR);
+  }
+  EndSystemDialog();
+}
+
+void WexoAppBase::ShowErrorPopupW(const std::wstring& text) {
+  if (screenSaverMode) {
+    AppendScreenSaverLog(WideToNarrow(text));
+    return;
+  }
+  BeginSystemDialog();
+  if (!shutDown) {
+    w32::MessageBoxW(mainWindow, text.c_str(),
+                     NarrowToWide(GetString("FATAL_ERROR", "FATAL ERROR")).c_str(),
+                     w32::MB_ICONERROR);
+  }
+  EndSystemDialog();
+}
+
+void WexoAppBase::AppendScreenSaverLog(const std::string& text) {
+  std::FILE* file = plat::fopen("ScrError.txt", gFirstLogLine ? "w" : "a+");
+  if (file == nullptr) return;
+  gFirstLogLine = false;
+  char clock[9];
+  w32::_strtime(clock);
+  std::fprintf(file, "%s %s %u\n", text.c_str(), clock,
+               static_cast<unsigned>(w32::GetTickCount()));
+  std::fclose(file);
+}
+
+void WexoAppBase::OnOpenLinkFailed(const std::string&) { linkOpening = false; }
+
+void WexoAppBase::OnOpenLinkDone(const std::string&) {
+  linkOpening = false;
+  if (linkShutdownAfter) Shutdown();
+}
+
+bool WexoAppBase::OpenLink(const std::string& url, bool shutDownAfter) {
+  if (linkOpening && linkUrl == url) return true;
+  linkShutdownAfter = shutDownAfter;
+  linkOpening = true;
+  linkUrl = url;
+  linkOpenTime = w32::GetTickCount();
+  auto result = reinterpret_cast<std::intptr_t>(
+      w32::ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, w32::SW_SHOWNORMAL));
+  if (result <= 32) {
+    OnOpenLinkFailed(url);
+    return false;
+  }
+  return true;
+}
+
+std::string WexoAppBase::ReadFileVersion(const std::string& path) {
+  if (versionModule_ == nullptr) return std::string();
+  auto sizeOf = reinterpret_cast<w32::GetFileVersionInfoSizeAFunction>(
+      w32::GetProcAddress(versionModule_, "GetFileVersionInfoSizeA"));
+  auto read = reinterpret_cast<w32::GetFileVersionInfoAFunction>(
+      w32::GetProcAddress(versionModule_, "GetFileVersionInfoA"));
+  auto query = reinterpret_cast<w32::VerQueryValueAFunction>(
+      w32::GetProcAddress(versionModule_, "VerQueryValueA"));
+  if (sizeOf == nullptr || read == nullptr || query == nullptr) return std::string();
+  w32::DWORD handle = 0;
+  w32::DWORD size = sizeOf(path.c_str(), &handle);
+  if (size == 0) return std::string();
+  std::string block(size, '\0');
+  if (!read(path.c_str(), handle, size, block.data())) return std::string();
+  for (const char* key : {"\\StringFileInfo\\040904B0\\ProductVersion",
+                          "\\StringFileInfo\\040904E4\\ProductVersion"}) {
+    void* text = nullptr;
+    w32::UINT length = 0;
+    if (query(block.data(), key, &text, &length) && text != nullptr) {
+      return std::string(static_cast<const char*>(text));
+    }
+  }
+  return std::string();
+}
+
+void WexoAppBase::HideAndSilence() {
+  SetMusicVolume(0);
+  if (mainWindow != nullptr) w32::ShowWindow(mainWindow, w32::SW_HIDE);
+  hidden = true;
+  ApplyCursor();
+}
+
+void WexoAppBase::OnDialogButtonPressed(int dialogId, int buttonId) {
+  if (buttonId == 1000) OnButtonPressed(dialogId + 2000);
+  if (buttonId == 1001) OnButtonPressed(dialogId + 3000);
+}
+
+void WexoAppBase::OnDialogButtonReleased(int dialogId, int buttonId) {
+  if (buttonId == 1000) OnButtonReleased(dialogId + 2000);
+  if (buttonId == 1001) OnButtonReleased(dialogId + 3000);
+}
+
+}  // namespace Wexo

@@ -1,0 +1,390 @@
+#pragma once
+// The application object: owns the window, the display, the widget manager, sound and music,
+// the settings, and runs the fixed-step main loop. One per process, reachable as gWexoApp.
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/AppWidgets.h"
+#include "app/DemoLink.h"
+#include "display/DisplayAppLink.h"
+#include "graphics/Rect.h"
+#include "platform/w32/user.h"
+#include "resources/CriticalSection.h"
+#include "resources/ReducedFraction.h"
+#include "widgets/AppLink.h"
+
+namespace Wexo {
+
+class DDInterface;
+class Image;
+class WidgetManager;
+class MemoryImage;
+class MusicInterface;
+class SoundManager;
+
+// Process-wide: the display is lost until a repair succeeds (with the last attempt's time),
+// and the windowed idle check wants the desktop's screen saver to take over.
+extern bool gDisplayLost;
+extern std::uint32_t gDisplayLostAttempt;
+extern bool gIdleSuspended;
+
+class WexoAppBase : public ButtonListener,
+                    public DialogListener,
+                    public DisplayAppLink,
+                    public AppLink {
+ public:
+  WexoAppBase();
+  ~WexoAppBase() override;
+  WexoAppBase(const WexoAppBase&) = delete;
+  WexoAppBase& operator=(const WexoAppBase&) = delete;
+
+  // ---- Virtual operations, in their order ----------------------------------------------------
+  virtual bool RunTimingStep(bool allowSleep);
+  virtual void TickOnce();
+  virtual bool RunUpdate();
+  virtual void TickFraction(double fraction);
+  virtual void CreateMainWindow();
+  virtual void ApplyCursor();
+  virtual void RebuildImageSurfaces();
+  virtual void ReleaseImageSurfaces();
+  virtual void PurgeImageData();
+  virtual void OnLoaderFinished() {}
+  virtual void DestroyAndDelete(int flags);
+  virtual MusicInterface* MakeMusicBackend(w32::HWND window);
+  virtual void PostInitHook() {}
+  virtual void PreShutdownHook() {}
+  virtual void PostMainLoopHook() {}
+  virtual void LoadResourcesInBackground() {}
+  virtual void SaveRegistrySettings();
+  virtual void LoadRegistrySettings();
+  virtual void PreDisplayHook() {}
+  virtual void BeginSystemDialog();
+  virtual void EndSystemDialog();
+  virtual int ShowMessageBoxW(const std::wstring& text, const std::wstring& caption,
+                              unsigned type);
+  virtual int ShowMessageBoxA(const std::string& text, const std::string& caption,
+                              unsigned type);
+  virtual void ShowErrorPopupW(const std::wstring& text);
+  virtual void ShowErrorPopupA(const std::string& text);
+  virtual void AppendScreenSaverLog(const std::string& text);
+  virtual void DeferDeleteWidget(Widget* widget);
+  virtual void OnOpenLinkFailed(const std::string& url);
+  virtual void OnOpenLinkDone(const std::string& url);
+  virtual bool OpenLink(const std::string& url, bool shutDownAfter);
+  virtual std::string ReadFileVersion(const std::string& path);
+  virtual void HideAndSilence();
+  virtual std::string GetCrashReportInfo() { return std::string(); }
+  virtual void AddCrashFormFields(std::map<std::string, std::string>&) {}
+  virtual void Shutdown();
+  virtual void ParseProcessCommandLine();
+  virtual void ParseCommandLine(const std::string& text);
+  virtual void ApplyCommandLineOption(const std::string& name, const std::string& value);
+  virtual void OnNotifyMessage(w32::WPARAM wParam, w32::LPARAM lParam);
+  virtual void OnSecondInstance();
+  virtual void Start();
+  virtual void Init();
+  virtual void BeforeDisplayInitHook() {}
+  virtual void AfterDisplayInitHook() {}
+  virtual bool ChangeDirHook(const std::string&) { return false; }
+  virtual void PlaySoundEffect(int id, int pan);
+  virtual void PlaySoundEffect(int id);
+  virtual double GetMixerVolume();
+  virtual double GetMusicVolume() { return musicVolume; }
+  virtual double GetSfxVolume() { return sfxVolume; }
+  virtual bool IsMuted() { return muteCount > 0; }
+  virtual void SetMixerVolume(double volume);
+  virtual void SetMusicVolume(double volume);
+  virtual void SetSfxVolume(double volume);
+  virtual void Mute(bool automatic);
+  virtual void Unmute(bool automatic);
+  virtual double GetLoadProgress();
+  virtual Image* GetImage(const std::string& path, bool commit);
+  virtual Image* AcquirePooledImage(const std::string& path, int variant, bool& isNew);
+  virtual void ChangeDisplayMode(bool windowedMode, bool is3D, bool force);
+  virtual void ChangeDisplayMode(bool windowedMode);
+  virtual void ChangeDisplayMode();
+  virtual void SetVideoMemoryScreen(bool on);
+  virtual void ModalOpenedHook() {}
+  virtual void ModalClosedHook() {}
+  virtual void AppGotFocus() {}
+  virtual void AppLostFocus() {}
+  virtual bool SwallowsAltKey(int character);
+  virtual bool HandleDebugKey(int) { return false; }
+  virtual bool KeyDownHook(int, bool, bool) { return false; }
+  virtual void CloseRequestHook() {}
+  virtual void ReservedHook() {}
+  virtual std::string GetExtraCrashInfo() { return std::string(); }
+  virtual bool ReservedQuery(int, int) { return false; }
+  virtual bool DrawDirtyWidgets();
+  virtual void PresentScreen(const Rect* rect);
+  virtual void PreInitHook() {}
+  virtual void RunMainLoop();
+  bool AppStep(bool& updated) override;
+  virtual bool RunUntilUpdated();
+  virtual bool IsEnabled() { return !disabled; }
+
+  // ---- DialogListener ------------------------------------------------------------------------
+  void OnDialogButtonPressed(int dialogId, int buttonId) override;
+  void OnDialogButtonReleased(int dialogId, int buttonId) override;
+
+  // ---- What the widget toolkit needs (AppLink) ------------------------------------------------
+  void RemoveDialog(int id) override;
+  DialogListener* GetDialogListener() override { return this; }
+  // The toolkit's manager under the application's calls, or null when another one was set.
+  WidgetManager* GetToolkitWidgetManager();
+
+  // ---- What the display and the images need (DisplayAppLink) ---------------------------------
+  void RegisterImage(MemoryImage* image) override;
+  void UnregisterImage(MemoryImage* image) override;
+  void ReleaseImageTextures(MemoryImage* image) override;
+  bool IsHardwareDrawing() override;
+  NativeDisplay* GetNativeDisplay() override;
+  bool CopyTexturesToBits(MemoryImage*) override { return false; }
+  void RequestPooledImagePrune() override {}
+  bool IsScreenSurfaceImage(const Image* image) override;
+  int DisplayWidth() override { return width; }
+  int DisplayHeight() override { return height; }
+  int DisplayColorDepth() override { return colorDepth; }
+  ReducedFraction DisplayAspect() override { return aspect; }
+  int MinVideoMemoryMb() override { return minVideoMemoryMb; }
+  int RecommendedVideoMemoryMb() override { return recommendedVideoMemoryMb; }
+  bool AllowPageFlip() override { return allowPageFlip; }
+  bool SystemDialogShown() override { return systemDialogShown; }
+  bool WaitForVSync() override { return waitForVSync; }
+  bool Hardware3DFromSettings() override { return hardware3DFromSettings; }
+  void SetVSyncBroken(bool broken) override { vsyncBroken = broken; }
+  bool StoreSettingString(const std::string& name, const std::string& text) override;
+  void RecordOrReplayString(std::string& text) override;
+  void RecordOrReplayBool(bool& flag) override;
+
+  // ---- Lifecycle -----------------------------------------------------------------------------
+  [[noreturn]] void ExitNow(int code);
+
+  // ---- Main loop -----------------------------------------------------------------------------
+  void DeleteQueuedWidgets();
+  void AccumulateUpdateTime();
+  // Restarts the timing: nothing gathered, the reference time now.
+  void ResyncTiming();
+
+  // ---- Loading -------------------------------------------------------------------------------
+  void LaunchLoader();
+  void JoinLoader();
+
+  // ---- Window, display, cursors --------------------------------------------------------------
+  int InitDisplay();
+  void SetHardwareDrawing(bool on, bool reinit);
+  bool IsHardwareDrawingSupported();
+  bool IsHardwareDrawingRecommended();
+  void SetCursor(int number) override;
+  void SetOwnCursorsEnabled(bool on);
+  void RestoreDisplaySettings();
+  void ApplyDemoDisplayInfo();
+  bool ChangeDesktopMode();
+
+  // ---- Window procedure and the deferred queue -----------------------------------------------
+  w32::LRESULT ProcessWindowMessage(w32::HWND window, w32::UINT message, w32::WPARAM wParam,
+                          w32::LPARAM lParam);
+  bool HandleQueuedMessage();
+  void UpdateFocus();
+  void ClearKeyStates();
+
+  // ---- Command line, strings, clipboard ------------------------------------------------------
+  // A path is relative unless it starts with a drive ("C:") or a share ("\\\\").
+  static bool IsRelativePath(const std::string& path);
+  int FindNumberedDemoFile(const std::string& base, int count, bool deleteOldest);
+  std::string GetString(const std::string& id, const std::string& defaultText);
+  void SetString(const std::string& id, const std::wstring& text);
+  void CopyToClipboard(const std::string& text);
+
+  // ---- Settings ------------------------------------------------------------------------------
+  bool StoreSetting(const std::string& name, std::uint32_t type, const std::uint8_t* data,
+                    std::uint32_t size);
+  bool StoreSettingInt(const std::string& name, int value);
+  bool StoreSettingBool(const std::string& name, bool flag);
+  bool LoadSetting(const std::string& name, std::uint32_t& type, std::uint8_t* data,
+                   std::uint32_t& size);
+  bool LoadSettingInt(const std::string& name, int& value);
+  bool LoadSettingBool(const std::string& name, bool& flag);
+  void EraseSetting(const std::string& name);
+
+  // ---- Collaborators that tests and the widget toolkit replace -------------------------------
+  void SetWidgetManager(std::unique_ptr<AppWidgetManager> manager);
+  void SetDemoLink(std::unique_ptr<DemoLink> link);
+
+  // ---- Fields: application ------------------------------------------------------------------
+  std::string captionPrefix;
+  std::string vendorFolder;
+  std::string productName = "Product";
+  std::string title = "WexoApp";
+  std::string registryKey;
+  std::string programFolder;
+  std::string versionText;
+  std::uint32_t randomSeed = 0;
+  std::uint32_t startTick = 0;
+  int preferredX = -1;
+  int preferredY = -1;
+  int width = 640;
+  int height = 480;
+  int colorDepth = 32;
+  double musicVolume = 0.85;
+  double sfxVolume = 0.85;
+  double savedMusicVolume = 0;
+  double savedSfxVolume = 0;
+  bool noSound = false;
+  bool useFmod = false;
+  bool commandLineGiven = false;
+  w32::HANDLE mutex = nullptr;
+  bool singleInstance = true;
+  std::uint32_t notifyMessage = 0;
+  std::uint32_t mainThreadId = 0;
+  std::atomic<bool> shutDown{false};
+  bool exitLoop = false;
+  std::atomic<bool> quitRequested{false};
+  bool loopRunning = false;
+  bool windowed = true;
+  bool windowedActual = true;
+  bool changeDesktopMode = false;
+  bool forcedFullScreen = false;
+  bool desktopDepthUnusable = false;
+  bool initialized = false;
+  w32::HWND mainWindow = nullptr;
+  w32::HWND invisibleWindow = nullptr;
+  bool allowPageFlip = true;
+  bool tabletPc = false;
+  bool systemDialogShown = false;
+  DDInterface* display = nullptr;
+  bool videoMemoryScreen = false;
+  MusicInterface* music = nullptr;
+  bool settingsLoaded = false;
+  SoundManager* soundManager = nullptr;
+  w32::HCURSOR handCursor = nullptr;
+  w32::HCURSOR dragCursor = nullptr;
+  int frameTime = 10;
+  double speed = 1.0;
+  int refreshRate = 100;
+  ReducedFraction aspect{3, 4};
+  bool autoDetect3D = false;
+  bool hardware3DChanged = false;
+  bool waitForVSync = false;
+  bool vsyncBroken = false;
+  bool debugKeysEnabled = false;
+  bool autoStartLoader = true;
+  bool activeApp = true;
+  bool minimized = false;
+  bool customCursors = false;
+  std::string demoBaseName = "wexoapp";
+  std::string demoFileName;
+  bool recording = false;
+  bool playingDemo = false;
+  bool screenSaverMode = false;
+  int minVideoMemoryMb = 6;
+  int recommendedVideoMemoryMb = 14;
+  bool lastRunEndedCleanly = true;
+  int muteCount = 0;
+  int autoMuteCount = 0;
+
+  // ---- Fields: main loop --------------------------------------------------------------------
+  int stepState = 0;
+  int stepDepth = 0;
+  int updateCount = 0;
+  int dirtyUpdateCount = 0;
+  int drawCount = 0;
+  int sleepCount = 0;
+  int presentCount = 0;
+  int drawTimeTotal = 0;
+  int lastPresentDuration = 0;
+  double updateAccumulator = 0;
+  std::uint32_t lastAccumulateTime = 0;
+  int passCount = 0;
+  bool updatedSinceDraw = true;
+  std::uint32_t lastDrawTime = 0;
+  std::uint32_t nextDrawAllowed = 0;
+  bool forceRedraw = false;
+  bool rendering = false;
+  bool paused = false;
+  int jumpTargetUpdate = 0;
+  bool fastForward = false;
+  bool fastForwardRedraw = false;
+  bool mutedForJump = false;
+  int debugStepMode = 0;
+  std::uint32_t loopStartTime = 0;
+
+  // ---- Fields: loading ----------------------------------------------------------------------
+  std::atomic<bool> loaderStarted{false};
+  std::atomic<bool> loaderFinished{false};
+  bool loadCompleted = false;
+  std::atomic<bool> loaderRunning{false};
+  std::atomic<bool> cursorThreadRunning{false};
+  int loadTotal = 0;
+  std::atomic<int> loadedCount{0};
+
+  // ---- Fields: window and cursors -----------------------------------------------------------
+  bool hardware3DFromSettings = false;
+  Rect drawRect;
+  int cursorNumber = 0;
+  Image* cursorImages[13] = {};
+  bool hidden = false;
+  bool mouseInWindow = false;
+  bool systemCursorShown = true;
+  bool unmuteOnRestore = true;
+  bool linkOpening = false;
+  std::string linkUrl;
+  bool linkShutdownAfter = false;
+  std::uint32_t linkOpenTime = 0;
+
+  // ---- Fields: window procedure -------------------------------------------------------------
+  bool ctrlDown = false;
+  bool altDown = false;
+  bool iconic = false;
+  bool disabled = false;
+  bool hasFocus = true;
+  std::uint32_t lastTimerTick = 0;
+  std::uint32_t linkGraceStart = 0;
+  std::uint32_t lastInputTime = 0;
+  bool closedByUser = false;
+  int lastDemoMouseX = 0;
+  int lastDemoMouseY = 0;
+  bool allowMonitorPowerOff = true;
+  std::uint32_t monitorPowerRequestTick = 0;
+
+  AppWidgetManager* widgetManager = nullptr;
+  DemoLink* demo = nullptr;
+
+ protected:
+  // Widgets queued for deletion with the step depth that queued them.
+  std::list<std::pair<int, Widget*>> deleteQueue_;
+  std::list<w32::MSG> messageQueue_;
+  std::map<std::string, std::wstring> strings_;
+  std::set<MemoryImage*> images_;
+  CriticalSection critSect_;
+  std::unique_ptr<AppWidgetManager> ownedWidgetManager_;
+  std::unique_ptr<DemoLink> ownedDemo_;
+  w32::HMODULE versionModule_ = nullptr;
+  w32::HMODULE ddrawModule_ = nullptr;
+  w32::HMODULE dsoundModule_ = nullptr;
+  w32::FARPROC getLastInputInfo_ = nullptr;
+  std::uint32_t jumpFrameTick_ = 0;
+  bool jumpFrameTickTaken_ = false;
+  std::uint32_t lastIdleCheck_ = 0;
+
+ private:
+  void DestroyFramework();
+  bool destroyed_ = false;
+};
+
+// The window procedure of both window classes; the application is the window's user data.
+w32::LRESULT WindowProc(w32::HWND window, w32::UINT message, w32::WPARAM wParam,
+                        w32::LPARAM lParam);
+
+// The one application object while it exists.
+extern WexoAppBase* gWexoApp;
+
+}  // namespace Wexo

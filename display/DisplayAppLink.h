@@ -1,0 +1,34 @@
+#pragma once
+// What the display needs of the application, which lives above it: the settings it reads and
+// the flags it writes back. The application implements it.
+
+#include <string>
+
+#include "graphics/ImageHost.h"
+#include "resources/ReducedFraction.h"
+
+namespace Wexo {
+
+class DisplayAppLink : public ImageHost {
+ public:
+  // Size of the drawing area and the bits per pixel asked of a full-screen mode.
+  virtual int DisplayWidth() = 0;
+  virtual int DisplayHeight() = 0;
+  virtual int DisplayColorDepth() = 0;
+  virtual ReducedFraction DisplayAspect() = 0;
+  virtual int MinVideoMemoryMb() = 0;
+  virtual int RecommendedVideoMemoryMb() = 0;
+  virtual bool AllowPageFlip() = 0;
+  virtual bool SystemDialogShown() = 0;
+  virtual bool WaitForVSync() = 0;
+  // Whether the 3D choice came from the stored settings (the 3D test then does not run).
+  virtual bool Hardware3DFromSettings() = 0;
+  // The refresh rate could not be read or lies outside 60 to 100 Hz.
+  virtual void SetVSyncBroken(bool broken) = 0;
+  virtual bool StoreSettingString(const std::string& name, const std::string& text) = 0;
+  // Passes a value through the demo stream (recorded, replayed, or left alone).
+  virtual void RecordOrReplayString(std::string& text) = 0;
+  virtual void RecordOrReplayBool(bool& flag) = 0;
+};
+
+}  // namespace Wexo

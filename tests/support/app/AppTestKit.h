@@ -1,0 +1,194 @@
+#pragma once
+// Test doubles of the application's collaborators: a widget manager and a demo stream that
+// record the calls, sound and music back ends that record volumes, an application whose hooks
+// count, and a sandbox (null host, manual clock, exits thrown, a scratch folder for settings,
+// instance locks and data).
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/WexoAppBase.h"
+#include "platform/testing/faults.h"
+#include "sound/MusicInterface.h"
+#include "sound/SoundManager.h"
+
+namespace wexo_test {
+
+class RecordingWidgetManager : public Wexo::StandInWidgetManager {
+ public:
+  bool UpdateAllWidgets() override;
+  bool RenderDirtyWidgets() override;
+  void SetScreenImage(Wexo::Image* image) override;
+  void SetMouseMapping(const Wexo::Rect& presentationRect, const Wexo::Rect& drawRect) override;
+  void InvalidateAll() override { calls.push_back("InvalidateAll"); }
+  void SystemColorsChangedTree() override { calls.push_back("SystemColorsChanged"); }
+  void KeyDown(int key) override { calls.push_back("KeyDown " + std::to_string(key)); }
+  void KeyUp(int key) override { calls.push_back("KeyUp " + std::to_string(key)); }
+  void KeyChar(char c) override {
+    calls.push_back("KeyChar " + std::to_string(static_cast<unsigned char>(c)));
+  }
+  void ClearHeldKeys() override { calls.push_back("ClearHeldKeys"); }
+  void MouseMove(int x, int y) override;
+  void MouseDown(int x, int y, int code) override;
+  void MouseUp(int x, int y, int code) override;
+  void MouseWheel(std::int8_t delta) override {
+    calls.push_back("MouseWheel " + std::to_string(delta));
+  }
+  void MouseExit() override { calls.push_back("MouseExit"); }
+  int HeldMouseButtons() override { return heldButtons; }
+  void ReleaseHeldMouseButtons() override {
+    heldButtons = 0;
+    calls.push_back("ReleaseHeldMouseButtons");
+  }
+  void GotAppFocus() override { calls.push_back("GotAppFocus"); }
+  void LostAppFocus() override { calls.push_back("LostAppFocus"); }
+
+  // Calls that name this text, in order.
+  int Count(const std::string& call) const;
+  Wexo::Image* screen() const { return screenImage_; }
+
+  std::vector<std::string> calls;
+  bool dirtyAfterUpdate = true;
+  bool renders = true;
+  int updates = 0;
+  int heldButtons = 0;
+  // Runs inside each update (a modal loop, a widget queued for deletion ...) and each render.
+  std::function<void()> onUpdate;
+  std::function<void()> onRender;
+};
+
+class FakeDemo : public Wexo::DemoLink {
+ public:
+  bool ReadDemoFile(const std::string& path, std::string& errorText) override;
+  void PlayDemoInput(Wexo::WexoAppBase& app) override;
+  bool RecordDueAt(int updateCount) override { return dueAt == updateCount; }
+  bool ReachedLoaderEnd() override { return reachedLoaderEnd; }
+  void RecordMessage(const w32::MSG& message) override { recorded.push_back(message); }
+  void RecordStore(bool success) override { stores.push_back(success); }
+  bool ReplayStore() override;
+  void RecordLoad(bool found, std::uint32_t type, const std::uint8_t* data,
+                  std::uint32_t size) override;
+  bool ReplayLoad(std::uint32_t& type, std::vector<std::uint8_t>& bytes, std::uint32_t& size,
+                  std::uint32_t capacity) override;
+
+  struct Load {
+    bool found = false;
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  bool readSucceeds = true;
+  bool reachedLoaderEnd = true;
+  int dueAt = -1;
+  int inputPlays = 0;
+  std::vector<w32::MSG> recorded;
+  std::vector<bool> stores;
+  std::vector<Load> loads;
+  std::deque<bool> storeAnswers;
+  std::deque<Load> loadAnswers;
+};
+
+class RecordingSoundManager : public Wexo::SoundManager {
+ public:
+  bool HasDevice() override { return false; }
+  int FindOrLoadSound(const std::string&) override { return -1; }
+  bool LoadSoundFile(int, const std::string&) override { return false; }
+  void FreeSound(int) override {}
+  void SetMasterVolume(double volume) override { masterVolumes.push_back(volume); }
+  bool SetSlotVolume(int, double) override { return false; }
+  bool SetSlotPan(int, int) override { return false; }
+  Wexo::SoundInstance* NewPlayback(int) override { return nullptr; }
+  void FreeAllSounds() override {}
+  void FreeAllPlaybacks() override {}
+  double GetMixerVolume() override { return 0; }
+  void SetMixerVolume(double) override {}
+  void ReservedHook() override {}
+  void SetFocusWindow(w32::HWND, bool) override {}
+  void StopAll() override { ++stopAlls; }
+  int FirstFreeSlot() override { return 0; }
+  int CountSounds() override { return 0; }
+
+  std::vector<double> masterVolumes;
+  int stopAlls = 0;
+};
+
+class RecordingMusic : public Wexo::MusicInterface {
+ public:
+  explicit RecordingMusic(std::vector<double>* volumes) : volumes_(volumes) {}
+  void SetMusicVolume(double volume) override { volumes_->push_back(volume); }
+
+ private:
+  std::vector<double>* volumes_;
+};
+
+// An application whose hooks count and whose sound and music record their volumes.
+class TestApp : public Wexo::WexoAppBase {
+ public:
+  TestApp();
+
+  void RebuildImageSurfaces() override { ++rebuilds; }
+  void AppGotFocus() override { ++gotFocus; }
+  void AppLostFocus() override { ++lostFocus; }
+  void OnNotifyMessage(w32::WPARAM wParam, w32::LPARAM lParam) override;
+  bool DrawDirtyWidgets() override;
+  Wexo::MusicInterface* MakeMusicBackend(w32::HWND) override {
+    return new RecordingMusic(&musicVolumes);
+  }
+
+  RecordingWidgetManager& widgets() { return *recorder; }
+  FakeDemo& fakeDemo() { return *fake; }
+  RecordingSoundManager& sound() { return *static_cast<RecordingSoundManager*>(soundManager); }
+
+  RecordingWidgetManager* recorder;
+  FakeDemo* fake;
+  int rebuilds = 0;
+  int gotFocus = 0;
+  int lostFocus = 0;
+  std::vector<int> notifications;
+  // updateCount and the time at each presented frame.
+  std::vector<int> framesAfter;
+  std::vector<std::uint32_t> frameTimes;
+  std::vector<double> musicVolumes;
+};
+
+// A scratch folder removed again at the end.
+// A top-level window of class "MainWindow" on the application's window procedure, made the
+// application's main window (for tests that do not run Init).
+void AttachMainWindow(Wexo::WexoAppBase& app);
+
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Everything a test of the application stands on: null host, manual clock, exits thrown,
+// settings, instance locks and the data folder kept in a scratch folder.
+class AppSandbox {
+ public:
+  AppSandbox();
+  ~AppSandbox();
+
+  ScratchFolder scratch;
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+  w32::testing::ThrowOnExit exits;
+  w32::testing::RegistryFolder registry;
+  w32::testing::InstanceFolder instances;
+  std::string dataHome;
+
+ private:
+  std::string previousDataHome_;
+  bool hadDataHome_ = false;
+};
+
+}  // namespace wexo_test
