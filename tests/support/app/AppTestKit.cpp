@@ -103,6 +103,12 @@ TestApp::TestApp() {
   soundManager = new RecordingSoundManager();
 }
 
+std::vector<w32::UINT> TestApp::Queued() const {
+  std::vector<w32::UINT> messages;
+  for (const w32::MSG& message : messageQueue_) messages.push_back(message.message);
+  return messages;
+}
+
 void TestApp::OnNotifyMessage(w32::WPARAM wParam, w32::LPARAM lParam) {
   notifications.push_back(static_cast<int>(wParam));
   WexoAppBase::OnNotifyMessage(wParam, lParam);

@@ -139,6 +139,8 @@ class TestApp : public Wexo::WexoAppBase {
   }
 
   RecordingWidgetManager& widgets() { return *recorder; }
+  // The messages waiting in the deferred queue, front first.
+  std::vector<w32::UINT> Queued() const;
   FakeDemo& fakeDemo() { return *fake; }
   RecordingSoundManager& sound() { return *static_cast<RecordingSoundManager*>(soundManager); }
 
