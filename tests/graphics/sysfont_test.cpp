@@ -116,9 +116,13 @@ TEST(SysFontMemory, ShadowedBlackTextAndItsCopy) {
   EXPECT_GE(box.top, 30 - font.GetAscent());
   EXPECT_LT(box.bottom, 30 - font.GetAscent() + font.GetHeight());
   // Every inked pixel is black with some alpha.
-  for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 200; ++x)
-      if (dest.At(x, y) != 0x12345678) EXPECT_EQ(dest.At(x, y) & 0xFFFFFF, 0u);
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if (dest.At(x, y) != 0x12345678) {
+        EXPECT_EQ(dest.At(x, y) & 0xFFFFFF, 0u);
+      }
+    }
+  }
 
   std::unique_ptr<Font> copy(font.Duplicate());
   auto* sys = static_cast<SysFont*>(copy.get());
