@@ -89,7 +89,7 @@ void LoopbackServer::Serve() {
     }
     if (client < 0) break;
     if (reply.readDelayMs > 0) {
-      int small = 4096;
+      int small = 65536;
       ::setsockopt(client, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     }
     std::string request;
