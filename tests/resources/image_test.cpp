@@ -42,32 +42,32 @@ Decoded Take(ImageLib::Image* raw) {
 
 // A 24-bit TGA of one colour.
 ImageBytes FlatTga(int width, int height, std::uint32_t rgb) {
-  testing::TgaSpec spec;
-  spec.width = width;
-  spec.height = height;
+  testing::TgaSpec fixture;
+  fixture.width = width;
+  fixture.height = height;
   for (int i = 0; i < width * height; ++i) {
-    spec.pixels.push_back(static_cast<std::uint8_t>(rgb));
-    spec.pixels.push_back(static_cast<std::uint8_t>(rgb >> 8));
-    spec.pixels.push_back(static_cast<std::uint8_t>(rgb >> 16));
+    fixture.pixels.push_back(static_cast<std::uint8_t>(rgb));
+    fixture.pixels.push_back(static_cast<std::uint8_t>(rgb >> 8));
+    fixture.pixels.push_back(static_cast<std::uint8_t>(rgb >> 16));
   }
-  return testing::EncodeTga(spec);
+  return testing::EncodeTga(fixture);
 }
 
 testing::PngSpec RgbaPng(int width, int height, std::uint8_t seed) {
-  testing::PngSpec spec;
-  spec.width = width;
-  spec.height = height;
+  testing::PngSpec fixture;
+  fixture.width = width;
+  fixture.height = height;
   for (int i = 0; i < width * height * 4; ++i) {
-    spec.rows.push_back(static_cast<std::uint8_t>(seed + i * 37 + (i >> 3)));
+    fixture.rows.push_back(static_cast<std::uint8_t>(seed + i * 37 + (i >> 3)));
   }
-  return spec;
+  return fixture;
 }
 
-Pixels RgbaWords(const testing::PngSpec& spec) {
+Pixels RgbaWords(const testing::PngSpec& fixture) {
   Pixels out;
-  for (std::size_t i = 0; i < spec.rows.size(); i += 4) {
-    out.push_back(std::uint32_t{spec.rows[i + 3]} << 24 | std::uint32_t{spec.rows[i]} << 16 |
-                  std::uint32_t{spec.rows[i + 1]} << 8 | spec.rows[i + 2]);
+  for (std::size_t i = 0; i < fixture.rows.size(); i += 4) {
+    out.push_back(std::uint32_t{fixture.rows[i + 3]} << 24 | std::uint32_t{fixture.rows[i]} << 16 |
+                  std::uint32_t{fixture.rows[i + 1]} << 8 | fixture.rows[i + 2]);
   }
   return out;
 }

@@ -30,19 +30,19 @@ class ResourceLoadTest : public testing::ResourceFolderTest {
  protected:
   // An RGBA PNG whose pixels (0xAARRGGBB) come from `pixel`.
   void PutPng(const std::string& path, int width, int height, const PixelFn& pixel) {
-    testing::PngSpec spec;
-    spec.width = width;
-    spec.height = height;
+    testing::PngSpec fixture;
+    fixture.width = width;
+    fixture.height = height;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         const std::uint32_t p = pixel(x, y);
-        spec.rows.push_back(static_cast<std::uint8_t>(p >> 16));
-        spec.rows.push_back(static_cast<std::uint8_t>(p >> 8));
-        spec.rows.push_back(static_cast<std::uint8_t>(p));
-        spec.rows.push_back(static_cast<std::uint8_t>(p >> 24));
+        fixture.rows.push_back(static_cast<std::uint8_t>(p >> 16));
+        fixture.rows.push_back(static_cast<std::uint8_t>(p >> 8));
+        fixture.rows.push_back(static_cast<std::uint8_t>(p));
+        fixture.rows.push_back(static_cast<std::uint8_t>(p >> 24));
       }
     }
-    Put(path, testing::EncodePng(spec));
+    Put(path, testing::EncodePng(fixture));
   }
   void PutSolid(const std::string& path, int width, int height, std::uint32_t colour) {
     PutPng(path, width, height, [colour](int, int) { return colour; });

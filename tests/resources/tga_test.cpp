@@ -21,23 +21,23 @@ using Pixels = std::vector<std::uint32_t>;
 class TgaTest : public testing::ResourceFolderTest {
  protected:
   // Decodes the file; an empty vector for null.
-  Pixels Decode(const TgaSpec& spec, const char* name = "t.tga") {
-    Put(name, testing::EncodeTga(spec));
+  Pixels Decode(const TgaSpec& fixture, const char* name = "t.tga") {
+    Put(name, testing::EncodeTga(fixture));
     std::unique_ptr<ImageLib::Image> image(ImageLib::DecodeTga(name));
     if (image == nullptr) return {};
-    EXPECT_EQ(image->mWidth, spec.width);
-    EXPECT_EQ(image->mHeight, spec.height);
+    EXPECT_EQ(image->mWidth, fixture.width);
+    EXPECT_EQ(image->mHeight, fixture.height);
     return Pixels(image->mBits, image->mBits + image->mWidth * image->mHeight);
   }
 };
 
 TgaSpec TwoByTwo(int descriptor) {
-  TgaSpec spec;
-  spec.width = spec.height = 2;
-  spec.descriptor = descriptor;
+  TgaSpec fixture;
+  fixture.width = fixture.height = 2;
+  fixture.descriptor = descriptor;
   // Stored rows: A (red, green), then B (blue, white); pixels blue, green, red.
-  spec.pixels = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
-  return spec;
+  fixture.pixels = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+  return fixture;
 }
 
 TEST_F(TgaTest, RowOrderDepthsAndChannels) {
@@ -147,8 +147,8 @@ TEST_F(TgaTest, BrokenFilesGiveNull) {
   mapCut.mapLength = 256;
   mapCut.mapEntryBits = 24;
   mapCut.colorMap.resize(300);
-  for (const TgaSpec& spec : {oneShort, depth15, depth64, zeroWidth, huge, mapCut}) {
-    EXPECT_EQ(Decode(spec), Pixels{}) << spec.bitsPerPixel << " " << spec.width;
+  for (const TgaSpec& fixture : {oneShort, depth15, depth64, zeroWidth, huge, mapCut}) {
+    EXPECT_EQ(Decode(fixture), Pixels{}) << fixture.bitsPerPixel << " " << fixture.width;
   }
   Put("header.tga", std::vector<std::uint8_t>(17, 0));
   EXPECT_EQ(ImageLib::DecodeTga("header.tga"), nullptr);

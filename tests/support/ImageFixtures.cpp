@@ -55,10 +55,10 @@ class GifBits {
   int count_ = 0;
 };
 
-ImageBytes GifLzw(const GifSpec& spec) {
-  const int clear = 1 << spec.minimumCodeSize;
+ImageBytes GifLzw(const GifSpec& fixture) {
+  const int clear = 1 << fixture.minimumCodeSize;
   const int end = clear + 1;
-  int width = spec.minimumCodeSize + 1;
+  int width = fixture.minimumCodeSize + 1;
   int next = clear + 2;
   std::map<std::pair<int, int>, int> table;
   GifBits bits;
@@ -68,14 +68,14 @@ ImageBytes GifLzw(const GifSpec& spec) {
   };
   auto reset = [&] {
     table.clear();
-    width = spec.minimumCodeSize + 1;
+    width = fixture.minimumCodeSize + 1;
     next = clear + 2;
   };
-  if (spec.clearCodes) bits.Put(clear, width);
-  if (!spec.indices.empty()) {
-    int prefix = spec.indices[0];
-    for (std::size_t i = 1; i < spec.indices.size(); ++i) {
-      const int k = spec.indices[i];
+  if (fixture.clearCodes) bits.Put(clear, width);
+  if (!fixture.indices.empty()) {
+    int prefix = fixture.indices[0];
+    for (std::size_t i = 1; i < fixture.indices.size(); ++i) {
+      const int k = fixture.indices[i];
       auto it = table.find({prefix, k});
       if (it != table.end()) {
         prefix = it->second;
@@ -83,7 +83,7 @@ ImageBytes GifLzw(const GifSpec& spec) {
       }
       emit(prefix);
       if (next < 4096) {
-        if (spec.clearCodes && next >= 4095) {
+        if (fixture.clearCodes && next >= 4095) {
           bits.Put(clear, width);
           reset();
         } else {
@@ -113,7 +113,7 @@ void PushTable(ImageBytes& out, const std::vector<std::uint8_t>& rgb) {
 
 }  // namespace
 
-ImageBytes EncodePng(const PngSpec& spec) {
+ImageBytes EncodePng(const PngSpec& fixture) {
   ImageBytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -122,25 +122,25 @@ ImageBytes EncodePng(const PngSpec& spec) {
     throw std::runtime_error("png encode failed");
   }
   png_set_write_fn(png, &out, PngWrite, PngFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height),
-               spec.bitDepth, spec.colorType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(fixture.width), static_cast<png_uint_32>(fixture.height),
+               fixture.bitDepth, fixture.colorType,
+               fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
-  for (std::size_t i = 0; i + 2 < spec.paletteRgb.size(); i += 3) {
-    palette.push_back({spec.paletteRgb[i], spec.paletteRgb[i + 1], spec.paletteRgb[i + 2]});
+  for (std::size_t i = 0; i + 2 < fixture.paletteRgb.size(); i += 3) {
+    palette.push_back({fixture.paletteRgb[i], fixture.paletteRgb[i + 1], fixture.paletteRgb[i + 2]});
   }
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  if (!spec.transparency.empty()) {
-    png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
+  if (!fixture.transparency.empty()) {
+    png_set_tRNS(png, info, fixture.transparency.data(), static_cast<int>(fixture.transparency.size()),
                  nullptr);
   }
   png_write_info(png, info);
   const int passes = png_set_interlace_handling(png);
-  const std::size_t rowBytes = spec.rows.size() / static_cast<std::size_t>(spec.height);
+  const std::size_t rowBytes = fixture.rows.size() / static_cast<std::size_t>(fixture.height);
   for (int pass = 0; pass < passes; ++pass) {
-    for (int y = 0; y < spec.height; ++y) {
-      png_bytep row = const_cast<png_bytep>(spec.rows.data() + static_cast<std::size_t>(y) * rowBytes);
+    for (int y = 0; y < fixture.height; ++y) {
+      png_bytep row = const_cast<png_bytep>(fixture.rows.data() + static_cast<std::size_t>(y) * rowBytes);
       png_write_row(png, row);
     }
   }
@@ -177,23 +177,23 @@ ImageBytes EncodeJpeg(int width, int height, int components, const std::vector<s
   return out;
 }
 
-ImageBytes EncodeTga(const TgaSpec& spec) {
+ImageBytes EncodeTga(const TgaSpec& fixture) {
   ImageBytes out;
-  out.push_back(static_cast<std::uint8_t>(spec.id.size()));
-  out.push_back(static_cast<std::uint8_t>(spec.colorMapType));
-  out.push_back(static_cast<std::uint8_t>(spec.imageType));
-  PushU16(out, spec.mapFirst);
-  PushU16(out, spec.mapLength);
-  out.push_back(static_cast<std::uint8_t>(spec.mapEntryBits));
+  out.push_back(static_cast<std::uint8_t>(fixture.id.size()));
+  out.push_back(static_cast<std::uint8_t>(fixture.colorMapType));
+  out.push_back(static_cast<std::uint8_t>(fixture.imageType));
+  PushU16(out, fixture.mapFirst);
+  PushU16(out, fixture.mapLength);
+  out.push_back(static_cast<std::uint8_t>(fixture.mapEntryBits));
   PushU16(out, 0);
   PushU16(out, 0);
-  PushU16(out, spec.width);
-  PushU16(out, spec.height);
-  out.push_back(static_cast<std::uint8_t>(spec.bitsPerPixel));
-  out.push_back(static_cast<std::uint8_t>(spec.descriptor));
-  out.insert(out.end(), spec.id.begin(), spec.id.end());
-  out.insert(out.end(), spec.colorMap.begin(), spec.colorMap.end());
-  out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+  PushU16(out, fixture.width);
+  PushU16(out, fixture.height);
+  out.push_back(static_cast<std::uint8_t>(fixture.bitsPerPixel));
+  out.push_back(static_cast<std::uint8_t>(fixture.descriptor));
+  out.insert(out.end(), fixture.id.begin(), fixture.id.end());
+  out.insert(out.end(), fixture.colorMap.begin(), fixture.colorMap.end());
+  out.insert(out.end(), fixture.pixels.begin(), fixture.pixels.end());
   return out;
 }
 
@@ -226,34 +226,34 @@ std::vector<std::uint8_t> RunLengthTgaPixels(const std::vector<std::uint8_t>& pi
   return out;
 }
 
-ImageBytes EncodeGif(const GifSpec& spec) {
+ImageBytes EncodeGif(const GifSpec& fixture) {
   ImageBytes out;
-  const char* signature = spec.gif87 ? "GIF87a" : "GIF89a";
+  const char* signature = fixture.gif87 ? "GIF87a" : "GIF89a";
   out.insert(out.end(), signature, signature + 6);
-  PushU16(out, spec.width);
-  PushU16(out, spec.height);
-  out.push_back(spec.globalPaletteRgb.empty()
+  PushU16(out, fixture.width);
+  PushU16(out, fixture.height);
+  out.push_back(fixture.globalPaletteRgb.empty()
                     ? 0
-                    : static_cast<std::uint8_t>(0x80 | TableFlags(spec.globalPaletteRgb)));
+                    : static_cast<std::uint8_t>(0x80 | TableFlags(fixture.globalPaletteRgb)));
   out.push_back(0);
   out.push_back(0);
-  if (!spec.globalPaletteRgb.empty()) PushTable(out, spec.globalPaletteRgb);
-  if (spec.transparentIndex >= 0) {
+  if (!fixture.globalPaletteRgb.empty()) PushTable(out, fixture.globalPaletteRgb);
+  if (fixture.transparentIndex >= 0) {
     const std::uint8_t control[] = {0x21, 0xF9, 4, 1, 0, 0,
-                                    static_cast<std::uint8_t>(spec.transparentIndex), 0};
+                                    static_cast<std::uint8_t>(fixture.transparentIndex), 0};
     out.insert(out.end(), control, control + sizeof control);
   }
   out.push_back(0x2C);
   PushU16(out, 0);
   PushU16(out, 0);
-  PushU16(out, spec.width);
-  PushU16(out, spec.height);
-  int flags = spec.interlaced ? 0x40 : 0;
-  if (!spec.localPaletteRgb.empty()) flags |= 0x80 | TableFlags(spec.localPaletteRgb);
+  PushU16(out, fixture.width);
+  PushU16(out, fixture.height);
+  int flags = fixture.interlaced ? 0x40 : 0;
+  if (!fixture.localPaletteRgb.empty()) flags |= 0x80 | TableFlags(fixture.localPaletteRgb);
   out.push_back(static_cast<std::uint8_t>(flags));
-  if (!spec.localPaletteRgb.empty()) PushTable(out, spec.localPaletteRgb);
-  out.push_back(static_cast<std::uint8_t>(spec.minimumCodeSize));
-  const ImageBytes data = GifLzw(spec);
+  if (!fixture.localPaletteRgb.empty()) PushTable(out, fixture.localPaletteRgb);
+  out.push_back(static_cast<std::uint8_t>(fixture.minimumCodeSize));
+  const ImageBytes data = GifLzw(fixture);
   out.insert(out.end(), data.begin(), data.end());
   out.push_back(';');
   return out;

@@ -22,7 +22,7 @@ struct PngSpec {
   std::vector<std::uint8_t> paletteRgb;  // palette images: 3 bytes per entry
   std::vector<std::uint8_t> transparency;  // tRNS alphas of a palette image
 };
-ImageBytes EncodePng(const PngSpec& spec);
+ImageBytes EncodePng(const PngSpec& fixture);
 
 // JPEG with 1 (grey), 3 (RGB) or 4 (CMYK) components; samples interleaved.
 ImageBytes EncodeJpeg(int width, int height, int components, const std::vector<std::uint8_t>& samples,
@@ -48,7 +48,7 @@ struct TgaSpec {
   int descriptor = 0x20;
   std::vector<std::uint8_t> pixels;
 };
-ImageBytes EncodeTga(const TgaSpec& spec);
+ImageBytes EncodeTga(const TgaSpec& fixture);
 // Run-length packets for raw pixel bytes of `bytesPerPixel`: runs of equal pixels become run
 // packets, the rest raw packets; packets cross rows freely.
 std::vector<std::uint8_t> RunLengthTgaPixels(const std::vector<std::uint8_t>& pixels,
@@ -67,6 +67,6 @@ struct GifSpec {
   bool clearCodes = true;  // leave out to let the table fill without a clear code
   std::vector<std::uint8_t> indices;
 };
-ImageBytes EncodeGif(const GifSpec& spec);
+ImageBytes EncodeGif(const GifSpec& fixture);
 
 }  // namespace Wexo::testing
