@@ -70,7 +70,7 @@ class PakInterfaceBase {
   ~PakInterfaceBase() = default;
 };
 
-class PakInterface : public PakInterfaceBase {
+class PakInterface final : public PakInterfaceBase {
  public:
   // Publishes the new object when nothing is published yet.
   PakInterface();
