@@ -227,9 +227,8 @@ std::vector<std::uint8_t> RunLengthTgaPixels(const std::vector<std::uint8_t>& pi
 }
 
 ImageBytes EncodeGif(const GifSpec& fixture) {
-  ImageBytes out;
   const char* signature = fixture.gif87 ? "GIF87a" : "GIF89a";
-  out.insert(out.end(), signature, signature + 6);
+  ImageBytes out(signature, signature + 6);
   PushU16(out, fixture.width);
   PushU16(out, fixture.height);
   out.push_back(fixture.globalPaletteRgb.empty()

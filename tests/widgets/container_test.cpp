@@ -16,6 +16,7 @@ namespace Wexo {
 namespace {
 
 using testing::FakeApp;
+using testing::NumberedName;
 using testing::RecordingWidget;
 
 class CountingWidget : public RecordingWidget {
@@ -345,7 +346,7 @@ struct Layout {
     const Rect rects[] = {Rect(0, 0, 640, 480), Rect(50, 50, 300, 300), Rect(100, 100, 200, 200),
                           Rect(150, 150, 100, 100), Rect(400, 360, 50, 50)};
     for (int i = 0; i < 5; ++i) {
-      widgets.push_back(std::make_unique<RecordingWidget>("W" + std::to_string(i), nullptr));
+      widgets.push_back(std::make_unique<RecordingWidget>(NumberedName("W", i), nullptr));
       widgets.back()->Resize(rects[i].mX, rects[i].mY, rects[i].mWidth, rects[i].mHeight);
       manager.AddWidget(widgets.back().get());
     }

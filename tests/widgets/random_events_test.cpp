@@ -26,6 +26,7 @@ namespace Wexo {
 namespace {
 
 using testing::FakeApp;
+using testing::NumberedName;
 using testing::RecordingWidget;
 using testing::ScopedAppLink;
 using testing::ScopedFixedFonts;
@@ -60,8 +61,8 @@ class Script {
     auto* p1 = MakeRecording("P1", &mManager, false, Rect(0, 0, 300, 240));
     auto* p2 = MakeRecording("P2", &mManager, false, Rect(200, 100, 300, 300));
     for (int i = 0; i < 3; ++i) {
-      MakeRecording("C" + std::to_string(i), p1, i == 2, Rect(20 + 60 * i, 20, 50, 50));
-      MakeRecording("D" + std::to_string(i), p2, i == 2, Rect(10, 30 * i, 280, 40));
+      MakeRecording(NumberedName("C", i), p1, i == 2, Rect(20 + 60 * i, 20, 50, 50));
+      MakeRecording(NumberedName("D", i), p2, i == 2, Rect(10, 30 * i, 280, 40));
     }
     for (int i = 0; i < 5; ++i) NewLeaf();
 
@@ -165,7 +166,7 @@ class Script {
   }
 
   void NewLeaf() {
-    MakeRecording("L" + std::to_string(mNextLeaf++), &mManager, true,
+    MakeRecording(NumberedName("L", mNextLeaf++), &mManager, true,
                   Rect(Pick(600), Pick(440), 20 + Pick(200), 20 + Pick(200)));
   }
 

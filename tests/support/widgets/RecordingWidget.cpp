@@ -9,6 +9,12 @@ namespace Wexo::testing {
 RecordingWidget::RecordingWidget(std::string name, Log* log)
     : mName(std::move(name)), mLog(log) {}
 
+std::string NumberedName(const char* prefix, int n) {
+  std::string name(prefix);
+  name += std::to_string(n);
+  return name;
+}
+
 void RecordingWidget::Record(const std::string& event) {
   if (mLog != nullptr) mLog->push_back(mName + " " + event);
   if (mOnEvent) mOnEvent(event);

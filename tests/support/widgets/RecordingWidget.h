@@ -55,4 +55,7 @@ class RecordingWidget : public Widget {
   void Record(const std::string& event);
 };
 
+// "<prefix><n>", the name of the n-th widget of a numbered series ("W0", "W1" ...).
+std::string NumberedName(const char* prefix, int n);
+
 }  // namespace Wexo::testing
