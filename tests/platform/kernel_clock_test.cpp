@@ -197,10 +197,17 @@ TEST(RealClock, TickOffsetRunsTheCountAcrossTheWrap) {
 }
 
 TEST(RealClock, WallTimeIsTheSystemTime) {
-  const std::time_t before = std::time(nullptr);
+  // Both ends read the precise system clock: time() reads the kernel's coarse one, which may
+  // still show the previous second for a tick after the precise clock has passed it.
+  auto systemSeconds = [] {
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    return std::int64_t{now.tv_sec};
+  };
+  const std::int64_t before = systemSeconds();
   const std::int64_t wall = w32::detail::WallClockNanoseconds() / 1000000000;
   EXPECT_GE(wall, before);
-  EXPECT_LE(wall, std::time(nullptr));
+  EXPECT_LE(wall, systemSeconds());
 }
 
 TEST(Clock, TimerPeriodCallsSucceed) {
