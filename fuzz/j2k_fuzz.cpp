@@ -1,10 +1,8 @@
 // Decodes the input as a j2k file through the image library's public entry.
 
 #include <cstdint>
-#include <memory>
 
-#include "fuzz/FuzzFiles.h"
-#include "resources/ImageLib.h"
+#include "fuzz/FuzzImages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool loaded = [] {
@@ -12,15 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)loaded;
-  const std::string name = wexo_fuzz::WriteInput(data, size, "fuzz.j2k");
-  std::unique_ptr<ImageLib::Image> image(ImageLib::DecodeJ2k(name));
-  if (image != nullptr) {
-    // Every pixel is read, so uninitialised or short pixel arrays show up.
-    std::uint32_t sum = 0;
-    const std::size_t count = static_cast<std::size_t>(image->mWidth) * image->mHeight;
-    for (std::size_t i = 0; i < count; ++i) sum += image->mBits[i];
-    volatile std::uint32_t sink = sum;
-    (void)sink;
-  }
+  wexo_fuzz::DecodeAndReadPixels(data, size, "fuzz.j2k", ImageLib::DecodeJ2k);
   return 0;
 }

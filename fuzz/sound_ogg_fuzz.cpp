@@ -2,21 +2,9 @@
 
 #include <cstdint>
 
-#include "fuzz/FuzzFiles.h"
-#include "sound/DSoundManager.h"
-
-namespace {
-
-Wexo::DSoundManager& Manager() {
-  static Wexo::DSoundManager manager(reinterpret_cast<w32::HWND>(std::uintptr_t{1}), false);
-  return manager;
-}
-
-}  // namespace
+#include "fuzz/FuzzSounds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string name = wexo_fuzz::WriteInput(data, size, "input.ogg");
-  Manager().DecodeOggFile(7, name);
-  Manager().FreeSound(7);
+  wexo_fuzz::ReadIntoSoundSlot(data, size, "input.ogg", &Wexo::DSoundManager::DecodeOggFile);
   return 0;
 }
