@@ -2,46 +2,36 @@
 // A temporary folder that is the current directory for the length of one test.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
+
+#include "tests/support/ScratchFolder.h"
 
 namespace files_test {
 
 class TempFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "wexo-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    std::filesystem::current_path(root_);
+    folder_.emplace("wexo-files");
+    root_ = folder_->Path();
   }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
+  void TearDown() override { folder_.reset(); }
 
   // Writes `bytes` to `path` (relative to the folder), creating its directories.
   static void Put(const std::filesystem::path& path, const std::string& bytes) {
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    Wexo::testing::WriteFileBytes(path, bytes);
   }
 
   static std::string Get(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return Wexo::testing::ReadFileText(path);
   }
 
   std::filesystem::path root_;
 
  private:
-  std::filesystem::path previous_;
+  std::optional<Wexo::testing::ScratchFolder> folder_;
 };
 
 }  // namespace files_test

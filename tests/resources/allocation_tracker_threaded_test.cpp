@@ -1,27 +1,20 @@
 // The allocation tracker's table is shared by every thread that records or releases blocks.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/testing/faults.h"
 #include "resources/AllocationTracker.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace Wexo {
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(AllocationTrackerThreadedTest, ConcurrentRecordsAndReleasesAllCount) {
-  const fs::path previous = fs::current_path();
-  std::string pattern = (fs::temp_directory_path() / "wexo-tracker-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  fs::current_path(pattern);
+  testing::ScratchFolder folder("wexo-tracker");
 
   AllocationTracker tracker;
   constexpr int kThreads = 4;
@@ -41,13 +34,8 @@ TEST(AllocationTrackerThreadedTest, ConcurrentRecordsAndReleasesAllCount) {
     w32::testing::CaptureDebugOutput quiet;
     tracker.WriteLeakReport();
   }
-  std::ifstream in("mem_leaks.txt");
-  const std::string report((std::istreambuf_iterator<char>(in)), {});
+  const std::string report = testing::ReadFileText("mem_leaks.txt");
   EXPECT_NE(report.find("Total Unfreed: 2000 bytes (1KB)\n\n"), std::string::npos) << report.size();
-
-  fs::current_path(previous);
-  std::error_code ignored;
-  fs::remove_all(pattern, ignored);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <time.h>
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/testing/faults.h"
@@ -16,6 +16,7 @@
 #include "resources/AllocationTracker.h"
 #include "resources/DebugOutput.h"
 #include "resources/FileUtils.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace Wexo {
 namespace {
@@ -25,32 +26,21 @@ namespace fs = std::filesystem;
 class FileUtilsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "wexo-utils-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::current_path(root_);
+    folder_.emplace("wexo-utils");
+    root_ = folder_->Path();
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  void TearDown() override { folder_.reset(); }
 
   static void Put(const fs::path& path, const std::string& bytes) {
-    if (path.has_parent_path()) fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
+    testing::WriteFileBytes(path, bytes);
   }
 
-  static std::string Get(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Get(const fs::path& path) { return testing::ReadFileText(path); }
 
   fs::path root_;
 
  private:
-  fs::path previous_;
+  std::optional<testing::ScratchFolder> folder_;
 };
 
 TEST_F(FileUtilsTest, MakeDirectoriesCreatesEveryLevelAndRepeats) {

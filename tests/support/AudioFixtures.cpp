@@ -1,14 +1,11 @@
 #include "tests/support/AudioFixtures.h"
 
-#include <stdlib.h>
 #include <tremor/ivorbiscodec.h>
 #include <tremor/ivorbisfile.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <stdexcept>
 
 namespace audio_fixtures {
 
@@ -182,28 +179,9 @@ bool TremorDecode(const Bytes& ogg, TremorPcm& out) {
 }
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  Wexo::testing::WriteFileBytes(path, bytes);
 }
 
-Bytes ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-ScratchFolder::ScratchFolder() {
-  previous_ = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "wexo-audio-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
-  std::filesystem::current_path(root_);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::filesystem::current_path(previous_);
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
-}
+Bytes ReadFile(const std::filesystem::path& path) { return Wexo::testing::ReadFileBytes(path); }
 
 }  // namespace audio_fixtures

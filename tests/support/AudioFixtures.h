@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/ScratchFolder.h"
+
 namespace audio_fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -64,18 +66,6 @@ bool TremorDecode(const Bytes& ogg, TremorPcm& out);
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 Bytes ReadFile(const std::filesystem::path& path);
 
-// A fresh temporary folder made the current directory while it lives.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& Path() const { return root_; }
-
- private:
-  std::filesystem::path root_;
-  std::filesystem::path previous_;
-};
+using Wexo::testing::ScratchFolder;
 
 }  // namespace audio_fixtures

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "resources/PakWriter.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace Wexo::testing {
 
@@ -30,7 +32,7 @@ class ResourceFolderTest : public ::testing::Test {
   std::filesystem::path root_;
 
  private:
-  std::filesystem::path previous_;
+  std::optional<ScratchFolder> folder_;
 };
 
 // An entry with the given name and data (time 0x01D00000:0x12345678).
