@@ -7,6 +7,7 @@
 #include "resources/PakFile.h"
 #include "resources/StringUtils.h"
 #include "sound/FmodInstance.h"
+#include "sound/SongFade.h"
 #include "sound/Truncate.h"
 #include "sound/WaveOutVolume.h"
 
@@ -359,15 +360,7 @@ void BassMusicInterface::SetSongAmplification(int id, double value) {
 void BassMusicInterface::Update() {
   for (auto& [id, song] : songs) {
     if (song.fadeStep == 0) continue;
-    song.volume += song.fadeStep;
-    if (song.volume > song.maxVolume) {
-      song.volume = song.maxVolume;
-      song.fadeStep = 0;
-    } else if (song.volume < 0) {
-      song.volume = 0;
-      song.fadeStep = 0;
-      if (song.stopWhenFaded) bassLib->BASS_ChannelStop(song.Handle());
-    }
+    if (StepSongFade(song) && song.stopWhenFaded) bassLib->BASS_ChannelStop(song.Handle());
     ApplyVolume(song);
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/w32/crt.h"
 #include "resources/FileUtils.h"
 #include "resources/PathUtils.h"
+#include "sound/SongFade.h"
 #include "sound/Truncate.h"
 
 namespace Wexo {
@@ -143,17 +144,9 @@ void FModMusicInterface::SetMusicVolume(double volume) {
 void FModMusicInterface::Update() {
   for (auto& [id, song] : songs) {
     if (song.fadeStep == 0) continue;
-    song.volume += song.fadeStep;
-    if (song.volume > song.maxVolume) {
-      song.volume = song.maxVolume;
-      song.fadeStep = 0;
-    } else if (song.volume < 0) {
-      song.volume = 0;
-      song.fadeStep = 0;
-      if (song.stopWhenFaded) {
-        if (song.module) fmodLib->FMUSIC_StopSong(song.module);
-        else fmodLib->FSOUND_StopSound(id);
-      }
+    if (StepSongFade(song) && song.stopWhenFaded) {
+      if (song.module) fmodLib->FMUSIC_StopSong(song.module);
+      else fmodLib->FSOUND_StopSound(id);
     }
     ApplyVolume(id, song);
   }
