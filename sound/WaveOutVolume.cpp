@@ -12,6 +12,17 @@ constexpr DWORD kLineControlsSize = 24;
 constexpr DWORD kControlSize = 148;
 constexpr DWORD kDetailsSize = 24;
 
+// The details record of the one-channel volume control, over `value`.
+MIXERCONTROLDETAILS OneChannelDetails(DWORD controlId, MIXERCONTROLDETAILS_UNSIGNED* value) {
+  MIXERCONTROLDETAILS details{};
+  details.cbStruct = kDetailsSize;
+  details.dwControlID = controlId;
+  details.cChannels = 1;
+  details.cbDetails = 4;
+  details.paDetails = value;
+  return details;
+}
+
 }  // namespace
 
 WaveOutVolume::WaveOutVolume() {
@@ -52,12 +63,7 @@ WaveOutVolume::~WaveOutVolume() {
 DWORD WaveOutVolume::Get() {
   MIXERCONTROLDETAILS_UNSIGNED value{0};
   if (!ok) return 0;
-  MIXERCONTROLDETAILS details{};
-  details.cbStruct = kDetailsSize;
-  details.dwControlID = controlId;
-  details.cChannels = 1;
-  details.cbDetails = 4;
-  details.paDetails = &value;
+  MIXERCONTROLDETAILS details = OneChannelDetails(controlId, &value);
   mixerGetControlDetailsA(mixer, &details, MIXER_OBJECTF_HMIXER);
   return value.dwValue;
 }
@@ -65,12 +71,7 @@ DWORD WaveOutVolume::Get() {
 void WaveOutVolume::Set(DWORD v) {
   if (!ok) return;
   MIXERCONTROLDETAILS_UNSIGNED value{v};
-  MIXERCONTROLDETAILS details{};
-  details.cbStruct = kDetailsSize;
-  details.dwControlID = controlId;
-  details.cChannels = 1;
-  details.cbDetails = 4;
-  details.paDetails = &value;
+  MIXERCONTROLDETAILS details = OneChannelDetails(controlId, &value);
   mixerSetControlDetails(mixer, &details, MIXER_OBJECTF_HMIXER);
 }
 
