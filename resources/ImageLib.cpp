@@ -39,6 +39,11 @@ Image* WrapPixels(int width, int height, std::uint32_t* bits) {
   return image;
 }
 
+bool WritableImage(const Image* image) {
+  return image != nullptr && image->mWidth >= 0 && image->mHeight >= 0 &&
+         (image->mBits != nullptr || image->mWidth == 0 || image->mHeight == 0);
+}
+
 }  // namespace detail
 
 Image* DecodeTga(const std::string& path) {

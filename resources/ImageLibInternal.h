@@ -18,4 +18,8 @@ std::uint32_t* AllocatePixels(int width, int height, Fill fill = Fill::Zeroed);
 // Wraps pixels from AllocatePixels in a picture.
 Image* WrapPixels(int width, int height, std::uint32_t* bits);
 
+// True when the writers can take the picture: sizes not negative, pixels behind any picture that
+// is not empty.
+bool WritableImage(const Image* image);
+
 }  // namespace ImageLib::detail

@@ -117,10 +117,7 @@ Image* DecodePng(const std::string& path) {
 }
 
 bool WritePngFile(const std::string& path, Image* image) {
-  if (image == nullptr || image->mWidth < 0 || image->mHeight < 0 ||
-      (image->mBits == nullptr && image->mWidth > 0 && image->mHeight > 0)) {
-    return false;
-  }
+  if (!detail::WritableImage(image)) return false;
   Wexo::PakOutputFile output(path);
   if (output.File() == nullptr) return false;
   PngWriteContext ctx;
