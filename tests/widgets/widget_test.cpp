@@ -89,13 +89,21 @@ TEST(ColorsTest, IndexedColoursGrowWithOpaqueBlack) {
   EXPECT_EQ(w.mColors.size(), 6u);
 }
 
-TEST(TextTest, CenteredTextAndItsRectangles) {
+// A graphics context over a recording image, drawing with the fixed font that logs each string.
+class TextTest : public ::testing::Test {
+ protected:
+  TextTest() {
+    font.mLog = &log;
+    g.SetFont(&font);
+  }
+
   FixedFont font;
   std::vector<testing::DrawnString> log;
-  font.mLog = &log;
-  RecordingImage dest(200, 100);
-  Graphics g(&dest);
-  g.SetFont(&font);
+  RecordingImage dest{200, 100};
+  Graphics g{&dest};
+};
+
+TEST_F(TextTest, CenteredTextAndItsRectangles) {
   g.SetColor(Color(1, 2, 3));
   Widget w;
   w.Resize(0, 0, 100, 50);
@@ -116,13 +124,7 @@ TEST(TextTest, CenteredTextAndItsRectangles) {
   EXPECT_EQ(log[1].mColor, 0xFFFF0000u);
 }
 
-TEST(TextTest, MarkupIsOnDuringTextCallsOnly) {
-  FixedFont font;
-  std::vector<testing::DrawnString> log;
-  font.mLog = &log;
-  RecordingImage dest(200, 100);
-  Graphics g(&dest);
-  g.SetFont(&font);
+TEST_F(TextTest, MarkupIsOnDuringTextCallsOnly) {
   Widget w;
   w.Resize(0, 0, 200, 100);
   for (bool before : {false, true}) {
