@@ -619,3 +619,127 @@ TEST(D3dRaster, TexturesExpandToSamplingCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// A random pipeline of the kinds the renderer and the hardware test set, fast and otherwise.
+PipelineState RandomState(std::mt19937& rng, const Canvas& c, const Texture* t0,
+                          const Texture* t1) {
+  auto pick = [&](std::initializer_list<DWORD> values) {
+    return *(values.begin() + std::uniform_int_distribution<std::size_t>(0, values.size() - 1)(rng));
+  };
+  PipelineState s = Plain(c);
+  s.cullMode = pick({D3DCULL_NONE, D3DCULL_NONE, D3DCULL_CW, D3DCULL_CCW});
+  s.blendEnable = pick({0, 1, 1, 1}) != 0;
+  s.srcBlend = pick({D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO});
+  s.destBlend = pick({D3DBLEND_INVSRCALPHA, D3DBLEND_ONE, D3DBLEND_SRCCOLOR});
+  s.specularEnable = pick({0, 1}) != 0;
+  Stage& st0 = s.stages[0];
+  st0.texture = pick({0, 1, 1}) ? t0 : nullptr;
+  st0.colorOp = pick({D3DTOP_MODULATE, D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_ADD});
+  st0.colorArg2 = pick({D3DTA_DIFFUSE, D3DTA_CURRENT});
+  st0.alphaOp = pick({D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_DISABLE, D3DTOP_SELECTARG2});
+  st0.alphaArg2 = pick({D3DTA_DIFFUSE, D3DTA_CURRENT});
+  st0.magFilter = pick({D3DTFG_POINT, D3DTFG_LINEAR});
+  st0.minFilter = pick({D3DTFN_POINT, D3DTFN_LINEAR});
+  st0.addressU = pick({D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR});
+  st0.addressV = pick({D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP});
+  Stage& st1 = s.stages[1];
+  st1.colorOp = pick({D3DTOP_DISABLE, D3DTOP_ADD, D3DTOP_MODULATE});
+  st1.texture = pick({0, 1}) ? t1 : nullptr;
+  st1.texCoordIndex = pick({0, 1});
+  st1.alphaOp = pick({D3DTOP_DISABLE, D3DTOP_MODULATE});
+  return s;
+}
+
+Vertex RandomVertex(std::mt19937& rng, bool wild) {
+  std::uniform_real_distribution<float> pos(-20.0f, 60.0f), uv(-0.5f, 1.5f);
+  std::uniform_int_distribution<int> kind(0, 15);
+  Vertex v = V(pos(rng), pos(rng), rng(), uv(rng), uv(rng));
+  v.specular = kind(rng) < 8 ? 0u : static_cast<std::uint32_t>(rng());
+  v.uv[1][0] = uv(rng);
+  v.uv[1][1] = uv(rng);
+  if (wild) {
+    const float odd[] = {NAN, INFINITY, -INFINITY, 3e38f, -3e38f, 1e7f, -1e7f, 1e-30f};
+    switch (kind(rng)) {
+      case 0: v.x = odd[rng() % 8]; break;
+      case 1: v.y = odd[rng() % 8]; break;
+      case 2: v.uv[0][0] = odd[rng() % 8]; break;
+      case 3: v.uv[1][1] = odd[rng() % 8]; break;
+      default: break;
+    }
+  }
+  return v;
+}
+
+TEST(D3dRaster, FastSpansGiveTheGeneralLoopsPixels) {
+  std::mt19937 rng(99);
+  Tex t0(16, 8), t1(4, 4);
+  for (auto& v : t0.texels) v = rng();
+  for (auto& v : t1.texels) v = rng();
+  for (std::size_t i = 0; i < t0.texels.size(); i += 5) t0.texels[i] |= 0xFF000000u;  // opaque
+  for (std::size_t i = 3; i < t0.texels.size(); i += 7) t0.texels[i] &= 0x00FFFFFFu;  // clear
+  Texture v0 = t0.View(), v1 = t1.View();
+  for (int round = 0; round < 400; ++round) {
+    TargetFormat f = static_cast<TargetFormat>(round % 3);
+    Canvas fast(40, 30, f), general(40, 30, f);
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        std::uint32_t bg = rng();
+        WritePixel(fast.target, x, y, bg);
+        WritePixel(general.target, x, y, bg);
+      }
+    }
+    PipelineState s = RandomState(rng, fast, &v0, &v1);
+    std::vector<Vertex> verts;
+    if (round % 4 == 0) {
+      // A texel-aligned quad, the case whose bilinear taps collapse.
+      float x0 = static_cast<float>(rng() % 20) - 0.5f, y0 = static_cast<float>(rng() % 20) - 0.5f;
+      std::uint32_t colour = rng();
+      verts = {V(x0, y0, colour, 0, 0), V(x0, y0 + 8, colour, 0, 1), V(x0 + 16, y0, colour, 1, 0),
+               V(x0 + 16, y0 + 8, colour, 1, 1)};
+    } else {
+      bool flat = round % 3 == 0;
+      std::uint32_t colour = rng();
+      for (int k = 0; k < 6; ++k) {
+        verts.push_back(RandomVertex(rng, false));
+        if (flat) verts.back().diffuse = colour;
+      }
+    }
+    D3DPRIMITIVETYPE type = round % 4 == 0 ? D3DPT_TRIANGLESTRIP : D3DPT_TRIANGLELIST;
+    UseGeneralSpansOnly(false);
+    DrawPrimitive(fast.target, s, type, verts.data(), static_cast<int>(verts.size()));
+    UseGeneralSpansOnly(true);
+    DrawPrimitive(general.target, s, type, verts.data(), static_cast<int>(verts.size()));
+    UseGeneralSpansOnly(false);
+    ASSERT_EQ(fast.bytes, general.bytes) << "round " << round;
+  }
+}
+
+TEST(D3dRaster, RandomPrimitivesNeverWriteOutsideTheTarget) {
+  // Exactly sized targets with guard bytes; wild positions and texture coordinates, slivers,
+  // counts that do not fit; the sanitizers watch the rest.
+  std::mt19937 rng(5);
+  Tex t0(8, 8), t1(2, 2);
+  for (auto& v : t0.texels) v = rng();
+  Texture v0 = t0.View(), v1 = t1.View();
+  const D3DPRIMITIVETYPE types[] = {D3DPT_TRIANGLELIST, D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN,
+                                    D3DPT_LINESTRIP, D3DPT_LINELIST};
+  for (int round = 0; round < 300; ++round) {
+    Canvas c(1 + static_cast<int>(rng() % 37), 1 + static_cast<int>(rng() % 23),
+             static_cast<TargetFormat>(round % 3));
+    PipelineState s = RandomState(rng, c, &v0, &v1);
+    if (round % 5 == 0) s.clip = Rect{-5, -5, 1 << 20, 1 << 20};  // a viewport past the target
+    std::vector<Vertex> verts;
+    int n = static_cast<int>(rng() % 9);
+    for (int k = 0; k < n; ++k) verts.push_back(RandomVertex(rng, true));
+    if (round % 7 == 0 && n >= 3) {
+      verts[2].x = verts[0].x + 1e-4f;  // a sliver
+      verts[2].y = verts[0].y + 1e4f;
+    }
+    DrawPrimitive(c.target, s, types[rng() % 5], verts.data(), n);
+    ASSERT_TRUE(c.GuardsIntact()) << "round " << round;
+  }
+}
+
+}  // namespace

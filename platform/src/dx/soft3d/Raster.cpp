@@ -27,6 +27,8 @@ constexpr double kValueLimit = static_cast<double>(std::int64_t{1} << 50);
 constexpr double kStepLimit = static_cast<double>(std::int64_t{1} << 40);
 // Texture coordinates in texels are limited to this before the plane set-up.
 constexpr double kTexelLimit = static_cast<double>(1 << 22);
+bool gGeneralOnly = false;
+
 // Largest target side the clip allows.
 constexpr int kMaxSide = 1 << 16;
 
@@ -103,8 +105,15 @@ struct StageSetup {
 };
 
 // Everything a span needs, fixed per primitive.
+struct Setup;
+using SpanFn = void (*)(const Target& t, const Setup& s, int y, int x0, int x1);
+
 struct Setup {
   const PipelineState* state = nullptr;
+  // A span loop specialised for this primitive, or null for the general one.
+  SpanFn fast = nullptr;
+  bool modulateColour = true;  // fast path: texture colour times diffuse, else the texture's
+  int alphaSource = 0;         // fast path: 0 texture x diffuse, 1 texture, 2 diffuse
   StageSetup stages[kStages];
   int stageCount = 0;  // stages before the first DISABLE colour op
   Plane diffuse[4];    // b, g, r, a
@@ -119,12 +128,36 @@ struct Rgba {
   int c[4];  // b, g, r, a
 };
 
-std::uint32_t Sample(const Texture& t, const Stage& stage, bool linear, std::int64_t s,
-                     std::int64_t u) {
+// The four channels of a texel, one per 16-bit lane.
+inline std::uint64_t Spread(std::uint32_t c) {
+  std::uint64_t v = c;
+  return (v & 0xFF) | ((v & 0xFF00) << 8) | ((v & 0xFF0000) << 16) | ((v & 0xFF000000u) << 24);
+}
+
+inline std::uint32_t Gather(std::uint64_t v) {
+  return static_cast<std::uint32_t>((v & 0xFF) | ((v >> 8) & 0xFF00) | ((v >> 16) & 0xFF0000) |
+                                    ((v >> 24) & 0xFF000000u));
+}
+
+constexpr std::uint64_t kLaneMask = 0x00FF00FF00FF00FFull;
+constexpr std::uint64_t kLaneHalf = 0x0080008000800080ull;
+
+// Bilinear weighting of four texels with 8-bit fractions: first along x, rounded, then along y,
+// rounded. A zero fraction gives the first texel exactly.
+inline std::uint32_t Bilinear(std::uint32_t c00, std::uint32_t c10, std::uint32_t c01,
+                              std::uint32_t c11, std::uint32_t fx, std::uint32_t fy) {
+  std::uint64_t top = ((Spread(c00) * (256 - fx) + Spread(c10) * fx + kLaneHalf) >> 8) & kLaneMask;
+  std::uint64_t bottom =
+      ((Spread(c01) * (256 - fx) + Spread(c11) * fx + kLaneHalf) >> 8) & kLaneMask;
+  return Gather(((top * (256 - fy) + bottom * fy + kLaneHalf) >> 8) & kLaneMask);
+}
+
+inline std::uint32_t Sample(const Texture& t, DWORD addressU, DWORD addressV, bool linear,
+                            std::int64_t s, std::int64_t u) {
   const std::uint32_t* texels = t.texels;
   if (!linear) {
-    int x = Address(s >> kFracBits, t.width, stage.addressU);
-    int y = Address(u >> kFracBits, t.height, stage.addressV);
+    int x = Address(s >> kFracBits, t.width, addressU);
+    int y = Address(u >> kFracBits, t.height, addressV);
     return texels[static_cast<std::size_t>(y) * t.width + x];
   }
   std::int64_t sx = s - kHalf;
@@ -133,26 +166,14 @@ std::uint32_t Sample(const Texture& t, const Stage& stage, bool linear, std::int
   std::int64_t iy = sy >> kFracBits;
   std::uint32_t fx = static_cast<std::uint32_t>((sx >> (kFracBits - 8)) & 0xFF);
   std::uint32_t fy = static_cast<std::uint32_t>((sy >> (kFracBits - 8)) & 0xFF);
-  int x0 = Address(ix, t.width, stage.addressU);
-  int y0 = Address(iy, t.height, stage.addressV);
+  int x0 = Address(ix, t.width, addressU);
+  int y0 = Address(iy, t.height, addressV);
   if (fx == 0 && fy == 0) return texels[static_cast<std::size_t>(y0) * t.width + x0];
-  int x1 = Address(ix + 1, t.width, stage.addressU);
-  int y1 = Address(iy + 1, t.height, stage.addressV);
-  std::uint32_t c00 = texels[static_cast<std::size_t>(y0) * t.width + x0];
-  std::uint32_t c10 = texels[static_cast<std::size_t>(y0) * t.width + x1];
-  std::uint32_t c01 = texels[static_cast<std::size_t>(y1) * t.width + x0];
-  std::uint32_t c11 = texels[static_cast<std::size_t>(y1) * t.width + x1];
-  std::uint32_t w00 = (256 - fx) * (256 - fy);
-  std::uint32_t w10 = fx * (256 - fy);
-  std::uint32_t w01 = (256 - fx) * fy;
-  std::uint32_t w11 = fx * fy;
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    std::uint32_t v = ((c00 >> shift) & 0xFF) * w00 + ((c10 >> shift) & 0xFF) * w10 +
-                      ((c01 >> shift) & 0xFF) * w01 + ((c11 >> shift) & 0xFF) * w11;
-    out |= ((v + 32768u) >> 16) << shift;
-  }
-  return out;
+  int x1 = Address(ix + 1, t.width, addressU);
+  int y1 = Address(iy + 1, t.height, addressV);
+  const std::uint32_t* r0 = texels + static_cast<std::size_t>(y0) * t.width;
+  const std::uint32_t* r1 = texels + static_cast<std::size_t>(y1) * t.width;
+  return Bilinear(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
 }
 
 Rgba Unpack(std::uint32_t argb) {
@@ -266,8 +287,8 @@ void ShadePixel(const Setup& s, const Rgba& diffuse, const Rgba& specular,
     const StageSetup& ss = s.stages[i];
     if (ss.texture == nullptr) continue;
     const Stage& stage = state.stages[i];
-    Rgba texel = Unpack(Sample(*ss.texture, stage, ss.linear, st[ss.coordSet][0],
-                               st[ss.coordSet][1]));
+    Rgba texel = Unpack(Sample(*ss.texture, stage.addressU, stage.addressV, ss.linear,
+                               st[ss.coordSet][0], st[ss.coordSet][1]));
     Rgba a1, a2, out;
     Argument(stage.colorArg1, diffuse, current, texel, specular, factor, a1);
     Argument(stage.colorArg2, diffuse, current, texel, specular, factor, a2);
@@ -324,11 +345,211 @@ void ShadeSpanT(const Target& t, const Setup& s, int y, int x0, int x1) {
 
 void ShadeSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
   if (x0 >= x1) return;
+  if (s.fast != nullptr) {
+    s.fast(t, s, y, x0, x1);
+    return;
+  }
   switch (t.format) {
     case TargetFormat::X8R8G8B8: ShadeSpanT<TargetFormat::X8R8G8B8>(t, s, y, x0, x1); break;
     case TargetFormat::R5G6B5: ShadeSpanT<TargetFormat::R5G6B5>(t, s, y, x0, x1); break;
     case TargetFormat::X1R5G5B5: ShadeSpanT<TargetFormat::X1R5G5B5>(t, s, y, x0, x1); break;
   }
+}
+
+// ---- Fast spans ------------------------------------------------------------------------------
+// The pipelines the renderer draws nearly everything with: one texture (or none) modulated by
+// the diffuse colour, no specular, and no blend, alpha blending, additive or one-plus-one. They
+// compute exactly what the general loop computes, with the choices made once per primitive.
+
+enum class SampleKind { None, Point, Linear };
+enum class BlendKind { None, Alpha, Add, OneOne };
+
+template <TargetFormat F, SampleKind K, BlendKind B, bool Interpolated>
+void FastSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
+  std::int64_t ox = x0 - s.rx;
+  std::int64_t oy = y - s.ry;
+  std::int64_t dv[4];
+  int d[4];
+  for (int c = 0; c < 4; ++c) {
+    dv[c] = s.diffuse[c].base + s.diffuse[c].dx * ox + s.diffuse[c].dy * oy;
+    d[c] = ColourOf(dv[c]);
+  }
+  const StageSetup& ss = s.stages[0];
+  const Stage& stage = s.state->stages[0];
+  const Plane& ps = s.st[ss.coordSet][0];
+  const Plane& pt = s.st[ss.coordSet][1];
+  std::int64_t sv = ps.base + ps.dx * ox + ps.dy * oy;
+  std::int64_t tv = pt.base + pt.dx * ox + pt.dy * oy;
+  const bool modulate = s.modulateColour;
+  const int alphaSource = s.alphaSource;
+  std::uint8_t* dst = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch +
+                      static_cast<std::ptrdiff_t>(x0) * BytesPerPixel<F>();
+  for (int x = x0; x < x1; ++x, dst += BytesPerPixel<F>()) {
+    if constexpr (Interpolated) {
+      for (int c = 0; c < 4; ++c) d[c] = ColourOf(dv[c]);
+    }
+    int c[3];
+    int a;
+    if constexpr (K == SampleKind::None) {
+      c[0] = d[0];
+      c[1] = d[1];
+      c[2] = d[2];
+      a = d[3];
+    } else {
+      std::uint32_t texel = Sample(*ss.texture, stage.addressU, stage.addressV,
+                                   K == SampleKind::Linear, sv, tv);
+      sv += ps.dx;
+      tv += pt.dx;
+      int tc[4] = {static_cast<int>(texel & 0xFF), static_cast<int>((texel >> 8) & 0xFF),
+                   static_cast<int>((texel >> 16) & 0xFF), static_cast<int>(texel >> 24)};
+      for (int k = 0; k < 3; ++k) {
+        c[k] = modulate ? static_cast<int>(Mul8(static_cast<std::uint32_t>(tc[k]),
+                                                static_cast<std::uint32_t>(d[k])))
+                        : tc[k];
+      }
+      a = alphaSource == 0 ? static_cast<int>(Mul8(static_cast<std::uint32_t>(tc[3]),
+                                                   static_cast<std::uint32_t>(d[3])))
+          : alphaSource == 1 ? tc[3]
+                             : d[3];
+    }
+    if constexpr (Interpolated) {
+      for (int k = 0; k < 4; ++k) dv[k] += s.diffuse[k].dx;
+    }
+    if constexpr (B == BlendKind::None) {
+      WriteRgb<F>(dst, c);
+    } else if constexpr (B == BlendKind::Alpha) {
+      if (a == 0) continue;
+      if (a != 255) {
+        int old[3];
+        ReadRgb<F>(dst, old);
+        std::uint32_t ua = static_cast<std::uint32_t>(a);
+        for (int k = 0; k < 3; ++k) {
+          c[k] = static_cast<int>(Mul8(static_cast<std::uint32_t>(c[k]), ua) +
+                                  Mul8(static_cast<std::uint32_t>(old[k]), 255 - ua));
+        }
+      }
+      WriteRgb<F>(dst, c);
+    } else {
+      if constexpr (B == BlendKind::Add) {
+        if (a == 0) continue;
+      }
+      int old[3];
+      ReadRgb<F>(dst, old);
+      for (int k = 0; k < 3; ++k) {
+        int add = B == BlendKind::Add ? static_cast<int>(Mul8(static_cast<std::uint32_t>(c[k]),
+                                                              static_cast<std::uint32_t>(a)))
+                                      : c[k];
+        c[k] = std::min(255, add + old[k]);
+      }
+      WriteRgb<F>(dst, c);
+    }
+  }
+}
+
+template <TargetFormat F, SampleKind K, BlendKind B>
+SpanFn PickInterpolation(bool interpolated) {
+  return interpolated ? &FastSpan<F, K, B, true> : &FastSpan<F, K, B, false>;
+}
+
+template <TargetFormat F, SampleKind K>
+SpanFn PickBlend(BlendKind b, bool interpolated) {
+  switch (b) {
+    case BlendKind::None: return PickInterpolation<F, K, BlendKind::None>(interpolated);
+    case BlendKind::Alpha: return PickInterpolation<F, K, BlendKind::Alpha>(interpolated);
+    case BlendKind::Add: return PickInterpolation<F, K, BlendKind::Add>(interpolated);
+    case BlendKind::OneOne: return PickInterpolation<F, K, BlendKind::OneOne>(interpolated);
+  }
+  return nullptr;
+}
+
+template <TargetFormat F>
+SpanFn PickSample(SampleKind k, BlendKind b, bool interpolated) {
+  switch (k) {
+    case SampleKind::None: return PickBlend<F, SampleKind::None>(b, interpolated);
+    case SampleKind::Point: return PickBlend<F, SampleKind::Point>(b, interpolated);
+    case SampleKind::Linear: return PickBlend<F, SampleKind::Linear>(b, interpolated);
+  }
+  return nullptr;
+}
+
+SpanFn PickFast(TargetFormat f, SampleKind k, BlendKind b, bool interpolated) {
+  switch (f) {
+    case TargetFormat::X8R8G8B8: return PickSample<TargetFormat::X8R8G8B8>(k, b, interpolated);
+    case TargetFormat::R5G6B5: return PickSample<TargetFormat::R5G6B5>(k, b, interpolated);
+    case TargetFormat::X1R5G5B5: return PickSample<TargetFormat::X1R5G5B5>(k, b, interpolated);
+  }
+  return nullptr;
+}
+
+bool IsConstant(const Plane& p) { return p.dx == 0 && p.dy == 0; }
+
+// Whether arguments a and b are the texture and the diffuse colour (CURRENT is the diffuse
+// colour at stage 0), plainly.
+bool TextureAndDiffuse(DWORD a, DWORD b) {
+  auto diffuse = [](DWORD v) { return v == D3DTA_DIFFUSE || v == D3DTA_CURRENT; };
+  return (a == D3DTA_TEXTURE && diffuse(b)) || (b == D3DTA_TEXTURE && diffuse(a));
+}
+
+// Picks a fast span for a primitive whose set-up is complete, or leaves the general one.
+void ChooseFast(const Target& t, Setup& s) {
+  s.fast = nullptr;
+  const PipelineState& state = *s.state;
+  if (s.stageCount == 0) return;
+  if (s.stageCount > 1 && s.stages[1].texture != nullptr) return;
+  if (state.specularEnable) {
+    for (const Plane& p : s.specular) {
+      if (p.base != 0 || !IsConstant(p)) return;
+    }
+  }
+  BlendKind blend;
+  if (!state.blendEnable) {
+    blend = BlendKind::None;
+  } else if (state.srcBlend == D3DBLEND_SRCALPHA && state.destBlend == D3DBLEND_INVSRCALPHA) {
+    blend = BlendKind::Alpha;
+  } else if (state.srcBlend == D3DBLEND_SRCALPHA && state.destBlend == D3DBLEND_ONE) {
+    blend = BlendKind::Add;
+  } else if (state.srcBlend == D3DBLEND_ONE && state.destBlend == D3DBLEND_ONE) {
+    blend = BlendKind::OneOne;
+  } else {
+    return;
+  }
+  SampleKind sample = SampleKind::None;
+  const StageSetup& ss = s.stages[0];
+  if (ss.texture != nullptr) {
+    const Stage& stage = state.stages[0];
+    if (stage.colorOp == D3DTOP_MODULATE && TextureAndDiffuse(stage.colorArg1, stage.colorArg2)) {
+      s.modulateColour = true;
+    } else if (stage.colorOp == D3DTOP_SELECTARG1 && stage.colorArg1 == D3DTA_TEXTURE) {
+      s.modulateColour = false;
+    } else {
+      return;
+    }
+    auto diffuse = [](DWORD v) { return v == D3DTA_DIFFUSE || v == D3DTA_CURRENT; };
+    if (stage.alphaOp == D3DTOP_MODULATE && TextureAndDiffuse(stage.alphaArg1, stage.alphaArg2)) {
+      s.alphaSource = 0;
+    } else if (stage.alphaOp == D3DTOP_SELECTARG1 && stage.alphaArg1 == D3DTA_TEXTURE) {
+      s.alphaSource = 1;
+    } else if (stage.alphaOp == D3DTOP_DISABLE ||
+               (stage.alphaOp == D3DTOP_SELECTARG1 && diffuse(stage.alphaArg1)) ||
+               (stage.alphaOp == D3DTOP_SELECTARG2 && diffuse(stage.alphaArg2))) {
+      s.alphaSource = 2;
+    } else {
+      return;
+    }
+    sample = ss.linear ? SampleKind::Linear : SampleKind::Point;
+    // Every centre on a texel centre: the four taps collapse to the one a point sample takes.
+    const Plane& ps = s.st[ss.coordSet][0];
+    const Plane& pt = s.st[ss.coordSet][1];
+    constexpr std::int64_t kWhole = (std::int64_t{1} << kFracBits) - 1;
+    if (sample == SampleKind::Linear && ((ps.base - kHalf) & kWhole) == 0 &&
+        ((pt.base - kHalf) & kWhole) == 0 && (ps.dx & kWhole) == 0 && (ps.dy & kWhole) == 0 &&
+        (pt.dx & kWhole) == 0 && (pt.dy & kWhole) == 0) {
+      sample = SampleKind::Point;
+    }
+  }
+  bool interpolated = false;
+  for (const Plane& p : s.diffuse) interpolated = interpolated || !IsConstant(p);
+  s.fast = PickFast(t.format, sample, blend, interpolated);
 }
 
 Rect ClipOf(const Target& t, const PipelineState& state) {
@@ -487,6 +708,8 @@ void SetupAttributes(const Setup& base, const Vertex* v[3], const PlaneBasis& b,
 
 }  // namespace
 
+void UseGeneralSpansOnly(bool on) { gGeneralOnly = on; }
+
 int VertexStride(DWORD fvf) {
   switch (fvf) {
     case D3DFVF_TLVERTEX: return 32;
@@ -565,6 +788,7 @@ void DrawTriangle(const Target& target, const PipelineState& state, const Vertex
   s.ry = static_cast<int>(std::clamp(std::floor(miny), static_cast<double>(clip.y0),
                                      static_cast<double>(clip.y1)));
   SetupAttributes(s, v, basis, s);
+  if (!gGeneralOnly) ChooseFast(target, s);
 
   std::int64_t X[9], Y[9];
   for (int i = 0; i < poly.n; ++i) {
@@ -659,7 +883,7 @@ bool DrawPrimitive(const Target& target, const PipelineState& state, D3DPRIMITIV
 
 std::uint32_t ReadPixel(const Target& t, int x, int y) {
   const std::uint8_t* p = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch;
-  int c[3];
+  int c[3] = {0, 0, 0};
   switch (t.format) {
     case TargetFormat::X8R8G8B8: ReadRgb<TargetFormat::X8R8G8B8>(p + 4 * x, c); break;
     case TargetFormat::R5G6B5: ReadRgb<TargetFormat::R5G6B5>(p + 2 * x, c); break;

@@ -100,6 +100,10 @@ void Fill(const Target& target, Rect rect, std::uint32_t argb);
 std::uint32_t ReadPixel(const Target& target, int x, int y);
 void WritePixel(const Target& target, int x, int y, std::uint32_t argb);
 
+// Tests: draw every pixel through the general span loop, not the specialised ones that must give
+// the same pixels.
+void UseGeneralSpansOnly(bool on);
+
 // x.y/255 rounded to nearest, for 8-bit x and y.
 inline std::uint32_t Mul8(std::uint32_t x, std::uint32_t y) {
   std::uint32_t t = x * y + 128u;
