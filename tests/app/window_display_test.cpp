@@ -1,0 +1,351 @@
+// The main window and the display on it: placement, full screen when the window does not fit,
+// the display's failures at creation and at presentation, mode switches, and cursors.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "display/DDInterface.h"
+#include "graphics/MemoryImage.h"
+#include "platform/testing/faults.h"
+#include "platform/w32/user.h"
+#include "tests/support/app/AppTestKit.h"
+
+namespace {
+
+using wexo_test::AppSandbox;
+using wexo_test::TestApp;
+
+// Runs `init` and returns the exit code it ended with, or -1 when it returned.
+template <typename F>
+long long ExitCodeOf(F init) {
+  try {
+    init();
+  } catch (const w32::ProcessExit& exit) {
+    return exit.code;
+  }
+  return -1;
+}
+
+class WindowAndDisplay : public ::testing::Test {
+ protected:
+  // Each application keeps its settings under a key of its own, so one run's saved settings
+  // never reach the next.
+  std::unique_ptr<TestApp> NewApp() {
+    auto app = std::make_unique<TestApp>();
+    app->commandLineGiven = true;
+    app->registryKey = "WexoTest" + std::to_string(++keys_);
+    return app;
+  }
+  int keys_ = 0;
+  void TearDown() override {
+    Wexo::gDisplayLost = false;
+    Wexo::gD3DRenderTargetFailed = false;
+  }
+  w32::RECT WindowRect(w32::HWND window) {
+    w32::RECT rect = {};
+    w32::GetWindowRect(window, &rect);
+    return rect;
+  }
+  std::string LastBoxText() {
+    auto boxes = sandbox.host.Boxes();
+    return boxes.empty() ? std::string() : boxes.back().textUtf8;
+  }
+
+  AppSandbox sandbox;
+};
+
+TEST_F(WindowAndDisplay, AWindowIsPlacedInsideTheWorkArea) {
+  struct Case {
+    int preferredX;
+    int preferredY;
+    int x;
+    int y;
+  };
+  for (Case c : {Case{-1, -1, 192, 110}, Case{-50, 900, 4, 284}, Case{500, 100, 380, 100},
+                 Case{30, 40, 30, 40}}) {
+    SCOPED_TRACE(::testing::Message() << c.preferredX << "," << c.preferredY);
+    auto app = NewApp();
+    app->StoreSettingInt("PreferredX", c.preferredX);
+    app->StoreSettingInt("PreferredY", c.preferredY);
+    app->Init();
+    w32::RECT rect = WindowRect(app->mainWindow);
+    EXPECT_EQ(rect.left, c.x);
+    EXPECT_EQ(rect.top, c.y);
+    EXPECT_EQ(rect.right - rect.left, 640);
+    EXPECT_TRUE(app->windowedActual);
+    EXPECT_TRUE(app->initialized);
+  }
+}
+
+TEST_F(WindowAndDisplay, AMovedWindowIsReopenedWhereTheUserLeftIt) {
+  auto app = NewApp();
+  app->Init();
+  w32::ShowWindow(app->mainWindow, w32::SW_SHOW);
+  w32::SetWindowPos(app->mainWindow, nullptr, 300, 200, 0, 0,
+                    w32::SWP_NOSIZE | w32::SWP_NOZORDER);
+  while (app->HandleQueuedMessage()) {
+  }
+  EXPECT_EQ(app->preferredX, 300);
+  EXPECT_EQ(app->preferredY, 200);
+  app->ChangeDisplayMode();
+  w32::RECT rect = WindowRect(app->mainWindow);
+  EXPECT_EQ(rect.left, 300);
+  EXPECT_EQ(rect.top, 200);
+}
+
+TEST_F(WindowAndDisplay, ADrawingAreaThatDoesNotFitStartsAndStaysFullScreen) {
+  auto app = NewApp();
+  app->width = 1024;
+  app->height = 768;
+  app->Init();
+  EXPECT_TRUE(app->forcedFullScreen);
+  EXPECT_FALSE(app->windowedActual);
+  app->ChangeDisplayMode(true);
+  EXPECT_FALSE(app->windowedActual);
+  EXPECT_FALSE(app->windowed);
+}
+
+TEST_F(WindowAndDisplay, DisplayFailuresAtCreationFallBackOrEnd) {
+  auto subject = [&](auto setUp, auto check) {
+    auto app = NewApp();
+    setUp(*app);
+    long long code = ExitCodeOf([&] { app->Init(); });
+    check(*app, code);
+    app->loaderFinished = true;
+  };
+  {
+    SCOPED_TRACE("a window on a 24-bit desktop goes full screen");
+    w32::testing::DesktopDepth depth(24);
+    subject([](TestApp&) {},
+            [](TestApp& app, long long code) {
+              EXPECT_EQ(code, -1);
+              EXPECT_FALSE(app.windowedActual);
+              EXPECT_TRUE(app.forcedFullScreen);
+            });
+  }
+  {
+    SCOPED_TRACE("full screen refused, then a 24-bit window");
+    w32::testing::DesktopDepth depth(24);
+    w32::testing::RefuseExclusiveMode refused;
+    subject([](TestApp& app) { app.StoreSettingInt("ScreenMode", 1); },
+            [&](TestApp& app, long long code) {
+              EXPECT_EQ(code, 1);
+              EXPECT_TRUE(app.desktopDepthUnusable);
+              EXPECT_EQ(LastBoxText(), "Please set your desktop color depth to 16 bit.");
+            });
+  }
+  {
+    SCOPED_TRACE("a refused mode falls back to a window");
+    w32::testing::RefuseDisplayMode refused;
+    subject([](TestApp& app) { app.StoreSettingInt("ScreenMode", 1); },
+            [](TestApp& app, long long code) {
+              EXPECT_EQ(code, -1);
+              EXPECT_TRUE(app.windowedActual);
+              EXPECT_TRUE(app.desktopDepthUnusable);
+            });
+  }
+  {
+    SCOPED_TRACE("refused 3D is switched off and the display reopened");
+    w32::testing::RefuseDirect3D refused;
+    subject([](TestApp& app) { app.StoreSettingBool("Is3D", true); },
+            [](TestApp& app, long long code) {
+              EXPECT_EQ(code, -1);
+              EXPECT_FALSE(app.IsHardwareDrawing());
+              EXPECT_TRUE(app.hardware3DChanged);
+              EXPECT_TRUE(app.hardware3DFromSettings);
+              EXPECT_TRUE(app.display->mInitialized);
+            });
+  }
+  {
+    SCOPED_TRACE("a surface failure with 3D off ends the program");
+    w32::testing::FailDisplaySurface failing;
+    subject([](TestApp&) {},
+            [&](TestApp&, long long code) {
+              EXPECT_EQ(code, 1);
+              EXPECT_EQ(LastBoxText().rfind("Failed to initialize DirectDraw: RESULT_SURFACE_FAIL "
+                                            "CreateSurface",
+                                            0),
+                        0u)
+                  << LastBoxText();
+            });
+  }
+  {
+    SCOPED_TRACE("a window that cannot fit is not rescued by a window");
+    w32::testing::RefuseExclusiveMode refused;
+    subject([](TestApp& app) {
+              app.width = 1024;
+              app.height = 768;
+            },
+            [&](TestApp&, long long code) {
+              EXPECT_EQ(code, 1);
+              EXPECT_EQ(LastBoxText().rfind(
+                            "Failed to initialize DirectDraw: RESULT_EXCLUSIVE_FAIL ", 0),
+                        0u)
+                  << LastBoxText();
+            });
+  }
+}
+
+// Fails the display's first surface only.
+class FirstSurfaceFails : public TestApp {
+ public:
+  void BeforeDisplayInitHook() override {
+    if (++opens == 1) {
+      fault.emplace();
+    } else {
+      fault.reset();
+    }
+  }
+  int opens = 0;
+  std::optional<w32::testing::FailDisplaySurface> fault;
+};
+
+TEST_F(WindowAndDisplay, ASurfaceFailureWith3DOnTurns3DOff) {
+  FirstSurfaceFails app;
+  app.commandLineGiven = true;
+  app.registryKey = "WexoTest";
+  app.StoreSettingBool("Is3D", true);
+  EXPECT_EQ(ExitCodeOf([&] { app.Init(); }), -1);
+  EXPECT_EQ(app.opens, 2);
+  EXPECT_FALSE(app.IsHardwareDrawing());
+}
+
+TEST_F(WindowAndDisplay, ALostPresentationIsRepairedAndUpdatesGoOn) {
+  auto app = NewApp();
+  app->Init();
+  app->loopRunning = true;
+  app->activeApp = true;
+  Wexo::gD3DRenderTargetFailed = true;
+  app->rebuilds = 0;
+  app->widgets().calls.clear();
+  {
+    w32::testing::LosePrimarySurface lost(1);
+    app->PresentScreen(nullptr);
+  }
+  EXPECT_TRUE(Wexo::gDisplayLost);
+  EXPECT_FALSE(Wexo::gD3DRenderTargetFailed);
+  EXPECT_EQ(app->rebuilds, 1);
+  EXPECT_EQ(app->widgets().Count("InvalidateAll"), 1);
+  EXPECT_EQ(app->widgets().Count("SetScreenImage"), 1);
+  app->TickOnce();
+  EXPECT_EQ(app->updateCount, 1);
+  app->PresentScreen(nullptr);
+  EXPECT_FALSE(Wexo::gDisplayLost);
+}
+
+TEST_F(WindowAndDisplay, RepairsByResult) {
+  {
+    SCOPED_TRACE("3D refused at the repair");
+    auto app = NewApp();
+    app->Init();
+    app->activeApp = true;
+    app->display->mIs3D = true;
+    w32::testing::RefuseDirect3D refused;
+    w32::testing::LosePrimarySurface lost(1);
+    app->PresentScreen(nullptr);
+    EXPECT_FALSE(app->IsHardwareDrawing());
+  }
+  {
+    SCOPED_TRACE("a 24-bit desktop under an active window");
+    auto app = NewApp();
+    app->Init();
+    app->activeApp = true;
+    w32::testing::DesktopDepth depth(24);
+    w32::testing::LosePrimarySurface lost(1);
+    app->PresentScreen(nullptr);
+    EXPECT_FALSE(app->windowedActual);
+    EXPECT_TRUE(app->forcedFullScreen);
+  }
+  {
+    SCOPED_TRACE("a window grown past the desktop with an unusable depth");
+    auto app = NewApp();
+    app->Init();
+    app->activeApp = true;
+    app->desktopDepthUnusable = true;
+    app->width = 2000;
+    w32::testing::LosePrimarySurface lost(1);
+    app->PresentScreen(nullptr);
+    EXPECT_EQ(LastBoxText(), "Please set your desktop color depth to 16 bit.");
+    EXPECT_TRUE(app->shutDown);
+  }
+}
+
+TEST_F(WindowAndDisplay, AltEnterAndMaximisingSwitchModes) {
+  auto app = NewApp();
+  app->Init();
+  app->recording = true;
+  w32::SendMessageA(app->mainWindow, w32::WM_SYSKEYDOWN, w32::VK_RETURN, 0);
+  w32::SendMessageA(app->mainWindow, w32::WM_SYSKEYUP, w32::VK_RETURN, 0);
+  while (app->HandleQueuedMessage()) {
+  }
+  EXPECT_FALSE(app->windowed);
+  EXPECT_FALSE(app->windowedActual);
+  EXPECT_EQ(app->widgets().Count("ClearHeldKeys"), 1);
+  ASSERT_EQ(app->fakeDemo().recorded.size(), 1u) << "only the key-up";
+  EXPECT_EQ(app->fakeDemo().recorded[0].message, w32::WM_SYSKEYUP);
+
+  w32::SendMessageA(app->mainWindow, w32::WM_SYSKEYDOWN, w32::VK_RETURN, 0);
+  while (app->HandleQueuedMessage()) {
+  }
+  EXPECT_TRUE(app->windowedActual);
+  w32::SendMessageA(app->mainWindow, w32::WM_SIZE, w32::SIZE_MAXIMIZED, 0);
+  while (app->HandleQueuedMessage()) {
+  }
+  EXPECT_FALSE(app->windowedActual);
+}
+
+TEST_F(WindowAndDisplay, TheCursorFollowsNumberPictureAndMode) {
+  auto app = NewApp();
+  app->Init();
+  Wexo::MemoryImage picture;
+  picture.Create(4, 4);
+  app->mouseInWindow = true;
+  struct Case {
+    const char* name;
+    int number;
+    bool withPicture;
+    bool custom;
+    bool playback;
+    int systemCursor;  // IDC number, -1 own cursor, 0 none
+    bool visible;
+    bool pictureShown;
+  };
+  const Case cases[] = {
+      {"arrow", 0, false, false, false, 32512, true, false},
+      {"hand", 1, false, false, false, -1, true, false},
+      {"text beam", 3, false, false, false, 32513, true, false},
+      {"hourglass", 10, false, false, false, 32514, true, false},
+      {"none", 11, false, false, false, 0, false, false},
+      {"picture without custom cursors", 0, true, false, false, 32512, true, false},
+      {"custom picture", 0, true, true, false, 0, false, true},
+      {"picture 12 always", 12, true, false, false, 0, false, true},
+      {"playback shows the no sign", 2, true, false, true, 32648, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& image : app->cursorImages) image = nullptr;
+    if (c.withPicture) app->cursorImages[c.number] = &picture;
+    app->customCursors = c.custom;
+    app->playingDemo = c.playback;
+    app->forceRedraw = false;
+    Wexo::Image* before = app->display->mCursorImage;
+    app->SetCursor(c.number);
+    if (c.systemCursor != 0) {
+      EXPECT_EQ(sandbox.host.CursorId(), c.systemCursor);
+    }
+    EXPECT_EQ(sandbox.host.CursorVisible(), c.visible);
+    EXPECT_EQ(app->display->mCursorImage == &picture, c.pictureShown);
+    EXPECT_EQ(app->systemCursorShown, !c.pictureShown);
+    EXPECT_EQ(app->forceRedraw, before != app->display->mCursorImage);
+  }
+  app->playingDemo = false;
+  app->mouseInWindow = false;
+  app->ApplyCursor();
+  EXPECT_EQ(sandbox.host.CursorId(), 32512);
+  EXPECT_EQ(app->display->mCursorImage, nullptr);
+}
+
+}  // namespace
