@@ -1,0 +1,188 @@
+// The display: result codes and names, set-up in a window and full screen with each refused
+// step, presentation to the window, lost presentations, the counted surface lock and the
+// software cursor's picture.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display/DDImage.h"
+#include "display/DDInterface.h"
+#include "display/DisplayAppLink.h"
+#include "platform/testing/faults.h"
+#include "platform/w32/user.h"
+
+namespace {
+
+class FakeApp : public Wexo::DisplayAppLink {
+ public:
+  void RegisterImage(Wexo::MemoryImage*) override { ++registered; }
+  void UnregisterImage(Wexo::MemoryImage*) override { --registered; }
+  void ReleaseImageTextures(Wexo::MemoryImage*) override {}
+  bool IsHardwareDrawing() override { return false; }
+  Wexo::NativeDisplay* GetNativeDisplay() override { return nullptr; }
+  bool CopyTexturesToBits(Wexo::MemoryImage*) override { return false; }
+  void RequestPooledImagePrune() override {}
+  bool IsScreenSurfaceImage(const Wexo::Image*) override { return false; }
+  int DisplayWidth() override { return 320; }
+  int DisplayHeight() override { return 240; }
+  int DisplayColorDepth() override { return 32; }
+  Wexo::ReducedFraction DisplayAspect() override { return {3, 4}; }
+  int MinVideoMemoryMb() override { return 6; }
+  int RecommendedVideoMemoryMb() override { return 14; }
+  bool AllowPageFlip() override { return true; }
+  bool SystemDialogShown() override { return false; }
+  bool WaitForVSync() override { return false; }
+  bool Hardware3DFromSettings() override { return false; }
+  void SetVSyncBroken(bool broken) override { vsyncBroken = broken; }
+  bool StoreSettingString(const std::string&, const std::string&) override { return false; }
+  void RecordOrReplayString(std::string&) override {}
+  void RecordOrReplayBool(bool&) override {}
+
+  int registered = 0;
+  bool vsyncBroken = true;
+};
+
+class Display : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w32::WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = &w32::DefWindowProcA;
+    windowClass.lpszClassName = "DisplayTest";
+    w32::RegisterClassA(&windowClass);
+    window = w32::CreateWindowExA(0, "DisplayTest", "display", w32::WS_POPUP | w32::WS_VISIBLE,
+                                  0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  w32::testing::NullHostSession host;
+  FakeApp app;
+  w32::HWND window = nullptr;
+};
+
+TEST_F(Display, ResultNames) {
+  const char* names[] = {"RESULT_OK",
+                         "RESULT_FAIL",
+                         "RESULT_DD_CREATE_FAIL",
+                         "RESULT_SURFACE_FAIL",
+                         "RESULT_EXCLUSIVE_FAIL",
+                         "RESULT_DISPCHANGE_FAIL",
+                         "RESULT_INVALID_COLORDEPTH",
+                         "RESULT_UNKNOWN",
+                         "RESULT_UNKNOWN"};
+  for (int code = 0; code < 9; ++code) {
+    EXPECT_EQ(Wexo::DDInterface::ResultName(code), names[code]) << code;
+  }
+  EXPECT_EQ(Wexo::DDInterface::ResultName(-1), "RESULT_UNKNOWN");
+}
+
+TEST_F(Display, ASuccessfulSetUpDescribesTheDrawingArea) {
+  Wexo::DDInterface display(&app);
+  ASSERT_EQ(display.Init(window, true), Wexo::RESULT_OK);
+  EXPECT_EQ(display.mPresentationRect, Wexo::Rect(0, 0, 320, 240));
+  EXPECT_EQ(display.mRefreshRate, 60u);
+  EXPECT_EQ(display.mMillisecondsPerFrame, 16u);
+  EXPECT_EQ(display.mRGBBits, 32);
+  EXPECT_EQ(display.mRedShift, 16);
+  EXPECT_FALSE(app.vsyncBroken);
+  ASSERT_NE(display.GetBackBufferImage(), nullptr);
+  EXPECT_EQ(display.GetBackBufferImage()->GetWidth(), 320);
+  EXPECT_EQ(display.mDDImageSet.size(), 1u);
+  EXPECT_FALSE(display.HasDirectDraw());
+  // A second set-up replaces the back buffer instead of adding one.
+  ASSERT_EQ(display.Init(window, true), Wexo::RESULT_OK);
+  EXPECT_EQ(display.mDDImageSet.size(), 1u);
+}
+
+TEST_F(Display, RefusedStepsGiveTheirResults) {
+  struct Case {
+    const char* name;
+    bool windowed;
+    bool is3D;
+    int expected;
+  };
+  auto run = [&](const Case& c) {
+    SCOPED_TRACE(c.name);
+    Wexo::DDInterface display(&app);
+    display.mIs3D = c.is3D;
+    EXPECT_EQ(display.Init(window, c.windowed), c.expected);
+    if (c.expected != Wexo::RESULT_OK && c.expected != Wexo::RESULT_INVALID_COLORDEPTH) {
+      EXPECT_FALSE(display.mErrorString.empty());
+    }
+  };
+  {
+    w32::testing::FailDisplayCreate fault;
+    run({"creation", true, false, Wexo::RESULT_DD_CREATE_FAIL});
+  }
+  {
+    w32::testing::FailDisplaySurface fault;
+    run({"surface", true, false, Wexo::RESULT_SURFACE_FAIL});
+  }
+  {
+    w32::testing::RefuseExclusiveMode fault;
+    run({"exclusive in full screen", false, false, Wexo::RESULT_EXCLUSIVE_FAIL});
+    run({"exclusive does not matter in a window", true, false, Wexo::RESULT_OK});
+  }
+  {
+    w32::testing::RefuseDisplayMode fault;
+    run({"mode", false, false, Wexo::RESULT_DISPCHANGE_FAIL});
+  }
+  {
+    w32::testing::DesktopDepth depth(24);
+    run({"24-bit desktop in a window", true, false, Wexo::RESULT_INVALID_COLORDEPTH});
+    run({"24-bit desktop in full screen", false, false, Wexo::RESULT_OK});
+  }
+  {
+    w32::testing::RefuseDirect3D fault;
+    run({"3D refused", true, true, Wexo::RESULT_3D_FAIL});
+    run({"3D not wanted", true, false, Wexo::RESULT_OK});
+  }
+}
+
+TEST_F(Display, PresentingHandsTheBackBufferToTheWindow) {
+  Wexo::DDInterface display(&app);
+  EXPECT_FALSE(display.Redraw()) << "nothing to present before a set-up";
+  ASSERT_EQ(display.Init(window, true), Wexo::RESULT_OK);
+  std::uint32_t* pixels = display.GetBackBufferImage()->GetPixels();
+  for (int i = 0; i < 320 * 240; ++i) pixels[i] = 0xFF123456;
+  const int before = host.FrameCount();
+  ASSERT_TRUE(display.Redraw());
+  EXPECT_EQ(host.FrameCount(), before + 1);
+  auto frames = host.Frames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back().width, 320);
+  EXPECT_EQ(frames.back().pixels[100] & 0xFFFFFF, 0x123456u);
+  {
+    w32::testing::LosePrimarySurface lost(2);
+    EXPECT_FALSE(display.Redraw());
+    EXPECT_FALSE(display.Redraw());
+    EXPECT_TRUE(display.Redraw());
+  }
+}
+
+TEST_F(Display, SurfaceLocksAreCountedExceptOnThe3DScreen) {
+  Wexo::DDInterface display(&app);
+  ASSERT_EQ(display.Init(window, true), Wexo::RESULT_OK);
+  Wexo::DDImage image(&display);
+  EXPECT_TRUE(image.LockSurface());
+  EXPECT_TRUE(image.LockSurface());
+  EXPECT_EQ(image.mLockCount, 2);
+  EXPECT_TRUE(image.UnlockSurface());
+  EXPECT_TRUE(image.UnlockSurface());
+  EXPECT_EQ(image.mLockCount, 0);
+  display.mIs3D = true;
+  EXPECT_FALSE(display.GetBackBufferImage()->LockSurface());
+  EXPECT_TRUE(image.LockSurface());
+}
+
+TEST_F(Display, TheCursorPictureReportsChanges) {
+  Wexo::DDInterface display(&app);
+  Wexo::DDImage picture(&display);
+  EXPECT_TRUE(display.SetCursorBitmap(&picture));
+  EXPECT_FALSE(display.SetCursorBitmap(&picture));
+  EXPECT_TRUE(display.SetCursorBitmap(nullptr));
+  display.SetCursorPos(10, 20);
+  EXPECT_EQ(display.mCursorX, 10);
+  EXPECT_EQ(display.mCursorY, 20);
+}
+
+}  // namespace
