@@ -1,4 +1,4 @@
-// System metrics and parameters, display settings, web addresses and frame presentation.
+// System metrics, display settings, web addresses and frame presentation.
 
 #include <cstring>
 #include <string>
@@ -6,6 +6,7 @@
 #include "platform/src/host/Host.h"
 #include "platform/src/host/MainThread.h"
 #include "platform/src/host/Text.h"
+#include "platform/src/ui/FrameKeeper.h"
 #include "platform/src/user/UserState.h"
 #include "platform/w32/kernel.h"
 #include "platform/w32/user.h"
@@ -49,15 +50,6 @@ int GetSystemMetrics(int index) {
     default:
       return 0;
   }
-}
-
-BOOL SystemParametersInfoA(UINT action, UINT, LPVOID pvParam, UINT) {
-  if (action == SPI_GETWORKAREA && pvParam) {
-    *static_cast<RECT*>(pvParam) = host::Current().WorkArea();
-    return TRUE;
-  }
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return FALSE;
 }
 
 namespace {
@@ -152,7 +144,9 @@ bool PresentWindowFrame(HWND window, const std::uint32_t* pixels, int width, int
     id = w->hostId;
   }
   if (id == 0) return false;
-  return host::Current().Present(id, pixels, width, height, pitchBytes);
+  if (!host::Current().Present(id, pixels, width, height, pitchBytes)) return false;
+  ui::KeepFrame(window, pixels, width, height, pitchBytes);  // for dialogs drawn over it
+  return true;
 }
 
 }  // namespace w32

@@ -30,3 +30,9 @@
 #if __has_include("platform/testing/faults_d3d.h")
 #include "platform/testing/faults_d3d.h"
 #endif
+#if __has_include("platform/testing/faults_ui.h")
+#include "platform/testing/faults_ui.h"
+#endif
+#if __has_include("platform/testing/faults_crash.h")
+#include "platform/testing/faults_crash.h"
+#endif

@@ -629,9 +629,20 @@ constexpr int SM_TABLETPC = 86;
 // in height; SM_TABLETPC: 0.
 int GetSystemMetrics(int index);
 
+constexpr UINT SPI_GETSCREENSAVETIMEOUT = 0x000E;
+constexpr UINT SPI_GETSCREENSAVEACTIVE = 0x0010;
 constexpr UINT SPI_GETWORKAREA = 0x0030;
-// Only SPI_GETWORKAREA (a RECT) is answered; anything else gives FALSE.
+constexpr UINT SPI_SETSCREENSAVERRUNNING = 0x0061;
+constexpr UINT SPI_GETSCREENSAVERRUNNING = 0x0072;
+// SPI_GETWORKAREA fills a RECT. The desktop's screen saver is never reported: by default
+// SPI_GETSCREENSAVEACTIVE gives FALSE and SPI_GETSCREENSAVETIMEOUT 0 in a BOOL and an int, and
+// SPI_GETSCREENSAVERRUNNING the flag SPI_SETSCREENSAVERRUNNING last stored (uiParam; the old
+// flag goes to an optional BOOL). Tests script the values (platform/testing/faults_ui.h).
+// Anything else, or a null pvParam where one is written, gives FALSE.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIni);
+
+// No system sounds are played: always FALSE.
+BOOL PlaySoundA(LPCSTR sound, HMODULE module, DWORD flags);
 
 constexpr DWORD DM_BITSPERPEL = 0x00040000;
 constexpr DWORD DM_PELSWIDTH = 0x00080000;
