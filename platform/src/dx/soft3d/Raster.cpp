@@ -364,15 +364,75 @@ void ShadeSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
 enum class SampleKind { None, Point, Linear };
 enum class BlendKind { None, Alpha, Add, OneOne };
 
+// x.y/255 rounded in each 16-bit lane, for lanes of 8-bit values and an 8-bit k.
+inline std::uint64_t Mul8Lanes(std::uint64_t v, std::uint32_t k) {
+  std::uint64_t t = v * k + kLaneHalf;
+  return ((t + ((t >> 8) & kLaneMask)) >> 8) & kLaneMask;
+}
+
+template <TargetFormat F>
+inline std::uint32_t ReadArgb(const std::uint8_t* p) {
+  if constexpr (F == TargetFormat::X8R8G8B8) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  } else {
+    int c[3];
+    ReadRgb<F>(p, c);
+    return static_cast<std::uint32_t>(c[0]) | (static_cast<std::uint32_t>(c[1]) << 8) |
+           (static_cast<std::uint32_t>(c[2]) << 16);
+  }
+}
+
+template <TargetFormat F>
+inline void WriteArgb(std::uint8_t* p, std::uint32_t argb) {
+  if constexpr (F == TargetFormat::X8R8G8B8) {
+    argb |= 0xFF000000u;
+    std::memcpy(p, &argb, 4);
+  } else {
+    int c[3] = {static_cast<int>(argb & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+                static_cast<int>((argb >> 16) & 0xFF)};
+    WriteRgb<F>(p, c);
+  }
+}
+
+// A sample whose taps all lie inside the texture is read directly; the rest go through the
+// address modes. Both give the same texel.
+template <bool Linear>
+inline std::uint32_t SampleFast(const Texture& tex, DWORD addressU, DWORD addressV,
+                                std::int64_t s, std::int64_t t) {
+  if constexpr (!Linear) {
+    std::int64_t ix = s >> kFracBits, iy = t >> kFracBits;
+    if (static_cast<std::uint64_t>(ix) < static_cast<std::uint64_t>(tex.width) &&
+        static_cast<std::uint64_t>(iy) < static_cast<std::uint64_t>(tex.height)) {
+      return tex.texels[static_cast<std::size_t>(iy) * tex.width + static_cast<std::size_t>(ix)];
+    }
+  } else {
+    std::int64_t sx = s - kHalf, sy = t - kHalf;
+    std::int64_t ix = sx >> kFracBits, iy = sy >> kFracBits;
+    if (static_cast<std::uint64_t>(ix) < static_cast<std::uint64_t>(tex.width - 1) &&
+        static_cast<std::uint64_t>(iy) < static_cast<std::uint64_t>(tex.height - 1)) {
+      std::uint32_t fx = static_cast<std::uint32_t>((sx >> (kFracBits - 8)) & 0xFF);
+      std::uint32_t fy = static_cast<std::uint32_t>((sy >> (kFracBits - 8)) & 0xFF);
+      const std::uint32_t* r0 =
+          tex.texels + static_cast<std::size_t>(iy) * tex.width + static_cast<std::size_t>(ix);
+      if ((fx | fy) == 0) return r0[0];
+      const std::uint32_t* r1 = r0 + tex.width;
+      return Bilinear(r0[0], r0[1], r1[0], r1[1], fx, fy);
+    }
+  }
+  return Sample(tex, addressU, addressV, Linear, s, t);
+}
+
 template <TargetFormat F, SampleKind K, BlendKind B, bool Interpolated>
 void FastSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
   std::int64_t ox = x0 - s.rx;
   std::int64_t oy = y - s.ry;
   std::int64_t dv[4];
-  int d[4];
+  std::uint32_t d[4];
   for (int c = 0; c < 4; ++c) {
     dv[c] = s.diffuse[c].base + s.diffuse[c].dx * ox + s.diffuse[c].dy * oy;
-    d[c] = ColourOf(dv[c]);
+    d[c] = static_cast<std::uint32_t>(ColourOf(dv[c]));
   }
   const StageSetup& ss = s.stages[0];
   const Stage& stage = s.state->stages[0];
@@ -382,66 +442,54 @@ void FastSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
   std::int64_t tv = pt.base + pt.dx * ox + pt.dy * oy;
   const bool modulate = s.modulateColour;
   const int alphaSource = s.alphaSource;
+  constexpr bool kLinear = K == SampleKind::Linear;
   std::uint8_t* dst = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch +
                       static_cast<std::ptrdiff_t>(x0) * BytesPerPixel<F>();
   for (int x = x0; x < x1; ++x, dst += BytesPerPixel<F>()) {
     if constexpr (Interpolated) {
-      for (int c = 0; c < 4; ++c) d[c] = ColourOf(dv[c]);
+      for (int c = 0; c < 4; ++c) {
+        d[c] = static_cast<std::uint32_t>(ColourOf(dv[c]));
+        dv[c] += s.diffuse[c].dx;
+      }
     }
-    int c[3];
-    int a;
+    std::uint32_t colour;  // 0x00RRGGBB
+    std::uint32_t a;
     if constexpr (K == SampleKind::None) {
-      c[0] = d[0];
-      c[1] = d[1];
-      c[2] = d[2];
+      colour = d[0] | (d[1] << 8) | (d[2] << 16);
       a = d[3];
     } else {
-      std::uint32_t texel = Sample(*ss.texture, stage.addressU, stage.addressV,
-                                   K == SampleKind::Linear, sv, tv);
+      std::uint32_t texel =
+          SampleFast<kLinear>(*ss.texture, stage.addressU, stage.addressV, sv, tv);
       sv += ps.dx;
       tv += pt.dx;
-      int tc[4] = {static_cast<int>(texel & 0xFF), static_cast<int>((texel >> 8) & 0xFF),
-                   static_cast<int>((texel >> 16) & 0xFF), static_cast<int>(texel >> 24)};
-      for (int k = 0; k < 3; ++k) {
-        c[k] = modulate ? static_cast<int>(Mul8(static_cast<std::uint32_t>(tc[k]),
-                                                static_cast<std::uint32_t>(d[k])))
-                        : tc[k];
+      if (modulate) {
+        colour = Mul8(texel & 0xFF, d[0]) | (Mul8((texel >> 8) & 0xFF, d[1]) << 8) |
+                 (Mul8((texel >> 16) & 0xFF, d[2]) << 16);
+      } else {
+        colour = texel & 0xFFFFFFu;
       }
-      a = alphaSource == 0 ? static_cast<int>(Mul8(static_cast<std::uint32_t>(tc[3]),
-                                                   static_cast<std::uint32_t>(d[3])))
-          : alphaSource == 1 ? tc[3]
-                             : d[3];
-    }
-    if constexpr (Interpolated) {
-      for (int k = 0; k < 4; ++k) dv[k] += s.diffuse[k].dx;
+      a = alphaSource == 0 ? Mul8(texel >> 24, d[3]) : alphaSource == 1 ? texel >> 24 : d[3];
     }
     if constexpr (B == BlendKind::None) {
-      WriteRgb<F>(dst, c);
+      WriteArgb<F>(dst, colour);
     } else if constexpr (B == BlendKind::Alpha) {
       if (a == 0) continue;
       if (a != 255) {
-        int old[3];
-        ReadRgb<F>(dst, old);
-        std::uint32_t ua = static_cast<std::uint32_t>(a);
-        for (int k = 0; k < 3; ++k) {
-          c[k] = static_cast<int>(Mul8(static_cast<std::uint32_t>(c[k]), ua) +
-                                  Mul8(static_cast<std::uint32_t>(old[k]), 255 - ua));
-        }
+        std::uint64_t mixed =
+            Mul8Lanes(Spread(colour), a) + Mul8Lanes(Spread(ReadArgb<F>(dst) & 0xFFFFFFu), 255 - a);
+        colour = Gather(mixed);  // the two parts never sum past 255
       }
-      WriteRgb<F>(dst, c);
+      WriteArgb<F>(dst, colour);
     } else {
       if constexpr (B == BlendKind::Add) {
         if (a == 0) continue;
       }
-      int old[3];
-      ReadRgb<F>(dst, old);
-      for (int k = 0; k < 3; ++k) {
-        int add = B == BlendKind::Add ? static_cast<int>(Mul8(static_cast<std::uint32_t>(c[k]),
-                                                              static_cast<std::uint32_t>(a)))
-                                      : c[k];
-        c[k] = std::min(255, add + old[k]);
-      }
-      WriteRgb<F>(dst, c);
+      std::uint64_t src = B == BlendKind::Add ? Mul8Lanes(Spread(colour), a) : Spread(colour);
+      std::uint64_t sum = src + Spread(ReadArgb<F>(dst) & 0xFFFFFFu);
+      // Lanes above 255 saturate.
+      std::uint64_t over = (sum >> 8) & 0x0001000100010001ull;
+      sum |= over * 0xFF;
+      WriteArgb<F>(dst, Gather(sum & kLaneMask));
     }
   }
 }
