@@ -511,6 +511,27 @@ TEST(D3dRaster, LinesLightThePixelsWhoseDiamondTheyLeave) {
   }
 }
 
+TEST(D3dRaster, LineColoursRunFromEndToEnd) {
+  // Blue 0 at one end, 255 at the other, 25.5 per pixel; both directions, both major axes.
+  struct Case {
+    Vertex a, b;
+    bool vertical;
+  } cases[] = {
+      {V(0, 0, 0xFF000000u), V(10, 0, 0xFF0000FFu), false},
+      {V(10, 0, 0xFF0000FFu), V(0, 0, 0xFF000000u), false},
+      {V(0, 0, 0xFF000000u), V(0, 10, 0xFF0000FFu), true},
+  };
+  for (const Case& k : cases) {
+    Canvas c(12, 12);
+    Vertex line[2] = {k.a, k.b};
+    DrawPrimitive(c.target, Plain(c), D3DPT_LINESTRIP, line, 2);
+    for (int i = 1; i < 10; ++i) {
+      std::uint32_t want = static_cast<std::uint32_t>(std::floor(25.5 * i + 0.5));
+      EXPECT_EQ(Rgb(k.vertical ? c.At(0, i) : c.At(i, 0)), want) << i;
+    }
+  }
+}
+
 TEST(D3dRaster, PrimitivesAreClippedToViewportAndTarget) {
   Canvas c(20, 10);
   PipelineState s = Plain(c);

@@ -879,22 +879,35 @@ void DrawLine(const Target& target, const PipelineState& state, const Vertex& a,
   first = std::max(first, lo);
   last = std::min(last, hi);
   if (first > last) return;
-  for (double m = first; m <= last; m += 1) {
-    double t = (m - ms) / dm;
-    double n = std::floor(ns + t * dn + 0.5);
-    int px = static_cast<int>(xMajor ? m : std::clamp(n, -1.0, static_cast<double>(kMaxSide)));
-    int py = static_cast<int>(xMajor ? std::clamp(n, -1.0, static_cast<double>(kMaxSide)) : m);
+  // The minor-axis position and the colours are stepped per pixel in fixed point. A start that
+  // far off the target stays off it for every pixel of the clipped run.
+  constexpr double kLineOne = 4294967296.0;
+  double slope = dn / dm;
+  double n0 = std::clamp(ns + (first - ms) * slope, -kGuard, kGuard);
+  std::int64_t n = std::llrint(n0 * kLineOne);
+  std::int64_t nStep = std::llrint(slope * kLineOne);
+  double t0 = (first - ms) / dm;
+  std::int64_t colour[7], step[7], lowest[7], highest[7];
+  for (int c = 0; c < 7; ++c) {
+    std::uint32_t wa = c < 4 ? a.diffuse : a.specular, wb = c < 4 ? b.diffuse : b.specular;
+    int shift = 8 * (c < 4 ? c : c - 4);
+    double ca = (wa >> shift) & 0xFF, cb = (wb >> shift) & 0xFF;
+    colour[c] = ToFixed(ca + t0 * (cb - ca), kValueLimit);
+    step[c] = ToFixed((cb - ca) / dm, kStepLimit);
+    lowest[c] = ToFixed(std::min(ca, cb), kValueLimit);
+    highest[c] = ToFixed(std::max(ca, cb), kValueLimit);
+  }
+  int m0 = static_cast<int>(first), m1 = static_cast<int>(last);
+  for (int m = m0; m <= m1; ++m) {
+    std::int64_t i = m - m0;
+    std::int64_t minor = (n + nStep * i + (std::int64_t{1} << 31)) >> 32;
+    int px = xMajor ? m : static_cast<int>(std::clamp<std::int64_t>(minor, -1, kMaxSide));
+    int py = xMajor ? static_cast<int>(std::clamp<std::int64_t>(minor, -1, kMaxSide)) : m;
     if (px < clip.x0 || px >= clip.x1 || py < clip.y0 || py >= clip.y1) continue;
-    double tc = std::clamp(t, 0.0, 1.0);
-    for (int c = 0; c < 4; ++c) {
-      int shift = 8 * c;
-      double ca = (a.diffuse >> shift) & 0xFF, cb = (b.diffuse >> shift) & 0xFF;
-      s.diffuse[c] = Plane{ToFixed(ca + tc * (cb - ca), kValueLimit), 0, 0};
-    }
-    for (int c = 0; c < 3; ++c) {
-      int shift = 8 * c;
-      double ca = (a.specular >> shift) & 0xFF, cb = (b.specular >> shift) & 0xFF;
-      s.specular[c] = Plane{ToFixed(ca + tc * (cb - ca), kValueLimit), 0, 0};
+    for (int c = 0; c < 7; ++c) {
+      std::int64_t v = std::clamp(colour[c] + step[c] * i, lowest[c], highest[c]);
+      if (c < 4) s.diffuse[c] = Plane{v, 0, 0};
+      else s.specular[c - 4] = Plane{v, 0, 0};
     }
     s.rx = px;
     s.ry = py;
