@@ -37,6 +37,31 @@ std::string GetUploadAddress() {
   return gUploadAddress;
 }
 
+void SplitUploadAddress(const std::string& url, std::string& scheme, std::string& host,
+                        std::int32_t& port, std::string& path) {
+  std::string rest = url;
+  scheme.clear();
+  port = 80;
+  const std::size_t slashes = url.find("//");
+  if (slashes != std::string::npos) {
+    scheme = url.substr(0, slashes == 0 ? 0 : slashes - 1);
+    rest = url.substr(slashes + 2);
+  }
+  const std::size_t slash = rest.find('/');
+  if (slash != std::string::npos) {
+    host = rest.substr(0, slash);
+    path = rest.substr(slash);
+  } else {
+    host = rest;
+    path = "/";
+  }
+  const std::size_t colon = host.find(':');
+  if (colon != std::string::npos) {
+    port = std::atoi(host.c_str() + colon + 1);
+    host.erase(colon);
+  }
+}
+
 // ---- Response reader ---------------------------------------------------------------------------
 
 void HTTPResponseReader::Finish(int result) {
@@ -198,28 +223,7 @@ void HTTPTransfer::Prepare() {
   SplitUrl();
 }
 
-void HTTPTransfer::SplitUrl() {
-  std::string rest = url;
-  scheme.clear();
-  const std::size_t slashes = url.find("//");
-  if (slashes != std::string::npos) {
-    scheme = url.substr(0, slashes == 0 ? 0 : slashes - 1);
-    rest = url.substr(slashes + 2);
-  }
-  const std::size_t slash = rest.find('/');
-  if (slash != std::string::npos) {
-    host = rest.substr(0, slash);
-    path = rest.substr(slash);
-  } else {
-    host = rest;
-    path = "/";
-  }
-  const std::size_t colon = host.find(':');
-  if (colon != std::string::npos) {
-    port = std::atoi(host.c_str() + colon + 1);
-    host.erase(colon);
-  }
-}
+void HTTPTransfer::SplitUrl() { SplitUploadAddress(url, scheme, host, port, path); }
 
 void HTTPTransfer::Start() {
   busy_ = true;

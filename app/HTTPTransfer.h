@@ -28,6 +28,11 @@ enum HTTPResult : int {
 void SetUploadAddress(const std::string& address);
 std::string GetUploadAddress();
 
+// Splits an address: the scheme before "//" (without the character just before it), the host,
+// the port after a ":" (atoi; 80 when none) and the path from the first "/" ("/" when none).
+void SplitUploadAddress(const std::string& url, std::string& scheme, std::string& host,
+                        std::int32_t& port, std::string& path);
+
 // The demo stream as the transfer sees it: its result record (kind 17). Recording writes a
 // record at the current update; playback hands over the pending record when it is due, is of
 // this kind and carries this transfer id, and otherwise leaves it for a later reader.

@@ -416,9 +416,5 @@ void WexoAppBase::RebuildImageSurfaces() {}
 void WexoAppBase::ReleaseImageSurfaces() {}
 void WexoAppBase::PurgeImageData() {}
 Image* WexoAppBase::GetImage(const std::string&, bool) { return nullptr; }
-Image* WexoAppBase::AcquirePooledImage(const std::string&, int, bool& isNew) {
-  isNew = false;
-  return nullptr;
-}
 
 }  // namespace Wexo

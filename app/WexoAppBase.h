@@ -73,7 +73,7 @@ class WexoAppBase : public ButtonListener,
   virtual int ShowMessageBoxA(const std::string& text, const std::string& caption,
                               unsigned type);
   virtual void ShowErrorPopupW(const std::wstring& text);
-  virtual void ShowErrorPopupA(const std::string& text);
+  void ShowErrorPopupA(const std::string& text) override;
   virtual void AppendScreenSaverLog(const std::string& text);
   virtual void DeferDeleteWidget(Widget* widget);
   virtual void OnOpenLinkFailed(const std::string& url);
@@ -107,7 +107,6 @@ class WexoAppBase : public ButtonListener,
   virtual void Unmute(bool automatic);
   virtual double GetLoadProgress();
   virtual Image* GetImage(const std::string& path, bool commit);
-  virtual Image* AcquirePooledImage(const std::string& path, int variant, bool& isNew);
   virtual void ChangeDisplayMode(bool windowedMode, bool is3D, bool force);
   virtual void ChangeDisplayMode(bool windowedMode);
   virtual void ChangeDisplayMode();
@@ -150,6 +149,7 @@ class WexoAppBase : public ButtonListener,
   bool CopyTexturesToBits(MemoryImage*) override { return false; }
   void RequestPooledImagePrune() override {}
   bool IsScreenSurfaceImage(const Image* image) override;
+  w32::HWND GetMainWindow() override { return mainWindow; }
   int DisplayWidth() override { return width; }
   int DisplayHeight() override { return height; }
   int DisplayColorDepth() override { return colorDepth; }

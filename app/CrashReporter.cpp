@@ -1,0 +1,496 @@
+// The crash reporter: report text, ".map" symbols, "crash.txt", demo, boxes and submission.
+
+#include "app/CrashReporter.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cxxabi.h>
+
+#include "app/HTTPTransfer.h"
+#include "app/WexoAppBase.h"
+#include "platform/services/crash_capture.h"
+#include "platform/services/crash_ui.h"
+#include "platform/w32/crt.h"
+#include "platform/w32/files.h"
+#include "platform/w32/kernel.h"
+#include "platform/w32/modules.h"
+#include "resources/StringUtils.h"
+
+namespace Wexo {
+namespace {
+
+w32::LPTOP_LEVEL_EXCEPTION_FILTER gPreviousFilter = nullptr;
+CrashDemoWriter* gDemoWriter = nullptr;
+
+constexpr const char* kBoundary = "---------------------------7d3e1f30eec";
+constexpr const char* kScriptPath = "/vantor_error.php";
+constexpr std::size_t kMaxStackFrames = 64;
+constexpr std::size_t kMapLineLimit = 4095;
+
+struct NamedCode {
+  w32::DWORD code;
+  const char* name;
+};
+constexpr NamedCode kExceptionNames[] = {
+    {0x40000005u, "Segment Notification"},   {0x80000003u, "Breakpoint"},
+    {0x80000004u, "Single step"},            {0x00000000u, "Wait 0"},
+    {0x00000080u, "Abandoned Wait 0"},       {0x000000C0u, "User APC"},
+    {0x00000102u, "Timeout"},                {0x00000103u, "Pending"},
+    {0x80000001u, "Guard Page Violation"},   {0x80000002u, "Data Type Misalignment"},
+    {0xC0000005u, "Access Violation"},       {0xC0000006u, "In Page Error"},
+    {0xC0000017u, "No Memory"},              {0xC000001Du, "Illegal Instruction"},
+    {0xC0000025u, "Noncontinuable Exception"}, {0xC0000026u, "Invalid Disposition"},
+    {0xC000008Cu, "Array Bounds Exceeded"},  {0xC000008Du, "Float Denormal Operand"},
+    {0xC000008Eu, "Divide by Zero"},         {0xC000008Fu, "Float Inexact Result"},
+    {0xC0000090u, "Float Invalid Operation"}, {0xC0000091u, "Float Overflow"},
+    {0xC0000092u, "Float Stack Check"},      {0xC0000093u, "Float Underflow"},
+    {0xC0000094u, "Integer Divide by Zero"}, {0xC0000095u, "Integer Overflow"},
+    {0xC0000096u, "Privileged Instruction"}, {0xC00000FDu, "Stack Overflow"},
+    {0xC000013Au, "Ctrl+C Exit"},
+};
+
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// Hex of exactly `count` characters at `at`; false when any of them is not a hex digit.
+bool ParseHexField(const std::string& text, std::size_t at, std::size_t count,
+                   std::uint32_t& value) {
+  if (at + count > text.size()) return false;
+  value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    const char c = text[i];
+    if (!IsHex(c)) return false;
+    const std::uint32_t digit = c <= '9' ? static_cast<std::uint32_t>(c - '0')
+                                         : static_cast<std::uint32_t>((c | 0x20) - 'a' + 10);
+    value = value * 16 + digit;
+  }
+  return true;
+}
+
+std::string Undecorate(const std::string& name) {
+  if (name.compare(0, 2, "_Z") != 0) return name;
+  int status = 0;
+  char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+  std::string result = status == 0 && plain != nullptr ? std::string(plain) : name;
+  std::free(plain);
+  return result;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string StackText(const CrashInput& input) {
+  std::string text;
+  const std::size_t count = std::min(input.stack.size(), kMaxStackFrames);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t pc = input.stack[i];
+    std::string name;
+    std::uint64_t displacement = 0;
+    if (w32::crash::FunctionName(pc, name, displacement, i > 0)) {
+      text += FormatString("%08llX %s+%llX\r\n", static_cast<unsigned long long>(pc),
+                           name.c_str(), static_cast<unsigned long long>(displacement));
+    } else {
+      const w32::crash::ModuleAddress where = w32::crash::FindModuleAddress(pc);
+      text += FormatString("%08llX %04X:%08X %s\r\n", static_cast<unsigned long long>(pc),
+                           where.section, static_cast<unsigned>(where.offset),
+                           where.moduleFile.c_str());
+    }
+  }
+  return text;
+}
+
+std::string RegisterText(const w32::CONTEXT& c) {
+  auto four = [](const char* a, std::uint64_t va, const char* b, std::uint64_t vb, const char* cc,
+                 std::uint64_t vc, const char* d, std::uint64_t vd) {
+    return FormatString("%s:%016llX %s:%016llX %s:%016llX %s:%016llX\r\n", a,
+                        static_cast<unsigned long long>(va), b,
+                        static_cast<unsigned long long>(vb), cc,
+                        static_cast<unsigned long long>(vc), d,
+                        static_cast<unsigned long long>(vd));
+  };
+  std::string text = four("RAX", c.Rax, "RBX", c.Rbx, "RCX", c.Rcx, "RDX", c.Rdx);
+  text += four("RSI", c.Rsi, "RDI", c.Rdi, "R8", c.R8, "R9", c.R9);
+  text += four("R10", c.R10, "R11", c.R11, "R12", c.R12, "R13", c.R13);
+  text += FormatString("R14:%016llX R15:%016llX\r\n", static_cast<unsigned long long>(c.R14),
+                       static_cast<unsigned long long>(c.R15));
+  text += FormatString("RIP:%016llX RSP:%016llX  RBP:%016llX\r\n",
+                       static_cast<unsigned long long>(c.Rip),
+                       static_cast<unsigned long long>(c.Rsp),
+                       static_cast<unsigned long long>(c.Rbp));
+  text += FormatString("CS:%04X FS:%04X GS:%04X\r\n", c.SegCs, c.SegFs, c.SegGs);
+  text += FormatString("Flags:%08X\r\n", c.EFlags);
+  text += "\r\n";
+  return text;
+}
+
+std::string SystemText(WexoAppBase* app) {
+  w32::OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = w32::OSVERSIONINFOA_SIZE;
+  std::string text = "System: ";
+  if (w32::GetVersionExA(&info)) text += info.szCSDVersion;
+  text += "\r\n";
+  if (app == nullptr) return text;
+  const struct {
+    const char* module;
+    const char* label;
+  } libraries[] = {{"ddraw.dll", "DDraw Ver: "}, {"dsound.dll", "DSound Ver: "}};
+  for (const auto& library : libraries) {
+    w32::HMODULE module = w32::LoadLibraryA(library.module);
+    if (module == nullptr) continue;
+    char path[4096] = {};
+    const w32::DWORD length = w32::GetModuleFileNameA(module, path, sizeof path);
+    const std::string file = length > 0 ? std::string(path, length) : library.module;
+    text += library.label + app->ReadFileVersion(file) + "\r\n";
+    w32::FreeLibrary(module);
+  }
+  return text;
+}
+
+// The first "*.map" of the current folder, read whole; empty when there is none.
+bool ReadMapFile(std::string& text) {
+  w32::WIN32_FIND_DATAA found{};
+  w32::HANDLE search = w32::FindFirstFileA("*.map", &found);
+  if (search == w32::INVALID_HANDLE_VALUE) return false;
+  const std::string name = found.cFileName;
+  w32::FindClose(search);
+  std::FILE* file = plat::fopen(name.c_str(), "rb");
+  if (file == nullptr) return false;
+  char chunk[4096];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  std::fclose(file);
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::FILE* file = plat::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char chunk[65536];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+  std::fclose(file);
+  return true;
+}
+
+// "crash.txt": the report, then one line feed, written whole or not at all.
+void WriteCrashFile(const std::string& report) {
+  const char* temporary = "crash.txt.tmp";
+  std::FILE* file = plat::fopen(temporary, "w");
+  if (file == nullptr) return;
+  const bool written = std::fwrite(report.data(), 1, report.size(), file) == report.size() &&
+                       std::fputc('\n', file) != EOF;
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed) {
+    plat::rename(temporary, "crash.txt");
+  } else {
+    plat::remove(temporary);
+  }
+}
+
+// Sends the report and waits for the outcome: Retry/Cancel on failure, an abort after 60 s.
+void Submit(const CrashSubmission& submission) {
+  HTTPTransfer& transfer = ProcessHTTPTransfer();
+  const std::string address = GetUploadAddress();
+  for (;;) {
+    transfer.SendRequest(BuildCrashRequest(submission, address));
+    // The give-up bound is wall time, whatever clock the program's ticks follow.
+    const auto started = std::chrono::steady_clock::now();
+    w32::DWORD lastSecond = w32::GetTickCount();
+    int counter = 0;
+    int result = transfer.GetResult();
+    while (result == kHTTPIdle || result == kHTTPInProgress) {
+      w32::Sleep(20);
+      const w32::DWORD now = w32::GetTickCount();
+      if (now - lastSecond >= 1000) {
+        lastSecond += 1000;
+        plat::crash_ui::ShowProgress(CrashProgressText(++counter));
+      }
+      // No box can offer Abort while waiting: give up as if it had been pressed.
+      if (std::chrono::steady_clock::now() - started >= std::chrono::seconds(60)) {
+        transfer.Abort();
+      }
+      result = transfer.GetResult();
+    }
+    if (result == kHTTPCompleted || result == kHTTPAborted) return;
+    transfer.Reset();
+    if (!plat::crash_ui::ShowRetryBox()) return;
+  }
+}
+
+}  // namespace
+
+const char* ExceptionName(w32::DWORD code) {
+  for (const NamedCode& entry : kExceptionNames) {
+    if (entry.code == code) return entry.name;
+  }
+  return nullptr;
+}
+
+std::string DefaultCrashReportInfo(WexoAppBase& app) {
+  const std::uint32_t seconds = (w32::GetTickCount() - app.startTick) / 1000;
+  return "Product: " + app.productName + "\r\nVersion: " + app.versionText +
+         FormatString("\r\nTime Loaded: %02d:%02d:%02d\r\nFullscreen: %s\r\nPrimary ThreadId: %X\r\n",
+                      static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                      static_cast<int>(seconds % 60), app.windowed ? "No" : "Yes",
+                      app.mainThreadId);
+}
+
+std::string CrashProgressText(int counter) {
+  std::string text = "Please Wait";
+  const int dots = ((counter % 10) + 10) % 10;
+  for (int i = 0; i < dots; ++i) text += " .";
+  return text;
+}
+
+std::string BuildCrashReport(const CrashInput& input, WexoAppBase* app, std::string& errorTitle) {
+  std::string report;
+  if (const char* name = ExceptionName(input.code)) {
+    report = FormatString("Exception: %s (code 0x%x) at address %08llX in thread %X\r\n", name,
+                          input.code, static_cast<unsigned long long>(input.address),
+                          input.threadId);
+  } else {
+    report = FormatString("Unknown exception: (code 0x%x) at address %08llX in thread %X\r\n",
+                          input.code, static_cast<unsigned long long>(input.address),
+                          input.threadId);
+  }
+  const w32::crash::ModuleAddress where = w32::crash::FindModuleAddress(input.address);
+  const unsigned offset = static_cast<unsigned>(where.offset);
+  report += "Module: " + FileNameOf(where.moduleFile) + "\r\n";
+  report += FormatString("Logical Address: %04X:%08X\r\n\r\n", where.section, offset);
+  errorTitle = FormatString("Exception at %04X:%08X", where.section, offset);
+  report += StackText(input) + "\r\n";
+  report += RegisterText(input.context);
+  report += SystemText(app);
+  if (app != nullptr) {
+    const std::string info = app->GetCrashReportInfo();
+    if (!info.empty()) report += "\r\n" + info;
+  }
+  return report;
+}
+
+// ---- ".map" symbols -------------------------------------------------------------------------------
+
+void CrashMapSymbols::ReadText(const std::string& text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    // A line longer than the reader's buffer arrives in pieces, as a line reader gives it.
+    for (std::size_t piece = at; piece < end || piece == at; piece += kMapLineLimit) {
+      std::string line = text.substr(piece, std::min(kMapLineLimit, end - piece));
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      ReadLine(line);
+      if (end - piece <= kMapLineLimit) break;
+    }
+    at = end + 1;
+  }
+}
+
+void CrashMapSymbols::ReadLine(const std::string& line) {
+  if (line.size() > 22 && line[5] == ':') {
+    std::uint32_t section = 0;
+    std::uint32_t offset = 0;
+    if (ParseHexField(line, 1, 4, section) && ParseHexField(line, 6, 8, offset) &&
+        line[20] == ' ') {
+      const std::size_t blank = line.find(' ', 21);
+      if (blank != std::string::npos) {
+        symbols_[{section, offset}] = line.substr(21, blank - 21);
+      }
+    }
+    return;
+  }
+  if (line.compare(0, 12, "Line numbers") == 0) {
+    const std::size_t open = line.find('(');
+    const std::size_t close = line.rfind(')');
+    if (open != std::string::npos) {
+      sourceFile_ = close != std::string::npos && close > open
+                        ? line.substr(open + 1, close - open - 1)
+                        : line.substr(open + 1);
+    } else {
+      sourceFile_.clear();
+    }
+    inSource_ = true;
+    return;
+  }
+  if (inSource_ && line.size() == 80) {
+    for (std::size_t c = 12; c <= 72; c += 20) {
+      std::uint32_t section = 0;
+      std::uint32_t offset = 0;
+      if (!ParseHexField(line, c - 5, 4, section) || !ParseHexField(line, c, 8, offset)) continue;
+      const std::string number = line.substr(c - 12, 6);
+      int value = 0;
+      bool digits = false;
+      bool bad = false;
+      for (char ch : number) {
+        if (ch == ' ' && !digits) continue;
+        if (ch < '0' || ch > '9') {
+          bad = true;
+          break;
+        }
+        digits = true;
+        value = value * 10 + (ch - '0');
+      }
+      if (bad || !digits) continue;
+      lines_[{section, offset}] = {sourceFile_, value};
+    }
+  }
+}
+
+std::string CrashMapSymbols::Substitute(const std::string& report) const {
+  if (symbols_.empty()) return report;
+  std::string text = report;
+  std::size_t i = 0;
+  while (i + 13 <= text.size()) {
+    std::uint32_t section = 0;
+    std::uint32_t offset = 0;
+    if (text[i + 4] != ':' || !ParseHexField(text, i, 4, section) ||
+        !ParseHexField(text, i + 5, 8, offset)) {
+      ++i;
+      continue;
+    }
+    const Key key{section, offset};
+    auto symbol = symbols_.upper_bound(key);
+    if (symbol == symbols_.begin()) {
+      ++i;
+      continue;
+    }
+    --symbol;
+    if (symbol->first.first != section) {
+      ++i;
+      continue;
+    }
+    std::string composed = Undecorate(symbol->second);
+    if (offset != symbol->first.second) {
+      composed += FormatString("+0x%X", offset - symbol->first.second);
+    }
+    auto entry = lines_.upper_bound(key);
+    if (entry != lines_.begin()) {
+      --entry;
+      if (entry->first.first == section) {
+        composed += FormatString("\r\n    %s line %d +0x%X", entry->second.file.c_str(),
+                                 entry->second.line, offset - entry->first.second);
+      }
+    }
+    text.replace(i, 13, composed);
+    i += composed.size();
+  }
+  return text;
+}
+
+// ---- Submission -----------------------------------------------------------------------------------
+
+std::string BuildCrashRequest(const CrashSubmission& s, const std::string& uploadAddress) {
+  const std::string boundary = kBoundary;
+  auto field = [&](const std::string& name, const std::string& value) {
+    return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n" +
+           "\r\n" + value + "\r\n";
+  };
+  std::string body;
+  for (const auto& entry : s.fields) body += field(entry.first, entry.second);
+  body += field("prod", s.product);
+  body += field("version", s.version);
+  body += field("usertext", s.userText);
+  body += field("errortitle", s.errorTitle);
+  body += field("errortext", s.errorText);
+  if (s.demoAttached) {
+    body += "--" + boundary +
+            "\r\nContent-Disposition: form-data; name=\"demofile\"; filename=\"tarnvale.dmo\"\r\n"
+            "Content-Type: application/octet-stream\r\n\r\n" +
+            s.demoBytes + "\r\n";
+  }
+  body += "--" + boundary + "--\r\n";
+
+  std::string scheme, host, path;
+  std::int32_t port = 80;
+  SplitUploadAddress(uploadAddress, scheme, host, port, path);
+  const std::string hostLine = port == 80 ? host : host + ":" + std::to_string(port);
+  const std::string target = path.empty() || path == "/" ? std::string(kScriptPath) : path;
+  return "POST " + target + " HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=" +
+         boundary + "\r\nUser-Agent: Mozilla/4.0 (compatible; tarnvale)\r\n" + "Host: " +
+         hostLine + "\r\n" + FormatString("Content-Length: %d\r\n", static_cast<int>(body.size())) +
+         "Connection: close\r\n" + "\r\n" + body;
+}
+
+void SetCrashDemoWriter(CrashDemoWriter* writer) { gDemoWriter = writer; }
+
+// ---- The handling ---------------------------------------------------------------------------------
+
+std::string HandleCrash(const CrashInput& input, WexoAppBase* app) {
+  std::string errorTitle;
+  std::string report = BuildCrashReport(input, app, errorTitle);
+
+  std::string map;
+  if (ReadMapFile(map)) {
+    CrashMapSymbols symbols;
+    symbols.ReadText(map);
+    report = symbols.Substitute(report);
+  }
+  WriteCrashFile(report);
+
+  std::string demoPath;
+  bool demoAttached = false;
+  if (app != nullptr) {
+    if (app->recording && gDemoWriter != nullptr) {
+      // Other threads may still be recording: stop them before the stream is ended.
+      gDemoWriter->FreezeRecording();
+      gDemoWriter->WriteEndRecord();
+      demoAttached = gDemoWriter->WriteDemoFile(app->demoFileName);
+      demoPath = app->demoFileName;
+    }
+    const std::string extra = app->GetExtraCrashInfo();
+    if (!extra.empty()) {
+      demoPath = extra;
+      demoAttached = true;
+    }
+    app->recording = false;
+    app->playingDemo = false;
+    if (w32::crash::OnMainThread()) app->CopyToClipboard(report);
+  }
+
+  const bool offerSend = !GetUploadAddress().empty() && app != nullptr;
+  if (!plat::crash_ui::ShowCrashBox("An unexpected error has occured!", report, offerSend)) {
+    return report;
+  }
+  CrashSubmission submission;
+  if (!plat::crash_ui::ShowDetailsBox(
+          "Please help out by providing as much information as you can about this crash.",
+          submission.userText)) {
+    return report;
+  }
+  if (submission.userText.size() > 8191) submission.userText.resize(8191);
+  app->AddCrashFormFields(submission.fields);
+  submission.product = app->productName;
+  submission.version = app->versionText;
+  submission.errorTitle = errorTitle;
+  submission.errorText = report;
+  submission.demoAttached = demoAttached && ReadWholeFile(demoPath, submission.demoBytes);
+  Submit(submission);
+  return report;
+}
+
+w32::LONG CrashFilter(w32::EXCEPTION_POINTERS* pointers) {
+  WexoAppBase* app = gWexoApp;
+  if (app != nullptr) app->HideAndSilence();
+  CrashInput input;
+  input.code = pointers->ExceptionRecord->ExceptionCode;
+  input.address = reinterpret_cast<std::uint64_t>(pointers->ExceptionRecord->ExceptionAddress);
+  input.threadId = w32::GetCurrentThreadId();
+  input.context = *pointers->ContextRecord;
+  std::uint64_t pcs[kMaxStackFrames];
+  const std::size_t count = w32::crash::WalkFaultStack(input.context, pcs, kMaxStackFrames);
+  input.stack.assign(pcs, pcs + count);
+  HandleCrash(input, app);
+  w32::SetErrorMode(w32::SEM_NOGPFAULTERRORBOX);
+  return w32::EXCEPTION_CONTINUE_SEARCH;
+}
+
+void InstallCrashHandler() { gPreviousFilter = w32::SetUnhandledExceptionFilter(CrashFilter); }
+
+void RemoveCrashHandler() { w32::SetUnhandledExceptionFilter(gPreviousFilter); }
+
+}  // namespace Wexo

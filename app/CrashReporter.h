@@ -1,0 +1,95 @@
+#pragma once
+// The crash reporter: on a fault of any thread it builds a plain-text report (exception, module
+// and logical address, call stack, registers, system and application information), writes it to
+// "crash.txt", finishes the demo being recorded, copies the report to the clipboard (main thread),
+// shows it, and, with an upload address, sends it with the user's text and the demo as a
+// multipart form through the HTTP transfer.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/w32/crash.h"
+
+namespace Wexo {
+
+class WexoAppBase;
+
+// Installs the filter (before WinMain, from the program's own sources) and takes it off again.
+void InstallCrashHandler();
+void RemoveCrashHandler();
+w32::LONG CrashFilter(w32::EXCEPTION_POINTERS* pointers);
+
+// What the report is built from: the fault as captured, and the stack walked from it.
+struct CrashInput {
+  w32::DWORD code = 0;
+  std::uint64_t address = 0;
+  w32::DWORD threadId = 0;
+  w32::CONTEXT context{};
+  std::vector<std::uint64_t> stack;  // program counters, faulting instruction first
+};
+
+// The report text of steps "exception" to "application"; `errorTitle` gets
+// "Exception at SSSS:OOOOOOOO".
+std::string BuildCrashReport(const CrashInput& input, WexoAppBase* app, std::string& errorTitle);
+
+// The exception's name, or null for a code missing from the table.
+const char* ExceptionName(w32::DWORD code);
+
+// The application section: product, version, time since the application was made, the display
+// mode and the main thread.
+std::string DefaultCrashReportInfo(WexoAppBase& app);
+
+// "Please Wait" and (counter mod 10) times " .".
+std::string CrashProgressText(int counter);
+
+// Symbols of a ".map" file put in place of the logical addresses of a report.
+class CrashMapSymbols {
+ public:
+  void ReadText(const std::string& text);
+  bool empty() const { return symbols_.empty(); }
+  std::string Substitute(const std::string& report) const;
+
+ private:
+  void ReadLine(const std::string& line);
+  using Key = std::pair<unsigned, std::uint32_t>;
+  std::map<Key, std::string> symbols_;
+  struct LineEntry {
+    std::string file;
+    int line;
+  };
+  std::map<Key, LineEntry> lines_;
+  std::string sourceFile_;
+  bool inSource_ = false;
+};
+
+// The submission: the request text for the upload address.
+struct CrashSubmission {
+  std::map<std::string, std::string> fields;  // the application's own, by key
+  std::string product;
+  std::string version;
+  std::string userText;
+  std::string errorTitle;
+  std::string errorText;
+  bool demoAttached = false;
+  std::string demoBytes;
+};
+std::string BuildCrashRequest(const CrashSubmission& submission, const std::string& uploadAddress);
+
+// The demo recorder as the crash reporter needs it: stop every other writer, end the stream with
+// its end record, and write the file. Set by whoever owns the recorder.
+class CrashDemoWriter {
+ public:
+  virtual ~CrashDemoWriter() = default;
+  virtual void FreezeRecording() = 0;
+  virtual void WriteEndRecord() = 0;
+  virtual bool WriteDemoFile(const std::string& path) = 0;
+};
+void SetCrashDemoWriter(CrashDemoWriter* writer);
+
+// The whole handling of a captured fault, as the filter runs it: report, map symbols,
+// "crash.txt", demo, clipboard, boxes and submission. Returns the report written.
+std::string HandleCrash(const CrashInput& input, WexoAppBase* app);
+
+}  // namespace Wexo
