@@ -4,6 +4,7 @@
 
 #include "platform/testing/faults.h"
 #include "platform/w32/kernel.h"
+#include "platform/w32/modules.h"
 #include "platform/w32/user.h"
 
 namespace {
@@ -93,6 +94,20 @@ TEST(SystemParameters, BadRequestsFail) {
   RECT work{};
   ASSERT_EQ(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0), TRUE);
   EXPECT_EQ(work.bottom, 560);
+}
+
+// What the screen-saver mode looks for to ask for a password and to read the idle time is
+// absent, so the idle time comes from the program's own input and no password is asked.
+TEST(SystemParameters, NoPasswordCheckAndNoInputClock) {
+  HMODULE user32 = LoadLibraryA("user32.dll");
+  ASSERT_NE(user32, nullptr);
+  EXPECT_EQ(GetProcAddress(user32, "GetLastInputInfo"), nullptr);
+  FreeLibrary(user32);
+  EXPECT_EQ(LoadLibraryA("PASSWORD.CPL"), nullptr);
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = OSVERSIONINFOA_SIZE;
+  ASSERT_EQ(GetVersionExA(&version), TRUE);
+  EXPECT_EQ(version.dwPlatformId, VER_PLATFORM_WIN32_NT);
 }
 
 TEST(SystemSounds, PlaySoundPlaysNothing) {
