@@ -1,0 +1,27 @@
+#pragma once
+// The boxes a crash report shows: the crash box, the details box, the Retry/Cancel box, and
+// progress texts. On the main thread with the desktop's video up they are desktop message boxes;
+// elsewhere (another thread faulted, no desktop, or the box failed) the report goes to stderr
+// once and every question is answered "Close Now". Tests script the answers
+// (testing/faults_crash.h). Texts are Windows-1252 with "\r\n" line ends.
+
+#include <string>
+#include <vector>
+
+namespace plat::crash_ui {
+
+// "Fatal Error!" with `message`, a blank line and `report`; the buttons "Send Report" and
+// "Close Now", or "Close Now" alone. True when "Send Report" was chosen.
+bool ShowCrashBox(const std::string& message, const std::string& report, bool offerSend);
+
+// "Error Details" with `request`; "Continue" and "Abort". True for "Continue"; `userText` gets
+// what the user typed (a message box takes no typing: it stays empty there).
+bool ShowDetailsBox(const std::string& request, std::string& userText);
+
+// "Connection Failed": "Failed to connect to server." with "Retry" and "Cancel". True for Retry.
+bool ShowRetryBox();
+
+// A progress text of the submission.
+void ShowProgress(const std::string& text);
+
+}  // namespace plat::crash_ui

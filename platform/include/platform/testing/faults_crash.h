@@ -1,0 +1,34 @@
+#pragma once
+// Test control of the crash boxes: scripted answers and a log of every box and progress text.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace w32::testing {
+
+class ScriptCrashUI {
+ public:
+  struct Box {
+    std::string kind;  // "crash", "details", "retry"
+    std::string title;
+    std::string text;
+    std::vector<std::string> buttons;
+  };
+  // The labels of the buttons to press, box by box; when they run out, the last button of the
+  // box is pressed ("Close Now", "Abort", "Cancel").
+  explicit ScriptCrashUI(std::deque<std::string> answers, std::string userText = "");
+  ~ScriptCrashUI();
+  ScriptCrashUI(const ScriptCrashUI&) = delete;
+  ScriptCrashUI& operator=(const ScriptCrashUI&) = delete;
+
+  std::vector<Box> boxes;
+  std::vector<std::string> progress;
+  std::deque<std::string> answers;
+  std::string userText;
+
+ private:
+  ScriptCrashUI* previous_;
+};
+
+}  // namespace w32::testing

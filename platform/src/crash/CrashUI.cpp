@@ -1,0 +1,136 @@
+// Crash boxes: desktop message boxes on the main thread, stderr elsewhere, scripted in tests.
+
+#include "platform/services/crash_ui.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "platform/services/crash_capture.h"
+#include "platform/src/host/Text.h"
+#include "platform/testing/faults_crash.h"
+
+namespace plat::crash_ui {
+namespace {
+
+w32::testing::ScriptCrashUI* gScript = nullptr;
+std::atomic<bool> gReportOnStderr{false};
+
+std::string ForDesktop(const std::string& text) {
+  std::string plain;
+  plain.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    plain += text[i];
+  }
+  return w32::host::Cp1252ToUtf8(plain);
+}
+
+void WriteStderr(const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = write(2, text.data() + done, text.size() - done);
+    if (wrote <= 0) break;
+    done += static_cast<std::size_t>(wrote);
+  }
+}
+
+bool DesktopUsable() {
+  return w32::crash::OnMainThread() && SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+
+// The index of the button pressed, or -1 when the desktop could not show the box.
+int DesktopBox(const std::string& title, const std::string& text,
+               const std::vector<std::string>& buttons) {
+  if (!DesktopUsable()) return -1;
+  const std::string titleUtf8 = ForDesktop(title);
+  const std::string textUtf8 = ForDesktop(text);
+  std::vector<SDL_MessageBoxButtonData> data;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    SDL_MessageBoxButtonData b{};
+    b.buttonid = static_cast<int>(i);
+    b.text = buttons[i].c_str();
+    if (i == 0) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (i + 1 == buttons.size()) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    data.push_back(b);
+  }
+  SDL_MessageBoxData box{};
+  box.flags = SDL_MESSAGEBOX_ERROR | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+  box.title = titleUtf8.c_str();
+  box.message = textUtf8.c_str();
+  box.numbuttons = static_cast<int>(data.size());
+  box.buttons = data.data();
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
+  return pressed < 0 ? static_cast<int>(buttons.size()) - 1 : pressed;
+}
+
+// Runs one box: scripted, on the desktop, or (-1) not at all.
+int Ask(const char* kind, const std::string& title, const std::string& text,
+        const std::vector<std::string>& buttons) {
+  if (gScript != nullptr) {
+    gScript->boxes.push_back({kind, title, text, buttons});
+    std::string answer;
+    if (!gScript->answers.empty()) {
+      answer = gScript->answers.front();
+      gScript->answers.pop_front();
+    }
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      if (buttons[i] == answer) return static_cast<int>(i);
+    }
+    return static_cast<int>(buttons.size()) - 1;
+  }
+  return DesktopBox(title, text, buttons);
+}
+
+}  // namespace
+
+bool ShowCrashBox(const std::string& message, const std::string& report, bool offerSend) {
+  std::vector<std::string> buttons;
+  if (offerSend) buttons.push_back("Send Report");
+  buttons.push_back("Close Now");
+  const int pressed = Ask("crash", "Fatal Error!", message + "\r\n\r\n" + report, buttons);
+  if (pressed < 0) {
+    if (!gReportOnStderr.exchange(true)) {
+      WriteStderr("Fatal Error!\n" + message + "\n\n" + ForDesktop(report) + "\n");
+    }
+    return false;
+  }
+  return offerSend && pressed == 0;
+}
+
+bool ShowDetailsBox(const std::string& request, std::string& userText) {
+  userText.clear();
+  const int pressed = Ask("details", "Error Details", request, {"Continue", "Abort"});
+  if (pressed == 0 && gScript != nullptr) userText = gScript->userText;
+  return pressed == 0;
+}
+
+bool ShowRetryBox() {
+  return Ask("retry", "Connection Failed", "Failed to connect to server.", {"Retry", "Cancel"}) ==
+         0;
+}
+
+void ShowProgress(const std::string& text) {
+  if (gScript != nullptr) {
+    gScript->progress.push_back(text);
+    return;
+  }
+  WriteStderr(text + "\n");
+}
+
+}  // namespace plat::crash_ui
+
+namespace w32::testing {
+
+ScriptCrashUI::ScriptCrashUI(std::deque<std::string> answersToGive, std::string text)
+    : answers(std::move(answersToGive)), userText(std::move(text)),
+      previous_(plat::crash_ui::gScript) {
+  plat::crash_ui::gScript = this;
+}
+
+ScriptCrashUI::~ScriptCrashUI() { plat::crash_ui::gScript = previous_; }
+
+}  // namespace w32::testing

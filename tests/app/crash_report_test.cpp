@@ -1,0 +1,306 @@
+// The crash report text, ".map" symbols, the submission request, and the boxes and upload of a
+// handled crash on the null host.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CrashReporter.h"
+#include "app/HTTPTransfer.h"
+#include "platform/services/crash_capture.h"
+#include "platform/testing/faults.h"
+#include "platform/w32/crt.h"
+#include "platform/w32/kernel.h"
+#include "resources/StringUtils.h"
+#include "tests/support/CrashMapFixture.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/app/AppTestKit.h"
+
+using Wexo::CrashInput;
+using wexo_test::LoopbackReply;
+using wexo_test::LoopbackServer;
+
+namespace {
+
+// An application with the reporter's application section and form fields.
+class ReportingApp : public wexo_test::TestApp {
+ public:
+  std::string GetCrashReportInfo() override { return Wexo::DefaultCrashReportInfo(*this); }
+  void AddCrashFormFields(std::map<std::string, std::string>& fields) override {
+    fields["zlast"] = "z";
+    fields["afirst"] = "a";
+  }
+};
+
+CrashInput SampleInput(w32::DWORD code) {
+  CrashInput input;
+  input.code = code;
+  input.address = 0x401A2B;  // in no loaded object
+  input.threadId = 0x1F2E;
+  w32::CONTEXT& c = input.context;
+  c.Rax = 1; c.Rbx = 2; c.Rcx = 3; c.Rdx = 4; c.Rsi = 5; c.Rdi = 6; c.R8 = 8; c.R9 = 9;
+  c.R10 = 10; c.R11 = 11; c.R12 = 12; c.R13 = 13; c.R14 = 14; c.R15 = 0xFEDCBA9876543210ull;
+  c.Rip = 0x401A2B; c.Rsp = 0x7FFC0000; c.Rbp = 0x7FFC0040;
+  c.EFlags = 0x246; c.SegCs = 0x33; c.SegFs = 0; c.SegGs = 0;
+  return input;
+}
+
+std::string SystemLine() {
+  w32::OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = w32::OSVERSIONINFOA_SIZE;
+  w32::GetVersionExA(&info);
+  return std::string("System: ") + info.szCSDVersion + "\r\n";
+}
+
+const char* kRegisters =
+    "RAX:0000000000000001 RBX:0000000000000002 RCX:0000000000000003 RDX:0000000000000004\r\n"
+    "RSI:0000000000000005 RDI:0000000000000006 R8:0000000000000008 R9:0000000000000009\r\n"
+    "R10:000000000000000A R11:000000000000000B R12:000000000000000C R13:000000000000000D\r\n"
+    "R14:000000000000000E R15:FEDCBA9876543210\r\n"
+    "RIP:0000000000401A2B RSP:000000007FFC0000  RBP:000000007FFC0040\r\n"
+    "CS:0033 FS:0000 GS:0000\r\n"
+    "Flags:00000246\r\n"
+    "\r\n";
+
+}  // namespace
+
+TEST(CrashReport, TextWithoutAnApplication) {
+  std::string title;
+  const std::string report = Wexo::BuildCrashReport(SampleInput(0xC0000005), nullptr, title);
+  const std::string expected =
+      std::string("Exception: Access Violation (code 0xc0000005) at address 00401A2B in thread "
+                  "1F2E\r\n") +
+      "Module: \r\nLogical Address: 0000:00000000\r\n\r\n" + "\r\n" + kRegisters + SystemLine();
+  EXPECT_EQ(report, expected);
+  EXPECT_EQ(title, "Exception at 0000:00000000");
+
+  const std::string unknown = Wexo::BuildCrashReport(SampleInput(0xE0000006), nullptr, title);
+  EXPECT_EQ(unknown.substr(0, unknown.find("\r\n")),
+            "Unknown exception: (code 0xe0000006) at address 00401A2B in thread 1F2E");
+  EXPECT_STREQ(Wexo::ExceptionName(0xC00000FD), "Stack Overflow");
+  EXPECT_STREQ(Wexo::ExceptionName(0x00000000), "Wait 0");
+  EXPECT_EQ(Wexo::ExceptionName(0xC0000001), nullptr);
+}
+
+TEST(CrashReport, ModuleStackAndApplicationSection) {
+  wexo_test::AppSandbox sandbox;
+  ReportingApp app;
+  app.productName = "Tester";
+  app.versionText = "1.2";
+  app.windowed = true;
+  app.mainThreadId = 0xABC;
+  sandbox.clock.Advance(3725 * 1000);
+
+  CrashInput input = SampleInput(0xC0000094);
+  const auto here = reinterpret_cast<std::uint64_t>(&Wexo::ExceptionName);
+  input.address = here + 1;
+  input.stack = {here + 1, 0x10};
+  std::string title;
+  const std::string report = Wexo::BuildCrashReport(input, &app, title);
+  const w32::crash::ModuleAddress where = w32::crash::FindModuleAddress(here + 1);
+  EXPECT_NE(report.find("Module: test_app_crash_report\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find(Wexo::FormatString("Logical Address: %04X:%08X\r\n", where.section,
+                                           static_cast<unsigned>(where.offset))),
+            std::string::npos);
+  EXPECT_EQ(title, Wexo::FormatString("Exception at %04X:%08X", where.section,
+                                      static_cast<unsigned>(where.offset)));
+  // A named frame, then one in no module.
+  EXPECT_NE(report.find(Wexo::FormatString("%08llX Wexo::ExceptionName(unsigned int)+1\r\n",
+                                           static_cast<unsigned long long>(here + 1))),
+            std::string::npos);
+  EXPECT_NE(report.find("00000010 0000:00000000 \r\n\r\n"), std::string::npos);
+  EXPECT_NE(report.find(SystemLine()), std::string::npos);
+  const std::string section =
+      "\r\nProduct: Tester\r\nVersion: 1.2\r\nTime Loaded: 01:02:05\r\nFullscreen: No\r\n"
+      "Primary ThreadId: ABC\r\n";
+  ASSERT_GE(report.size(), section.size());
+  EXPECT_EQ(report.substr(report.size() - section.size()), section);
+}
+
+TEST(CrashReport, MapSymbolsReplaceLogicalAddresses) {
+  Wexo::CrashMapSymbols symbols;
+  symbols.ReadText(wexo_test::CrashMapFixtureText());
+  struct Case {
+    const char* report;
+    const char* expected;
+  } cases[] = {
+      {"Logical Address: 0001:00001234\r\n",
+       "Logical Address: func()+0x34\r\n    src\\main.cpp line 12 +0x4\r\n"},
+      {"at 0001:00001200.", "at func()\r\n    src\\main.cpp line 10 +0x0."},
+      {"0001:00001310", "plain_name+0x10\r\n    src\\main.cpp line 13 +0xB0"},
+      {"0002:00000020 x", "data()+0x10 x"},
+      {"0001:00001000", "0001:00001000"},  // before every symbol of its section
+      {"0003:00001234", "0003:00001234"},  // a section without symbols
+      {"0001:0000123", "0001:0000123"},    // cut short at the end of the report
+      {"0001:0000123G", "0001:0000123G"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(symbols.Substitute(c.report), c.expected) << c.report;
+
+  Wexo::CrashMapSymbols none;
+  none.ReadText("no symbols here\r\n" + std::string(300, ':'));
+  EXPECT_EQ(none.Substitute("0001:00001234"), "0001:00001234");
+}
+
+TEST(CrashReport, SubmissionRequest) {
+  Wexo::CrashSubmission s;
+  s.fields = {{"zlast", "z"}, {"afirst", "a"}};
+  s.product = "Tester";
+  s.version = "1.2";
+  s.userText = "it broke";
+  s.errorTitle = "Exception at 0001:00000010";
+  s.errorText = "report\r\n";
+  s.demoAttached = true;
+  s.demoBytes = std::string("\x01\x00\x02", 3);
+  const std::string b = "---------------------------7d3e1f30eec";
+  auto part = [&](const char* name, const std::string& value) {
+    return "--" + b + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value +
+           "\r\n";
+  };
+  const std::string body =
+      part("afirst", "a") + part("zlast", "z") + part("prod", "Tester") + part("version", "1.2") +
+      part("usertext", "it broke") + part("errortitle", "Exception at 0001:00000010") +
+      part("errortext", "report\r\n") + "--" + b +
+      "\r\nContent-Disposition: form-data; name=\"demofile\"; filename=\"tarnvale.dmo\"\r\n"
+      "Content-Type: application/octet-stream\r\n\r\n" + std::string("\x01\x00\x02", 3) +
+      "\r\n--" + b + "--\r\n";
+  auto head = [&](const std::string& target, const std::string& host) {
+    return "POST " + target + " HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=" + b +
+           "\r\nUser-Agent: Mozilla/4.0 (compatible; tarnvale)\r\nHost: " + host +
+           "\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n";
+  };
+  EXPECT_EQ(Wexo::BuildCrashRequest(s, "127.0.0.1:8123"),
+            head("/vantor_error.php", "127.0.0.1:8123") + body);
+  EXPECT_EQ(Wexo::BuildCrashRequest(s, "http://up.example.test/r/x.php"),
+            head("/r/x.php", "up.example.test") + body);
+  EXPECT_EQ(Wexo::BuildCrashRequest(s, "up.example.test:80/"),
+            head("/vantor_error.php", "up.example.test") + body);
+}
+
+TEST(CrashReport, ProgressTexts) {
+  EXPECT_EQ(Wexo::CrashProgressText(0), "Please Wait");
+  EXPECT_EQ(Wexo::CrashProgressText(1), "Please Wait .");
+  EXPECT_EQ(Wexo::CrashProgressText(9), "Please Wait . . . . . . . . .");
+  EXPECT_EQ(Wexo::CrashProgressText(10), "Please Wait");
+}
+
+namespace {
+
+struct UploadTo {
+  explicit UploadTo(const std::string& address) { Wexo::SetUploadAddress(address); }
+  ~UploadTo() { Wexo::SetUploadAddress(""); }
+};
+
+// Runs the handling in the sandbox's scratch folder and gives back "crash.txt".
+class CrashFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char here[4096];
+    ASSERT_NE(plat::getcwd(here, sizeof here), nullptr);
+    previous_ = here;
+    ASSERT_EQ(plat::chdir(sandbox_.scratch.path().c_str()), 0);
+  }
+  void TearDown() override { plat::chdir(previous_.c_str()); }
+
+  std::string CrashFile() {
+    std::string text;
+    if (std::FILE* f = plat::fopen("crash.txt", "rb")) {
+      char chunk[4096];
+      std::size_t got;
+      while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
+      std::fclose(f);
+    }
+    return text;
+  }
+
+  wexo_test::AppSandbox sandbox_;
+  std::string previous_;
+};
+
+}  // namespace
+
+TEST_F(CrashFlow, CrashBoxButtonsFollowAddressAndApplication) {
+  struct Case {
+    const char* address;
+    bool withApp;
+    std::vector<std::string> buttons;
+  } cases[] = {
+      {"", true, {"Close Now"}},
+      {"127.0.0.1:9", false, {"Close Now"}},
+      {"127.0.0.1:9", true, {"Send Report", "Close Now"}},
+  };
+  ReportingApp app;
+  for (const Case& c : cases) {
+    UploadTo address(c.address);
+    w32::testing::ScriptCrashUI ui({});
+    const std::string report =
+        Wexo::HandleCrash(SampleInput(0xC0000005), c.withApp ? &app : nullptr);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].kind, "crash");
+    EXPECT_EQ(ui.boxes[0].title, "Fatal Error!");
+    EXPECT_EQ(ui.boxes[0].text, "An unexpected error has occured!\r\n\r\n" + report);
+    EXPECT_EQ(ui.boxes[0].buttons, c.buttons);
+    // The file holds the report and one line feed.
+    EXPECT_EQ(CrashFile(), report + "\n");
+  }
+}
+
+TEST_F(CrashFlow, MapFileInTheFolderSymbolizesTheReport) {
+  w32::testing::ScriptCrashUI ui({});
+  const std::string plain = Wexo::HandleCrash(SampleInput(0xC0000005), nullptr);
+  EXPECT_NE(plain.find("Logical Address: 0000:00000000\r\n"), std::string::npos);
+  {
+    // Any "*.map" is read, a level's too; this one names the address of no object.
+    std::FILE* f = plat::fopen("level.map", "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string map = " 0000:00000000       _Z4funcv                   00000000 f   x.obj\r\n";
+    std::fwrite(map.data(), 1, map.size(), f);
+    std::fclose(f);
+  }
+  const std::string report = Wexo::HandleCrash(SampleInput(0xC0000005), nullptr);
+  EXPECT_NE(report.find("Logical Address: func()\r\n"), std::string::npos) << report;
+  EXPECT_EQ(CrashFile(), report + "\n");
+  EXPECT_EQ(ui.boxes.back().text, "An unexpected error has occured!\r\n\r\n" + report);
+}
+
+TEST_F(CrashFlow, SendContinueUploadsAndRetriesAfterAFailure) {
+  LoopbackServer server({{"HTTP/1.1 500 Oops\r\n\r\n", LoopbackReply::End::Hang},
+                         {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+                          LoopbackReply::End::Hang}});
+  UploadTo address("127.0.0.1:" + std::to_string(server.Port()));
+  ReportingApp app;
+  app.productName = "Tester";
+  w32::testing::ScriptCrashUI ui({"Send Report", "Continue", "Retry"}, "what I did");
+  const std::string report = Wexo::HandleCrash(SampleInput(0xC0000005), &app);
+  server.Stop();
+  ASSERT_EQ(ui.boxes.size(), 3u);
+  EXPECT_EQ(ui.boxes[1].kind, "details");
+  EXPECT_EQ(ui.boxes[1].title, "Error Details");
+  EXPECT_EQ(ui.boxes[1].buttons, (std::vector<std::string>{"Continue", "Abort"}));
+  EXPECT_EQ(ui.boxes[2].kind, "retry");
+  EXPECT_EQ(ui.boxes[2].title, "Connection Failed");
+  EXPECT_EQ(ui.boxes[2].text, "Failed to connect to server.");
+  const std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0], requests[1]);
+  EXPECT_EQ(requests[0].compare(0, 35, "POST /vantor_error.php HTTP/1.1\r\nCo"), 0);
+  EXPECT_NE(requests[0].find("Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"),
+            std::string::npos);
+  EXPECT_NE(requests[0].find("name=\"usertext\"\r\n\r\nwhat I did\r\n"), std::string::npos);
+  EXPECT_NE(requests[0].find("name=\"errortext\"\r\n\r\n" + report + "\r\n"), std::string::npos);
+  EXPECT_NE(requests[0].find("name=\"afirst\""), std::string::npos);
+}
+
+TEST_F(CrashFlow, CancelAfterAFailureEnds) {
+  LoopbackServer server({{"HTTP/1.1 404 Gone\r\n\r\n", LoopbackReply::End::Hang}});
+  UploadTo address("127.0.0.1:" + std::to_string(server.Port()));
+  ReportingApp app;
+  w32::testing::ScriptCrashUI ui({"Send Report", "Continue", "Cancel"});
+  Wexo::HandleCrash(SampleInput(0xC0000005), &app);
+  server.Stop();
+  ASSERT_EQ(ui.boxes.size(), 3u);
+  EXPECT_EQ(ui.boxes[2].kind, "retry");
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
