@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <thread>
@@ -166,6 +167,41 @@ TEST_F(Lifecycle, TheHardwareAccelerationQuestionsAtTheEnd) {
     bool found = reader->LoadSettingBool("Is3D", is3D);
     EXPECT_EQ(found ? (is3D ? 1 : 0) : -1, c.storedAfter);
     Wexo::gD3DRenderTargetFailed = false;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Lifecycle, TerminationSignalsEndTheRunInTheOrdinaryWay) {
+  struct Case {
+    int signal;
+    bool closedByUser;
+  };
+  for (Case c : {Case{SIGTERM, false}, Case{SIGINT, true}}) {
+    SCOPED_TRACE(c.signal);
+    const std::string key = "WexoSignal" + std::to_string(c.signal);
+    auto app = NewApp(key);
+    app->Init();
+    app->loopRunning = true;
+    w32::MSG message;
+    // The first pump installs the handlers.
+    while (w32::PeekMessageA(&message, nullptr, 0, 0, w32::PM_REMOVE)) {
+      w32::DispatchMessageA(&message);
+    }
+    std::raise(c.signal);
+    for (int i = 0; i < 50 && !app->shutDown; ++i) {
+      bool updated = false;
+      app->AppStep(updated);
+    }
+    EXPECT_TRUE(app->shutDown);
+    EXPECT_EQ(app->closedByUser, c.closedByUser);
+    app.reset();
+    auto reader = NewApp(key);
+    int marker = -1;
+    EXPECT_TRUE(reader->LoadSettingInt("InProgress", marker));
+    EXPECT_EQ(marker, 0) << "settings written by the ordinary shutdown";
   }
 }
 
