@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/src/dx/soft3d/Soft3d.h"
 
 namespace w32::soft3d {
@@ -424,6 +428,100 @@ inline std::uint32_t SampleFast(const Texture& tex, DWORD addressU, DWORD addres
   return Sample(tex, addressU, addressV, Linear, s, t);
 }
 
+#if defined(__SSE2__)
+// The same integer steps as the scalar code, four channels at a time in 16-bit lanes.
+namespace lanes {
+
+inline __m128i Load(std::uint32_t c) {
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), _mm_setzero_si128());
+}
+
+inline std::uint32_t Store(__m128i v) {
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+
+inline __m128i Mul8(__m128i x, __m128i y) {
+  __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Texels r0[0], r0[1] over r1[0], r1[1], weighted as Bilinear() does.
+inline __m128i Bilinear(const std::uint32_t* r0, const std::uint32_t* r1, std::uint32_t fx,
+                        std::uint32_t fy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  short wl = static_cast<short>(256 - fx), wr = static_cast<short>(fx);
+  __m128i wx = _mm_set_epi16(wr, wr, wr, wr, wl, wl, wl, wl);
+  __m128i top = _mm_mullo_epi16(
+      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero), wx);
+  __m128i bottom = _mm_mullo_epi16(
+      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1)), zero), wx);
+  top = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), half), 8);
+  bottom =
+      _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(bottom, _mm_srli_si128(bottom, 8)), half), 8);
+  __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - fy))),
+                            _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(fy))));
+  return _mm_srli_epi16(_mm_add_epi16(v, half), 8);
+}
+
+}  // namespace lanes
+
+// The textured, flat-coloured fast span on four lanes: sample, modulate by the multipliers
+// `mul` (255 where a channel is taken as it is), put in `add` (the diffuse alpha when the
+// alpha is the diffuse one), blend, write.
+template <TargetFormat F, bool Linear, BlendKind B>
+void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::int64_t tv,
+              __m128i mul, __m128i add, __m128i keep) {
+  const StageSetup& ss = s.stages[0];
+  const Stage& stage = s.state->stages[0];
+  const Texture& tex = *ss.texture;
+  const Plane& ps = s.st[ss.coordSet][0];
+  const Plane& pt = s.st[ss.coordSet][1];
+  for (int i = 0; i < n; ++i, dst += BytesPerPixel<F>(), sv += ps.dx, tv += pt.dx) {
+    __m128i texel;
+    std::int64_t sx = Linear ? sv - kHalf : sv, sy = Linear ? tv - kHalf : tv;
+    std::int64_t ix = sx >> kFracBits, iy = sy >> kFracBits;
+    std::uint64_t limitX = static_cast<std::uint64_t>(tex.width - (Linear ? 1 : 0));
+    std::uint64_t limitY = static_cast<std::uint64_t>(tex.height - (Linear ? 1 : 0));
+    if (static_cast<std::uint64_t>(ix) < limitX && static_cast<std::uint64_t>(iy) < limitY) {
+      const std::uint32_t* r0 =
+          tex.texels + static_cast<std::size_t>(iy) * tex.width + static_cast<std::size_t>(ix);
+      if constexpr (Linear) {
+        std::uint32_t fx = static_cast<std::uint32_t>((sx >> (kFracBits - 8)) & 0xFF);
+        std::uint32_t fy = static_cast<std::uint32_t>((sy >> (kFracBits - 8)) & 0xFF);
+        texel = (fx | fy) == 0 ? lanes::Load(r0[0]) : lanes::Bilinear(r0, r0 + tex.width, fx, fy);
+      } else {
+        texel = lanes::Load(r0[0]);
+      }
+    } else {
+      texel = lanes::Load(Sample(tex, stage.addressU, stage.addressV, Linear, sv, tv));
+    }
+    __m128i c = _mm_add_epi16(_mm_and_si128(lanes::Mul8(texel, mul), keep), add);
+    if constexpr (B == BlendKind::None) {
+      WriteArgb<F>(dst, lanes::Store(c));
+    } else {
+      int a = _mm_extract_epi16(c, 3);
+      if constexpr (B == BlendKind::Alpha || B == BlendKind::Add) {
+        if (a == 0) continue;
+      }
+      if constexpr (B == BlendKind::Alpha) {
+        if (a != 255) {
+          __m128i old = lanes::Load(ReadArgb<F>(dst));
+          c = _mm_add_epi16(lanes::Mul8(c, _mm_set1_epi16(static_cast<short>(a))),
+                            lanes::Mul8(old, _mm_set1_epi16(static_cast<short>(255 - a))));
+        }
+        WriteArgb<F>(dst, lanes::Store(c) & 0xFFFFFFu);
+      } else {
+        if constexpr (B == BlendKind::Add) c = lanes::Mul8(c, _mm_set1_epi16(static_cast<short>(a)));
+        __m128i old = lanes::Load(ReadArgb<F>(dst));
+        // packus saturates each sum at 255.
+        WriteArgb<F>(dst, lanes::Store(_mm_add_epi16(c, old)) & 0xFFFFFFu);
+      }
+    }
+  }
+}
+#endif
+
 template <TargetFormat F, SampleKind K, BlendKind B, bool Interpolated>
 void FastSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
   std::int64_t ox = x0 - s.rx;
@@ -445,6 +543,19 @@ void FastSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
   constexpr bool kLinear = K == SampleKind::Linear;
   std::uint8_t* dst = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch +
                       static_cast<std::ptrdiff_t>(x0) * BytesPerPixel<F>();
+#if defined(__SSE2__)
+  if constexpr (K != SampleKind::None && !Interpolated) {
+    auto m = [&](bool take, std::uint32_t v) { return static_cast<short>(take ? v : 255u); };
+    short alphaMul = static_cast<short>(alphaSource == 0 ? d[3] : alphaSource == 1 ? 255u : 0u);
+    __m128i mul = _mm_set_epi16(0, 0, 0, 0, alphaMul, m(modulate, d[2]), m(modulate, d[1]),
+                                m(modulate, d[0]));
+    __m128i add = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(alphaSource == 2 ? d[3] : 0u), 0,
+                                0, 0);
+    __m128i keep = _mm_set_epi16(0, 0, 0, 0, alphaSource == 2 ? 0 : -1, -1, -1, -1);
+    LaneSpan<F, kLinear, B>(s, dst, x1 - x0, sv, tv, mul, add, keep);
+    return;
+  }
+#endif
   for (int x = x0; x < x1; ++x, dst += BytesPerPixel<F>()) {
     if constexpr (Interpolated) {
       for (int c = 0; c < 4; ++c) {
