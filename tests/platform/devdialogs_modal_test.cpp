@@ -445,6 +445,63 @@ TEST_F(DevDialogsTest, OtherMessagesWaitForTheProgram) {
   EXPECT_EQ(std::count(got.begin(), got.end(), WM_CHAR), 0) << "the typed text was the dialog's";
 }
 
+TEST_F(DevDialogsTest, LeftAndRightScrollWideEntriesSideways) {
+  int chosen = 0;
+  struct Case {
+    const char* name;
+    std::vector<DevListEntry> entries;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"wider than the list", {{std::string(200, 'W') + "|end", 1}, {"short", 2}}, true},
+      {"narrow entries", {{"a", 1}, {"b", 2}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Pick(c.entries, &chosen), DevDialogs::kClosed);
+    const std::vector<std::uint32_t> still = DialogPicture();
+    Press(kRight.key, kRight.scancode);
+    ASSERT_EQ(Pick(c.entries, &chosen), DevDialogs::kClosed);
+    const std::vector<std::uint32_t> right = DialogPicture();
+    EXPECT_EQ(still != right, c.moves);
+    // Back to the start shows the first picture again, and the keys choose nothing.
+    Press(kRight.key, kRight.scancode);
+    Press(kLeft.key, kLeft.scancode);
+    Press(kLeft.key, kLeft.scancode);
+    Press(kLeft.key, kLeft.scancode);
+    chosen = 0;
+    ASSERT_EQ(Pick(c.entries, &chosen), DevDialogs::kClosed);
+    EXPECT_EQ(DialogPicture(), still);
+    EXPECT_EQ(chosen, 0);
+  }
+}
+
+TEST_F(DevDialogsTest, ThePointerShowsDuringTheDialogOnly) {
+  // A full-screen program that hid the pointer twice.
+  ShowCursor(FALSE);
+  ShowCursor(FALSE);
+  bool visibleDuring = false;
+  int cursorDuring = 0;
+  bool sampled = false;
+  windows_.SetOverride([&](const wexo_test::Delivered&) -> std::optional<LRESULT> {
+    if (!sampled) {
+      sampled = true;
+      visibleDuring = windows_.Session().CursorVisible();
+      cursorDuring = windows_.Session().CursorId();
+    }
+    return std::nullopt;
+  });
+  Inject(wexo_test::WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  int chosen = 0;
+  EXPECT_EQ(Pick(Entries(2), &chosen), DevDialogs::kClosed);
+  windows_.SetOverride(nullptr);
+  ASSERT_TRUE(sampled);
+  EXPECT_TRUE(visibleDuring);
+  EXPECT_EQ(cursorDuring, 32512) << "the arrow";
+  EXPECT_FALSE(windows_.Session().CursorVisible());
+  EXPECT_EQ(ShowCursor(TRUE), -1) << "the program's count is back";
+}
+
 TEST_F(DevDialogsTest, CannotBeShown) {
   int chosen = 42;
   std::string text = "kept";

@@ -76,10 +76,32 @@ class ListDialog final : public Dialog {
     list_ = Inset(client, 10);
     inner_ = Inset(list_, 1);
     rowHeight_ = std::max(1, font.Height());
-    rows_ = std::max(1, Height(inner_) / rowHeight_);
+    step_ = std::max(1, font.UnitsX(4));
+    // Scrolled sideways as far as the widest entry and one average character more.
+    int widest = 0;
+    for (const plat::DevListEntry& entry : entries_) {
+      widest = std::max(widest, font.TextWidth(entry.text));
+    }
+    extent_ = widest + font.UnitsX(4) + 2;
+    // Each bar takes room from the other's direction, so the two are decided together.
+    bool vertical = false;
+    bool horizontal = false;
+    for (int pass = 0; pass < 2; ++pass) {
+      text_ = inner_;
+      if (vertical) text_.right = std::max(text_.left, text_.right - kScrollBarWidth);
+      if (horizontal) text_.bottom = std::max(text_.top, text_.bottom - kScrollBarWidth);
+      rows_ = std::max(1, Height(text_) / rowHeight_);
+      vertical = Count() > rows_;
+      horizontal = extent_ > Width(text_);
+    }
     text_ = inner_;
-    if (Count() > rows_) text_.right = std::max(text_.left, text_.right - kScrollBarWidth);
+    if (vertical) text_.right = std::max(text_.left, text_.right - kScrollBarWidth);
+    if (horizontal) text_.bottom = std::max(text_.top, text_.bottom - kScrollBarWidth);
+    rows_ = std::max(1, Height(text_) / rowHeight_);
+    vertical_ = vertical;
+    horizontal_ = horizontal;
     Reveal(selected_);
+    ScrollSideways(0);
   }
 
   void Paint(Canvas& canvas) override {
@@ -87,25 +109,27 @@ class ListDialog final : public Dialog {
     canvas.Outline(list_, kFieldBorder);
     const int last = std::min(Count(), top_ + rows_ + 1);
     for (int i = top_; i < last; ++i) {
-      const int y = inner_.top + (i - top_) * rowHeight_;
+      const int y = text_.top + (i - top_) * rowHeight_;
       const RECT row = Intersect(MakeRect(text_.left, y, text_.right, y + rowHeight_), text_);
       const bool selected = i == selected_;
       if (selected) canvas.Fill(row, kSelection);
-      canvas.Text(row, text_.left + 2, y, entries_[static_cast<std::size_t>(i)].text,
+      canvas.Text(row, text_.left + 2 - left_, y, entries_[static_cast<std::size_t>(i)].text,
                   selected ? kWhite : kBlack);
     }
-    if (Count() > rows_) {
-      const RECT track = MakeRect(text_.right, inner_.top, inner_.right, inner_.bottom);
+    if (vertical_) {
+      const RECT track = MakeRect(text_.right, inner_.top, inner_.right, text_.bottom);
+      const auto [from, length] = Thumb(Height(track), rows_, Count(), top_);
       canvas.Fill(track, kTrack);
-      const int trackHeight = Height(track);
-      const int thumbHeight =
-          std::clamp(static_cast<int>(static_cast<long long>(trackHeight) * rows_ / Count()),
-                     std::min(8, trackHeight), trackHeight);
-      const int range = Count() - rows_;
-      const int thumbTop =
-          track.top +
-          static_cast<int>(static_cast<long long>(trackHeight - thumbHeight) * top_ / range);
-      canvas.Fill(MakeRect(track.left + 2, thumbTop, track.right - 2, thumbTop + thumbHeight),
+      canvas.Fill(MakeRect(track.left + 2, track.top + from, track.right - 2,
+                           track.top + from + length),
+                  kThumb);
+    }
+    if (horizontal_) {
+      const RECT track = MakeRect(inner_.left, text_.bottom, text_.right, inner_.bottom);
+      const auto [from, length] = Thumb(Width(track), Width(text_), extent_, left_);
+      canvas.Fill(track, kTrack);
+      canvas.Fill(MakeRect(track.left + from, track.top + 2, track.left + from + length,
+                           track.bottom - 2),
                   kThumb);
     }
   }
@@ -120,6 +144,8 @@ class ListDialog final : public Dialog {
       case VK_NEXT: Select(selected_ < 0 ? 0 : selected_ + page); break;
       case VK_HOME: Select(0); break;
       case VK_END: Select(Count() - 1); break;
+      case VK_LEFT: ScrollSideways(-step_); break;
+      case VK_RIGHT: ScrollSideways(step_); break;
       case VK_RETURN:
         if (selected_ >= 0) Choose(selected_);
         break;
@@ -129,7 +155,7 @@ class ListDialog final : public Dialog {
 
   void ButtonDown(int x, int y, bool doubled) override {
     if (!Contains(text_, x, y)) return;
-    const int index = top_ + (y - inner_.top) / rowHeight_;
+    const int index = top_ + (y - text_.top) / rowHeight_;
     if (index >= Count()) return;
     if (doubled && index == selected_) {
       Choose(index);
@@ -149,6 +175,22 @@ class ListDialog final : public Dialog {
   int Count() const { return static_cast<int>(std::min<std::size_t>(entries_.size(), 0x7FFFFFFF)); }
 
   void ScrollTo(int top) { top_ = std::clamp(top, 0, std::max(0, Count() - rows_)); }
+  void ScrollSideways(int by) {
+    left_ = std::clamp(left_ + by, 0, std::max(0, extent_ - Width(text_)));
+  }
+
+  // Offset and length of a scroll bar's thumb along a track of `track` pixels, for `shown` of
+  // `total` units seen from `at`.
+  static std::pair<int, int> Thumb(int track, int shown, int total, int at) {
+    if (track <= 0 || total <= 0) return {0, 0};
+    const int length = std::clamp(
+        static_cast<int>(static_cast<long long>(track) * std::min(shown, total) / total),
+        std::min(8, track), track);
+    const int range = std::max(1, total - shown);
+    const int from = static_cast<int>(static_cast<long long>(track - length) *
+                                      std::clamp(at, 0, range) / range);
+    return {from, length};
+  }
 
   void Reveal(int index) {
     if (index < 0) {
@@ -176,6 +218,11 @@ class ListDialog final : public Dialog {
   int rowHeight_ = 1;
   int rows_ = 1;
   int top_ = 0;
+  int left_ = 0;
+  int extent_ = 0;
+  int step_ = 1;
+  bool vertical_ = false;
+  bool horizontal_ = false;
   int selected_ = -1;
   int wheelRest_ = 0;
   int chosen_ = 0;
@@ -434,13 +481,18 @@ class Modal {
     gSession = &session;
     SetWindowLongPtrA(owner_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&OwnerProcedure));
     const HCURSOR previousCursor = SetCursor(session.arrow);
-    ShowCursor(TRUE);
+    // A full-screen program may have hidden the pointer more than once.
+    int shows = 0;
+    while (shows < 64) {
+      ++shows;
+      if (ShowCursor(TRUE) >= 0) break;
+    }
     {
       PauseKeeping pause;
       Loop(canvas, session);
       Present(canvas.Background(), canvas);
     }
-    ShowCursor(FALSE);
+    for (int i = 0; i < shows; ++i) ShowCursor(FALSE);
     SetCursor(previousCursor);
     if (IsWindow(owner_) &&
         GetWindowLongPtrA(owner_, GWL_WNDPROC) == reinterpret_cast<LONG_PTR>(&OwnerProcedure)) {
@@ -489,7 +541,9 @@ class Modal {
         break;
       }
       Sleep(10);
-      if (GetTickCount() - shown >= kRepresentMs) {
+      // Shown again when something else presented meanwhile (a frame drawn by another thread
+      // and handed over by the pump), or now and then in case the desktop lost the picture.
+      if (PresentCount() != ownPresent_ || GetTickCount() - shown >= kRepresentMs) {
         Present(canvas.Pixels(), canvas);
         shown = GetTickCount();
       }
@@ -586,6 +640,7 @@ class Modal {
   void Present(const std::vector<std::uint32_t>& pixels, const Canvas& canvas) {
     PresentWindowFrame(owner_, pixels.data(), canvas.FrameWidth(), canvas.FrameHeight(),
                        canvas.FrameWidth() * 4);
+    ownPresent_ = PresentCount();
   }
 
   HWND owner_;
@@ -594,6 +649,7 @@ class Modal {
   int unitsWide_;
   int unitsHigh_;
   Placement placement_;
+  std::uint64_t ownPresent_ = 0;
   std::vector<MSG> kept_;
   std::bitset<256> keysDown_;
   std::bitset<3> buttonsDown_;

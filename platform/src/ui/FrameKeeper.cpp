@@ -12,6 +12,7 @@ struct Keeper {
   HWND window = nullptr;
   KeptFrame frame;
   int paused = 0;
+  std::uint64_t presents = 0;
 };
 
 Keeper& TheKeeper() {
@@ -25,6 +26,7 @@ void KeepFrame(HWND window, const std::uint32_t* pixels, int width, int height, 
   if (!pixels || width <= 0 || height <= 0 || pitchBytes < width * 4) return;
   Keeper& k = TheKeeper();
   std::lock_guard guard(k.lock);
+  ++k.presents;
   if (k.paused > 0) return;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   try {
@@ -48,6 +50,12 @@ void KeepFrame(HWND window, const std::uint32_t* pixels, int width, int height, 
                 row + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitchBytes),
                 rowBytes);
   }
+}
+
+std::uint64_t PresentCount() {
+  Keeper& k = TheKeeper();
+  std::lock_guard guard(k.lock);
+  return k.presents;
 }
 
 bool FrameOf(HWND window, KeptFrame& out) {

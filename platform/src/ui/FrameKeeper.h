@@ -18,6 +18,9 @@ struct KeptFrame {
   std::vector<std::uint32_t> pixels;  // rows packed, width apart
 };
 
+// Frames presented so far in any window, kept or not.
+std::uint64_t PresentCount();
+
 // The frame last kept for `window`; false when there is none.
 bool FrameOf(HWND window, KeptFrame& out);
 

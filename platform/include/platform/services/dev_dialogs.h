@@ -33,7 +33,8 @@ class DevDialogs {
 
   // A list box of `entries`. A click selects an entry; a double click, or Enter on the
   // selection, chooses it: kChosen with its value in `*chosen`. Escape, Alt+F4 or the desktop's
-  // close request give kClosed. The wheel, the arrow keys, Page Up/Down, Home and End scroll.
+  // close request give kClosed. The wheel, Up, Down, Page Up/Down, Home and End move through
+  // the list; Left and Right scroll it sideways as far as the widest entry.
   // kNotShown (nothing changed) off the main thread, for an owner that is not a live window or
   // has no client area, or while another of these dialogs runs.
   static int PickFromList(w32::HWND owner, const std::string& title,
