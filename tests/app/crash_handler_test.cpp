@@ -1,0 +1,134 @@
+// Forked children that fault with the crash handler installed: "crash.txt" holds the report of
+// the fault, and the child ends by the fault's own signal.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include "app/CrashReporter.h"
+#include "platform/services/crash_capture.h"
+#include "platform/w32/crt.h"
+#include "platform/w32/crt_kernel.h"
+#include "platform/w32/kernel.h"
+#include "tests/support/app/AppTestKit.h"
+
+// External linkage keeps the names in the program's symbols for the stack lines.
+volatile int gHandlerTestZero = 0;
+volatile bool gHandlerTestForever = true;
+
+__attribute__((noinline)) void HandlerTestStore() { w32::crash::FaultNow(); }
+
+__attribute__((noinline, no_sanitize("undefined"))) int HandlerTestDivide() {
+  return 7 / gHandlerTestZero;
+}
+
+__attribute__((noinline)) void HandlerTestTrap() { __builtin_trap(); }
+
+__attribute__((noinline)) void HandlerTestAbort() { std::abort(); }
+
+__attribute__((noinline)) int HandlerTestRecurse(int depth) {
+  volatile char pad[512];
+  pad[depth % 512] = static_cast<char>(depth);
+  if (gHandlerTestForever) return HandlerTestRecurse(depth + 1) + pad[depth % 512];
+  return pad[0];
+}
+
+namespace {
+
+std::string ReadCrashFile() {
+  std::string text;
+  if (std::FILE* f = plat::fopen("crash.txt", "rb")) {
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
+    std::fclose(f);
+  }
+  return text;
+}
+
+class CrashHandler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The child must share the folder the parent reads "crash.txt" from.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    char here[4096];
+    ASSERT_NE(plat::getcwd(here, sizeof here), nullptr);
+    previous_ = here;
+    ASSERT_EQ(plat::chdir(scratch_.path().c_str()), 0);
+  }
+  void TearDown() override {
+    plat::remove("crash.txt");
+    plat::chdir(previous_.c_str());
+  }
+
+  wexo_test::ScratchFolder scratch_;
+  std::string previous_;
+};
+
+}  // namespace
+
+TEST_F(CrashHandler, ReportsOfFaultsInChildren) {
+  struct Case {
+    const char* what;
+    void (*fault)();
+    int signal;
+    const char* firstLine;  // up to the address
+    const char* function;   // named on a stack line
+  } cases[] = {
+      {"store", [] { HandlerTestStore(); }, SIGSEGV,
+       "Exception: Access Violation (code 0xc0000005)", "HandlerTestStore()"},
+      {"divide", [] { std::printf("%d", HandlerTestDivide()); }, SIGFPE,
+       "Exception: Integer Divide by Zero (code 0xc0000094)", "HandlerTestDivide()"},
+      {"trap", [] { HandlerTestTrap(); }, SIGILL,
+       "Exception: Illegal Instruction (code 0xc000001d)", "HandlerTestTrap()"},
+      {"abort", [] { HandlerTestAbort(); }, SIGABRT, "Unknown exception: (code 0xe0000006)",
+       "HandlerTestAbort()"},
+      {"recursion", [] { std::printf("%d", HandlerTestRecurse(0)); }, SIGSEGV,
+       "Exception: Stack Overflow (code 0xc00000fd)", "HandlerTestRecurse(int)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::remove("crash.txt");
+    EXPECT_EXIT(
+        {
+          Wexo::InstallCrashHandler();
+          c.fault();
+        },
+        ::testing::KilledBySignal(c.signal), "Fatal Error!");
+    const std::string report = ReadCrashFile();
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.compare(0, std::strlen(c.firstLine), c.firstLine), 0) << report;
+    // abort faults inside the C library; the others in this program.
+    if (c.signal != SIGABRT) {
+      EXPECT_NE(report.find("\r\nModule: test_app_crash_handler\r\n"), std::string::npos)
+          << report;
+    }
+    EXPECT_NE(report.find(std::string(" ") + c.function + "+"), std::string::npos) << report;
+    std::smatch address;
+    ASSERT_TRUE(std::regex_search(report, address, std::regex("at address ([0-9A-F]{8,16}) ")));
+    const std::string rip = std::string(16 - address[1].length(), '0') + address[1].str();
+    EXPECT_NE(report.find("RIP:" + rip + " "), std::string::npos) << report;
+    EXPECT_EQ(report.back(), '\n');
+  }
+}
+
+TEST_F(CrashHandler, FaultOnAStartedThreadGoesToStderr) {
+  EXPECT_EXIT(
+      {
+        Wexo::InstallCrashHandler();
+        w32::_beginthread([](void*) { HandlerTestStore(); }, 0, nullptr);
+        for (;;) w32::Sleep(1000);
+      },
+      ::testing::KilledBySignal(SIGSEGV),
+      "Fatal Error!\nAn unexpected error has occured!\n\nException: Access Violation");
+  const std::string report = ReadCrashFile();
+  std::smatch thread;
+  ASSERT_TRUE(std::regex_search(report, thread, std::regex("in thread ([0-9A-F]+)\r\n")));
+  EXPECT_NE(std::stoul(thread[1].str(), nullptr, 16), w32::GetCurrentProcessId());
+  EXPECT_NE(report.find(" HandlerTestStore()+"), std::string::npos) << report;
+}
