@@ -1,55 +1,48 @@
 // Program entry. Until the game's own application object exists, the entry runs a small
 // application whose one widget fills the screen with a colour that changes every update.
 
-#include <cstdint>
 #include <memory>
 
 #include "app/WexoAppBase.h"
-#include "graphics/Image.h"
-#include "graphics/MemoryImage.h"
+#include "graphics/Color.h"
+#include "graphics/Graphics.h"
 #include "platform/w32/user.h"
+#include "widgets/Widget.h"
+#include "widgets/WidgetManager.h"
 
 namespace {
 
 w32::HINSTANCE gInstance = nullptr;
 w32::HCURSOR gArrowCursor = nullptr;
 
-class ColourCycleManager : public Wexo::StandInWidgetManager {
+class ColourCycleWidget : public Wexo::Widget {
  public:
-  bool UpdateAllWidgets() override {
-    ++step_;
-    return true;
+  void Update() override {
+    Widget::Update();
+    step_ = (step_ + 1) % 768;
+    Invalidate();
   }
 
-  bool RenderDirtyWidgets() override {
-    auto* screen = dynamic_cast<Wexo::MemoryImage*>(screenImage_);
-    if (screen == nullptr) return false;
-    std::uint32_t* pixels = screen->GetPixels();
-    if (pixels == nullptr) return false;
+  void Draw(Wexo::Graphics* g) override {
     // A slow walk around the colour wheel: one channel rises while the next falls.
-    const std::uint32_t phase = step_ % 768;
-    const std::uint32_t ramp = phase % 256;
-    std::uint32_t red = 0, green = 0, blue = 0;
-    if (phase < 256) {
+    const int ramp = step_ % 256;
+    int red = 0, green = 0, blue = 0;
+    if (step_ < 256) {
       red = 255 - ramp;
       green = ramp;
-    } else if (phase < 512) {
+    } else if (step_ < 512) {
       green = 255 - ramp;
       blue = ramp;
     } else {
       blue = 255 - ramp;
       red = ramp;
     }
-    const std::uint32_t colour = 0xFF000000u | (red << 16) | (green << 8) | blue;
-    const long long count =
-        static_cast<long long>(screen->GetWidth()) * static_cast<long long>(screen->GetHeight());
-    for (long long i = 0; i < count; ++i) pixels[i] = colour;
-    screen->OnPixelsChanged();
-    return true;
+    g->SetColor(Wexo::Color(red, green, blue));
+    g->FillRect(0, 0, mWidth, mHeight);
   }
 
  private:
-  std::uint32_t step_ = 0;
+  int step_ = 0;
 };
 
 class PlaceholderApp : public Wexo::WexoAppBase {
@@ -58,8 +51,19 @@ class PlaceholderApp : public Wexo::WexoAppBase {
     title = "Wexo";
     productName = "Wexo";
     registryKey = "Wexo";
-    SetWidgetManager(std::make_unique<ColourCycleManager>());
   }
+
+  ~PlaceholderApp() override {
+    if (Wexo::WidgetManager* manager = GetToolkitWidgetManager()) manager->RemoveWidget(&widget_);
+  }
+
+  void PostInitHook() override {
+    widget_.Resize(0, 0, width, height);
+    if (Wexo::WidgetManager* manager = GetToolkitWidgetManager()) manager->AddWidget(&widget_);
+  }
+
+ private:
+  ColourCycleWidget widget_;
 };
 
 }  // namespace
