@@ -247,6 +247,24 @@ TEST_F(DevDialogsTest, PromptButtonsAndCloseRequests) {
     EXPECT_EQ(got, c.text);
     windows_.Pump();
   }
+  // A click in the line puts the caret at the nearest character boundary.
+  const int editY = box.bottom - uy(50) + uy(5) + uy(15) / 2;
+  const struct {
+    const char* name;
+    int x;
+    std::string text;
+  } clicks[] = {{"before the text", box.left + ux(5) + 3, "x1234"},
+                {"after the text", box.left + ux(150), "1234x"}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.name);
+    Click(c.x, editY);
+    Type("x");
+    Press(kEnter.key, kEnter.scancode);
+    std::string got;
+    EXPECT_EQ(Prompt("1234", &got), DevDialogs::kChosen);
+    EXPECT_EQ(got, c.text);
+    windows_.Pump();
+  }
   // The close request closed only the dialog.
   EXPECT_TRUE(IsWindow(window_));
   EXPECT_TRUE(windows_.Received(WM_CLOSE).empty());

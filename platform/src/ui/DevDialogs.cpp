@@ -348,18 +348,21 @@ class PromptDialog final : public Dialog {
     return font_->TextWidth(std::string_view(text_).substr(0, count));
   }
 
-  // The caret position closest to `x` pixels from the text's start.
+  // The caret position closest to `x` pixels from the text's start. Prefix widths only grow,
+  // so a search finds the first one reaching `x` without measuring every prefix.
   std::size_t Nearest(int x) const {
-    std::size_t best = 0;
-    int bestDistance = std::abs(x);
-    for (std::size_t i = 1; i <= text_.size(); ++i) {
-      const int distance = std::abs(Prefix(i) - x);
-      if (distance < bestDistance) {
-        best = i;
-        bestDistance = distance;
+    std::size_t low = 0;
+    std::size_t high = text_.size();
+    while (low < high) {
+      const std::size_t mid = low + (high - low) / 2;
+      if (Prefix(mid) < x) {
+        low = mid + 1;
+      } else {
+        high = mid;
       }
     }
-    return best;
+    if (low > 0 && std::abs(x - Prefix(low - 1)) <= std::abs(Prefix(low) - x)) return low - 1;
+    return low;
   }
 
   void PaintButton(Canvas& canvas, const RECT& r, std::string_view label, bool pressed,
