@@ -588,6 +588,7 @@ TEST(D3dRaster, CountsThatDoNotFitIgnoreTheRest) {
   }
   Canvas c(4, 4);
   EXPECT_FALSE(DrawPrimitive(c.target, Plain(c), static_cast<D3DPRIMITIVETYPE>(9), q, 3));
+  EXPECT_FALSE(DrawPrimitive(c.target, Plain(c), D3DPT_LINELIST, q, 4));
 }
 
 TEST(D3dRaster, FillConvertsAndStaysInside) {
@@ -745,7 +746,7 @@ TEST(D3dRaster, RandomPrimitivesNeverWriteOutsideTheTarget) {
   for (auto& v : t0.texels) v = rng();
   Texture v0 = t0.View(), v1 = t1.View();
   const D3DPRIMITIVETYPE types[] = {D3DPT_TRIANGLELIST, D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN,
-                                    D3DPT_LINESTRIP, D3DPT_LINELIST};
+                                    D3DPT_LINESTRIP};
   for (int round = 0; round < 300; ++round) {
     Canvas c(1 + static_cast<int>(rng() % 37), 1 + static_cast<int>(rng() % 23),
              static_cast<TargetFormat>(round % 3));
@@ -758,7 +759,7 @@ TEST(D3dRaster, RandomPrimitivesNeverWriteOutsideTheTarget) {
       verts[2].x = verts[0].x + 1e-4f;  // a sliver
       verts[2].y = verts[0].y + 1e4f;
     }
-    DrawPrimitive(c.target, s, types[rng() % 5], verts.data(), n);
+    DrawPrimitive(c.target, s, types[rng() % 4], verts.data(), n);
     ASSERT_TRUE(c.GuardsIntact()) << "round " << round;
   }
 }

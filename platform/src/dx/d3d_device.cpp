@@ -47,18 +47,20 @@ void LogCall(const char* call, std::vector<std::uint64_t> args, HRESULT result,
 
 // ---- Sampling copies ------------------------------------------------------------------------
 
+// Only the drawing thread reads and rebuilds a copy; change reports from any thread only mark
+// it stale.
 struct CopyEntry {
   std::vector<std::uint32_t> texels;
   Texture texture;
-  bool stale = true;
-  bool palette = false;
+  std::atomic<bool> stale{true};
+  std::atomic<bool> palette{false};
 };
 
 struct Copies {
   std::mutex lock;
   std::map<const void*, std::unique_ptr<CopyEntry>> entries;
   // Set by the first change report; until then no copy is trusted.
-  bool reported = false;
+  std::atomic<bool> reported{false};
 };
 
 Copies& TheCopies() {
@@ -71,12 +73,15 @@ thread_local const void* gReading = nullptr;
 
 void Expand(IDirectDrawSurface7* surface, CopyEntry& entry) {
   entry.texture = Texture{};
+  // Cleared before the read, so that a change reported while it runs is not lost.
+  entry.stale = false;
   DDSURFACEDESC2 desc{};
   desc.dwSize = DDSURFACEDESC2_SIZE;
   gReading = surface;
   HRESULT hr = surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr);
   if (hr < 0) {
     gReading = nullptr;
+    entry.stale = true;
     return;
   }
   PALETTEENTRY entries[256] = {};
@@ -96,23 +101,21 @@ void Expand(IDirectDrawSurface7* surface, CopyEntry& entry) {
   }
   surface->Unlock(nullptr);
   gReading = nullptr;
-  entry.stale = false;
+}
+
+// The copy entry of a texture, made on first use. It lives as long as the surface.
+CopyEntry* EntryOf(const IDirectDrawSurface7* surface) {
+  Copies& c = TheCopies();
+  std::lock_guard<std::mutex> hold(c.lock);
+  auto& slot = c.entries[surface];
+  if (!slot) slot = std::make_unique<CopyEntry>();
+  return slot.get();
 }
 
 // The sampling copy of a texture, brought up to date; null when it cannot be read.
-const Texture* CopyOf(IDirectDrawSurface7* surface) {
-  Copies& c = TheCopies();
-  CopyEntry* entry;
-  bool refresh;
-  {
-    std::lock_guard<std::mutex> hold(c.lock);
-    auto& slot = c.entries[surface];
-    if (!slot) slot = std::make_unique<CopyEntry>();
-    entry = slot.get();
-    refresh = entry->stale || !c.reported;
-  }
-  if (refresh) Expand(surface, *entry);
-  return entry->texture.texels != nullptr ? &entry->texture : nullptr;
+const Texture* CopyOf(IDirectDrawSurface7* surface, CopyEntry& entry) {
+  if (entry.stale.load() || !TheCopies().reported.load()) Expand(surface, entry);
+  return entry.texture.texels != nullptr ? &entry.texture : nullptr;
 }
 
 void ForgetCopy(const void* surface) {
@@ -211,6 +214,7 @@ class Device final : public IDirect3DDevice7 {
   DWORD renderStates_[D3DRENDERSTATE_COUNT];
   DWORD stageStates_[D3DMAXTEXTURESTAGES][D3DTSS_COUNT];
   IDirectDrawSurface7* textures_[D3DMAXTEXTURESTAGES] = {};
+  CopyEntry* copies_[D3DMAXTEXTURESTAGES] = {};
   D3DVIEWPORT7 viewport_{};
   bool scene_ = false;
   std::vector<Vertex> scratch_;
@@ -542,6 +546,7 @@ HRESULT Device::SetTexture(DWORD stage, IDirectDrawSurface7* texture) {
     if (texture != nullptr) texture->AddRef();
     if (textures_[stage] != nullptr) textures_[stage]->Release();
     textures_[stage] = texture;
+    copies_[stage] = texture != nullptr ? EntryOf(texture) : nullptr;
   }
   LogCall("SetTexture", {stage, Address(texture)}, hr);
   return hr;
@@ -577,8 +582,9 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWO
     s.addressV = ts[D3DTSS_ADDRESSV];
     s.magFilter = ts[D3DTSS_MAGFILTER];
     s.minFilter = ts[D3DTSS_MINFILTER];
-    s.texture = textures_[i] != nullptr && s.colorOp != D3DTOP_DISABLE ? CopyOf(textures_[i])
-                                                                       : nullptr;
+    s.texture = textures_[i] != nullptr && s.colorOp != D3DTOP_DISABLE
+                    ? CopyOf(textures_[i], *copies_[i])
+                    : nullptr;
   }
   soft3d::DrawPrimitive(target, state, type, scratch_.data(), static_cast<int>(count));
   target_->Unlock(nullptr);
@@ -589,8 +595,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, void* vertices, 
                               DWORD flags) {
   HRESULT hr = T::TakeFault(T::Call::DrawPrimitive);
   bool knownType = type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP ||
-                   type == D3DPT_TRIANGLEFAN || type == D3DPT_LINESTRIP ||
-                   type == D3DPT_LINELIST;
+                   type == D3DPT_TRIANGLEFAN || type == D3DPT_LINESTRIP;
   if (hr == 0 && !scene_) hr = D3DERR_SCENE_NOT_IN_SCENE;
   if (hr == 0 && VertexStride(fvf) == 0) hr = D3DERR_INVALIDVERTEXFORMAT;
   if (hr == 0 && !knownType) hr = D3DERR_INVALIDPRIMITIVETYPE;
@@ -636,8 +641,8 @@ HRESULT CreateDirect3D(IDirectDraw7* owner, void** object) {
 namespace {
 // Called with the copies locked.
 void NoteReported(Copies& c) {
-  if (c.reported) return;
-  c.reported = true;
+  if (c.reported.load()) return;
+  c.reported.store(true);
   // Copies made before reports began may have missed a change.
   for (auto& [key, entry] : c.entries) entry->stale = true;
 }

@@ -1045,9 +1045,6 @@ bool DrawPrimitive(const Target& target, const PipelineState& state, D3DPRIMITIV
     case D3DPT_LINESTRIP:
       for (int i = 0; i + 1 < count; ++i) DrawLine(target, state, v[i], v[i + 1]);
       return true;
-    case D3DPT_LINELIST:
-      for (int i = 0; i + 1 < count; i += 2) DrawLine(target, state, v[i], v[i + 1]);
-      return true;
     default:
       return false;
   }
