@@ -239,6 +239,7 @@ void WexoAppBase::TickOnce() {
   ++updateCount;
   if (!minimized && widgetManager->UpdateAllWidgets()) ++dirtyUpdateCount;
   if (music != nullptr) music->Update();
+  PrunePooledImages();
 }
 
 void WexoAppBase::TickFraction(double) {}

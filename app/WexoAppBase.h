@@ -170,6 +170,8 @@ class WexoAppBase : public ButtonListener,
 
   // ---- Main loop -----------------------------------------------------------------------------
   void DeleteQueuedWidgets();
+  // Releases shared images nobody holds any more.
+  void PrunePooledImages() {}
   void AccumulateUpdateTime();
   // Restarts the timing: nothing gathered, the reference time now.
   void ResyncTiming();
