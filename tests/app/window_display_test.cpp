@@ -349,3 +349,23 @@ TEST_F(WindowAndDisplay, TheCursorFollowsNumberPictureAndMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowAndDisplay, PaintingShowsTheLastFrameOnlyOnceInitialised) {
+  auto app = NewApp();
+  app->Init();
+  app->loopRunning = true;
+  const int presents = app->display->mPresentCount;
+  app->initialized = false;
+  w32::SendMessageA(app->mainWindow, w32::WM_PAINT, 0, 0);
+  EXPECT_EQ(app->display->mPresentCount, presents);
+  app->initialized = true;
+  EXPECT_EQ(w32::SendMessageA(app->mainWindow, w32::WM_PAINT, 0, 0), 0);
+  EXPECT_EQ(app->display->mPresentCount, presents + 1);
+  app->hidden = true;
+  w32::SendMessageA(app->mainWindow, w32::WM_PAINT, 0, 0);
+  EXPECT_EQ(app->display->mPresentCount, presents + 1);
+}
+
+}  // namespace
