@@ -439,6 +439,7 @@ TEST_F(DevDialogsTest, OtherMessagesWaitForTheProgram) {
   windows_.Pump();
   windows_.ClearLog();
   PostMessageA(window_, WM_USER + 5, 1, 2);
+  Inject(KeyEvent(true, SDLK_j, SDL_SCANCODE_J, 0, true));  // held on into the dialog
   Inject(KeyEvent(false, SDLK_j, SDL_SCANCODE_J));
   Inject(KeyEvent(false, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT));
   Type("5");

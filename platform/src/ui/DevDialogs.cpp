@@ -561,7 +561,8 @@ class Modal {
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN: {
         const auto vk = static_cast<std::size_t>(m.wParam & 0xFF);
-        keysDown_.set(vk);
+        // A repeat continues a press from before the dialog: its release stays the program's.
+        if ((m.lParam & (LPARAM{1} << 30)) == 0) keysDown_.set(vk);
         const bool alt = (m.lParam & (LPARAM{1} << 29)) != 0;
         if (vk == VK_ESCAPE || (alt && vk == VK_F4)) {
           dialog_.state = State::Closed;
