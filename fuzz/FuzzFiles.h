@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/w32/crt.h"
 
@@ -20,6 +21,15 @@ inline const std::string& FuzzFolder() {
     if (::mkdtemp(pattern.data()) == nullptr || plat::chdir(pattern.c_str()) != 0) std::abort();
     return pattern;
   }();
+  // A run that ends normally takes its folder with it; a crash leaves it beside the crash input.
+  static const bool removeAtExit = [] {
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
+    return true;
+  }();
+  (void)removeAtExit;
   return folder;
 }
 
