@@ -31,6 +31,9 @@ __attribute__((noinline)) void HandlerTestTrap() { __builtin_trap(); }
 
 __attribute__((noinline)) void HandlerTestAbort() { std::abort(); }
 
+void (*volatile gHandlerTestNowhere)() = nullptr;
+__attribute__((noinline)) void HandlerTestJumpToNull() { gHandlerTestNowhere(); }
+
 __attribute__((noinline)) int HandlerTestRecurse(int depth) {
   volatile char pad[512];
   pad[depth % 512] = static_cast<char>(depth);
@@ -90,6 +93,9 @@ TEST_F(CrashHandler, ReportsOfFaultsInChildren) {
        "HandlerTestAbort()"},
       {"recursion", [] { std::printf("%d", HandlerTestRecurse(0)); }, SIGSEGV,
        "Exception: Stack Overflow (code 0xc00000fd)", "HandlerTestRecurse(int)"},
+      // No module holds address 0 and the walk cannot start there: one pc line is written.
+      {"jump to null", [] { HandlerTestJumpToNull(); }, SIGSEGV,
+       "Exception: Access Violation (code 0xc0000005) at address 00000000 ", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,12 +109,19 @@ TEST_F(CrashHandler, ReportsOfFaultsInChildren) {
     const std::string report = ReadCrashFile();
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(report.compare(0, std::strlen(c.firstLine), c.firstLine), 0) << report;
-    // abort faults inside the C library; the others in this program.
-    if (c.signal != SIGABRT) {
+    // abort faults inside the C library, the jump nowhere; the others in this program.
+    if (c.signal != SIGABRT && c.function != nullptr) {
       EXPECT_NE(report.find("\r\nModule: test_app_crash_handler\r\n"), std::string::npos)
           << report;
     }
-    EXPECT_NE(report.find(std::string(" ") + c.function + "+"), std::string::npos) << report;
+    if (c.function != nullptr) {
+      EXPECT_NE(report.find(std::string(" ") + c.function + "+"), std::string::npos) << report;
+    } else {
+      EXPECT_NE(report.find("\r\nModule: \r\nLogical Address: 0000:00000000\r\n\r\n"
+                            "00000000 0000:00000000 \r\n\r\n"),
+                std::string::npos)
+          << report;
+    }
     std::smatch address;
     ASSERT_TRUE(std::regex_search(report, address, std::regex("at address ([0-9A-F]{8,16}) ")));
     const std::string rip = std::string(16 - address[1].length(), '0') + address[1].str();

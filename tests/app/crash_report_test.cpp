@@ -304,3 +304,47 @@ TEST_F(CrashFlow, CancelAfterAFailureEnds) {
   EXPECT_EQ(ui.boxes[2].kind, "retry");
   EXPECT_EQ(server.Requests().size(), 1u);
 }
+
+namespace {
+
+// The recorder's side of a crash: the calls in order, and the demo file it writes.
+class RecordingDemoWriter : public Wexo::CrashDemoWriter {
+ public:
+  void FreezeRecording() override { calls.push_back("freeze"); }
+  void WriteEndRecord() override { calls.push_back("end record"); }
+  bool WriteDemoFile(const std::string& path) override {
+    calls.push_back("write " + path);
+    std::FILE* f = plat::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    std::fwrite("DEMO\x1f", 1, 5, f);
+    std::fclose(f);
+    return true;
+  }
+  std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST_F(CrashFlow, DemoBeingRecordedIsEndedWrittenAndAttached) {
+  LoopbackServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+                          LoopbackReply::End::Hang}});
+  UploadTo address("127.0.0.1:" + std::to_string(server.Port()) + "/up/report.php");
+  RecordingDemoWriter writer;
+  Wexo::SetCrashDemoWriter(&writer);
+  ReportingApp app;
+  app.recording = true;
+  app.demoFileName = "last.dmo";
+  w32::testing::ScriptCrashUI ui({"Send Report", "Continue"});
+  Wexo::HandleCrash(SampleInput(0xC0000005), &app);
+  Wexo::SetCrashDemoWriter(nullptr);
+  server.Stop();
+  EXPECT_EQ(writer.calls, (std::vector<std::string>{"freeze", "end record", "write last.dmo"}));
+  EXPECT_FALSE(app.recording);
+  EXPECT_FALSE(app.playingDemo);
+  ASSERT_EQ(server.Requests().size(), 1u);
+  const std::string request = server.Requests()[0];
+  EXPECT_EQ(request.rfind("POST /up/report.php HTTP/1.1\r\n", 0), 0u);
+  EXPECT_NE(request.find("filename=\"tarnvale.dmo\"\r\nContent-Type: application/octet-stream"
+                         "\r\n\r\nDEMO\x1f\r\n"),
+            std::string::npos);
+}
