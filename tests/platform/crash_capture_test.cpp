@@ -112,6 +112,8 @@ TEST_F(CrashCapture, FaultsGiveTheirCodesAndEndByTheirSignals) {
       {"abort", [] { CrashTestAbort(); }, SIGABRT, "code=E0000006\n(.|\n)*end"},
       {"recursion", [] { std::printf("%d", CrashTestRecurse(0)); }, SIGSEGV,
        "code=C00000FD\nrip=address\n(.|\n)*frame=CrashTestRecurse\\(int\\)"},
+      // A sent SIGSEGV has no data address; it reads as an access violation.
+      {"sent", [] { std::raise(SIGSEGV); }, SIGSEGV, "code=C0000005\n"},
       {"registers", [] { CrashTestKnownRegister(); }, SIGSEGV,
        "code=C0000005\nrip=address\nrax=known\nstack\\+cs\n"},
       {"thread store", [] { OnThread([] { CrashTestStore(); }); }, SIGSEGV,

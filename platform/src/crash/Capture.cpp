@@ -52,7 +52,9 @@ bool InStackGuard(std::uintptr_t address) {
 DWORD CodeOf(int signal, int code, std::uintptr_t address) {
   switch (signal) {
     case SIGSEGV:
-      return InStackGuard(address) ? EXCEPTION_STACK_OVERFLOW : EXCEPTION_ACCESS_VIOLATION;
+      // A sent signal (code 0 or below) carries no data address: it cannot be an overflow.
+      return code > 0 && InStackGuard(address) ? EXCEPTION_STACK_OVERFLOW
+                                               : EXCEPTION_ACCESS_VIOLATION;
     case SIGBUS:
       return code == BUS_ADRALN ? EXCEPTION_DATATYPE_MISALIGNMENT : EXCEPTION_IN_PAGE_ERROR;
     case SIGILL:
@@ -118,12 +120,13 @@ void OnFault(int signal, siginfo_t* info, void* raw) {
   CONTEXT context{};
   FillContext(*static_cast<ucontext_t*>(raw), context);
   EXCEPTION_RECORD record{};
-  const std::uintptr_t dataAddress = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  const std::uintptr_t dataAddress =
+      info->si_code > 0 ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0;
   record.ExceptionCode = CodeOf(signal, info->si_code, dataAddress);
   record.ExceptionAddress = reinterpret_cast<void*>(context.Rip);
   record.Signal = signal;
   record.SignalCode = info->si_code;
-  record.FaultAddress = info->si_addr;
+  record.FaultAddress = reinterpret_cast<void*>(dataAddress);
   EXCEPTION_POINTERS pointers{&record, &context};
   if (LPTOP_LEVEL_EXCEPTION_FILTER filter = gFilter.load()) filter(&pointers);
 

@@ -94,7 +94,7 @@ bool ShowCrashBox(const std::string& message, const std::string& report, bool of
   const int pressed = Ask("crash", "Fatal Error!", message + "\r\n\r\n" + report, buttons);
   if (pressed < 0) {
     if (!gReportOnStderr.exchange(true)) {
-      WriteStderr("Fatal Error!\n" + message + "\n\n" + ForDesktop(report) + "\n");
+      WriteStderr("Fatal Error!\n" + ForDesktop(message) + "\n\n" + ForDesktop(report) + "\n");
     }
     return false;
   }
@@ -118,7 +118,7 @@ void ShowProgress(const std::string& text) {
     gScript->progress.push_back(text);
     return;
   }
-  WriteStderr(text + "\n");
+  WriteStderr(ForDesktop(text) + "\n");
 }
 
 }  // namespace plat::crash_ui
