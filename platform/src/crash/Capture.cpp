@@ -36,16 +36,25 @@ std::atomic<UINT> gErrorMode{0};
 
 std::size_t PageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
 
-// A data address just below the thread's stack (where its guard lies) means the stack ran out.
-bool InStackGuard(std::uintptr_t address) {
+// The lowest address of the calling thread's stack, 0 when unknown.
+std::uintptr_t StackLow() {
   pthread_attr_t attributes;
-  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return false;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
   void* base = nullptr;
   std::size_t size = 0;
   const bool known = pthread_attr_getstack(&attributes, &base, &size) == 0;
   pthread_attr_destroy(&attributes);
-  if (!known) return false;
-  const std::uintptr_t low = reinterpret_cast<std::uintptr_t>(base);
+  return known ? reinterpret_cast<std::uintptr_t>(base) : 0;
+}
+
+// Taken when the thread starts (and for the first thread at install): finding the first
+// thread's stack reads a file and allocates, which a handler had better not do.
+thread_local std::uintptr_t tStackLow = 0;
+
+// A data address just below the thread's stack (where its guard lies) means the stack ran out.
+bool InStackGuard(std::uintptr_t address) {
+  const std::uintptr_t low = tStackLow != 0 ? tStackLow : StackLow();
+  if (low == 0) return false;
   return address + kGuardReach >= low && address < low + PageSize();
 }
 
@@ -145,6 +154,7 @@ ThreadCrashStack* gMainStack = nullptr;
 }  // namespace
 
 ThreadCrashStack::ThreadCrashStack() {
+  tStackLow = StackLow();
   const std::size_t page = PageSize();
   size_ = kAltStackSize + page;
   void* mapping = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
