@@ -88,7 +88,6 @@ TEST(NetWinsock, ConnectSendReceiveAndCount) {
   SOCKET s = NonBlockingSocket();
   ASSERT_NE(s, INVALID_SOCKET);
   EXPECT_EQ(count.Created(), 1);
-  // Nothing is connected yet: a receive fails rather than blocking.
   sockaddr_in address = Loopback(server.Port());
   const int connected = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   if (connected != 0) {
@@ -97,6 +96,11 @@ TEST(NetWinsock, ConnectSendReceiveAndCount) {
   const Ready writable = Wait(s, false, true, 5000);
   ASSERT_TRUE(writable.write);
   EXPECT_FALSE(writable.error);
+
+  // The server answers only once the request is in: a receive now would block, and says so.
+  char none;
+  EXPECT_EQ(recv(s, &none, 1, 0), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
 
   const std::string request = "GET / HTTP/1.0\r\n\r\n";
   ASSERT_EQ(send(s, request.data(), static_cast<int>(request.size()), 0),
