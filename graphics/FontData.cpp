@@ -430,7 +430,7 @@ bool FontData::LoadFromWidthsFile(Image* image, const std::string& file) {
   int blank = 0;
   int ascent = 0;
   const int header = std::fscanf(in, "%d%d", &blank, &ascent);
-  if (header >= 1) layer->glyphs[' '].width = blank;
+  if (header >= 1) layer->glyphs[static_cast<unsigned char>(' ')].width = blank;
   if (header >= 2) layer->ascent = ascent;
   bool bad = false;
   long long x = 0;

@@ -14,6 +14,8 @@
 namespace Wexo {
 namespace {
 
+using testing::operator""_ch;
+
 using testing::FontTestHost;
 
 class FontDataTest : public testing::ResourceFolderTest {
@@ -112,11 +114,11 @@ TEST_F(FontDataTest, CommandsTakeEffectInAnyLetterCase) {
   ASSERT_NE(data->FindDefinition("spans"), nullptr);
   EXPECT_EQ(DescParser::ElementToSourceText(*data->FindDefinition("spans")),
             "((0, 0, 5, 20), (5, 0, 7, 20))");
-  EXPECT_EQ(main.glyphs['a'].kerningOffsets['b'], -56);
-  EXPECT_EQ(main.glyphs['a'].kerningOffsets[' '], -3);
-  EXPECT_EQ(data->charMap[' '], '\'');
-  EXPECT_EQ(data->charMap['x'], 'y');
-  EXPECT_EQ(data->charMap['z'], 'z');
+  EXPECT_EQ(main.glyphs['a'_ch].kerningOffsets['b'_ch], -56);
+  EXPECT_EQ(main.glyphs['a'_ch].kerningOffsets[' '_ch], -3);
+  EXPECT_EQ(data->charMap[' '_ch], '\'');
+  EXPECT_EQ(data->charMap['x'_ch], 'y');
+  EXPECT_EQ(data->charMap['z'_ch], 'z');
   EXPECT_EQ(main.drawMode, 1);
   EXPECT_EQ(main.minPointSize, 8);
   EXPECT_EQ(main.maxPointSize, -1);
@@ -124,11 +126,11 @@ TEST_F(FontDataTest, CommandsTakeEffectInAnyLetterCase) {
   EXPECT_EQ(main.offsetY, -4);
   const GlyphLayer& copy = *data->layerMap.at("COPY");
   EXPECT_EQ(copy.requiredTags, main.requiredTags);
-  EXPECT_EQ(copy.glyphs['a'].kerningOffsets['b'], -56);
+  EXPECT_EQ(copy.glyphs['a'_ch].kerningOffsets['b'_ch], -56);
   EXPECT_EQ(copy.baseOrder, -1);
-  EXPECT_EQ(copy.glyphs['a'].order, 5);
-  EXPECT_EQ(copy.glyphs['b'].order, -5);
-  EXPECT_EQ(main.glyphs['a'].order, 0);
+  EXPECT_EQ(copy.glyphs['a'_ch].order, 5);
+  EXPECT_EQ(copy.glyphs['b'_ch].order, -5);
+  EXPECT_EQ(main.glyphs['a'_ch].order, 0);
 }
 
 TEST_F(FontDataTest, ImageMapChecksBoundsAndSetsDefaultHeight) {
@@ -143,8 +145,8 @@ TEST_F(FontDataTest, ImageMapChecksBoundsAndSetsDefaultHeight) {
   ASSERT_EQ(mHost.mPopups.size(), 1u);
   EXPECT_NE(mHost.mPopups[0].find("\r\nInvalid Paramater Type on Line 4:\r\n"), std::string::npos);
   const GlyphLayer& layer = *data->layerMap.at("L");
-  EXPECT_EQ(layer.glyphs['b'].imageRect, Rect(10, 0, 10, 5));
-  EXPECT_EQ(layer.glyphs['d'].imageRect, Rect(0, 0, 1, 1));
+  EXPECT_EQ(layer.glyphs['b'_ch].imageRect, Rect(10, 0, 10, 5));
+  EXPECT_EQ(layer.glyphs['d'_ch].imageRect, Rect(0, 0, 1, 1));
   // b's offset was set before the map: 5 + 30.
   EXPECT_EQ(layer.defaultHeight, 35);
   ASSERT_EQ(mHost.mAcquired.size(), 1u);
@@ -158,7 +160,7 @@ TEST_F(FontDataTest, ImageMapChecksBoundsAndSetsDefaultHeight) {
     EXPECT_EQ(mHost.mPopups,
               std::vector<std::string>{Popup("Image rectangle out of bounds", 3, command)});
     const GlyphLayer& l = *bounded->layerMap.at("L");
-    EXPECT_EQ(l.glyphs['x'].imageRect, Rect(1, 1, 2, 2)) << rect;
+    EXPECT_EQ(l.glyphs['x'_ch].imageRect, Rect(1, 1, 2, 2)) << rect;
     EXPECT_EQ(l.defaultHeight, 0) << rect;
   }
 }
@@ -211,16 +213,16 @@ TEST_F(WidthsFileTest, GlyphsLieSideBySide) {
   ASSERT_TRUE(data.LoadFromWidthsFile(image.get(), "w.txt"));
   EXPECT_TRUE(data.loaded);
   const GlyphLayer& layer = *data.layerMap.at("");
-  EXPECT_EQ(layer.glyphs['A'].imageRect, Rect(0, 0, 5, 16));
-  EXPECT_EQ(layer.glyphs['B'].imageRect, Rect(5, 0, 7, 16));
+  EXPECT_EQ(layer.glyphs['A'_ch].imageRect, Rect(0, 0, 5, 16));
+  EXPECT_EQ(layer.glyphs['B'_ch].imageRect, Rect(5, 0, 7, 16));
   EXPECT_EQ(layer.glyphs[0xC9].imageRect, Rect(12, 0, 3, 16));
-  EXPECT_EQ(layer.glyphs['B'].width, 7);
-  EXPECT_EQ(layer.glyphs[' '].width, 8);
+  EXPECT_EQ(layer.glyphs['B'_ch].width, 7);
+  EXPECT_EQ(layer.glyphs[' '_ch].width, 8);
   EXPECT_EQ(layer.ascent, 12);
   EXPECT_EQ(layer.defaultHeight, 16);
-  EXPECT_EQ(data.charMap['a'], 'A');
-  EXPECT_EQ(data.charMap['c'], 'c');
-  EXPECT_EQ(data.charMap['A'], 'A');
+  EXPECT_EQ(data.charMap['a'_ch], 'A');
+  EXPECT_EQ(data.charMap['c'_ch], 'c');
+  EXPECT_EQ(data.charMap['A'_ch], 'A');
   EXPECT_EQ(data.app, nullptr);
   // The layer holds its own copy of the image.
   EXPECT_NE(layer.image.GetImage(), image.get());
@@ -241,7 +243,7 @@ TEST_F(WidthsFileTest, BadFilesReturnFalse) {
   Put("wide.txt", "4 4\nA 2147483647\nB 2147483647\nC 1\n");
   FontData wide;
   EXPECT_TRUE(wide.LoadFromWidthsFile(image.get(), "wide.txt"));
-  EXPECT_EQ(wide.layers[0]->glyphs['C'].imageRect.mX, 2147483647);
+  EXPECT_EQ(wide.layers[0]->glyphs['C'_ch].imageRect.mX, 2147483647);
 }
 
 TEST_F(WidthsFileTest, DescriptorsComeFromThePackWidthsFilesOnlyFromTheDisk) {

@@ -17,6 +17,8 @@
 namespace Wexo {
 namespace {
 
+using testing::operator""_ch;
+
 using testing::FontTestHost;
 using testing::RecordingImage;
 
@@ -139,7 +141,7 @@ TEST_F(ImageFontTest, LayersAtAnotherPointSizeAreScaled) {
     const ActiveFontLayer& active = *font->activeLayers[0];
     EXPECT_TRUE(active.ownsImage);
     ASSERT_NE(active.scaledImage, nullptr);
-    EXPECT_EQ(active.glyphRects['b'], c.b) << c.size;
+    EXPECT_EQ(active.glyphRects['b'_ch], c.b) << c.size;
     EXPECT_EQ(active.scaledImage->GetWidth(), c.imageWidth) << c.size;
     EXPECT_EQ(active.scaledImage->GetHeight(), c.b.mHeight) << c.size;
     EXPECT_EQ(font->GetAscent(), c.ascent) << c.size;
@@ -161,7 +163,7 @@ TEST_F(ImageFontTest, LayersAtAnotherPointSizeAreScaled) {
   font->SetPointSize(16);
   font->SetScale(2.0);
   font->Prepare();
-  EXPECT_EQ(font->activeLayers[0]->glyphRects['c'], Rect(16, 0, 8, 16));
+  EXPECT_EQ(font->activeLayers[0]->glyphRects['c'_ch], Rect(16, 0, 8, 16));
 }
 
 TEST_F(ImageFontTest, DrawOrderColoursAndModes) {

@@ -17,6 +17,10 @@
 
 namespace Wexo::testing {
 
+// A character as the unsigned index of the fonts' 256-entry tables: 'a'_ch.
+constexpr std::size_t operator""_ch(char c) { return static_cast<unsigned char>(c); }
+
+
 class FontTestHost : public FakeImageHost {
  public:
   FontTestHost() = default;
