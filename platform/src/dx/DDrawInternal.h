@@ -99,6 +99,16 @@ inline void NoteSurfaceDestroyed([[maybe_unused]] const IDirectDrawSurface7* sur
 #endif
 }
 
+// The depth a Lock of the surface reports in place of its own (a test's card defect); 0 for its
+// own.
+inline int ReportedLockDepth([[maybe_unused]] const IDirectDrawSurface7* surface) {
+#ifdef WEXO_DX_SOFT3D
+  return soft3d::ReportedLockDepth(surface);
+#else
+  return 0;
+#endif
+}
+
 // ---- Objects ------------------------------------------------------------------------------
 
 class Clipper final : public IDirectDrawClipper {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/src/dx/Adapter.h"
 #include "platform/src/dx/DDrawInternal.h"
 #include "platform/src/host/host_dx.h"
 #include "platform/src/modules/ModuleTable.h"
@@ -18,13 +19,6 @@ namespace {
 // Bigger surfaces are refused rather than attempted: a hostile size must not exhaust memory.
 constexpr int kMaxSide = 16384;
 constexpr std::uint64_t kMaxBytes = 512ull << 20;
-
-constexpr DWORD kVideoMemoryTotal = 256u << 20;
-constexpr DWORD kVideoMemoryFree = 192u << 20;
-
-// A fixed identifier of the software device.
-constexpr GUID kDeviceGuid = {
-    0x5745584F, 0x3D07, 0x4C1A, {0x9E, 0x52, 0x44, 0x44, 0x52, 0x41, 0x57, 0x37}};
 
 bool MasksValid(const Format& f) {
   const DWORD limit = f.bits == 32 ? 0xFFFFFFFFu : ((1u << f.bits) - 1);
@@ -491,20 +485,30 @@ HRESULT DirectDraw::WaitForVerticalBlank(DWORD, HANDLE) { return DD_OK; }
 
 HRESULT DirectDraw::GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) {
   if (caps == nullptr) return DDERR_INVALIDPARAMS;
-  if (total != nullptr) *total = kVideoMemoryTotal;
-  if (free != nullptr) *free = kVideoMemoryFree;
-  return DD_OK;
+  const HRESULT hr = TakeFault(DDCall::GetAvailableVidMem);
+  if (hr == DD_OK) {
+    DWORD all = 0, left = 0;
+    VideoMemory(&all, &left);
+    if (total != nullptr) *total = all;
+    if (free != nullptr) *free = left;
+  }
+  LogCall("GetAvailableVidMem", this, nullptr, caps->dwCaps, hr);
+  return hr;
 }
 
-HRESULT DirectDraw::GetDeviceIdentifier(DDDEVICEIDENTIFIER2* identifier, DWORD) {
+HRESULT DirectDraw::GetDeviceIdentifier(DDDEVICEIDENTIFIER2* identifier, DWORD flags) {
   if (identifier == nullptr) return DDERR_INVALIDPARAMS;
-  *identifier = DDDEVICEIDENTIFIER2{};
-  GetModuleFileNameA(nullptr, identifier->szDriver, MAX_DDDEVICEID_STRING);
-  identifier->szDriver[MAX_DDDEVICEID_STRING - 1] = 0;
-  const char description[] = "Wexo Software 3D";
-  std::memcpy(identifier->szDescription, description, sizeof description);
-  identifier->guidDeviceIdentifier = kDeviceGuid;
-  return DD_OK;
+  const HRESULT hr = TakeFault(DDCall::GetDeviceIdentifier);
+  if (hr == DD_OK) {
+    *identifier = DDDEVICEIDENTIFIER2{};
+    const testing::AdapterIdentity identity = CurrentAdapterIdentity();
+    CopyIdentityText(identity.driver, identifier->szDriver, sizeof identifier->szDriver);
+    CopyIdentityText(identity.description, identifier->szDescription,
+                     sizeof identifier->szDescription);
+    identifier->guidDeviceIdentifier = identity.guid;
+  }
+  LogCall("GetDeviceIdentifier", this, nullptr, flags, hr);
+  return hr;
 }
 
 }  // namespace w32::dx

@@ -189,6 +189,9 @@ HRESULT Surface::LockCommon(RECT* rect, DWORD flags, DDSURFACEDESC2* desc) {
   locked_ = true;
   lockFlags_ = flags;
   FillDesc(desc);
+  if (const int bits = ReportedLockDepth(this); bits != 0) {
+    desc->ddpfPixelFormat.dwRGBBitCount = static_cast<DWORD>(bits);
+  }
   desc->dwFlags |= DDSD_LPSURFACE;
   desc->lpSurface = base + static_cast<std::ptrdiff_t>(area.top) * stride +
                     static_cast<std::ptrdiff_t>(area.left) * format_.Bytes();

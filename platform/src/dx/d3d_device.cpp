@@ -207,6 +207,10 @@ class Device final : public IDirect3DDevice7 {
   HRESULT LockTarget(Target* target);
   Rect ClipRect(const Target& target) const;
   HRESULT Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD count);
+  // A test's card defects of the current scene.
+  void ApplyDefects(PipelineState& state);
+  void DefectsAtSceneEnd();
+  void ClearReportedDepth();
 
   std::atomic<ULONG> refs_{1};
   Direct3D* owner_;
@@ -217,6 +221,8 @@ class Device final : public IDirect3DDevice7 {
   CopyEntry* copies_[D3DMAXTEXTURESTAGES] = {};
   D3DVIEWPORT7 viewport_{};
   bool scene_ = false;
+  int scenes_ = 0;  // BeginScene calls that succeeded: the current scene's number
+  const IDirectDrawSurface7* depthReported_ = nullptr;
   std::vector<Vertex> scratch_;
 };
 
@@ -277,6 +283,7 @@ Device::Device(Direct3D* owner, IDirectDrawSurface7* target, const DDSURFACEDESC
 }
 
 Device::~Device() {
+  ClearReportedDepth();
   for (IDirectDrawSurface7*& t : textures_) {
     if (t != nullptr) t->Release();
     t = nullptr;
@@ -387,13 +394,18 @@ HRESULT Device::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void*
 HRESULT Device::BeginScene() {
   HRESULT hr = T::TakeFault(T::Call::BeginScene);
   if (hr == 0 && scene_) hr = D3DERR_SCENE_IN_SCENE;
-  if (hr == 0) scene_ = true;
+  if (hr == 0) {
+    scene_ = true;
+    ++scenes_;
+    ClearReportedDepth();
+  }
   LogCall("BeginScene", {}, hr);
   return hr;
 }
 
 HRESULT Device::EndScene() {
   HRESULT hr = scene_ ? D3D_OK : D3DERR_SCENE_NOT_IN_SCENE;
+  if (scene_) DefectsAtSceneEnd();
   scene_ = false;
   LogCall("EndScene", {}, hr);
   return hr;
@@ -404,6 +416,7 @@ HRESULT Device::SetRenderTarget(IDirectDrawSurface7* surface, DWORD flags) {
   DDSURFACEDESC2 desc;
   if (hr == 0) hr = CheckTarget(surface, &desc);
   if (hr == 0 && surface != target_) {
+    ClearReportedDepth();
     surface->AddRef();
     target_->Release();
     target_ = surface;
@@ -586,9 +599,61 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWO
                     ? CopyOf(textures_[i], *copies_[i])
                     : nullptr;
   }
+  ApplyDefects(state);
   soft3d::DrawPrimitive(target, state, type, scratch_.data(), static_cast<int>(count));
   target_->Unlock(nullptr);
   return D3D_OK;
+}
+
+void Device::ApplyDefects(PipelineState& state) {
+  if (T::DefectIn(T::DefectKind::AlphaAsOne, scenes_) && state.srcBlend == D3DBLEND_SRCALPHA) {
+    state.srcBlend = D3DBLEND_ONE;
+  }
+  if (T::DefectIn(T::DefectKind::AddDropsDest, scenes_) && state.destBlend == D3DBLEND_ONE) {
+    state.destBlend = D3DBLEND_ZERO;
+  }
+  if (T::DefectIn(T::DefectKind::StageAlphaIgnored, scenes_)) {
+    state.stages[0].alphaOp = D3DTOP_SELECTARG1;
+    state.stages[0].alphaArg1 = D3DTA_TEXTURE;
+  }
+  const Texture* texture = state.stages[0].texture;
+  if (T::DefectIn(T::DefectKind::TexelShift, scenes_) && texture != nullptr &&
+      texture->width > 0) {
+    const float texel = 1.0f / static_cast<float>(texture->width);
+    for (Vertex& v : scratch_) {
+      for (auto& uv : v.uv) uv[0] += texel;
+    }
+  }
+}
+
+void Device::DefectsAtSceneEnd() {
+  if (T::DefectIn(T::DefectKind::PixelNoise, scenes_)) {
+    Target target;
+    if (LockTarget(&target) == D3D_OK) {
+      if (target.width > 4 && target.height > 3) {
+        std::uint8_t* p = target.bits + 3 * static_cast<std::ptrdiff_t>(target.pitch);
+        if (target.format == TargetFormat::X8R8G8B8) {
+          p[4 * 4] ^= 1;  // the low byte of a little-endian pixel is blue
+        } else {
+          p[4 * 2] ^= 1;
+        }
+      }
+      target_->Unlock(nullptr);
+    }
+  }
+  int depth = 0;
+  if (T::DefectIn(T::DefectKind::LockReports24, scenes_)) depth = 24;
+  if (T::DefectIn(T::DefectKind::LockReports8, scenes_)) depth = 8;
+  if (depth != 0) {
+    SetReportedLockDepth(target_, depth);
+    depthReported_ = target_;
+  }
+}
+
+void Device::ClearReportedDepth() {
+  if (depthReported_ == nullptr) return;
+  SetReportedLockDepth(depthReported_, 0);
+  depthReported_ = nullptr;
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, void* vertices, DWORD count,

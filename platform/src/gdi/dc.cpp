@@ -8,6 +8,8 @@
 #include <unordered_set>
 
 #include "platform/src/gdi/Gdi.h"
+#include "platform/testing/faults_display.h"
+#include "platform/w32/user.h"
 
 namespace w32 {
 namespace gdi {
@@ -381,6 +383,27 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
 }
 
 int GetDeviceCaps(HDC dc, int index) {
+  bool window = false;
+  {
+    std::lock_guard<std::mutex> hold(gdi::Lock());
+    DeviceContext* d = gdi::FindDc(dc);
+    if (d == nullptr) return 0;
+    window = d->kind == gdi::DcKind::Window;
+  }
+  // A window's DC stands for the screen. The desktop is asked outside the GDI lock, so that no
+  // lock of the window layer is ever taken under it.
+  if (window) {
+    switch (index) {
+      case HORZRES:
+        return GetSystemMetrics(SM_CXSCREEN);
+      case VERTRES:
+        return GetSystemMetrics(SM_CYSCREEN);
+      case BITSPIXEL:
+        return testing::DesktopBitsPerPixel();
+      default:
+        break;
+    }
+  }
   std::lock_guard<std::mutex> hold(gdi::Lock());
   DeviceContext* d = gdi::FindDc(dc);
   if (d == nullptr) return 0;

@@ -206,6 +206,10 @@ struct PALETTEENTRY {
 
 constexpr int MAX_DDDEVICEID_STRING = 512;
 
+// The adapter description the layer's software device gives through both identity calls
+// (DirectDraw's device identifier and the Direct3D 8 probe); card lists name it.
+inline constexpr char kSoftwareAdapterDescription[] = "Wexo Software 3D";
+
 struct DDDEVICEIDENTIFIER2 {
   char szDriver[MAX_DDDEVICEID_STRING];
   char szDescription[MAX_DDDEVICEID_STRING];

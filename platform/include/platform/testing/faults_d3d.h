@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/dx/d3d7.h"
+#include "platform/dx/d3d8.h"
+#include "platform/testing/faults_display.h"
 
 namespace w32::testing::D3D {
 
@@ -101,6 +103,30 @@ class RefuseRenderTarget {
   bool previous_;
 };
 
+// Ways a faulty card gets a picture wrong. Each acts only in one scene of a device: scene n runs
+// from the device's n-th BeginScene (counted from 1) to its next BeginScene, so a read-back
+// after EndScene still belongs to it.
+enum class DefectKind {
+  AlphaAsOne,        // a D3DBLEND_SRCALPHA source factor is taken as D3DBLEND_ONE
+  AddDropsDest,      // a D3DBLEND_ONE destination factor is taken as D3DBLEND_ZERO
+  StageAlphaIgnored, // stage 0's alpha operation is taken as D3DTOP_SELECTARG1 (texture alpha)
+  PixelNoise,        // at EndScene, the lowest bit of target pixel (4, 3) flips: blue off by one
+  TexelShift,        // textures are sampled one texel to the right of where they should be
+  LockReports24,     // after EndScene, a Lock of the render target reports 24 bits per pixel
+  LockReports8,      // ... and this one 8
+};
+
+class Defect {
+ public:
+  Defect(DefectKind kind, int scene);
+  ~Defect();
+  Defect(const Defect&) = delete;
+  Defect& operator=(const Defect&) = delete;
+
+ private:
+  int slot_;
+};
+
 // One vertex as DrawPrimitive received it; fields a layout lacks are 0.
 struct LoggedVertex {
   float x, y, z, rhw;
@@ -144,7 +170,34 @@ bool AlphaPaletteOffered();
 bool TextureFormatsOverride(std::vector<DDPIXELFORMAT>* formats);
 HRESULT TakeFault(Call call);
 bool RenderTargetRefused();
+bool DefectIn(DefectKind kind, int scene);
 bool LogActive();
 void Log(LoggedCall call);
 
 }  // namespace w32::testing::D3D
+
+namespace w32::testing::D3D8 {
+
+// Registers "d3d8.dll" (absent otherwise) while it lives; its adapter is `identity`. A text as
+// long as its field (MAX_DEVICE_IDENTIFIER_STRING) or longer fills it without a terminator.
+class Present {
+ public:
+  explicit Present(AdapterIdentity identity = DefaultAdapterIdentity());
+  ~Present();
+  Present(const Present&) = delete;
+  Present& operator=(const Present&) = delete;
+};
+
+// IDirect3D8::GetAdapterIdentifier answers `result`.
+class FailAdapterIdentifier {
+ public:
+  explicit FailAdapterIdentifier(HRESULT result = D3DERR_INVALIDCALL);
+  ~FailAdapterIdentifier();
+  FailAdapterIdentifier(const FailAdapterIdentifier&) = delete;
+  FailAdapterIdentifier& operator=(const FailAdapterIdentifier&) = delete;
+};
+
+// Direct3D 8 objects alive.
+int LiveObjects();
+
+}  // namespace w32::testing::D3D8

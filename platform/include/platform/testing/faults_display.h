@@ -138,6 +138,8 @@ enum class DDCall {
   Blt,   // matched by the destination or the source
   CreatePalette,
   GetMonitorFrequency,
+  GetDeviceIdentifier,
+  GetAvailableVidMem,
 };
 
 // Which surfaces a fault applies to: every caps bit of capsAll, none of capsNone, and the size
@@ -196,6 +198,37 @@ class MonitorFrequency {
   ~MonitorFrequency();
   MonitorFrequency(const MonitorFrequency&) = delete;
   MonitorFrequency& operator=(const MonitorFrequency&) = delete;
+};
+
+// Who the display adapter says it is: the device GUID, the driver file and the description.
+struct AdapterIdentity {
+  GUID guid{};
+  std::string driver;
+  std::string description;
+};
+
+// The layer's own: a fixed GUID, the program's absolute path as driver (a file written at build
+// time) and kSoftwareAdapterDescription.
+AdapterIdentity DefaultAdapterIdentity();
+
+// GetDeviceIdentifier answers `identity` in place of the layer's own. A text as long as its
+// field (MAX_DDDEVICEID_STRING) or longer fills the field without a terminator.
+class DeviceIdentity {
+ public:
+  explicit DeviceIdentity(AdapterIdentity identity);
+  ~DeviceIdentity();
+  DeviceIdentity(const DeviceIdentity&) = delete;
+  DeviceIdentity& operator=(const DeviceIdentity&) = delete;
+};
+
+// GetAvailableVidMem reports `total` bytes of video memory (the free amount is at most that) in
+// place of 256 MB. Its failure is a FailDirectDrawCall on DDCall::GetAvailableVidMem.
+class AvailableVideoMemory {
+ public:
+  explicit AvailableVideoMemory(DWORD total);
+  ~AvailableVideoMemory();
+  AvailableVideoMemory(const AvailableVideoMemory&) = delete;
+  AvailableVideoMemory& operator=(const AvailableVideoMemory&) = delete;
 };
 
 // Surfaces made while this lives get `bytes` (a multiple of 4) more in each row's pitch.

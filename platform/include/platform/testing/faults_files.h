@@ -35,4 +35,13 @@ class FailCreateFile {
   int id_;
 };
 
+// GetSystemDirectoryA answers `folder` (as given) while this lives.
+class SystemDirectory {
+ public:
+  explicit SystemDirectory(std::string folder);
+  ~SystemDirectory();
+  SystemDirectory(const SystemDirectory&) = delete;
+  SystemDirectory& operator=(const SystemDirectory&) = delete;
+};
+
 }  // namespace plat::testing

@@ -123,6 +123,12 @@ BOOL SetCurrentDirectoryA(LPCSTR pathName);
 // when `bufferLength` is too small (or buffer is null), the size needed including it.
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
 
+// The system folder: the program's own folder, which the layer only reads (a driver named
+// without a folder is looked for there). Written without a trailing separator; returns its
+// length without the terminator, or, when `size` is too small (or buffer is null), the size
+// needed including it. Failure gives 0.
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+
 // ---- Searches ----------------------------------------------------------------------------------
 
 // Searches the directory of `fileName` for names matching its last component: '*' matches any

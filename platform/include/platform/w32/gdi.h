@@ -145,6 +145,8 @@ constexpr UINT DT_CALCRECT = 0x0400;
 constexpr UINT DT_NOPREFIX = 0x0800;
 
 // Device capabilities.
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
 constexpr int BITSPIXEL = 12;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
@@ -173,7 +175,8 @@ BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 HGDIOBJ GetStockObject(int which);
 
-// The DC of a window measures text and holds no pixels.
+// The DC of a window measures text and holds no pixels. GetDeviceCaps of it (of the screen's,
+// GetDC(NULL), too) answers the desktop's size and bits per pixel.
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 // A memory DC without pixels until a DIB section is selected into it.

@@ -23,6 +23,11 @@ void PaletteChanged(const IDirectDrawPalette* palette);
 // A surface is going away.
 void SurfaceDestroyed(const IDirectDrawSurface7* surface);
 
+// The depth a Lock of `surface` reports in place of its own; 0 for its own. A test's card defect
+// sets it on a render target after a scene and the device clears it again (Defects.cpp).
+void SetReportedLockDepth(const IDirectDrawSurface7* surface, int bits);
+int ReportedLockDepth(const IDirectDrawSurface7* surface);
+
 // Live counts behind the test controls.
 std::atomic<int>& Direct3DCount();
 std::atomic<int>& DeviceCount();
