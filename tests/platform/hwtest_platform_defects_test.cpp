@@ -37,6 +37,7 @@ int Distance(Rgb a, Rgb b) {
 
 // One scene's picture as read back, and the depth its lock reported.
 struct ReadBack {
+  HRESULT lock = DD_OK;
   int bits = 0;
   std::vector<Rgb> pixels;  // 100 x 100
   Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y * 100 + x)]; }
@@ -95,6 +96,8 @@ class Rig {
     if (texture_ != nullptr) texture_->Release();
   }
   bool Ready() const { return device_ != nullptr && texture_ != nullptr; }
+  // The result of the last texture upload's lock.
+  HRESULT TextureLock() const { return textureLock_; }
 
   // Scene `n` (1-5) of the hardware test's order, then its read-back.
   ReadBack Scene(int n) {
@@ -138,7 +141,8 @@ class Rig {
   void Draw(std::optional<std::uint32_t> fill, DWORD diffuse, int x, int y) {
     DDSURFACEDESC2 desc{};
     desc.dwSize = DDSURFACEDESC2_SIZE;
-    ASSERT_EQ(texture_->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr), DD_OK);
+    textureLock_ = texture_->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr);
+    if (textureLock_ != DD_OK) return;
     for (int row = 0; row < 64; ++row) {
       auto* line = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(desc.lpSurface) +
                                                     row * desc.lPitch);
@@ -160,7 +164,8 @@ class Rig {
     ReadBack out;
     DDSURFACEDESC2 desc{};
     desc.dwSize = DDSURFACEDESC2_SIZE;
-    EXPECT_EQ(target_->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    out.lock = target_->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+    if (out.lock != DD_OK) return out;
     out.bits = static_cast<int>(desc.ddpfPixelFormat.dwRGBBitCount);
     // The pixels are read in the target's real format whatever the lock claimed.
     for (int y = 0; y < 100; ++y) {
@@ -182,6 +187,7 @@ class Rig {
   IDirect3DDevice7* device_ = nullptr;
   IDirectDrawSurface7* target_ = nullptr;
   IDirectDrawSurface7* texture_ = nullptr;
+  HRESULT textureLock_ = DD_OK;
 };
 
 const Rgb kExpected[6] = {{}, {127, 0, 127}, {128, 128, 128}, {128, 128, 128}, {127, 0, 127}, {}};
@@ -309,6 +315,36 @@ TEST(CardDefects, ReportedDepthNeverReachesTheDevicesOwnDrawing) {
     EXPECT_EQ(first.bits, 24);
     EXPECT_EQ(Judge(first, 1).wrong, 0);
     EXPECT_EQ(rig.Scene(2).bits, 32);
+  }
+}
+
+// The lock faults the hardware test's tests use: a texture lock fault meets the upload first,
+// and a render-target fault that skips the device's own locks (one for the Clear and one per
+// DrawPrimitive) meets the read-back after them.
+TEST(LockFaults, ReachTheUploadOrTheReadBackPastTheDevicesOwnLocks) {
+  wt::NullHostSession session;
+  {
+    Rig rig(kFormats[0]);
+    ASSERT_TRUE(rig.Ready());
+    wt::FailDirectDrawCall fail(wt::DDCall::Lock, DDERR_SURFACEBUSY, 1,
+                                wt::SurfaceMatch::Texture());
+    const ReadBack picture = rig.Scene(1);
+    EXPECT_EQ(fail.Failures(), 1);
+    EXPECT_EQ(picture.lock, DD_OK);
+    EXPECT_EQ(rig.TextureLock(), DD_OK);  // the second upload went through
+  }
+  {
+    Rig rig(kFormats[0]);
+    ASSERT_TRUE(rig.Ready());
+    wt::FailDirectDrawCall fail(wt::DDCall::Lock, DDERR_SURFACELOST, 1,
+                                wt::SurfaceMatch::RenderTarget(), 3);
+    const ReadBack picture = rig.Scene(1);
+    EXPECT_EQ(picture.lock, DDERR_SURFACELOST);
+    EXPECT_EQ(fail.Failures(), 1);
+    // The next scene is untouched: the fault was used up by the read-back.
+    const ReadBack next = rig.Scene(2);
+    EXPECT_EQ(next.lock, DD_OK);
+    EXPECT_EQ(Judge(next, 2).wrong, 0);
   }
 }
 

@@ -162,6 +162,10 @@ struct SurfaceMatch {
     return {DDSCAPS_OFFSCREENPLAIN, 0, width, height};
   }
   static SurfaceMatch CursorArea() { return {DDSCAPS_OFFSCREENPLAIN, 0, 64, 64}; }
+  // Any texture, and any surface a Direct3D device renders into. A device locks its render
+  // target once for each Clear and DrawPrimitive: `skip` passes over those to reach a later lock.
+  static SurfaceMatch Texture() { return {DDSCAPS_TEXTURE, 0, 0, 0}; }
+  static SurfaceMatch RenderTarget() { return {DDSCAPS_3DDEVICE, 0, 0, 0}; }
   // An image's surface (system or video memory, no other caps); any size when 0.
   static SurfaceMatch ImageSurface(int width = 0, int height = 0) {
     return {0, kNotPlain, width, height};
