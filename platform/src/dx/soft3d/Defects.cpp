@@ -2,6 +2,7 @@
 // a defective scene. The device asks at each draw and scene end; tests set them up.
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -24,6 +25,11 @@ struct DefectState {
   std::map<const void*, int> lockDepths;
 };
 
+// Defects alive: the device asks at every draw, and without one it takes no lock for it.
+std::atomic<int> gActive{0};
+// Render targets reporting another depth: every surface lock asks, mostly when there is none.
+std::atomic<int> gReported{0};
+
 DefectState& S() {
   static auto* state = new DefectState;  // devices may outlive the test that set a defect
   return *state;
@@ -40,15 +46,18 @@ Defect::Defect(DefectKind kind, int scene) {
   if (free == s.slots.end()) free = s.slots.insert(s.slots.end(), DefectSlot{});
   *free = DefectSlot{true, kind, scene};
   slot_ = static_cast<int>(free - s.slots.begin());
+  ++gActive;
 }
 
 Defect::~Defect() {
   DefectState& s = S();
   std::lock_guard<std::mutex> hold(s.lock);
   s.slots[static_cast<std::size_t>(slot_)].used = false;
+  --gActive;
 }
 
 bool DefectIn(DefectKind kind, int scene) {
+  if (gActive.load(std::memory_order_relaxed) == 0) return false;
   DefectState& s = S();
   std::lock_guard<std::mutex> hold(s.lock);
   return std::any_of(s.slots.begin(), s.slots.end(), [&](const DefectSlot& d) {
@@ -68,9 +77,11 @@ void SetReportedLockDepth(const IDirectDrawSurface7* surface, int bits) {
   } else {
     s.lockDepths[surface] = bits;
   }
+  testing::D3D::gReported.store(static_cast<int>(s.lockDepths.size()));
 }
 
 int ReportedLockDepth(const IDirectDrawSurface7* surface) {
+  if (testing::D3D::gReported.load() == 0) return 0;
   auto& s = testing::D3D::S();
   std::lock_guard<std::mutex> hold(s.lock);
   auto it = s.lockDepths.find(surface);
