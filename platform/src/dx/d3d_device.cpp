@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -396,7 +397,8 @@ HRESULT Device::BeginScene() {
   if (hr == 0 && scene_) hr = D3DERR_SCENE_IN_SCENE;
   if (hr == 0) {
     scene_ = true;
-    ++scenes_;
+    // A renderer opens a scene every frame: the count stops rather than overflow.
+    if (scenes_ < std::numeric_limits<int>::max()) ++scenes_;
     ClearReportedDepth();
   }
   LogCall("BeginScene", {}, hr);
