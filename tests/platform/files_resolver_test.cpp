@@ -1,11 +1,14 @@
 // The path resolver: splitting, case-insensitive matching, caching and hostile paths.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/pathsplit.h"
@@ -125,18 +128,51 @@ TEST_F(Resolver, SeesChangesMadeOutsideTheLayer) {
 }
 
 TEST_F(Resolver, RelativePathsFollowTheCurrentDirectory) {
-  // Same spelling asked for in two folders whose names differ in case: what was found in the
-  // first must not be reused in the second, whoever changed the directory.
+  // Same spelling asked for in folders whose names differ in case: what was found in one must
+  // not be reused in the next, whoever changed the directory and however. In "three" both
+  // spellings exist, so a stale answer would still open a file, only the wrong one.
   Put("one/Data/File.txt", "one");
   Put("two/DATA/FILE.TXT", "two");
-  std::filesystem::current_path("one");
-  EXPECT_EQ(ReadVia("data/file.txt"), "one");
-  std::filesystem::current_path("../two");
-  EXPECT_EQ(ReadVia("data/file.txt"), "two");
+  Put("three/Data/File.txt", "three-mixed");
+  Put("three/DATA/FILE.TXT", "three");
+  using Change = bool (*)(const std::filesystem::path&);
+  const auto viaFd = [](const std::filesystem::path& to) {
+    const int fd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool changed = fd >= 0 && ::fchdir(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    return changed;
+  };
+  const std::vector<std::pair<const char*, Change>> changes = {
+      {"std::filesystem",
+       [](const std::filesystem::path& to) {
+         std::error_code error;
+         std::filesystem::current_path(to, error);
+         return !error;
+       }},
+      {"chdir", [](const std::filesystem::path& to) { return ::chdir(to.c_str()) == 0; }},
+      {"fchdir", viaFd},
+      {"plat::chdir", [](const std::filesystem::path& to) { return plat::chdir(to.c_str()) == 0; }},
+      {"SetCurrentDirectoryA",
+       [](const std::filesystem::path& to) { return w32::SetCurrentDirectoryA(to.c_str()) != 0; }},
+  };
+  const std::vector<std::pair<std::filesystem::path, std::string>> folders = {
+      {root_ / "one", "one"}, {root_ / "two", "two"}, {root_ / "three", "three"},
+      {root_ / "one", "one"}};
+  for (const auto& [how, change] : changes) {
+    SCOPED_TRACE(how);
+    for (const auto& [folder, expected] : folders) {
+      ASSERT_TRUE(change(folder));
+      EXPECT_EQ(ReadVia("data/file.txt"), expected);
+    }
+  }
   ASSERT_EQ(plat::chdir("..\\ONE"), 0);
   EXPECT_EQ(ReadVia("data/file.txt"), "one");
   std::filesystem::rename(root_ / "one/Data", root_ / "one/Old");
   Put(root_ / "one/data/FILE.txt", "renamed");
+  EXPECT_EQ(ReadVia("data/file.txt"), "renamed");
+  // A failed change leaves the directory, and what was found in it, as they were.
+  EXPECT_NE(::chdir("no such folder"), 0);
+  EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(ReadVia("data/file.txt"), "renamed");
 }
 

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <pthread.h>
-#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,8 +59,9 @@ ListingCache& Cache() {
 struct Resolution {
   std::string path;
   bool parentExists;
-  dev_t cwdDevice;  // relative paths hold only in the directory they were made in
-  ino_t cwdInode;
+  // Relative paths hold only in the directory they were made in: the count of directory
+  // changes when the walk began.
+  std::uint64_t directoryChanges;
 };
 
 // Bounds on what is remembered: paths the game builds are short, and their number is small.
@@ -203,16 +203,6 @@ std::shared_ptr<const DirListing> ListWatchedDirectory(const std::string& direct
   return listing;
 }
 
-// Identity of the current directory.
-bool CurrentDirectory(dev_t& device, ino_t& inode) {
-  struct stat st;
-  // The empty path names the directory itself, with no look-up of ".".
-  if (::fstatat(AT_FDCWD, "", &st, AT_EMPTY_PATH) != 0) return false;
-  device = st.st_dev;
-  inode = st.st_ino;
-  return true;
-}
-
 }  // namespace
 
 std::shared_ptr<const DirListing> ListDirectory(const std::string& directory) {
@@ -291,21 +281,18 @@ w32::DWORD ResolvePath(const char* path, ResolvedPath& out) {
   if (path == nullptr) return w32::ERROR_PATH_NOT_FOUND;
   const std::string_view given(path);
   const bool relative = !given.empty() && given[0] != '/' && given[0] != '\\';
-  dev_t cwdDevice = 0;
-  ino_t cwdInode = 0;
+  // Read before the walk, so that a change of directory during it leaves nothing usable.
+  const std::uint64_t directoryChanges = relative ? CurrentDirectoryChanges() : 0;
   ResolutionCache& cache = Resolutions();
-  // Without a current directory that can be named, relative paths are walked every time.
   const bool useCache = cache.changes >= 0 && !gInForkedChild.load(std::memory_order_relaxed) &&
-                        given.size() <= kMaxRememberedPathBytes &&
-                        (!relative || CurrentDirectory(cwdDevice, cwdInode));
+                        given.size() <= kMaxRememberedPathBytes;
   std::uint64_t generation = 0;
   if (useCache) {
     std::lock_guard guard(cache.lock);
     DrainChanges(cache);
     generation = cache.generation;
     auto it = cache.entries.find(given);
-    if (it != cache.entries.end() &&
-        (!relative || (it->second.cwdDevice == cwdDevice && it->second.cwdInode == cwdInode))) {
+    if (it != cache.entries.end() && it->second.directoryChanges == directoryChanges) {
       const Resolution& hit = it->second;
       out.path = hit.path;
       out.parentExists = hit.parentExists;
@@ -321,7 +308,7 @@ w32::DWORD ResolvePath(const char* path, ResolvedPath& out) {
   if (cache.generation != generation) return error;
   if (cache.entries.size() >= kMaxResolutions) cache.entries.clear();
   cache.entries.insert_or_assign(std::string(given),
-                                 Resolution{out.path, out.parentExists, cwdDevice, cwdInode});
+                                 Resolution{out.path, out.parentExists, directoryChanges});
   return error;
 }
 

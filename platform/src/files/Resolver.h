@@ -46,6 +46,9 @@ void InvalidateParentOf(const std::string& resolvedPath);
 // The Win32 error for an errno of an operation on a resolved path.
 w32::DWORD ErrorFromErrno(int error, const ResolvedPath& path);
 
+// How many times the process has changed its current directory (every `chdir` and `fchdir`).
+std::uint64_t CurrentDirectoryChanges();
+
 // The directory part of a resolved path ("" for a bare name in the current directory).
 std::string ParentOf(const std::string& resolvedPath);
 
