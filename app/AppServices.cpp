@@ -1,11 +1,11 @@
 // Command line, numbered demo files, volumes, sound effects, localized strings, clipboard.
 
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <vector>
 
 #include "app/WexoAppBase.h"
+#include "platform/services/crash_capture.h"
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
 #include "resources/FileUtils.h"
@@ -143,8 +143,8 @@ void WexoAppBase::ApplyCommandLineOption(const std::string& name, const std::str
   } else if (name == "-demofile") {
     demoFileName = IsRelativePath(value) ? GetDataFolder() + value : value;
   } else if (name == "-crash") {
-    // A real fault, so that whatever catches crashes sees one.
-    std::raise(SIGSEGV);
+    // A real access violation, so that the crash reporter sees what a player's crash gives.
+    w32::crash::FaultNow();
   } else if (name == "-screensaver") {
     screenSaverMode = true;
   } else if (name == "-changedir") {

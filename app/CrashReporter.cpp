@@ -493,4 +493,6 @@ void InstallCrashHandler() { gPreviousFilter = w32::SetUnhandledExceptionFilter(
 
 void RemoveCrashHandler() { w32::SetUnhandledExceptionFilter(gPreviousFilter); }
 
+std::string WexoAppBase::GetCrashReportInfo() { return DefaultCrashReportInfo(*this); }
+
 }  // namespace Wexo

@@ -3,6 +3,7 @@
 // the settings, and runs the fixed-step main loop. One per process, reachable as gWexoApp.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -15,10 +16,12 @@
 #include "app/AppWidgets.h"
 #include "app/DemoLink.h"
 #include "display/DisplayAppLink.h"
+#include "graphics/PooledImage.h"
 #include "graphics/Rect.h"
 #include "platform/w32/user.h"
 #include "resources/CriticalSection.h"
 #include "resources/ReducedFraction.h"
+#include "resources/ResourceManager.h"
 #include "widgets/AppLink.h"
 
 namespace Wexo {
@@ -39,7 +42,8 @@ extern bool gIdleSuspended;
 class WexoAppBase : public ButtonListener,
                     public DialogListener,
                     public DisplayAppLink,
-                    public AppLink {
+                    public AppLink,
+                    public ResourceAppLink {
  public:
   WexoAppBase();
   ~WexoAppBase() override;
@@ -81,7 +85,8 @@ class WexoAppBase : public ButtonListener,
   virtual bool OpenLink(const std::string& url, bool shutDownAfter);
   virtual std::string ReadFileVersion(const std::string& path);
   virtual void HideAndSilence();
-  virtual std::string GetCrashReportInfo() { return std::string(); }
+  // The application section of a crash report.
+  virtual std::string GetCrashReportInfo();
   virtual void AddCrashFormFields(std::map<std::string, std::string>&) {}
   virtual void Shutdown();
   virtual void ParseProcessCommandLine();
@@ -147,7 +152,7 @@ class WexoAppBase : public ButtonListener,
   bool IsHardwareDrawing() override;
   NativeDisplay* GetNativeDisplay() override;
   bool CopyTexturesToBits(MemoryImage*) override { return false; }
-  void RequestPooledImagePrune() override {}
+  void RequestPooledImagePrune() override;
   bool IsScreenSurfaceImage(const Image* image) override;
   w32::HWND GetMainWindow() override { return mainWindow; }
   int DisplayWidth() override { return width; }
@@ -165,13 +170,33 @@ class WexoAppBase : public ButtonListener,
   void RecordOrReplayString(std::string& text) override;
   void RecordOrReplayBool(bool& flag) override;
 
+  // ---- Images (the image set and the shared images) -----------------------------------------
+  PooledImageHandle AcquirePooledImage(const std::string& path, const std::string& variant,
+                                       bool& isNew) override;
+  Image* DuplicateImage(Image* image) override;
+  // A new display image holding the rectangle of the image, with its rows, columns and
+  // animation; the caller owns it.
+  Image* DuplicateImageRect(Image* image, const Rect& rect);
+  // The image set's size and the shared entry of (path, variant) or null, for inspection.
+  std::size_t CountRegisteredImages();
+  PooledImage* FindPooledImage(const std::string& path, const std::string& variant);
+
+  // ---- What the resource manager needs (ResourceAppLink) -------------------------------------
+  SoundManager* GetSoundManager() override { return soundManager; }
+  bool HasDisplaySurface(MemoryImage* image) override;
+  void SetWantsDisplaySurface(MemoryImage* image) override;
+  // Parses the manifest; a failure is shown and ends the program.
+  void LoadResourceIndex(const std::string& path);
+  // Shows the resource manager's first failure text; with exit set, then ends the program.
+  void ReportResourceFailure(bool exit);
+
   // ---- Lifecycle -----------------------------------------------------------------------------
   [[noreturn]] void ExitNow(int code);
 
   // ---- Main loop -----------------------------------------------------------------------------
   void DeleteQueuedWidgets();
   // Releases shared images nobody holds any more.
-  void PrunePooledImages() {}
+  void PrunePooledImages();
   void AccumulateUpdateTime();
   // Restarts the timing: nothing gathered, the reference time now.
   void ResyncTiming();
@@ -267,6 +292,7 @@ class WexoAppBase : public ButtonListener,
   MusicInterface* music = nullptr;
   bool settingsLoaded = false;
   SoundManager* soundManager = nullptr;
+  ResourceManager* resourceManager = nullptr;
   w32::HCURSOR handCursor = nullptr;
   w32::HCURSOR dragCursor = nullptr;
   int frameTime = 10;
@@ -366,6 +392,9 @@ class WexoAppBase : public ButtonListener,
   std::list<w32::MSG> messageQueue_;
   std::map<std::string, std::wstring> strings_;
   std::set<MemoryImage*> images_;
+  std::map<std::pair<std::string, std::string>, PooledImage> sharedImages_;
+  // Set when a shared image lost its last handle; the next update prunes.
+  std::atomic<bool> pruneShared_{false};
   CriticalSection critSect_;
   std::unique_ptr<AppWidgetManager> ownedWidgetManager_;
   std::unique_ptr<DemoLink> ownedDemo_;
@@ -378,6 +407,8 @@ class WexoAppBase : public ButtonListener,
   std::uint32_t lastIdleCheck_ = 0;
 
  private:
+  // The display's lock, or the application's own while there is no display.
+  w32::CRITICAL_SECTION* ImageLock();
   void DestroyFramework();
   bool destroyed_ = false;
 };

@@ -3,14 +3,25 @@
 
 #include <memory>
 
+#include "app/CrashReporter.h"
 #include "app/WexoAppBase.h"
 #include "graphics/Color.h"
 #include "graphics/Graphics.h"
+#include "graphics/SoftwareTriangles.h"
 #include "platform/w32/user.h"
+#include "swtri/SoftwareTriangleStrip.h"
+#include "swtri/TriangleRasterizers.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
 
 namespace {
+
+// The crash reporter watches the whole run: installed before anything else starts, and the
+// previous handler put back when the program ends.
+struct CrashHandlerScope {
+  CrashHandlerScope() { Wexo::InstallCrashHandler(); }
+  ~CrashHandlerScope() { Wexo::RemoveCrashHandler(); }
+} gCrashHandlerScope;
 
 w32::HINSTANCE gInstance = nullptr;
 w32::HCURSOR gArrowCursor = nullptr;
@@ -48,6 +59,9 @@ class ColourCycleWidget : public Wexo::Widget {
 class PlaceholderApp : public Wexo::WexoAppBase {
  public:
   PlaceholderApp() {
+    // Memory images hand their matrix and triangle paints to the software rasterizer.
+    Wexo::InitTriangleRasterizerTable();
+    Wexo::SetTriangleStripFunction(&Wexo::DrawTriangleStripSoftware);
     title = "Wexo";
     productName = "Wexo";
     registryKey = "Wexo";
