@@ -273,6 +273,12 @@ struct Cell {
   }
 };
 
+// A sample position that the caller keeps inside the source; 0 for one that is not a number.
+std::int64_t SampleIndex(double position) {
+  int index = 0;
+  return TruncToInt(position, index) ? index : 0;
+}
+
 // Weight of a share of one source pixel in 1/scale units.
 std::uint32_t ShareWeight(double share, double scale) {
   int w = 0;
@@ -290,12 +296,13 @@ void ShrinkShares(double origin, double srcPos, double k, std::int64_t m, double
   const double r = l + k;
   const double fl = std::floor(l);
   const double fr = std::floor(r);
-  const std::int64_t line = static_cast<std::int64_t>(fl);
+  int line = 0;
+  if (!TruncToInt(fl, line)) return;
   if (fl == fr) {
     add(line, ShareWeight(k, scale));
   } else {
     add(line, ShareWeight(fr - l, scale));
-    add(line + 1, ShareWeight(r - fr, scale));
+    add(static_cast<std::int64_t>(line) + 1, ShareWeight(r - fr, scale));
   }
 }
 
@@ -319,7 +326,8 @@ void FilterRow(const FilterSetup& f, const Px& px, std::size_t rowBase, std::int
     const double step = f.cw == 1 ? f.sw : (f.sw - 1.0) / (f.cw - 1);
     for (int j = f.j0; j < f.j0 + f.outW; ++j) {
       const double pos = f.sx + j * step;
-      const std::int64_t i = static_cast<std::int64_t>(pos);
+      int i = 0;
+      if (!TruncToInt(pos, i)) continue;
       const std::uint32_t wl = ShareWeight(1.0 - (pos - static_cast<double>(i)), 257.0);
       const std::int64_t left = std::clamp<std::int64_t>(i, 0, imageWidth - 1);
       const std::int64_t right = std::min(left + 1, imageWidth - 1);
@@ -380,7 +388,8 @@ bool FilterStretch(const FilterSetup& f, const Px& px, std::int64_t imageWidth,
     const double frac = f.sy - static_cast<double>(f.sy0);
     for (int i = f.i0; i < f.i0 + f.outH; ++i) {
       const double pos = frac + i * step;
-      const std::int64_t r = static_cast<std::int64_t>(pos);
+      int r = 0;
+      if (!TruncToInt(pos, r)) continue;
       const std::uint32_t wt = ShareWeight(1.0 - (pos - static_cast<double>(r)), 256.0);
       const std::int64_t upper = std::clamp<std::int64_t>(f.sy0 + r, f.ry0, f.ry1 - 1);
       const std::int64_t lower = std::min(upper + 1, f.ry1 - 1);
@@ -517,12 +526,12 @@ void MemoryImage::PaintScaledNearest(MemoryImage& dest, Image* src, const Rect& 
   bool drawn = WithSourcePixels(*source, [&](const auto& px) {
     for (int y = out.mY; y < out.mY + out.mHeight; ++y) {
       const std::int64_t sy = std::min<std::int64_t>(
-          static_cast<std::int64_t>(srcY + (y - destRect.mY) * stepY), maxY);
+          SampleIndex(srcY + (y - destRect.mY) * stepY), maxY);
       const std::size_t srcRow = static_cast<std::size_t>(sy) * static_cast<std::size_t>(source->mWidth);
       std::uint32_t* d = bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(dest.mWidth);
       for (int x = out.mX; x < out.mX + out.mWidth; ++x) {
         const std::int64_t sx = std::min<std::int64_t>(
-            static_cast<std::int64_t>(srcX + (x - destRect.mX) * stepX), maxX);
+            SampleIndex(srcX + (x - destRect.mX) * stepX), maxX);
         const std::uint32_t s = px[srcRow + static_cast<std::size_t>(sx)];
         const std::uint32_t sa = ChannelA(s);
         if (sa != 0) d[x] = BlendNormal(d[x], ChannelR(s), ChannelG(s), ChannelB(s), sa);
