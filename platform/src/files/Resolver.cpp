@@ -95,7 +95,9 @@ ResolutionCache& Resolutions() {
 }
 
 // Reads the queued changes; any change (or a lost queue) forgets every resolution. Called with
-// the lock held.
+// the lock held, on every look-up: the kernel queues a change before the call that made it
+// returns, so reading here sees every change made before the look-up, by this thread or by a
+// process it waited for. A thread draining the queue in the background would lag behind that.
 void DrainChanges(ResolutionCache& cache) {
   alignas(inotify_event) char events[4096];
   bool changed = false;
