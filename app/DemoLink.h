@@ -36,6 +36,8 @@ class DemoLink {
   // Recording of one queued window message.
   virtual void RecordMessage(const w32::MSG&) {}
   virtual void RecordMouseInside(bool) {}
+  // The mode switch cleared the held keys; playback clears them at the same point.
+  virtual void RecordKeyStatesCleared() {}
 
   // Settings: a store's success bit, a load's found bit with type and bytes.
   virtual void RecordStore(bool) {}

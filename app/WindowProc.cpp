@@ -232,6 +232,7 @@ bool WexoAppBase::HandleQueuedMessage() {
       if (modeSwitchKey) {
         ChangeDisplayMode(!windowed);
         ClearKeyStates();
+        if (recording && !shutDown) demo->RecordKeyStatesCleared();
       } else if (!(debugKeysEnabled && HandleDebugKey(key))) {
         widgetManager->KeyDown(key);
       }

@@ -1,0 +1,459 @@
+// Demo files: the bytes written, every record kind recorded and played back, hostile files,
+// bounded replays, numbered files and the playback keys.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/DemoRecorder.h"
+#include "platform/w32/user.h"
+#include "tests/support/DemoFixtures.h"
+#include "tests/support/app/AppTestKit.h"
+
+namespace {
+
+using Wexo::DemoRecorder;
+using wexo_test::AppSandbox;
+using wexo_test::DemoFileSpec;
+using wexo_test::DemoStreamBuilder;
+using wexo_test::TestApp;
+
+constexpr std::size_t kHeaderBytes = 4 + 4 + 4 + 2 + 3 + 4 + 4 + 4;  // version text "1.0"
+
+// The widgets of a recorded run see positions at half the window's scale.
+class HalvingWidgetManager : public wexo_test::RecordingWidgetManager {
+ public:
+  void MapMouseCoordinates(int& x, int& y) override {
+    x /= 2;
+    y /= 2;
+  }
+};
+
+struct DemoApp {
+  explicit DemoApp(bool halving = false) {
+    if (halving) {
+      auto widgets = std::make_unique<HalvingWidgetManager>();
+      app->recorder = widgets.get();
+      app->SetWidgetManager(std::move(widgets));
+    }
+    auto link = std::make_unique<DemoRecorder>(*app);
+    recorder = link.get();
+    app->SetDemoLink(std::move(link));
+    app->versionText = "1.0";
+  }
+  std::unique_ptr<TestApp> app = std::make_unique<TestApp>();
+  DemoRecorder* recorder = nullptr;
+};
+
+w32::MSG Message(w32::UINT message, w32::WPARAM wParam = 0, w32::LPARAM lParam = 0) {
+  w32::MSG msg = {};
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  return msg;
+}
+
+w32::LPARAM Point(int x, int y) {
+  return static_cast<w32::LPARAM>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
+                                  static_cast<std::uint32_t>(x & 0xFFFF));
+}
+
+std::vector<std::uint8_t> StreamOf(const std::vector<std::uint8_t>& file) {
+  return std::vector<std::uint8_t>(file.begin() + kHeaderBytes, file.end());
+}
+
+class DemoFiles : public ::testing::Test {
+ protected:
+  // Loads a file image into a playing application; the error text when refused.
+  std::string Load(DemoApp& player, const std::vector<std::uint8_t>& bytes) {
+    player.app->playingDemo = true;
+    std::string error;
+    if (!player.recorder->ParseDemoFile(bytes.data(), bytes.size(), error)) return error;
+    return "";
+  }
+  // Plays every update up to `last`, as the loop feeds them.
+  void PlayThrough(DemoApp& player, int last) {
+    for (int update = 0; update <= last; ++update) {
+      player.app->updateCount = update;
+      player.recorder->PlayDemoInput(*player.app);
+    }
+  }
+
+  AppSandbox sandbox;
+};
+
+TEST_F(DemoFiles, AWrittenFileStartsWithItsHeaderAndPacksRecordsBitByBit) {
+  DemoApp writer;
+  writer.app->recording = true;
+  writer.app->randomSeed = 0x01020304;
+  writer.app->updateCount = 3;
+  writer.recorder->RecordMessage(Message(w32::WM_KEYDOWN, 0x41));
+  const std::vector<std::uint8_t> file = writer.recorder->BuildDemoFile();
+  const std::vector<std::uint8_t> start(file.begin(), file.begin() + 8);
+  EXPECT_EQ(start, (std::vector<std::uint8_t>{0x78, 0xEF, 0xBE, 0x42, 0x02, 0, 0, 0}));
+  EXPECT_EQ(StreamOf(file), (std::vector<std::uint8_t>{0x63, 0x04, 0x01}));
+
+  // Written to disk whole, and read back the same.
+  const std::string path = sandbox.scratch.path() + "/one.dmo";
+  ASSERT_TRUE(writer.recorder->WriteDemoFile(path));
+  Wexo::Buffer read;
+  ASSERT_TRUE(DemoRecorder::ReadFileToBuffer(path, read));
+  ASSERT_EQ(read.ByteSize(), static_cast<int>(file.size()));
+  EXPECT_TRUE(std::equal(file.begin(), file.end(), read.Data()));
+  EXPECT_FALSE(DemoRecorder::ReadFileToBuffer(path + ".missing", read));
+}
+
+TEST_F(DemoFiles, LongGapsAreFilledAndMouseMovesTakeTheShortFormWithinRange) {
+  DemoApp writer;
+  writer.app->recording = true;
+  writer.app->updateCount = 40;
+  writer.recorder->RecordMouseInside(true);
+  // 15 + 15 filler updates, then delta 10.
+  EXPECT_EQ(StreamOf(writer.recorder->BuildDemoFile()),
+            DemoStreamBuilder().Header(15, false, 31).Header(15, false, 31).Header(10, false, 7).Take());
+
+  struct Case {
+    const char* name;
+    int x, y;
+    std::vector<std::uint8_t> stream;
+  };
+  const std::vector<Case> cases = {
+      {"(31, -31) is short", 31, -31,
+       DemoStreamBuilder().Header(0, true, 0).Bits(31, 6).Bits(static_cast<std::uint32_t>(-31) & 63, 6).Take()},
+      {"(32, 0) is absolute", 32, 0, DemoStreamBuilder().Header(0, false, 0).Bits(32, 12).Bits(0, 12).Take()},
+      {"no movement writes nothing", 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoApp mover;
+    mover.app->recording = true;
+    mover.recorder->RecordMessage(Message(w32::WM_MOUSEMOVE, 0, Point(c.x, c.y)));
+    EXPECT_EQ(StreamOf(mover.recorder->BuildDemoFile()), c.stream);
+  }
+
+  DemoApp clicker;
+  clicker.app->recording = true;
+  clicker.recorder->RecordMessage(Message(w32::WM_RBUTTONDOWN, 0, Point(0, 0)));
+  EXPECT_EQ(StreamOf(clicker.recorder->BuildDemoFile()),
+            DemoStreamBuilder().Header(0, true, 1).Bits(1, 1).Bits(7, 3).Take());
+}
+
+// Every record kind, recorded from queued messages and outside reads, replays the same calls on
+// the widget manager and the same values to the callers.
+TEST_F(DemoFiles, EveryRecordKindRoundTrips) {
+  DemoApp writer(true);
+  writer.app->recording = true;
+  writer.app->activeApp = true;
+  writer.app->hasFocus = true;
+  auto& rec = *writer.recorder;
+  struct Step {
+    int update;
+    std::function<void(DemoApp&)> record;
+  };
+  // Window positions; the widgets get half of them.
+  const std::vector<w32::MSG> mouse = {
+      Message(w32::WM_MOUSEMOVE, 0, Point(100, 60)),   Message(w32::WM_MOUSEMOVE, 0, Point(140, 40)),
+      Message(w32::WM_LBUTTONDOWN, 0, Point(140, 40)), Message(w32::WM_LBUTTONUP, 0, Point(140, 40)),
+      Message(w32::WM_LBUTTONDBLCLK, 0, Point(142, 40)), Message(w32::WM_RBUTTONDOWN, 0, Point(900, 700)),
+      Message(w32::WM_RBUTTONUP, 0, Point(900, 700)),  Message(w32::WM_RBUTTONDBLCLK, 0, Point(900, 700)),
+      Message(w32::WM_MBUTTONDOWN, 0, Point(900, 700)), Message(w32::WM_MBUTTONUP, 0, Point(-10, 4)),
+  };
+  int update = 0;
+  for (const w32::MSG& m : mouse) {
+    writer.app->updateCount = update;
+    rec.RecordMessage(m);
+    update += 7;
+  }
+  writer.app->updateCount = update;
+  rec.RecordMessage(Message(w32::WM_MOUSEWHEEL, static_cast<w32::WPARAM>(static_cast<std::uint32_t>(-240) << 16)));
+  rec.RecordMessage(Message(w32::WM_MOUSEWHEEL, static_cast<w32::WPARAM>(120u << 16)));
+  rec.RecordMessage(Message(w32::WM_KEYDOWN, w32::VK_LEFT));
+  rec.RecordKeyStatesCleared();
+  rec.RecordMessage(Message(w32::WM_SYSKEYUP, 0x141));
+  rec.RecordMessage(Message(w32::WM_CHAR, 0xE9));
+  writer.app->updateCount = ++update;
+  rec.RecordMouseInside(false);
+  rec.RecordMouseInside(true);
+  rec.WriteLoaderEnd();
+  rec.RecordMessage(Message(w32::WM_ACTIVATEAPP, 0));
+  rec.RecordMessage(Message(w32::WM_ACTIVATEAPP, 1));
+  rec.RecordMessage(Message(w32::WM_SIZE, w32::SIZE_MINIMIZED));
+  rec.RecordMessage(Message(w32::WM_SIZE, 0));
+  // Outside reads inside update 80, in their call order.
+  writer.app->updateCount = update = 80;
+  const std::uint8_t value[4] = {7, 0, 0, 0};
+  rec.RecordLoad(true, 4, value, 4);
+  rec.RecordLoad(false, 0, nullptr, 0);
+  rec.RecordStore(true);
+  rec.RecordStore(false);
+  std::string text = "reason";
+  bool flag = true;
+  rec.RecordOrReplayString(text);
+  rec.RecordOrReplayBool(flag);
+  rec.WriteDisplayRecord(false, 85);
+  rec.WriteHTTPResult(9, 1, "body");
+  writer.app->updateCount = update = 100;
+  rec.RecordMessage(Message(w32::WM_CLOSE));
+
+  DemoApp player;
+  ASSERT_EQ(Load(player, rec.BuildDemoFile()), "");
+  EXPECT_EQ(player.recorder->demoTotalUpdates, 100);
+  auto& app = *player.app;
+  PlayThrough(player, 79);
+  app.updateCount = 80;
+  std::uint32_t type = 0, size = 0;
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(player.recorder->ReplayLoad(type, bytes, size, 4));
+  EXPECT_EQ(type, 4u);
+  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{7, 0, 0, 0}));
+  EXPECT_FALSE(player.recorder->ReplayLoad(type, bytes, size, 4));
+  EXPECT_TRUE(player.recorder->ReplayStore());
+  EXPECT_FALSE(player.recorder->ReplayStore());
+  std::string replayedText;
+  bool replayedFlag = false;
+  player.recorder->RecordOrReplayString(replayedText);
+  player.recorder->RecordOrReplayBool(replayedFlag);
+  EXPECT_EQ(replayedText, "reason");
+  EXPECT_TRUE(replayedFlag);
+  bool windowed = true;
+  int refresh = 0;
+  player.recorder->ReadDisplayRecord(windowed, refresh);
+  EXPECT_FALSE(windowed);
+  EXPECT_EQ(refresh, 85);
+  int result = 0;
+  std::string content;
+  EXPECT_FALSE(player.recorder->ReplayHTTPResult(8, result, content));  // another transfer
+  EXPECT_TRUE(player.recorder->ReplayHTTPResult(9, result, content));
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(content, "body");
+  PlayThrough(player, 100);
+
+  const std::vector<std::string> expected = {
+      "MouseMove 50,30", "MouseMove 70,20", "MouseDown 70,20 1", "MouseUp 70,20 1",
+      "MouseMove 71,20", "MouseDown 71,20 2", "MouseMove 450,350", "MouseDown 450,350 -1",
+      "MouseUp 450,350 -1", "MouseDown 450,350 -2", "MouseDown 450,350 3",
+      // (-5, 2): 12 bits read back unsigned.
+      "MouseMove 4091,2", "MouseUp 4091,2 3", "MouseWheel -2", "MouseWheel 1",
+      "KeyDown 37", "ClearHeldKeys", "KeyUp 65", "KeyChar 233", "MouseExit",
+  };
+  std::vector<std::string> inputs;
+  for (const std::string& call : app.widgets().calls) {
+    if (call.rfind("Mouse", 0) == 0 || call.rfind("Key", 0) == 0 || call == "ClearHeldKeys") {
+      inputs.push_back(call);
+    }
+  }
+  EXPECT_EQ(inputs, expected);
+  EXPECT_TRUE(player.recorder->ReachedLoaderEnd());
+  EXPECT_TRUE(app.mouseInWindow);
+  EXPECT_FALSE(app.minimized);
+  EXPECT_TRUE(app.activeApp);
+  EXPECT_TRUE(app.shutDown);
+  EXPECT_TRUE(player.recorder->StreamEnded());
+}
+
+TEST_F(DemoFiles, HandMadeRecordsAndVersionsReadAsStored) {
+  DemoFileSpec spec;
+  spec.productVersion = "1.0";
+  // A wide character keeps its low 8 bits; types never written carry nothing.
+  spec.stream = DemoStreamBuilder()
+                    .Header(1, false, 5).Bits(1, 1).Bits(0x1241, 16)
+                    .Header(0, false, 14)
+                    .Header(0, false, 3).Bits(0x42, 8)
+                    .Take();
+  struct Case {
+    const char* name;
+    std::uint32_t version;
+    std::vector<std::pair<std::string, std::uint32_t>> markers;
+  };
+  const std::vector<Case> cases = {
+      {"version 1 has no marker block", 1, {}},
+      {"version 2 with markers", 2, {{"start", 5}, {"boss", 900}}},
+      {"version 7 reads like 2", 7, {{"x", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spec.version = c.version;
+    spec.markers = c.markers;
+    spec.markerCount = static_cast<std::uint32_t>(c.markers.size());
+    DemoApp player;
+    ASSERT_EQ(Load(player, wexo_test::BuildDemoFileBytes(spec)), "");
+    EXPECT_EQ(player.app->randomSeed, 1234u);
+    ASSERT_EQ(player.recorder->demoMarkers.size(), c.markers.size());
+    for (std::size_t i = 0; i < c.markers.size(); ++i) {
+      EXPECT_EQ(player.recorder->demoMarkers[i].name, c.markers[i].first);
+      EXPECT_EQ(player.recorder->demoMarkers[i].update, static_cast<std::int32_t>(c.markers[i].second));
+    }
+    PlayThrough(player, 5);
+    EXPECT_EQ(player.app->widgets().calls, (std::vector<std::string>{"KeyChar 65", "KeyDown 66"}));
+
+    // Markers read from a file are written again.
+    if (!c.markers.empty()) {
+      player.app->recording = true;
+      DemoApp again;
+      ASSERT_EQ(Load(again, player.recorder->BuildDemoFile()), "");
+      EXPECT_EQ(again.recorder->demoMarkers.size(), c.markers.size());
+    }
+  }
+}
+
+TEST_F(DemoFiles, HostileFilesAreRefusedWithTheirText) {
+  for (const auto& [name, bytes] : wexo_test::InvalidDemoFiles("1.0")) {
+    SCOPED_TRACE(name);
+    DemoApp player;
+    EXPECT_EQ(Load(player, bytes), "Invalid demo file.");
+  }
+  DemoFileSpec spec;
+  spec.stream = DemoStreamBuilder().Header(0, false, 9).Take();
+  spec.productVersion = "0.9";
+  DemoApp player;
+  EXPECT_EQ(Load(player, wexo_test::BuildDemoFileBytes(spec)),
+            "This demo file appears to be for '0.9'");
+
+  // 300 bytes of version: only 255 are taken, and the rest is read as the following fields.
+  spec.productVersion = std::string(300, 'v');
+  DemoApp longVersion;
+  EXPECT_EQ(Load(longVersion, wexo_test::BuildDemoFileBytes(spec)),
+            "This demo file appears to be for '" + std::string(255, 'v') + "'");
+  longVersion.app->versionText = std::string(255, 'v');
+  EXPECT_EQ(Load(longVersion, wexo_test::BuildDemoFileBytes(spec)), "Invalid demo file.");
+
+  std::string error;
+  DemoApp missing;
+  const std::string path = sandbox.scratch.path() + "/none.dmo";
+  EXPECT_FALSE(missing.recorder->ReadDemoFile(path, error));
+  EXPECT_EQ(error, "Demo file not found: " + path);
+}
+
+TEST_F(DemoFiles, ReplaysNeverReadPastTheStreamAndThePaddingPlaysNothing) {
+  // A registry value larger than the caller's buffer is stepped over; the next record still
+  // replays.
+  DemoFileSpec spec;
+  spec.productVersion = "1.0";
+  spec.stream = DemoStreamBuilder()
+                    .Header(0, false, 11).Bits(1, 1).U32(3).U32(6).Bytes("abcdef")
+                    .Header(0, false, 12).Bits(1, 1)
+                    .Take();
+  DemoApp player;
+  ASSERT_EQ(Load(player, wexo_test::BuildDemoFileBytes(spec)), "");
+  std::uint32_t type = 0, size = 0;
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(player.recorder->ReplayLoad(type, bytes, size, 4));
+  EXPECT_EQ(size, 6u);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_TRUE(player.recorder->ReplayStore());
+
+  // A diverged run reads a key record as a data block: the length does not fit, the value
+  // stays, and the stream ends.
+  spec.stream = DemoStreamBuilder().Header(0, false, 3).Bits(0x41, 8).Header(0, false, 31).Take();
+  DemoApp diverged;
+  ASSERT_EQ(Load(diverged, wexo_test::BuildDemoFileBytes(spec)), "");
+  std::string text = "kept";
+  diverged.recorder->RecordOrReplayString(text);
+  EXPECT_EQ(text, "kept");
+  EXPECT_TRUE(diverged.recorder->StreamEnded());
+  EXPECT_FALSE(diverged.recorder->ReplayStore());
+
+  // A key-down leaves 6 padding bits: no move to (0, 0) follows.
+  spec.stream = DemoStreamBuilder().Header(0, false, 3).Bits(0x41, 8).Take();
+  DemoApp padded;
+  ASSERT_EQ(Load(padded, wexo_test::BuildDemoFileBytes(spec)), "");
+  PlayThrough(padded, 20);
+  EXPECT_EQ(padded.app->widgets().calls, (std::vector<std::string>{"KeyDown 65"}));
+  EXPECT_FALSE(padded.recorder->RecordDueAt(21));
+
+  // After a real close, replays take nothing from the stream.
+  spec.stream = DemoStreamBuilder().Header(0, false, 18).U32(1).Bits(1, 8).Take();
+  DemoApp closed;
+  ASSERT_EQ(Load(closed, wexo_test::BuildDemoFileBytes(spec)), "");
+  closed.app->closedByUser = true;
+  bool flag = false;
+  closed.recorder->RecordOrReplayBool(flag);
+  EXPECT_FALSE(flag);
+}
+
+TEST_F(DemoFiles, AFrozenRecordingWritesOnlyItsEndRecord) {
+  DemoApp writer;
+  writer.app->recording = true;
+  writer.app->updateCount = 2;
+  writer.recorder->FreezeRecording();
+  EXPECT_FALSE(writer.recorder->Recording());
+  writer.recorder->RecordMessage(Message(w32::WM_KEYDOWN, 0x41));
+  writer.recorder->RecordStore(true);
+  writer.recorder->WriteEndRecord();
+  EXPECT_EQ(StreamOf(writer.recorder->BuildDemoFile()),
+            DemoStreamBuilder().Header(2, false, 31).Take());
+}
+
+TEST_F(DemoFiles, ARefusedWriteKeepsTheOldFile) {
+  const std::string path = sandbox.scratch.path() + "/keep.dmo";
+  { std::ofstream(path) << "old"; }
+  DemoApp writer;
+  EXPECT_FALSE(writer.recorder->WriteDemoFile(path));  // not recording
+  writer.app->recording = true;
+  const std::string blocked = sandbox.scratch.path() + "/missing/x.dmo";
+  EXPECT_FALSE(writer.recorder->WriteDemoFile(blocked));
+  EXPECT_FALSE(std::filesystem::exists(sandbox.scratch.path() + "/missing"));
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(sandbox.scratch.path())) {
+    entries += entry.path().extension() == ".dmo" ? 1 : 0;
+  }
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(DemoFiles, PlaybackKeysSteerSpeedJumpsPauseAndSound) {
+  DemoApp player;
+  auto& app = *player.app;
+  player.recorder->demoTotalUpdates = 10000;
+  app.frameTime = 10;
+  player.recorder->PlaybackChar('+');
+  EXPECT_DOUBLE_EQ(app.speed, 1.5);
+  player.recorder->PlaybackChar('-');
+  player.recorder->PlaybackChar('-');
+  EXPECT_DOUBLE_EQ(app.speed, 1.0 / 1.5);
+  player.recorder->PlaybackChar('=');
+  EXPECT_DOUBLE_EQ(app.speed, 1.0);
+  const std::vector<std::pair<char, int>> jumps = {{'0', 10000}, {'9', 9500}, {'8', 9000},
+                                                   {'7', 7000},  {'6', 4000}, {'5', 1000},
+                                                   {'4', -2000}};
+  for (const auto& [key, target] : jumps) {
+    player.recorder->PlaybackChar(key);
+    EXPECT_EQ(app.jumpTargetUpdate, target) << key;
+  }
+  app.updateCount = 41;
+  player.recorder->PlaybackChar('n');
+  EXPECT_EQ(app.jumpTargetUpdate, 42);
+  EXPECT_TRUE(app.fastForwardRedraw);
+  player.recorder->PlaybackChar('P');
+  EXPECT_TRUE(app.paused);
+  player.recorder->PlaybackChar('p');
+  EXPECT_FALSE(app.paused);
+  player.recorder->PlaybackChar('m');
+  EXPECT_TRUE(app.fastForward);
+
+  app.musicVolume = 0.5;
+  app.sfxVolume = 0.25;
+  player.recorder->PlaybackChar('s');
+  EXPECT_EQ(app.GetMusicVolume(), 0.0);
+  EXPECT_EQ(app.GetSfxVolume(), 0.0);
+  player.recorder->PlaybackChar('S');
+  EXPECT_EQ(app.GetMusicVolume(), 0.5);
+  EXPECT_EQ(app.GetSfxVolume(), 0.25);
+  // Any other character changes nothing.
+  for (int c = -5; c < 300; ++c) {
+    if (std::string("+-=0456789MmNnPpSsJjLl").find(static_cast<char>(c)) == std::string::npos) {
+      player.recorder->PlaybackChar(c);
+    }
+  }
+  EXPECT_DOUBLE_EQ(app.speed, 1.0);
+}
+
+}  // namespace
