@@ -79,6 +79,7 @@ WexoAppBase::WexoAppBase() {
   widgetManager = ownedWidgetManager_.get();
   ownedDemo_ = std::make_unique<DemoLink>();
   demo = ownedDemo_.get();
+  resourceManager = new ResourceManager(this);
   mainThreadId = 0;
 
   if (w32::GetSystemMetrics(w32::SM_TABLETPC) != 0) {
@@ -93,6 +94,9 @@ void WexoAppBase::DestroyFramework() {
   if (destroyed_) return;
   destroyed_ = true;
   Shutdown();
+  // A loading thread still running uses the display, the resource manager and the images
+  // deleted below.
+  JoinLoader();
 
   if (hardware3DChanged && display != nullptr) {
     bool stored = false;
@@ -134,6 +138,10 @@ void WexoAppBase::DestroyFramework() {
     invisibleWindow = nullptr;
   }
   widgetManager->SetScreenImage(nullptr);
+  delete resourceManager;
+  resourceManager = nullptr;
+  for (auto& entry : sharedImages_) delete entry.second.mImage.exchange(nullptr);
+  sharedImages_.clear();
   delete display;
   display = nullptr;
   delete music;
@@ -379,42 +387,5 @@ MusicInterface* WexoAppBase::MakeMusicBackend(w32::HWND window) {
   if (useFmod) return new FModMusicInterface();
   return new BassMusicInterface(window);
 }
-
-// ---- Images ----------------------------------------------------------------------------------
-
-void WexoAppBase::RegisterImage(MemoryImage* image) {
-  w32::CRITICAL_SECTION* lock = display != nullptr ? &display->mCritSect.mCriticalSection
-                                                   : &critSect_.mCriticalSection;
-  w32::EnterCriticalSection(lock);
-  images_.insert(image);
-  w32::LeaveCriticalSection(lock);
-}
-
-void WexoAppBase::UnregisterImage(MemoryImage* image) {
-  w32::CRITICAL_SECTION* lock = display != nullptr ? &display->mCritSect.mCriticalSection
-                                                   : &critSect_.mCriticalSection;
-  w32::EnterCriticalSection(lock);
-  images_.erase(image);
-  w32::LeaveCriticalSection(lock);
-  ReleaseImageTextures(image);
-}
-
-void WexoAppBase::ReleaseImageTextures(MemoryImage* image) {
-  if (display != nullptr) display->ReleaseImageTextures(image);
-}
-
-bool WexoAppBase::IsHardwareDrawing() { return display != nullptr && display->mIs3D; }
-
-NativeDisplay* WexoAppBase::GetNativeDisplay() { return display; }
-
-bool WexoAppBase::IsScreenSurfaceImage(const Image* image) {
-  return display != nullptr && display->mIs3D && image != nullptr &&
-         image == display->GetBackBufferImage();
-}
-
-void WexoAppBase::RebuildImageSurfaces() {}
-void WexoAppBase::ReleaseImageSurfaces() {}
-void WexoAppBase::PurgeImageData() {}
-Image* WexoAppBase::GetImage(const std::string&, bool) { return nullptr; }
 
 }  // namespace Wexo

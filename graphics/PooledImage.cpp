@@ -62,11 +62,11 @@ void PooledImageHandle::Release() {
 
 Image* PooledImageHandle::GetImage() const {
   if (mUnsharedImage != nullptr) return mUnsharedImage;
-  return mPooledImage != nullptr ? mPooledImage->mImage : nullptr;
+  return mPooledImage != nullptr ? mPooledImage->mImage.load() : nullptr;
 }
 
 Image* PooledImageHandle::GetPooledImage() const {
-  return mPooledImage != nullptr ? mPooledImage->mImage : nullptr;
+  return mPooledImage != nullptr ? mPooledImage->mImage.load() : nullptr;
 }
 
 }  // namespace Wexo

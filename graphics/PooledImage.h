@@ -2,13 +2,17 @@
 // Shared images handed out with a reference count, and the handle that holds either a shared
 // entry or an unshared image.
 
+#include <atomic>
+
 namespace Wexo {
 
 class Image;
 
+// The loading thread fills and counts entries while the main thread draws with them, so the
+// image is published whole and the count changes without a lock.
 struct PooledImage {
-  Image* mImage = nullptr;
-  int mRefCount = 0;
+  std::atomic<Image*> mImage{nullptr};
+  std::atomic<int> mRefCount{0};
 };
 
 class PooledImageHandle {
