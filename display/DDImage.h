@@ -1,28 +1,89 @@
 #pragma once
-// An image that may live on a display surface. Without a surface layer it is a memory image
-// whose surface lock is counted, so callers can pair their locks as they will with surfaces.
+// The display's image: a memory image that can also keep its pixels on a DirectDraw surface of
+// its display. The pixels live in memory only (new images, images with partly transparent
+// pixels), in memory and on the surface (after the surface is made from the bits), or on the
+// surface only (after drawing into it, and for surfaces the display hands in). Fully clear
+// pixels are held on the surface through its source colour key.
 
+#include <cstdint>
+
+#include "graphics/ImageSurface.h"
 #include "graphics/MemoryImage.h"
+#include "platform/dx/ddraw.h"
 
 namespace Wexo {
 
 class DDInterface;
 
-class DDImage : public MemoryImage {
+class DDImage : public MemoryImage, public ImageSurface {
  public:
   explicit DDImage(DDInterface* display);
   ~DDImage() override;
   DDImage(const DDImage&) = delete;
   DDImage& operator=(const DDImage&) = delete;
 
-  // Counted: a nested call only raises the count. False for the screen image that the 3D
-  // renderer draws on.
-  bool LockSurface();
-  bool UnlockSurface();
+  void ReleasePixels() override;
+  void FreeDerivedData() override;
+  void Regenerate() override;
+  void OnPixelsChanged() override;
+  void ScanAlphaUsage() override;
+  void DropDisplayCopies() override;
+  // Unlike a memory image's, keeps the alpha flags as they were.
+  void Create(int width, int height) override;
+  // Null when the pixels live only on a surface that cannot be read.
+  std::uint32_t* GetPixels() override;
+  bool ConvertToPalette() override;
+
+  void SetPreferVideoMemory(bool prefer);
+  bool ApplyColorKey();
+
+  // Counted: only the outermost lock locks the surface (made first when needed). False for
+  // the 3D screen image, which is never locked, and when there is no surface to lock.
+  bool LockSurface() override;
+  bool UnlockSurface() override;
+  // Adopts a surface made by someone else (one reference taken); the image takes its size.
+  w32::HRESULT SetSurface(w32::IDirectDrawSurface* surface);
+
+  // The surface, made from the pixels first when there is none; null when none can be made.
+  w32::IDirectDrawSurface* GetSurface();
+  bool BuildSurface();
+  // Releases the surface, reading the pixels back first when it holds the only copy.
+  void DeleteSurface();
+  // Drops the memory forms after drawing into the surface; an only copy is never dropped.
+  void FreeMemoryBits() override;
+  bool IsScreenSurface() const;
+
+  // The rest of what text drawing and the screen lock ask of a surface image.
+  ImageSurface* GetImageSurface() override { return this; }
+  bool HasSurface() override;
+  int GetLockCount() const override { return mLockCount; }
+  bool UnlockRaw() override;
+  w32::HRESULT LockRaw() override;
+  w32::HDC GetSurfaceDC() override;
+  void ReleaseSurfaceDC(w32::HDC dc) override;
 
   DDInterface* mDDInterface;
+  w32::IDirectDrawSurface* mSurface = nullptr;
+  bool mSurfaceSet = false;
+  bool mNoSoftwareDraw = false;
+  bool mPreferVideoMemory = false;
+  bool mWantDDSurface = false;
   int mLockCount = 0;
-  bool mWantsSurface = false;
+  w32::DDSURFACEDESC mLockedSurfaceDesc{};
+  // The source colour key BuildSurface gave the surface: pixels of that colour are clear, and
+  // read back as such.
+  bool mHasColorKey = false;
+  std::uint32_t mColorKey = 0;
+
+ private:
+  void ReleaseSurface();
+  // Fills the freshly locked surface from the 32-bit pixels; false when no key can be found.
+  bool FillSurface();
+  // A memory form other than the surface holds the picture.
+  bool HasMemoryCopy() const;
 };
+
+// The image is the surface the 3D renderer draws the frame on.
+bool IsScreenSurfaceImage(const Image* image);
 
 }  // namespace Wexo

@@ -4,30 +4,18 @@
 
 #include "display/DDInterface.h"
 
+#include <bit>
+
 #include "display/DDImage.h"
 #include "display/DisplayAppLink.h"
+#include "display/DisplayLock.h"
 #include "platform/testing/faults_display.h"
 
 namespace Wexo {
 
 bool gD3DRenderTargetFailed = false;
+bool gDisplayIsRGBOrder = false;
 
-namespace {
-
-class DisplayLock {
- public:
-  explicit DisplayLock(CriticalSection& section) : section_(section) {
-    EnterCriticalSection(&section_.mCriticalSection);
-  }
-  ~DisplayLock() { LeaveCriticalSection(&section_.mCriticalSection); }
-  DisplayLock(const DisplayLock&) = delete;
-  DisplayLock& operator=(const DisplayLock&) = delete;
-
- private:
-  CriticalSection& section_;
-};
-
-}  // namespace
 
 DDInterface::DDInterface(DisplayAppLink* app) : mApp(app) {}
 
@@ -40,6 +28,14 @@ void DDInterface::Cleanup() {
   DisplayLock lock(mCritSect);
   delete mScreenImage;
   mScreenImage = nullptr;
+  for (w32::IDirectDrawSurface** surface : {&mDrawSurface, &mBackBufferSurface, &mPrimarySurface}) {
+    if (*surface != nullptr) (*surface)->Release();
+    *surface = nullptr;
+  }
+  if (mDD7 != nullptr) mDD7->Release();
+  mDD7 = nullptr;
+  if (mDD != nullptr) mDD->Release();
+  mDD = nullptr;
   mInitialized = false;
 }
 
@@ -162,5 +158,84 @@ void DDInterface::SetCursorPos(int x, int y) {
 }
 
 void DDInterface::ReleaseImageTextures(Image*) {}
+
+w32::HRESULT DDInterface::CreateSurface(w32::DDSURFACEDESC2* desc, w32::IDirectDrawSurface** out) {
+  DisplayLock lock(mCritSect);
+  *out = nullptr;
+  w32::HRESULT hr = w32::DD_OK;
+  if (mDD7 != nullptr) {
+    w32::IDirectDrawSurface7* made = nullptr;
+    hr = mDD7->CreateSurface(desc, &made, nullptr);
+    if (hr != w32::DD_OK) return hr;
+    void* asked = nullptr;
+    const w32::HRESULT query = made->QueryInterface(w32::IID_IDirectDrawSurface, &asked);
+    made->Release();
+    if (query != w32::DD_OK) return query;
+    *out = static_cast<w32::IDirectDrawSurface*>(asked);
+  } else if (mDD != nullptr) {
+    w32::DDSURFACEDESC old{};
+    old.dwSize = w32::DDSURFACEDESC_SIZE;
+    old.dwFlags = desc->dwFlags;
+    old.dwHeight = desc->dwHeight;
+    old.dwWidth = desc->dwWidth;
+    old.lPitch = desc->lPitch;
+    old.dwBackBufferCount = desc->dwBackBufferCount;
+    old.dwMipMapCount = desc->dwMipMapCount;
+    old.dwAlphaBitDepth = desc->dwAlphaBitDepth;
+    old.dwReserved = desc->dwReserved;
+    old.lpSurface = desc->lpSurface;
+    old.ddpfPixelFormat = desc->ddpfPixelFormat;
+    old.ddsCaps.dwCaps = desc->ddsCaps.dwCaps;
+    hr = mDD->CreateSurface(&old, out, nullptr);
+    if (hr != w32::DD_OK) return hr;
+  } else {
+    return w32::DDERR_NOTINITIALIZED;
+  }
+
+  // The display's depth decides whether it can be drawn on at all; while the primary itself is
+  // being made, it is the surface just made.
+  w32::IDirectDrawSurface* primary = mPrimarySurface;
+  if ((desc->ddsCaps.dwCaps & w32::DDSCAPS_PRIMARYSURFACE) != 0) primary = *out;
+  if (primary != nullptr) {
+    w32::DDSURFACEDESC2 format{};
+    format.dwSize = w32::DDSURFACEDESC2_SIZE;
+    format.dwFlags = w32::DDSD_PIXELFORMAT;
+    if (primary->GetSurfaceDesc(&format) == w32::DD_OK) {
+      const w32::DDPIXELFORMAT& pf = format.ddpfPixelFormat;
+      gDisplayIsRGBOrder = pf.dwBBitMask < pf.dwGBitMask && pf.dwGBitMask < pf.dwRBitMask;
+      if (pf.dwRGBBitCount != 16 && pf.dwRGBBitCount != 32) {
+        (*out)->Release();
+        *out = nullptr;
+        return w32::DDERR_INVALIDPIXELFORMAT;
+      }
+    }
+  }
+  return hr;
+}
+
+void DDInterface::MeasurePixelFormat(const w32::DDPIXELFORMAT& format) {
+  mRGBBits = static_cast<int>(format.dwRGBBitCount);
+  mRedMask = format.dwRBitMask;
+  mGreenMask = format.dwGBitMask;
+  mBlueMask = format.dwBBitMask;
+  auto measure = [](std::uint32_t mask, int& bits, int& shift) {
+    if (mask == 0) return;
+    shift = std::countr_zero(mask);
+    bits = 32 - std::countl_zero(mask) - shift;
+  };
+  measure(mRedMask, mRedBits, mRedShift);
+  measure(mGreenMask, mGreenBits, mGreenShift);
+  measure(mBlueMask, mBlueBits, mBlueShift);
+}
+
+void DDInterface::RegisterSurfaceImage(DDImage* image) {
+  DisplayLock lock(mCritSect);
+  mDDImageSet.insert(image);
+}
+
+void DDInterface::UnregisterSurfaceImage(DDImage* image) {
+  DisplayLock lock(mCritSect);
+  mDDImageSet.erase(image);
+}
 
 }  // namespace Wexo

@@ -9,6 +9,7 @@
 
 #include "graphics/NativeDisplay.h"
 #include "graphics/Rect.h"
+#include "platform/dx/ddraw.h"
 #include "platform/w32/user.h"
 #include "resources/CriticalSection.h"
 #include "resources/ReducedFraction.h"
@@ -42,6 +43,8 @@ class D3DTester {
 
 // Set when the 3D scene misbehaved during the run; cleared by a failed presentation.
 extern bool gD3DRenderTargetFailed;
+// The primary surface's channels run blue lowest, red highest.
+extern bool gDisplayIsRGBOrder;
 
 class DDInterface : public NativeDisplay {
  public:
@@ -60,6 +63,15 @@ class DDInterface : public NativeDisplay {
   bool SetCursorBitmap(Image* image);
   void SetCursorPos(int x, int y);
   void ReleaseImageTextures(Image* image);
+  // Makes a surface on the DirectDraw object (through the older interface when version 7 is
+  // missing). A display whose primary surface is neither 16 nor 32 bits per pixel gives no
+  // surface and DDERR_INVALIDPIXELFORMAT; DDERR_NOTINITIALIZED without a DirectDraw object.
+  w32::HRESULT CreateSurface(w32::DDSURFACEDESC2* desc, w32::IDirectDrawSurface** out);
+  // Takes the channel masks, widths and shifts of the display from its primary's format; a
+  // mask of 0 leaves that channel's width and shift as they were.
+  void MeasurePixelFormat(const w32::DDPIXELFORMAT& format);
+  void RegisterSurfaceImage(DDImage* image);
+  void UnregisterSurfaceImage(DDImage* image);
 
   // The DirectDraw object's services the application uses; without one they do nothing.
   bool HasDirectDraw() const { return false; }
@@ -73,6 +85,11 @@ class DDInterface : public NativeDisplay {
   bool mIs3D = false;
   CriticalSection mCritSect;
   bool mInRedraw = false;
+  w32::IDirectDraw* mDD = nullptr;
+  w32::IDirectDraw7* mDD7 = nullptr;
+  w32::IDirectDrawSurface* mPrimarySurface = nullptr;
+  w32::IDirectDrawSurface* mBackBufferSurface = nullptr;
+  w32::IDirectDrawSurface* mDrawSurface = nullptr;
   int mWidth = 0;
   int mHeight = 0;
   ReducedFraction mAspect;

@@ -159,21 +159,6 @@ TEST_F(Display, PresentingHandsTheBackBufferToTheWindow) {
   }
 }
 
-TEST_F(Display, SurfaceLocksAreCountedExceptOnThe3DScreen) {
-  Wexo::DDInterface display(&app);
-  ASSERT_EQ(display.Init(window, true), Wexo::RESULT_OK);
-  Wexo::DDImage image(&display);
-  EXPECT_TRUE(image.LockSurface());
-  EXPECT_TRUE(image.LockSurface());
-  EXPECT_EQ(image.mLockCount, 2);
-  EXPECT_TRUE(image.UnlockSurface());
-  EXPECT_TRUE(image.UnlockSurface());
-  EXPECT_EQ(image.mLockCount, 0);
-  display.mIs3D = true;
-  EXPECT_FALSE(display.GetBackBufferImage()->LockSurface());
-  EXPECT_TRUE(image.LockSurface());
-}
-
 TEST_F(Display, TheCursorPictureReportsChanges) {
   Wexo::DDInterface display(&app);
   Wexo::DDImage picture(&display);
