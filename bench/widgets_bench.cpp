@@ -1,8 +1,8 @@
 // The widget tree's hot walks beside the plainest code doing the same work:
 // - the update walk of a 3-level tree of 1000 widgets against calling the same widgets'
-//   Update from a vector (aim: within 2.5x);
+//   Update from a vector behind the same once-per-tick guard (aim: within 2.5x);
 // - hit testing 4096 points among 200 top-level widgets against a front-to-back scan of the
-//   same rectangles (aim: within 2x);
+//   same rectangles, both giving the point in the hit's coordinates (aim: within 2x);
 // - drawing 50 dirty 64 x 64 widgets that fill their rectangles into a 640 x 480 screen
 //   against the same 50 fills on one Graphics (aim: within 1.2x).
 // Each reports the heap allocations per iteration; the update walk and the hit test make none.
@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -108,9 +109,17 @@ void BM_UpdateFlatVector(benchmark::State& state) {
   UpdateTree tree;
   std::vector<Widget*> flat;
   for (auto& w : tree.widgets) flat.push_back(w.get());
+  std::uint32_t count = 0;
   const long long before = gAllocations.load();
   for (auto _ : state) {
-    for (Widget* w : flat) w->Update();
+    ++count;
+    // The guard that keeps any widget from updating twice in one tick, as the walk does.
+    for (Widget* w : flat) {
+      if (w->mLastUpdateCount != count) {
+        w->mLastUpdateCount = count;
+        w->Update();
+      }
+    }
     benchmark::ClobberMemory();
   }
   ReportAllocations(state, before);
@@ -149,6 +158,8 @@ void BM_HitTestFindChildAt(benchmark::State& state) {
       int lx = 0;
       int ly = 0;
       benchmark::DoNotOptimize(scene.manager.HitTest(p.mX, p.mY, &lx, &ly));
+      benchmark::DoNotOptimize(lx);
+      benchmark::DoNotOptimize(ly);
     }
   }
   ReportAllocations(state, before);
@@ -161,14 +172,21 @@ void BM_HitTestLinearScan(benchmark::State& state) {
   for (auto _ : state) {
     for (const Point& p : scene.points) {
       int hit = -1;
+      int lx = 0;
+      int ly = 0;
       for (int i = static_cast<int>(scene.rects.size()) - 1; i >= 0; --i) {
         const Rect& r = scene.rects[static_cast<std::size_t>(i)];
         if (p.mX >= r.mX && p.mY >= r.mY && p.mX < r.mX + r.mWidth && p.mY < r.mY + r.mHeight) {
+          // The hit test gives the point in the widget's own coordinates too.
           hit = i;
+          lx = p.mX - r.mX;
+          ly = p.mY - r.mY;
           break;
         }
       }
       benchmark::DoNotOptimize(hit);
+      benchmark::DoNotOptimize(lx);
+      benchmark::DoNotOptimize(ly);
     }
   }
   ReportAllocations(state, before);

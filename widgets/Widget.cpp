@@ -243,10 +243,4 @@ bool Widget::Contains(int x, int y) {
          static_cast<std::int64_t>(y) < std::int64_t{mY} + mHeight;
 }
 
-Rect Widget::GetInnerRect() {
-  return Rect(mX + mMouseInsets.mLeft, mY + mMouseInsets.mTop,
-              mWidth - mMouseInsets.mRight - mMouseInsets.mLeft,
-              mHeight - mMouseInsets.mBottom - mMouseInsets.mTop);
-}
-
 }  // namespace Wexo

@@ -94,4 +94,12 @@ class Widget : public WidgetContainer {
   virtual Rect GetInnerRect();
 };
 
+// Defined here so that the hit test, which asks it of every child it passes, can have the
+// compiler check for this version and inline it.
+inline Rect Widget::GetInnerRect() {
+  return Rect(mX + mMouseInsets.mLeft, mY + mMouseInsets.mTop,
+              mWidth - mMouseInsets.mRight - mMouseInsets.mLeft,
+              mHeight - mMouseInsets.mBottom - mMouseInsets.mTop);
+}
+
 }  // namespace Wexo

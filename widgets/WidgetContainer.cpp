@@ -1,6 +1,8 @@
 #include "widgets/WidgetContainer.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "graphics/Graphics.h"
 #include "widgets/Widget.h"
@@ -31,6 +33,16 @@ class MaskScope {
   std::uint32_t mAbove;
   std::uint32_t mBelow;
 };
+
+// (x, y) in the child's coordinates; false when a difference does not fit an int.
+bool LocalPoint(int x, int y, const Widget* child, int& lx, int& ly) {
+  const std::int64_t dx = std::int64_t{x} - child->mX;
+  const std::int64_t dy = std::int64_t{y} - child->mY;
+  if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) return false;
+  lx = static_cast<int>(dx);
+  ly = static_cast<int>(dy);
+  return true;
+}
 
 }  // namespace
 
@@ -293,8 +305,7 @@ void WidgetContainer::NotifyRemoval(Widget* widget) {
 
 void WidgetContainer::Update() { ++mUpdateCount; }
 
-void WidgetContainer::UpdateTree(ModalMasks& masks) {
-  MaskScope scope(masks, mAddFlags, mRemoveFlags);
+[[gnu::always_inline]] inline void WidgetContainer::UpdateNode(ModalMasks& masks) {
   const std::uint32_t flags = masks.Flags();
   if ((flags & WIDGETFLAGS_MARK_DIRTY) != 0) Invalidate();
   WidgetManager* manager = mManager;
@@ -303,15 +314,37 @@ void WidgetContainer::UpdateTree(ModalMasks& masks) {
     mLastUpdateCount = manager->mUpdateCount;
     Update();
   }
-  mUpdateCursor = mChildren.begin();
-  while (mUpdateCursor != mChildren.end()) {
+  if (!mChildren.empty()) UpdateChildren(masks, manager);
+  mUpdateCursor = mChildren.end();
+  mIteratorMoved = true;
+}
+
+void WidgetContainer::UpdateTree(ModalMasks& masks) {
+  // Most nodes change no flag: they leave the two words alone instead of saving and
+  // restoring them.
+  if ((mAddFlags | mRemoveFlags) == 0) {
+    UpdateNode(masks);
+    return;
+  }
+  MaskScope scope(masks, mAddFlags, mRemoveFlags);
+  UpdateNode(masks);
+}
+
+void WidgetContainer::UpdateChildren(ModalMasks& masks, WidgetManager* manager) {
+  const ChildList::iterator end = mChildren.end();
+  ChildList::iterator it = mChildren.begin();
+  while (it != end) {
+    mUpdateCursor = it;
     mIteratorMoved = false;
-    Widget* child = *mUpdateCursor;
+    Widget* child = *it;
     if (child == manager->mBaseModalWidget) masks.mPastModal = true;
     child->UpdateTree(masks);
-    if (!mIteratorMoved) ++mUpdateCursor;
+    if (mIteratorMoved) {
+      it = mUpdateCursor;
+    } else {
+      ++it;
+    }
   }
-  mIteratorMoved = true;
 }
 
 void WidgetContainer::UpdateFraction(float) {}
@@ -378,26 +411,30 @@ Widget* WidgetContainer::FindChildAt(int x, int y, std::uint32_t flags, bool& fo
     std::uint32_t childFlags = (flags | child->mAddFlags) & ~child->mRemoveFlags;
     if (pastModal) childFlags = (childFlags | belowAdd) & ~belowRemove;
     if ((childFlags & WIDGETFLAGS_ALLOW_MOUSE) != 0 && child->mVisible) {
-      // Differences in 64 bits: the point may lie anywhere.
-      const std::int64_t dx = std::int64_t{x} - child->mX;
-      const std::int64_t dy = std::int64_t{y} - child->mY;
-      if (dx >= INT32_MIN && dx <= INT32_MAX && dy >= INT32_MIN && dy <= INT32_MAX) {
-        const int lx = static_cast<int>(dx);
-        const int ly = static_cast<int>(dy);
-        if (!child->mChildren.empty()) {
+      // A child whose offset from the point does not fit an int is passed over whole.
+      if (!child->mChildren.empty()) {
+        int lx = 0;
+        int ly = 0;
+        if (LocalPoint(x, y, child, lx, ly)) {
           Widget* hit = child->FindChildAt(lx, ly, childFlags, found, localX, localY);
           if (hit != nullptr) return hit;
         }
-        if (child->mMouseVisible) {
-          const Rect inner = child->GetInnerRect();
-          if (x >= inner.mX && y >= inner.mY && std::int64_t{x} < std::int64_t{inner.mX} + inner.mWidth &&
-              std::int64_t{y} < std::int64_t{inner.mY} + inner.mHeight) {
-            found = true;
-            if (child->IsHitAt(lx, ly)) {
-              if (localX != nullptr) *localX = lx;
-              if (localY != nullptr) *localY = ly;
-              return child;
-            }
+      }
+      if (child->mMouseVisible) {
+        const Rect inner = child->GetInnerRect();
+        // Most children miss; one test of all four edges spares a guess per edge.
+        const bool inside =
+            static_cast<int>(x >= inner.mX) & static_cast<int>(y >= inner.mY) &
+            static_cast<int>(std::int64_t{x} < std::int64_t{inner.mX} + inner.mWidth) &
+            static_cast<int>(std::int64_t{y} < std::int64_t{inner.mY} + inner.mHeight);
+        int lx = 0;
+        int ly = 0;
+        if (inside && LocalPoint(x, y, child, lx, ly)) {
+          found = true;
+          if (child->IsHitAt(lx, ly)) {
+            if (localX != nullptr) *localX = lx;
+            if (localY != nullptr) *localY = ly;
+            return child;
           }
         }
       }

@@ -8,6 +8,7 @@
 
 #include "graphics/Point.h"
 #include "graphics/Rect.h"
+#include "widgets/NodePool.h"
 
 namespace Wexo {
 
@@ -36,7 +37,7 @@ struct ModalMasks {
 
 class WidgetContainer {
  public:
-  using ChildList = std::list<Widget*>;
+  using ChildList = std::list<Widget*, PooledAllocator<Widget*>>;
 
   ChildList mChildren;  // not owned
   WidgetManager* mManager = nullptr;
@@ -109,6 +110,9 @@ class WidgetContainer {
   void Reinsert(ChildList& holder, ChildList::iterator start);
   ChildList::iterator PriorityPosition(int zOrder, ChildList::iterator start);
   bool FindInOrder(Widget* a, Widget* b, bool& result);
+  // The update walk once the node's own masks are in place.
+  void UpdateNode(ModalMasks& masks);
+  void UpdateChildren(ModalMasks& masks, WidgetManager* manager);
 };
 
 }  // namespace Wexo

@@ -36,7 +36,7 @@ class CountingWidget : public RecordingWidget {
   void OrderChanged() override { ++mOrderChanged; }
 };
 
-std::string Names(const std::list<Widget*>& children) {
+std::string Names(const WidgetContainer::ChildList& children) {
   std::string out;
   for (Widget* w : children) {
     if (!out.empty()) out += ' ';
@@ -198,6 +198,43 @@ TEST(UpdateWalkTest, SiblingsUpdateOnceWhateverAHandlerDoes) {
          };
        },
        {{"A", 1}, {"B", 1}, {"C", 1}}},
+      {"removes every sibling and itself",
+       [](WidgetManager& m, auto& w) {
+         w[1]->mOnUpdate = [&m, &w] {
+           for (RecordingWidget* x : w) m.RemoveWidget(x);
+         };
+       },
+       {{"A", 1}, {"B", 1}}},
+      {"leaves and comes back at the front",
+       [](WidgetManager& m, auto& w) {
+         w[1]->mOnUpdate = [&m, &w] {
+           m.RemoveWidget(w[1]);
+           m.AddWidget(w[1]);
+         };
+       },
+       {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}}},
+      // A walk over the same container inside the running one finishes the siblings; the
+      // outer walk then stops instead of stepping on.
+      {"walks its parent again",
+       [](WidgetManager& m, auto& w) {
+         w[1]->mOnUpdate = [&m] {
+           ModalMasks masks;
+           m.InitModalMasks(masks);
+           m.UpdateTree(masks);
+         };
+       },
+       {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}}},
+      {"walks its parent again after removing itself",
+       [](WidgetManager& m, auto& w) {
+         w[1]->mOnUpdate = [&m, &w] {
+           m.RemoveWidget(w[1]);
+           ModalMasks masks;
+           m.InitModalMasks(masks);
+           m.UpdateTree(masks);
+           m.RemoveWidget(w[2]);
+         };
+       },
+       {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}}},
   };
   for (const UpdateCase& tc : cases) {
     SCOPED_TRACE(tc.name);

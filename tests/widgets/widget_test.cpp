@@ -178,6 +178,39 @@ TEST(HitTest, InsetsAndRefusalsShapeTheHitArea) {
   manager.mChildren.clear();
 }
 
+// The hit area is whatever GetInnerRect gives, also beyond the widget's own rectangle, and its
+// far edges are compared without overflow.
+TEST(HitTest, TheInnerRectangleDecidesUpToTheEdgesOfTheIntRange) {
+  struct WideArea : RecordingWidget {
+    using RecordingWidget::RecordingWidget;
+    Rect GetInnerRect() override { return Rect(mX - 50, mY, mWidth + 50, mHeight); }
+  };
+  FakeApp app;
+  WidgetManager manager(&app);
+  WideArea wide("W", nullptr);
+  RecordingWidget edge("E", nullptr);
+  wide.Resize(100, 0, 20, 20);
+  edge.Resize(INT_MAX - 5, INT_MAX - 5, 10, 10);
+  manager.AddWidget(&wide);
+  manager.AddWidget(&edge);
+  struct Case {
+    int x, y;
+    Widget* hit;
+    int lx, ly;
+  };
+  const Case cases[] = {{50, 0, &wide, -50, 0},          {49, 0, nullptr, 0, 0},
+                        {119, 19, &wide, 19, 19},        {120, 0, nullptr, 0, 0},
+                        {INT_MAX, INT_MAX, &edge, 5, 5}, {INT_MAX - 6, INT_MAX, nullptr, 0, 0}};
+  for (const Case& tc : cases) {
+    int lx = 0;
+    int ly = 0;
+    EXPECT_EQ(manager.HitTest(tc.x, tc.y, &lx, &ly), tc.hit) << tc.x << "," << tc.y;
+    EXPECT_EQ(lx, tc.lx);
+    EXPECT_EQ(ly, tc.ly);
+  }
+  manager.mChildren.clear();
+}
+
 TEST(StateTest, DisablingForgetsAndEnablingTracksAgain) {
   FakeApp app;
   WidgetManager manager(&app);
