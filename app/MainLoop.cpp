@@ -126,6 +126,8 @@ bool WexoAppBase::RunTimingStep(bool allowSleep) {
         fastForwardRedraw = false;
         jumpFrameTick_ = w32::GetTickCount();
         DrawDirtyWidgets();
+        // The frame ends the cycle: a long jump still pumps the window about once a second.
+        stepState = 3;
         return true;
       }
     }

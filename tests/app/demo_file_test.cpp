@@ -48,6 +48,10 @@ struct DemoApp {
     app->SetDemoLink(std::move(link));
     app->versionText = "1.0";
   }
+  // The application writes a recording when it ends; these runs keep theirs in memory.
+  ~DemoApp() { app->recording = false; }
+  DemoApp(const DemoApp&) = delete;
+  DemoApp& operator=(const DemoApp&) = delete;
   std::unique_ptr<TestApp> app = std::make_unique<TestApp>();
   DemoRecorder* recorder = nullptr;
 };
@@ -454,6 +458,42 @@ TEST_F(DemoFiles, PlaybackKeysSteerSpeedJumpsPauseAndSound) {
     }
   }
   EXPECT_DOUBLE_EQ(app.speed, 1.0);
+}
+
+TEST_F(DemoFiles, AJumpToTheEndDrawsAboutOnceASecondAndStillHearsAClose) {
+  DemoApp player;
+  auto& app = *player.app;
+  wexo_test::AttachMainWindow(app);
+  app.loopRunning = true;
+  app.loadCompleted = true;
+  // Past its last record the stream has nothing due that would end a cycle.
+  DemoStreamBuilder stream;
+  stream.Header(0, false, 9);
+  DemoFileSpec spec;
+  spec.productVersion = "1.0";
+  spec.totalUpdates = 3000;
+  spec.stream = stream.Take();
+  ASSERT_EQ(Load(player, wexo_test::BuildDemoFileBytes(spec)), "");
+  app.widgets().onUpdate = [this] { sandbox.clock.Advance(10); };
+  player.recorder->PlaybackChar('0');
+
+  int steps = 0;
+  for (; steps < 10000 && app.framesAfter.empty(); ++steps) {
+    bool updated = false;
+    app.AppStep(updated);
+  }
+  ASSERT_FALSE(app.framesAfter.empty());
+  EXPECT_NEAR(app.framesAfter.front(), 100, 2);
+  EXPECT_TRUE(app.mutedForJump);
+  w32::PostMessageA(app.mainWindow, w32::WM_CLOSE, 0, 0);
+  for (int i = 0; i < 10 && !app.shutDown; ++i) {
+    bool updated = false;
+    app.AppStep(updated);
+  }
+  EXPECT_TRUE(app.shutDown);
+  EXPECT_TRUE(app.closedByUser);
+  EXPECT_LT(app.updateCount, 3000);
+  app.loaderFinished = true;
 }
 
 }  // namespace
