@@ -161,11 +161,13 @@ Image* WexoAppBase::DuplicateImage(Image* image) {
   return DuplicateImageRect(image, Rect(0, 0, image->mWidth, image->mHeight));
 }
 
-// The display keeps no surfaces yet: every image draws from memory.
-bool WexoAppBase::HasDisplaySurface(MemoryImage*) { return false; }
+bool WexoAppBase::HasDisplaySurface(MemoryImage* image) {
+  auto* displayImage = dynamic_cast<DDImage*>(image);
+  return displayImage != nullptr && displayImage->mSurface != nullptr;
+}
 
 void WexoAppBase::SetWantsDisplaySurface(MemoryImage* image) {
-  if (auto* displayImage = dynamic_cast<DDImage*>(image)) displayImage->mWantsSurface = true;
+  if (auto* displayImage = dynamic_cast<DDImage*>(image)) displayImage->mWantDDSurface = true;
 }
 
 void WexoAppBase::LoadResourceIndex(const std::string& path) {

@@ -329,6 +329,7 @@ void WexoAppBase::OnSecondInstance() {
 
 void WexoAppBase::Start() {
   if (shutDown) return;
+  LaunchCursorWatcher();
   if (autoStartLoader) LaunchLoader();
   w32::ShowWindow(mainWindow, w32::SW_SHOW);
   w32::SetFocus(mainWindow);
@@ -346,11 +347,11 @@ void WexoAppBase::Start() {
   DebugPrint("Seconds       = %g\r\n", seconds);
   DebugPrint("Sleep Count   = %d\r\n", sleepCount);
   DebugPrint("Update Count  = %d\r\n", updateCount);
-  DebugPrint("Draw Count    = %d\r\n", drawCount);
+  DebugPrint("Draw Count    = %d\r\n", drawCount.load());
   DebugPrint("Draw Time     = %d\r\n", drawTimeTotal);
   DebugPrint("Screen Blt    = %d\r\n", lastPresentDuration);
   int busy = drawTimeTotal + lastPresentDuration;
-  if (busy > 0) DebugPrint("Avg FPS       = %d\r\n", drawCount * 1000 / busy);
+  if (busy > 0) DebugPrint("Avg FPS       = %d\r\n", drawCount.load() * 1000 / busy);
 
   w32::timeEndPeriod(1);
   PostMainLoopHook();

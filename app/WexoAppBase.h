@@ -203,6 +203,12 @@ class WexoAppBase : public ButtonListener,
 
   // ---- Loading -------------------------------------------------------------------------------
   void LaunchLoader();
+  // Starts the cursor thread once.
+  void LaunchCursorWatcher();
+  enum CursorPass { CURSOR_STILL, CURSOR_MOVED, CURSOR_PENDING };
+  // One pass of the cursor thread: the pointer compared with where the cursor is, then moved
+  // at once or left for the next frame.
+  CursorPass RunCursorPass();
   void JoinLoader();
 
   // ---- Window, display, cursors --------------------------------------------------------------
@@ -324,7 +330,8 @@ class WexoAppBase : public ButtonListener,
   int stepDepth = 0;
   int updateCount = 0;
   int dirtyUpdateCount = 0;
-  int drawCount = 0;
+  // Read by the cursor thread, as is nextDrawAllowed.
+  std::atomic<int> drawCount{0};
   int sleepCount = 0;
   int presentCount = 0;
   int drawTimeTotal = 0;
@@ -334,7 +341,7 @@ class WexoAppBase : public ButtonListener,
   int passCount = 0;
   bool updatedSinceDraw = true;
   std::uint32_t lastDrawTime = 0;
-  std::uint32_t nextDrawAllowed = 0;
+  std::atomic<std::uint32_t> nextDrawAllowed{0};
   bool forceRedraw = false;
   bool rendering = false;
   bool paused = false;
@@ -353,6 +360,9 @@ class WexoAppBase : public ButtonListener,
   std::atomic<bool> cursorThreadRunning{false};
   int loadTotal = 0;
   std::atomic<int> loadedCount{0};
+  // The pointer position of the cursor thread's last pass.
+  int cursorPassX = 0;
+  int cursorPassY = 0;
 
   // ---- Fields: window and cursors -----------------------------------------------------------
   bool hardware3DFromSettings = false;
