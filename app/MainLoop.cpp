@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/ScreenSaver.h"
 #include "app/WexoAppBase.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
@@ -253,7 +254,10 @@ bool WexoAppBase::DrawDirtyWidgets() {
     return false;
   }
   std::uint32_t now = w32::timeGetTime();
-  if (now - lastIdleCheck_ > 1000) lastIdleCheck_ = now;
+  if (now - lastIdleCheck_ > 1000) {
+    lastIdleCheck_ = now;
+    CheckScreenSaverTimeout(*this, now);
+  }
   if (gIdleSuspended) {
     updatedSinceDraw = false;
     return false;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "app/ScreenSaver.h"
 #include "app/WexoAppBase.h"
 #include "display/DDInterface.h"
 #include "platform/w32/kernel.h"
@@ -50,6 +51,10 @@ w32::LRESULT WindowProc(w32::HWND window, w32::UINT message, w32::WPARAM wParam,
 
 w32::LRESULT WexoAppBase::ProcessWindowMessage(w32::HWND window, w32::UINT message,
                                                w32::WPARAM wParam, w32::LPARAM lParam) {
+  if (screenSaverMode) {
+    w32::LRESULT filtered = 0;
+    if (ScreenSaverFilter(this, window, message, wParam, lParam, filtered)) return filtered;
+  }
   auto defaultProcessing = [&]() -> w32::LRESULT {
     if (notifyMessage != 0 && message == notifyMessage && window == mainWindow) {
       OnNotifyMessage(wParam, lParam);
