@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/AppCursors.h"
+#include "app/DemoRecorder.h"
 #include "app/ToolkitWidgetManager.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
@@ -77,7 +78,7 @@ WexoAppBase::WexoAppBase() {
   gAppLink = this;
   ownedWidgetManager_ = std::make_unique<ToolkitWidgetManager>(this);
   widgetManager = ownedWidgetManager_.get();
-  ownedDemo_ = std::make_unique<DemoLink>();
+  ownedDemo_ = std::make_unique<DemoRecorder>(*this);
   demo = ownedDemo_.get();
   resourceManager = new ResourceManager(this);
   mainThreadId = 0;
