@@ -155,6 +155,7 @@ void DDImage::ReleaseSurface() {
   mLockedSurfaceDesc = {};
   mHasColorKey = false;
   mColorKey = 0;
+  mSurfaceStale = false;
 }
 
 bool DDImage::HasMemoryCopy() const {
@@ -199,7 +200,41 @@ w32::HRESULT DDImage::SetSurface(w32::IDirectDrawSurface* surface) {
 
 w32::IDirectDrawSurface* DDImage::GetSurface() {
   if (mSurface == nullptr) BuildSurface();
+  FlushToSurface();
   return mSurface;
+}
+
+void DDImage::FlushToSurface() {
+  if (!mSurfaceStale || mSurface == nullptr || mBits == nullptr || IsScreenSurface()) return;
+  if (mLockCount > 0) {
+    WriteLockedSurface();
+    return;
+  }
+  if (LockSurface()) UnlockSurface();
+}
+
+void DDImage::WriteLockedSurface() {
+  const w32::DDSURFACEDESC& desc = mLockedSurfaceDesc;
+  const int depth = static_cast<int>(desc.ddpfPixelFormat.dwRGBBitCount);
+  if (mBits == nullptr || desc.lpSurface == nullptr || mDDInterface == nullptr ||
+      (depth != 16 && depth != 32) || desc.dwWidth < static_cast<w32::DWORD>(mWidth) ||
+      desc.dwHeight < static_cast<w32::DWORD>(mHeight)) {
+    return;
+  }
+  const NativeDisplay& display = *mDDInterface;
+  for (int y = 0; y < mHeight; ++y) {
+    const std::uint32_t* from = mBits + static_cast<std::size_t>(y) * mWidth;
+    if (depth == 16) {
+      std::uint16_t* row = Row16(desc, y);
+      for (int x = 0; x < mWidth; ++x) {
+        row[x] = static_cast<std::uint16_t>(ToSurface(from[x], display));
+      }
+    } else {
+      std::uint32_t* row = Row32(desc, y);
+      for (int x = 0; x < mWidth; ++x) row[x] = ToSurface(from[x], display);
+    }
+  }
+  mSurfaceStale = false;
 }
 
 bool DDImage::BuildSurface() {
@@ -333,12 +368,15 @@ bool DDImage::LockSurface() {
   if (mLockCount == 0) {
     mLockedSurfaceDesc = {};
     mLockedSurfaceDesc.dwSize = w32::DDSURFACEDESC_SIZE;
-    w32::IDirectDrawSurface* surface = GetSurface();
+    // The lock itself brings a stale surface up to date.
+    if (mSurface == nullptr) BuildSurface();
+    w32::IDirectDrawSurface* surface = mSurface;
     if (surface == nullptr) return false;
     if (surface->Lock(nullptr, &mLockedSurfaceDesc, w32::DDLOCK_WAIT, nullptr) != w32::DD_OK) {
       mLockedSurfaceDesc.lpSurface = nullptr;
       return false;
     }
+    if (mSurfaceStale && mBits != nullptr) WriteLockedSurface();
   }
   ++mLockCount;
   return true;
@@ -364,6 +402,8 @@ void DDImage::DeleteSurface() {
 
 void DDImage::FreeMemoryBits() {
   if (mSurface == nullptr) return;
+  FlushToSurface();
+  if (mSurfaceStale) return;
   FreeBits();
   FreePaletteForm();
   FreeNativePixels();
@@ -407,6 +447,11 @@ void DDImage::Regenerate() {
 void DDImage::OnPixelsChanged() {
   ImageLock lock(mDDInterface);
   MemoryImage::OnPixelsChanged();
+  // The surfaces the display hands in are drawn through memory for now and kept.
+  if (mSurfaceSet && mBits != nullptr && !mNoSoftwareDraw) {
+    mSurfaceStale = true;
+    return;
+  }
   ReleaseSurface();
 }
 
@@ -466,7 +511,7 @@ w32::HRESULT DDImage::LockRaw() {
 }
 
 w32::HDC DDImage::GetSurfaceDC() {
-  w32::IDirectDrawSurface* surface = GetSurface();
+  w32::IDirectDrawSurface* surface = GetSurface();  // brought up to date
   if (surface == nullptr) return nullptr;
   w32::HDC dc = nullptr;
   if (surface->GetDC(&dc) != w32::DD_OK) return nullptr;

@@ -52,6 +52,10 @@ class DDImage : public MemoryImage, public ImageSurface {
   // Drops the memory forms after drawing into the surface; an only copy is never dropped.
   void FreeMemoryBits() override;
   bool IsScreenSurface() const;
+  // Memory drawing into an image on an adopted surface (the screen, the cursor areas) leaves
+  // the surface behind until this copies the memory pixels onto it; the surface is read
+  // through a lock, a DC or a blit, each of which brings it up to date first.
+  void FlushToSurface();
 
   // The rest of what text drawing and the screen lock ask of a surface image.
   ImageSurface* GetImageSurface() override { return this; }
@@ -74,11 +78,15 @@ class DDImage : public MemoryImage, public ImageSurface {
   // read back as such.
   bool mHasColorKey = false;
   std::uint32_t mColorKey = 0;
+  // The memory pixels of an adopted surface changed since they were last copied onto it.
+  bool mSurfaceStale = false;
 
  private:
   void ReleaseSurface();
   // Fills the freshly locked surface from the 32-bit pixels; false when no key can be found.
   bool FillSurface();
+  // Copies the memory pixels onto the locked surface, converted, without a key.
+  void WriteLockedSurface();
   // A memory form other than the surface holds the picture.
   bool HasMemoryCopy() const;
 };

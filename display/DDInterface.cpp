@@ -1,109 +1,354 @@
-// The display without a DirectDraw layer underneath: the back buffer is a memory image and a
-// presentation hands its pixels to the window. The failures of the real display's steps come
-// from the display fault switches, so callers' error paths can be driven.
-
 #include "display/DDInterface.h"
 
 #include <bit>
+#include <cstring>
 
+#include "display/D3DInterface.h"
 #include "display/DDImage.h"
 #include "display/DisplayAppLink.h"
 #include "display/DisplayLock.h"
-#include "platform/testing/faults_display.h"
+#include "platform/w32/modules.h"
+#include "resources/DebugOutput.h"
+#include "resources/DirectXResults.h"
+#include "resources/StringUtils.h"
 
 namespace Wexo {
 
 bool gD3DRenderTargetFailed = false;
 bool gDisplayIsRGBOrder = false;
 
+namespace {
 
-DDInterface::DDInterface(DisplayAppLink* app) : mApp(app) {}
+w32::LPDIRECTDRAWCREATE gDirectDrawCreate = nullptr;
+w32::LPDIRECTDRAWCREATEEX gDirectDrawCreateEx = nullptr;
+
+unsigned long Ul(int value) { return static_cast<unsigned long>(static_cast<unsigned>(value)); }
+
+void ClearSurface(w32::IDirectDrawSurface* surface) {
+  w32::DDSURFACEDESC desc{};
+  desc.dwSize = w32::DDSURFACEDESC_SIZE;
+  if (surface->Lock(nullptr, &desc, w32::DDLOCK_WAIT | w32::DDLOCK_WRITEONLY, nullptr) !=
+      w32::DD_OK) {
+    return;
+  }
+  if (desc.lpSurface != nullptr) {
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(desc.ddpfPixelFormat.dwRGBBitCount / 8) * desc.dwWidth;
+    auto* row = static_cast<std::uint8_t*>(desc.lpSurface);
+    for (w32::DWORD y = 0; y < desc.dwHeight; ++y) {
+      std::memset(row, 0, rowBytes);
+      row += desc.lPitch;
+    }
+  }
+  surface->Unlock(nullptr);
+}
+
+std::vector<std::int32_t> SaturationTable(int bits) {
+  if (bits <= 0 || bits > 16) bits = bits <= 0 ? 0 : 16;
+  const std::int32_t max = (std::int32_t{1} << bits) - 1;
+  std::vector<std::int32_t> table(static_cast<std::size_t>(2 * max + 1));
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(table.size()); ++i) {
+    table[static_cast<std::size_t>(i)] = i < max ? i : max;
+  }
+  return table;
+}
+
+w32::DDSURFACEDESC2 SizedDesc(int width, int height, w32::DWORD caps) {
+  w32::DDSURFACEDESC2 desc{};
+  desc.dwSize = w32::DDSURFACEDESC2_SIZE;
+  desc.dwFlags = w32::DDSD_CAPS | w32::DDSD_HEIGHT | w32::DDSD_WIDTH;
+  desc.dwWidth = static_cast<w32::DWORD>(width);
+  desc.dwHeight = static_cast<w32::DWORD>(height);
+  desc.ddsCaps.dwCaps = caps;
+  return desc;
+}
+
+w32::RECT ToRECT(const Rect& r) {
+  return w32::RECT{r.mX, r.mY, r.mX + r.mWidth, r.mY + r.mHeight};
+}
+
+}  // namespace
+
+bool IsAspectNarrower(const ReducedFraction& a, const ReducedFraction& b) {
+  if (a.mDenominator == 0 || b.mDenominator == 0) return false;
+  const long long an = a.mNumerator, ad = a.mDenominator, bn = b.mNumerator, bd = b.mDenominator;
+  return bn * ad / bd < an || bn < an * bd / ad;
+}
+
+DDInterface::DDInterface(DisplayAppLink* app) : mApp(app) {
+  mD3DInterface = new D3DInterface(this);
+  w32::HMODULE module = w32::LoadLibraryA("ddraw.dll");
+  gDirectDrawCreate = nullptr;
+  gDirectDrawCreateEx = nullptr;
+  if (module != nullptr) {
+    gDirectDrawCreate =
+        reinterpret_cast<w32::LPDIRECTDRAWCREATE>(w32::GetProcAddress(module, "DirectDrawCreate"));
+    gDirectDrawCreateEx = reinterpret_cast<w32::LPDIRECTDRAWCREATEEX>(
+        w32::GetProcAddress(module, "DirectDrawCreateEx"));
+    // The application keeps the module loaded for the program's life.
+    w32::FreeLibrary(module);
+  }
+}
 
 DDInterface::~DDInterface() {
   Cleanup();
+  delete mD3DInterface;
   delete mD3DTester;
 }
 
 void DDInterface::Cleanup() {
   DisplayLock lock(mCritSect);
+  mInitialized = false;
+  mD3DInterface->Cleanup();
+  delete mOldCursorAreaImage;
+  mOldCursorAreaImage = nullptr;
+  delete mNewCursorAreaImage;
+  mNewCursorAreaImage = nullptr;
+  for (w32::IDirectDrawSurface** surface : {&mOldCursorArea, &mNewCursorArea}) {
+    if (*surface != nullptr) (*surface)->Release();
+    *surface = nullptr;
+  }
   delete mScreenImage;
   mScreenImage = nullptr;
   for (w32::IDirectDrawSurface** surface : {&mDrawSurface, &mBackBufferSurface, &mPrimarySurface}) {
     if (*surface != nullptr) (*surface)->Release();
     *surface = nullptr;
   }
+  if (mDD != nullptr) {
+    mDD->SetCooperativeLevel(mHWnd, w32::DDSCL_NORMAL);
+    mDD->Release();
+  }
+  mDD = nullptr;
   if (mDD7 != nullptr) mDD7->Release();
   mDD7 = nullptr;
-  if (mDD != nullptr) mDD->Release();
-  mDD = nullptr;
-  mInitialized = false;
+}
+
+bool DDInterface::CheckResult(const char* step, w32::HRESULT result) {
+  if (result >= 0) return false;
+  mErrorString = FormatString("%s: %s", step, DirectXResultName(result).c_str());
+  return true;
 }
 
 int DDInterface::Init(w32::HWND window, bool windowed) {
   DisplayLock lock(mCritSect);
+  mInitialized = false;
   Cleanup();
-  mErrorString.clear();
+  return InitSteps(window, windowed);
+}
+
+int DDInterface::InitSteps(w32::HWND window, bool windowed) {
+  w32::HRESULT created = w32::DD_OK;
+  if (gDirectDrawCreateEx != nullptr) {
+    void* dd7 = nullptr;
+    if (CheckResult("DirectDrawCreateEx",
+                    gDirectDrawCreateEx(nullptr, &dd7, w32::IID_IDirectDraw7, nullptr))) {
+      return RESULT_DD_CREATE_FAIL;
+    }
+    mDD7 = static_cast<w32::IDirectDraw7*>(dd7);
+    void* dd = nullptr;
+    created = mDD7->QueryInterface(w32::IID_IDirectDraw, &dd);
+    if (CheckResult("QueryrInterface IID_IDirectDraw", created)) return RESULT_DD_CREATE_FAIL;
+    mDD = static_cast<w32::IDirectDraw*>(dd);
+  } else if (gDirectDrawCreate != nullptr) {
+    created = gDirectDrawCreate(nullptr, &mDD, nullptr);
+  } else {
+    return RESULT_DD_CREATE_FAIL;
+  }
+
+  RunD3DTest(window);
+
   mHWnd = window;
-  mIsWindowed = windowed;
   mWidth = mApp->DisplayWidth();
   mHeight = mApp->DisplayHeight();
   mAspect.Set(mWidth, mHeight);
-  mFullscreenBits = mApp->DisplayColorDepth();
   mDesktopWidth = w32::GetSystemMetrics(w32::SM_CXSCREEN);
   mDesktopHeight = w32::GetSystemMetrics(w32::SM_CYSCREEN);
   mDesktopAspect.Set(mDesktopWidth, mDesktopHeight);
-
-  if (w32::testing::DisplayCreateFails()) {
-    mErrorString = "DirectDrawCreateEx: DDERR_GENERIC";
-    return RESULT_DD_CREATE_FAIL;
-  }
-  if (!windowed) {
-    if (w32::testing::ExclusiveModeRefused()) {
-      mErrorString = "SetCooperativeLevel: DDERR_EXCLUSIVEMODEALREADYSET";
-      return RESULT_EXCLUSIVE_FAIL;
-    }
-    if (w32::testing::DisplayModeRefused()) {
-      mErrorString = "SetDisplayMode: DDERR_INVALIDMODE";
-      return RESULT_DISPCHANGE_FAIL;
-    }
-  }
-  int bits = windowed ? w32::testing::DesktopBitsPerPixel() : 32;
-  if (bits != 16 && bits != 32) return RESULT_INVALID_COLORDEPTH;
-  if (w32::testing::DisplaySurfaceFails()) {
-    mErrorString = "CreateSurface: DDERR_OUTOFVIDEOMEMORY";
-    return RESULT_SURFACE_FAIL;
-  }
-
-  mRGBBits = 32;
-  mRedMask = 0x00FF0000;
-  mGreenMask = 0x0000FF00;
-  mBlueMask = 0x000000FF;
-  mRedBits = mGreenBits = mBlueBits = 8;
-  mRedShift = 16;
-  mGreenShift = 8;
-  mBlueShift = 0;
-
-  mRefreshRate = 60;
-  mMillisecondsPerFrame = 1000 / mRefreshRate;
-  mApp->SetVSyncBroken(false);
   mDisplayWidth = mWidth;
   mDisplayHeight = mHeight;
   mDisplayAspect = mAspect;
+  mAspectCorrected = false;
   mPresentationRect = Rect(0, 0, mWidth, mHeight);
+  mFullscreenBits = mApp->DisplayColorDepth();
+  mIsWindowed = windowed;
+  mHasOldCursorArea = false;
+  DebugPrint("Application requests %4lu x %4lu [%2d:%2d]\n", Ul(mWidth), Ul(mHeight),
+             mAspect.mNumerator, mAspect.mDenominator);
 
-  mScreenImage = new DDImage(this);
-  mScreenImage->Create(mWidth, mHeight);
+  if (CheckResult("DirectDrawCreate", created)) return RESULT_DD_CREATE_FAIL;
 
   if (!windowed) {
-    // The window covers the desktop; the host scales the frame into it.
-    w32::SetWindowPos(window, w32::HWND_TOPMOST, 0, 0, mWidth, mHeight, w32::SWP_NOACTIVATE);
+    DebugPrint("Desktop is           %4lu x %4lu [%2d:%2d]\n", Ul(mDesktopWidth),
+               Ul(mDesktopHeight), mDesktopAspect.mNumerator, mDesktopAspect.mDenominator);
+    if (mIs3D && IsAspectNarrower(mDesktopAspect, mAspect) && mHeight > 0) {
+      mAspectCorrected = true;
+      mDisplayWidth = mDesktopWidth;
+      mDisplayHeight = mDesktopHeight;
+      mDisplayAspect = mDesktopAspect;
+      const int width = static_cast<int>(static_cast<long long>(mWidth) * mDesktopHeight / mHeight);
+      mPresentationRect = Rect((mDesktopWidth - width) / 2, 0, width, mDesktopHeight);
+    }
+    DebugPrint("Display is           %4lu x %4lu [%2d:%2d]\n", Ul(mDisplayWidth),
+               Ul(mDisplayHeight), mDisplayAspect.mNumerator, mDisplayAspect.mDenominator);
+    if (CheckResult("SetCooperativeLevel FullScreen",
+                    mDD->SetCooperativeLevel(window, w32::DDSCL_EXCLUSIVE | w32::DDSCL_FULLSCREEN))) {
+      return RESULT_EXCLUSIVE_FAIL;
+    }
+    if (CheckResult("SetDisplayMode FullScreen",
+                    mDD->SetDisplayMode(static_cast<w32::DWORD>(mDisplayWidth),
+                                        static_cast<w32::DWORD>(mDisplayHeight),
+                                        static_cast<w32::DWORD>(mFullscreenBits)))) {
+      return RESULT_DISPCHANGE_FAIL;
+    }
+    w32::DDSURFACEDESC2 desc{};
+    desc.dwSize = w32::DDSURFACEDESC2_SIZE;
+    desc.dwFlags = w32::DDSD_CAPS | w32::DDSD_BACKBUFFERCOUNT;
+    desc.ddsCaps.dwCaps = w32::DDSCAPS_PRIMARYSURFACE | w32::DDSCAPS_FLIP | w32::DDSCAPS_COMPLEX |
+                          (mIs3D ? w32::DDSCAPS_3DDEVICE : 0);
+    desc.dwBackBufferCount = 1;
+    if (CheckResult("CreateSurface FullScreen Primary", CreateSurface(&desc, &mPrimarySurface))) {
+      return RESULT_SURFACE_FAIL;
+    }
+    w32::DDSCAPS caps{w32::DDSCAPS_BACKBUFFER};
+    if (CheckResult("GetAttachedSurface",
+                    mPrimarySurface->GetAttachedSurface(&caps, &mBackBufferSurface))) {
+      return RESULT_SURFACE_FAIL;
+    }
+    if (mAspectCorrected) {
+      ClearSurface(mPrimarySurface);
+      ClearSurface(mBackBufferSurface);
+    }
+    if (int result = CreateDrawSurfaceAndClipper("CreateSurface FullScreen DrawSurface",
+                                                 "CreateClipper FullScreen");
+        result != RESULT_OK) {
+      return result;
+    }
+    if (!mApp->AllowPageFlip()) mDD->FlipToGDISurface();
+  } else {
+    DebugPrint("Hack aspect is                   [%2d:%2d]\n", mWindowAspect.mNumerator,
+               mWindowAspect.mDenominator);
+    DebugPrint("Window is            %4lu x %4lu [%2d:%2d]\n", Ul(mDisplayWidth),
+               Ul(mDisplayHeight), mDisplayAspect.mNumerator, mDisplayAspect.mDenominator);
+    mDD->SetCooperativeLevel(window, w32::DDSCL_NORMAL);
+    w32::DDSURFACEDESC2 desc{};
+    desc.dwSize = w32::DDSURFACEDESC2_SIZE;
+    desc.dwFlags = w32::DDSD_CAPS;
+    desc.ddsCaps.dwCaps = w32::DDSCAPS_PRIMARYSURFACE | (mIs3D ? w32::DDSCAPS_3DDEVICE : 0);
+    const w32::HRESULT primary = CreateSurface(&desc, &mPrimarySurface);
+    if (primary == w32::DDERR_INVALIDPIXELFORMAT) return RESULT_INVALID_COLORDEPTH;
+    if (CheckResult("CreateSurface Windowed Primary", primary)) return RESULT_SURFACE_FAIL;
+    if (int result = CreateDrawSurfaceAndClipper("CreateSurface Windowed DrawSurface",
+                                                 "CreateClipper Windowed");
+        result != RESULT_OK) {
+      return result;
+    }
   }
-  if (mIs3D && w32::testing::Direct3DRefused()) {
-    mErrorString = "D3D: device refused";
+
+  DebugPrint("Draw buffer is       %4lu x %4lu [%2d:%2d]\n", Ul(mWidth), Ul(mHeight),
+             mAspect.mNumerator, mAspect.mDenominator);
+
+  w32::DWORD hertz = 0;
+  const bool rateRead = mDD->GetMonitorFrequency(&hertz) == w32::DD_OK;
+  mRefreshRate = hertz;
+  if (!rateRead || hertz < 60) {
+    mRefreshRate = 60;
+    mApp->SetVSyncBroken(true);
+  } else if (hertz > 100) {
+    mRefreshRate = 100;
+    mApp->SetVSyncBroken(true);
+  }
+  mMillisecondsPerFrame = 1000 / mRefreshRate;
+
+  const w32::DWORD areaCaps = w32::DDSCAPS_OFFSCREENPLAIN | w32::DDSCAPS_SYSTEMMEMORY;
+  w32::DDSURFACEDESC2 area = SizedDesc(mCursorWidth, mCursorHeight, areaCaps);
+  if (CheckResult("CreateSurface OldCursorArea", CreateSurface(&area, &mOldCursorArea))) {
+    return RESULT_SURFACE_FAIL;
+  }
+  area = SizedDesc(mCursorWidth, mCursorHeight, areaCaps);
+  if (CheckResult("CreateSurface NewCursorArea", CreateSurface(&area, &mNewCursorArea))) {
+    return RESULT_SURFACE_FAIL;
+  }
+  mOldCursorAreaImage = new DDImage(this);
+  mOldCursorAreaImage->SetSurface(mOldCursorArea);
+  mOldCursorAreaImage->SetTransparencyFlags(false, false);
+  mNewCursorAreaImage = new DDImage(this);
+  mNewCursorAreaImage->SetSurface(mNewCursorArea);
+  mNewCursorAreaImage->SetTransparencyFlags(false, false);
+
+  w32::DDSURFACEDESC2 format{};
+  format.dwSize = w32::DDSURFACEDESC2_SIZE;
+  format.dwFlags = w32::DDSD_PIXELFORMAT | w32::DDSD_WIDTH | w32::DDSD_HEIGHT;
+  mPrimarySurface->GetSurfaceDesc(&format);
+  const w32::DWORD depth = format.ddpfPixelFormat.dwRGBBitCount;
+  if (depth != 16 && depth != 32) return RESULT_INVALID_COLORDEPTH;
+  MeasurePixelFormat(format.ddpfPixelFormat);
+
+  mRedAddTable = SaturationTable(mRedBits);
+  mGreenAddTable = SaturationTable(mGreenBits);
+  mBlueAddTable = SaturationTable(mBlueBits);
+
+  SetVideoMemoryScreen(mVideoMemoryScreen);
+
+  if (mIs3D && !mD3DInterface->InitFromDisplay()) {
+    mErrorString = "3D init error: " + gD3DLastError;
     return RESULT_3D_FAIL;
   }
   mInitialized = true;
   return RESULT_OK;
+}
+
+int DDInterface::CreateDrawSurfaceAndClipper(const char* surfaceStep, const char* clipperStep) {
+  const w32::DWORD caps =
+      mIs3D ? w32::DDSCAPS_OFFSCREENPLAIN | w32::DDSCAPS_VIDEOMEMORY | w32::DDSCAPS_3DDEVICE
+            : w32::DDSCAPS_OFFSCREENPLAIN | w32::DDSCAPS_SYSTEMMEMORY;
+  w32::DDSURFACEDESC2 desc = SizedDesc(mWidth, mHeight, caps);
+  if (CheckResult(surfaceStep, CreateSurface(&desc, &mDrawSurface))) return RESULT_SURFACE_FAIL;
+  w32::IDirectDrawClipper* clipper = nullptr;
+  if (CheckResult(clipperStep, mDD->CreateClipper(0, &clipper, nullptr))) return RESULT_FAIL;
+  if (clipper->SetHWnd(0, mHWnd) == w32::DD_OK) mPrimarySurface->SetClipper(clipper);
+  clipper->Release();
+  return RESULT_OK;
+}
+
+bool DDInterface::RunD3DTest(w32::HWND window) {
+  if (mD3DTester != nullptr) return false;
+  // A 3D choice stored in the settings stands without a test; nothing asks the test to turn
+  // 3D on by itself.
+  const bool autoDetect = false;
+  if (mApp->Hardware3DFromSettings()) return false;
+  // With 3D off and no detection asked for, there is nothing for the test to decide.
+  if (!mIs3D && !autoDetect) return false;
+  mD3DTester = new D3DTester();
+  mD3DTester->SetMemoryLimits(mApp->MinVideoMemoryMb(), mApp->RecommendedVideoMemoryMb());
+  mD3DTester->Run(mDD7, window);
+  if (autoDetect && mD3DTester->mFailureReason.empty() && mD3DTester->mWarning.empty()) {
+    mIs3D = true;
+  }
+  if (!mD3DTester->mFailureReason.empty()) mIs3D = false;
+  if (mD3DTester->mFirstTest &&
+      (!mD3DTester->mFailureReason.empty() || !mD3DTester->mWarning.empty())) {
+    mIs3D = false;
+  }
+  return true;
+}
+
+void DDInterface::SetVideoMemoryScreen(bool on) {
+  DisplayLock lock(mCritSect);
+  mVideoMemoryScreen = on;
+  if (mDD == nullptr || mDrawSurface == nullptr) return;
+  if (mBackBufferSurface == nullptr) {
+    w32::DDSURFACEDESC2 desc = SizedDesc(mWidth, mHeight, w32::DDSCAPS_VIDEOMEMORY);
+    if (CreateSurface(&desc, &mBackBufferSurface) != w32::DD_OK) {
+      mBackBufferSurface = nullptr;
+      mVideoMemoryScreen = false;
+    }
+  }
+  delete mScreenImage;
+  mScreenImage = new DDImage(this);
+  mScreenImage->SetSurface(mVideoMemoryScreen ? mBackBufferSurface : mDrawSurface);
+  mScreenImage->mNoSoftwareDraw = mVideoMemoryScreen;
+  mScreenImage->mPreferVideoMemory = mVideoMemoryScreen;
+  mScreenImage->SetTransparencyFlags(false, false);
 }
 
 std::string DDInterface::ResultName(int result) {
@@ -119,29 +364,69 @@ std::string DDInterface::ResultName(int result) {
   }
 }
 
-bool DDInterface::Redraw(const Rect*) {
+bool DDInterface::Redraw(const Rect* area) {
   DisplayLock lock(mCritSect);
-  if (!mInitialized || mScreenImage == nullptr) return false;
-  if (w32::testing::TakeLostPresent()) {
-    mErrorString = "Blt: DDERR_SURFACELOST";
-    return false;
-  }
+  if (!mInitialized || mPrimarySurface == nullptr || mDrawSurface == nullptr) return false;
+  w32::DDBLTFX fx{};
+  fx.dwSize = w32::DDBLTFX_SIZE;
   mInRedraw = true;
-  std::uint32_t* pixels = mScreenImage->GetPixels();
-  // A window the desktop does not show (hidden, or not yet shown) has nothing to present to;
-  // that is no lost display.
-  if (pixels != nullptr) {
-    w32::PresentWindowFrame(mHWnd, pixels, mScreenImage->GetWidth(), mScreenImage->GetHeight(),
-                            mScreenImage->GetWidth() * 4);
+  if (mIs3D) {
+    if (!gD3DLastError.empty()) {
+      mInRedraw = false;
+      mIs3D = false;
+      return false;
+    }
+    mD3DInterface->EndScene();
   }
+
+  Rect source(0, 0, mWidth, mHeight);
+  Rect dest = mPresentationRect;
+  if (area != nullptr && !mAspectCorrected) {
+    source = *area;
+    dest = *area;
+  }
+  if (mAspectCorrected) fx.dwDDFX = w32::DDBLTFX_ARITHSTRETCHY;
+  w32::POINT origin{0, 0};
+  w32::ClientToScreen(mHWnd, &origin);
+  w32::RECT destRect = ToRECT(dest);
+  w32::OffsetRect(&destRect, origin.x, origin.y);
+  w32::RECT sourceRect = ToRECT(source);
+
+  // Memory drawing into the screen image lands on its surface before the surface is shown.
+  if (mScreenImage != nullptr) mScreenImage->FlushToSurface();
+  {
+    w32::DDSURFACEDESC desc{};
+    desc.dwSize = w32::DDSURFACEDESC_SIZE;
+    if (mDrawSurface->Lock(nullptr, &desc, w32::DDLOCK_WAIT | w32::DDLOCK_READONLY, nullptr) ==
+        w32::DD_OK) {
+      mDrawSurface->Unlock(nullptr);
+    }
+  }
+
+  bool failed = false;
   mCursorDrawnX = mCursorX;
   mCursorDrawnY = mCursorY;
-  ++mPresentCount;
+  if (mIsWindowed) {
+    w32::IDirectDrawSurface* from =
+        mVideoMemoryScreen && mBackBufferSurface != nullptr ? mBackBufferSurface : mDrawSurface;
+    failed = CheckResult("Redraw Windowed", mPrimarySurface->Blt(&destRect, from, &sourceRect,
+                                                                 w32::DDBLT_WAIT, &fx));
+  } else if (!mApp->SystemDialogShown() && mApp->AllowPageFlip() &&
+             mBackBufferSurface != nullptr) {
+    if (!mVideoMemoryScreen) {
+      mBackBufferSurface->Blt(&destRect, mDrawSurface, &sourceRect, w32::DDBLT_WAIT, &fx);
+    }
+    failed = CheckResult("Redraw FullScreen Flip", mPrimarySurface->Flip(nullptr, w32::DDFLIP_WAIT));
+  } else {
+    failed = CheckResult("Redraw FullScreen Blt", mPrimarySurface->Blt(&destRect, mDrawSurface,
+                                                                       &sourceRect, w32::DDBLT_WAIT,
+                                                                       &fx));
+  }
   mInRedraw = false;
+  if (failed) return false;
+  ++mPresentCount;
   return true;
 }
-
-void DDInterface::SetVideoMemoryScreen(bool on) { mVideoMemoryScreen = on; }
 
 bool DDInterface::SetCursorBitmap(Image* image) {
   DisplayLock lock(mCritSect);
@@ -157,7 +442,27 @@ void DDInterface::SetCursorPos(int x, int y) {
   mCursorY = y;
 }
 
-void DDInterface::ReleaseImageTextures(Image*) {}
+void DDInterface::ReleaseImageTextures(Image* image) {
+  mD3DInterface->ReleaseImageTextures(dynamic_cast<MemoryImage*>(image));
+}
+
+void DDInterface::RestoreDisplayMode() {
+  if (mDD != nullptr) mDD->RestoreDisplayMode();
+}
+
+void DDInterface::FlipToGDISurface() {
+  if (mDD != nullptr) mDD->FlipToGDISurface();
+}
+
+int DDInterface::GetAvailableVidMemMb() const {
+  if (mDD7 == nullptr) return 0;
+  w32::DDSCAPS2 caps{};
+  caps.dwCaps = w32::DDSCAPS_VIDEOMEMORY;
+  w32::DWORD total = 0;
+  w32::DWORD free = 0;
+  if (mDD7->GetAvailableVidMem(&caps, &total, &free) != w32::DD_OK) return 0;
+  return static_cast<int>(total / (1024 * 1024));
+}
 
 w32::HRESULT DDInterface::CreateSurface(w32::DDSURFACEDESC2* desc, w32::IDirectDrawSurface** out) {
   DisplayLock lock(mCritSect);

@@ -1,12 +1,16 @@
 #pragma once
-// The display: opens the main window's drawing area in a window or full screen, owns the
-// back-buffer image every frame is drawn into, presents it, and keeps the software cursor's
+// The display: opens DirectDraw on the main window, in a window or full screen, makes the
+// surfaces every frame is drawn into and shown through, measures the display's pixel format,
+// owns the screen image and the display lock, presents frames and keeps the software cursor's
 // picture and position. The result codes of Init say which step failed.
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "display/D3DTester.h"
 #include "graphics/NativeDisplay.h"
 #include "graphics/Rect.h"
 #include "platform/dx/ddraw.h"
@@ -16,6 +20,7 @@
 
 namespace Wexo {
 
+class D3DInterface;
 class DisplayAppLink;
 class DDImage;
 class Image;
@@ -32,19 +37,14 @@ enum DisplayResult : int {
   RESULT_3D_FAIL = 7,
 };
 
-// The outcome of the 3D hardware test: why 3D cannot be used, a warning that it may not work
-// well (both empty when fine), and whether the stored 3D choice is to be forgotten.
-class D3DTester {
- public:
-  std::string mFailureReason;
-  std::string mWarning;
-  bool mEraseIs3DSetting = false;
-};
-
 // Set when the 3D scene misbehaved during the run; cleared by a failed presentation.
 extern bool gD3DRenderTargetFailed;
 // The primary surface's channels run blue lowest, red highest.
 extern bool gDisplayIsRGBOrder;
+
+// Whether aspect b is narrower than aspect a, in integer arithmetic; false for a zero
+// denominator.
+bool IsAspectNarrower(const ReducedFraction& a, const ReducedFraction& b);
 
 class DDInterface : public NativeDisplay {
  public:
@@ -53,9 +53,12 @@ class DDInterface : public NativeDisplay {
   DDInterface(const DDInterface&) = delete;
   DDInterface& operator=(const DDInterface&) = delete;
 
+  // Rebuilds the display from nothing; a DisplayResult.
   int Init(w32::HWND window, bool windowed);
   static std::string ResultName(int result);
-  // Presents the back buffer (a part of it, or all of it for null); false on failure.
+  // True when the result is a failure; the error text then names the step and the error.
+  bool CheckResult(const char* step, w32::HRESULT result);
+  // Presents the frame (a part of it, or all of it for null); false on failure.
   bool Redraw(const Rect* area = nullptr);
   DDImage* GetBackBufferImage() { return mScreenImage; }
   void SetVideoMemoryScreen(bool on);
@@ -63,6 +66,8 @@ class DDInterface : public NativeDisplay {
   bool SetCursorBitmap(Image* image);
   void SetCursorPos(int x, int y);
   void ReleaseImageTextures(Image* image);
+  // The 3D hardware test, at most once per display; true when it ran.
+  bool RunD3DTest(w32::HWND window);
   // Makes a surface on the DirectDraw object (through the older interface when version 7 is
   // missing). A display whose primary surface is neither 16 nor 32 bits per pixel gives no
   // surface and DDERR_INVALIDPIXELFORMAT; DDERR_NOTINITIALIZED without a DirectDraw object.
@@ -74,17 +79,18 @@ class DDInterface : public NativeDisplay {
   void UnregisterSurfaceImage(DDImage* image);
 
   // The DirectDraw object's services the application uses; without one they do nothing.
-  bool HasDirectDraw() const { return false; }
-  void RestoreDisplayMode() {}
-  void FlipToGDISurface() {}
-  // Video memory in megabytes (0 without a DirectDraw object).
-  int GetAvailableVidMemMb() const { return 0; }
+  bool HasDirectDraw() const { return mDD != nullptr; }
+  void RestoreDisplayMode();
+  void FlipToGDISurface();
+  // Video memory in megabytes (0 without a DirectDraw 7 object).
+  int GetAvailableVidMemMb() const;
 
   DisplayAppLink* mApp;
+  D3DInterface* mD3DInterface = nullptr;
   D3DTester* mD3DTester = nullptr;
   bool mIs3D = false;
   CriticalSection mCritSect;
-  bool mInRedraw = false;
+  std::atomic<bool> mInRedraw{false};
   w32::IDirectDraw* mDD = nullptr;
   w32::IDirectDraw7* mDD7 = nullptr;
   w32::IDirectDrawSurface* mPrimarySurface = nullptr;
@@ -96,6 +102,7 @@ class DDInterface : public NativeDisplay {
   int mDesktopWidth = 0;
   int mDesktopHeight = 0;
   ReducedFraction mDesktopAspect;
+  bool mAspectCorrected = false;
   int mDisplayWidth = 0;
   int mDisplayHeight = 0;
   ReducedFraction mDisplayAspect;
@@ -103,6 +110,10 @@ class DDInterface : public NativeDisplay {
   int mFullscreenBits = 0;
   std::uint32_t mRefreshRate = 60;
   std::uint32_t mMillisecondsPerFrame = 16;
+  // Channel sums saturated at the channel's maximum, indexed by a + b.
+  std::vector<std::int32_t> mRedAddTable;
+  std::vector<std::int32_t> mGreenAddTable;
+  std::vector<std::int32_t> mBlueAddTable;
   bool mInitialized = false;
   w32::HWND mHWnd = nullptr;
   bool mIsWindowed = false;
@@ -117,12 +128,22 @@ class DDInterface : public NativeDisplay {
   int mCursorDrawnY = 0;
   Image* mCursorImage = nullptr;
   float mCursorFrame = 0;
+  bool mHasOldCursorArea = false;
+  w32::IDirectDrawSurface* mOldCursorArea = nullptr;
+  w32::IDirectDrawSurface* mNewCursorArea = nullptr;
+  DDImage* mOldCursorAreaImage = nullptr;
+  DDImage* mNewCursorAreaImage = nullptr;
   std::string mErrorString;
-  // Presentations so far (the stand-in's record of what reached the window).
+  // The aspect the windowed log line reports for the window.
+  ReducedFraction mWindowAspect{4, 3};
+  // Presentations that reached the window.
   int mPresentCount = 0;
 
  private:
   void Cleanup();
+  int InitSteps(w32::HWND window, bool windowed);
+  // The draw surface and the clipper, shared by both paths; 0 or a result code.
+  int CreateDrawSurfaceAndClipper(const char* surfaceStep, const char* clipperStep);
 };
 
 }  // namespace Wexo

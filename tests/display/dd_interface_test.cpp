@@ -33,14 +33,15 @@ class FakeApp : public Wexo::DisplayAppLink {
   bool AllowPageFlip() override { return true; }
   bool SystemDialogShown() override { return false; }
   bool WaitForVSync() override { return false; }
-  bool Hardware3DFromSettings() override { return false; }
+  bool Hardware3DFromSettings() override { return stored3D; }
   void SetVSyncBroken(bool broken) override { vsyncBroken = broken; }
   bool StoreSettingString(const std::string&, const std::string&) override { return false; }
   void RecordOrReplayString(std::string&) override {}
   void RecordOrReplayBool(bool&) override {}
 
   int registered = 0;
-  bool vsyncBroken = true;
+  bool vsyncBroken = false;
+  bool stored3D = false;
 };
 
 class Display : public ::testing::Test {
@@ -86,11 +87,12 @@ TEST_F(Display, ASuccessfulSetUpDescribesTheDrawingArea) {
   EXPECT_FALSE(app.vsyncBroken);
   ASSERT_NE(display.GetBackBufferImage(), nullptr);
   EXPECT_EQ(display.GetBackBufferImage()->GetWidth(), 320);
-  EXPECT_EQ(display.mDDImageSet.size(), 1u);
-  EXPECT_FALSE(display.HasDirectDraw());
-  // A second set-up replaces the back buffer instead of adding one.
+  // The screen image and the two cursor areas.
+  EXPECT_EQ(display.mDDImageSet.size(), 3u);
+  EXPECT_TRUE(display.HasDirectDraw());
+  // A second set-up replaces the images instead of adding some.
   ASSERT_EQ(display.Init(window, true), Wexo::RESULT_OK);
-  EXPECT_EQ(display.mDDImageSet.size(), 1u);
+  EXPECT_EQ(display.mDDImageSet.size(), 3u);
 }
 
 TEST_F(Display, RefusedStepsGiveTheirResults) {
@@ -133,7 +135,9 @@ TEST_F(Display, RefusedStepsGiveTheirResults) {
   }
   {
     w32::testing::RefuseDirect3D fault;
+    app.stored3D = true;
     run({"3D refused", true, true, Wexo::RESULT_3D_FAIL});
+    app.stored3D = false;
     run({"3D not wanted", true, false, Wexo::RESULT_OK});
   }
 }
@@ -144,6 +148,7 @@ TEST_F(Display, PresentingHandsTheBackBufferToTheWindow) {
   ASSERT_EQ(display.Init(window, true), Wexo::RESULT_OK);
   std::uint32_t* pixels = display.GetBackBufferImage()->GetPixels();
   for (int i = 0; i < 320 * 240; ++i) pixels[i] = 0xFF123456;
+  display.GetBackBufferImage()->OnPixelsChanged();
   const int before = host.FrameCount();
   ASSERT_TRUE(display.Redraw());
   EXPECT_EQ(host.FrameCount(), before + 1);

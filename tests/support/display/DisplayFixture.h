@@ -22,23 +22,29 @@ class FakeDisplayApp : public Wexo::DisplayAppLink {
   bool CopyTexturesToBits(Wexo::MemoryImage*) override { return false; }
   void RequestPooledImagePrune() override {}
   bool IsScreenSurfaceImage(const Wexo::Image*) override { return false; }
-  int DisplayWidth() override { return 320; }
-  int DisplayHeight() override { return 240; }
-  int DisplayColorDepth() override { return 32; }
+  int DisplayWidth() override { return width; }
+  int DisplayHeight() override { return height; }
+  int DisplayColorDepth() override { return colorDepth; }
   Wexo::ReducedFraction DisplayAspect() override { return {3, 4}; }
   int MinVideoMemoryMb() override { return 6; }
   int RecommendedVideoMemoryMb() override { return 14; }
-  bool AllowPageFlip() override { return true; }
-  bool SystemDialogShown() override { return false; }
+  bool AllowPageFlip() override { return pageFlip; }
+  bool SystemDialogShown() override { return systemDialog; }
   bool WaitForVSync() override { return false; }
-  bool Hardware3DFromSettings() override { return false; }
+  bool Hardware3DFromSettings() override { return stored3D; }
   void SetVSyncBroken(bool broken) override { vsyncBroken = broken; }
   bool StoreSettingString(const std::string&, const std::string&) override { return false; }
   void RecordOrReplayString(std::string&) override {}
   void RecordOrReplayBool(bool&) override {}
 
+  int width = 320;
+  int height = 240;
+  int colorDepth = 32;
+  bool pageFlip = true;
+  bool systemDialog = false;
+  bool stored3D = false;
   int registered = 0;
-  bool vsyncBroken = true;
+  bool vsyncBroken = false;
   bool hardware = false;
   Wexo::NativeDisplay* nativeDisplay = nullptr;
 };
