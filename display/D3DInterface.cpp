@@ -10,22 +10,30 @@ namespace {
 constexpr char kNoRenderer[] = "Direct3D renderer not available";
 }
 
+void D3DInterface::Record(const char* call) {
+  std::lock_guard guard(mCallsLock);
+  mCalls.emplace_back(call);
+}
+
+std::vector<std::string> D3DInterface::Calls() const {
+  std::lock_guard guard(mCallsLock);
+  return mCalls;
+}
+
 bool D3DInterface::InitFromDisplay() {
-  mCalls.emplace_back("InitFromDisplay");
+  Record("InitFromDisplay");
   gD3DLastError = kNoRenderer;
   return false;
 }
 
-void D3DInterface::Cleanup() { mCalls.emplace_back("Cleanup"); }
+void D3DInterface::Cleanup() { Record("Cleanup"); }
 
-void D3DInterface::EndScene() { mCalls.emplace_back("EndScene"); }
+void D3DInterface::EndScene() { Record("EndScene"); }
 
-void D3DInterface::ReleaseImageTextures(MemoryImage*) {
-  mCalls.emplace_back("ReleaseImageTextures");
-}
+void D3DInterface::ReleaseImageTextures(MemoryImage*) { ++mReleaseImageTexturesCalls; }
 
 bool D3DInterface::CopyTexturesToBits(MemoryImage*) {
-  mCalls.emplace_back("CopyTexturesToBits");
+  ++mCopyTexturesToBitsCalls;
   return false;
 }
 

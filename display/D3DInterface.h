@@ -3,6 +3,8 @@
 // up: the display keeps 3D off, and every call is recorded so the display's routes can be
 // checked.
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,18 @@ class D3DInterface {
   void ReleaseImageTextures(MemoryImage* image);
   bool CopyTexturesToBits(MemoryImage* image);
 
+  // The set-up, clean-up and scene calls, in order.
+  std::vector<std::string> Calls() const;
+
   DDInterface* mDDInterface;
+  // Images leave from any thread, so these two are only counted.
+  std::atomic<int> mReleaseImageTexturesCalls{0};
+  std::atomic<int> mCopyTexturesToBitsCalls{0};
+
+ private:
+  void Record(const char* call);
+
+  mutable std::mutex mCallsLock;
   std::vector<std::string> mCalls;
 };
 

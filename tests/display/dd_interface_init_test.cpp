@@ -232,7 +232,7 @@ TEST(DisplaySetUp, FullScreenWith3DIsWidenedToTheDesktopAspect) {
     EXPECT_NE(log.Text().find(c.displayLine), std::string::npos) << log.Text();
     if (c.is3D) {
       EXPECT_EQ(d.mErrorString, "3D init error: Direct3D renderer not available");
-      EXPECT_EQ(d.mD3DInterface->mCalls.back(), "InitFromDisplay");
+      EXPECT_EQ(d.mD3DInterface->Calls().back(), "InitFromDisplay");
     }
     w32::DDSURFACEDESC2 mode{};
     mode.dwSize = w32::DDSURFACEDESC2_SIZE;
