@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/DevTools.h"
 #include "app/WexoAppBase.h"
 #include "resources/MersenneTwister.h"
 #include "resources/PakFile.h"
@@ -635,6 +636,14 @@ void DemoRecorder::PlaybackChar(int character) {
       }
       break;
     }
+    case 'J':
+    case 'j':
+      ShowDemoJumpDialog(app, *this);
+      break;
+    case 'L':
+    case 'l':
+      ShowDemoMarkerList(app, *this);
+      break;
     case 'M':
     case 'm':
       app.fastForward = true;
