@@ -1,0 +1,138 @@
+// Presenting frames: windowed blits at the client origin, full-screen flips and blits chosen
+// by the application's state, stretched presentation, lost primaries and a renderer error.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "display/D3DInterface.h"
+#include "display/DDImage.h"
+#include "display/DDInterface.h"
+#include "platform/testing/faults.h"
+#include "tests/support/display/DisplayFixture.h"
+
+namespace {
+
+using display_test::SurfaceDisplay;
+namespace wt = w32::testing;
+
+std::vector<std::string> Presenting(const wt::DirectDrawCallLog& log) {
+  std::vector<std::string> names;
+  for (const wt::DDCallRecord& r : log.Calls()) {
+    if (r.call == "Blt" || r.call == "Flip") names.push_back(r.call);
+  }
+  return names;
+}
+
+void Fill(Wexo::DDImage* image, std::uint32_t colour) {
+  std::uint32_t* pixels = image->GetPixels();
+  ASSERT_NE(pixels, nullptr);
+  std::fill(pixels, pixels + image->GetWidth() * image->GetHeight(), colour);
+  image->OnPixelsChanged();
+}
+
+TEST(DisplayRedraw, NothingIsPresentedBeforeASetUp) {
+  SurfaceDisplay d(32, 0xFF0000, 0xFF00, 0xFF);
+  EXPECT_FALSE(d.display->Redraw());
+}
+
+TEST(DisplayRedraw, AWindowedFrameLandsInTheWindow) {
+  for (int bits : {16, 32}) {
+    SCOPED_TRACE(bits);
+    SurfaceDisplay d(bits, bits == 16 ? 0xF800 : 0xFF0000, bits == 16 ? 0x07E0 : 0xFF00,
+                     bits == 16 ? 0x001F : 0xFF);
+    w32::SetWindowPos(d.window, nullptr, 100, 50, 320, 240, w32::SWP_NOZORDER);
+    ASSERT_EQ(d.display->Init(d.window, true), Wexo::RESULT_OK);
+    Fill(d.display->GetBackBufferImage(), 0xFF00FF00);
+    const int before = d.host.FrameCount();
+    wt::DirectDrawCallLog log;
+    ASSERT_TRUE(d.display->Redraw());
+    EXPECT_EQ(Presenting(log), std::vector<std::string>{"Blt"});
+    EXPECT_EQ(d.host.FrameCount(), before + 1);
+    const auto frames = d.host.Frames();
+    ASSERT_FALSE(frames.empty());
+    ASSERT_EQ(frames.back().width, 320);
+    EXPECT_EQ(frames.back().pixels[0] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(frames.back().pixels[320 * 240 - 1] & 0xFFFFFF, 0x00FF00u);
+
+    // A part of the frame: only that part changes.
+    std::uint32_t* pixels = d.display->GetBackBufferImage()->GetPixels();
+    std::fill(pixels, pixels + 320 * 240, 0xFFFF0000u);
+    d.display->GetBackBufferImage()->OnPixelsChanged();
+    const Wexo::Rect area(0, 0, 10, 10);
+    ASSERT_TRUE(d.display->Redraw(&area));
+    const auto after = d.host.Frames();
+    EXPECT_EQ(after.back().pixels[0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(after.back().pixels[20 * 320 + 20] & 0xFFFFFF, 0x00FF00u);
+  }
+}
+
+TEST(DisplayRedraw, FullScreenFlipsOrBlitsAsTheApplicationAllows) {
+  struct Case {
+    const char* name;
+    bool pageFlip;
+    bool systemDialog;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"page flip", true, false, {"Blt", "Flip"}},
+      {"system dialog", true, true, {"Blt"}},
+      {"no page flip", false, false, {"Blt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SurfaceDisplay d(32, 0xFF0000, 0xFF00, 0xFF);
+    d.app.pageFlip = c.pageFlip;
+    ASSERT_EQ(d.display->Init(d.window, false), Wexo::RESULT_OK);
+    d.app.systemDialog = c.systemDialog;
+    wt::DirectDrawCallLog log;
+    ASSERT_TRUE(d.display->Redraw());
+    EXPECT_EQ(Presenting(log), c.calls);
+    const auto calls = log.Calls();
+    if (c.calls.size() == 1) {
+      auto blt = std::find_if(calls.begin(), calls.end(),
+                              [](const wt::DDCallRecord& r) { return r.call == "Blt"; });
+      ASSERT_NE(blt, calls.end());
+      EXPECT_EQ(blt->object, d.display->mPrimarySurface);
+    }
+  }
+}
+
+TEST(DisplayRedraw, FailuresAreReportedWithTheirStep) {
+  {
+    SCOPED_TRACE("lost full-screen primary");
+    SurfaceDisplay d(32, 0xFF0000, 0xFF00, 0xFF);
+    ASSERT_EQ(d.display->Init(d.window, false), Wexo::RESULT_OK);
+    wt::LosePrimary lost;
+    EXPECT_FALSE(d.display->Redraw());
+    EXPECT_EQ(d.display->mErrorString, "Redraw FullScreen Flip: DDERR_SURFACELOST");
+  }
+  {
+    SCOPED_TRACE("lost windowed primary");
+    SurfaceDisplay d(32, 0xFF0000, 0xFF00, 0xFF);
+    ASSERT_EQ(d.display->Init(d.window, true), Wexo::RESULT_OK);
+    wt::LosePrimary lost;
+    EXPECT_FALSE(d.display->Redraw());
+    EXPECT_EQ(d.display->mErrorString, "Redraw Windowed: DDERR_SURFACELOST");
+    EXPECT_FALSE(d.display->mInRedraw);
+  }
+  {
+    SCOPED_TRACE("a renderer error turns 3D off");
+    SurfaceDisplay d(32, 0xFF0000, 0xFF00, 0xFF);
+    ASSERT_EQ(d.display->Init(d.window, true), Wexo::RESULT_OK);
+    d.display->mIs3D = true;
+    Wexo::gD3DLastError = "device lost";
+    wt::DirectDrawCallLog log;
+    EXPECT_FALSE(d.display->Redraw());
+    EXPECT_FALSE(d.display->mIs3D);
+    EXPECT_TRUE(Presenting(log).empty());
+    Wexo::gD3DLastError.clear();
+    d.display->mIs3D = true;
+    EXPECT_TRUE(d.display->Redraw());
+    EXPECT_EQ(d.display->mD3DInterface->Calls().back(), "EndScene");
+  }
+}
+
+}  // namespace
