@@ -405,11 +405,16 @@ Widget* WidgetContainer::FindChildAt(int x, int y, std::uint32_t flags, bool& fo
   WidgetManager* manager = mManager;
   const std::uint32_t belowAdd = manager != nullptr ? manager->mBelowModalAdd : 0;
   const std::uint32_t belowRemove = manager != nullptr ? manager->mBelowModalRemove : 0;
-  bool pastModal = false;
+  // Read afresh for every child, as callbacks may change it; without a manager no child is it.
+  static Widget* const kNoModal = nullptr;
+  Widget* const* baseModal = manager != nullptr ? &manager->mBaseModalWidget : &kNoModal;
+  // The below-modal masks as applied once past the base modal widget; no change before it.
+  std::uint32_t modalAdd = 0;
+  std::uint32_t modalKeep = ~std::uint32_t{0};
   for (auto it = mChildren.rbegin(); it != mChildren.rend(); ++it) {
     Widget* child = *it;
-    std::uint32_t childFlags = (flags | child->mAddFlags) & ~child->mRemoveFlags;
-    if (pastModal) childFlags = (childFlags | belowAdd) & ~belowRemove;
+    const std::uint32_t childFlags =
+        (((flags | child->mAddFlags) & ~child->mRemoveFlags) | modalAdd) & modalKeep;
     if ((childFlags & WIDGETFLAGS_ALLOW_MOUSE) != 0 && child->mVisible) {
       // A child whose offset from the point does not fit an int is passed over whole.
       if (!child->mChildren.empty()) {
@@ -439,7 +444,10 @@ Widget* WidgetContainer::FindChildAt(int x, int y, std::uint32_t flags, bool& fo
         }
       }
     }
-    if (manager != nullptr && child == manager->mBaseModalWidget) pastModal = true;
+    if (child == *baseModal) {
+      modalAdd = belowAdd;
+      modalKeep = ~belowRemove;
+    }
   }
   found = false;
   return nullptr;
