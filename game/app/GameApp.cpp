@@ -1,0 +1,264 @@
+#include "game/app/GameApp.h"
+
+#include <algorithm>
+
+#include "display/DDInterface.h"
+#include "game/app/GameGlobals.h"
+#include "game/app/StandInServices.h"
+#include "game/screens/CFade.h"
+#include "resources/DebugOutput.h"
+#include "resources/ResourceBinding.h"
+#include "resources/ResourceManager.h"
+#include "sound/MusicInterface.h"
+#include "widgets/WidgetManager.h"
+
+namespace Wexo {
+
+GameApp* gGameApp = nullptr;
+
+namespace {
+
+constexpr double kMusicFadeSpeed = 0.005;
+
+const char* const kWorldMapPictures[] = {
+    "DATA\\DESIGN0\\MAP00.TGA",
+    "DATA\\DESIGN0\\MAP01.TGA",
+    "DATA\\DESIGN0\\MAP02.TGA",
+};
+
+}  // namespace
+
+GameApp::GameApp(std::unique_ptr<GameServices> services) : ownedServices_(std::move(services)) {
+  if (ownedServices_ == nullptr) ownedServices_ = std::make_unique<StandInServices>();
+  this->services = ownedServices_.get();
+  gGameApp = this;
+}
+
+GameApp::~GameApp() {
+  // The loading thread reports into this object until it ends.
+  JoinLoader();
+  DeleteAllScenes();
+  if (fade != nullptr) {
+    if (WidgetManager* manager = GetToolkitWidgetManager()) manager->RemoveWidget(fade);
+    delete fade;
+    fade = nullptr;
+  }
+  if (gGameApp == this) gGameApp = nullptr;
+}
+
+// ---- Start-up loading -------------------------------------------------------------------------
+
+void GameApp::ReportLoadingBar(float value) {
+  loadingBar = value;
+  loadingRedraw = true;
+}
+
+bool GameApp::TakeLoadingBar(float& value) {
+  if (!loadingRedraw.exchange(false)) return false;
+  value = loadingBar;
+  return true;
+}
+
+void GameApp::LoadResourcesInBackground() {
+  services->LoadPreloadImages();
+  ReportLoadingBar(0.5f);
+  ReportLoadingBar(0.5f);
+
+  // The bar counts what the loop below will load; it stays between 0.5 and 0.8 while the
+  // group loads, and at 0.5 when there is nothing to count.
+  const int total = resourceManager->CountEntriesToLoad("Game");
+  resourceManager->BeginGroupLoad("Game");
+  while (resourceManager->LoadNextEntry()) {
+    ++loadedCount;
+    if (shutDown) return;
+    float value = 0.5f;
+    if (total > 0) value = 0.5f + 0.3f * static_cast<float>(loadedCount) / static_cast<float>(total);
+    ReportLoadingBar(std::clamp(value, 0.5f, 0.8f));
+  }
+  // The failure is shown at the hand-over, on the main thread.
+  if (resourceManager->HasFailed() || !BindGameResources(*resourceManager)) {
+    loaderFailed = true;
+    return;
+  }
+
+  services->LoadSoundTable();
+  LoadMusicTracks();
+  services->CreateEmitterTemplates();
+  services->InitTrigTables();
+  services->CreateTextureCache();
+  services->SetTextureCachePermanent(true);
+  for (const char* name : kWorldMapPictures) services->GetTextureCacheImage(name, false);
+  services->LoadDialogueCharacters();
+  services->SetTextureCachePermanent(false);
+  cursorPicture = services->GetLayoutImage("cursor");
+  ReportLoadingBar(1.0f);
+}
+
+void GameApp::OnLoaderFinished() {
+  if (loaderFailed) {
+    ReportResourceFailure(false);
+    quitRequested = true;
+    return;
+  }
+  if (quitRequested) return;
+  SetGameCursorImage(0);
+  SetOwnCursorsEnabled(customCursorSetting);
+  gLoadingDone = 1;
+}
+
+void GameApp::SetGameCursorImage(int index) {
+  if (index != 0 || gCursorImageIndex == index) return;
+  for (int slot = 0; slot < 4; ++slot) cursorImages[slot] = cursorPicture;
+  if (display != nullptr) display->SetCursorBitmap(cursorPicture);
+  gCursorImageIndex = 0;
+}
+
+// ---- Screens ----------------------------------------------------------------------------------
+
+CBaseMenu* GameApp::GetScene(int id) const {
+  return id >= 0 && id < SCREEN_COUNT ? scenes[id] : nullptr;
+}
+
+void GameApp::StartScenes(int firstScreen) {
+  WidgetManager* manager = GetToolkitWidgetManager();
+  if (fade == nullptr) {
+    fade = new CFade();
+    fade->Resize(0, 0, width, height);
+    if (manager != nullptr) manager->AddWidget(fade);
+  }
+  fade->mState = CFade::FADE_IN;
+  fade->mFrom = -1;
+  fade->mTo = firstScreen;
+  SwitchScene(-1, firstScreen);
+}
+
+void GameApp::FadeToScene(int from, int to) {
+  if (fade == nullptr) return;
+  fade->mFrom = from;
+  fade->mTo = to;
+  if (WidgetManager* manager = GetToolkitWidgetManager()) manager->BringToFront(fade);
+  fade->mState = CFade::FADE_OUT;
+}
+
+void GameApp::SwitchScene(int from, int to) {
+  WidgetManager* manager = GetToolkitWidgetManager();
+  if (CBaseMenu* old = GetScene(from)) {
+    if (manager != nullptr) manager->RemoveWidget(old);
+    if (loadingScreen == old) loadingScreen = nullptr;
+    delete old;
+    scenes[from] = nullptr;
+  }
+  if (to == SCREEN_QUIT) {
+    StopMusic();
+    Shutdown();
+    return;
+  }
+  if (to < 0 || to >= SCREEN_COUNT) return;
+
+  if (scenes[to] == nullptr && to <= SCREEN_LOAD_LEVEL) {
+    static const char* const kLayouts[] = {
+        "mnLoading", "mnSplash", "mnMainMenu", "mnSlide",  "mnSlide",
+        "mnSlide",   "mnSlide",  "mnSlide",    "mnSlide",  "mnFinal",
+        "mnGameOver", "mnWin",   "mnShop",     "mnMapMenu", "mnLoadLevel"};
+    static const char* const kSlideSets[] = {"scene",        "diamond_red",  "diamond_yellow",
+                                             "diamond_green", "diamond_blue", "diamond_magenta"};
+    ScreenArgs args;
+    args.layout = kLayouts[to];
+    if (to >= SCREEN_STORY_INTRO && to <= SCREEN_STORY_MAGENTA) {
+      args.slideSet = kSlideSets[to - SCREEN_STORY_INTRO];
+      args.ownId = to;
+      args.nextId = to == SCREEN_STORY_INTRO ? SCREEN_LOAD_LEVEL : SCREEN_MAP;
+    }
+    if (to == SCREEN_SHOP) args.fromElsewhere = from != SCREEN_MAIN_MENU;
+    scenes[to] = services->CreateScreen(to, args);
+    if (to == SCREEN_LOADING) loadingScreen = scenes[to];
+  }
+  CBaseMenu* screen = scenes[to];
+  if (screen == nullptr) {
+    // The level play screen is put in its slot by the level-loading screens beforehand.
+    DebugPrint("SwitchScene: no screen in slot %d\r\n", to);
+    return;
+  }
+  screen->Resize(0, 0, width, height);
+  if (manager != nullptr) {
+    manager->AddWidget(screen);
+    if (fade != nullptr) manager->BringToFront(fade);
+  }
+}
+
+void GameApp::DeleteAllScenes() {
+  WidgetManager* manager = GetToolkitWidgetManager();
+  for (CBaseMenu*& screen : scenes) {
+    if (screen == nullptr) continue;
+    if (manager != nullptr) manager->RemoveWidget(screen);
+    if (loadingScreen == screen) loadingScreen = nullptr;
+    delete screen;
+    screen = nullptr;
+  }
+}
+
+void GameApp::AppLostFocus() {
+  CBaseMenu* game = scenes[SCREEN_GAME];
+  if (game == nullptr) return;
+  game->SetMode(1);
+  gSavedPause = gGamePaused;
+  gGamePaused = 1;
+}
+
+void GameApp::AppGotFocus() {
+  CBaseMenu* game = scenes[SCREEN_GAME];
+  if (game == nullptr) return;
+  game->SetMode(0);
+  gGamePaused = gSavedPause;
+}
+
+// ---- Music ------------------------------------------------------------------------------------
+
+void GameApp::PlayMenuMusic() {
+  if (music == nullptr) return;
+  music->LoadSong(0, "data/music/menu.ogg");
+  music->FadeSongIn(0, 0, kMusicFadeSpeed, false);
+  gCurrentTrack = 0;
+}
+
+void GameApp::LoadMusicTracks() {
+  if (music == nullptr) return;
+  static const char* const kTracks[] = {"data/music/theme1.ogg", "data/music/theme2.ogg",
+                                        "data/music/theme3.ogg", "data/music/theme4.ogg",
+                                        "data/music/theme5.ogg", "data/music/bonus.ogg"};
+  for (int i = 0; i < 6; ++i) music->LoadSong(i + 1, kTracks[i]);
+}
+
+void GameApp::PlayRandomTheme() {
+  const int old = gCurrentTrack;
+  int next = 0;
+  if (old >= 1 && old <= 5) {
+    next = (old + gGameRandom.Next() * 3 / 32768) % 4 + 1;
+  } else {
+    next = gGameRandom.Next() * 4 / 32768 + 1;
+  }
+  if (music != nullptr) {
+    if (old != -1) music->FadeSongOut(old, true, kMusicFadeSpeed);
+    music->FadeSongIn(next, 0, kMusicFadeSpeed, false);
+  }
+  gPreviousTrack = old;
+  gCurrentTrack = next;
+}
+
+void GameApp::SwitchMusicTrack(int track) {
+  const int old = gCurrentTrack;
+  if (track == old) return;
+  if (music != nullptr) {
+    if (old != -1) music->FadeSongOut(old, true, kMusicFadeSpeed);
+    music->FadeSongIn(track, 0, kMusicFadeSpeed, false);
+  }
+  gPreviousTrack = old;
+  gCurrentTrack = track;
+}
+
+void GameApp::StopMusic() {
+  gCurrentTrack = -1;
+  if (music != nullptr) music->FadeAllSongsOut(true, kMusicFadeSpeed);
+}
+
+}  // namespace Wexo

@@ -1,0 +1,93 @@
+#pragma once
+// The game's application object: the screens in their slots, the scene fade, the music
+// playlist, and the start-up loading on its own thread with the hand-over after it.
+
+#include <atomic>
+#include <memory>
+
+#include "app/WexoAppBase.h"
+#include "game/app/GameServices.h"
+#include "game/screens/CBaseMenu.h"
+
+namespace Wexo {
+
+class CFade;
+class Image;
+
+enum ScreenId {
+  SCREEN_LOADING = 0,
+  SCREEN_SPLASH = 1,
+  SCREEN_MAIN_MENU = 2,
+  SCREEN_STORY_INTRO = 3,
+  SCREEN_STORY_RED = 4,
+  SCREEN_STORY_YELLOW = 5,
+  SCREEN_STORY_GREEN = 6,
+  SCREEN_STORY_BLUE = 7,
+  SCREEN_STORY_MAGENTA = 8,
+  SCREEN_FINAL = 9,
+  SCREEN_GAME_OVER = 10,
+  SCREEN_WIN = 11,
+  SCREEN_SHOP = 12,
+  SCREEN_MAP = 13,
+  SCREEN_LOAD_LEVEL = 14,
+  SCREEN_GAME = 15,
+  SCREEN_QUIT = 16,
+  SCREEN_COUNT = 17
+};
+
+class GameApp : public WexoAppBase {
+ public:
+  // Null services: the stand-ins.
+  explicit GameApp(std::unique_ptr<GameServices> services = nullptr);
+  ~GameApp() override;
+
+  // ---- Start-up loading -----------------------------------------------------------------------
+  void LoadResourcesInBackground() override;
+  void OnLoaderFinished() override;
+  void SetGameCursorImage(int index);
+  // The loading screen's side of the bar: true, with the value, when the loading thread asked
+  // for a redraw since the last call. The loading thread never touches the screen itself.
+  bool TakeLoadingBar(float& value);
+
+  // ---- Screens --------------------------------------------------------------------------------
+  // Makes the fade widget (fading in over full black) and switches to the first screen.
+  void StartScenes(int firstScreen);
+  void FadeToScene(int from, int to);
+  void SwitchScene(int from, int to);
+  void DeleteAllScenes();
+  // The screen of a slot; null for an empty slot or an id outside 0-16.
+  CBaseMenu* GetScene(int id) const;
+  void AppGotFocus() override;
+  void AppLostFocus() override;
+
+  // ---- Music ----------------------------------------------------------------------------------
+  void PlayMenuMusic();
+  void LoadMusicTracks();
+  void PlayRandomTheme();
+  void SwitchMusicTrack(int track);
+  void StopMusic();
+
+  CBaseMenu* scenes[SCREEN_COUNT] = {};
+  // The first loading screen while it exists; not owned (slot 0 owns it).
+  CBaseMenu* loadingScreen = nullptr;
+  CFade* fade = nullptr;
+  GameServices* services = nullptr;
+  bool customCursorSetting = true;
+  // Cursor picture 0: the layout image "cursor" fetched by the loading thread.
+  Image* cursorPicture = nullptr;
+
+  // Written by the loading thread, read on the main thread.
+  std::atomic<float> loadingBar{0.0f};
+  std::atomic<bool> loadingRedraw{false};
+  std::atomic<bool> loaderFailed{false};
+
+ private:
+  void ReportLoadingBar(float value);
+
+  std::unique_ptr<GameServices> ownedServices_;
+};
+
+// The one game application while it exists.
+extern GameApp* gGameApp;
+
+}  // namespace Wexo

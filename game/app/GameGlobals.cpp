@@ -1,0 +1,14 @@
+#include "game/app/GameGlobals.h"
+
+namespace Wexo {
+
+GameRandom gGameRandom;
+int gLoadingDone = 0;
+std::uint8_t gGamePaused = 0;
+std::uint8_t gSavedPause = 0;
+int gCurrentTrack = -1;
+int gPreviousTrack = -1;
+int gCursorImageIndex = 1;
+int gFadeLevel = 255;
+
+}  // namespace Wexo

@@ -1,0 +1,138 @@
+#pragma once
+// Shared by the game application's tests: services that record what the shell asks of the game
+// parts, screens that remember what built them, and music that records its calls.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "game/app/GameApp.h"
+#include "game/app/GameGlobals.h"
+#include "game/app/StandInServices.h"
+#include "game/screens/CFade.h"
+#include "sound/MusicInterface.h"
+
+namespace wexo_game_test {
+
+// A screen that records its modes and, for the loading screen, the bar values it applies.
+class RecordingScreen : public Wexo::PlaceholderScreen {
+ public:
+  using PlaceholderScreen::PlaceholderScreen;
+  ~RecordingScreen() override {
+    if (deleted != nullptr) *deleted = true;
+  }
+  void SetMode(int mode) override {
+    PlaceholderScreen::SetMode(mode);
+    modes.push_back(mode);
+  }
+  // What the loading screen does each update with the loading thread's reports.
+  void Update() override {
+    PlaceholderScreen::Update();
+    float value = 0;
+    if (Wexo::gGameApp != nullptr && Wexo::gGameApp->TakeLoadingBar(value)) bar.push_back(value);
+  }
+
+  std::vector<int> modes;
+  std::vector<float> bar;
+  bool* deleted = nullptr;
+};
+
+class RecordingServices : public Wexo::StandInServices {
+ public:
+  void LoadPreloadImages() override { Record("LoadPreloadImages"); }
+  Wexo::Image* GetLayoutImage(const std::string& key) override {
+    Record("GetLayoutImage " + key);
+    return key == "cursor" ? cursor : nullptr;
+  }
+  void LoadSoundTable() override { Record("LoadSoundTable"); }
+  void InitTrigTables() override { Record("InitTrigTables"); }
+  void CreateTextureCache() override {
+    Record("CreateTextureCache");
+    StandInServices::CreateTextureCache();
+  }
+  void SetTextureCachePermanent(bool on) override {
+    Record(std::string("SetTextureCachePermanent ") + (on ? "1" : "0"));
+    StandInServices::SetTextureCachePermanent(on);
+  }
+  Wexo::Image* GetTextureCacheImage(const std::string& name, bool permanent) override {
+    Record("GetTextureCacheImage " + name);
+    return StandInServices::GetTextureCacheImage(name, permanent);
+  }
+  void CreateEmitterTemplates() override { Record("CreateEmitterTemplates"); }
+  void LoadDialogueCharacters() override { Record("LoadDialogueCharacters"); }
+  Wexo::CBaseMenu* CreateScreen(int id, const Wexo::ScreenArgs& args) override {
+    Record("CreateScreen " + std::to_string(id) + " " + args.layout);
+    auto* screen = new RecordingScreen(id, args);
+    built.push_back(screen);
+    return screen;
+  }
+
+  std::vector<std::string> Calls() {
+    std::lock_guard guard(lock_);
+    return calls_;
+  }
+
+  Wexo::Image* cursor = nullptr;
+  std::vector<RecordingScreen*> built;  // may be deleted since
+
+ private:
+  void Record(const std::string& call) {
+    std::lock_guard guard(lock_);
+    calls_.push_back(call);
+  }
+  std::mutex lock_;
+  std::vector<std::string> calls_;
+};
+
+class RecordingMusic : public Wexo::MusicInterface {
+ public:
+  bool LoadSong(int id, const std::string& fileName) override {
+    Record("Load " + std::to_string(id) + " " + fileName);
+    return true;
+  }
+  void FadeSongIn(int id, int offset, double speed, bool noLoop) override {
+    Record("FadeIn " + std::to_string(id) + " " + std::to_string(offset) + (noLoop ? " once" : " loop"));
+    speeds.push_back(speed);
+  }
+  void FadeSongOut(int id, bool stop, double speed) override {
+    Record("FadeOut " + std::to_string(id) + (stop ? " stop" : ""));
+    speeds.push_back(speed);
+  }
+  void FadeAllSongsOut(bool stop, double speed) override {
+    Record(std::string("FadeAllOut") + (stop ? " stop" : ""));
+    speeds.push_back(speed);
+  }
+
+  std::vector<std::string> Calls() {
+    std::lock_guard guard(lock_);
+    return calls_;
+  }
+  std::vector<double> speeds;
+
+ private:
+  void Record(const std::string& call) {
+    std::lock_guard guard(lock_);
+    calls_.push_back(call);
+  }
+  std::mutex lock_;
+  std::vector<std::string> calls_;
+};
+
+// Puts back the program-wide values a test changed.
+struct GameGlobalsReset {
+  GameGlobalsReset() { Reset(); }
+  ~GameGlobalsReset() { Reset(); }
+  static void Reset() {
+    Wexo::gGameRandom = Wexo::GameRandom();
+    Wexo::gLoadingDone = 0;
+    Wexo::gGamePaused = 0;
+    Wexo::gSavedPause = 0;
+    Wexo::gCurrentTrack = -1;
+    Wexo::gPreviousTrack = -1;
+    Wexo::gCursorImageIndex = 1;
+    Wexo::gFadeLevel = 255;
+  }
+};
+
+}  // namespace wexo_game_test
