@@ -1,0 +1,219 @@
+// The start-up loading on a real thread: the bar the loading screen applies, the steps after
+// the group in order, the hand-over on the main thread; a shutdown while loading, a missing
+// sound shown at the hand-over, and the progress figure.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "display/DDInterface.h"
+#include "graphics/MemoryImage.h"
+#include "platform/w32/kernel.h"
+#include "resources/ResourceBinding.h"
+#include "resources/ResourceManager.h"
+#include "tests/game/GameTestKit.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/app/AppTestKit.h"
+#include "tests/support/resources/FakeResourceApp.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using wexo_game_test::RecordingScreen;
+using wexo_game_test::RecordingServices;
+
+class CountingGameApp : public Wexo::GameApp {
+ public:
+  using GameApp::GameApp;
+  void OnLoaderFinished() override {
+    ++handOvers;
+    handOverThread = w32::GetCurrentThreadId();
+    GameApp::OnLoaderFinished();
+  }
+  int handOvers = 0;
+  w32::DWORD handOverThread = 0;
+};
+
+// Sound slots that can ask for a shutdown while a given file loads.
+class ShutdownSounds : public Wexo::testing::FakeSoundManager {
+ public:
+  bool LoadSoundFile(int id, const std::string& fileName) override {
+    while (hold) std::this_thread::yield();
+    if (fileName == shutDownAt && app != nullptr) app->shutDown = true;
+    return FakeSoundManager::LoadSoundFile(id, fileName);
+  }
+  std::string shutDownAt;
+  Wexo::WexoAppBase* app = nullptr;
+  // Keeps the loading thread in its first sound until the test lets it go.
+  std::atomic<bool> hold{false};
+};
+
+class Loader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto recording = std::make_unique<RecordingServices>();
+    services = recording.get();
+    services->cursor = &cursor;
+    app = std::make_unique<CountingGameApp>(std::move(recording));
+    app->music = music = new wexo_game_test::RecordingMusic();
+    app->soundManager = sounds = new ShutdownSounds();
+    sounds->app = app.get();
+    app->display = new Wexo::DDInterface(app.get());
+    app->mainThreadId = w32::GetCurrentThreadId();
+    WriteManifest();
+    ASSERT_TRUE(app->resourceManager->ParseManifestFile(sandbox.scratch.path() + "/data.xml"))
+        << app->resourceManager->GetFailureText();
+    app->StartScenes(Wexo::SCREEN_LOADING);
+  }
+  void TearDown() override { app->JoinLoader(); }
+
+  // The "Game" group: all the game's named sounds, the first and every 40th followed by an
+  // image.
+  void WriteManifest() {
+    Wexo::testing::PngSpec spec;
+    spec.rows.assign(4, 0xFF);
+    const auto png = Wexo::testing::EncodePng(spec);
+    std::string xml = "<ResourceManifest>\n<Resources id=\"Game\">\n";
+    for (int id = 8; id < Wexo::kResourceIdCount; ++id) {
+      xml += std::string("<Sound id=\"") + Wexo::ResourceIdName(id) + "\" path=\"sounds/" +
+             Wexo::ResourceIdName(id) + "\"/>\n";
+      ++entries;
+      if ((id - 8) % 40 == 0) {
+        const std::string path = sandbox.scratch.path() + "/img" + std::to_string(id) + ".png";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        xml += "<Image id=\"IMAGE_" + std::to_string(id) + "\" path=\"" + path + "\"/>\n";
+        ++entries;
+      }
+    }
+    xml += "</Resources>\n</ResourceManifest>\n";
+    std::ofstream(sandbox.scratch.path() + "/data.xml") << xml;
+  }
+
+  // Runs updates as the main loop does until the hand-over happened.
+  void RunUntilHandOver() {
+    for (long i = 0; i < 50000000 && !app->loadCompleted; ++i) {
+      app->RunUpdate();
+      auto* screen = static_cast<RecordingScreen*>(app->loadingScreen);
+      if (screen != nullptr && !screen->bar.empty()) sounds->hold = false;
+    }
+    ASSERT_TRUE(app->loadCompleted);
+    app->RunUpdate();
+  }
+
+  wexo_test::AppSandbox sandbox;
+  wexo_game_test::GameGlobalsReset globals;
+  Wexo::MemoryImage cursor;
+  RecordingServices* services = nullptr;
+  wexo_game_test::RecordingMusic* music = nullptr;
+  ShutdownSounds* sounds = nullptr;
+  std::unique_ptr<CountingGameApp> app;
+  int entries = 0;
+};
+
+TEST_F(Loader, TheBarRisesToOneAndTheHandOverRunsOnceOnTheMainThread) {
+  RecordingScreen* screen = static_cast<RecordingScreen*>(app->loadingScreen);
+  ASSERT_NE(screen, nullptr);
+  // The pointer over the window: the display draws the game's own cursor once it is set.
+  app->mouseInWindow = true;
+  sounds->hold = true;
+  app->LaunchLoader();
+  RunUntilHandOver();
+
+  ASSERT_FALSE(screen->bar.empty());
+  EXPECT_EQ(screen->bar.front(), 0.5f);
+  EXPECT_EQ(screen->bar.back(), 1.0f);
+  for (std::size_t i = 1; i < screen->bar.size(); ++i) {
+    EXPECT_LE(screen->bar[i - 1], screen->bar[i]);
+    if (i + 1 < screen->bar.size()) EXPECT_LE(screen->bar[i], 0.8f);
+  }
+  EXPECT_EQ(app->loadedCount, entries);
+
+  EXPECT_EQ(services->Calls(),
+            (Strings{"CreateScreen 0 mnLoading", "LoadPreloadImages", "LoadSoundTable",
+                     "CreateEmitterTemplates", "InitTrigTables", "CreateTextureCache",
+                     "SetTextureCachePermanent 1", "GetTextureCacheImage DATA\\DESIGN0\\MAP00.TGA",
+                     "GetTextureCacheImage DATA\\DESIGN0\\MAP01.TGA",
+                     "GetTextureCacheImage DATA\\DESIGN0\\MAP02.TGA", "LoadDialogueCharacters",
+                     "SetTextureCachePermanent 0", "GetLayoutImage cursor"}));
+  EXPECT_TRUE(services->mTextureCache->mEntries.at("DATA\\DESIGN0\\MAP01.TGA").permanent);
+  EXPECT_EQ(music->Calls(),
+            (Strings{"Load 1 data/music/theme1.ogg", "Load 2 data/music/theme2.ogg",
+                     "Load 3 data/music/theme3.ogg", "Load 4 data/music/theme4.ogg",
+                     "Load 5 data/music/theme5.ogg", "Load 6 data/music/bonus.ogg"}));
+
+  EXPECT_EQ(app->handOvers, 1);
+  EXPECT_EQ(app->handOverThread, w32::GetCurrentThreadId());
+  EXPECT_FALSE(app->loaderRunning);
+  EXPECT_EQ(Wexo::gLoadingDone, 1);
+  EXPECT_EQ(Wexo::gCursorImageIndex, 0);
+  for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(app->cursorImages[slot], &cursor);
+  EXPECT_TRUE(app->customCursors);
+  EXPECT_EQ(app->display->mCursorImage, &cursor);
+  EXPECT_EQ(app->GetLoadProgress(), 1.0);
+}
+
+TEST_F(Loader, AShutdownStopsAfterTheEntryInProgress) {
+  sounds->shutDownAt = std::string("sounds/") + Wexo::ResourceIdName(10);
+  app->LaunchLoader();
+  app->JoinLoader();
+  EXPECT_TRUE(app->loaderFinished);
+  // Sound 8, its image, sounds 9 and 10.
+  EXPECT_EQ(app->loadedCount, 4);
+  EXPECT_EQ(services->Calls(), (Strings{"CreateScreen 0 mnLoading", "LoadPreloadImages"}));
+  EXPECT_TRUE(music->Calls().empty());
+}
+
+TEST_F(Loader, AMissingSoundIsShownAtTheHandOverAndEndsTheRun) {
+  const std::string missing = std::string("sounds/") + Wexo::ResourceIdName(50);
+  sounds->mMissing.insert(missing);
+  app->LaunchLoader();
+  RunUntilHandOver();
+
+  const auto boxes = sandbox.host.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textUtf8, "Failed to load sound: " + missing);
+  EXPECT_TRUE(app->quitRequested);
+  EXPECT_EQ(Wexo::gLoadingDone, 0);
+  EXPECT_EQ(Wexo::gCursorImageIndex, 1);
+  EXPECT_EQ(app->cursorImages[0], nullptr);
+  EXPECT_EQ(app->display->mCursorImage, nullptr);
+  EXPECT_EQ(services->Calls(), (Strings{"CreateScreen 0 mnLoading", "LoadPreloadImages"}));
+}
+
+TEST_F(Loader, ProgressFollowsTheCountsUntilTheHandOver) {
+  struct Case {
+    bool started;
+    int total, loaded;
+    bool completed;
+    double expected;
+  };
+  const Case cases[] = {
+      {false, 4, 2, false, 0.0}, {true, 0, 2, false, 0.0}, {true, 4, 2, false, 0.5},
+      {true, 4, 6, false, 1.0},  {true, 4, 0, true, 1.0},
+  };
+  for (const Case& c : cases) {
+    app->loaderStarted = c.started;
+    app->loadTotal = c.total;
+    app->loadedCount = c.loaded;
+    app->loadCompleted = c.completed;
+    EXPECT_EQ(app->GetLoadProgress(), c.expected);
+  }
+  app->loaderStarted = false;
+
+  // Without the automatic start nothing loads and no hand-over comes.
+  app->loadCompleted = false;
+  app->loadedCount = 0;
+  app->autoStartLoader = false;
+  for (int i = 0; i < 5; ++i) app->RunUpdate();
+  EXPECT_EQ(app->handOvers, 0);
+  EXPECT_EQ(app->GetLoadProgress(), 0.0);
+}
+
+}  // namespace
