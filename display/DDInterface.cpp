@@ -1,5 +1,6 @@
 #include "display/DDInterface.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "display/DDImage.h"
 #include "display/DisplayAppLink.h"
 #include "display/DisplayLock.h"
+#include "graphics/Graphics.h"
 #include "platform/w32/modules.h"
 #include "resources/DebugOutput.h"
 #include "resources/DirectXResults.h"
@@ -404,18 +406,33 @@ bool DDInterface::Redraw(const Rect* area) {
   }
 
   bool failed = false;
-  mCursorDrawnX = mCursorX;
-  mCursorDrawnY = mCursorY;
   if (mIsWindowed) {
-    w32::IDirectDrawSurface* from =
-        mVideoMemoryScreen && mBackBufferSurface != nullptr ? mBackBufferSurface : mDrawSurface;
-    failed = CheckResult("Redraw Windowed", mPrimarySurface->Blt(&destRect, from, &sourceRect,
-                                                                 w32::DDBLT_WAIT, &fx));
+    mCursorDrawnX = mCursorX;
+    mCursorDrawnY = mCursorY;
+    if (mVideoMemoryScreen && mBackBufferSurface != nullptr) {
+      DrawCursor(mBackBufferSurface, true);
+      failed = CheckResult("Redraw Windowed", mPrimarySurface->Blt(&destRect, mBackBufferSurface,
+                                                                   &sourceRect, w32::DDBLT_WAIT,
+                                                                   &fx));
+    } else {
+      DrawCursor(mDrawSurface, false);
+      failed = CheckResult("Redraw Windowed", mPrimarySurface->Blt(&destRect, mDrawSurface,
+                                                                   &sourceRect, w32::DDBLT_WAIT,
+                                                                   &fx));
+      if (mHasOldCursorArea) {
+        RestoreCursorArea(mDrawSurface);
+        // The saved pixels still match what the screen shows under the cursor.
+        mHasOldCursorArea = true;
+      }
+    }
   } else if (!mApp->SystemDialogShown() && mApp->AllowPageFlip() &&
              mBackBufferSurface != nullptr) {
     if (!mVideoMemoryScreen) {
       mBackBufferSurface->Blt(&destRect, mDrawSurface, &sourceRect, w32::DDBLT_WAIT, &fx);
     }
+    mCursorDrawnX = mCursorX;
+    mCursorDrawnY = mCursorY;
+    DrawCursor(mBackBufferSurface, true);
     failed = CheckResult("Redraw FullScreen Flip", mPrimarySurface->Flip(nullptr, w32::DDFLIP_WAIT));
   } else {
     failed = CheckResult("Redraw FullScreen Blt", mPrimarySurface->Blt(&destRect, mDrawSurface,
@@ -426,6 +443,94 @@ bool DDInterface::Redraw(const Rect* area) {
   if (failed) return false;
   ++mPresentCount;
   return true;
+}
+
+void DDInterface::PaintCursorImage(DDImage* area, int x, int y) {
+  Graphics g(area);
+  if (mCursorImage->mRows >= 2) {
+    mCursorFrame += 0.3f;
+    if (static_cast<int>(mCursorFrame) >= mCursorImage->mRows) mCursorFrame = 0;
+    g.DrawTile(mCursorImage, x, y, static_cast<int>(mCursorFrame));
+  } else {
+    g.DrawImage(mCursorImage, x, y);
+  }
+}
+
+void DDInterface::DrawCursor(w32::IDirectDrawSurface* target, bool screenCoordinates) {
+  if (mCursorImage == nullptr || mPrimarySurface == nullptr || mOldCursorArea == nullptr ||
+      mNewCursorArea == nullptr || mNewCursorAreaImage == nullptr) {
+    mHasOldCursorArea = false;
+    return;
+  }
+  w32::DDSURFACEDESC2 screen{};
+  screen.dwSize = w32::DDSURFACEDESC2_SIZE;
+  mPrimarySurface->GetSurfaceDesc(&screen);
+  const w32::RECT screenRect{0, 0, static_cast<w32::LONG>(screen.dwWidth),
+                             static_cast<w32::LONG>(screen.dwHeight)};
+
+  const Rect area(mCursorDrawnX - mCursorWidth / 2, mCursorDrawnY - mCursorHeight / 2,
+                  mCursorWidth, mCursorHeight);
+  const Rect clipped = area.Intersection(mPresentationRect);
+  if (clipped.mWidth <= 0 || clipped.mHeight <= 0) {
+    mHasOldCursorArea = false;
+    return;
+  }
+  w32::RECT on = ToRECT(clipped);
+  if (screenCoordinates) {
+    w32::POINT origin{0, 0};
+    w32::ClientToScreen(mHWnd, &origin);
+    w32::OffsetRect(&on, origin.x, origin.y);
+  }
+  w32::RECT inArea{clipped.mX - area.mX, clipped.mY - area.mY, 0, 0};
+  inArea.right = inArea.left + clipped.mWidth;
+  inArea.bottom = inArea.top + clipped.mHeight;
+
+  w32::DDBLTFX fx{};
+  fx.dwSize = w32::DDBLTFX_SIZE;
+  w32::HRESULT saved = mOldCursorArea->Blt(&inArea, target, &on, w32::DDBLT_WAIT, &fx);
+  if (saved != w32::DD_OK) {
+    const w32::RECT cut{std::max(on.left, screenRect.left), std::max(on.top, screenRect.top),
+                        std::min(on.right, screenRect.right),
+                        std::min(on.bottom, screenRect.bottom)};
+    if (cut.left >= cut.right || cut.top >= cut.bottom) {
+      mHasOldCursorArea = false;
+      return;
+    }
+    inArea.left += cut.left - on.left;
+    inArea.top += cut.top - on.top;
+    inArea.right -= on.right - cut.right;
+    inArea.bottom -= on.bottom - cut.bottom;
+    on = cut;
+    saved = mOldCursorArea->Blt(&inArea, target, &on, w32::DDBLT_WAIT, &fx);
+  }
+  mHasOldCursorArea = saved == w32::DD_OK;
+
+  // The background goes under the picture in the new area, and the composed part onto the
+  // target.
+  mNewCursorArea->Blt(&inArea, mOldCursorArea, &inArea, w32::DDBLT_WAIT, &fx);
+  mNewCursorAreaImage->FreeMemoryBits();
+  PaintCursorImage(mNewCursorAreaImage, (mCursorWidth - mCursorImage->GetWidth()) / 2,
+                   (mCursorHeight - mCursorImage->GetTileHeight()) / 2);
+  mNewCursorAreaImage->FlushToSurface();
+  target->Blt(&on, mNewCursorArea, &inArea, w32::DDBLT_WAIT, &fx);
+}
+
+void DDInterface::RestoreCursorArea(w32::IDirectDrawSurface* target) {
+  if (mHasOldCursorArea && mPrimarySurface != nullptr && mOldCursorArea != nullptr) {
+    const Rect area(mCursorDrawnX - mCursorWidth / 2, mCursorDrawnY - mCursorHeight / 2,
+                    mCursorWidth, mCursorHeight);
+    const Rect clipped = area.Intersection(Rect(0, 0, mWidth, mHeight));
+    if (clipped.mWidth > 0 && clipped.mHeight > 0) {
+      w32::RECT on = ToRECT(clipped);
+      w32::RECT inArea{clipped.mX - area.mX, clipped.mY - area.mY, 0, 0};
+      inArea.right = inArea.left + clipped.mWidth;
+      inArea.bottom = inArea.top + clipped.mHeight;
+      w32::DDBLTFX fx{};
+      fx.dwSize = w32::DDBLTFX_SIZE;
+      target->Blt(&on, mOldCursorArea, &inArea, w32::DDBLT_WAIT, &fx);
+    }
+  }
+  mHasOldCursorArea = false;
 }
 
 bool DDInterface::SetCursorBitmap(Image* image) {

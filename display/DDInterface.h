@@ -141,6 +141,12 @@ class DDInterface : public NativeDisplay {
 
  private:
   void Cleanup();
+  // The cursor steps, with the display lock held. The cursor is composed in the new cursor
+  // area and blitted onto the target, so the screen image's own pixels never carry it.
+  void DrawCursor(w32::IDirectDrawSurface* target, bool screenCoordinates);
+  void RestoreCursorArea(w32::IDirectDrawSurface* target);
+  // Draws the cursor picture (its current tile) into an area image at x, y.
+  void PaintCursorImage(DDImage* area, int x, int y);
   int InitSteps(w32::HWND window, bool windowed);
   // The draw surface and the clipper, shared by both paths; 0 or a result code.
   int CreateDrawSurfaceAndClipper(const char* surfaceStep, const char* clipperStep);

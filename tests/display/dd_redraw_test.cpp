@@ -136,3 +136,87 @@ TEST(DisplayRedraw, FailuresAreReportedWithTheirStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// A display in a 320 x 240 window with a grey frame, and a cursor picture of one colour.
+struct CursorDisplay {
+  CursorDisplay() {
+    EXPECT_EQ(d.display->Init(d.window, true), Wexo::RESULT_OK);
+    Fill(d.display->GetBackBufferImage(), 0xFF808080);
+  }
+  void SetCursor(int width, int height, int rows, std::uint32_t colour) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height), colour);
+    cursor.SetPixels(pixels.data(), width, height);
+    cursor.mRows = rows;
+    EXPECT_TRUE(d.display->SetCursorBitmap(&cursor));
+  }
+  std::uint32_t Shown(int x, int y) {
+    return d.host.Frames().back().pixels[static_cast<std::size_t>(y * 320 + x)] & 0xFFFFFF;
+  }
+  std::vector<std::uint32_t> DrawSurfacePixels() {
+    w32::DDSURFACEDESC desc{};
+    desc.dwSize = w32::DDSURFACEDESC_SIZE;
+    EXPECT_EQ(d.display->mDrawSurface->Lock(nullptr, &desc, w32::DDLOCK_WAIT, nullptr),
+              w32::DD_OK);
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < 240; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(
+          static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch);
+      out.insert(out.end(), row, row + 320);
+    }
+    d.display->mDrawSurface->Unlock(nullptr);
+    return out;
+  }
+
+  SurfaceDisplay d{32, 0xFF0000, 0xFF00, 0xFF};
+  Wexo::MemoryImage cursor{nullptr};
+};
+
+TEST(DisplayCursor, TheCursorIsCentredOnItsSpotAndLeavesTheFrameAlone) {
+  CursorDisplay c;
+  c.SetCursor(16, 16, 1, 0xFFFF0000);
+  EXPECT_FALSE(c.d.display->SetCursorBitmap(&c.cursor));
+  // Flush the frame onto its surface before taking the reference.
+  ASSERT_TRUE(c.d.display->Redraw());
+  c.d.display->SetCursorPos(100, 80);
+  const std::vector<std::uint32_t> before = c.DrawSurfacePixels();
+  ASSERT_TRUE(c.d.display->Redraw());
+  EXPECT_EQ(c.Shown(92, 72), 0xFF0000u);
+  EXPECT_EQ(c.Shown(107, 87), 0xFF0000u);
+  EXPECT_EQ(c.Shown(91, 72), 0x808080u);
+  EXPECT_EQ(c.Shown(108, 87), 0x808080u);
+  EXPECT_EQ(c.DrawSurfacePixels(), before);
+
+  // Moved: the old place shows the frame again.
+  c.d.display->SetCursorPos(200, 150);
+  ASSERT_TRUE(c.d.display->Redraw());
+  EXPECT_EQ(c.Shown(100, 80), 0x808080u);
+  EXPECT_EQ(c.Shown(200, 150), 0xFF0000u);
+  EXPECT_EQ(c.DrawSurfacePixels(), before);
+}
+
+TEST(DisplayCursor, AtTheCornerOnlyThePartInsideIsDrawn) {
+  CursorDisplay c;
+  c.SetCursor(64, 64, 1, 0xFF0000FF);
+  c.d.display->SetCursorPos(0, 0);
+  ASSERT_TRUE(c.d.display->Redraw());
+  EXPECT_EQ(c.Shown(0, 0), 0x0000FFu);
+  EXPECT_EQ(c.Shown(31, 31), 0x0000FFu);
+  EXPECT_EQ(c.Shown(32, 0), 0x808080u);
+  EXPECT_EQ(c.Shown(0, 32), 0x808080u);
+}
+
+TEST(DisplayCursor, AnAnimatedCursorStepsThroughItsRows) {
+  CursorDisplay c;
+  c.SetCursor(32, 128, 4, 0xFF00FF00);
+  const int expected[] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 0, 0, 0, 0};
+  std::vector<int> tiles;
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    ASSERT_TRUE(c.d.display->Redraw());
+    tiles.push_back(static_cast<int>(c.d.display->mCursorFrame));
+  }
+  EXPECT_EQ(tiles, std::vector<int>(std::begin(expected), std::end(expected)));
+}
+
+}  // namespace
