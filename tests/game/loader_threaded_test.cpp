@@ -179,6 +179,7 @@ TEST_F(Loader, AMissingSoundIsShownAtTheHandOverAndEndsTheRun) {
   const auto boxes = sandbox.host.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].textUtf8, "Failed to load sound: " + missing);
+  EXPECT_EQ(boxes[0].threadId, w32::GetCurrentThreadId());
   EXPECT_TRUE(app->quitRequested);
   EXPECT_EQ(Wexo::gLoadingDone, 0);
   EXPECT_EQ(Wexo::gCursorImageIndex, 1);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/src/user/UserState.h"
+#include "platform/w32/kernel.h"
 
 namespace w32::host {
 
@@ -190,7 +191,8 @@ int NullHost::ShowMessageBox(const std::string& captionUtf8, const std::string& 
     } else {
       answer = FirstButton(type);
     }
-    boxes.push_back(testing::NullHostSession::Box{captionUtf8, textUtf8, type, answer});
+    boxes.push_back(
+        testing::NullHostSession::Box{captionUtf8, textUtf8, type, answer, GetCurrentThreadId()});
   }
   // Death tests read the box from stderr.
   std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());

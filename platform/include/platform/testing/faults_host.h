@@ -69,6 +69,8 @@ class NullHostSession {
     std::string textUtf8;
     UINT type = 0;
     int answer = 0;
+    // The thread that asked for the box.
+    DWORD threadId = 0;
   };
   std::vector<Box> Boxes() const;
 
