@@ -39,12 +39,12 @@ void WexoAppBase::RegisterImage(MemoryImage* image) {
 }
 
 void WexoAppBase::UnregisterImage(MemoryImage* image) {
-  {
-    LockGuard lock(ImageLock());
-    // A display image leaves at the start of its own destructor; the memory image's destructor
-    // then finds nothing left to do.
-    if (images_.erase(image) == 0) return;
-  }
+  // The texture pieces go under the same lock: images die on the loading thread too, and the
+  // display's texture bookkeeping is shared with the main thread's drawing.
+  LockGuard lock(ImageLock());
+  // A display image leaves at the start of its own destructor; the memory image's destructor
+  // then finds nothing left to do.
+  if (images_.erase(image) == 0) return;
   ReleaseImageTextures(image);
 }
 
