@@ -111,7 +111,7 @@ class WexoAppBase : public ButtonListener,
   virtual void Mute(bool automatic);
   virtual void Unmute(bool automatic);
   virtual double GetLoadProgress();
-  virtual Image* GetImage(const std::string& path, bool commit);
+  Image* GetImage(const std::string& path, bool commit) override;
   virtual void ChangeDisplayMode(bool windowedMode, bool is3D, bool force);
   virtual void ChangeDisplayMode(bool windowedMode);
   virtual void ChangeDisplayMode();
