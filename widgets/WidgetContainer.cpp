@@ -322,10 +322,14 @@ void WidgetContainer::Update() { ++mUpdateCount; }
 void WidgetContainer::UpdateTree(ModalMasks& masks) {
   // Most nodes change no flag: they leave the two words alone instead of saving and
   // restoring them.
-  if ((mAddFlags | mRemoveFlags) == 0) {
-    UpdateNode(masks);
+  if ((mAddFlags | mRemoveFlags) != 0) [[unlikely]] {
+    UpdateTreeMasked(masks);
     return;
   }
+  UpdateNode(masks);
+}
+
+[[gnu::noinline]] void WidgetContainer::UpdateTreeMasked(ModalMasks& masks) {
   MaskScope scope(masks, mAddFlags, mRemoveFlags);
   UpdateNode(masks);
 }

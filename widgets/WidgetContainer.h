@@ -112,6 +112,7 @@ class WidgetContainer {
   bool FindInOrder(Widget* a, Widget* b, bool& result);
   // The update walk once the node's own masks are in place.
   void UpdateNode(ModalMasks& masks);
+  void UpdateTreeMasked(ModalMasks& masks);
   void UpdateChildren(ModalMasks& masks, WidgetManager* manager);
 };
 
