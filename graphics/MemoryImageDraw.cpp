@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define WEXO_BLIT_AVX2 1
+#endif
 
 #include "graphics/DrawMode.h"
 #include "graphics/IntConvert.h"
@@ -395,6 +399,92 @@ inline __m128i OverOpaqueFour(__m128i d, __m128i s) {
 }
 #endif
 
+#if defined(WEXO_BLIT_AVX2)
+// Eight pixels at a time where the processor has them; the arithmetic is that of the scalar
+// forms above, so the pixels come out the same on every machine.
+bool HaveAvx2() {
+  static const bool have = [] {
+    // Static initialisers may run before the runtime has looked at the processor.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return have;
+}
+
+// OverOpaque for eight pixels. An opaque pixel is mixed at weight 256, which gives the source
+// exactly, and a clear one at weight 0, which keeps the destination with its alpha; the
+// pixels in between get alpha 255.
+__attribute__((target("avx2"))) inline __m256i OverOpaqueEight(__m256i d, __m256i s) {
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i highBytes = _mm256_set1_epi16(static_cast<short>(0xFF00));
+  // Each pixel's alpha in both of its 16-bit lanes.
+  const __m256i aa = _mm256_shuffle_epi8(
+      s, _mm256_set_epi64x(static_cast<long long>(0x800F800F800B800Bull),
+                           static_cast<long long>(0x8007800780038003ull),
+                           static_cast<long long>(0x800F800F800B800Bull),
+                           static_cast<long long>(0x8007800780038003ull)));
+  const __m256i w = _mm256_add_epi16(
+      aa, _mm256_srli_epi16(_mm256_add_epi16(aa, _mm256_set1_epi16(1)), 8));
+  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+  // (x * w) >> 8 as the high half of (x << 8) * w: red and blue, then green and alpha.
+  const __m256i rb = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), w),
+                                      _mm256_mulhi_epu16(_mm256_slli_epi16(d, 8), keep));
+  const __m256i ga = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(s, highBytes), w),
+                                      _mm256_mulhi_epu16(_mm256_and_si256(d, highBytes), keep));
+  const __m256i mixed = _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8));
+  const __m256i clear = _mm256_cmpeq_epi16(aa, _mm256_setzero_si256());
+  return _mm256_or_si256(mixed, _mm256_andnot_si256(clear, alphaMask));
+}
+
+// Pixels p .. end - 1 of a row from 32-bit pixels; answers where it stopped (fewer than
+// eight pixels before end). Groups wholly opaque are copied and groups wholly clear skipped.
+__attribute__((target("avx2"))) int OverOpaqueWordsAvx2(std::uint32_t* d, const std::uint32_t* s,
+                                                        int p, int end) {
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; p + 8 <= end; p += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p));
+    __m256i* at = reinterpret_cast<__m256i*>(d + p);
+    if (_mm256_testc_si256(sv, alphaMask)) {
+      _mm256_storeu_si256(at, sv);
+    } else if (!_mm256_testz_si256(sv, alphaMask)) {
+      _mm256_storeu_si256(at, OverOpaqueEight(_mm256_loadu_si256(at), sv));
+    }
+  }
+  return p;
+}
+
+// AddFour for eight pixels, weighted: s x sa >> 8 per channel as the high half of
+// s x (sa << 8). Groups wholly clear add nothing and are skipped.
+__attribute__((target("avx2"))) int AddWordsAvx2(std::uint32_t* d, const std::uint32_t* s, int p,
+                                                 int end, bool weighted) {
+  const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF);
+  const __m256i gMask = _mm256_set1_epi32(0x0000FF00);
+  if (!weighted) {
+    for (; p + 8 <= end; p += 8) {
+      __m256i* at = reinterpret_cast<__m256i*>(d + p);
+      const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p));
+      _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at),
+                                               _mm256_and_si256(sv, colourMask)));
+    }
+    return p;
+  }
+  for (; p + 8 <= end; p += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p));
+    if (_mm256_testz_si256(sv, alphaMask)) continue;
+    __m256i* at = reinterpret_cast<__m256i*>(d + p);
+    const __m256i a8 = _mm256_and_si256(sv, alphaMask);
+    const __m256i aa8 = _mm256_or_si256(a8, _mm256_srli_epi32(a8, 16));
+    const __m256i rbk = _mm256_mulhi_epu16(_mm256_and_si256(sv, rbMask), aa8);
+    const __m256i gk =
+        _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(sv, gMask), aa8), gMask);
+    _mm256_storeu_si256(at, _mm256_adds_epu8(_mm256_loadu_si256(at), _mm256_or_si256(rbk, gk)));
+  }
+  return p;
+}
+#endif
+
 // Pixels p .. end - 1 of a row, of any classes.
 template <typename Px>
 inline void OverOpaqueSpan(std::uint32_t* d, const Px& px, std::size_t s0, int p, int end) {
@@ -417,6 +507,20 @@ inline void OverOpaqueSpan(std::uint32_t* d, const Px& px, std::size_t s0, int p
 template <typename Px>
 void PaintAlphaRuns(const BlitRows& b, const Px& px, const std::uint8_t* runs) {
   constexpr int kLongRun = 6;
+#if defined(WEXO_BLIT_AVX2)
+  // Eight pixels wide, testing each group's alphas costs less than following the runs, whose
+  // lengths change too often for the branches to be foreseen.
+  if constexpr (std::is_same_v<Px, WordPixels>) {
+    if (HaveAvx2()) {
+      for (int row = 0; row < b.mHeight; ++row) {
+        const std::size_t s0 = b.mSrcStart + static_cast<std::size_t>(row) * b.mSrcPitch;
+        std::uint32_t* d = b.mDst + static_cast<std::size_t>(row) * b.mDstPitch;
+        OverOpaqueSpan(d, px, s0, OverOpaqueWordsAvx2(d, px.mBits + s0, 0, b.mWidth), b.mWidth);
+      }
+      return;
+    }
+  }
+#endif
   for (int row = 0; row < b.mHeight; ++row) {
     const std::size_t s0 = b.mSrcStart + static_cast<std::size_t>(row) * b.mSrcPitch;
     std::uint32_t* d = b.mDst + static_cast<std::size_t>(row) * b.mDstPitch;
@@ -489,6 +593,9 @@ inline __m128i AddFour(__m128i d, __m128i s, bool weighted) {
 
 // Pixels p .. end - 1 of a row of an untinted additive blit from 32-bit pixels.
 inline void AddSpan(std::uint32_t* d, const std::uint32_t* s, int p, int end, bool weighted) {
+#if defined(WEXO_BLIT_AVX2)
+  if (HaveAvx2()) p = AddWordsAvx2(d, s, p, end, weighted);
+#endif
 #if defined(__SSE2__)
   for (; p + 4 <= end; p += 4) {
     __m128i* at = reinterpret_cast<__m128i*>(d + p);
