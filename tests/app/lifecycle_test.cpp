@@ -12,6 +12,7 @@
 #include "display/DDInterface.h"
 #include "platform/testing/faults.h"
 #include "platform/w32/registry.h"
+#include "platform/w32/sync.h"
 #include "platform/w32/user.h"
 #include "tests/support/app/AppTestKit.h"
 
@@ -94,12 +95,16 @@ TEST_F(Lifecycle, ASecondStartEndsAndRaisesTheFirst) {
 }
 
 TEST_F(Lifecycle, WithoutTheSingleInstanceRuleASecondStartGoesOn) {
-  auto first = NewApp();
-  first->Init();
+  // The first instance is represented by its guard alone: one process has one display, so a
+  // second application object could not open its own.
+  const w32::HANDLE firstInstance = w32::CreateMutexA(nullptr, w32::TRUE, "WexoLifeTestMutex");
+  ASSERT_NE(firstInstance, nullptr);
   auto second = NewApp("WexoLifeSecond");
   second->singleInstance = false;
   second->Init();
   EXPECT_TRUE(second->initialized);
+  second.reset();
+  w32::CloseHandle(firstInstance);
 }
 
 TEST_F(Lifecycle, ShutdownFromTheMainThreadEndsEverythingOnce) {
