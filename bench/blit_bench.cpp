@@ -80,16 +80,48 @@ struct OurImages {
   }
 };
 
+// Words placed at the given offset within a page, so that both sides' buffers sit alike
+// towards cache lines and pages; otherwise the allocator's accident would decide how many of
+// the wide loads and stores straddle two lines.
+class PlacedPixels {
+ public:
+  PlacedPixels(const std::vector<std::uint32_t>& pixels, const void* like)
+      : mStorage(pixels.size() + kPageWords) {
+    const auto want = reinterpret_cast<std::uintptr_t>(like) & (kPage - 1);
+    std::size_t first = 0;
+    while (first < kPageWords &&
+           (reinterpret_cast<std::uintptr_t>(mStorage.data() + first) & (kPage - 1)) != want)
+      ++first;
+    mData = mStorage.data() + (first < kPageWords ? first : 0);
+    std::memcpy(mData, pixels.data(), pixels.size() * sizeof(std::uint32_t));
+  }
+  std::uint32_t* Data() { return mData; }
+
+ private:
+  static constexpr std::uintptr_t kPage = 4096;
+  static constexpr std::size_t kPageWords = kPage / sizeof(std::uint32_t);
+  std::vector<std::uint32_t> mStorage;
+  std::uint32_t* mData = nullptr;
+};
+
+std::vector<std::uint32_t> PremultipliedSheet() {
+  std::vector<std::uint32_t> pixels = SpriteSheet();
+  for (auto& p : pixels) p = Premultiplied(p);
+  return pixels;
+}
+
+// pixman's images over buffers placed like ours.
 struct PixmanImages {
-  std::vector<std::uint32_t> sourceBits;
-  std::vector<std::uint32_t> destBits;
+  PlacedPixels sourceBits;
+  PlacedPixels destBits;
   pixman_image_t* source = nullptr;
   pixman_image_t* dest = nullptr;
-  PixmanImages() : sourceBits(SpriteSheet()), destBits(Gradient()) {
-    for (auto& p : sourceBits) p = Premultiplied(p);
-    source = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, sourceBits.data(),
+  explicit PixmanImages(const OurImages& like)
+      : sourceBits(PremultipliedSheet(), like.source.mBits),
+        destBits(Gradient(), like.dest.mBits) {
+    source = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, sourceBits.Data(),
                                       kWidth * 4);
-    dest = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, destBits.data(),
+    dest = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, destBits.Data(),
                                     kWidth * 4);
   }
   ~PixmanImages() {
@@ -109,11 +141,12 @@ void BM_PaintNormal(benchmark::State& state) {
 }
 
 void BM_PixmanOver(benchmark::State& state) {
-  PixmanImages images;
+  const OurImages ours;
+  PixmanImages images(ours);
   for (auto _ : state)
     pixman_image_composite32(PIXMAN_OP_OVER, images.source, nullptr, images.dest, 0, 0, 0, 0, 0,
                              0, kWidth, kHeight);
-  benchmark::DoNotOptimize(images.destBits.data());
+  benchmark::DoNotOptimize(images.destBits.Data());
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
@@ -126,11 +159,12 @@ void BM_PaintAdditive(benchmark::State& state) {
 }
 
 void BM_PixmanAdd(benchmark::State& state) {
-  PixmanImages images;
+  const OurImages ours;
+  PixmanImages images(ours);
   for (auto _ : state)
     pixman_image_composite32(PIXMAN_OP_ADD, images.source, nullptr, images.dest, 0, 0, 0, 0, 0,
                              0, kWidth, kHeight);
-  benchmark::DoNotOptimize(images.destBits.data());
+  benchmark::DoNotOptimize(images.destBits.Data());
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
@@ -145,7 +179,8 @@ void BM_PaintRotated(benchmark::State& state) {
 }
 
 void BM_PixmanRotated(benchmark::State& state) {
-  PixmanImages images;
+  const OurImages ours;
+  PixmanImages images(ours);
   // Our blit samples destination pixel (X, Y) at the source point R (X - c) + c with texels at
   // whole coordinates; pixman samples pixel centres with texel centres at half coordinates,
   // so the same point is T(p) = R p + (c + h) - R (c + h) with h = (0.5, 0.5).
@@ -167,7 +202,7 @@ void BM_PixmanRotated(benchmark::State& state) {
   for (auto _ : state)
     pixman_image_composite32(PIXMAN_OP_OVER, images.source, nullptr, images.dest, 0, 0, 0, 0, 0,
                              0, kWidth, kHeight);
-  benchmark::DoNotOptimize(images.destBits.data());
+  benchmark::DoNotOptimize(images.destBits.Data());
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
