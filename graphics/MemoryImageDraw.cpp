@@ -374,28 +374,24 @@ inline std::uint32_t OverOpaque(std::uint32_t dv, std::uint32_t s) {
 }
 
 #if defined(__SSE2__)
-// OverOpaque for four pixels at once.
+// OverOpaque for four pixels at once. An opaque pixel is mixed at weight 256, which gives the
+// source exactly, and a clear one at weight 0, which keeps the destination with its alpha;
+// the pixels in between get alpha 255.
 inline __m128i OverOpaqueFour(__m128i d, __m128i s) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i rbMask = _mm_set1_epi32(0x00FF00FF);
-  // Per pixel, red and blue as two 16-bit lanes, green and alpha as two more, each pair
-  // weighted at once.
-  const __m128i sga = _mm_srli_epi16(s, 8);
-  const __m128i aa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sga, 0xF5), 0xF5);
-  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), aa);
-  const __m128i rb =
-      _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(s, rbMask), aa), 8),
-                    _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, rbMask), keep), 8));
-  const __m128i g =
-      _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sga, aa), 8),
-                    _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), keep), 8));
-  __m128i mixed = _mm_or_si128(_mm_or_si128(rb, _mm_slli_epi16(g, 8)), alphaMask);
-  const __m128i sa = _mm_and_si128(s, alphaMask);
-  const __m128i opaque = _mm_cmpeq_epi32(sa, alphaMask);
-  const __m128i clear = _mm_cmpeq_epi32(sa, zero);
-  mixed = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, mixed));
-  return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, mixed));
+  const __m128i highBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
+  // Each pixel's alpha in both of its 16-bit lanes.
+  const __m128i aa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_srli_epi16(s, 8), 0xF5), 0xF5);
+  const __m128i w = _mm_add_epi16(aa, _mm_srli_epi16(_mm_add_epi16(aa, _mm_set1_epi16(1)), 8));
+  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), w);
+  // (x * w) >> 8 as the high half of (x << 8) * w: red and blue, then green and alpha.
+  const __m128i rb = _mm_add_epi16(_mm_mulhi_epu16(_mm_slli_epi16(s, 8), w),
+                                   _mm_mulhi_epu16(_mm_slli_epi16(d, 8), keep));
+  const __m128i ga = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(s, highBytes), w),
+                                   _mm_mulhi_epu16(_mm_and_si128(d, highBytes), keep));
+  const __m128i mixed = _mm_or_si128(rb, _mm_slli_epi16(ga, 8));
+  const __m128i clear = _mm_cmpeq_epi16(aa, _mm_setzero_si128());
+  return _mm_or_si128(mixed,
+                      _mm_andnot_si128(clear, _mm_set1_epi32(static_cast<int>(0xFF000000u))));
 }
 #endif
 
@@ -411,9 +407,7 @@ bool HaveAvx2() {
   return have;
 }
 
-// OverOpaque for eight pixels. An opaque pixel is mixed at weight 256, which gives the source
-// exactly, and a clear one at weight 0, which keeps the destination with its alpha; the
-// pixels in between get alpha 255.
+// OverOpaqueFour for eight pixels.
 __attribute__((target("avx2"))) inline __m256i OverOpaqueEight(__m256i d, __m256i s) {
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i highBytes = _mm256_set1_epi16(static_cast<short>(0xFF00));
