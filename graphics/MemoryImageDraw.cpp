@@ -464,12 +464,16 @@ __attribute__((target("avx2"))) int AddWordsAvx2(std::uint32_t* d, const std::ui
     }
     return p;
   }
+  // Each pixel's alpha in the high byte of both of its 16-bit lanes.
+  const __m256i alphaHigh = _mm256_set_epi64x(static_cast<long long>(0x0F800F800B800B80ull),
+                                              static_cast<long long>(0x0780078003800380ull),
+                                              static_cast<long long>(0x0F800F800B800B80ull),
+                                              static_cast<long long>(0x0780078003800380ull));
   for (; p + 8 <= end; p += 8) {
     const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p));
     if (_mm256_testz_si256(sv, alphaMask)) continue;
     __m256i* at = reinterpret_cast<__m256i*>(d + p);
-    const __m256i a8 = _mm256_and_si256(sv, alphaMask);
-    const __m256i aa8 = _mm256_or_si256(a8, _mm256_srli_epi32(a8, 16));
+    const __m256i aa8 = _mm256_shuffle_epi8(sv, alphaHigh);
     const __m256i rbk = _mm256_mulhi_epu16(_mm256_and_si256(sv, rbMask), aa8);
     const __m256i gk =
         _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(sv, gMask), aa8), gMask);
