@@ -48,7 +48,9 @@ class ScreenSaver : public ::testing::Test {
     w32::LRESULT result = 12345;
     const bool handled =
         Wexo::ScreenSaverFilter(app.get(), window, message, wParam, lParam, result);
-    if (handled) EXPECT_EQ(result, 0);
+    if (handled) {
+      EXPECT_EQ(result, 0);
+    }
     bool posted = false;
     w32::MSG msg;
     while (w32::PeekMessageA(&msg, nullptr, 0, 0, w32::PM_REMOVE)) {
