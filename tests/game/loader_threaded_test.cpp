@@ -131,7 +131,9 @@ TEST_F(Loader, TheBarRisesToOneAndTheHandOverRunsOnceOnTheMainThread) {
   EXPECT_EQ(screen->bar.back(), 1.0f);
   for (std::size_t i = 1; i < screen->bar.size(); ++i) {
     EXPECT_LE(screen->bar[i - 1], screen->bar[i]);
-    if (i + 1 < screen->bar.size()) EXPECT_LE(screen->bar[i], 0.8f);
+    if (i + 1 < screen->bar.size()) {
+      EXPECT_LE(screen->bar[i], 0.8f);
+    }
   }
   EXPECT_EQ(app->loadedCount, entries);
 
