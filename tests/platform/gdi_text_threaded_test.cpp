@@ -50,8 +50,10 @@ TEST(GdiThreads, FontsMadeWhileAnotherThreadDraws) {
       ++made;
     }
   });
+  // Draw until the other thread has really made fonts meanwhile: on a loaded machine it may
+  // not have started before a fixed number of draws is over. It stops by itself after 400.
   bool same = true;
-  for (int i = 0; i < 100 && same; ++i) same = Draw(font) == alone;
+  for (int i = 0; same && (i < 100 || made.load() < 20); ++i) same = Draw(font) == alone;
   stop = true;
   maker.join();
   EXPECT_TRUE(same);
