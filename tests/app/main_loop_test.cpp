@@ -286,7 +286,8 @@ TEST_F(MainLoop, StartRunsTheLoopAndWritesTheStatistics) {
       "Update Count  = 30\r\n"
       "Draw Count    = [1-9][0-9]*\r\n"
       "Draw Time     = [1-9][0-9]*\r\n"
-      "Screen Blt    = 0\r\n"
+      // The cursor thread runs beside the loop and may present cursor moves on its own.
+      "Screen Blt    = [0-9]+\r\n"
       "Avg FPS       = [1-9][0-9]*\r\n");
   std::smatch match;
   EXPECT_TRUE(std::regex_search(text, match, lines)) << text;
