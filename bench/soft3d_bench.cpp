@@ -74,11 +74,11 @@ std::vector<std::uint32_t> Texels(int w, int h, bool alpha, std::uint32_t seed) 
   return t;
 }
 
-struct TextureSpec {
+struct TextureShape {
   int w, h;
   bool alpha;
 };
-const TextureSpec kTextures[] = {{512, 512, false}, {128, 512, false}, {64, 64, true}, {8, 8, true}};
+const TextureShape kTextures[] = {{512, 512, false}, {128, 512, false}, {64, 64, true}, {8, 8, true}};
 
 void RunOurs(benchmark::State& state, int parts) {
   void* object = nullptr;
@@ -105,17 +105,17 @@ void RunOurs(benchmark::State& state, int parts) {
            DDPIXELFORMAT{DDPIXELFORMAT_SIZE, DDPF_RGB, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0});
   IDirectDrawSurface7* textures[4] = {};
   for (int i = 0; i < 4; ++i) {
-    const TextureSpec& spec = kTextures[i];
-    textures[i] = make(spec.w, spec.h, DDSCAPS_TEXTURE,
+    const TextureShape& layout = kTextures[i];
+    textures[i] = make(layout.w, layout.h, DDSCAPS_TEXTURE,
                        DDPIXELFORMAT{DDPIXELFORMAT_SIZE, DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32,
                                      0xFF0000, 0xFF00, 0xFF, 0xFF000000});
-    std::vector<std::uint32_t> texels = Texels(spec.w, spec.h, spec.alpha, 77 + i);
+    std::vector<std::uint32_t> texels = Texels(layout.w, layout.h, layout.alpha, 77 + i);
     DDSURFACEDESC2 desc{};
     desc.dwSize = DDSURFACEDESC2_SIZE;
     textures[i]->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr);
-    for (int y = 0; y < spec.h; ++y) {
+    for (int y = 0; y < layout.h; ++y) {
       std::memcpy(static_cast<std::uint8_t*>(desc.lpSurface) + y * desc.lPitch,
-                  texels.data() + static_cast<std::size_t>(y) * spec.w, spec.w * 4u);
+                  texels.data() + static_cast<std::size_t>(y) * layout.w, layout.w * 4u);
     }
     textures[i]->Unlock(nullptr);
   }
@@ -183,10 +183,10 @@ void RunSdl(benchmark::State& state, int parts) {
   SDL_Texture* textures[4];
   std::vector<std::uint32_t> texels[4];
   for (int i = 0; i < 4; ++i) {
-    const TextureSpec& spec = kTextures[i];
-    texels[i] = Texels(spec.w, spec.h, spec.alpha, 77 + i);
+    const TextureShape& layout = kTextures[i];
+    texels[i] = Texels(layout.w, layout.h, layout.alpha, 77 + i);
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-        texels[i].data(), spec.w, spec.h, 32, spec.w * 4, SDL_PIXELFORMAT_ARGB8888);
+        texels[i].data(), layout.w, layout.h, 32, layout.w * 4, SDL_PIXELFORMAT_ARGB8888);
     textures[i] = SDL_CreateTextureFromSurface(renderer, source);
     SDL_FreeSurface(source);
     SDL_SetTextureBlendMode(textures[i], i < 2 ? SDL_BLENDMODE_NONE

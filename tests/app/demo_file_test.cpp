@@ -21,7 +21,7 @@ namespace {
 
 using Wexo::DemoRecorder;
 using wexo_test::AppSandbox;
-using wexo_test::DemoFileSpec;
+using wexo_test::DemoFileLayout;
 using wexo_test::DemoStreamBuilder;
 using wexo_test::TestApp;
 
@@ -263,10 +263,10 @@ TEST_F(DemoFiles, EveryRecordKindRoundTrips) {
 }
 
 TEST_F(DemoFiles, HandMadeRecordsAndVersionsReadAsStored) {
-  DemoFileSpec spec;
-  spec.productVersion = "1.0";
+  DemoFileLayout layout;
+  layout.productVersion = "1.0";
   // A wide character keeps its low 8 bits; types never written carry nothing.
-  spec.stream = DemoStreamBuilder()
+  layout.stream = DemoStreamBuilder()
                     .Header(1, false, 5).Bits(1, 1).Bits(0x1241, 16)
                     .Header(0, false, 14)
                     .Header(0, false, 3).Bits(0x42, 8)
@@ -283,11 +283,11 @@ TEST_F(DemoFiles, HandMadeRecordsAndVersionsReadAsStored) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    spec.version = c.version;
-    spec.markers = c.markers;
-    spec.markerCount = static_cast<std::uint32_t>(c.markers.size());
+    layout.version = c.version;
+    layout.markers = c.markers;
+    layout.markerCount = static_cast<std::uint32_t>(c.markers.size());
     DemoApp player;
-    ASSERT_EQ(Load(player, wexo_test::BuildDemoFileBytes(spec)), "");
+    ASSERT_EQ(Load(player, wexo_test::BuildDemoFileBytes(layout)), "");
     EXPECT_EQ(player.app->randomSeed, 1234u);
     ASSERT_EQ(player.recorder->demoMarkers.size(), c.markers.size());
     for (std::size_t i = 0; i < c.markers.size(); ++i) {
@@ -313,20 +313,20 @@ TEST_F(DemoFiles, HostileFilesAreRefusedWithTheirText) {
     DemoApp player;
     EXPECT_EQ(Load(player, bytes), "Invalid demo file.");
   }
-  DemoFileSpec spec;
-  spec.stream = DemoStreamBuilder().Header(0, false, 9).Take();
-  spec.productVersion = "0.9";
+  DemoFileLayout layout;
+  layout.stream = DemoStreamBuilder().Header(0, false, 9).Take();
+  layout.productVersion = "0.9";
   DemoApp player;
-  EXPECT_EQ(Load(player, wexo_test::BuildDemoFileBytes(spec)),
+  EXPECT_EQ(Load(player, wexo_test::BuildDemoFileBytes(layout)),
             "This demo file appears to be for '0.9'");
 
   // 300 bytes of version: only 255 are taken, and the rest is read as the following fields.
-  spec.productVersion = std::string(300, 'v');
+  layout.productVersion = std::string(300, 'v');
   DemoApp longVersion;
-  EXPECT_EQ(Load(longVersion, wexo_test::BuildDemoFileBytes(spec)),
+  EXPECT_EQ(Load(longVersion, wexo_test::BuildDemoFileBytes(layout)),
             "This demo file appears to be for '" + std::string(255, 'v') + "'");
   longVersion.app->versionText = std::string(255, 'v');
-  EXPECT_EQ(Load(longVersion, wexo_test::BuildDemoFileBytes(spec)), "Invalid demo file.");
+  EXPECT_EQ(Load(longVersion, wexo_test::BuildDemoFileBytes(layout)), "Invalid demo file.");
 
   std::string error;
   DemoApp missing;
@@ -338,14 +338,14 @@ TEST_F(DemoFiles, HostileFilesAreRefusedWithTheirText) {
 TEST_F(DemoFiles, ReplaysNeverReadPastTheStreamAndThePaddingPlaysNothing) {
   // A registry value larger than the caller's buffer is stepped over; the next record still
   // replays.
-  DemoFileSpec spec;
-  spec.productVersion = "1.0";
-  spec.stream = DemoStreamBuilder()
+  DemoFileLayout layout;
+  layout.productVersion = "1.0";
+  layout.stream = DemoStreamBuilder()
                     .Header(0, false, 11).Bits(1, 1).U32(3).U32(6).Bytes("abcdef")
                     .Header(0, false, 12).Bits(1, 1)
                     .Take();
   DemoApp player;
-  ASSERT_EQ(Load(player, wexo_test::BuildDemoFileBytes(spec)), "");
+  ASSERT_EQ(Load(player, wexo_test::BuildDemoFileBytes(layout)), "");
   std::uint32_t type = 0, size = 0;
   std::vector<std::uint8_t> bytes;
   EXPECT_TRUE(player.recorder->ReplayLoad(type, bytes, size, 4));
@@ -355,9 +355,9 @@ TEST_F(DemoFiles, ReplaysNeverReadPastTheStreamAndThePaddingPlaysNothing) {
 
   // A diverged run reads a key record as a data block: the length does not fit, the value
   // stays, and the stream ends.
-  spec.stream = DemoStreamBuilder().Header(0, false, 3).Bits(0x41, 8).Header(0, false, 31).Take();
+  layout.stream = DemoStreamBuilder().Header(0, false, 3).Bits(0x41, 8).Header(0, false, 31).Take();
   DemoApp diverged;
-  ASSERT_EQ(Load(diverged, wexo_test::BuildDemoFileBytes(spec)), "");
+  ASSERT_EQ(Load(diverged, wexo_test::BuildDemoFileBytes(layout)), "");
   std::string text = "kept";
   diverged.recorder->RecordOrReplayString(text);
   EXPECT_EQ(text, "kept");
@@ -365,17 +365,17 @@ TEST_F(DemoFiles, ReplaysNeverReadPastTheStreamAndThePaddingPlaysNothing) {
   EXPECT_FALSE(diverged.recorder->ReplayStore());
 
   // A key-down leaves 6 padding bits: no move to (0, 0) follows.
-  spec.stream = DemoStreamBuilder().Header(0, false, 3).Bits(0x41, 8).Take();
+  layout.stream = DemoStreamBuilder().Header(0, false, 3).Bits(0x41, 8).Take();
   DemoApp padded;
-  ASSERT_EQ(Load(padded, wexo_test::BuildDemoFileBytes(spec)), "");
+  ASSERT_EQ(Load(padded, wexo_test::BuildDemoFileBytes(layout)), "");
   PlayThrough(padded, 20);
   EXPECT_EQ(padded.app->widgets().calls, (std::vector<std::string>{"KeyDown 65"}));
   EXPECT_FALSE(padded.recorder->RecordDueAt(21));
 
   // After a real close, replays take nothing from the stream.
-  spec.stream = DemoStreamBuilder().Header(0, false, 18).U32(1).Bits(1, 8).Take();
+  layout.stream = DemoStreamBuilder().Header(0, false, 18).U32(1).Bits(1, 8).Take();
   DemoApp closed;
-  ASSERT_EQ(Load(closed, wexo_test::BuildDemoFileBytes(spec)), "");
+  ASSERT_EQ(Load(closed, wexo_test::BuildDemoFileBytes(layout)), "");
   closed.app->closedByUser = true;
   bool flag = false;
   closed.recorder->RecordOrReplayBool(flag);
@@ -469,11 +469,11 @@ TEST_F(DemoFiles, AJumpToTheEndDrawsAboutOnceASecondAndStillHearsAClose) {
   // Past its last record the stream has nothing due that would end a cycle.
   DemoStreamBuilder stream;
   stream.Header(0, false, 9);
-  DemoFileSpec spec;
-  spec.productVersion = "1.0";
-  spec.totalUpdates = 3000;
-  spec.stream = stream.Take();
-  ASSERT_EQ(Load(player, wexo_test::BuildDemoFileBytes(spec)), "");
+  DemoFileLayout layout;
+  layout.productVersion = "1.0";
+  layout.totalUpdates = 3000;
+  layout.stream = stream.Take();
+  ASSERT_EQ(Load(player, wexo_test::BuildDemoFileBytes(layout)), "");
   app.widgets().onUpdate = [this] { sandbox.clock.Advance(10); };
   player.recorder->PlaybackChar('0');
 

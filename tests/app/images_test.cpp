@@ -54,17 +54,17 @@ class Images : public ::testing::Test {
 
   // A PNG of 4 x 2 opaque grey pixels, (x, y) of level y * 64 + x * 16 + tint.
   std::string PutPng(const std::string& name, std::uint8_t tint) {
-    Wexo::testing::PngSpec spec;
-    spec.width = 4;
-    spec.height = 2;
+    Wexo::testing::PngSpec picture;
+    picture.width = 4;
+    picture.height = 2;
     for (int y = 0; y < 2; ++y) {
       for (int x = 0; x < 4; ++x) {
         const auto v = static_cast<std::uint8_t>(y * 64 + x * 16 + tint);
-        spec.rows.insert(spec.rows.end(), {v, v, v, 0xFF});
+        picture.rows.insert(picture.rows.end(), {v, v, v, 0xFF});
       }
     }
     const std::string path = sandbox.scratch.path() + "/" + name;
-    const auto bytes = Wexo::testing::EncodePng(spec);
+    const auto bytes = Wexo::testing::EncodePng(picture);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;

@@ -25,11 +25,11 @@ TEST(ImagesThreaded, AnotherThreadCreatesAcquiresAndDeletesWhileTheMainThreadWal
   // With a display the shared images join the image set as soon as they are made.
   app->display = new Wexo::DDInterface(app.get());
 
-  Wexo::testing::PngSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.rows.assign(16, 0x80);
-  const auto bytes = Wexo::testing::EncodePng(spec);
+  Wexo::testing::PngSpec picture;
+  picture.width = 2;
+  picture.height = 2;
+  picture.rows.assign(16, 0x80);
+  const auto bytes = Wexo::testing::EncodePng(picture);
   const std::string path = sandbox.scratch.path() + "/a.png";
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

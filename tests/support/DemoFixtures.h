@@ -25,7 +25,7 @@ class DemoStreamBuilder {
   int bit_ = 0;
 };
 
-struct DemoFileSpec {
+struct DemoFileLayout {
   std::uint32_t magic = 0x42BEEF78;
   std::uint32_t version = 2;
   std::uint32_t seed = 1234;
@@ -41,7 +41,7 @@ struct DemoFileSpec {
   std::vector<std::uint8_t> stream;
 };
 
-std::vector<std::uint8_t> BuildDemoFileBytes(const DemoFileSpec& spec);
+std::vector<std::uint8_t> BuildDemoFileBytes(const DemoFileLayout& layout);
 
 // Named hostile files for the given product version: each is refused as an invalid demo file.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> InvalidDemoFiles(

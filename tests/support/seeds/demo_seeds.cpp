@@ -30,15 +30,15 @@ WEXO_SEEDS(demo_file) {
       .Header(15, false, 31).Header(15, false, 31)
       .Header(4, false, 6);
   for (std::uint32_t version : {1u, 2u}) {
-    wexo_test::DemoFileSpec spec;
-    spec.version = version;
-    spec.totalUpdates = 60;
-    spec.stream = stream.Take();
+    wexo_test::DemoFileLayout layout;
+    layout.version = version;
+    layout.totalUpdates = 60;
+    layout.stream = stream.Take();
     if (version == 2) {
-      spec.markers = {{"start", 0}, {"end", 50}};
-      spec.markerCount = 2;
+      layout.markers = {{"start", 0}, {"end", 50}};
+      layout.markerCount = 2;
     }
-    sink.Add("every_kind_v" + std::to_string(version), wexo_test::BuildDemoFileBytes(spec));
+    sink.Add("every_kind_v" + std::to_string(version), wexo_test::BuildDemoFileBytes(layout));
   }
   for (const auto& [name, bytes] : wexo_test::InvalidDemoFiles("")) {
     std::string file = "hostile_";
