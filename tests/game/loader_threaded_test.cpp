@@ -76,9 +76,9 @@ class Loader : public ::testing::Test {
   // The "Game" group: all the game's named sounds, the first and every 40th followed by an
   // image.
   void WriteManifest() {
-    Wexo::testing::PngSpec spec;
-    spec.rows.assign(4, 0xFF);
-    const auto png = Wexo::testing::EncodePng(spec);
+    Wexo::testing::PngSpec picture;
+    picture.rows.assign(4, 0xFF);
+    const auto png = Wexo::testing::EncodePng(picture);
     std::string xml = "<ResourceManifest>\n<Resources id=\"Game\">\n";
     for (int id = 8; id < Wexo::kResourceIdCount; ++id) {
       xml += std::string("<Sound id=\"") + Wexo::ResourceIdName(id) + "\" path=\"sounds/" +
