@@ -32,16 +32,8 @@ const std::string kSentence = "The quick brown fox jumps over the lazy dog, twic
 const std::string kCaption = "Options: Sound, Music, Fullscreen";  // 32 characters and one
 
 // Hands out one glyph strip for every path.
-class BenchHost : public Wexo::ImageHost {
+class BenchHost : public Wexo::DetachedImageHost {
  public:
-  void RegisterImage(Wexo::MemoryImage*) override {}
-  void UnregisterImage(Wexo::MemoryImage*) override {}
-  void ReleaseImageTextures(Wexo::MemoryImage*) override {}
-  bool IsHardwareDrawing() override { return false; }
-  Wexo::NativeDisplay* GetNativeDisplay() override { return nullptr; }
-  bool CopyTexturesToBits(Wexo::MemoryImage*) override { return false; }
-  void RequestPooledImagePrune() override {}
-  bool IsScreenSurfaceImage(const Wexo::Image*) override { return false; }
   Wexo::PooledImageHandle AcquirePooledImage(const std::string&, const std::string&,
                                              bool& isNew) override {
     isNew = !entry.mImage;

@@ -16,16 +16,8 @@
 namespace {
 
 // Serves one 32 x 16 glyph image for every path and swallows the pop-ups.
-class FuzzHost : public Wexo::ImageHost {
+class FuzzHost : public Wexo::DetachedImageHost {
  public:
-  void RegisterImage(Wexo::MemoryImage*) override {}
-  void UnregisterImage(Wexo::MemoryImage*) override {}
-  void ReleaseImageTextures(Wexo::MemoryImage*) override {}
-  bool IsHardwareDrawing() override { return false; }
-  Wexo::NativeDisplay* GetNativeDisplay() override { return nullptr; }
-  bool CopyTexturesToBits(Wexo::MemoryImage*) override { return false; }
-  void RequestPooledImagePrune() override {}
-  bool IsScreenSurfaceImage(const Wexo::Image*) override { return false; }
   void ShowErrorPopupA(const std::string& text) override { popups += text.size(); }
 
   Wexo::PooledImageHandle AcquirePooledImage(const std::string& path, const std::string&,

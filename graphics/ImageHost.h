@@ -48,6 +48,20 @@ class ImageHost {
   virtual void EndScene() {}
 };
 
+// A host without an application: images register nowhere, there is no display and no
+// hardware drawing. Tools, benchmarks and fuzz targets derive their hosts from it.
+class DetachedImageHost : public ImageHost {
+ public:
+  void RegisterImage(MemoryImage*) override {}
+  void UnregisterImage(MemoryImage*) override {}
+  void ReleaseImageTextures(MemoryImage*) override {}
+  bool IsHardwareDrawing() override { return false; }
+  NativeDisplay* GetNativeDisplay() override { return nullptr; }
+  bool CopyTexturesToBits(MemoryImage*) override { return false; }
+  void RequestPooledImagePrune() override {}
+  bool IsScreenSurfaceImage(const Image*) override { return false; }
+};
+
 // The application, or null (then images register nowhere and there is no display).
 extern ImageHost* gImageHost;
 
