@@ -11,38 +11,11 @@
 #include "display/DisplayAppLink.h"
 #include "platform/testing/faults.h"
 #include "platform/w32/user.h"
+#include "tests/support/display/DisplayFixture.h"
 
 namespace {
 
-class FakeApp : public Wexo::DisplayAppLink {
- public:
-  void RegisterImage(Wexo::MemoryImage*) override { ++registered; }
-  void UnregisterImage(Wexo::MemoryImage*) override { --registered; }
-  void ReleaseImageTextures(Wexo::MemoryImage*) override {}
-  bool IsHardwareDrawing() override { return false; }
-  Wexo::NativeDisplay* GetNativeDisplay() override { return nullptr; }
-  bool CopyTexturesToBits(Wexo::MemoryImage*) override { return false; }
-  void RequestPooledImagePrune() override {}
-  bool IsScreenSurfaceImage(const Wexo::Image*) override { return false; }
-  int DisplayWidth() override { return 320; }
-  int DisplayHeight() override { return 240; }
-  int DisplayColorDepth() override { return 32; }
-  Wexo::ReducedFraction DisplayAspect() override { return {3, 4}; }
-  int MinVideoMemoryMb() override { return 6; }
-  int RecommendedVideoMemoryMb() override { return 14; }
-  bool AllowPageFlip() override { return true; }
-  bool SystemDialogShown() override { return false; }
-  bool WaitForVSync() override { return false; }
-  bool Hardware3DFromSettings() override { return stored3D; }
-  void SetVSyncBroken(bool broken) override { vsyncBroken = broken; }
-  bool StoreSettingString(const std::string&, const std::string&) override { return false; }
-  void RecordOrReplayString(std::string&) override {}
-  void RecordOrReplayBool(bool&) override {}
-
-  int registered = 0;
-  bool vsyncBroken = false;
-  bool stored3D = false;
-};
+using FakeApp = display_test::FakeDisplayApp;
 
 class Display : public ::testing::Test {
  protected:
