@@ -6,9 +6,11 @@
 
 #include "app/AppCursors.h"
 #include "app/DemoRecorder.h"
+#include "app/DialogRegistry.h"
 #include "app/ToolkitWidgetManager.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
+#include "widgets/Dialog.h"
 #include "platform/w32/kernel.h"
 #include "platform/w32/modules.h"
 #include "platform/w32/sync.h"
@@ -37,6 +39,19 @@ std::string ProgramPath() {
   if (length == 0 || length >= sizeof(path)) return std::string();
   return std::string(path, length);
 }
+
+// Builds through the application, so an application's own kind of dialog is used.
+class AppDialogRegistry : public DialogRegistry {
+ public:
+  explicit AppDialogRegistry(WexoAppBase& app) : DialogRegistry(app), app_(app) {}
+  Dialog* BuildDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                      const std::string& footer, int buttonMode) override {
+    return app_.BuildDialog(id, modal, header, lines, footer, buttonMode);
+  }
+
+ private:
+  WexoAppBase& app_;
+};
 
 }  // namespace
 
@@ -80,6 +95,7 @@ WexoAppBase::WexoAppBase() {
   widgetManager = ownedWidgetManager_.get();
   ownedDemo_ = std::make_unique<DemoRecorder>(*this);
   demo = ownedDemo_.get();
+  dialogs_ = std::make_unique<AppDialogRegistry>(*this);
   resourceManager = new ResourceManager(this);
   mainThreadId = 0;
 
@@ -169,6 +185,8 @@ void WexoAppBase::DestroyFramework() {
   if (versionModule_ != nullptr) w32::FreeLibrary(versionModule_);
   ddrawModule_ = dsoundModule_ = versionModule_ = nullptr;
 
+  // Registered dialogs leave the tree while the manager still exists.
+  dialogs_.reset();
   // Widgets still queued belong to no step any more.
   for (auto& entry : deleteQueue_) delete entry.second;
   deleteQueue_.clear();
@@ -183,8 +201,50 @@ WidgetManager* WexoAppBase::GetToolkitWidgetManager() {
   return toolkit != nullptr ? &toolkit->mManager : nullptr;
 }
 
-void WexoAppBase::RemoveDialog(int) {
-  // No dialog is registered with the application yet.
+Dialog* WexoAppBase::BuildDialog(int id, bool modal, const std::string& header,
+                                 const std::string& lines, const std::string& footer,
+                                 int buttonMode) {
+  return new Dialog(id, modal, header, lines, footer, buttonMode);
+}
+
+Dialog* WexoAppBase::ShowNewDialog(int id, bool modal, const std::string& header,
+                                   const std::string& lines, const std::string& footer,
+                                   int buttonMode) {
+  return dialogs_ != nullptr
+             ? dialogs_->ShowNewDialog(id, modal, header, lines, footer, buttonMode)
+             : nullptr;
+}
+
+Dialog* WexoAppBase::GetDialog(int id) const {
+  return dialogs_ != nullptr ? dialogs_->GetDialog(id) : nullptr;
+}
+
+void WexoAppBase::AddDialog(Dialog* dialog) {
+  if (dialog != nullptr) AddDialog(dialog->mId, dialog);
+}
+
+void WexoAppBase::AddDialog(int id, Dialog* dialog) {
+  if (dialog == nullptr) return;
+  // After teardown nobody would ever delete it.
+  if (dialogs_ == nullptr) {
+    delete dialog;
+    return;
+  }
+  dialogs_->AddDialog(id, dialog);
+}
+
+bool WexoAppBase::RemoveDialog(Dialog* dialog) {
+  return dialog != nullptr && RemoveDialog(dialog->mId, true, true);
+}
+
+bool WexoAppBase::RemoveDialog(int id, bool removeWidget, bool deleteIt) {
+  return dialogs_ != nullptr && dialogs_->RemoveDialog(id, removeWidget, deleteIt);
+}
+
+void WexoAppBase::RemoveDialog(int id) { RemoveDialog(id, true, true); }
+
+int WexoAppBase::GetDialogCount() const {
+  return dialogs_ != nullptr ? dialogs_->GetDialogCount() : 0;
 }
 
 void WexoAppBase::DestroyAndDelete(int flags) {

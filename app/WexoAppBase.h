@@ -27,6 +27,8 @@
 namespace Wexo {
 
 class DDInterface;
+class Dialog;
+class DialogRegistry;
 class Image;
 class WidgetManager;
 class MemoryImage;
@@ -138,6 +140,23 @@ class WexoAppBase : public ButtonListener,
   // ---- DialogListener ------------------------------------------------------------------------
   void OnDialogButtonPressed(int dialogId, int buttonId) override;
   void OnDialogButtonReleased(int dialogId, int buttonId) override;
+
+  // ---- Framework dialogs, by id ---------------------------------------------------------------
+  // A new dialog with these arguments; an application overrides it to build its own kind.
+  virtual Dialog* BuildDialog(int id, bool modal, const std::string& header,
+                              const std::string& lines, const std::string& footer,
+                              int buttonMode);
+  // Replaces any dialog open under the id by a new one from `BuildDialog`.
+  Dialog* ShowNewDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                        const std::string& footer, int buttonMode);
+  Dialog* GetDialog(int id) const;
+  // The application owns an added dialog until it is removed.
+  void AddDialog(Dialog* dialog);
+  void AddDialog(int id, Dialog* dialog);
+  bool RemoveDialog(Dialog* dialog);
+  // False when no dialog has the id.
+  bool RemoveDialog(int id, bool removeWidget, bool deleteIt);
+  int GetDialogCount() const;
 
   // ---- What the widget toolkit needs (AppLink) ------------------------------------------------
   void RemoveDialog(int id) override;
@@ -408,6 +427,7 @@ class WexoAppBase : public ButtonListener,
   CriticalSection critSect_;
   std::unique_ptr<AppWidgetManager> ownedWidgetManager_;
   std::unique_ptr<DemoLink> ownedDemo_;
+  std::unique_ptr<DialogRegistry> dialogs_;
   w32::HMODULE versionModule_ = nullptr;
   w32::HMODULE ddrawModule_ = nullptr;
   w32::HMODULE dsoundModule_ = nullptr;

@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/DialogRegistry.h"
 #include "app/WexoAppBase.h"
 #include "tests/support/app/AppTestKit.h"
+#include "widgets/AppLink.h"
 #include "widgets/Dialog.h"
 #include "widgets/WidgetManager.h"
 
@@ -136,6 +138,108 @@ TEST_F(Dialogs, StandardButtonsReachTheApplicationAsShiftedIds) {
   }
   EXPECT_EQ(buttons.pressed, (std::vector<int>{2101, 3101}));
   EXPECT_EQ(buttons.released, (std::vector<int>{2101, 3101}));
+}
+
+// The application keeps its own registry and builds through its own `BuildDialog`.
+class BuildingApp : public HookApp {
+ public:
+  Wexo::Dialog* BuildDialog(int id, bool modal, const std::string&, const std::string&,
+                            const std::string&, int) override {
+    built.push_back(id);
+    return new WatchedDialog(id, modal, counter);
+  }
+  std::vector<int> built;
+  int deaths = 0;
+  int* counter = &deaths;
+};
+
+class AppDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app->width = 800;
+    app->height = 600;
+    app->loaderFinished = true;
+  }
+  Wexo::WidgetManager& manager() { return *app->GetToolkitWidgetManager(); }
+
+  wexo_test::AppSandbox sandbox;
+  std::unique_ptr<BuildingApp> app = std::make_unique<BuildingApp>();
+};
+
+TEST_F(AppDialogs, TheApplicationRegistersPlacesAndReplacesDialogsById) {
+  Wexo::Dialog* first = app->ShowNewDialog(4, false, "H", "L", "", 2);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(app->built, (std::vector<int>{4}));
+  EXPECT_EQ(app->GetDialog(4), first);
+  EXPECT_EQ(first->mParent, &manager());
+  EXPECT_EQ(first->mX, 200);
+  EXPECT_EQ(first->mY, 120);
+  EXPECT_EQ(first->mWidth, 400);
+
+  Wexo::Dialog* second = app->ShowNewDialog(4, false, "H", "L", "", 2);
+  EXPECT_EQ(app->GetDialog(4), second);
+  EXPECT_EQ(app->GetDialogCount(), 1);
+  EXPECT_EQ(first->mParent, nullptr);
+  EXPECT_EQ(app->deaths, 0);
+  app->DeleteQueuedWidgets();
+  EXPECT_EQ(app->deaths, 1);
+
+  // A dialog made elsewhere is registered under its own id or the one given.
+  auto* own = new WatchedDialog(9, false, &app->deaths);
+  app->AddDialog(own);
+  auto* renamed = new WatchedDialog(10, false, &app->deaths);
+  app->AddDialog(11, renamed);
+  EXPECT_EQ(app->GetDialog(9), own);
+  EXPECT_EQ(app->GetDialog(11), renamed);
+  EXPECT_EQ(app->GetDialog(10), nullptr);
+  EXPECT_EQ(app->GetDialogCount(), 3);
+
+  EXPECT_TRUE(app->RemoveDialog(own));
+  EXPECT_TRUE(app->RemoveDialog(11, false, false));
+  EXPECT_EQ(renamed->mParent, &manager());
+  app->DeleteQueuedWidgets();
+  EXPECT_EQ(app->deaths, 2);
+  manager().RemoveWidget(renamed);
+  delete renamed;
+  EXPECT_EQ(app->deaths, 3);
+}
+
+TEST_F(AppDialogs, TheToolkitRemovesADialogThroughTheApplicationLink) {
+  ASSERT_EQ(Wexo::gAppLink, app.get());
+  Wexo::Widget* baseBefore = manager().mBaseModalWidget;
+  Wexo::Dialog* modal = app->ShowNewDialog(101, true, "H", "L", "", 1);
+  EXPECT_EQ(manager().mBaseModalWidget, modal);
+  EXPECT_EQ(app->opened, 1);
+
+  Wexo::gAppLink->RemoveDialog(101);
+  EXPECT_EQ(app->GetDialog(101), nullptr);
+  EXPECT_EQ(app->GetDialogCount(), 0);
+  EXPECT_EQ(app->closed, 1);
+  EXPECT_EQ(manager().mBaseModalWidget, baseBefore);
+  EXPECT_EQ(modal->mParent, nullptr);
+  EXPECT_EQ(app->deaths, 0);
+  app->DeleteQueuedWidgets();
+  EXPECT_EQ(app->deaths, 1);
+
+  // Ids nobody has change nothing.
+  Wexo::gAppLink->RemoveDialog(101);
+  EXPECT_FALSE(app->RemoveDialog(101, true, true));
+  EXPECT_FALSE(app->RemoveDialog(static_cast<Wexo::Dialog*>(nullptr)));
+  app->AddDialog(nullptr);
+  EXPECT_EQ(app->GetDialogCount(), 0);
+  EXPECT_EQ(app->closed, 1);
+}
+
+TEST_F(AppDialogs, DialogsStillOpenDieWithTheApplication) {
+  int deaths = 0;
+  app->counter = &deaths;
+  app->ShowNewDialog(1, true, "H", "L", "", 1);
+  app->ShowNewDialog(2, false, "H", "L", "", 2);
+  // Removed, its deletion still queued when the application goes.
+  app->ShowNewDialog(3, false, "H", "L", "", 2);
+  EXPECT_TRUE(app->RemoveDialog(3, true, true));
+  app.reset();
+  EXPECT_EQ(deaths, 3);
 }
 
 }  // namespace
