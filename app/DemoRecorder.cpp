@@ -144,10 +144,15 @@ bool WalkDemoStream(const std::uint8_t* bytes, std::size_t size) {
   return true;
 }
 
-DemoRecorder::DemoRecorder(WexoAppBase& app) : app_(app) {}
+DemoRecorder::DemoRecorder(WexoAppBase& app) : app_(app) {
+  // Transfers of the running application record their results here and replay them from here.
+  ProcessHTTPTransfer().SetDemoLink(this);
+}
 
 DemoRecorder::~DemoRecorder() {
   if (crashWriterSet_) SetCrashDemoWriter(nullptr);
+  HTTPTransfer& transfer = ProcessHTTPTransfer();
+  if (transfer.GetDemoLink() == this) transfer.SetDemoLink(nullptr);
 }
 
 // ---- The file ---------------------------------------------------------------------------------

@@ -102,7 +102,9 @@ class HTTPTransfer {
   // The response body; read it once GetResult gave a final code.
   const std::string& GetContent() const { return content; }
 
+  // Set from the thread that polls the transfer; the worker never reads it.
   void SetDemoLink(HTTPDemoLink* link) { demo_ = link; }
+  HTTPDemoLink* GetDemoLink() const { return demo_; }
 
   std::int32_t transferId = 0;
   std::string scheme;
@@ -134,7 +136,8 @@ class HTTPTransfer {
   HTTPDemoLink* demo_ = nullptr;
 };
 
-// The transfer of the process (the crash reporter's).
+// The transfer of the process (the crash reporter's). The application's demo recorder links
+// itself to it for as long as it lives.
 HTTPTransfer& ProcessHTTPTransfer();
 
 }  // namespace Wexo

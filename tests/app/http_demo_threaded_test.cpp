@@ -1,0 +1,105 @@
+// The process transfer on the application's own demo recorder: a recorded run writes its
+// results into the demo stream, and a replay of that file sees them at the same updates
+// without opening a socket.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/DemoRecorder.h"
+#include "app/HTTPTransfer.h"
+#include "platform/testing/faults.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/app/AppTestKit.h"
+
+namespace {
+
+using wexo_test::LoopbackReply;
+using wexo_test::LoopbackServer;
+
+struct UploadTo {
+  explicit UploadTo(const std::string& address) { Wexo::SetUploadAddress(address); }
+  ~UploadTo() { Wexo::SetUploadAddress(""); }
+};
+
+// A test application whose demo link is the real recorder.
+struct RecorderApp {
+  RecorderApp() {
+    auto link = std::make_unique<Wexo::DemoRecorder>(*app);
+    recorder = link.get();
+    app->SetDemoLink(std::move(link));
+    app->versionText = "1.0";
+  }
+  // The application writes a recording when it ends; these runs keep theirs in memory.
+  ~RecorderApp() { app->recording = false; }
+  RecorderApp(const RecorderApp&) = delete;
+  RecorderApp& operator=(const RecorderApp&) = delete;
+  std::unique_ptr<wexo_test::TestApp> app = std::make_unique<wexo_test::TestApp>();
+  Wexo::DemoRecorder* recorder = nullptr;
+};
+
+const std::string kRequest = "GET /x HTTP/1.1\r\nHost: here\r\n\r\n";
+
+}  // namespace
+
+TEST(HttpDemo, ApplicationRecorderRecordsAndReplaysTheProcessTransfer) {
+  wexo_test::AppSandbox sandbox;
+  Wexo::HTTPTransfer& transfer = Wexo::ProcessHTTPTransfer();
+  std::vector<std::pair<int, int>> seen;  // (update, result) wherever the result changed
+  std::int32_t recordedId = 0;
+  std::vector<std::uint8_t> file;
+  {
+    RecorderApp recording;
+    ASSERT_EQ(transfer.GetDemoLink(), recording.recorder);
+    LoopbackServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+                            LoopbackReply::End::Hang}});
+    UploadTo address("127.0.0.1:" + std::to_string(server.Port()));
+    recording.app->recording = true;
+    transfer.SendRequest(kRequest);
+    recordedId = transfer.transferId;
+    int last = Wexo::kHTTPIdle;
+    for (int update = 1; update < 4000; ++update) {
+      recording.app->updateCount = update;
+      const int result = transfer.GetResult();
+      if (result != last) seen.emplace_back(update, result);
+      last = result;
+      if (result != Wexo::kHTTPInProgress) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(last, Wexo::kHTTPCompleted);
+    ASSERT_EQ(seen.size(), 2u);
+    file = recording.recorder->BuildDemoFile();
+    transfer.Reset();
+  }
+  // The recorder is gone: the transfer no longer points at it.
+  EXPECT_EQ(transfer.GetDemoLink(), nullptr);
+
+  RecorderApp player;
+  player.app->playingDemo = true;
+  std::string error;
+  ASSERT_TRUE(player.recorder->ParseDemoFile(file.data(), file.size(), error)) << error;
+  w32::testing::CountSockets sockets;
+  UploadTo address("127.0.0.1:9");
+  transfer.SendRequest(kRequest);
+  // A fresh process counts its ids from the same start; here the counter has moved on.
+  transfer.transferId = recordedId;
+  std::vector<std::pair<int, int>> replayed;
+  int last = Wexo::kHTTPIdle;
+  for (int update = 1; update <= seen.back().first + 5; ++update) {
+    player.app->updateCount = update;
+    const int result = transfer.GetResult();
+    if (result != last) replayed.emplace_back(update, result);
+    last = result;
+  }
+  EXPECT_EQ(replayed, seen);
+  EXPECT_EQ(transfer.GetContent(), "hello");
+  EXPECT_EQ(sockets.Created(), 0);
+  EXPECT_TRUE(player.recorder->StreamEnded());
+  transfer.Reset();
+}
