@@ -435,11 +435,15 @@ std::string HandleCrash(const CrashInput& input, WexoAppBase* app) {
   std::string demoPath;
   bool demoAttached = false;
   if (app != nullptr) {
-    if (app->recording && gDemoWriter != nullptr) {
+    // A recording that has not written its first record has not registered yet: its own
+    // recorder still ends and writes it.
+    CrashDemoWriter* writer =
+        gDemoWriter != nullptr ? gDemoWriter : dynamic_cast<CrashDemoWriter*>(app->demo);
+    if (app->recording && writer != nullptr) {
       // Other threads may still be recording: stop them before the stream is ended.
-      gDemoWriter->FreezeRecording();
-      gDemoWriter->WriteEndRecord();
-      demoAttached = gDemoWriter->WriteDemoFile(app->demoFileName);
+      writer->FreezeRecording();
+      writer->WriteEndRecord();
+      demoAttached = writer->WriteDemoFile(app->demoFileName);
       demoPath = app->demoFileName;
     }
     const std::string extra = app->GetExtraCrashInfo();

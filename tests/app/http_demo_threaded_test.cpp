@@ -93,6 +93,12 @@ TEST(HttpDemo, ApplicationRecorderRecordsAndReplaysTheProcessTransfer) {
   int last = Wexo::kHTTPIdle;
   for (int update = 1; update <= seen.back().first + 5; ++update) {
     player.app->updateCount = update;
+    if (update == seen.back().first) {
+      // A due record of another transfer is left whole for that transfer.
+      transfer.transferId = recordedId + 1;
+      EXPECT_EQ(transfer.GetResult(), Wexo::kHTTPInProgress);
+      transfer.transferId = recordedId;
+    }
     const int result = transfer.GetResult();
     if (result != last) replayed.emplace_back(update, result);
     last = result;
