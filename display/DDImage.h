@@ -34,6 +34,25 @@ class DDImage : public MemoryImage, public ImageSurface {
   std::uint32_t* GetPixels() override;
   bool ConvertToPalette() override;
 
+  // Fills and lines go straight into the surface when the image can live there without a
+  // colour key and nothing draws through Direct3D; otherwise through the memory pixels.
+  void FillRect(const Rect& rect, const Color& color, int drawMode) override;
+  void DrawLine(double x1, double y1, double x2, double y2, const Color& color,
+                int drawMode) override;
+  void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
+                      int drawMode) override;
+
+  // Software drawing into the locked surface. The caller clips to the image.
+  virtual void SoftFillRect(const Rect& rect, const Color& color);
+  virtual void SoftFillRectAdditive(const Rect& rect, const Color& color);
+  virtual void SoftDrawLine(double x1, double y1, double x2, double y2, const Color& color);
+  virtual void SoftDrawLineAdditive(double x1, double y1, double x2, double y2,
+                                    const Color& color);
+  virtual void SoftDrawLineSmooth(double x1, double y1, double x2, double y2,
+                                  const Color& color);
+  // An anti-aliased additive line draws nothing in software.
+  virtual void SoftDrawLineSmoothAdditive(double, double, double, double, const Color&) {}
+
   void SetPreferVideoMemory(bool prefer);
   bool ApplyColorKey();
 
@@ -82,6 +101,12 @@ class DDImage : public MemoryImage, public ImageSurface {
   bool mSurfaceStale = false;
 
  private:
+  // The image may be drawn on its surface in software now.
+  bool CanDrawOnSurface();
+  // Makes and locks the surface for a software draw; false when nothing may be drawn.
+  bool BeginSoftDraw(bool honourNoSoftwareDraw);
+  void SoftLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
+                bool smooth);
   void ReleaseSurface();
   // Fills the freshly locked surface from the 32-bit pixels; false when no key can be found.
   bool FillSurface();

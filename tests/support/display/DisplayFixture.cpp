@@ -1,5 +1,9 @@
 #include "tests/support/display/DisplayFixture.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "platform/w32/user.h"
 
 namespace display_test {
@@ -47,6 +51,16 @@ bool SurfaceDisplay::Open(bool withVersion7) {
   format.dwSize = w32::DDSURFACEDESC2_SIZE;
   if (d.mPrimarySurface->GetSurfaceDesc(&format) != w32::DD_OK) return false;
   d.MeasurePixelFormat(format.ddpfPixelFormat);
+  // The saturation tables of the additive drawing, as the set-up makes them.
+  auto table = [](int bits) {
+    const std::int32_t max = bits > 0 && bits <= 16 ? (std::int32_t{1} << bits) - 1 : 0;
+    std::vector<std::int32_t> t(static_cast<std::size_t>(2 * max + 1));
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = std::min(static_cast<std::int32_t>(i), max);
+    return t;
+  };
+  d.mRedAddTable = table(d.mRedBits);
+  d.mGreenAddTable = table(d.mGreenBits);
+  d.mBlueAddTable = table(d.mBlueBits);
   return true;
 }
 
