@@ -42,6 +42,10 @@ class DDImage : public MemoryImage, public ImageSurface {
   void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
                       int drawMode) override;
 
+  void FillCoverageSpans(const Span* spans, int count, const Color& color, int drawMode,
+                         const unsigned char* coverage, int coverX, int coverY,
+                         int coverRowLength, int coverHeight) override;
+
   // Software drawing into the locked surface. The caller clips to the image.
   virtual void SoftFillRect(const Rect& rect, const Color& color);
   virtual void SoftFillRectAdditive(const Rect& rect, const Color& color);
@@ -101,6 +105,8 @@ class DDImage : public MemoryImage, public ImageSurface {
   bool mSurfaceStale = false;
 
  private:
+  // The last software draw reached the locked surface; the memory forms go only then.
+  bool mSoftDrew = false;
   // The image may be drawn on its surface in software now.
   bool CanDrawOnSurface();
   // Makes and locks the surface for a software draw; false when nothing may be drawn.

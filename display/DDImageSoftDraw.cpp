@@ -152,7 +152,10 @@ void StepLine(double x1, double y1, double x2, double y2, Put put) {
   }
   // Every column or row up to the end must be a pixel position.
   int base = 0, last = 0;
-  if (!Trunc(eu, last) || last == 0x7FFFFFFF || !Trunc(2 * DW - DU, base) || !Trunc((sw - wi) * incE + base, err)) return;
+  if (!Trunc(eu, last) || last == 0x7FFFFFFF || !Trunc(2 * DW - DU, base) ||
+      !Trunc((sw - wi) * incE + base, err)) {
+    return;
+  }
   auto emit = [&](int u, int w) { xMajor ? put(u, w) : put(w, u); };
   emit(ui, wi);
   for (double c = static_cast<double>(ui) + 1; c <= eu; c += 1) {
@@ -177,8 +180,9 @@ bool DDImage::CanDrawOnSurface() {
 
 bool DDImage::BeginSoftDraw(bool honourNoSoftwareDraw) {
   if (honourNoSoftwareDraw && mNoSoftwareDraw) return false;
-  if (GetSurface() == nullptr) return false;
-  return LockSurface();
+  if (GetSurface() == nullptr || !LockSurface()) return false;
+  mSoftDrew = true;
+  return true;
 }
 
 void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
@@ -186,14 +190,13 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
     MemoryImage::FillRect(rect, color, drawMode);
     return;
   }
+  mSoftDrew = false;
   if (drawMode == DRAWMODE_NORMAL) {
     SoftFillRect(rect, color);
   } else if (drawMode == DRAWMODE_ADDITIVE) {
     SoftFillRectAdditive(rect, color);
-  } else {
-    return;
   }
-  FreeMemoryBits();
+  if (mSoftDrew) FreeMemoryBits();
 }
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color,
@@ -241,17 +244,60 @@ void DDImage::SoftLine(double x1, double y1, double x2, double y2, const Color& 
     MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
     return;
   }
+  mSoftDrew = false;
   if (drawMode == DRAWMODE_NORMAL) {
     smooth ? SoftDrawLineSmooth(x1, y1, x2, y2, color) : SoftDrawLine(x1, y1, x2, y2, color);
   } else if (drawMode == DRAWMODE_ADDITIVE) {
-    if (smooth) {
-      SoftDrawLineSmoothAdditive(x1, y1, x2, y2, color);
-      return;
-    }
-    SoftDrawLineAdditive(x1, y1, x2, y2, color);
-  } else {
+    smooth ? SoftDrawLineSmoothAdditive(x1, y1, x2, y2, color)
+           : SoftDrawLineAdditive(x1, y1, x2, y2, color);
+  }
+  if (mSoftDrew) FreeMemoryBits();
+}
+
+void DDImage::FillCoverageSpans(const Span* spans, int count, const Color& color, int drawMode,
+                                const unsigned char* coverage, int coverX, int coverY,
+                                int coverRowLength, int coverHeight) {
+  if (IsScreenSurface() || !CanDrawOnSurface()) {
+    MemoryImage::FillCoverageSpans(spans, count, color, drawMode, coverage, coverX, coverY,
+                                   coverRowLength, coverHeight);
     return;
   }
+  if (spans == nullptr || coverage == nullptr || count <= 0) return;
+  if (!BeginSoftDraw(false)) return;
+  SoftSurface s;
+  if (s.Open(mLockedSurfaceDesc)) {
+    std::uint32_t colour[3];
+    for (int i = 0; i < 3; ++i) colour[i] = ((s.masks[i] * Channel(color, i)) >> 8) & s.masks[i];
+    const std::uint32_t alpha = Alpha(color);
+    // The coverage bytes the caller says it has, when it says so.
+    const std::int64_t coverSize =
+        coverHeight > 0 && coverRowLength > 0
+            ? static_cast<std::int64_t>(coverHeight) * coverRowLength
+            : INT64_MAX;
+    for (int n = 0; n < count; ++n) {
+      const Span& span = spans[n];
+      if (span.mWidth <= 0 || span.mY < 0 || span.mY >= s.height) continue;
+      const std::int64_t rowBase =
+          (static_cast<std::int64_t>(span.mY) - coverY) * coverRowLength - coverX;
+      const std::int64_t first = std::max<std::int64_t>(span.mX, 0);
+      const std::int64_t end =
+          std::min<std::int64_t>(static_cast<std::int64_t>(span.mX) + span.mWidth, s.width);
+      for (std::int64_t x = first; x < end; ++x) {
+        const std::int64_t index = rowBase + x;
+        if (index < 0 || index >= coverSize) continue;
+        const std::uint32_t a = ((std::uint32_t{coverage[index]} + 1) * alpha) >> 8;
+        const int px = static_cast<int>(x);
+        const std::uint32_t d = s.Get(px, span.mY);
+        std::uint32_t out = 0;
+        for (int i = 0; i < 3; ++i) {
+          const std::uint32_t m = s.masks[i];
+          out += ((colour[i] * a + (d & m) * (256 - a)) >> 8) & m;
+        }
+        s.Set(px, span.mY, out);
+      }
+    }
+  }
+  UnlockSurface();
   FreeMemoryBits();
 }
 

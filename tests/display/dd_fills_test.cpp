@@ -341,6 +341,56 @@ TEST(DDFills, SmoothLinesMixTheDocumentedCoverages) {
   }
 }
 
+std::uint32_t RefCoverage(const Format& f, const Color& c, std::uint32_t d, std::uint32_t cov) {
+  const std::uint64_t a = ((cov + 1) * static_cast<std::uint64_t>(c.GetAlpha())) >> 8;
+  std::uint64_t out = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::uint64_t m = f.mask[i];
+    const std::uint64_t bits = (m * Chan(c, i) >> 8) & m;
+    out |= ((bits * a + (d & m) * (256 - a)) >> 8) & m;
+  }
+  return static_cast<std::uint32_t>(out);
+}
+
+TEST(DDFills, CoverageSpansBlendByTheirCoverageBytes) {
+  // Coverage rows for the box (1, 1) .. (4, 3), three bytes of row padding.
+  constexpr int kRow = 7;
+  std::vector<unsigned char> cover(kRow * 3);
+  for (std::size_t i = 0; i < cover.size(); ++i) cover[i] = static_cast<unsigned char>(i * 37);
+  cover[0] = 0;
+  cover[1] = 255;
+  const Wexo::Span spans[] = {{1, 1, 4}, {2, 2, 2}, {3, 1, 0}, {3, 3, 1}};
+  for (const Format& f : kFormats) {
+    for (const Color& c :
+         {Color::White, Color(0x40, 0x90, 0x10, 255), Color(0xC0, 0x20, 0x70, 99)}) {
+      SCOPED_TRACE(std::string(f.name) + " alpha " + std::to_string(c.GetAlpha()));
+      Scene s(f);
+      std::vector<std::uint32_t> expected = s.before;
+      for (const Wexo::Span& span : spans) {
+        for (int x = span.mX; x < span.mX + span.mWidth; ++x) {
+          std::uint32_t& p = expected[static_cast<std::size_t>(span.mY * kW + x)];
+          p = RefCoverage(f, c, p, cover[static_cast<std::size_t>((span.mY - 1) * kRow + x - 1)]);
+        }
+      }
+      s.image->FillCoverageSpans(spans, 4, c, Wexo::DRAWMODE_ADDITIVE, cover.data(), 1, 1, kRow,
+                                 3);
+      EXPECT_EQ(s.image->mBits, nullptr);
+      const std::vector<std::uint32_t> after = s.Raw();
+      EXPECT_EQ(after, expected);
+      // Coverage 0 leaves the pixel.
+      EXPECT_EQ(after[kW + 1], s.before[kW + 1] & (f.bits == 16 ? 0xFFFFu : 0xFFFFFFu));
+    }
+  }
+  Scene black(kFormats[0]);
+  const std::vector<std::uint32_t> zeros(kW * kH, 0xFF000000u);
+  black.image->SetPixels(zeros.data(), kW, kH);
+  const Wexo::Span one{0, 0, 1};
+  const unsigned char full = 255;
+  black.image->FillCoverageSpans(&one, 1, Color::White, 0, &full, 0, 0, 1, 1);
+  // Opaque white packs to 30, 62, 30, and full coverage keeps 255/256 of it over black.
+  EXPECT_EQ(black.Raw()[0], (29u << 11) | (61u << 5) | 29u);
+}
+
 TEST(DDFills, AnAdditiveSmoothLineDrawsNothingAndKeepsTheImage) {
   Scene s(kFormats[0]);
   ASSERT_NE(s.image->GetPixels(), nullptr);
@@ -388,6 +438,12 @@ TEST(DDFills, ARefusedLockDrawsNothingAndKeepsTheMemoryPixels) {
       s.image->SoftDrawLine(0, 0, 4, 3, Color::White);
       s.image->SoftDrawLineAdditive(0, 0, 4, 3, Color::White);
       s.image->SoftDrawLineSmooth(0, 0, 4, 3, Color::White);
+      // Through the drawing calls the memory forms stay too.
+      s.image->FillRect(Rect(0, 0, kW, kH), Color::White, Wexo::DRAWMODE_NORMAL);
+      s.image->DrawLine(0, 0, 4, 3, Color::White, Wexo::DRAWMODE_ADDITIVE);
+      const Wexo::Span span{1, 0, kW};
+      const unsigned char cover[kW] = {255, 255, 255, 255, 255, 255};
+      s.image->FillCoverageSpans(&span, 1, Color::White, 0, cover, 0, 1, kW, 1);
       EXPECT_EQ(s.image->mLockCount, 0);
       EXPECT_GT(lockFails.Failures(), 0);
     }
