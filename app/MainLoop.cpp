@@ -70,6 +70,8 @@ bool WexoAppBase::AppStep(bool& updated) {
       stepState = 3;
     } else {
       debugStepMode = 2;
+      // The one update sees the input recorded for it, as a free-running update would.
+      if (playingDemo) demo->PlayDemoInput(*this);
       RunUpdate();
       TickFraction(1.0);
       DrawDirtyWidgets();

@@ -123,7 +123,8 @@ class WexoAppBase : public ButtonListener,
   virtual void AppGotFocus() {}
   virtual void AppLostFocus() {}
   virtual bool SwallowsAltKey(int character);
-  virtual bool HandleDebugKey(int) { return false; }
+  // The developer keys; true when the key was consumed.
+  virtual bool HandleDebugKey(int key);
   virtual bool KeyDownHook(int, bool, bool) { return false; }
   virtual void CloseRequestHook() {}
   virtual void ReservedHook() {}
@@ -370,6 +371,11 @@ class WexoAppBase : public ButtonListener,
   bool mutedForJump = false;
   int debugStepMode = 0;
   std::uint32_t loopStartTime = 0;
+  // Developer overlays: shown, kind (0 frame rate, 1 mouse position), and a request to restart
+  // the frame-rate measurement at the next drawing.
+  bool overlayShown = false;
+  int overlayKind = 0;
+  bool fpsResetRequested = false;
 
   // ---- Fields: loading ----------------------------------------------------------------------
   std::atomic<bool> loaderStarted{false};
@@ -400,6 +406,7 @@ class WexoAppBase : public ButtonListener,
   // ---- Fields: window procedure -------------------------------------------------------------
   bool ctrlDown = false;
   bool altDown = false;
+  bool shiftDown = false;
   bool iconic = false;
   bool disabled = false;
   bool hasFocus = true;

@@ -121,11 +121,13 @@ w32::LRESULT WexoAppBase::ProcessWindowMessage(w32::HWND window, w32::UINT messa
   if (IsKeyDown(message) || IsKeyUp(message)) {
     if (key == w32::VK_CONTROL) ctrlDown = IsKeyDown(message);
     if (key == w32::VK_MENU) altDown = IsKeyDown(message);
+    if (key == w32::VK_SHIFT) shiftDown = IsKeyDown(message);
     if (IsKeyDown(message) && KeyDownHook(key, ctrlDown, altDown)) return 0;
   }
   if (playingDemo) {
     if (message == w32::WM_CHAR) demo->PlaybackChar(key);
-    if (message == w32::WM_KEYDOWN) HandleDebugKey(key);
+    // F10 and Alt combinations arrive as system key-downs.
+    if (IsKeyDown(message)) HandleDebugKey(key);
   }
 
   bool admit = true;
@@ -368,6 +370,7 @@ void WexoAppBase::ClearKeyStates() {
   widgetManager->ClearHeldKeys();
   ctrlDown = false;
   altDown = false;
+  shiftDown = false;
 }
 
 bool WexoAppBase::SwallowsAltKey(int character) {
