@@ -53,7 +53,9 @@ TEST_F(DebugKeys, F10StepsOneUpdateAtATimeAndItsModifiersChangeTheTiming) {
   Steps(50);
   EXPECT_TRUE(Press(w32::VK_F10));
   for (int press = 0; press < 3; ++press) {
-    if (press > 0) EXPECT_TRUE(Press(w32::VK_F10));
+    if (press > 0) {
+      EXPECT_TRUE(Press(w32::VK_F10));
+    }
     EXPECT_EQ(Steps(200), std::make_pair(1, 1)) << "press " << press;
   }
 
@@ -87,7 +89,9 @@ TEST_F(DebugKeys, F3SwitchesAndStepsTheOverlays) {
     app->fpsResetRequested = false;
     EXPECT_FALSE(Press(w32::VK_F3, cases[i].shift)) << i;
     EXPECT_EQ(app->overlayShown, cases[i].shown) << i;
-    if (cases[i].shown) EXPECT_EQ(app->overlayKind, cases[i].kind) << i;
+    if (cases[i].shown) {
+      EXPECT_EQ(app->overlayKind, cases[i].kind) << i;
+    }
     EXPECT_EQ(app->fpsResetRequested, cases[i].shown) << i;
     EXPECT_EQ(app->widgets().Count("InvalidateAll"), ++invalidations) << i;
   }
