@@ -21,6 +21,20 @@
 
 namespace w32::dx {
 
+// The layer's objects start with one reference and delete themselves when the last goes.
+template <class Object>
+ULONG DropReference(std::atomic<ULONG>& refs, Object* object) {
+  const ULONG left = --refs;
+  if (left == 0) delete object;
+  return left;
+}
+
+// For objects that answer no interface but their own.
+inline HRESULT NoOtherInterface(void** object) {
+  if (object != nullptr) *object = nullptr;
+  return E_NOINTERFACE;
+}
+
 // A surface's pixel format, checked once when the surface is made.
 struct Format {
   int bits = 32;
@@ -124,6 +138,8 @@ class Clipper final : public IDirectDrawClipper {
 
  private:
   ~Clipper();
+  template <class Object>
+  friend ULONG DropReference(std::atomic<ULONG>& refs, Object* object);
   std::atomic<ULONG> refs_{1};
   std::atomic<HWND> window_{nullptr};
 };
@@ -141,6 +157,8 @@ class Palette final : public IDirectDrawPalette {
 
  private:
   ~Palette();
+  template <class Object>
+  friend ULONG DropReference(std::atomic<ULONG>& refs, Object* object);
   std::atomic<ULONG> refs_{1};
   std::mutex lock_;
   PALETTEENTRY entries_[256];
@@ -306,6 +324,8 @@ class DirectDraw final : public IDirectDraw7 {
 
  private:
   ~DirectDraw();
+  template <class Object>
+  friend ULONG DropReference(std::atomic<ULONG>& refs, Object* object);
   HRESULT Create(const DDSURFACEDESC2& desc, IDirectDrawSurface7** surface);
   // The display's format and size now: the mode's in full screen, else the desktop's.
   void Current(int* width, int* height, Format* format);

@@ -104,18 +104,11 @@ Format FormatOfDepth(int bits) {
 Clipper::Clipper() { ++LiveClippers(); }
 Clipper::~Clipper() { --LiveClippers(); }
 
-HRESULT Clipper::QueryInterface(REFIID, void** object) {
-  if (object != nullptr) *object = nullptr;
-  return E_NOINTERFACE;
-}
+HRESULT Clipper::QueryInterface(REFIID, void** object) { return NoOtherInterface(object); }
 
 ULONG Clipper::AddRef() { return ++refs_; }
 
-ULONG Clipper::Release() {
-  const ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
+ULONG Clipper::Release() { return DropReference(refs_, this); }
 
 HRESULT Clipper::SetHWnd(DWORD flags, HWND window) {
   HRESULT hr = TakeFault(DDCall::SetHWnd);
@@ -141,18 +134,11 @@ Palette::Palette(const PALETTEENTRY* entries) {
 }
 Palette::~Palette() { --LivePalettes(); }
 
-HRESULT Palette::QueryInterface(REFIID, void** object) {
-  if (object != nullptr) *object = nullptr;
-  return E_NOINTERFACE;
-}
+HRESULT Palette::QueryInterface(REFIID, void** object) { return NoOtherInterface(object); }
 
 ULONG Palette::AddRef() { return ++refs_; }
 
-ULONG Palette::Release() {
-  const ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
+ULONG Palette::Release() { return DropReference(refs_, this); }
 
 HRESULT Palette::GetEntries(DWORD flags, DWORD base, DWORD count, PALETTEENTRY* entries) {
   if (flags != 0 || entries == nullptr || base > 256 || count > 256 - base) {
@@ -205,11 +191,7 @@ HRESULT DirectDraw::QueryInterface(REFIID iid, void** object) {
 
 ULONG DirectDraw::AddRef() { return ++refs_; }
 
-ULONG DirectDraw::Release() {
-  const ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
+ULONG DirectDraw::Release() { return DropReference(refs_, this); }
 
 void DirectDraw::Current(int* width, int* height, Format* format) {
   std::lock_guard guard(lock_);
