@@ -29,6 +29,14 @@ Window* Find(HWND window) {
   return s.found;
 }
 
+// One state flag of a window, read under the lock; FALSE for a window that does not exist.
+BOOL WindowFlag(HWND window, bool Window::*flag) {
+  State& s = Get();
+  std::lock_guard guard(s.lock);
+  Window* w = Find(window);
+  return w && w->*flag ? TRUE : FALSE;
+}
+
 std::vector<HWND> TopLevelWindows() {
   State& s = Get();
   std::vector<const Window*> list;
@@ -407,26 +415,11 @@ BOOL IsWindow(HWND window) {
   return Find(window) ? TRUE : FALSE;
 }
 
-BOOL IsWindowVisible(HWND window) {
-  State& s = Get();
-  std::lock_guard guard(s.lock);
-  Window* w = Find(window);
-  return w && w->visible ? TRUE : FALSE;
-}
+BOOL IsWindowVisible(HWND window) { return WindowFlag(window, &Window::visible); }
 
-BOOL IsIconic(HWND window) {
-  State& s = Get();
-  std::lock_guard guard(s.lock);
-  Window* w = Find(window);
-  return w && w->minimized ? TRUE : FALSE;
-}
+BOOL IsIconic(HWND window) { return WindowFlag(window, &Window::minimized); }
 
-BOOL IsZoomed(HWND window) {
-  State& s = Get();
-  std::lock_guard guard(s.lock);
-  Window* w = Find(window);
-  return w && w->maximized ? TRUE : FALSE;
-}
+BOOL IsZoomed(HWND window) { return WindowFlag(window, &Window::maximized); }
 
 BOOL ShowWindow(HWND window, int command) {
   State& s = Get();
@@ -545,12 +538,7 @@ BOOL EnableWindow(HWND window, BOOL enable) {
   return wasDisabled ? TRUE : FALSE;
 }
 
-BOOL IsWindowEnabled(HWND window) {
-  State& s = Get();
-  std::lock_guard guard(s.lock);
-  Window* w = Find(window);
-  return w && w->enabled ? TRUE : FALSE;
-}
+BOOL IsWindowEnabled(HWND window) { return WindowFlag(window, &Window::enabled); }
 
 BOOL SetWindowTextA(HWND window, LPCSTR text) {
   State& s = Get();
