@@ -73,7 +73,9 @@ TEST(HttpDemo, ApplicationRecorderRecordsAndReplaysTheProcessTransfer) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(last, Wexo::kHTTPCompleted);
-    ASSERT_EQ(seen.size(), 2u);
+    // "In progress" first, unless the worker had already finished by the first poll.
+    ASSERT_GE(seen.size(), 1u);
+    ASSERT_LE(seen.size(), 2u);
     file = recording.recorder->BuildDemoFile();
     transfer.Reset();
   }
