@@ -6,17 +6,25 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 fuzz_seconds=${WEXO_FUZZ_SECONDS:-20}
 werror=${WEXO_WERROR:-ON}
+# Line tables are enough for sanitizer and crash traces and keep the trees several times smaller.
+debug_flags=${WEXO_DEBUG_FLAGS:--g1}
+# Each tree is removed once its stage passed, so the whole run fits on a small disk; a failing
+# stage keeps its tree to look into. WEXO_KEEP_BUILDS=1 keeps them all.
+keep_builds=${WEXO_KEEP_BUILDS:-0}
+free_tree() { [ "$keep_builds" = 1 ] || rm -rf "$1"; }
 start_all=$SECONDS
 stage() { echo; echo "=== $1"; stage_start=$SECONDS; }
 done_stage() { echo "=== $1 took $((SECONDS - stage_start)) s"; }
 
 stage install
 bash "$root/scripts/install.sh"
+df -h "$root" | tail -n 1 | awk '{print "disk: " $4 " free of " $2}'
 done_stage install
 
 stage "asan build"
 cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWEXO_SANITIZE=asan \
-      -DWEXO_TESTS=ON -DWEXO_BENCH=ON -DWEXO_WERROR="$werror" >/dev/null
+      -DWEXO_TESTS=ON -DWEXO_BENCH=ON -DWEXO_WERROR="$werror" \
+      -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" >/dev/null
 cmake --build "$root/build/asan" -j "$jobs"
 done_stage "asan build"
 
@@ -24,11 +32,13 @@ stage "asan tests"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
+free_tree "$root/build/asan"
 done_stage "asan tests"
 
 stage "tsan build and threaded tests"
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWEXO_SANITIZE=tsan \
-      -DWEXO_TESTS=ON -DWEXO_BENCH=OFF -DWEXO_THREADED_ONLY=ON -DWEXO_WERROR="$werror" >/dev/null
+      -DWEXO_TESTS=ON -DWEXO_BENCH=OFF -DWEXO_THREADED_ONLY=ON -DWEXO_WERROR="$werror" \
+      -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" >/dev/null
 cmake --build "$root/build/tsan" -j "$jobs"
 # Address-space layout randomisation of newer kernels can break TSan's shadow mapping.
 tsan_run=()
@@ -37,11 +47,14 @@ if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/nu
 fi
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} "${tsan_run[@]}" \
   ctest --test-dir "$root/build/tsan" -L threaded --output-on-failure -j "$jobs" --no-tests=ignore
+free_tree "$root/build/tsan"
 done_stage "tsan build and threaded tests"
 
 stage "fuzz build and runs"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DWEXO_FUZZ=ON -DWEXO_TESTS=OFF -DWEXO_BENCH=OFF -DWEXO_WERROR="$werror" >/dev/null
+      -DWEXO_FUZZ=ON -DWEXO_TESTS=OFF -DWEXO_BENCH=OFF -DWEXO_WERROR="$werror" \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 $debug_flags -DNDEBUG" \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $debug_flags -DNDEBUG" >/dev/null
 cmake --build "$root/build/fuzz" -j "$jobs"
 seeds="$root/build/fuzz/seeds"
 rm -rf "$seeds"
