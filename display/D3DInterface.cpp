@@ -1,7 +1,5 @@
 #include "display/D3DInterface.h"
 
-#include "display/D3DTester.h"
-
 namespace Wexo {
 
 std::string gD3DLastError;
@@ -35,17 +33,6 @@ void D3DInterface::ReleaseImageTextures(MemoryImage*) { ++mReleaseImageTexturesC
 bool D3DInterface::CopyTexturesToBits(MemoryImage*) {
   ++mCopyTexturesToBitsCalls;
   return false;
-}
-
-void D3DTester::SetMemoryLimits(int minimumMb, int recommendedMb) {
-  mMinVideoMemoryMb = minimumMb;
-  mRecommendedVideoMemoryMb = recommendedMb;
-}
-
-void D3DTester::Run(w32::IDirectDraw7*, w32::HWND) {
-  ++mRuns;
-  mFirstTest = mRuns == 1;
-  mFailureReason = kNoRenderer;
 }
 
 }  // namespace Wexo
