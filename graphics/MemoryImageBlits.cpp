@@ -10,6 +10,7 @@
 #include "graphics/IntConvert.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/PixelBlend.h"
+#include "graphics/RotatedSampling.h"
 #include "graphics/SoftwareTriangles.h"
 #include "graphics/SourcePixels.h"
 #include "graphics/Trig.h"
@@ -21,28 +22,6 @@ namespace {
 std::uint32_t U(int v) { return static_cast<std::uint32_t>(v); }
 
 bool Finite(double v) { return std::isfinite(v); }
-
-// A 16.16 position moves by its step once per column; the 2 x 2 sample block must stay
-// inside a source side of n pixels. Narrows [start, end] to the columns where it does, or
-// answers false when the row has none.
-bool TrimAxis(std::int64_t p, std::int64_t step, std::int64_t n, bool lastEndRule,
-              std::int64_t& start, std::int64_t& end) {
-  const std::int64_t size = n << 16;
-  if (step < 0) {
-    if ((p >> 16) < 0) return false;
-    const std::int64_t t = (size - p - 0x27FFF) / step;
-    const std::int64_t e = lastEndRule ? -(p / step) : (0x7FFF - p) / step;
-    start = std::max(start, t);
-    end = std::min(end, e);
-  } else if (step > 0) {
-    if ((p >> 16) >= n - 1) return false;
-    start = std::max(start, (0x10000 - p) / step);
-    end = std::min(end, (size - p - 0x17FFF) / step);
-  } else if (p < 0 || p >= size - 0x10000) {
-    return false;
-  }
-  return true;
-}
 
 struct RotatedPen {
   bool additive;
@@ -62,14 +41,9 @@ inline void RotatedPixel(std::uint32_t& dst, const Px& px, std::size_t base, std
   const std::uint32_t p01 = px[i00 + pitch];
   const std::uint32_t p11 = px[i00 + pitch + 1];
   if (((p00 | p10 | p01 | p11) >> 24) == 0) return;
-  const std::uint32_t fu = (u & 0xFFFEu) + 1u;
-  const std::uint32_t fv = (v & 0xFFFEu) + 1u;
-  const std::uint32_t gu = 0x10000u - fu;
-  const std::uint32_t gv = 0x10000u - fv;
-  std::uint32_t a00 = (((gu * gv) >> 16) * ChannelA(p00)) >> 16;
-  std::uint32_t a10 = (((fu * gv) >> 16) * ChannelA(p10)) >> 16;
-  std::uint32_t a01 = (((gu * fv) >> 16) * ChannelA(p01)) >> 16;
-  std::uint32_t a11 = (((fu * fv) >> 16) * ChannelA(p11)) >> 16;
+  const BilinearShares share =
+      SampleShares(u, v, ChannelA(p00), ChannelA(p10), ChannelA(p01), ChannelA(p11));
+  std::uint32_t a00 = share.q00, a10 = share.q10, a01 = share.q01, a11 = share.q11;
   if (pen.tint && !pen.additive) {
     a00 = (a00 * pen.alpha) >> 8;
     a10 = (a10 * pen.alpha) >> 8;
@@ -200,17 +174,11 @@ void MemoryImage::PaintRotated(Image* src, float x, float y, const Rect& srcRect
       if (rowY >= mHeight) break;
       const float dy = static_cast<float>(rowY) - centerY - y;
       int uRow = 0, vRow = 0;
-      if (!TruncToInt(65536.0 * (static_cast<double>(dx) * c - static_cast<double>(dy) * s +
-                                 static_cast<double>(centerX)),
-                      uRow) ||
-          !TruncToInt(65536.0 * (static_cast<double>(dx) * s + static_cast<double>(dy) * c +
-                                 static_cast<double>(centerY)),
-                      vRow))
-        continue;
+      if (!RotatedRowStart(dx, dy, c, s, centerX, centerY, uRow, vRow)) continue;
       std::int64_t start = 0;
       std::int64_t end = last;
-      if (!TrimAxis(uRow, du, srcRect.mWidth, false, start, end) ||
-          !TrimAxis(vRow, dv, srcRect.mHeight, true, start, end))
+      if (!TrimRotatedRow(uRow, du, srcRect.mWidth, false, start, end) ||
+          !TrimRotatedRow(vRow, dv, srcRect.mHeight, true, start, end))
         continue;
       // Columns off the image are left out; the others keep the positions they would have.
       start = std::max<std::int64_t>(start, -static_cast<std::int64_t>(x0));
