@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/WexoAppBase.h"
+#include "display/D3DInterface.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "graphics/Graphics.h"
@@ -50,6 +51,11 @@ void WexoAppBase::UnregisterImage(MemoryImage* image) {
 
 void WexoAppBase::ReleaseImageTextures(MemoryImage* image) {
   if (display != nullptr) display->ReleaseImageTextures(image);
+}
+
+bool WexoAppBase::CopyTexturesToBits(MemoryImage* image) {
+  return display != nullptr && display->mD3DInterface != nullptr &&
+         display->mD3DInterface->CopyTexturesToBits(image);
 }
 
 bool WexoAppBase::IsHardwareDrawing() { return display != nullptr && display->mIs3D; }

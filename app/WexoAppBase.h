@@ -171,7 +171,7 @@ class WexoAppBase : public ButtonListener,
   void ReleaseImageTextures(MemoryImage* image) override;
   bool IsHardwareDrawing() override;
   NativeDisplay* GetNativeDisplay() override;
-  bool CopyTexturesToBits(MemoryImage*) override { return false; }
+  bool CopyTexturesToBits(MemoryImage* image) override;
   void RequestPooledImagePrune() override;
   bool IsScreenSurfaceImage(const Image* image) override;
   w32::HWND GetMainWindow() override { return mainWindow; }
@@ -187,6 +187,7 @@ class WexoAppBase : public ButtonListener,
   bool Hardware3DFromSettings() override { return hardware3DFromSettings; }
   void SetVSyncBroken(bool broken) override { vsyncBroken = broken; }
   bool StoreSettingString(const std::string& name, const std::string& text) override;
+  bool IsMinimized() override { return minimized; }
   void RecordOrReplayString(std::string& text) override;
   void RecordOrReplayBool(bool& flag) override;
 

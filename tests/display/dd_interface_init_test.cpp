@@ -225,15 +225,11 @@ TEST(DisplaySetUp, FullScreenWith3DIsWidenedToTheDesktopAspect) {
     t.display().mIs3D = c.is3D;
     wt::CaptureDebugOutput log;
     const int result = t.Init(false);
-    // 3D cannot be set up until the renderer exists.
-    EXPECT_EQ(result, c.is3D ? Wexo::RESULT_3D_FAIL : Wexo::RESULT_OK);
+    EXPECT_EQ(result, Wexo::RESULT_OK);
     Wexo::DDInterface& d = t.display();
     EXPECT_EQ(d.mPresentationRect, c.presentation);
     EXPECT_NE(log.Text().find(c.displayLine), std::string::npos) << log.Text();
-    if (c.is3D) {
-      EXPECT_EQ(d.mErrorString, "3D init error: Direct3D renderer not available");
-      EXPECT_EQ(d.mD3DInterface->Calls().back(), "InitFromDisplay");
-    }
+    EXPECT_EQ(d.mD3DInterface->mD3DDevice != nullptr, c.is3D);
     w32::DDSURFACEDESC2 mode{};
     mode.dwSize = w32::DDSURFACEDESC2_SIZE;
     ASSERT_EQ(d.mPrimarySurface->GetSurfaceDesc(&mode), w32::DD_OK);

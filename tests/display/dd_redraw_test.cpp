@@ -130,8 +130,9 @@ TEST(DisplayRedraw, FailuresAreReportedWithTheirStep) {
     EXPECT_TRUE(Presenting(log).empty());
     Wexo::gD3DLastError.clear();
     d.display->mIs3D = true;
+    d.display->mD3DInterface->mSceneBegun = true;
     EXPECT_TRUE(d.display->Redraw());
-    EXPECT_EQ(d.display->mD3DInterface->Calls().back(), "EndScene");
+    EXPECT_FALSE(d.display->mD3DInterface->mSceneBegun);
   }
 }
 

@@ -1,0 +1,192 @@
+#pragma once
+// The renderer's tests: a windowed display opened with 3D on a desktop of a chosen format, an
+// application that keeps what the renderer stores and can be minimized, memory images filled
+// by a function of their coordinates, and reads of the draw surface as 0xRRGGBB.
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "display/D3DInterface.h"
+#include "display/DDInterface.h"
+#include "display/TextureGrid.h"
+#include "graphics/MemoryImage.h"
+#include "platform/testing/faults.h"
+#include "platform/testing/faults_d3d.h"
+#include "platform/w32/user.h"
+#include "tests/support/display/DisplayFixture.h"
+
+namespace d3d_rig {
+
+namespace wt = w32::testing;
+
+class RendererApp : public display_test::FakeDisplayApp {
+ public:
+  bool StoreSettingString(const std::string& name, const std::string& text) override {
+    settings[name] = text;
+    return true;
+  }
+  bool IsMinimized() override { return minimized; }
+
+  std::map<std::string, std::string> settings;
+  bool minimized = false;
+};
+
+struct TargetFormat {
+  const char* name;
+  int bits;
+  w32::DWORD red, green, blue;
+};
+inline constexpr TargetFormat kX8R8G8B8{"x8r8g8b8", 32, 0xFF0000, 0xFF00, 0xFF};
+inline constexpr TargetFormat kR5G6B5{"r5g6b5", 16, 0xF800, 0x07E0, 0x001F};
+inline constexpr TargetFormat kX1R5G5B5{"x1r5g5b5", 16, 0x7C00, 0x03E0, 0x001F};
+
+// A display of width x height in a window of that client size, set up with 3D (unless asked
+// not to, so that faults can be installed after the host session first).
+class Rig {
+ public:
+  explicit Rig(const TargetFormat& format = kX8R8G8B8, int width = 320, int height = 240,
+               bool open = true)
+      : desktop(format.bits, format.red, format.green, format.blue), format_(format) {
+    w32::WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = &w32::DefWindowProcA;
+    windowClass.lpszClassName = "RendererTest";
+    w32::RegisterClassA(&windowClass);
+    window = w32::CreateWindowExA(0, "RendererTest", "renderer", w32::WS_POPUP | w32::WS_VISIBLE,
+                                  0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+    app.width = width;
+    app.height = height;
+    app.hardware = true;
+    display = std::make_unique<Wexo::DDInterface>(&app);
+    app.nativeDisplay = display.get();
+    if (open) Open();
+  }
+  // Opens DirectDraw, a windowed primary and a draw surface the device can render into, as the
+  // display's set-up leaves them with 3D, then sets the renderer up; a display result.
+  int Open() {
+    Wexo::DDInterface& d = *display;
+    result = Wexo::RESULT_DD_CREATE_FAIL;
+    void* dd7 = nullptr;
+    if (w32::DirectDrawCreateEx(nullptr, &dd7, w32::IID_IDirectDraw7, nullptr) != w32::DD_OK) {
+      return result;
+    }
+    d.mDD7 = static_cast<w32::IDirectDraw7*>(dd7);
+    void* dd = nullptr;
+    if (d.mDD7->QueryInterface(w32::IID_IDirectDraw, &dd) != w32::DD_OK) return result;
+    d.mDD = static_cast<w32::IDirectDraw*>(dd);
+    d.mDD->SetCooperativeLevel(window, w32::DDSCL_NORMAL);
+    result = Wexo::RESULT_SURFACE_FAIL;
+    w32::DDSURFACEDESC2 desc{};
+    desc.dwSize = w32::DDSURFACEDESC2_SIZE;
+    desc.dwFlags = w32::DDSD_CAPS;
+    desc.ddsCaps.dwCaps = w32::DDSCAPS_PRIMARYSURFACE | w32::DDSCAPS_3DDEVICE;
+    if (d.CreateSurface(&desc, &d.mPrimarySurface) != w32::DD_OK) return result;
+    w32::DDSURFACEDESC2 format{};
+    format.dwSize = w32::DDSURFACEDESC2_SIZE;
+    d.mPrimarySurface->GetSurfaceDesc(&format);
+    d.MeasurePixelFormat(format.ddpfPixelFormat);
+    w32::DDSURFACEDESC2 draw{};
+    draw.dwSize = w32::DDSURFACEDESC2_SIZE;
+    draw.dwFlags = w32::DDSD_CAPS | w32::DDSD_WIDTH | w32::DDSD_HEIGHT;
+    draw.dwWidth = static_cast<w32::DWORD>(app.width);
+    draw.dwHeight = static_cast<w32::DWORD>(app.height);
+    draw.ddsCaps.dwCaps =
+        w32::DDSCAPS_OFFSCREENPLAIN | w32::DDSCAPS_VIDEOMEMORY | w32::DDSCAPS_3DDEVICE;
+    if (d.CreateSurface(&draw, &d.mDrawSurface) != w32::DD_OK) return result;
+    d.mHWnd = window;
+    d.mWidth = app.width;
+    d.mHeight = app.height;
+    d.mIsWindowed = true;
+    d.mPresentationRect = Wexo::Rect(0, 0, app.width, app.height);
+    d.mIs3D = true;
+    d.mInitialized = true;
+    Wexo::gD3DRenderTargetFailed = false;
+    result = renderer().InitFromDisplay() ? Wexo::RESULT_OK : Wexo::RESULT_3D_FAIL;
+    return result;
+  }
+  ~Rig() {
+    display.reset();
+    if (window != nullptr) w32::DestroyWindow(window);
+    Wexo::gD3DLastError.clear();
+    Wexo::gD3DRenderTargetFailed = false;
+  }
+  Rig(const Rig&) = delete;
+  Rig& operator=(const Rig&) = delete;
+
+  Wexo::D3DInterface& renderer() { return *display->mD3DInterface; }
+
+  // The draw surface's pixel as 0xRRGGBB, 16-bit channels widened by bit replication.
+  std::uint32_t Pixel(int x, int y) {
+    Wexo::D3DInterface& r = renderer();
+    r.EndScene();
+    w32::DDSURFACEDESC2 desc{};
+    desc.dwSize = w32::DDSURFACEDESC2_SIZE;
+    if (display->mDrawSurface->Lock(nullptr, &desc, w32::DDLOCK_WAIT | w32::DDLOCK_READONLY,
+                                    nullptr) != w32::DD_OK) {
+      return 0xDEADBEEF;
+    }
+    const auto* row = static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch;
+    std::uint32_t value = 0;
+    if (format_.bits == 32) {
+      value = reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+    } else {
+      const std::uint32_t p = reinterpret_cast<const std::uint16_t*>(row)[x];
+      value = (Widen(p, format_.red) << 16) | (Widen(p, format_.green) << 8) |
+              Widen(p, format_.blue);
+    }
+    display->mDrawSurface->Unlock(nullptr);
+    return value;
+  }
+
+  // What the target stores for an 8-bit channel value and reads back.
+  std::uint32_t Stored(std::uint32_t rgb) const {
+    if (format_.bits == 32) return rgb & 0xFFFFFF;
+    auto channel = [&](std::uint32_t v, w32::DWORD mask) {
+      const int bits = std::popcount(mask);
+      const std::uint32_t kept = v >> (8 - bits);
+      return (kept << (8 - bits)) | (kept >> (2 * bits - 8));
+    };
+    return (channel((rgb >> 16) & 0xFF, format_.red) << 16) |
+           (channel((rgb >> 8) & 0xFF, format_.green) << 8) | channel(rgb & 0xFF, format_.blue);
+  }
+
+  // Clears the target to 0xRRGGBB outside any scene.
+  void ClearTo(std::uint32_t rgb) {
+    renderer().EndScene();
+    renderer().mD3DDevice->Clear(0, nullptr, w32::D3DCLEAR_TARGET, 0xFF000000 | rgb, 1.0f, 0);
+  }
+
+  wt::NullHostSession host;
+  wt::DesktopFormat desktop;
+  RendererApp app;
+  w32::HWND window = nullptr;
+  std::unique_ptr<Wexo::DDInterface> display;
+  int result = -1;
+
+ private:
+  static std::uint32_t Widen(std::uint32_t p, w32::DWORD mask) {
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const std::uint32_t v = (p & mask) >> shift;
+    return ((v << (8 - bits)) | (v >> (2 * bits - 8))) & 0xFF;
+  }
+  TargetFormat format_;
+};
+
+// A memory image of the application whose pixel (x, y) is f(x, y).
+inline std::unique_ptr<Wexo::MemoryImage> MakeImage(
+    Rig& rig, int width, int height, const std::function<std::uint32_t(int, int)>& f) {
+  auto image = std::make_unique<Wexo::MemoryImage>(&rig.app);
+  image->Create(width, height);
+  std::uint32_t* bits = image->GetPixels();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) bits[y * width + x] = f(x, y);
+  }
+  image->OnPixelsChanged();
+  return image;
+}
+
+}  // namespace d3d_rig
