@@ -46,6 +46,20 @@ class DDImage : public MemoryImage, public ImageSurface {
                          const unsigned char* coverage, int coverX, int coverY,
                          int coverRowLength, int coverHeight) override;
 
+  // Fractional positions, rotations and stretches: the 3D screen through the renderer, an
+  // image a surface cannot hold (or any with 3D on) mostly through the memory pixels, the
+  // others in software straight into the surface.
+  void PaintSubpixel(Image* src, float x, float y, const Rect& srcRect, const Rect& clip,
+                     const Color& color, int drawMode) override;
+  void PaintRotated(Image* src, float x, float y, const Rect& srcRect, const Rect& clip,
+                    const Color& color, int drawMode, double angle, float centerX,
+                    float centerY) override;
+  void PaintScaled(Image* src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                   const Color& color, int drawMode, bool fastStretch) override;
+  void PaintScaledFlipped(Image* src, const Rect& destRect, const Rect& srcRect,
+                          const Rect& clip, const Color& color, int drawMode,
+                          bool fastStretch) override;
+
   // Software drawing into the locked surface. The caller clips to the image.
   virtual void SoftFillRect(const Rect& rect, const Color& color);
   virtual void SoftFillRectAdditive(const Rect& rect, const Color& color);
