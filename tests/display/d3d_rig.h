@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/D3DInterface.h"
 #include "display/DDInterface.h"
@@ -30,7 +31,16 @@ class RendererApp : public display_test::FakeDisplayApp {
     return true;
   }
   bool IsMinimized() override { return minimized; }
+  // As the application does: an image leaving takes its texture pieces with it.
+  void UnregisterImage(Wexo::MemoryImage* image) override {
+    FakeDisplayApp::UnregisterImage(image);
+    if (renderer != nullptr) renderer->ReleaseImageTextures(image);
+  }
+  bool CopyTexturesToBits(Wexo::MemoryImage* image) override {
+    return renderer != nullptr && renderer->CopyTexturesToBits(image);
+  }
 
+  Wexo::D3DInterface* renderer = nullptr;
   std::map<std::string, std::string> settings;
   bool minimized = false;
 };
@@ -62,6 +72,7 @@ class Rig {
     app.hardware = true;
     display = std::make_unique<Wexo::DDInterface>(&app);
     app.nativeDisplay = display.get();
+    app.renderer = display->mD3DInterface;
     if (open) Open();
   }
   // Opens DirectDraw, a windowed primary and a draw surface the device can render into, as the
@@ -107,9 +118,12 @@ class Rig {
     result = renderer().InitFromDisplay() ? Wexo::RESULT_OK : Wexo::RESULT_3D_FAIL;
     return result;
   }
-  ~Rig() {
+  ~Rig() { Close(); }
+  void Close() {
+    app.renderer = nullptr;
     display.reset();
     if (window != nullptr) w32::DestroyWindow(window);
+    window = nullptr;
     Wexo::gD3DLastError.clear();
     Wexo::gD3DRenderTargetFailed = false;
   }
@@ -139,6 +153,32 @@ class Rig {
     }
     display->mDrawSurface->Unlock(nullptr);
     return value;
+  }
+
+  // Every pixel of the draw surface, as Pixel reads them, row after row.
+  std::vector<std::uint32_t> Pixels() {
+    std::vector<std::uint32_t> out;
+    renderer().EndScene();
+    w32::DDSURFACEDESC2 desc{};
+    desc.dwSize = w32::DDSURFACEDESC2_SIZE;
+    if (display->mDrawSurface->Lock(nullptr, &desc, w32::DDLOCK_WAIT | w32::DDLOCK_READONLY,
+                                    nullptr) != w32::DD_OK) {
+      return out;
+    }
+    for (int y = 0; y < app.height; ++y) {
+      const auto* row = static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch;
+      for (int x = 0; x < app.width; ++x) {
+        if (format_.bits == 32) {
+          out.push_back(reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF);
+        } else {
+          const std::uint32_t p = reinterpret_cast<const std::uint16_t*>(row)[x];
+          out.push_back((Widen(p, format_.red) << 16) | (Widen(p, format_.green) << 8) |
+                        Widen(p, format_.blue));
+        }
+      }
+    }
+    display->mDrawSurface->Unlock(nullptr);
+    return out;
   }
 
   // What the target stores for an 8-bit channel value and reads back.
