@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "graphics/Rect.h"
 #include "platform/dx/d3d7.h"
@@ -157,5 +158,65 @@ void ClipPolygonToUnitUV2(TLVertexList2& list);
 // renderer. The caller's list is not changed.
 void ClipAndDrawPolygon(const Rect& clipRect, const TLVertexList& list,
                         w32::IDirect3DDevice7* device);
+
+// A float grid index limited to [lo, hi]; values that are not finite or do not compare end at
+// the nearer limit (NaN at lo), so no conversion leaves the int range.
+inline int ClampGridIndex(float value, int lo, int hi) {
+  if (!(value > static_cast<float>(lo))) return lo;
+  if (!(value < static_cast<float>(hi))) return hi;
+  return static_cast<int>(value);
+}
+
+// Cuts one triangle, whose tu and tv are in piece units across the whole grid, to every piece
+// of its bounding range: each copy is shifted into the piece, rescaled for the smaller
+// textures of the last column and row, clipped to the piece's coordinate square, and handed
+// with at least 3 vertices to draw(piece, list). Grid is a TextureGrid (mPieces, mColumns,
+// mRows, mMaxU, mMaxV); Vertex is TLVertex or TLVertex2 (only the first pair is moved).
+template <typename Grid, typename Vertex, typename Draw>
+void CutTriangleToPieces(const Grid& grid, const Vertex* triangle, Draw&& draw) {
+  float minU = grid.mMaxU;
+  float maxU = 0.0f;
+  float minV = grid.mMaxV;
+  float maxV = 0.0f;
+  for (int k = 0; k < 3; ++k) {
+    if (triangle[k].mTu < minU) minU = triangle[k].mTu;
+    if (triangle[k].mTu > maxU) maxU = triangle[k].mTu;
+    if (triangle[k].mTv < minV) minV = triangle[k].mTv;
+    if (triangle[k].mTv > maxV) maxV = triangle[k].mTv;
+  }
+  const int firstColumn = ClampGridIndex(std::floor(minU), 0, grid.mColumns);
+  const int endColumn = ClampGridIndex(std::ceil(maxU), 0, grid.mColumns);
+  const int firstRow = ClampGridIndex(std::floor(minV), 0, grid.mRows);
+  const int endRow = ClampGridIndex(std::ceil(maxV), 0, grid.mRows);
+  if (grid.mPieces.empty()) return;
+  const auto& first = grid.mPieces[0];
+  for (int row = firstRow; row < endRow; ++row) {
+    for (int column = firstColumn; column < endColumn; ++column) {
+      const auto& piece = grid.mPieces[static_cast<std::size_t>(row) * grid.mColumns + column];
+      // Edge pieces have textures of other sizes than the interior ones.
+      const bool lastRow = row == grid.mRows - 1;
+      const bool lastColumn = column == grid.mColumns - 1;
+      const float scaleV =
+          lastRow ? static_cast<float>(first.mHeight) / static_cast<float>(piece.mHeight) : 1.0f;
+      const float scaleU =
+          lastColumn ? static_cast<float>(first.mWidth) / static_cast<float>(piece.mWidth) : 1.0f;
+      VertexList<Vertex> list;
+      for (int k = 0; k < 3; ++k) {
+        Vertex v = triangle[k];
+        v.mTu -= static_cast<float>(column);
+        v.mTv -= static_cast<float>(row);
+        if (lastRow) v.mTv *= scaleV;
+        if (lastColumn) v.mTu *= scaleU;
+        list.Append(v);
+      }
+      if constexpr (std::is_same_v<Vertex, TLVertex2>) {
+        ClipPolygonToUnitUV2(list);
+      } else {
+        ClipPolygonToUnitUV(list);
+      }
+      if (list.mCount >= 3) draw(piece, list);
+    }
+  }
+}
 
 }  // namespace Wexo
