@@ -19,110 +19,26 @@
 #include "display/DDInterface.h"
 #include "graphics/DrawMode.h"
 #include "graphics/MemoryImage.h"
-#include "tests/support/display/DisplayFixture.h"
+#include "tests/support/display/SurfaceTarget.h"
 
 namespace {
 
-using display_test::SurfaceDisplay;
 namespace wt = w32::testing;
 using Wexo::Color;
 using Wexo::DDImage;
 using Wexo::MemoryImage;
 using Wexo::Rect;
 
-struct Format {
-  const char* name;
-  int bits;
-  std::uint32_t mask[3];
-};
-
-constexpr Format k565{"565", 16, {0xF800, 0x07E0, 0x001F}};
-constexpr Format k555{"555", 16, {0x7C00, 0x03E0, 0x001F}};
-constexpr Format k444{"444", 16, {0x0F00, 0x00F0, 0x000F}};
-constexpr Format k32{"32", 32, {0x00FF0000, 0x0000FF00, 0x000000FF}};
-constexpr Format k32Bgr{"32bgr", 32, {0x000000FF, 0x0000FF00, 0x00FF0000}};
-
-int ShiftOf(std::uint32_t m) {
-  int s = 0;
-  while (((m >> s) & 1u) == 0) ++s;
-  return s;
-}
-
-int WidthOf(std::uint32_t m) {
-  int n = 0;
-  for (std::uint32_t v = m >> ShiftOf(m); (v & 1u) != 0; v >>= 1) ++n;
-  return n;
-}
-
-constexpr std::uint8_t kGuard = 0x5A;
-constexpr int kPad = 8;
-
-// A surface image filled with varied opaque colours, on a display of the given format, its rows
-// padded with guard bytes.
-struct Target {
-  Target(const Format& format, int w, int h) : f(format), d(f.bits, f.mask[0], f.mask[1], f.mask[2]), width(w), height(h) {
-    EXPECT_TRUE(d.Open());
-    std::vector<std::uint32_t> p(static_cast<std::size_t>(w * h));
-    for (int i = 0; i < w * h; ++i) {
-      p[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x2B1F07 + 0x103050);
-    }
-    MakeImage(p);
-  }
-  // Without a surface when withSurface is false (or the pixels have partial alpha).
-  void MakeImage(const std::vector<std::uint32_t>& p, bool withSurface = true) {
-    wt::PadSurfacePitch pad(kPad);
-    image = std::make_unique<DDImage>(d.display.get());
-    image->SetPixels(p.data(), width, height);
-    before.clear();
-    if (!withSurface) return;
-    EXPECT_TRUE(image->BuildSurface());
-    ForEachGuard([](std::uint8_t& b) { b = kGuard; });
-    before = Raw();
-  }
-  template <typename Visit>
-  void ForEachGuard(Visit visit) {
-    ASSERT_TRUE(image->LockSurface());
-    const w32::DDSURFACEDESC& desc = image->mLockedSurfaceDesc;
-    auto* base = static_cast<std::uint8_t*>(desc.lpSurface);
-    const int rowBytes = width * (f.bits / 8);
-    for (int y = 0; y < height; ++y) {
-      for (int x = rowBytes; x < desc.lPitch; ++x) visit(base[y * desc.lPitch + x]);
-    }
-    image->UnlockSurface();
-  }
-  bool GuardsIntact() {
-    bool intact = true;
-    ForEachGuard([&](std::uint8_t& b) { intact = intact && b == kGuard; });
-    return intact;
-  }
-  std::vector<std::uint32_t> Raw() {
-    std::vector<std::uint32_t> out;
-    if (!image->LockSurface()) return out;
-    const w32::DDSURFACEDESC& desc = image->mLockedSurfaceDesc;
-    for (int y = 0; y < height; ++y) {
-      const auto* row = static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch;
-      for (int x = 0; x < width; ++x) {
-        out.push_back(f.bits == 16 ? reinterpret_cast<const std::uint16_t*>(row)[x]
-                                   : reinterpret_cast<const std::uint32_t*>(row)[x]);
-      }
-    }
-    image->UnlockSurface();
-    return out;
-  }
-  std::uint32_t At(const std::vector<std::uint32_t>& raw, int x, int y) const {
-    return raw[static_cast<std::size_t>(y * width + x)];
-  }
-  Format f;
-  SurfaceDisplay d;
-  int width, height;
-  std::unique_ptr<DDImage> image;
-  std::vector<std::uint32_t> before;
-};
+using Format = display_test::PixelFormat;
+using Target = display_test::SurfaceTarget;
+constexpr const Format& k565 = display_test::kFormat565;
+constexpr const Format& k555 = display_test::kFormat555;
+constexpr const Format& k444 = display_test::kFormat444;
+constexpr const Format& k32 = display_test::kFormat32;
+constexpr const Format& k32Bgr = display_test::kFormat32Bgr;
 
 std::unique_ptr<MemoryImage> MakeSource(int w, int h, const std::vector<std::uint32_t>& p) {
-  auto image = std::make_unique<MemoryImage>();
-  image->SetPixels(p.data(), w, h);
-  return image;
+  return display_test::MakeMemoryImage(w, h, p);
 }
 
 // The per-pixel formulas, one channel at a time in 64-bit arithmetic.
@@ -149,8 +65,8 @@ std::uint32_t Reference(Formula formula, const Format& f, const Color& c, std::u
   const std::uint64_t a = static_cast<std::uint64_t>(c.mAlpha);
   std::uint64_t out = 0;
   for (int i = 0; i < 3; ++i) {
-    const int s = ShiftOf(f.mask[i]);
-    const int n = WidthOf(f.mask[i]);
+    const int s = display_test::MaskShift(f.mask[i]);
+    const int n = display_test::MaskWidth(f.mask[i]);
     const std::uint64_t max = (1u << n) - 1;
     const std::uint64_t dc = (d & f.mask[i]) >> s;
     std::uint64_t sum = 0;
@@ -235,7 +151,7 @@ void ExpectUnrotated(Target& t, const std::vector<std::uint32_t>& src, float x, 
                      Formula formula, const Color& c, const std::string& name) {
   const std::vector<std::uint32_t> after = t.Raw();
   std::vector<Formula> others = {Formula::kMask, Formula::kMaskTinted, Formula::kAdditive};
-  if (t.f.bits == 16) others.push_back(t.f.mask[1] == 0x07E0 ? Formula::k565 : Formula::k555);
+  if (t.format.bits == 16) others.push_back(t.format.mask[1] == 0x07E0 ? Formula::k565 : Formula::k555);
   // On eight-bit channels the 8-8-8 formula is the untinted mask formula.
   std::erase_if(others, [&](Formula o) {
     return o == formula || (formula == Formula::k888 && o == Formula::kMask);
@@ -255,13 +171,13 @@ void ExpectUnrotated(Target& t, const std::vector<std::uint32_t>& src, float x, 
       }
       const std::size_t at = static_cast<std::size_t>((kSrcRect.mY + j) * kSrcW + kSrcRect.mX + i);
       const std::uint32_t p[4] = {src[at], src[at + 1], src[at + kSrcW], src[at + kSrcW + 1]};
-      const std::uint32_t want = Reference(formula, t.f, c, was, p, u, v);
+      const std::uint32_t want = Reference(formula, t.format, c, was, p, u, v);
       const bool inner = i >= 1 && j >= 0 && i <= kSrcRect.mWidth - 3 && j <= kSrcRect.mHeight - 3;
       if (inner || now != was) {
         EXPECT_EQ(now, want) << name << " at " << X << "," << Y;
         ++drawn;
         for (std::size_t o = 0; o < others.size(); ++o) {
-          if (Reference(others[o], t.f, c, was, p, u, v) != want) toldApart[o] = true;
+          if (Reference(others[o], t.format, c, was, p, u, v) != want) toldApart[o] = true;
         }
       }
     }
@@ -603,7 +519,7 @@ TEST(DDRotatedTest, RoutesAndFaults) {
     std::vector<std::uint32_t> pixels(80, 0xFF336699u);
     if (kind == 0) pixels[5] = 0x80336699u;
     t.MakeImage(pixels, kind == 1);
-    if (kind == 1) t.d.display->mIs3D = true;
+    if (kind == 1) t.display.display->mIs3D = true;
     MemoryImage twin;
     twin.SetPixels(pixels.data(), 10, 8);
     auto source = MakeSource(kSrcW, kSrcH, src);
@@ -618,7 +534,7 @@ TEST(DDRotatedTest, RoutesAndFaults) {
     ASSERT_NE(bits, nullptr);
     EXPECT_EQ(std::vector<std::uint32_t>(bits, bits + 80),
               std::vector<std::uint32_t>(twin.mBits, twin.mBits + 80));
-    t.d.display->mIs3D = false;
+    t.display.display->mIs3D = false;
   }
 }
 
