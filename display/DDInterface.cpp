@@ -314,13 +314,10 @@ int DDInterface::CreateDrawSurfaceAndClipper(const char* surfaceStep, const char
 
 bool DDInterface::RunD3DTest(w32::HWND window) {
   if (mD3DTester != nullptr) return false;
-  // A 3D choice stored in the settings stands without a test; nothing asks the test to turn
-  // 3D on by itself.
-  const bool autoDetect = false;
-  if (mApp->Hardware3DFromSettings()) return false;
-  // With 3D off and no detection asked for, there is nothing for the test to decide.
-  if (!mIs3D && !autoDetect) return false;
-  mD3DTester = new D3DTester();
+  // The test checks a 3D choice taken from the settings, or decides when detection is on.
+  const bool autoDetect = mApp->AutoDetect3D();
+  if (!mApp->Hardware3DFromSettings() && !autoDetect) return false;
+  mD3DTester = new D3DTester(mApp);
   mD3DTester->SetMemoryLimits(mApp->MinVideoMemoryMb(), mApp->RecommendedVideoMemoryMb());
   mD3DTester->Run(mDD7, window);
   if (autoDetect && mD3DTester->mFailureReason.empty() && mD3DTester->mWarning.empty()) {

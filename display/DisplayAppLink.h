@@ -21,8 +21,14 @@ class DisplayAppLink : public ImageHost {
   virtual bool AllowPageFlip() = 0;
   virtual bool SystemDialogShown() = 0;
   virtual bool WaitForVSync() = 0;
-  // Whether the 3D choice came from the stored settings (the 3D test then does not run).
+  // Whether the 3D choice came from the stored settings (the 3D test then checks it).
   virtual bool Hardware3DFromSettings() = 0;
+  // Whether the 3D test may turn 3D on by itself.
+  virtual bool AutoDetect3D() { return false; }
+  // A demo is being played back: the 3D test takes its results from it.
+  virtual bool PlayingDemo() { return false; }
+  // The application's key below "SOFTWARE\\" of the current user; empty: nothing is stored.
+  virtual std::string RegistryKey() { return {}; }
   // The refresh rate could not be read or lies outside 60 to 100 Hz.
   virtual void SetVSyncBroken(bool broken) = 0;
   virtual bool StoreSettingString(const std::string& name, const std::string& text) = 0;
