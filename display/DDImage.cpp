@@ -377,6 +377,9 @@ bool DDImage::LockSurface() {
       return false;
     }
     if (mSurfaceStale && mBits != nullptr) WriteLockedSurface();
+  } else if (mLockedSurfaceDesc.lpSurface == nullptr) {
+    // The outer lock was lost (a relock after a blit failed): there are no pixels to give.
+    return false;
   }
   ++mLockCount;
   return true;

@@ -14,6 +14,7 @@
 namespace Wexo {
 
 class DDInterface;
+struct SoftSurface;
 
 class DDImage : public MemoryImage, public ImageSurface {
  public:
@@ -63,6 +64,13 @@ class DDImage : public MemoryImage, public ImageSurface {
   // Software drawing into the locked surface. The caller clips to the image.
   virtual void SoftFillRect(const Rect& rect, const Color& color);
   virtual void SoftFillRectAdditive(const Rect& rect, const Color& color);
+  // Copies srcRect of the source with its corner on (x, y), tinted by a colour other than
+  // white: a DirectDraw blit between surfaces when nothing needs blending, else the source's
+  // native pixels walked by its alpha runs (or taken as they are).
+  virtual void SoftPaint(Image* src, int x, int y, const Rect& srcRect, const Color& color);
+  // Adds the source's colours channel by channel, saturating.
+  virtual void SoftPaintAdditive(Image* src, int x, int y, const Rect& srcRect,
+                                 const Color& color);
   virtual void SoftDrawLine(double x1, double y1, double x2, double y2, const Color& color);
   virtual void SoftDrawLineAdditive(double x1, double y1, double x2, double y2,
                                     const Color& color);
@@ -70,6 +78,11 @@ class DDImage : public MemoryImage, public ImageSurface {
                                   const Color& color);
   // An anti-aliased additive line draws nothing in software.
   virtual void SoftDrawLineSmoothAdditive(double, double, double, double, const Color&) {}
+  // The same copies mirrored left to right into the same destination rectangle.
+  virtual void SoftPaintFlipped(Image* src, int x, int y, const Rect& srcRect,
+                                const Color& color);
+  virtual void SoftPaintFlippedAdditive(Image* src, int x, int y, const Rect& srcRect,
+                                        const Color& color);
 
   void SetPreferVideoMemory(bool prefer);
   bool ApplyColorKey();
@@ -127,6 +140,18 @@ class DDImage : public MemoryImage, public ImageSurface {
   bool BeginSoftDraw(bool honourNoSoftwareDraw);
   void SoftLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
                 bool smooth);
+  // Checks the rectangles, makes and locks the surface for a blit and opens its pixels; false,
+  // holding no lock, when nothing may be drawn.
+  bool BeginSoftBlit(const Image& source, int x, int y, const Rect& srcRect, SoftSurface& s);
+  // The run walk behind the normal blits and the additive walk behind the additive ones.
+  void SoftBlitRuns(MemoryImage& source, int x, int y, const Rect& srcRect, const Color& color,
+                    bool mirror);
+  void SoftBlitAdditive(Image* src, int x, int y, const Rect& srcRect, const Color& color,
+                        bool mirror);
+  void SoftBlitKeyed(MemoryImage& source, int x, int y, const Rect& srcRect);
+  void SoftBlitTransient(MemoryImage& source, int x, int y, const Rect& srcRect);
+  // The DirectDraw copy between two surfaces; a lock the caller holds is given up around it.
+  void BlitSurfaces(DDImage& source, int x, int y, const Rect& srcRect, bool keyed);
   void ReleaseSurface();
   // Fills the freshly locked surface from the 32-bit pixels; false when no key can be found.
   bool FillSurface();

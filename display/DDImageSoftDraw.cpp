@@ -22,13 +22,6 @@ bool Trunc(double v, int& out) {
   return true;
 }
 
-std::uint32_t Channel(const Color& c, int i) {
-  return static_cast<std::uint32_t>(i == 0 ? c.GetRed() : i == 1 ? c.GetGreen() : c.GetBlue()) &
-         0xFFu;
-}
-
-std::uint32_t Alpha(const Color& c) { return static_cast<std::uint32_t>(c.GetAlpha()) & 0xFFu; }
-
 // How the plain fill and line turn a colour into pixels: either a finished pixel to store, or a
 // colour term and the destination weight of a blend.
 struct PlainPen {
@@ -51,11 +44,11 @@ struct PlainPen {
 // The rectangle fill rounds differently on 16- and 32-bit surfaces.
 PlainPen FillPen(const SoftSurface& s, const Color& c) {
   PlainPen pen;
-  const std::uint32_t a = Alpha(c);
+  const std::uint32_t a = ColorAlpha(c);
   pen.opaque = a == 255;
   for (int i = 0; i < 3; ++i) {
     const std::uint32_t m = s.masks[i];
-    const std::uint32_t v = Channel(c, i);
+    const std::uint32_t v = ColorChannel(c, i);
     if (pen.opaque) {
       pen.pixel += (((s.Is16() ? v + 1 : v) * m) >> 8) & m;
     } else {
@@ -70,11 +63,11 @@ PlainPen FillPen(const SoftSurface& s, const Color& c) {
 
 PlainPen LinePen(const SoftSurface& s, const Color& c) {
   PlainPen pen;
-  const std::uint32_t a = Alpha(c);
+  const std::uint32_t a = ColorAlpha(c);
   pen.opaque = a == 255;
   for (int i = 0; i < 3; ++i) {
     const std::uint32_t m = s.masks[i];
-    const std::uint32_t v = pen.opaque ? Channel(c, i) : (Channel(c, i) * a + 128) >> 8;
+    const std::uint32_t v = pen.opaque ? ColorChannel(c, i) : (ColorChannel(c, i) * a + 128) >> 8;
     pen.pixel += ((v * m + (m >> 1)) >> 8) & m;
     pen.round[i] = m >> 1;
   }
@@ -85,42 +78,22 @@ PlainPen LinePen(const SoftSurface& s, const Color& c) {
 // Adds a colour to pixels channel by channel through the display's saturation tables.
 class AdditivePen {
  public:
-  AdditivePen(const SoftSurface& s, const DDInterface& display, const Color& c) : s_(s) {
-    const int shifts[3] = {display.mRedShift, display.mGreenShift, display.mBlueShift};
+  AdditivePen(const SoftSurface& s, const DDInterface& display, const Color& c)
+      : add_(s, display) {
     const int bits[3] = {display.mRedBits, display.mGreenBits, display.mBlueBits};
-    tables_[0] = &display.mRedAddTable;
-    tables_[1] = &display.mGreenAddTable;
-    tables_[2] = &display.mBlueAddTable;
-    const std::uint32_t a = Alpha(c);
+    const std::uint32_t a = ColorAlpha(c);
     for (int i = 0; i < 3; ++i) {
-      shift_[i] = shifts[i] >= 0 && shifts[i] < 32 ? shifts[i] : 0;
-      const std::uint32_t v = (a * Channel(c, i)) / 255;
+      const std::uint32_t v = (a * ColorChannel(c, i)) / 255;
       const int drop = 8 - bits[i];
-      add_[i] = drop >= 0 ? (drop >= 32 ? 0 : v >> drop) : (-drop >= 32 ? 0 : v << -drop);
+      amount_[i] = drop >= 0 ? (drop >= 32 ? 0 : v >> drop) : (-drop >= 32 ? 0 : v << -drop);
     }
   }
 
-  std::uint32_t Apply(std::uint32_t d) const {
-    std::uint32_t out = 0;
-    for (int i = 0; i < 3; ++i) {
-      const std::vector<std::int32_t>& table = *tables_[i];
-      const std::uint32_t field = s_.masks[i] >> shift_[i];
-      std::size_t index = ((d & s_.masks[i]) >> shift_[i]) + add_[i];
-      // Without tables (a display not set up) the channel saturates at its field; a table
-      // sized for other masks than the lock's is not read past its end.
-      const std::uint32_t sum =
-          table.empty() ? static_cast<std::uint32_t>(std::min<std::size_t>(index, field))
-                        : static_cast<std::uint32_t>(table[std::min(index, table.size() - 1)]);
-      out |= (sum << shift_[i]) & s_.masks[i];
-    }
-    return out;
-  }
+  std::uint32_t Apply(std::uint32_t d) const { return add_.Add(d, amount_); }
 
  private:
-  const SoftSurface& s_;
-  const std::vector<std::int32_t>* tables_[3];
-  int shift_[3] = {0, 0, 0};
-  std::uint32_t add_[3] = {0, 0, 0};
+  SaturatedAdd add_;
+  std::uint32_t amount_[3] = {0, 0, 0};
 };
 
 // The pixels of a line stepped on whole pixels with an error term; `put` gets each one.
@@ -267,8 +240,10 @@ void DDImage::FillCoverageSpans(const Span* spans, int count, const Color& color
   SoftSurface s;
   if (s.Open(mLockedSurfaceDesc)) {
     std::uint32_t colour[3];
-    for (int i = 0; i < 3; ++i) colour[i] = ((s.masks[i] * Channel(color, i)) >> 8) & s.masks[i];
-    const std::uint32_t alpha = Alpha(color);
+    for (int i = 0; i < 3; ++i) {
+      colour[i] = ((s.masks[i] * ColorChannel(color, i)) >> 8) & s.masks[i];
+    }
+    const std::uint32_t alpha = ColorAlpha(color);
     // The coverage bytes the caller says it has, when it says so.
     const std::int64_t coverSize =
         coverHeight > 0 && coverRowLength > 0
@@ -397,9 +372,9 @@ void DDImage::SoftDrawLineSmooth(double x1, double y1, double x2, double y2,
     slope = real > 0 ? static_cast<std::uint32_t>(real) : 0;
   }
 
-  const std::uint32_t a = Alpha(color);
+  const std::uint32_t a = ColorAlpha(color);
   std::uint32_t pixel = 0;
-  for (int i = 0; i < 3; ++i) pixel += ((Channel(color, i) * s.masks[i]) >> 8) & s.masks[i];
+  for (int i = 0; i < 3; ++i) pixel += ((ColorChannel(color, i) * s.masks[i]) >> 8) & s.masks[i];
   const std::uint32_t spread = s.Is16() ? s.SpreadMask() : 0;
   auto mix = [&](int x, int y, std::uint32_t w) {
     if (!s.Contains(x, y)) return;

@@ -3,9 +3,13 @@
 // the channel masks of the lock and the 16-bit spread form. Shared by the fills, the lines and
 // the blits, which all draw straight into a surface held by DDImage::LockSurface.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "display/DDInterface.h"
+#include "graphics/Color.h"
 #include "platform/dx/ddraw.h"
 
 namespace Wexo {
@@ -35,6 +39,11 @@ struct SoftSurface {
 
   bool Is16() const { return bytes == 2; }
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  // The rectangle lies wholly on the surface and has pixels.
+  bool ContainsRect(int x, int y, int w, int h) const {
+    return w >= 1 && h >= 1 && x >= 0 && y >= 0 && std::int64_t{x} + w <= width &&
+           std::int64_t{y} + h <= height;
+  }
 
   // Rows start on whole pixels: the pitch counts in pixels, truncated.
   std::uint8_t* At(int x, int y) const {
@@ -61,7 +70,58 @@ struct SoftSurface {
   }
 };
 
+// A colour's channels (red, green, blue) and alpha as the pixel formulas take them: whatever
+// the colour holds, a value of 0..255.
+inline std::uint32_t ColorChannel(const Color& c, int i) {
+  return static_cast<std::uint32_t>(i == 0 ? c.GetRed() : i == 1 ? c.GetGreen() : c.GetBlue()) &
+         0xFFu;
+}
+inline std::uint32_t ColorAlpha(const Color& c) {
+  return static_cast<std::uint32_t>(c.GetAlpha()) & 0xFFu;
+}
+
 inline std::uint32_t Spread(std::uint32_t p, std::uint32_t k) { return ((p << 16) | p) & k; }
 inline std::uint32_t Fold(std::uint32_t v) { return ((v >> 16) | v) & 0xFFFFu; }
+
+// Additive drawing: each channel of a pixel, brought down to its field, gets an amount added
+// and is looked up in the display's saturation table, so a sum stops at full intensity.
+class SaturatedAdd {
+ public:
+  SaturatedAdd(const SoftSurface& s, const DDInterface& display) {
+    const int shifts[3] = {display.mRedShift, display.mGreenShift, display.mBlueShift};
+    tables_[0] = &display.mRedAddTable;
+    tables_[1] = &display.mGreenAddTable;
+    tables_[2] = &display.mBlueAddTable;
+    for (int i = 0; i < 3; ++i) {
+      mask_[i] = s.masks[i];
+      shift_[i] = shifts[i] >= 0 && shifts[i] < 32 ? shifts[i] : 0;
+    }
+  }
+
+  int Shift(int i) const { return shift_[i]; }
+  // The channel's value in a pixel, down at bit 0.
+  std::uint32_t Field(std::uint32_t p, int i) const { return (p & mask_[i]) >> shift_[i]; }
+
+  std::uint32_t Add(std::uint32_t d, const std::uint32_t add[3]) const {
+    std::uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+      const std::vector<std::int32_t>& table = *tables_[i];
+      const std::size_t index = std::size_t{Field(d, i)} + add[i];
+      // Without tables (a display not set up) the channel saturates at its field; a table
+      // sized for other masks than the lock's is not read past its end.
+      const std::uint32_t sum =
+          table.empty()
+              ? static_cast<std::uint32_t>(std::min<std::size_t>(index, mask_[i] >> shift_[i]))
+              : static_cast<std::uint32_t>(table[std::min(index, table.size() - 1)]);
+      out |= (sum << shift_[i]) & mask_[i];
+    }
+    return out;
+  }
+
+ private:
+  const std::vector<std::int32_t>* tables_[3];
+  std::uint32_t mask_[3] = {0, 0, 0};
+  int shift_[3] = {0, 0, 0};
+};
 
 }  // namespace Wexo
