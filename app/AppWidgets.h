@@ -42,6 +42,8 @@ class AppWidgetManager {
   virtual void MouseUp(int x, int y, int clickCode) = 0;
   virtual void MouseWheel(std::int8_t delta) = 0;
   virtual void MouseExit() = 0;
+  // Where the pointer was last seen, in the widgets' coordinates.
+  virtual void LastMousePosition(int& x, int& y) = 0;
   // Bit 0 left, bit 1 right, bit 2 middle.
   virtual int HeldMouseButtons() = 0;
   virtual void ReleaseHeldMouseButtons() = 0;
@@ -65,15 +67,25 @@ class StandInWidgetManager : public AppWidgetManager {
   void KeyUp(int) override {}
   void KeyChar(char) override {}
   void ClearHeldKeys() override {}
-  void MouseMove(int, int) override {}
+  void MouseMove(int x, int y) override {
+    lastMouseX = x;
+    lastMouseY = y;
+  }
   void MouseDown(int, int, int) override {}
   void MouseUp(int, int, int) override {}
   void MouseWheel(std::int8_t) override {}
   void MouseExit() override {}
+  void LastMousePosition(int& x, int& y) override {
+    x = lastMouseX;
+    y = lastMouseY;
+  }
   int HeldMouseButtons() override { return 0; }
   void ReleaseHeldMouseButtons() override {}
   void GotAppFocus() override {}
   void LostAppFocus() override {}
+
+  int lastMouseX = 0;
+  int lastMouseY = 0;
 
  protected:
   Image* screenImage_ = nullptr;

@@ -2,29 +2,13 @@
 
 #include <string>
 
+#include "app/DevTools.h"
 #include "app/WexoAppBase.h"
 #include "platform/w32/user.h"
 #include "resources/ModVal.h"
 #include "resources/Profiler.h"
 
 namespace Wexo {
-
-namespace {
-
-// During playback a developer box must not disturb the replayed input: the key table and the
-// held buttons belong to the recording, so only the timing is re-synchronised afterwards.
-void ShowDeveloperBox(WexoAppBase& app, const std::string& text, const std::string& caption) {
-  if (!app.playingDemo || app.screenSaverMode) {
-    app.ShowMessageBoxA(text, caption, w32::MB_OK);
-    return;
-  }
-  app.BeginSystemDialog();
-  w32::MessageBoxA(app.mainWindow, text.c_str(), caption.c_str(), w32::MB_OK);
-  app.systemDialogShown = false;
-  app.ResyncTiming();
-}
-
-}  // namespace
 
 bool WexoAppBase::HandleDebugKey(int key) {
   // The real keyboard's modifiers: during playback the manager's table holds replayed keys.
@@ -68,6 +52,8 @@ bool WexoAppBase::HandleDebugKey(int key) {
         ShowDeveloperBox(*this,
                          std::string("3D-Mode: ") + (IsHardwareDrawing() ? "ON" : "OFF"),
                          "Mode Switch");
+      } else {
+        ShowVideoStats();
       }
       return true;
 
@@ -83,6 +69,11 @@ bool WexoAppBase::HandleDebugKey(int key) {
       return true;
 
     case w32::VK_F11:
+      if (shiftDown) {
+        DumpImages();
+      } else {
+        TakeScreenshot();
+      }
       return true;
 
     default:

@@ -32,6 +32,8 @@ class DemoLink {
   virtual void WriteLoaderEnd() {}
   // A character typed during playback (the playback keys).
   virtual void PlaybackChar(int) {}
+  // The updates the played recording runs for; 0 without one.
+  virtual int TotalUpdates() { return 0; }
 
   // Recording of one queued window message.
   virtual void RecordMessage(const w32::MSG&) {}

@@ -90,6 +90,7 @@ class DemoRecorder : public DemoLink, public HTTPDemoLink, public CrashDemoWrite
   bool RecordDueAt(int updateCount) override;
   bool ReachedLoaderEnd() override { return demoLoadingDone; }
   void PlaybackChar(int character) override;
+  int TotalUpdates() override { return demoTotalUpdates; }
   bool ReplayStore() override;
   bool ReplayLoad(std::uint32_t& type, std::vector<std::uint8_t>& bytes, std::uint32_t& size,
                   std::uint32_t capacity) override;

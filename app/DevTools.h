@@ -1,14 +1,53 @@
 #pragma once
-// Developer tools of demo playback: the "Jump To Time" and "Marker List" dialogs and the demo
-// time text.
+// Developer tools: the playback dialogs ("Jump To Time", "Marker List"), the corner overlays
+// (frame rate, mouse position, demo time left), and the texts of the screenshot and image dump.
+// The screenshot, the dump, the overlays and the video statistics themselves are operations of
+// the application, which owns the images they read.
 
 #include <cstdint>
 #include <string>
 
 namespace Wexo {
 
+class DDImage;
 class DemoRecorder;
+class Font;
 class WexoAppBase;
+
+// The overlays' pictures, fonts and frame counter; made at first use, kept until the display
+// goes. The texts last drawn are kept beside their pictures.
+struct DevOverlayState {
+  DevOverlayState() = default;
+  ~DevOverlayState();
+  DevOverlayState(const DevOverlayState&) = delete;
+  DevOverlayState& operator=(const DevOverlayState&) = delete;
+
+  // Shared by the frame-rate and the mouse-position overlay.
+  DDImage* cornerImage = nullptr;
+  DDImage* demoTimeImage = nullptr;
+  Font* fpsFont = nullptr;
+  Font* mouseFont = nullptr;
+  Font* demoTimeFont = nullptr;
+  std::string cornerText;
+  std::string demoTimeText;
+
+  int framesCounted = 0;
+  int framesPerSecond = 0;
+  bool timerStarted = false;
+  bool demoTimeDrawn = false;
+  std::uint32_t demoTimeTick = 0;
+};
+
+// A message box of a developer tool. During playback it leaves the replayed key table and held
+// buttons alone and only re-synchronises the timing.
+void ShowDeveloperBox(WexoAppBase& app, const std::string& text, const std::string& caption);
+
+// "image" + number + ".png", the prefix in any letter case; the number, or -1 for any other
+// name and for numbers beyond int (which could never be followed by a next one).
+int ScreenshotNumber(const std::string& fileName);
+
+// The thumbnail's source position for position `index` of 64 across a side of `size`.
+int ThumbnailSource(int index, int size);
 
 // Colon-separated numbers, each step multiplying by 60 and adding the next ("1:30" is 90,
 // "1:0:0" an hour); every number read as atoi reads it. Saturates at the 64-bit limits.

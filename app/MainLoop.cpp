@@ -255,6 +255,7 @@ bool WexoAppBase::DrawDirtyWidgets() {
     updatedSinceDraw = false;
     return false;
   }
+  RefreshDevOverlays();
   std::uint32_t now = w32::timeGetTime();
   if (now - lastIdleCheck_ > 1000) {
     lastIdleCheck_ = now;
@@ -276,6 +277,7 @@ bool WexoAppBase::DrawDirtyWidgets() {
 
   ++drawCount;
   drawTimeTotal += Since(w32::timeGetTime(), now);
+  PaintDevOverlays();
 
   if (windowedActual && waitForVSync && display != nullptr) {
     std::uint32_t refreshPeriod = display->mMillisecondsPerFrame;

@@ -36,6 +36,10 @@ class ToolkitWidgetManager : public AppWidgetManager {
   void MouseUp(int x, int y, int clickCode) override { mManager.MouseUp(x, y, clickCode); }
   void MouseWheel(std::int8_t delta) override { mManager.MouseWheel(delta); }
   void MouseExit() override { mManager.MouseExit(mManager.mLastMouseX, mManager.mLastMouseY); }
+  void LastMousePosition(int& x, int& y) override {
+    x = mManager.mLastMouseX;
+    y = mManager.mLastMouseY;
+  }
   int HeldMouseButtons() override { return static_cast<int>(mManager.mHeldButtons); }
   void ReleaseHeldMouseButtons() override { mManager.ReleaseHeldMouseButtons(); }
   void GotAppFocus() override { mManager.GotAppFocus(); }

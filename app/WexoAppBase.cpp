@@ -6,6 +6,7 @@
 
 #include "app/AppCursors.h"
 #include "app/DemoRecorder.h"
+#include "app/DevTools.h"
 #include "app/DialogRegistry.h"
 #include "app/ToolkitWidgetManager.h"
 #include "display/DDImage.h"
@@ -159,6 +160,7 @@ void WexoAppBase::DestroyFramework() {
   resourceManager = nullptr;
   for (auto& entry : sharedImages_) delete entry.second.mImage.exchange(nullptr);
   sharedImages_.clear();
+  devOverlays_.reset();
   delete display;
   display = nullptr;
   delete music;

@@ -27,6 +27,7 @@
 namespace Wexo {
 
 class DDInterface;
+struct DevOverlayState;
 class Dialog;
 class DialogRegistry;
 class Image;
@@ -232,6 +233,24 @@ class WexoAppBase : public ButtonListener,
   CursorPass RunCursorPass();
   void JoinLoader();
 
+  // ---- Developer tools -----------------------------------------------------------------------
+  // The screen to the next numbered PNG file in "_screenshots" under the data folder.
+  void TakeScreenshot();
+  // Every image of the image set to "_dump" under the data folder, with an HTML index.
+  void DumpImages();
+  // Refresh the overlay pictures: the frame rate (counting one frame per call), the mouse
+  // position, the demo time left.
+  void DrawFpsOverlay();
+  void DrawMousePositionOverlay(int x, int y);
+  void DrawDemoTimeOverlay();
+  // The overlays of the current state, before a frame is rendered, and their pictures onto
+  // the screen after it.
+  void RefreshDevOverlays();
+  void PaintDevOverlays();
+  // The "Video Stats" box.
+  void ShowVideoStats();
+  DevOverlayState& DevOverlays();
+
   // ---- Window, display, cursors --------------------------------------------------------------
   int InitDisplay();
   void SetHardwareDrawing(bool on, bool reinit);
@@ -436,6 +455,8 @@ class WexoAppBase : public ButtonListener,
   std::unique_ptr<AppWidgetManager> ownedWidgetManager_;
   std::unique_ptr<DemoLink> ownedDemo_;
   std::unique_ptr<DialogRegistry> dialogs_;
+  // Made at first use; its pictures live on the display and go before it.
+  std::unique_ptr<DevOverlayState> devOverlays_;
   w32::HMODULE versionModule_ = nullptr;
   w32::HMODULE ddrawModule_ = nullptr;
   w32::HMODULE dsoundModule_ = nullptr;

@@ -36,6 +36,7 @@ void RecordingWidgetManager::SetMouseMapping(const Wexo::Rect& presentationRect,
 
 void RecordingWidgetManager::MouseMove(int x, int y) {
   calls.push_back("MouseMove " + std::to_string(x) + "," + std::to_string(y));
+  StandInWidgetManager::MouseMove(x, y);
 }
 
 void RecordingWidgetManager::MouseDown(int x, int y, int code) {
