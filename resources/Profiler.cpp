@@ -89,10 +89,21 @@ std::uint64_t MeasureCpuTicksPerSecond() {
     w32::QueryPerformanceCounter(&now);
     const std::int64_t end = now.QuadPart + frequency.QuadPart / 100;
     const std::uint64_t first = w32::ReadTimeStampCounter();
+    // A counter that stands still would hold this loop for ever; a moving one changes between
+    // any two reads, so a long run of equal reads ends the measurement without a result.
+    constexpr int kMaxStillReads = 100000;
+    std::int64_t last = now.QuadPart;
+    int stillReads = 0;
     do {
       w32::QueryPerformanceCounter(&now);
+      if (now.QuadPart != last) {
+        last = now.QuadPart;
+        stillReads = 0;
+      } else if (++stillReads >= kMaxStillReads) {
+        break;
+      }
     } while (now.QuadPart < end);
-    ticksPerSecond = (w32::ReadTimeStampCounter() - first) * 100;
+    if (now.QuadPart >= end) ticksPerSecond = (w32::ReadTimeStampCounter() - first) * 100;
   }
 
   w32::SetThreadPriority(thread, priority);

@@ -12,6 +12,7 @@
 #include "app/WexoAppBase.h"
 #include "platform/w32/user.h"
 #include "resources/ModVal.h"
+#include "resources/Profiler.h"
 #include "tests/support/app/AppTestKit.h"
 
 namespace {
@@ -112,6 +113,29 @@ TEST_F(DebugKeys, F8AndF11AreConsumedAndShiftF8ReportsTheMode) {
     EXPECT_FALSE(Press(key, true, false, false)) << key;
   }
   EXPECT_EQ(sandbox.host.Boxes().size(), 1u);
+}
+
+TEST_F(DebugKeys, F2TwiceProfilesAndReportsEvenOnAClockThatStandsStill) {
+  // The test clock's performance counter does not move between reads: measuring the
+  // processor's rate against it must give up rather than wait for ever.
+  EXPECT_EQ(Wexo::MeasureCpuTicksPerSecond(), 0u);
+
+  app->updateAccumulator = 150;
+  EXPECT_FALSE(Press(w32::VK_F2));
+  EXPECT_TRUE(Wexo::Profiler::IsRunning());
+  EXPECT_EQ(app->updateAccumulator, 0);
+  EXPECT_TRUE(sandbox.host.Boxes().empty());
+
+  { Wexo::ProfilerScope section("Update"); }
+  app->updateAccumulator = 150;
+  EXPECT_FALSE(Press(w32::VK_F2, /*shift=*/true));
+  EXPECT_FALSE(Wexo::Profiler::IsRunning());
+  EXPECT_EQ(app->updateAccumulator, 0);
+  auto boxes = sandbox.host.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].captionUtf8, "Perf Results");
+  EXPECT_EQ(boxes[0].textUtf8.rfind("Total Time:", 0), 0u) << boxes[0].textUtf8;
+  EXPECT_NE(boxes[0].textUtf8.find("Update"), std::string::npos) << boxes[0].textUtf8;
 }
 
 TEST_F(DebugKeys, AltRWithNothingToReloadWarnsAndClearsTheHeldKeys) {
