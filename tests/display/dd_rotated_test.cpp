@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -19,6 +20,7 @@
 #include "display/DDInterface.h"
 #include "graphics/DrawMode.h"
 #include "graphics/MemoryImage.h"
+#include "tests/display/d3d_rig.h"
 #include "tests/support/display/SurfaceTarget.h"
 
 namespace {
@@ -557,6 +559,68 @@ TEST(DDRotatedTest, SubpixelPaintIsAnUnturnedRotation) {
   for (const Format& f : {k565, k32}) {
     SCOPED_TRACE(f.name);
     EXPECT_EQ(paint(f, true), paint(f, false));
+  }
+}
+
+// What the 3D screen shows after `draw`, on a fresh display with 3D.
+std::vector<std::uint32_t> OnScreen(
+    const std::function<void(d3d_rig::Rig&, DDImage&, MemoryImage&)>& draw) {
+  d3d_rig::Rig rig;
+  EXPECT_EQ(rig.result, Wexo::RESULT_OK);
+  DDImage screen(rig.display.get());
+  screen.SetSurface(rig.display->mDrawSurface);
+  EXPECT_TRUE(screen.IsScreenSurface());
+  rig.ClearTo(0x000000);
+  auto source = d3d_rig::MakeImage(rig, 16, 12, [](int x, int y) {
+    return 0xFF000000u | static_cast<std::uint32_t>(x * 0x100F + y * 0x140000 + 0x40);
+  });
+  draw(rig, screen, *source);
+  return rig.Pixels();
+}
+
+TEST(DDRotatedTest, The3DScreenDrawsThroughTheRenderer) {
+  const Rect src(2, 1, 12, 10), clip(5, 4, 100, 60);
+  const Color tint(255, 220, 180, 200);
+  const auto blank = OnScreen([](d3d_rig::Rig&, DDImage&, MemoryImage&) {});
+  {
+    SCOPED_TRACE("rotated");
+    const auto direct = OnScreen([&](d3d_rig::Rig& rig, DDImage&, MemoryImage& source) {
+      rig.renderer().PaintRotated(&source, 30.5f, 20.25f, clip, tint, 1, 6.0f, 4.5f, src, 0.6);
+    });
+    const auto routed = OnScreen([&](d3d_rig::Rig&, DDImage& screen, MemoryImage& source) {
+      screen.PaintRotated(&source, 30.5f, 20.25f, src, clip, tint, 1, 0.6, 6.0f, 4.5f);
+    });
+    EXPECT_EQ(routed, direct);
+    EXPECT_NE(routed, blank);
+    // Software drawing switched off stops the call before the renderer too.
+    const auto off = OnScreen([&](d3d_rig::Rig&, DDImage& screen, MemoryImage& source) {
+      screen.mNoSoftwareDraw = true;
+      screen.PaintRotated(&source, 30.5f, 20.25f, src, clip, tint, 1, 0.6, 6.0f, 4.5f);
+      EXPECT_TRUE(source.mDrawn);
+    });
+    EXPECT_EQ(off, blank);
+  }
+  // A fractional paint wholly inside the clip is a plain paint; one the clip cuts keeps the
+  // clip; one wholly outside draws nothing.
+  struct Case {
+    const char* name;
+    float x, y;
+    int how;  // 0 plain paint, 1 clipped fractional paint, 2 nothing
+  };
+  const Case cases[] = {{"inside", 20.5f, 10.25f, 0},
+                        {"cut", 0.5f, 10.25f, 1},
+                        {"outside", 200.5f, 10.25f, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto direct = OnScreen([&](d3d_rig::Rig& rig, DDImage&, MemoryImage& source) {
+      if (c.how == 0) rig.renderer().Paint(&source, c.x, c.y, src, tint, 0);
+      if (c.how == 1) rig.renderer().PaintSubpixel(&source, c.x, c.y, src, clip, tint, 0);
+    });
+    const auto routed = OnScreen([&](d3d_rig::Rig&, DDImage& screen, MemoryImage& source) {
+      screen.PaintSubpixel(&source, c.x, c.y, src, clip, tint, 0);
+    });
+    EXPECT_EQ(routed, direct);
+    EXPECT_EQ(routed == blank, c.how == 2);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "display/DDInterface.h"
 #include "graphics/DrawMode.h"
 #include "graphics/MemoryImage.h"
+#include "tests/display/d3d_rig.h"
 #include "tests/support/display/SurfaceTarget.h"
 
 namespace {
@@ -494,6 +496,46 @@ TEST(DDScaledTest, RefusedLocks) {
     // The Blt itself went through.
     const auto after = t.Raw();
     EXPECT_NE(after, t.before);
+  }
+}
+
+// What the 3D screen shows after `draw`, on a fresh display with 3D.
+std::vector<std::uint32_t> OnScreen(
+    const std::function<void(d3d_rig::Rig&, DDImage&, MemoryImage&)>& draw) {
+  d3d_rig::Rig rig;
+  EXPECT_EQ(rig.result, Wexo::RESULT_OK);
+  DDImage screen(rig.display.get());
+  screen.SetSurface(rig.display->mDrawSurface);
+  EXPECT_TRUE(screen.IsScreenSurface());
+  rig.ClearTo(0x000000);
+  // Red on the left, blue on the right, so a mirror shows.
+  auto source = d3d_rig::MakeImage(rig, 8, 4, [](int x, int) {
+    return x < 4 ? 0xFFFF0000u : 0xFF0000FFu;
+  });
+  draw(rig, screen, *source);
+  return rig.Pixels();
+}
+
+TEST(DDScaledTest, The3DScreenStretchesThroughTheRenderer) {
+  const Rect dest(20, 10, 64, 16), src(0, 0, 8, 4), clip(0, 0, 200, 100);
+  const Color tint(255, 200, 100, 255);
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "plain");
+    const auto direct = OnScreen([&](d3d_rig::Rig& rig, DDImage&, MemoryImage& source) {
+      rig.renderer().PaintScaled(&source, dest, src, clip, tint, 0, mirrored);
+    });
+    const auto routed = OnScreen([&](d3d_rig::Rig&, DDImage& screen, MemoryImage& source) {
+      if (mirrored) {
+        screen.PaintScaledFlipped(&source, dest, src, clip, tint, 0, true);
+      } else {
+        screen.PaintScaled(&source, dest, src, clip, tint, 0, true);
+      }
+      EXPECT_TRUE(source.mDrawn);
+    });
+    EXPECT_EQ(routed, direct);
+    // The left end shows red unless mirrored.
+    const std::uint32_t left = routed[static_cast<std::size_t>(18 * 320 + 24)];
+    EXPECT_EQ((left >> 16) > (left & 0xFF), !mirrored) << std::hex << left;
   }
 }
 
