@@ -12,6 +12,7 @@
 #include "graphics/Color.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Matrix3x3.h"
+#include "graphics/MemoryImage.h"
 #include "graphics/Point.h"
 #include "graphics/Rect.h"
 #include "graphics/TriangleVertex.h"
@@ -33,9 +34,9 @@ enum TextureFormat : int {
 };
 
 // The image's texture hints (MemoryImage::mTextureFlags).
-constexpr int TEXFLAG_MINSUBDIVIDE = 1;
-constexpr int TEXFLAG_A4R4G4B4 = 4;
-constexpr int TEXFLAG_A8R8G8B8 = 8;
+constexpr int TEXFLAG_MINSUBDIVIDE = TEXTUREFLAG_MIN_SUBDIVIDE;
+constexpr int TEXFLAG_A4R4G4B4 = TEXTUREFLAG_A4R4G4B4;
+constexpr int TEXFLAG_A8R8G8B8 = TEXTUREFLAG_A8R8G8B8;
 
 // The device's texture limits and formats, as the last set-up found them.
 extern int gMinTextureWidth;

@@ -79,8 +79,9 @@ void GetBestTextureSize(int& width, int& height, bool edgePiece, int textureFlag
     if (value >= limit) return limit;
     return nextPower ? NextPowerOfTwo(value) : gGoodTextureSizes[value];
   };
-  width = std::max(side(width, gMaxTextureWidth), gMinTextureWidth);
-  height = std::max(side(height, gMaxTextureHeight), gMinTextureHeight);
+  // Never below one texel, so the aspect rule below always ends.
+  width = std::max({side(width, gMaxTextureWidth), gMinTextureWidth, 1});
+  height = std::max({side(height, gMaxTextureHeight), gMinTextureHeight, 1});
   const long long aspect = gMaxTextureAspectRatio;
   if (height < width) {
     while (width > aspect * height) height *= 2;

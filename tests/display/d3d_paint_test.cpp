@@ -341,6 +341,56 @@ TEST(D3DPaint, PixelsOfEachBlendOnEachTarget) {
   }
 }
 
+TEST(D3DPaint, EachTextureFormatSamplesAsTheDeviceWidensIt) {
+  struct Case {
+    const char* name;
+    int flags;
+    bool palette;
+    int format;
+    std::uint32_t shown;
+  };
+  // 0xFFFF8040 as each format keeps it: nibbles times 17, 565 fields by bit replication.
+  const Case cases[] = {
+      {"a8r8g8b8", Wexo::TEXFLAG_A8R8G8B8, false, Wexo::TEXFMT_A8R8G8B8, 0xFF8040},
+      {"a4r4g4b4", Wexo::TEXFLAG_A4R4G4B4, false, Wexo::TEXFMT_A4R4G4B4, 0xFF8844},
+      {"r5g6b5", 0, false, Wexo::TEXFMT_R5G6B5, 0xFF8242},
+      {"palette8", 0, true, Wexo::TEXFMT_PALETTE8, 0xFF8040},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    // A clear corner keeps the image off R5G6B5 where another format is wanted.
+    const bool opaque = c.format == Wexo::TEXFMT_R5G6B5;
+    auto image = MakeImage(rig, 8, 8, [&](int x, int y) {
+      return !opaque && x == 7 && y == 7 ? 0u : 0xFFFF8040u;
+    });
+    image->mTextureFlags = c.flags;
+    if (c.palette) ASSERT_TRUE(image->ConvertToPalette());
+    rig.renderer().Paint(image.get(), 10, 10, Wexo::Rect(0, 0, 8, 8), Wexo::Color::White, 0);
+    ASSERT_NE(image->mTextureGrid, nullptr);
+    EXPECT_EQ(image->mTextureGrid->mFormat, c.format);
+    EXPECT_EQ(rig.Pixel(10, 10), c.shown);
+    EXPECT_EQ(rig.Pixel(13, 12), c.shown);
+  }
+}
+
+TEST(D3DPaint, AFrameOfPaintsIsOneScene) {
+  Rig rig;
+  auto image = MakeImage(rig, 16, 16, Pattern);
+  D3D::CallLog log;
+  for (int i = 0; i < 3; ++i) {
+    rig.renderer().Paint(image.get(), 4.0f * i, 0, Wexo::Rect(0, 0, 16, 16), Wexo::Color::White,
+                         i % 2);
+  }
+  EXPECT_EQ(log.Calls("BeginScene").size(), 1u);
+  EXPECT_EQ(log.Calls("SetTextureStageState").size(), 20u);
+  EXPECT_EQ(log.Calls("DrawPrimitive").size(), 3u);
+  // The scene's 14 states and one blend pair per paint.
+  EXPECT_EQ(log.Calls("SetRenderState").size(), 14u + 3 * 2);
+  EXPECT_TRUE(rig.display->Redraw());
+  EXPECT_EQ(log.Calls("EndScene").size(), 1u);
+}
+
 TEST(D3DPaint, AnImageReachingOffTheTargetIsCut) {
   Rig rig;
   auto image = MakeImage(rig, 64, 64, Pattern);
