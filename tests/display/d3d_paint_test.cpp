@@ -24,13 +24,6 @@ std::uint32_t Pattern(int x, int y) {
   return 0xFF000000u | (static_cast<std::uint32_t>(x * 7 + y * 131) & 0xFFFFFF);
 }
 
-float F(std::uint64_t bits) {
-  float f;
-  const auto b = static_cast<std::uint32_t>(bits);
-  std::memcpy(&f, &b, 4);
-  return f;
-}
-
 struct Corner {
   float x, y, u, v;
 };
