@@ -151,9 +151,9 @@ bool D3DInterface::InitD3D() {
     gMinTextureHeight = std::max(side(caps.dwMinTextureHeight), 1);
     gMaxTextureWidth = side(caps.dwMaxTextureWidth);
     gMaxTextureHeight = std::max(side(caps.dwMaxTextureHeight), 1);
-    gMaxTextureAspectRatio = caps.dwMaxTextureAspectRatio == 0 || caps.dwMaxTextureAspectRatio > 65536
-                                 ? 65536
-                                 : static_cast<int>(caps.dwMaxTextureAspectRatio);
+    // 0 means no limit; larger values than that would not fit the int.
+    const w32::DWORD aspect = caps.dwMaxTextureAspectRatio;
+    gMaxTextureAspectRatio = aspect == 0 || aspect > 65536 ? 65536 : static_cast<int>(aspect);
   }
 
   gSupportedTextureFormats = 0;
@@ -241,18 +241,19 @@ void D3DInterface::EndScene() {
 }
 
 void D3DInterface::SetBlendMode(int drawMode) {
-  w32::DWORD source = 0;
-  w32::DWORD dest = 0;
+  using namespace w32;
+  DWORD source = 0;
+  DWORD dest = 0;
   switch (drawMode) {
-    case DRAWMODE_NORMAL: source = w32::D3DBLEND_SRCALPHA; dest = w32::D3DBLEND_INVSRCALPHA; break;
-    case DRAWMODE_ADDITIVE: source = w32::D3DBLEND_SRCALPHA; dest = w32::D3DBLEND_ONE; break;
-    case DRAWMODE_MULTIPLY: source = w32::D3DBLEND_ZERO; dest = w32::D3DBLEND_SRCCOLOR; break;
-    case DRAWMODE_MULTIPLY2X: source = w32::D3DBLEND_DESTCOLOR; dest = w32::D3DBLEND_SRCCOLOR; break;
+    case DRAWMODE_NORMAL: source = D3DBLEND_SRCALPHA; dest = D3DBLEND_INVSRCALPHA; break;
+    case DRAWMODE_ADDITIVE: source = D3DBLEND_SRCALPHA; dest = D3DBLEND_ONE; break;
+    case DRAWMODE_MULTIPLY: source = D3DBLEND_ZERO; dest = D3DBLEND_SRCCOLOR; break;
+    case DRAWMODE_MULTIPLY2X: source = D3DBLEND_DESTCOLOR; dest = D3DBLEND_SRCCOLOR; break;
     default: return;
   }
   if (mD3DDevice == nullptr) return;
-  mD3DDevice->SetRenderState(w32::D3DRENDERSTATE_SRCBLEND, source);
-  mD3DDevice->SetRenderState(w32::D3DRENDERSTATE_DESTBLEND, dest);
+  mD3DDevice->SetRenderState(D3DRENDERSTATE_SRCBLEND, source);
+  mD3DDevice->SetRenderState(D3DRENDERSTATE_DESTBLEND, dest);
 }
 
 bool D3DInterface::PrepareImage(MemoryImage* image) {

@@ -113,7 +113,8 @@ TEST(D3DPaintProperty, RandomPaintsStayInsideTheTarget) {
     images.push_back(MakeImage(rig, 37, 5, pattern));
     images.push_back(MakeImage(rig, 300, 20, pattern));
     images.push_back(MakeImage(rig, 70, 600, pattern));
-    images.push_back(MakeImage(rig, 40, 40, [](int x, int y) { return (x + y) % 3 == 0 ? 0u : 0xFF00FF00u; }));
+    images.push_back(
+        MakeImage(rig, 40, 40, [](int x, int y) { return (x + y) % 3 == 0 ? 0u : 0xFF00FF00u; }));
     ASSERT_TRUE(images.back()->ConvertToPalette());
     images.push_back(std::make_unique<Wexo::MemoryImage>(&rig.app));  // no pixels at all
     images[1]->mTextureFlags = Wexo::TEXFLAG_A4R4G4B4;

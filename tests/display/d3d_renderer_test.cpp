@@ -96,7 +96,8 @@ TEST(D3DRendererSetUp, FormatsClassifyOnlyOnAnExactMatch) {
   };
   const Case cases[] = {
       {"a8r8g8b8", kA8R8G8B8, Wexo::TEXFMT_A8R8G8B8},
-      {"a8r8g8b8 masks without the alpha flag", Format(0x40, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000), 0},
+      {"a8r8g8b8 masks without the alpha flag",
+       Format(0x40, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000), 0},
       {"a4r4g4b4", kA4R4G4B4, Wexo::TEXFMT_A4R4G4B4},
       {"r5g6b5", kR5G6B5, Wexo::TEXFMT_R5G6B5},
       {"r5g6b5 with an alpha mask", Format(0x40, 16, 0xF800, 0x07E0, 0x001F, 0x8000), 0},
@@ -182,9 +183,11 @@ TEST(D3DRendererSetUp, TheViewportIsTheClientAreaAndTheTargetStartsBlack) {
   EXPECT_EQ(rig.Pixel(199, 99), 0u);
 }
 
-std::vector<std::pair<std::uint64_t, std::uint64_t>> Pairs(const std::vector<D3D::LoggedCall>& calls,
-                                                           std::size_t first) {
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
+using StatePairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+// The (state, value) arguments of logged state calls.
+StatePairs Pairs(const std::vector<D3D::LoggedCall>& calls, std::size_t first) {
+  StatePairs pairs;
   for (const D3D::LoggedCall& c : calls) {
     if (c.args.size() > first + 1) pairs.emplace_back(c.args[first], c.args[first + 1]);
   }
@@ -198,7 +201,7 @@ TEST(D3DRendererScene, TheFirstBeginSetsTheFixedStatesOnce) {
   D3D::CallLog log;
   ASSERT_TRUE(r.BeginScene());
   EXPECT_TRUE(r.mSceneBegun);
-  const std::vector<std::pair<std::uint64_t, std::uint64_t>> render = {
+  const StatePairs render = {
       {D3DRENDERSTATE_ALPHABLENDENABLE, TRUE},
       {D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA},
       {D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA},
@@ -278,15 +281,17 @@ TEST(D3DRendererScene, NoSceneWhileMinimizedOrRefusedTheTarget) {
 
 TEST(D3DRendererScene, EachDrawModeSetsItsBlendPair) {
   using namespace w32;
+  constexpr std::uint64_t kSrc = D3DRENDERSTATE_SRCBLEND;
+  constexpr std::uint64_t kDest = D3DRENDERSTATE_DESTBLEND;
   struct Case {
     int mode;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> states;
+    StatePairs states;
   };
   const Case cases[] = {
-      {0, {{D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA}, {D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA}}},
-      {1, {{D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA}, {D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE}}},
-      {2, {{D3DRENDERSTATE_SRCBLEND, D3DBLEND_ZERO}, {D3DRENDERSTATE_DESTBLEND, D3DBLEND_SRCCOLOR}}},
-      {3, {{D3DRENDERSTATE_SRCBLEND, D3DBLEND_DESTCOLOR}, {D3DRENDERSTATE_DESTBLEND, D3DBLEND_SRCCOLOR}}},
+      {0, {{kSrc, D3DBLEND_SRCALPHA}, {kDest, D3DBLEND_INVSRCALPHA}}},
+      {1, {{kSrc, D3DBLEND_SRCALPHA}, {kDest, D3DBLEND_ONE}}},
+      {2, {{kSrc, D3DBLEND_ZERO}, {kDest, D3DBLEND_SRCCOLOR}}},
+      {3, {{kSrc, D3DBLEND_DESTCOLOR}, {kDest, D3DBLEND_SRCCOLOR}}},
       {5, {}},
       {-1, {}},
   };

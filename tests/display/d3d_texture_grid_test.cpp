@@ -271,7 +271,8 @@ TEST(D3DTextureGrid, OnlyChangesReachTheTextures) {
 
 TEST(D3DTextureGrid, APaletteRefillKeepsOnePalette) {
   Rig rig;
-  auto image = MakeImage(rig, 300, 20, [](int x, int) { return x < 150 ? 0xFF0000FFu : 0x80FF0000u; });
+  auto image =
+      MakeImage(rig, 300, 20, [](int x, int) { return x < 150 ? 0xFF0000FFu : 0x80FF0000u; });
   ASSERT_TRUE(image->ConvertToPalette());
   Wexo::D3DInterface& r = rig.renderer();
   const int palettesBefore = wt::LiveDirectDrawPalettes();
@@ -327,8 +328,8 @@ TEST(D3DTextureGrid, FailuresOnTheWay) {
   {
     SCOPED_TRACE("a texture that cannot be locked");
     auto image = MakeImage(rig, 8, 8, [](int, int) { return 0x80808080u; });
-    wt::FailDirectDrawCall fail(wt::DDCall::Lock, w32::DDERR_SURFACEBUSY, wt::FailDirectDrawCall::kEvery,
-                                wt::SurfaceMatch::Texture());
+    wt::FailDirectDrawCall fail(wt::DDCall::Lock, w32::DDERR_SURFACEBUSY,
+                                wt::FailDirectDrawCall::kEvery, wt::SurfaceMatch::Texture());
     r.PrepareImage(image.get());
     EXPECT_EQ(Wexo::gD3DLastError.rfind("Lock Texture: ", 0), 0u) << Wexo::gD3DLastError;
     Wexo::gD3DLastError.clear();
