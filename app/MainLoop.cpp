@@ -51,6 +51,7 @@ bool WexoAppBase::AppStep(bool& updated) {
   if (exitLoop) return false;
   if (stepState == 3) stepState = 0;
   ++stepDepth;
+  if (systemDialogEnded_.exchange(false, std::memory_order_acquire)) FinishSystemDialog();
 
   if (stepState == 0) {
     w32::MSG message;

@@ -1,6 +1,8 @@
 // Message boxes, the error pop-up, the screen-saver log, web links and the product version.
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 
 #include "app/WexoAppBase.h"
 #include "display/DDInterface.h"
@@ -14,13 +16,20 @@
 namespace Wexo {
 namespace {
 
-bool gFirstLogLine = true;
+// Boxes and pop-ups of any thread may log at once in screen-saver mode.
+std::mutex gLogLock;
+std::atomic<bool> gFirstLogLine{true};
 
 }  // namespace
 
+bool WexoAppBase::OnMainThread() const {
+  return mainThreadId == 0 || w32::GetCurrentThreadId() == mainThreadId;
+}
+
 void WexoAppBase::BeginSystemDialog() {
   if (!windowedActual && display != nullptr && display->HasDirectDraw()) {
-    display->FlipToGDISurface();
+    // The display belongs to the main thread; a box of another thread only raises the flag.
+    if (OnMainThread()) display->FlipToGDISurface();
     systemDialogShown = true;
   }
 }
@@ -28,6 +37,16 @@ void WexoAppBase::BeginSystemDialog() {
 void WexoAppBase::EndSystemDialog() {
   // Cleared whenever set: a mode change while the box was up must not leave input unqueued.
   systemDialogShown = false;
+  if (!OnMainThread()) {
+    // The timing, the key states and the held buttons are the loop's: its next step restores
+    // them.
+    systemDialogEnded_.store(true, std::memory_order_release);
+    return;
+  }
+  FinishSystemDialog();
+}
+
+void WexoAppBase::FinishSystemDialog() {
   ResyncTiming();
   ClearKeyStates();
   if (widgetManager->HeldMouseButtons() != 0) {
@@ -88,9 +107,14 @@ void WexoAppBase::ShowErrorPopupW(const std::wstring& text) {
 }
 
 void WexoAppBase::AppendScreenSaverLog(const std::string& text) {
-  std::FILE* file = plat::fopen("ScrError.txt", gFirstLogLine ? "w" : "a+");
-  if (file == nullptr) return;
-  gFirstLogLine = false;
+  std::lock_guard<std::mutex> guard(gLogLock);
+  const bool first = gFirstLogLine.exchange(false);
+  std::FILE* file = plat::fopen("ScrError.txt", first ? "w" : "a+");
+  if (file == nullptr) {
+    // Nothing was started: the next line still begins the run's file.
+    if (first) gFirstLogLine.store(true);
+    return;
+  }
   char clock[9];
   w32::_strtime(clock);
   std::fprintf(file, "%s %s %u\n", text.c_str(), clock,

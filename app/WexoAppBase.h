@@ -75,6 +75,11 @@ class WexoAppBase : public ButtonListener,
   virtual void PreDisplayHook() {}
   virtual void BeginSystemDialog();
   virtual void EndSystemDialog();
+  // What ending a system dialog restores: the timing, the key states, the held buttons and the
+  // capture. Main thread only; a dialog of another thread leaves it to the next loop step.
+  void FinishSystemDialog();
+  // The calling thread runs the loop (any thread before the loop's thread is known).
+  bool OnMainThread() const;
   virtual int ShowMessageBoxW(const std::wstring& text, const std::wstring& caption,
                               unsigned type);
   virtual int ShowMessageBoxA(const std::string& text, const std::string& caption,
@@ -332,7 +337,8 @@ class WexoAppBase : public ButtonListener,
   w32::HWND invisibleWindow = nullptr;
   bool allowPageFlip = true;
   bool tabletPc = false;
-  bool systemDialogShown = false;
+  // Also set and cleared by boxes of other threads.
+  std::atomic<bool> systemDialogShown{false};
   DDInterface* display = nullptr;
   bool videoMemoryScreen = false;
   MusicInterface* music = nullptr;
@@ -464,6 +470,8 @@ class WexoAppBase : public ButtonListener,
   std::uint32_t jumpFrameTick_ = 0;
   bool jumpFrameTickTaken_ = false;
   std::uint32_t lastIdleCheck_ = 0;
+  // A system dialog of another thread ended; the next loop step finishes it.
+  std::atomic<bool> systemDialogEnded_{false};
 
  private:
   // The display's lock, or the application's own while there is no display.
