@@ -256,8 +256,9 @@ function(wexo_benchmarks)
     add_executable(${name} ${file})
     wexo_project_flags(${name})
     target_link_libraries(${name} PRIVATE ${libs} benchmark::benchmark)
-    # The blit benchmark sets our blits beside pixman's; nothing else links pixman.
-    if(name STREQUAL "blit_bench")
+    # The blit and display benchmarks set our blits and paints beside pixman's; nothing else
+    # links pixman.
+    if(name STREQUAL "blit_bench" OR name STREQUAL "display_bench")
       pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
       target_link_libraries(${name} PRIVATE PkgConfig::PIXMAN)
     endif()
