@@ -562,6 +562,52 @@ TEST(DDRotatedTest, SubpixelPaintIsAnUnturnedRotation) {
   }
 }
 
+TEST(DDRotatedTest, OtherDepthsAreLockedAndLeftAlone) {
+  for (int bits : {24, 8}) {
+    SCOPED_TRACE(bits);
+    Target t(k32, 8, 6);
+    w32::DDSURFACEDESC2 desc{};
+    desc.dwSize = w32::DDSURFACEDESC2_SIZE;
+    desc.dwFlags = w32::DDSD_CAPS | w32::DDSD_WIDTH | w32::DDSD_HEIGHT | w32::DDSD_PIXELFORMAT;
+    desc.dwWidth = 8;
+    desc.dwHeight = 6;
+    desc.ddsCaps.dwCaps = w32::DDSCAPS_SYSTEMMEMORY;
+    desc.ddpfPixelFormat.dwSize = 32;
+    desc.ddpfPixelFormat.dwRGBBitCount = static_cast<w32::DWORD>(bits);
+    if (bits == 8) {
+      desc.ddpfPixelFormat.dwFlags = w32::DDPF_PALETTEINDEXED8;
+    } else {
+      desc.ddpfPixelFormat.dwFlags = w32::DDPF_RGB;
+      desc.ddpfPixelFormat.dwRBitMask = 0xFF0000;
+      desc.ddpfPixelFormat.dwGBitMask = 0xFF00;
+      desc.ddpfPixelFormat.dwBBitMask = 0xFF;
+    }
+    w32::IDirectDrawSurface* surface = nullptr;
+    ASSERT_EQ(t.display.display->mDD7->CreateSurface(&desc, &surface, nullptr), w32::DD_OK);
+    DDImage image(t.display.display.get());
+    ASSERT_EQ(image.SetSurface(surface), w32::DD_OK);
+    surface->Release();
+    auto bytes = [&] {
+      std::vector<std::uint8_t> out;
+      w32::DDSURFACEDESC lock{};
+      lock.dwSize = w32::DDSURFACEDESC_SIZE;
+      if (image.mSurface->Lock(nullptr, &lock, w32::DDLOCK_WAIT, nullptr) != w32::DD_OK) return out;
+      const auto* base = static_cast<const std::uint8_t*>(lock.lpSurface);
+      out.assign(base, base + 6 * lock.lPitch);
+      image.mSurface->Unlock(nullptr);
+      return out;
+    };
+    const auto was = bytes();
+    auto source = MakeSource(kSrcW, kSrcH, SourcePixels());
+    wt::DirectDrawCallLog log;
+    image.PaintRotated(source.get(), 1.5f, 0.5f, kSrcRect, Rect(0, 0, 8, 6), Color::White, 0,
+                       0.2, 0, 0);
+    EXPECT_EQ(log.Names(image.mSurface), (std::vector<std::string>{"Lock", "Unlock"}));
+    EXPECT_EQ(image.mLockCount, 0);
+    EXPECT_EQ(bytes(), was);
+  }
+}
+
 // What the 3D screen shows after `draw`, on a fresh display with 3D.
 std::vector<std::uint32_t> OnScreen(
     const std::function<void(d3d_rig::Rig&, DDImage&, MemoryImage&)>& draw) {
