@@ -4,6 +4,11 @@
 // under alpha blending, and 2000 additive 8 x 8 particles, one quad and one texture bind each.
 // Positions come from a fixed seed; some cross the edges. Ours filters bilinearly, SDL takes the
 // nearest texel. Each benchmark reports frames per second.
+//
+// BM_Soft3d* draw the frame as the game does, through the display's 3D renderer (memory images,
+// texture grids, one Paint per quad), from the scene's start to a lock of the draw surface;
+// BM_Soft3dDevice* send the same quads straight to the device, so that the renderer's share
+// shows.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -11,10 +16,17 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "display/D3DInterface.h"
+#include "display/DDInterface.h"
+#include "display/DisplayAppLink.h"
+#include "graphics/MemoryImage.h"
 #include "platform/dx/d3d7.h"
 #include "platform/dx/ddraw.h"
+#include "platform/testing/faults.h"
+#include "platform/w32/user.h"
 
 namespace {
 
@@ -80,7 +92,7 @@ struct TextureShape {
 };
 const TextureShape kTextures[] = {{512, 512, false}, {128, 512, false}, {64, 64, true}, {8, 8, true}};
 
-void RunOurs(benchmark::State& state, int parts) {
+void RunDevice(benchmark::State& state, int parts) {
   void* object = nullptr;
   if (DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr) != DD_OK) {
     state.SkipWithError("no DirectDraw");
@@ -171,6 +183,107 @@ void RunOurs(benchmark::State& state, int parts) {
   dd->Release();
 }
 
+// The application side the display and its images need; images leaving take their textures.
+class BenchApp : public Wexo::DisplayAppLink {
+ public:
+  void RegisterImage(Wexo::MemoryImage*) override {}
+  void UnregisterImage(Wexo::MemoryImage* image) override { ReleaseImageTextures(image); }
+  void ReleaseImageTextures(Wexo::MemoryImage* image) override {
+    if (renderer != nullptr) renderer->ReleaseImageTextures(image);
+  }
+  bool IsHardwareDrawing() override { return true; }
+  Wexo::NativeDisplay* GetNativeDisplay() override { return nullptr; }
+  bool CopyTexturesToBits(Wexo::MemoryImage* image) override {
+    return renderer != nullptr && renderer->CopyTexturesToBits(image);
+  }
+  void RequestPooledImagePrune() override {}
+  bool IsScreenSurfaceImage(const Wexo::Image*) override { return false; }
+  int DisplayWidth() override { return kWidth; }
+  int DisplayHeight() override { return kHeight; }
+  int DisplayColorDepth() override { return 32; }
+  Wexo::ReducedFraction DisplayAspect() override { return {3, 4}; }
+  int MinVideoMemoryMb() override { return 6; }
+  int RecommendedVideoMemoryMb() override { return 14; }
+  bool AllowPageFlip() override { return true; }
+  bool SystemDialogShown() override { return false; }
+  bool WaitForVSync() override { return false; }
+  bool Hardware3DFromSettings() override { return false; }
+  void SetVSyncBroken(bool) override {}
+  bool StoreSettingString(const std::string&, const std::string&) override { return false; }
+  void RecordOrReplayString(std::string&) override {}
+  void RecordOrReplayBool(bool&) override {}
+
+  Wexo::D3DInterface* renderer = nullptr;
+};
+
+void RunRenderer(benchmark::State& state, int parts) {
+  w32::testing::NullHostSession host;
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = &DefWindowProcA;
+  windowClass.lpszClassName = "Soft3dBench";
+  RegisterClassA(&windowClass);
+  HWND window = CreateWindowExA(0, "Soft3dBench", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
+                                kHeight, nullptr, nullptr, nullptr, nullptr);
+  BenchApp app;
+  {
+    Wexo::DDInterface display(&app);
+    display.mIs3D = true;
+    if (display.Init(window, true) != Wexo::RESULT_OK || !display.mIs3D ||
+        display.mD3DInterface == nullptr) {
+      state.SkipWithError("the display could not be set up with 3D");
+      DestroyWindow(window);
+      return;
+    }
+    Wexo::D3DInterface& renderer = *display.mD3DInterface;
+    app.renderer = &renderer;
+
+    // The background is a 640 x 480 image (cut into a 512 and a 128 wide piece); the sprite
+    // and the particle images carry the texels of the device benchmark.
+    Wexo::MemoryImage images[4] = {Wexo::MemoryImage(&app), Wexo::MemoryImage(&app),
+                                   Wexo::MemoryImage(&app), Wexo::MemoryImage(&app)};
+    const TextureShape shapes[4] = {{kWidth, kHeight, false}, {1, 1, false}, kTextures[2],
+                                    kTextures[3]};
+    for (int i = 0; i < 4; ++i) {
+      const std::vector<std::uint32_t> texels = Texels(shapes[i].w, shapes[i].h, shapes[i].alpha,
+                                                       77 + static_cast<std::uint32_t>(i));
+      images[i].SetPixels(texels.data(), shapes[i].w, shapes[i].h);
+      if (!renderer.PrepareImage(&images[i])) {
+        state.SkipWithError("an image could not be prepared");
+        app.renderer = nullptr;
+        DestroyWindow(window);
+        return;
+      }
+    }
+    const std::vector<Quad> quads = FrameQuads(parts);
+    w32::IDirectDrawSurface* target = display.mDrawSurface;
+    for (auto _ : state) {
+      renderer.BeginScene();
+      for (const Quad& q : quads) {
+        // Both background quads are the one background image, painted whole.
+        if (q.texture == 1) continue;
+        Wexo::MemoryImage& image = images[q.texture];
+        const Wexo::Rect source(0, 0, image.GetWidth(), image.GetHeight());
+        const Wexo::Color color(static_cast<int>((q.argb >> 16) & 0xFF),
+                                static_cast<int>((q.argb >> 8) & 0xFF),
+                                static_cast<int>(q.argb & 0xFF), static_cast<int>(q.argb >> 24));
+        renderer.Paint(&image, q.x, q.y, source, color,
+                       q.texture == 3 ? Wexo::DRAWMODE_ADDITIVE : Wexo::DRAWMODE_NORMAL);
+      }
+      renderer.EndScene();
+      DDSURFACEDESC2 desc{};
+      desc.dwSize = DDSURFACEDESC2_SIZE;
+      target->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr);
+      benchmark::DoNotOptimize(desc.lpSurface);
+      target->Unlock(nullptr);
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+    for (Wexo::MemoryImage& image : images) renderer.ReleaseImageTextures(&image);
+    app.renderer = nullptr;
+  }
+  DestroyWindow(window);
+}
+
 void RunSdl(benchmark::State& state, int parts) {
   SDL_Surface* target =
       SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
@@ -215,14 +328,18 @@ void RunSdl(benchmark::State& state, int parts) {
   SDL_FreeSurface(target);
 }
 
-void BM_Soft3dFrame(benchmark::State& state) { RunOurs(state, kAll); }
+void BM_Soft3dFrame(benchmark::State& state) { RunRenderer(state, kAll); }
 void BM_SdlSoftwareFrame(benchmark::State& state) { RunSdl(state, kAll); }
-void BM_Soft3dBackground(benchmark::State& state) { RunOurs(state, kBackground); }
+void BM_Soft3dBackground(benchmark::State& state) { RunRenderer(state, kBackground); }
 void BM_SdlSoftwareBackground(benchmark::State& state) { RunSdl(state, kBackground); }
-void BM_Soft3dSprites(benchmark::State& state) { RunOurs(state, kSprites); }
+void BM_Soft3dSprites(benchmark::State& state) { RunRenderer(state, kSprites); }
 void BM_SdlSoftwareSprites(benchmark::State& state) { RunSdl(state, kSprites); }
-void BM_Soft3dParticles(benchmark::State& state) { RunOurs(state, kParticles); }
+void BM_Soft3dParticles(benchmark::State& state) { RunRenderer(state, kParticles); }
 void BM_SdlSoftwareParticles(benchmark::State& state) { RunSdl(state, kParticles); }
+void BM_Soft3dDeviceFrame(benchmark::State& state) { RunDevice(state, kAll); }
+void BM_Soft3dDeviceBackground(benchmark::State& state) { RunDevice(state, kBackground); }
+void BM_Soft3dDeviceSprites(benchmark::State& state) { RunDevice(state, kSprites); }
+void BM_Soft3dDeviceParticles(benchmark::State& state) { RunDevice(state, kParticles); }
 
 }  // namespace
 
@@ -234,5 +351,9 @@ BENCHMARK(BM_Soft3dSprites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdlSoftwareSprites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Soft3dParticles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SdlSoftwareParticles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Soft3dDeviceFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Soft3dDeviceBackground)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Soft3dDeviceSprites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Soft3dDeviceParticles)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
