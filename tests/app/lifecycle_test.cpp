@@ -150,8 +150,10 @@ TEST_F(Lifecycle, TheHardwareAccelerationQuestionsAtTheEnd) {
     SCOPED_TRACE(c.name);
     const std::string key = "WexoAccel" + std::to_string(++index);
     auto app = NewApp(key);
-    if (c.stored >= 0) app->StoreSettingBool("Is3D", c.stored != 0);
     app->Init();
+    // Stored only now, so that the start-up ran no hardware test of its own: the results the
+    // questions read are the ones set here.
+    if (c.stored >= 0) app->StoreSettingBool("Is3D", c.stored != 0);
     app->display->mD3DTester = new Wexo::D3DTester();
     if (!c.recommended) app->display->mD3DTester->mWarning = "slow card";
     app->display->mIs3D = c.on;

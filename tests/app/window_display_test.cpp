@@ -189,18 +189,20 @@ TEST_F(WindowAndDisplay, DisplayFailuresAtCreationFallBackOrEnd) {
   }
 }
 
-// Fails the display's first surface only.
+// Fails the display's first primary surface only (the hardware test's surfaces are made).
 class FirstSurfaceFails : public TestApp {
  public:
   void BeforeDisplayInitHook() override {
     if (++opens == 1) {
-      fault.emplace();
+      fault.emplace(w32::testing::DDCall::CreateSurface, w32::DDERR_OUTOFVIDEOMEMORY,
+                    w32::testing::FailDirectDrawCall::kEvery,
+                    w32::testing::SurfaceMatch::Primary());
     } else {
       fault.reset();
     }
   }
   int opens = 0;
-  std::optional<w32::testing::FailDisplaySurface> fault;
+  std::optional<w32::testing::FailDirectDrawCall> fault;
 };
 
 TEST_F(WindowAndDisplay, ASurfaceFailureWith3DOnTurns3DOff) {
