@@ -191,6 +191,9 @@ class WexoAppBase : public ButtonListener,
   bool SystemDialogShown() override { return systemDialogShown; }
   bool WaitForVSync() override { return waitForVSync; }
   bool Hardware3DFromSettings() override { return hardware3DFromSettings; }
+  bool AutoDetect3D() override { return autoDetect3D; }
+  bool PlayingDemo() override { return playingDemo; }
+  std::string RegistryKey() override { return registryKey; }
   void SetVSyncBroken(bool broken) override { vsyncBroken = broken; }
   bool StoreSettingString(const std::string& name, const std::string& text) override;
   bool IsMinimized() override { return minimized; }
