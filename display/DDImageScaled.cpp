@@ -126,12 +126,20 @@ void BltStretch(DDImage& image, const MemoryImage& sourceImage, w32::IDirectDraw
 // Filtered into a temporary image first, then tinted or added as any plain paint is.
 void FilteredStretch(DDImage& image, Image& src, const Rect& dest, double srcX, double srcY,
                      double srcWidth, double srcHeight, const Color& color, int drawMode) {
+  // Only the part on the image is made: a clip reaching past the image neither sizes the
+  // temporary image by it nor asks for a paint outside the image. The filter places that part
+  // exactly as within the whole rectangle.
+  const Rect shown = Rect::Intersection(dest, Rect(0, 0, image.GetWidth(), image.GetHeight()));
+  if (shown.mWidth <= 0 || shown.mHeight <= 0) return;
   MemoryImage filtered(image.mApp);
-  filtered.Create(dest.mWidth, dest.mHeight);
-  if (filtered.GetWidth() != dest.mWidth || filtered.GetHeight() != dest.mHeight) return;
-  const Rect whole(0, 0, dest.mWidth, dest.mHeight);
-  MemoryImage::PaintScaledFiltered(filtered, &src, whole, srcX, srcY, srcWidth, srcHeight);
-  image.Paint(&filtered, dest.mX, dest.mY, whole, color, drawMode);
+  filtered.Create(shown.mWidth, shown.mHeight);
+  if (filtered.GetWidth() != shown.mWidth || filtered.GetHeight() != shown.mHeight) return;
+  MemoryImage::PaintScaledFiltered(
+      filtered, &src,
+      Rect(dest.mX - shown.mX, dest.mY - shown.mY, dest.mWidth, dest.mHeight), srcX, srcY,
+      srcWidth, srcHeight);
+  image.Paint(&filtered, shown.mX, shown.mY, Rect(0, 0, shown.mWidth, shown.mHeight), color,
+              drawMode);
   image.FreeMemoryBits();
 }
 

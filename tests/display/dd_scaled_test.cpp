@@ -304,8 +304,7 @@ TEST(DDScaledTest, OtherStretchesOfSurfaceSourcesDrawInSoftware) {
 }
 
 TEST(DDScaledTest, FilteredStretchIsFilteringThenAPlainPaint) {
-  const auto src = Distinct(48);
-  auto withAlpha = src;
+  auto withAlpha = Distinct(48);
   withAlpha[7] = 0x80402010u;
   withAlpha[20] = 0;
   struct Case {
@@ -317,38 +316,42 @@ TEST(DDScaledTest, FilteredStretchIsFilteringThenAPlainPaint) {
   const Case cases[] = {
       {"enlarged", Color::White, 0, Rect(1, 1, 10, 7)},
       {"reduced, tinted", Color(250, 100, 30, 200), 0, Rect(2, 2, 3, 2)},
-      {"additive, clipped", Color::White, 1, Rect(-3, 4, 14, 9)},
+      {"additive, off the image", Color::White, 1, Rect(-3, 4, 14, 9)},
   };
+  const Rect src(1, 0, 6, 5);
   for (const Format& f : {k565, k32}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(f.name) + " " + c.name);
-      const Rect dest = Rect::Intersection(c.dest, kAll);
-      std::vector<std::uint32_t> direct;
-      {
+      // A clip reaching far past the image, too: only the part on the image is drawn.
+      for (const Rect& clip : {kAll, Rect(-5000, -5000, 9000, 9000)}) {
+        SCOPED_TRACE(std::string(f.name) + " " + c.name + (clip == kAll ? "" : ", wide clip"));
+        std::vector<std::uint32_t> direct;
+        {
+          Target t(f, kW, kH);
+          auto source = MakeMemoryImage(8, 6, withAlpha);
+          const int images = t.display.app.registered;
+          t.image->PaintScaled(source.get(), c.dest, src, clip, c.color, c.mode, false);
+          EXPECT_EQ(t.display.app.registered, images);
+          // Where the picture stayed on the surface, the surface alone holds it.
+          EXPECT_TRUE(t.image->mSurface == nullptr || t.image->mBits == nullptr);
+          direct = t.Raw();
+          EXPECT_NE(direct, t.before);
+        }
+        // The whole clipped destination filtered, and its part on the image painted.
         Target t(f, kW, kH);
         auto source = MakeMemoryImage(8, 6, withAlpha);
-        const int images = t.display.app.registered;
-        t.image->PaintScaled(source.get(), c.dest, Rect(1, 0, 6, 5), kAll, c.color, c.mode,
-                             false);
-        EXPECT_EQ(t.display.app.registered, images);
-        // Where the picture stayed on the surface, the surface alone holds it.
-        EXPECT_TRUE(t.image->mSurface == nullptr || t.image->mBits == nullptr);
-        direct = t.Raw();
-        EXPECT_NE(direct, t.before);
+        Rect dest;
+        double sx = 0, sy = 0, sw = 0, sh = 0;
+        ASSERT_TRUE(MemoryImage::ClipScaledPaint(c.dest, dest, src, clip, sx, sy, sw, sh));
+        MemoryImage filtered;
+        filtered.Create(dest.mWidth, dest.mHeight);
+        MemoryImage::PaintScaledFiltered(filtered, source.get(),
+                                         Rect(0, 0, dest.mWidth, dest.mHeight), sx, sy, sw, sh);
+        const Rect shown = Rect::Intersection(dest, kAll);
+        t.image->Paint(&filtered, shown.mX, shown.mY,
+                       Rect(shown.mX - dest.mX, shown.mY - dest.mY, shown.mWidth, shown.mHeight),
+                       c.color, c.mode);
+        EXPECT_EQ(t.Raw(), direct);
       }
-      Target t(f, kW, kH);
-      auto source = MakeMemoryImage(8, 6, withAlpha);
-      Rect clipped;
-      double sx = 0, sy = 0, sw = 0, sh = 0;
-      ASSERT_TRUE(MemoryImage::ClipScaledPaint(c.dest, clipped, Rect(1, 0, 6, 5), kAll, sx, sy,
-                                               sw, sh));
-      ASSERT_EQ(clipped, dest);
-      MemoryImage filtered;
-      filtered.Create(dest.mWidth, dest.mHeight);
-      const Rect whole(0, 0, dest.mWidth, dest.mHeight);
-      MemoryImage::PaintScaledFiltered(filtered, source.get(), whole, sx, sy, sw, sh);
-      t.image->Paint(&filtered, dest.mX, dest.mY, whole, c.color, c.mode);
-      EXPECT_EQ(t.Raw(), direct);
     }
   }
 }
