@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -499,6 +500,58 @@ TEST(DDScaledTest, RefusedLocks) {
     // The Blt itself went through.
     const auto after = t.Raw();
     EXPECT_NE(after, t.before);
+  }
+}
+
+TEST(DDScaledTest, RandomStretchesStayInsideTheClipAndTheSourceRectangle) {
+  std::mt19937 random(1214);
+  std::uniform_int_distribution<int> coordinate(-20, 30);
+  std::uniform_int_distribution<int> size(-4, 40);
+  std::uniform_int_distribution<int> pick(0, 9);
+  // The source rectangle (2, 1, 5, 4) inside a green border the nearest stretches never read.
+  std::vector<std::uint32_t> pixels(9 * 7, 0xFF00FF00u);
+  for (int y = 1; y < 5; ++y) {
+    for (int x = 2; x < 7; ++x) {
+      pixels[static_cast<std::size_t>(y * 9 + x)] =
+          (x + y) % 3 == 0 ? 0x80F000F0u : 0xFF000000u | static_cast<std::uint32_t>(x * 0x300005 + y * 0x50003);
+    }
+  }
+  const Rect inner(2, 1, 5, 4);
+  for (const Format& f : {k565, k555, k444, k32}) {
+    SCOPED_TRACE(f.name);
+    Target t(f, 24, 18);
+    t.MakeImage(std::vector<std::uint32_t>(24 * 18, 0xFF000000u));
+    auto source = MakeMemoryImage(9, 7, pixels);
+    const Rect clip(3, 2, 17, 13);
+    for (int n = 0; n < 300; ++n) {
+      Rect dest(coordinate(random), coordinate(random), size(random), size(random));
+      if (pick(random) == 0) dest.mWidth = 2000000000;
+      if (pick(random) == 0) dest.mHeight = -2000000000;
+      Rect src = inner;
+      if (pick(random) == 0) src = Rect(coordinate(random), coordinate(random), size(random), size(random));
+      const Color color = pick(random) < 5 ? Color::White : Color(200, 255, 90, 170);
+      const int mode = pick(random) % 4;
+      if (pick(random) < 5) {
+        t.image->PaintScaled(source.get(), dest, src, clip, color, mode, true);
+      } else {
+        t.image->PaintScaledFlipped(source.get(), dest, src, clip, color, mode, pick(random) < 5);
+      }
+    }
+    const auto after = t.Raw();
+    int drawn = 0;
+    for (int y = 0; y < 18; ++y) {
+      for (int x = 0; x < 24; ++x) {
+        const std::uint32_t px = t.At(after, x, y);
+        if (x < clip.mX || y < clip.mY || x >= clip.mX + clip.mWidth || y >= clip.mY + clip.mHeight) {
+          EXPECT_EQ(px, t.At(t.before, x, y)) << x << "," << y;
+          continue;
+        }
+        if (px != 0) ++drawn;
+        EXPECT_EQ(px & f.mask[1], 0u) << x << "," << y;
+      }
+    }
+    EXPECT_GT(drawn, 20);
+    EXPECT_TRUE(t.GuardsIntact());
   }
 }
 
