@@ -37,42 +37,113 @@ struct StretchPen {
     return static_cast<std::uint32_t>(table[i][std::min<std::size_t>(index, tableSize[i] - 1)]);
   }
 
+  template <Kind kKind>
   bool Apply(std::uint32_t s, std::uint32_t& d) const {
     std::uint32_t out = 0;
-    switch (kind) {
-      case kPlain: {
-        const std::uint32_t a = s >> 24;
-        if (a == 0) return false;
-        out = s;
-        for (int i = 0; i < 3; ++i) out += (((d & mask[i]) * (256 - a)) >> 8) & mask[i];
-        break;
+    if constexpr (kKind == kPlain) {
+      const std::uint32_t a = s >> 24;
+      if (a == 0) return false;
+      out = s;
+      for (int i = 0; i < 3; ++i) out += (((d & mask[i]) * (256 - a)) >> 8) & mask[i];
+    } else if constexpr (kKind == kTinted) {
+      const std::uint32_t a = (s >> 24) * alpha / 255;
+      if (a == 0) return false;
+      for (int i = 0; i < 3; ++i) {
+        out += (((d & mask[i]) * (256 - a) + (s & mask[i]) * tint[i]) >> 8) & mask[i];
       }
-      case kTinted: {
-        const std::uint32_t a = (s >> 24) * alpha / 255;
-        if (a == 0) return false;
-        for (int i = 0; i < 3; ++i) {
-          out += (((d & mask[i]) * (256 - a) + (s & mask[i]) * tint[i]) >> 8) & mask[i];
-        }
-        break;
+    } else if constexpr (kKind == kAdditive) {
+      if (s == 0) return false;
+      for (int i = 0; i < 3; ++i) {
+        out |= Saturate(i, ((d & mask[i]) + (s & mask[i])) >> place[i]) << place[i];
       }
-      case kAdditive:
-        if (s == 0) return false;
-        for (int i = 0; i < 3; ++i) {
-          out |= Saturate(i, ((d & mask[i]) + (s & mask[i])) >> place[i]) << place[i];
-        }
-        break;
-      case kAdditiveTinted:
-        if (s == 0) return false;
-        for (int i = 0; i < 3; ++i) {
-          const std::uint32_t add = (((s & mask[i]) >> place[i]) * tint[i]) >> 8;
-          out |= Saturate(i, ((d & mask[i]) >> place[i]) + add) << place[i];
-        }
-        break;
+    } else {
+      if (s == 0) return false;
+      for (int i = 0; i < 3; ++i) {
+        const std::uint32_t add = (((s & mask[i]) >> place[i]) * tint[i]) >> 8;
+        out |= Saturate(i, ((d & mask[i]) >> place[i]) + add) << place[i];
+      }
     }
     d = out;
     return true;
   }
 };
+
+// Where a stretch lands and where it samples: destination rows and columns off the surface are
+// left out, the others keep their samples. Positions run in 64 bits, so no step can wrap them.
+struct StretchFrame {
+  const SoftSurface* out;
+  const std::uint32_t* native;
+  const std::uint8_t* indices;  // palette form, else null
+  std::size_t pitch;            // source row length
+  Rect dest;
+  std::int64_t sy, sx0;
+  std::int64_t stepX, stepY;
+  bool mirrored;
+};
+
+template <typename T, StretchPen::Kind kKind, bool kPalette>
+void StretchRows(const StretchFrame& f, const StretchPen& pen) {
+  const SoftSurface& out = *f.out;
+  const Rect& dest = f.dest;
+  // The columns c whose destination pixel lies on the surface.
+  const std::int64_t first = f.mirrored
+                                 ? std::max<std::int64_t>(0, std::int64_t{dest.mX} + dest.mWidth - out.width)
+                                 : std::max<std::int64_t>(0, -std::int64_t{dest.mX});
+  const std::int64_t end = f.mirrored
+                               ? std::min<std::int64_t>(dest.mWidth, std::int64_t{dest.mX} + dest.mWidth)
+                               : std::min<std::int64_t>(dest.mWidth, out.width - std::int64_t{dest.mX});
+  if (first >= end) return;
+  const std::int64_t firstX =
+      f.mirrored ? std::int64_t{dest.mX} + dest.mWidth - 1 - first : std::int64_t{dest.mX} + first;
+  const std::ptrdiff_t direction = f.mirrored ? -1 : 1;
+  std::int64_t rowPos = f.sy;
+  for (int j = 0; j < dest.mHeight; ++j, rowPos += f.stepY) {
+    const std::int64_t y = std::int64_t{dest.mY} + j;
+    if (y < 0) continue;
+    if (y >= out.height) break;
+    const std::size_t row = static_cast<std::size_t>(rowPos >> 16) * f.pitch;
+    T* d = reinterpret_cast<T*>(out.At(static_cast<int>(firstX), static_cast<int>(y)));
+    std::int64_t colPos = f.sx0 + first * f.stepX;
+    for (std::int64_t c = first; c < end; ++c, colPos += f.stepX, d += direction) {
+      const std::size_t at = row + static_cast<std::size_t>(colPos >> 16);
+      std::uint32_t s = 0;
+      if constexpr (kPalette) {
+        s = f.native[f.indices[at]];
+      } else {
+        s = f.native[at];
+      }
+      std::uint32_t value = *d;
+      if (pen.Apply<kKind>(s, value)) *d = static_cast<T>(value);
+    }
+  }
+}
+
+template <typename T, StretchPen::Kind kKind>
+void StretchRows(const StretchFrame& f, const StretchPen& pen) {
+  if (f.indices != nullptr) {
+    StretchRows<T, kKind, true>(f, pen);
+  } else {
+    StretchRows<T, kKind, false>(f, pen);
+  }
+}
+
+template <typename T>
+void StretchRows(const StretchFrame& f, const StretchPen& pen) {
+  switch (pen.kind) {
+    case StretchPen::kPlain:
+      StretchRows<T, StretchPen::kPlain>(f, pen);
+      break;
+    case StretchPen::kTinted:
+      StretchRows<T, StretchPen::kTinted>(f, pen);
+      break;
+    case StretchPen::kAdditive:
+      StretchRows<T, StretchPen::kAdditive>(f, pen);
+      break;
+    case StretchPen::kAdditiveTinted:
+      StretchRows<T, StretchPen::kAdditiveTinted>(f, pen);
+      break;
+  }
+}
 
 StretchPen MakePen(const SoftSurface& s, const DDInterface& display, const Color& color,
                    int drawMode) {
@@ -160,28 +231,20 @@ void SoftStretch(DDImage& image, MemoryImage& source, const Rect& dest, double s
   SoftSurface out;
   if (out.Open(image.mLockedSurfaceDesc)) {
     const StretchPen pen = MakePen(out, *image.mDDInterface, color, drawMode);
-    const std::uint8_t* indices = source.mPalette != nullptr ? source.mPaletteIndices : nullptr;
-    const std::size_t pitch = static_cast<std::size_t>(source.mWidth);
-    // Columns and rows off the surface are left out; the others keep their samples. The
-    // positions run in 64 bits, so that no step can wrap them.
-    std::int64_t rowPos = sy;
-    for (int j = 0; j < dest.mHeight; ++j, rowPos += stepY) {
-      const std::int64_t y = static_cast<std::int64_t>(dest.mY) + j;
-      if (y < 0) continue;
-      if (y >= out.height) break;
-      const std::size_t row = static_cast<std::size_t>(rowPos >> 16) * pitch;
-      const int py = static_cast<int>(y);
-      std::int64_t colPos = sx0;
-      for (int c = 0; c < dest.mWidth; ++c, colPos += stepX) {
-        const std::int64_t x = mirrored ? static_cast<std::int64_t>(dest.mX) + dest.mWidth - 1 - c
-                                        : static_cast<std::int64_t>(dest.mX) + c;
-        if (x < 0 || x >= out.width) continue;
-        const std::size_t at = row + static_cast<std::size_t>(colPos >> 16);
-        const std::uint32_t s = indices != nullptr ? native[indices[at]] : native[at];
-        const int px = static_cast<int>(x);
-        std::uint32_t d = out.Get(px, py);
-        if (pen.Apply(s, d)) out.Set(px, py, d);
-      }
+    const StretchFrame frame{&out,
+                             native,
+                             source.mPalette != nullptr ? source.mPaletteIndices : nullptr,
+                             static_cast<std::size_t>(source.mWidth),
+                             dest,
+                             sy,
+                             sx0,
+                             stepX,
+                             stepY,
+                             mirrored};
+    if (out.Is16()) {
+      StretchRows<std::uint16_t>(frame, pen);
+    } else {
+      StretchRows<std::uint32_t>(frame, pen);
     }
   }
   image.UnlockSurface();
