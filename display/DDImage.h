@@ -13,6 +13,7 @@
 
 namespace Wexo {
 
+class D3DInterface;
 class DDInterface;
 struct SoftSurface;
 
@@ -35,9 +36,16 @@ class DDImage : public MemoryImage, public ImageSurface {
   std::uint32_t* GetPixels() override;
   bool ConvertToPalette() override;
 
-  // Fills and lines go straight into the surface when the image can live there without a
-  // colour key and nothing draws through Direct3D; otherwise through the memory pixels.
+  // Each drawing operation takes one of three routes: the renderer when the image is the 3D
+  // screen; software straight into the surface when the image can live there without a
+  // colour key (3D off, or a cursor area); otherwise the memory pixels. The four operations
+  // only the renderer draws do nothing off the 3D screen.
+  bool FillPoly(const Point* points, int count, const Rect& clip, const Color& color,
+                int drawMode, int tx, int ty, bool flag) override;
   void FillRect(const Rect& rect, const Color& color, int drawMode) override;
+  // Off the 3D screen as a memory image does; an image on a surface the display handed in is
+  // cleared on the surface, which it keeps.
+  void ClearRect(const Rect& rect) override;
   void DrawLine(double x1, double y1, double x2, double y2, const Color& color,
                 int drawMode) override;
   void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
@@ -46,6 +54,30 @@ class DDImage : public MemoryImage, public ImageSurface {
   void FillCoverageSpans(const Span* spans, int count, const Color& color, int drawMode,
                          const unsigned char* coverage, int coverX, int coverY,
                          int coverRowLength, int coverHeight) override;
+
+  void Paint(Image* src, int x, int y, const Rect& srcRect, const Color& color,
+             int drawMode) override;
+  void PaintWithMatrix(Image* src, float x, float y, const Matrix3x3& matrix, const Rect& clip,
+                       const Color& color, int drawMode, const Rect& srcRect,
+                       bool linearBlend) override;
+  void PaintTriangles(Image* src, const TriangleVertex* vertices, int triangleCount,
+                      const Rect& clip, const Color& color, int drawMode, float tx, float ty,
+                      bool linearBlend) override;
+  void PaintFlipped(Image* src, int x, int y, const Rect& srcRect, const Color& color,
+                    int drawMode) override;
+  void PaintMasked(Image* src, float x, float y, float width, float height, const Rect& srcRect,
+                   const Color& color, int drawMode, Image* mask, float maskLeft, float maskTop,
+                   float maskRight, float maskBottom, int maskMode) override;
+  void PaintTexRect(Image* src, float x, float y, float width, float height, const Color& color,
+                    int drawMode, bool linearBlend, float texLeft, float texTop, float texRight,
+                    float texBottom) override;
+  void PaintColoredTriangles(Image* src, const QuadVertex* vertices, int triangleCount,
+                             const Rect& clip, const Color& color, int drawMode, float tx,
+                             float ty, bool linearBlend) override;
+  void PaintColoredTrianglesMasked(Image* src, const QuadVertex2* vertices, int triangleCount,
+                                   const Rect& clip, const Color& color, int drawMode, float tx,
+                                   float ty, bool linearBlend, Image* second,
+                                   int combine) override;
 
   // Fractional positions, rotations and stretches: the 3D screen through the renderer, an
   // image a surface cannot hold (or any with 3D on) mostly through the memory pixels, the
@@ -136,6 +168,17 @@ class DDImage : public MemoryImage, public ImageSurface {
   bool mSoftDrew = false;
   // The image may be drawn on its surface in software now.
   bool CanDrawOnSurface();
+  // The 3D screen's coverage fill: into a memory image of the spans' box, then painted.
+  void FillCoverageThroughImage(const Span* spans, int count, const Color& color, int drawMode,
+                                const unsigned char* coverage, int coverX, int coverY,
+                                int coverRowLength, int coverHeight);
+  // One of the display's two cursor-area images.
+  bool IsCursorArea() const;
+  // The renderer of the 3D screen; null when there is none.
+  D3DInterface* Renderer() const;
+  // The matrix and triangle paints into the locked surface through the software rasterizer.
+  template <typename Draw>
+  void RasterizeIntoSurface(const Rect& clip, Draw draw);
   // Makes and locks the surface for a software draw; false when nothing may be drawn.
   bool BeginSoftDraw(bool honourNoSoftwareDraw);
   void SoftLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode,

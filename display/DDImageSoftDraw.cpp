@@ -1,4 +1,5 @@
-// Fills and lines of a surface image: which route a drawing call takes, and the software fills
+// The drawing operations of a surface image: which route each call takes (the renderer for the
+// 3D screen, software straight into the surface, or the memory pixels), and the software fills
 // and lines that write straight into the image's locked surface.
 
 #include <algorithm>
@@ -6,10 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/D3DInterface.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "display/SoftSurface.h"
 #include "graphics/DrawMode.h"
+#include "graphics/SoftwareTriangles.h"
+#include "graphics/SourcePixels.h"
 
 namespace Wexo {
 
@@ -158,8 +162,30 @@ bool DDImage::BeginSoftDraw(bool honourNoSoftwareDraw) {
   return true;
 }
 
+bool DDImage::IsCursorArea() const {
+  return mDDInterface != nullptr &&
+         (this == mDDInterface->mOldCursorAreaImage || this == mDDInterface->mNewCursorAreaImage);
+}
+
+D3DInterface* DDImage::Renderer() const {
+  return mDDInterface != nullptr ? mDDInterface->mD3DInterface : nullptr;
+}
+
+bool DDImage::FillPoly(const Point* points, int count, const Rect& clip, const Color& color,
+                       int drawMode, int tx, int ty, bool) {
+  if (!IsScreenSurface()) return false;
+  if (D3DInterface* renderer = Renderer()) {
+    renderer->FillPoly(color, points, count, &clip, drawMode, tx, ty);
+  }
+  return true;
+}
+
 void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
-  if (IsScreenSurface() || !CanDrawOnSurface()) {
+  if (IsScreenSurface()) {
+    if (D3DInterface* renderer = Renderer()) renderer->FillRect(rect, color, drawMode);
+    return;
+  }
+  if (!CanDrawOnSurface()) {
     MemoryImage::FillRect(rect, color, drawMode);
     return;
   }
@@ -172,10 +198,32 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
   if (mSoftDrew) FreeMemoryBits();
 }
 
+void DDImage::ClearRect(const Rect& rect) {
+  if (IsScreenSurface()) return;
+  if (!mSurfaceSet) {
+    MemoryImage::ClearRect(rect);
+    return;
+  }
+  // Through the memory pixels the image would lose the surface it was handed.
+  if (!BeginSoftDraw(false)) return;
+  SoftSurface s;
+  if (s.Open(mLockedSurfaceDesc)) {
+    const Rect r = Rect::Intersection(rect, Rect(0, 0, s.width, s.height));
+    for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+      for (int x = r.mX; x < r.mX + r.mWidth; ++x) s.Set(x, y, 0);
+    }
+  }
+  UnlockSurface();
+  FreeMemoryBits();
+}
+
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color,
                        int drawMode) {
-  if (IsScreenSurface() || mDDInterface == nullptr || mDDInterface->mIs3D || mHasClearPixels ||
-      mHasPartialAlpha) {
+  if (IsScreenSurface()) {
+    if (D3DInterface* renderer = Renderer()) renderer->DrawLine(color, drawMode, x1, y1, x2, y2);
+    return;
+  }
+  if (mDDInterface == nullptr || mDDInterface->mIs3D || mHasClearPixels || mHasPartialAlpha) {
     MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
     return;
   }
@@ -185,7 +233,7 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
 void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
                              int drawMode) {
   if (IsScreenSurface()) {
-    MemoryImage::DrawLineSmooth(x1, y1, x2, y2, color, drawMode);
+    if (D3DInterface* renderer = Renderer()) renderer->DrawLine(color, drawMode, x1, y1, x2, y2);
     return;
   }
   if (mDDInterface == nullptr || mDDInterface->mIs3D || mHasClearPixels || mHasPartialAlpha) {
@@ -193,6 +241,183 @@ void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const C
     return;
   }
   SoftLine(x1, y1, x2, y2, color, drawMode, true);
+}
+
+void DDImage::Paint(Image* src, int x, int y, const Rect& srcRect, const Color& color,
+                    int drawMode) {
+  if (src == nullptr) return;
+  src->mDrawn = true;
+  ScanAlphaUsage();
+  if (IsScreenSurface()) {
+    // A plain copy between surfaces needs no renderer.
+    auto* surfaceSource = dynamic_cast<DDImage*>(src);
+    if (surfaceSource != nullptr && surfaceSource->mSurface != nullptr &&
+        drawMode == DRAWMODE_NORMAL && color.IsWhite() && !surfaceSource->mHasPartialAlpha) {
+      BlitSurfaces(*surfaceSource, x, y, srcRect, surfaceSource->mHasClearPixels);
+      return;
+    }
+    auto* source = dynamic_cast<MemoryImage*>(src);
+    D3DInterface* renderer = Renderer();
+    if (source != nullptr && renderer != nullptr) {
+      renderer->Paint(source, static_cast<float>(x), static_cast<float>(y), srcRect, color,
+                      drawMode);
+    }
+    return;
+  }
+  const bool surfaceCondition = mDDInterface != nullptr && !mHasClearPixels && !mHasPartialAlpha;
+  if (!surfaceCondition || (mDDInterface->mIs3D && !IsCursorArea())) {
+    MemoryImage::Paint(src, x, y, srcRect, color, drawMode);
+    return;
+  }
+  mSoftDrew = false;
+  if (drawMode == DRAWMODE_NORMAL) {
+    SoftPaint(src, x, y, srcRect, color);
+  } else if (drawMode == DRAWMODE_ADDITIVE) {
+    SoftPaintAdditive(src, x, y, srcRect, color);
+  }
+  if (mSoftDrew) FreeMemoryBits();
+}
+
+void DDImage::PaintFlipped(Image* src, int x, int y, const Rect& srcRect, const Color& color,
+                           int drawMode) {
+  if (src == nullptr) return;
+  src->mDrawn = true;
+  ScanAlphaUsage();
+  if (IsScreenSurface()) {
+    auto* source = dynamic_cast<MemoryImage*>(src);
+    D3DInterface* renderer = Renderer();
+    if (source != nullptr && renderer != nullptr) {
+      renderer->PaintFlipped(source, static_cast<float>(x), static_cast<float>(y), srcRect,
+                             color, drawMode);
+    }
+    return;
+  }
+  mSoftDrew = false;
+  if (drawMode == DRAWMODE_NORMAL) {
+    SoftPaintFlipped(src, x, y, srcRect, color);
+  } else if (drawMode == DRAWMODE_ADDITIVE) {
+    SoftPaintFlippedAdditive(src, x, y, srcRect, color);
+  }
+  if (mSoftDrew) FreeMemoryBits();
+}
+
+template <typename Draw>
+void DDImage::RasterizeIntoSurface(const Rect& clip, Draw draw) {
+  if (!BeginSoftDraw(false)) return;
+  SoftSurface s;
+  int format = 0;
+  if (s.Open(mLockedSurfaceDesc)) {
+    if (!s.Is16()) {
+      format = kPixelFormatRGB888;
+    } else if (s.masks[0] == 0xF800 && s.masks[1] == 0x07E0 && s.masks[2] == 0x001F) {
+      format = kPixelFormatRGB565;
+    } else if (s.masks[0] == 0x7C00 && s.masks[1] == 0x03E0 && s.masks[2] == 0x001F) {
+      format = kPixelFormatRGB555;
+    }
+  }
+  // The rasterizer writes anywhere inside its clip, so the clip is kept on the surface; other
+  // 16-bit mask sets have no rasterizer.
+  const Rect inside = Rect::Intersection(clip, Rect(0, 0, s.width, s.height));
+  if (format != 0 && inside.mWidth > 0 && inside.mHeight > 0 && s.pitch > 0 &&
+      s.pitch <= 0x7FFFFFFF) {
+    draw(inside, static_cast<void*>(s.base), static_cast<int>(s.pitch), format);
+  }
+  UnlockSurface();
+  FreeMemoryBits();
+}
+
+void DDImage::PaintWithMatrix(Image* src, float x, float y, const Matrix3x3& matrix,
+                              const Rect& clip, const Color& color, int drawMode,
+                              const Rect& srcRect, bool linearBlend) {
+  if (src == nullptr) return;
+  src->mDrawn = true;
+  if (IsScreenSurface()) {
+    auto* source = dynamic_cast<MemoryImage*>(src);
+    D3DInterface* renderer = Renderer();
+    if (source != nullptr && renderer != nullptr) {
+      renderer->PaintTransformed(source, &clip, color, drawMode, srcRect, matrix, x, y, true);
+    }
+    return;
+  }
+  RasterizeIntoSurface(clip, [&](const Rect& inside, void* bits, int pitch, int format) {
+    PaintWithMatrixImpl(src, srcRect, x, y, matrix, inside, color, bits, pitch, format,
+                        linearBlend);
+  });
+}
+
+void DDImage::PaintTriangles(Image* src, const TriangleVertex* vertices, int triangleCount,
+                             const Rect& clip, const Color& color, int drawMode, float tx,
+                             float ty, bool linearBlend) {
+  if (src == nullptr) return;
+  src->mDrawn = true;
+  if (IsScreenSurface()) {
+    auto* source = dynamic_cast<MemoryImage*>(src);
+    D3DInterface* renderer = Renderer();
+    if (source != nullptr && renderer != nullptr && vertices != nullptr) {
+      renderer->PaintTriangles(source, vertices, triangleCount, color, drawMode, tx, ty);
+    }
+    return;
+  }
+  if (vertices == nullptr || triangleCount <= 0) return;
+  RasterizeIntoSurface(clip, [&](const Rect& inside, void* bits, int pitch, int format) {
+    PaintTrianglesImpl(src, vertices, triangleCount, inside, color, bits, pitch, format, tx, ty,
+                       linearBlend);
+  });
+}
+
+void DDImage::PaintMasked(Image* src, float x, float y, float, float, const Rect& srcRect,
+                          const Color& color, int drawMode, Image* mask, float maskLeft,
+                          float maskTop, float maskRight, float maskBottom, int maskMode) {
+  if (!IsScreenSurface()) return;
+  ScanAlphaUsage();
+  auto* source = dynamic_cast<MemoryImage*>(src);
+  auto* maskImage = dynamic_cast<MemoryImage*>(mask);
+  D3DInterface* renderer = Renderer();
+  if (source == nullptr || maskImage == nullptr || renderer == nullptr) return;
+  renderer->DrawQuadEx(source, maskImage, x, y, srcRect, color, drawMode, maskLeft, maskTop,
+                       maskRight, maskBottom, maskMode);
+}
+
+void DDImage::PaintTexRect(Image* src, float x, float y, float width, float height,
+                           const Color& color, int drawMode, bool, float texLeft, float texTop,
+                           float texRight, float texBottom) {
+  if (!IsScreenSurface()) return;
+  ScanAlphaUsage();
+  auto* source = dynamic_cast<MemoryImage*>(src);
+  D3DInterface* renderer = Renderer();
+  if (source == nullptr || renderer == nullptr) return;
+  renderer->DrawQuadRect(source, x, y, width, height, color, drawMode, texLeft, texTop,
+                         texRight, texBottom);
+}
+
+void DDImage::PaintColoredTriangles(Image* src, const QuadVertex* vertices, int triangleCount,
+                                    const Rect&, const Color& color, int drawMode, float tx,
+                                    float ty, bool) {
+  if (src == nullptr) return;
+  src->mDrawn = true;
+  auto* source = dynamic_cast<MemoryImage*>(src);
+  D3DInterface* renderer = Renderer();
+  if (!IsScreenSurface() || source == nullptr || renderer == nullptr || vertices == nullptr) {
+    return;
+  }
+  renderer->DrawVertexQuad(source, vertices, triangleCount, color, drawMode, tx, ty);
+}
+
+void DDImage::PaintColoredTrianglesMasked(Image* src, const QuadVertex2* vertices,
+                                          int triangleCount, const Rect&, const Color& color,
+                                          int drawMode, float tx, float ty, bool, Image* second,
+                                          int combine) {
+  if (src == nullptr) return;
+  src->mDrawn = true;
+  auto* source = dynamic_cast<MemoryImage*>(src);
+  auto* secondImage = dynamic_cast<MemoryImage*>(second);
+  D3DInterface* renderer = Renderer();
+  if (!IsScreenSurface() || source == nullptr || secondImage == nullptr ||
+      renderer == nullptr || vertices == nullptr) {
+    return;
+  }
+  renderer->DrawVertexQuad2(source, secondImage, vertices, triangleCount, color, drawMode, tx,
+                            ty, combine);
 }
 
 void DDImage::SoftLine(double x1, double y1, double x2, double y2, const Color& color,
@@ -230,12 +455,17 @@ void DDImage::SoftLine(double x1, double y1, double x2, double y2, const Color& 
 void DDImage::FillCoverageSpans(const Span* spans, int count, const Color& color, int drawMode,
                                 const unsigned char* coverage, int coverX, int coverY,
                                 int coverRowLength, int coverHeight) {
-  if (IsScreenSurface() || !CanDrawOnSurface()) {
+  if (spans == nullptr || coverage == nullptr || count <= 0) return;
+  if (IsScreenSurface()) {
+    FillCoverageThroughImage(spans, count, color, drawMode, coverage, coverX, coverY,
+                             coverRowLength, coverHeight);
+    return;
+  }
+  if (!CanDrawOnSurface()) {
     MemoryImage::FillCoverageSpans(spans, count, color, drawMode, coverage, coverX, coverY,
                                    coverRowLength, coverHeight);
     return;
   }
-  if (spans == nullptr || coverage == nullptr || count <= 0) return;
   if (!BeginSoftDraw(false)) return;
   SoftSurface s;
   if (s.Open(mLockedSurfaceDesc)) {
@@ -274,6 +504,38 @@ void DDImage::FillCoverageSpans(const Span* spans, int count, const Color& color
   }
   UnlockSurface();
   FreeMemoryBits();
+}
+
+void DDImage::FillCoverageThroughImage(const Span* spans, int count, const Color& color,
+                                       int drawMode, const unsigned char* coverage, int coverX,
+                                       int coverY, int coverRowLength, int coverHeight) {
+  // The renderer draws images, so the spans are filled into one the size of their box and that
+  // is drawn at the box's corner. The caller's spans stay as they are: a shifted copy is
+  // filled.
+  std::int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+  for (int n = 0; n < count; ++n) {
+    if (spans[n].mWidth <= 0) continue;
+    left = std::min<std::int64_t>(left, spans[n].mX);
+    right = std::max<std::int64_t>(right, std::int64_t{spans[n].mX} + spans[n].mWidth);
+    top = std::min<std::int64_t>(top, spans[n].mY);
+    bottom = std::max<std::int64_t>(bottom, std::int64_t{spans[n].mY} + 1);
+  }
+  if (left >= right || right - left > 0x7FFFFFFF || bottom - top > 0x7FFFFFFF) return;
+  const int boxX = static_cast<int>(left), boxY = static_cast<int>(top);
+  const int boxW = static_cast<int>(right - left), boxH = static_cast<int>(bottom - top);
+  if (!IsValidSize(boxW, boxH)) return;
+  std::vector<Span> shifted(spans, spans + count);
+  for (Span& span : shifted) {
+    span.mX -= boxX;
+    span.mY -= boxY;
+  }
+  MemoryImage box(mApp);
+  box.Create(boxW, boxH);
+  box.FillCoverageSpans(shifted.data(), count, color, drawMode, coverage,
+                        static_cast<int>(static_cast<std::int64_t>(coverX) - boxX),
+                        static_cast<int>(static_cast<std::int64_t>(coverY) - boxY),
+                        coverRowLength, coverHeight);
+  Paint(&box, boxX, boxY, Rect(0, 0, boxW, boxH), Color::White, drawMode);
 }
 
 void DDImage::SoftFillRect(const Rect& rect, const Color& color) {
