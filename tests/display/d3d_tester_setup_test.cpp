@@ -588,4 +588,28 @@ TEST(D3DTesterDecision, DisplayTurns3DOnOrOff) {
   }
 }
 
+// A first start on this platform: the emulated card passes, detection turns 3D on and the
+// renderer sets up; a later display trusts the cache and makes no test device.
+TEST(D3DTesterDecision, AutomaticDetectionTurns3DOnAtTheDisplaysSetUp) {
+  TesterRig rig;
+  rig.app.autoDetect = true;
+  {
+    D3D::CallLog log;
+    Wexo::DDInterface display(&rig.app);
+    ASSERT_EQ(display.Init(rig.window, true), Wexo::RESULT_OK) << display.mErrorString;
+    EXPECT_TRUE(display.mIs3D);
+    ASSERT_NE(display.mD3DTester, nullptr);
+    EXPECT_TRUE(display.mD3DTester->mFirstTest);
+    EXPECT_EQ(display.mD3DTester->mFailureReason, "");
+    EXPECT_EQ(display.mD3DTester->mWarning, "");
+    EXPECT_EQ(DevicesCreated(log), 2) << "the test's device, then the renderer's";
+  }
+  D3D::CallLog log;
+  Wexo::DDInterface display(&rig.app);
+  ASSERT_EQ(display.Init(rig.window, true), Wexo::RESULT_OK) << display.mErrorString;
+  EXPECT_TRUE(display.mIs3D);
+  EXPECT_FALSE(display.mD3DTester->mFirstTest);
+  EXPECT_EQ(DevicesCreated(log), 1) << "the renderer's only";
+}
+
 }  // namespace
