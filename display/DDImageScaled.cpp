@@ -185,8 +185,9 @@ void BltStretch(DDImage& image, const MemoryImage& sourceImage, w32::IDirectDraw
   fx.dwSize = w32::DDBLTFX_SIZE;
   const w32::DWORD flags =
       w32::DDBLT_WAIT | (sourceImage.mHasClearPixels ? w32::DDBLT_KEYSRC : w32::DWORD{0});
+  // A lock already lost holds no surface to give up.
   const bool held = image.mLockCount > 0;
-  if (held) to->Unlock(nullptr);
+  if (held && image.mLockedSurfaceDesc.lpSurface != nullptr) to->Unlock(nullptr);
   to->Blt(&destArea, from, &srcArea, flags, &fx);
   // A failed re-lock leaves the lock without pixels: the draws still to come under it find
   // none, and the memory forms stay.

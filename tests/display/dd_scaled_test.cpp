@@ -493,6 +493,11 @@ TEST(DDScaledTest, RefusedLocks) {
     EXPECT_EQ(t.image->mLockCount, 1);
     EXPECT_EQ(t.image->mLockedSurfaceDesc.lpSurface, nullptr);
     EXPECT_NE(t.image->mBits, nullptr);
+    // The software stretch under the lost lock finds no pixels; the last unlock gives up
+    // nothing.
+    auto twin = MakeMemoryImage(4, 4, src);
+    t.image->PaintScaled(twin.get(), Rect(1, 1, 8, 8), Rect(0, 0, 4, 4), kAll, Color::White, 0,
+                         true);
     t.image->UnlockSurface();
     EXPECT_EQ(t.image->mLockCount, 0);
     EXPECT_EQ(log.Names(t.image->mSurface),
