@@ -464,6 +464,36 @@ inline __m128i Bilinear(const std::uint32_t* r0, const std::uint32_t* r1, std::u
   return _mm_srli_epi16(_mm_add_epi16(v, half), 8);
 }
 
+// Bilinear() for two pixels at once, pixel a in lanes 0-3 and b in lanes 4-7: the same
+// products and roundings, with the left and right taps of both pixels side by side.
+inline __m128i Bilinear2(const std::uint32_t* a0, const std::uint32_t* a1, const std::uint32_t* b0,
+                         const std::uint32_t* b1, std::uint32_t fxa, std::uint32_t fya,
+                         std::uint32_t fxb, std::uint32_t fyb) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  auto pair = [](std::uint32_t a, std::uint32_t b) {
+    return _mm_set_epi16(static_cast<short>(b), static_cast<short>(b), static_cast<short>(b),
+                         static_cast<short>(b), static_cast<short>(a), static_cast<short>(a),
+                         static_cast<short>(a), static_cast<short>(a));
+  };
+  const __m128i wl = pair(256 - fxa, 256 - fxb);
+  const __m128i wr = pair(fxa, fxb);
+  // Left taps of a and b, then their right taps.
+  const __m128i top = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a0)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b0)));
+  const __m128i bottom =
+      _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a1)),
+                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b1)));
+  auto across = [&](__m128i taps) {
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(taps, zero), wl),
+                                _mm_mullo_epi16(_mm_unpackhi_epi8(taps, zero), wr));
+    return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+  };
+  __m128i v = _mm_add_epi16(_mm_mullo_epi16(across(top), pair(256 - fya, 256 - fyb)),
+                            _mm_mullo_epi16(across(bottom), pair(fya, fyb)));
+  return _mm_srli_epi16(_mm_add_epi16(v, half), 8);
+}
+
 }  // namespace lanes
 
 // The textured, flat-coloured fast span on four lanes: sample, modulate by the multipliers
@@ -477,9 +507,11 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
   const Texture& tex = *ss.texture;
   const Plane& ps = s.st[ss.coordSet][0];
   const Plane& pt = s.st[ss.coordSet][1];
-  for (int i = 0; i < n; ++i, dst += BytesPerPixel<F>(), sv += ps.dx, tv += pt.dx) {
+  constexpr int kBytes = BytesPerPixel<F>();
+
+  auto shadeOne = [&](std::uint8_t* p, std::int64_t su, std::int64_t tu) {
     __m128i texel;
-    std::int64_t sx = Linear ? sv - kHalf : sv, sy = Linear ? tv - kHalf : tv;
+    std::int64_t sx = Linear ? su - kHalf : su, sy = Linear ? tu - kHalf : tu;
     std::int64_t ix = sx >> kFracBits, iy = sy >> kFracBits;
     std::uint64_t limitX = static_cast<std::uint64_t>(tex.width - (Linear ? 1 : 0));
     std::uint64_t limitY = static_cast<std::uint64_t>(tex.height - (Linear ? 1 : 0));
@@ -494,31 +526,139 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
         texel = lanes::Load(r0[0]);
       }
     } else {
-      texel = lanes::Load(Sample(tex, stage.addressU, stage.addressV, Linear, sv, tv));
+      texel = lanes::Load(Sample(tex, stage.addressU, stage.addressV, Linear, su, tu));
     }
     __m128i c = _mm_add_epi16(_mm_and_si128(lanes::Mul8(texel, mul), keep), add);
     if constexpr (B == BlendKind::None) {
-      WriteArgb<F>(dst, lanes::Store(c));
+      WriteArgb<F>(p, lanes::Store(c));
     } else {
       int a = _mm_extract_epi16(c, 3);
       if constexpr (B == BlendKind::Alpha || B == BlendKind::Add) {
-        if (a == 0) continue;
+        if (a == 0) return;
       }
       if constexpr (B == BlendKind::Alpha) {
         if (a != 255) {
-          __m128i old = lanes::Load(ReadArgb<F>(dst));
+          __m128i old = lanes::Load(ReadArgb<F>(p));
           c = _mm_add_epi16(lanes::Mul8(c, _mm_set1_epi16(static_cast<short>(a))),
                             lanes::Mul8(old, _mm_set1_epi16(static_cast<short>(255 - a))));
         }
-        WriteArgb<F>(dst, lanes::Store(c) & 0xFFFFFFu);
+        WriteArgb<F>(p, lanes::Store(c) & 0xFFFFFFu);
       } else {
         if constexpr (B == BlendKind::Add) c = lanes::Mul8(c, _mm_set1_epi16(static_cast<short>(a)));
-        __m128i old = lanes::Load(ReadArgb<F>(dst));
+        __m128i old = lanes::Load(ReadArgb<F>(p));
         // packus saturates each sum at 255.
-        WriteArgb<F>(dst, lanes::Store(_mm_add_epi16(c, old)) & 0xFFFFFFu);
+        WriteArgb<F>(p, lanes::Store(_mm_add_epi16(c, old)) & 0xFFFFFFu);
       }
     }
+  };
+
+  int i = 0;
+  if constexpr (Linear) {
+    // Pairs of pixels whose taps all lie inside the texture share the bilinear, modulation and
+    // blend steps; pairs reaching an edge, and a last odd pixel, go one by one.
+    const __m128i mul2 = _mm_unpacklo_epi64(mul, mul);
+    const __m128i add2 = _mm_unpacklo_epi64(add, add);
+    const __m128i keep2 = _mm_unpacklo_epi64(keep, keep);
+    // Modulates, blends and writes two filtered texels (lanes 0-3 and 4-7) at p.
+    auto finishPair = [&](std::uint8_t* p, __m128i c) {
+      c = _mm_add_epi16(_mm_and_si128(lanes::Mul8(c, mul2), keep2), add2);
+      if constexpr (B == BlendKind::None) {
+        const __m128i packed = _mm_packus_epi16(c, c);
+        WriteArgb<F>(p, static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed)));
+        WriteArgb<F>(p + kBytes,
+                     static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4))));
+      } else {
+        const int aa = _mm_extract_epi16(c, 3);
+        const int ab = _mm_extract_epi16(c, 7);
+        // A source alpha of 0 leaves the pixel untouched under these two blends.
+        constexpr bool kSkipClear = B == BlendKind::Alpha || B == BlendKind::Add;
+        if (kSkipClear && (aa | ab) == 0) return;
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+        const __m128i old = _mm_unpacklo_epi64(lanes::Load(ReadArgb<F>(p)),
+                                               lanes::Load(ReadArgb<F>(p + kBytes)));
+        __m128i out;
+        if constexpr (B == BlendKind::Alpha) {
+          // An alpha of 255 blends to the source itself: x.255/255 is x, and x.0/255 is 0.
+          out = _mm_add_epi16(lanes::Mul8(c, alpha),
+                              lanes::Mul8(old, _mm_sub_epi16(_mm_set1_epi16(255), alpha)));
+        } else if constexpr (B == BlendKind::Add) {
+          out = _mm_add_epi16(lanes::Mul8(c, alpha), old);
+        } else {
+          out = _mm_add_epi16(c, old);
+        }
+        // packus saturates each sum at 255.
+        const __m128i packed = _mm_packus_epi16(out, out);
+        const std::uint32_t pa = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+        const std::uint32_t pb =
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)));
+        if (!kSkipClear || aa != 0) WriteArgb<F>(p, pa & 0xFFFFFFu);
+        if (!kSkipClear || ab != 0) WriteArgb<F>(p + kBytes, pb & 0xFFFFFFu);
+      }
+    };
+    const std::uint64_t limitX = static_cast<std::uint64_t>(tex.width - 1);
+    const std::uint64_t limitY = static_cast<std::uint64_t>(tex.height - 1);
+
+    // An unscaled, unturned span (one texel per pixel along the row, the same texture row
+    // throughout) keeps its fractions: the weights are fixed and pixel i + 1 reads the taps
+    // next to those of pixel i.
+    constexpr std::int64_t kOne = std::int64_t{1} << kFracBits;
+    const std::int64_t sy = tv - kHalf;
+    const std::int64_t iy = sy >> kFracBits;
+    if (ps.dx == kOne && pt.dx == 0 && static_cast<std::uint64_t>(iy) < limitY) {
+      const std::int64_t ix0 = (sv - kHalf) >> kFracBits;
+      // Pixels first .. last - 1 have both taps inside the row.
+      const int first = static_cast<int>(std::clamp<std::int64_t>(-ix0, 0, n));
+      const int last = static_cast<int>(std::clamp<std::int64_t>(tex.width - 1 - ix0, first, n));
+      for (; i < first; ++i, dst += kBytes, sv += kOne) shadeOne(dst, sv, tv);
+      const std::uint32_t fx = static_cast<std::uint32_t>(((sv - kHalf) >> (kFracBits - 8)) & 0xFF);
+      const std::uint32_t fy = static_cast<std::uint32_t>((sy >> (kFracBits - 8)) & 0xFF);
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i half = _mm_set1_epi16(128);
+      const __m128i wl = _mm_set1_epi16(static_cast<short>(256 - fx));
+      const __m128i wr = _mm_set1_epi16(static_cast<short>(fx));
+      const __m128i wt = _mm_set1_epi16(static_cast<short>(256 - fy));
+      const __m128i wb = _mm_set1_epi16(static_cast<short>(fy));
+      auto across = [&](const std::uint32_t* row) {
+        // Left taps of the two pixels, then their right taps, which are one texel further.
+        __m128i left =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), zero);
+        __m128i right =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 1)), zero);
+        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(left, wl), _mm_mullo_epi16(right, wr));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+      };
+      const std::uint32_t* r0 = tex.texels + static_cast<std::size_t>(iy) * tex.width +
+                                static_cast<std::size_t>(ix0 + i);
+      for (; i + 1 < last; i += 2, dst += 2 * kBytes, sv += 2 * kOne, r0 += 2) {
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(across(r0), wt),
+                                  _mm_mullo_epi16(across(r0 + tex.width), wb));
+        finishPair(dst, _mm_srli_epi16(_mm_add_epi16(v, half), 8));
+      }
+    }
+
+    for (; i + 1 < n; i += 2, dst += 2 * kBytes, sv += 2 * ps.dx, tv += 2 * pt.dx) {
+      const std::int64_t sxa = sv - kHalf, sya = tv - kHalf;
+      const std::int64_t sxb = sxa + ps.dx, syb = sya + pt.dx;
+      const std::int64_t ixa = sxa >> kFracBits, iya = sya >> kFracBits;
+      const std::int64_t ixb = sxb >> kFracBits, iyb = syb >> kFracBits;
+      if (!(static_cast<std::uint64_t>(ixa) < limitX && static_cast<std::uint64_t>(iya) < limitY &&
+            static_cast<std::uint64_t>(ixb) < limitX && static_cast<std::uint64_t>(iyb) < limitY)) {
+        shadeOne(dst, sv, tv);
+        shadeOne(dst + kBytes, sv + ps.dx, tv + pt.dx);
+        continue;
+      }
+      const std::uint32_t* a0 =
+          tex.texels + static_cast<std::size_t>(iya) * tex.width + static_cast<std::size_t>(ixa);
+      const std::uint32_t* b0 =
+          tex.texels + static_cast<std::size_t>(iyb) * tex.width + static_cast<std::size_t>(ixb);
+      auto fraction = [](std::int64_t v) {
+        return static_cast<std::uint32_t>((v >> (kFracBits - 8)) & 0xFF);
+      };
+      finishPair(dst, lanes::Bilinear2(a0, a0 + tex.width, b0, b0 + tex.width, fraction(sxa),
+                                       fraction(sya), fraction(sxb), fraction(syb)));
+    }
   }
+  for (; i < n; ++i, dst += kBytes, sv += ps.dx, tv += pt.dx) shadeOne(dst, sv, tv);
 }
 #endif
 
