@@ -1,6 +1,7 @@
 // Presenting a 640 x 480 frame through the display on the null host (a windowed blit of the
 // draw surface onto the primary, then the host's copy of the frame) beside memcpy of the same
-// bytes; rotated and stretched paints into surfaces beside pixman.
+// bytes, and through SDL's dummy video driver; rotated and stretched paints into surfaces
+// beside pixman; a sprite sheet blitted onto the screen image beside pixman's OVER.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,40 @@ void BM_MemcpyFrame640x480(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 BENCHMARK(BM_MemcpyFrame640x480);
+
+// The same windowed presentation with the SDL host under its dummy video driver: the frame goes
+// through the host's streaming texture. Reported without a target.
+void BM_PresentFrameSdlDummy(benchmark::State& state) {
+  w32::testing::NullHostSession host;  // back to the null host when done
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!w32::UseDesktopHost()) {
+    state.SkipWithError("SDL's dummy video driver is not available");
+    return;
+  }
+  w32::WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = &w32::DefWindowProcA;
+  windowClass.lpszClassName = "DisplayBenchSdl";
+  w32::RegisterClassA(&windowClass);
+  w32::HWND window =
+      w32::CreateWindowExA(0, "DisplayBenchSdl", "bench", w32::WS_POPUP | w32::WS_VISIBLE, 0, 0,
+                           kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+  {
+    BenchApp app;
+    Wexo::DDInterface display(&app);
+    if (display.Init(window, true) != Wexo::RESULT_OK) {
+      state.SkipWithError("the display could not be set up on the SDL host");
+    } else if (const int before = display.mPresentCount;
+               !display.Redraw() || display.mPresentCount != before + 1) {
+      state.SkipWithError("a presentation did not reach the SDL host");
+    } else {
+      for (auto _ : state) benchmark::DoNotOptimize(display.Redraw());
+      state.SetBytesProcessed(state.iterations() * kBytes);
+    }
+  }
+  w32::DestroyWindow(window);
+}
+BENCHMARK(BM_PresentFrameSdlDummy);
 
 // ---- Rotated and stretched paints into surfaces -------------------------------------------
 // Our software paints into a 640 x 480 surface image on a null-host display with 3D off, each
@@ -290,6 +327,112 @@ void BM_PixmanScaledBilinear(benchmark::State& state) {
   pixman_image_unref(dest);
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
+
+// ---- Sprite sheet blits onto the screen image ---------------------------------------------
+// A 640 x 480 sheet of 64 x 64 sprites (opaque bodies, partly clear rims, clear surroundings)
+// drawn untinted onto the screen image of a null-host display with 3D off by DDImage::SoftPaint,
+// which walks the sheet's run tables (built before timing); beside pixman's OVER of the same
+// sheet, premultiplied, onto an x8r8g8b8 or r5g6b5 frame.
+
+constexpr int kCell = 64;
+
+std::vector<std::uint32_t> SpriteSheet() {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth * kHeight), 0u);
+  std::mt19937 rng(2026);
+  for (int cy = 0; cy < kHeight / kCell; ++cy) {
+    for (int cx = 0; cx < kWidth / kCell; ++cx) {
+      const std::uint32_t colour = static_cast<std::uint32_t>(rng()) & 0xFFFFFFu;
+      for (int y = 0; y < kCell; ++y) {
+        for (int x = 0; x < kCell; ++x) {
+          const double d = std::hypot(x + 0.5 - kCell / 2.0, y + 0.5 - kCell / 2.0);
+          const double a = d <= 24.0 ? 255.0 : (d >= 28.0 ? 0.0 : 255.0 * (28.0 - d) / 4.0);
+          const auto alpha = static_cast<std::uint32_t>(a);
+          pixels[static_cast<std::size_t>((cy * kCell + y) * kWidth + cx * kCell + x)] =
+              alpha == 0 ? 0u : (alpha << 24) | colour;
+        }
+      }
+    }
+  }
+  return pixels;
+}
+
+void SoftPaintSheet(benchmark::State& state, bool is565) {
+  PaintBenchDisplay d(is565);
+  Wexo::DDImage* screen = d.ok ? d.display.GetBackBufferImage() : nullptr;
+  if (screen == nullptr) {
+    state.SkipWithError("the display could not be set up with 3D off");
+    return;
+  }
+  Wexo::MemoryImage sheet(&d.app);
+  const std::vector<std::uint32_t> pixels = SpriteSheet();
+  sheet.SetPixels(pixels.data(), kWidth, kHeight);
+  const Wexo::Rect whole(0, 0, kWidth, kHeight);
+  screen->SoftPaint(&sheet, 0, 0, whole, Wexo::Color::White);
+  // The intended path: the run walk (partly clear pixels, tables built by the first paint),
+  // straight into the locked screen surface.
+  if (!sheet.mHasPartialAlpha || sheet.mTransient || sheet.mAlphaRuns == nullptr ||
+      sheet.mNativePixels == nullptr || screen->mSurface == nullptr ||
+      screen->mLockCount != 0) {
+    state.SkipWithError("the sheet was not drawn by the run walk");
+    return;
+  }
+  for (auto _ : state) screen->SoftPaint(&sheet, 0, 0, whole, Wexo::Color::White);
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+void BM_SoftPaintSheet32(benchmark::State& state) { SoftPaintSheet(state, false); }
+void BM_SoftPaintSheet565(benchmark::State& state) { SoftPaintSheet(state, true); }
+
+void PixmanOverSheet(benchmark::State& state, bool is565) {
+  std::vector<std::uint32_t> sheet = SpriteSheet();
+  for (auto& p : sheet) p = PremultipliedPixel(p);
+  std::vector<std::uint32_t> frame32 = Picture(kWidth, kHeight);
+  std::vector<std::uint16_t> frame16(frame32.size());
+  for (std::size_t i = 0; i < frame32.size(); ++i) {
+    const std::uint32_t p = frame32[i];
+    frame16[i] = static_cast<std::uint16_t>((p >> 8 & 0xF800) | (p >> 5 & 0x07E0) |
+                                            (p >> 3 & 0x001F));
+  }
+  pixman_image_t* source =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, sheet.data(), kWidth * 4);
+  pixman_image_t* dest =
+      is565 ? pixman_image_create_bits(PIXMAN_r5g6b5, kWidth, kHeight,
+                                       reinterpret_cast<std::uint32_t*>(frame16.data()),
+                                       kWidth * 2)
+            : pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, frame32.data(),
+                                       kWidth * 4);
+  if (source == nullptr || dest == nullptr) {
+    state.SkipWithError("pixman could not wrap the buffers");
+  } else {
+    const std::vector<std::uint16_t> before16 = frame16;
+    const std::vector<std::uint32_t> before32 = frame32;
+    pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, dest, 0, 0, 0, 0, 0, 0, kWidth,
+                             kHeight);
+    if (is565 ? frame16 == before16 : frame32 == before32) {
+      state.SkipWithError("pixman drew nothing");
+    } else {
+      for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, dest, 0, 0, 0, 0, 0, 0,
+                                 kWidth, kHeight);
+      }
+      benchmark::DoNotOptimize(frame32.data());
+      benchmark::DoNotOptimize(frame16.data());
+      state.SetBytesProcessed(state.iterations() * kBytes);
+    }
+  }
+  if (source != nullptr) pixman_image_unref(source);
+  if (dest != nullptr) pixman_image_unref(dest);
+}
+
+void BM_PixmanOverSheet8888(benchmark::State& state) { PixmanOverSheet(state, false); }
+void BM_PixmanOverSheet565(benchmark::State& state) { PixmanOverSheet(state, true); }
+
+BENCHMARK(BM_SoftPaintSheet32)->UseRealTime();
+BENCHMARK(BM_PixmanOverSheet8888)->UseRealTime();
+BENCHMARK(BM_SoftPaintSheet565)->UseRealTime();
+BENCHMARK(BM_PixmanOverSheet565)->UseRealTime();
+
+// ---- Registration of the rotated and stretched paints ---------------------------------------
 
 BENCHMARK(BM_SurfaceRotated)->UseRealTime();
 BENCHMARK(BM_PixmanRotatedBilinear)->UseRealTime();

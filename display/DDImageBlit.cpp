@@ -8,13 +8,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "display/SoftSurface.h"
 #include "graphics/SourcePixels.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Wexo {
 
@@ -137,10 +140,52 @@ template <typename P, bool kMirror, typename Src>
 constexpr bool kCopiesRuns =
     !kMirror && std::is_same_v<P, std::uint32_t> && std::is_same_v<Src, NativeWords>;
 
+// The untinted 32-bit blend of translucent pixels, (d x (256 - a)) >> 8 per colour byte plus
+// the premultiplied source, four pixels at a time where the processor allows. Each byte's
+// product fits 16 bits and each sum stays below 256, so this is the packed scalar form exactly.
+inline std::uint32_t BlendPartial32(std::uint32_t d, std::uint32_t v) {
+  const std::uint32_t f = 256 - (v >> 24);
+  return ((((d & 0xFF00u) * f) >> 8) & 0xFF00u) + ((((d & 0xFF00FFu) * f) >> 8) & 0xFF00FFu) + v;
+}
+
+inline void BlendPartialRun32(std::uint32_t* d, const std::uint32_t* s, int n) {
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi32(256);
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  for (; k + 4 <= n; k += 4) {
+    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+    __m128i f = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
+    f = _mm_or_si128(f, _mm_slli_epi32(f, 16));
+    const __m128i lo = _mm_srli_epi16(
+        _mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(f, f)), 8);
+    const __m128i hi = _mm_srli_epi16(
+        _mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(f, f)), 8);
+    const __m128i kept = _mm_and_si128(_mm_packus_epi16(lo, hi), colour);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_add_epi32(kept, src));
+  }
+#endif
+  for (; k < n; ++k) d[k] = BlendPartial32(d[k], s[k]);
+}
+
+inline void CopyRun32(std::uint32_t* d, const std::uint32_t* s, int n) {
+  int k = 0;
+#if defined(__SSE2__)
+  for (; k + 4 <= n; k += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)));
+  }
+#endif
+  for (; k < n; ++k) d[k] = s[k];
+}
+
 template <typename P, bool kMirror, typename Src, typename Partial>
 void WalkUntinted(const SoftSurface& s, const BlitArea& area, const Src& src,
                   const std::uint8_t* runs, Partial partial) {
   if constexpr (kCopiesRuns<P, kMirror, Src>) {
+    (void)partial;  // the same formula, several pixels at a time
     for (int j = 0; j < area.h; ++j) {
       std::uint32_t* row = reinterpret_cast<std::uint32_t*>(s.At(area.x, area.y + j));
       const std::uint32_t* from =
@@ -153,9 +198,9 @@ void WalkUntinted(const SoftSurface& s, const BlitArea& area, const Src& src,
         if (n < 1) n = 1;
         const std::uint32_t a = from[col] >> 24;
         if (a == 255) {
-          std::memcpy(row + col, from + col, static_cast<std::size_t>(n) * 4);
+          CopyRun32(row + col, from + col, n);
         } else if (a != 0) {
-          for (int k = col; k < col + n; ++k) row[k] = partial(row[k], from[k]);
+          BlendPartialRun32(row + col, from + col, n);
         }
         col += n;
       }
@@ -232,12 +277,7 @@ void RunWalk(const SoftSurface& s, const BlitArea& area, const Src& src,
   }
 
   if (!tint.on) {
-    WalkUntinted<std::uint32_t, kMirror>(
-        s, area, src, runs, [](std::uint32_t d, std::uint32_t v) {
-          const std::uint32_t f = 256 - (v >> 24);
-          return ((((d & 0xFF00u) * f) >> 8) & 0xFF00u) +
-                 ((((d & 0xFF00FFu) * f) >> 8) & 0xFF00FFu) + v;
-        });
+    WalkUntinted<std::uint32_t, kMirror>(s, area, src, runs, BlendPartial32);
   } else if (tint.grey) {
     const std::uint32_t t = t0;
     tinted(
