@@ -251,6 +251,16 @@ TEST(D3DTesterIdentity, ProbeThenDeviceIdentifierThenNothing) {
     }
   }
   {
+    // The device identifier's text fields, full and unterminated, are read within their size.
+    wt::AdapterIdentity identity = wt::DefaultAdapterIdentity();
+    identity.driver = std::string(700, 'd');
+    identity.description = std::string(700, 'D');
+    wt::DeviceIdentity device(identity);
+    auto tester = rig.Run();
+    EXPECT_EQ(tester->mDriver, std::string(w32::MAX_DDDEVICEID_STRING, 'd'));
+    EXPECT_EQ(tester->mDescription, std::string(w32::MAX_DDDEVICEID_STRING, 'D'));
+  }
+  {
     wt::FailDirectDrawCall refused(wt::DDCall::GetDeviceIdentifier, w32::DDERR_SURFACEBUSY);
     auto tester = rig.Run();
     EXPECT_EQ(tester->mFailureReason, "DXError - GetDeviceIdentifier: DDERR_SURFACEBUSY");
