@@ -509,6 +509,34 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
   const Plane& pt = s.st[ss.coordSet][1];
   constexpr int kBytes = BytesPerPixel<F>();
 
+  // Modulates, blends and writes one texel (in lanes 0-3) at p.
+  auto finishOne = [&](std::uint8_t* p, __m128i texel) {
+    __m128i c = _mm_add_epi16(_mm_and_si128(lanes::Mul8(texel, mul), keep), add);
+    if constexpr (B == BlendKind::None) {
+      WriteArgb<F>(p, lanes::Store(c));
+    } else {
+      int a = _mm_extract_epi16(c, 3);
+      if constexpr (B == BlendKind::Alpha || B == BlendKind::Add) {
+        if (a == 0) return;
+      }
+      if constexpr (B == BlendKind::Alpha) {
+        if (a != 255) {
+          __m128i old = lanes::Load(ReadArgb<F>(p));
+          c = _mm_add_epi16(lanes::Mul8(c, _mm_set1_epi16(static_cast<short>(a))),
+                            lanes::Mul8(old, _mm_set1_epi16(static_cast<short>(255 - a))));
+        }
+        WriteArgb<F>(p, lanes::Store(c) & 0xFFFFFFu);
+      } else {
+        if constexpr (B == BlendKind::Add) {
+          c = lanes::Mul8(c, _mm_set1_epi16(static_cast<short>(a)));
+        }
+        __m128i old = lanes::Load(ReadArgb<F>(p));
+        // packus saturates each sum at 255.
+        WriteArgb<F>(p, lanes::Store(_mm_add_epi16(c, old)) & 0xFFFFFFu);
+      }
+    }
+  };
+
   auto shadeOne = [&](std::uint8_t* p, std::int64_t su, std::int64_t tu) {
     __m128i texel;
     std::int64_t sx = Linear ? su - kHalf : su, sy = Linear ? tu - kHalf : tu;
@@ -528,28 +556,7 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
     } else {
       texel = lanes::Load(Sample(tex, stage.addressU, stage.addressV, Linear, su, tu));
     }
-    __m128i c = _mm_add_epi16(_mm_and_si128(lanes::Mul8(texel, mul), keep), add);
-    if constexpr (B == BlendKind::None) {
-      WriteArgb<F>(p, lanes::Store(c));
-    } else {
-      int a = _mm_extract_epi16(c, 3);
-      if constexpr (B == BlendKind::Alpha || B == BlendKind::Add) {
-        if (a == 0) return;
-      }
-      if constexpr (B == BlendKind::Alpha) {
-        if (a != 255) {
-          __m128i old = lanes::Load(ReadArgb<F>(p));
-          c = _mm_add_epi16(lanes::Mul8(c, _mm_set1_epi16(static_cast<short>(a))),
-                            lanes::Mul8(old, _mm_set1_epi16(static_cast<short>(255 - a))));
-        }
-        WriteArgb<F>(p, lanes::Store(c) & 0xFFFFFFu);
-      } else {
-        if constexpr (B == BlendKind::Add) c = lanes::Mul8(c, _mm_set1_epi16(static_cast<short>(a)));
-        __m128i old = lanes::Load(ReadArgb<F>(p));
-        // packus saturates each sum at 255.
-        WriteArgb<F>(p, lanes::Store(_mm_add_epi16(c, old)) & 0xFFFFFFu);
-      }
-    }
+    finishOne(p, texel);
   };
 
   int i = 0;
@@ -598,42 +605,55 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
     const std::uint64_t limitX = static_cast<std::uint64_t>(tex.width - 1);
     const std::uint64_t limitY = static_cast<std::uint64_t>(tex.height - 1);
 
-    // An unscaled, unturned span (one texel per pixel along the row, the same texture row
-    // throughout) keeps its fractions: the weights are fixed and pixel i + 1 reads the taps
-    // next to those of pixel i.
+    // An unscaled, unturned span (one texel per pixel along the row, the same texture rows
+    // throughout) keeps its fractions: the weights are fixed, and inside the texture pixel
+    // i + 1 reads the taps next to those of pixel i. Pixels whose taps reach past a side of the
+    // texture take them through the address modes, as a sample does.
     constexpr std::int64_t kOne = std::int64_t{1} << kFracBits;
-    const std::int64_t sy = tv - kHalf;
-    const std::int64_t iy = sy >> kFracBits;
-    if (ps.dx == kOne && pt.dx == 0 && static_cast<std::uint64_t>(iy) < limitY) {
+    if (ps.dx == kOne && pt.dx == 0) {
+      const std::int64_t sy = tv - kHalf;
+      const std::int64_t iy = sy >> kFracBits;
       const std::int64_t ix0 = (sv - kHalf) >> kFracBits;
+      const std::uint32_t fx = static_cast<std::uint32_t>(((sv - kHalf) >> (kFracBits - 8)) & 0xFF);
+      const std::uint32_t fy = static_cast<std::uint32_t>((sy >> (kFracBits - 8)) & 0xFF);
+      auto row = [&](std::int64_t y) {
+        return tex.texels +
+               static_cast<std::size_t>(Address(y, tex.height, stage.addressV)) * tex.width;
+      };
+      const std::uint32_t* row0 = row(iy);
+      const std::uint32_t* row1 = row(iy + 1);
+      auto addressed = [&](int k) {
+        const int x0 = Address(ix0 + k, tex.width, stage.addressU);
+        const int x1 = Address(ix0 + k + 1, tex.width, stage.addressU);
+        return lanes::Load(Bilinear(row0[x0], row0[x1], row1[x0], row1[x1], fx, fy));
+      };
       // Pixels first .. last - 1 have both taps inside the row.
       const int first = static_cast<int>(std::clamp<std::int64_t>(-ix0, 0, n));
       const int last = static_cast<int>(std::clamp<std::int64_t>(tex.width - 1 - ix0, first, n));
-      for (; i < first; ++i, dst += kBytes, sv += kOne) shadeOne(dst, sv, tv);
-      const std::uint32_t fx = static_cast<std::uint32_t>(((sv - kHalf) >> (kFracBits - 8)) & 0xFF);
-      const std::uint32_t fy = static_cast<std::uint32_t>((sy >> (kFracBits - 8)) & 0xFF);
+      for (; i < first; ++i, dst += kBytes) finishOne(dst, addressed(i));
       const __m128i zero = _mm_setzero_si128();
       const __m128i half = _mm_set1_epi16(128);
       const __m128i wl = _mm_set1_epi16(static_cast<short>(256 - fx));
       const __m128i wr = _mm_set1_epi16(static_cast<short>(fx));
       const __m128i wt = _mm_set1_epi16(static_cast<short>(256 - fy));
       const __m128i wb = _mm_set1_epi16(static_cast<short>(fy));
-      auto across = [&](const std::uint32_t* row) {
+      auto across = [&](const std::uint32_t* taps) {
         // Left taps of the two pixels, then their right taps, which are one texel further.
         __m128i left =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), zero);
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(taps)), zero);
         __m128i right =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 1)), zero);
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(taps + 1)), zero);
         __m128i sum = _mm_add_epi16(_mm_mullo_epi16(left, wl), _mm_mullo_epi16(right, wr));
         return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
       };
-      const std::uint32_t* r0 = tex.texels + static_cast<std::size_t>(iy) * tex.width +
-                                static_cast<std::size_t>(ix0 + i);
-      for (; i + 1 < last; i += 2, dst += 2 * kBytes, sv += 2 * kOne, r0 += 2) {
-        __m128i v = _mm_add_epi16(_mm_mullo_epi16(across(r0), wt),
-                                  _mm_mullo_epi16(across(r0 + tex.width), wb));
+      for (; i + 1 < last; i += 2, dst += 2 * kBytes) {
+        const std::size_t x = static_cast<std::size_t>(ix0 + i);
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(across(row0 + x), wt),
+                                  _mm_mullo_epi16(across(row1 + x), wb));
         finishPair(dst, _mm_srli_epi16(_mm_add_epi16(v, half), 8));
       }
+      for (; i < n; ++i, dst += kBytes) finishOne(dst, addressed(i));
+      return;
     }
 
     for (; i + 1 < n; i += 2, dst += 2 * kBytes, sv += 2 * ps.dx, tv += 2 * pt.dx) {
