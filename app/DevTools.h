@@ -1,8 +1,8 @@
 #pragma once
-// Developer tools: the playback dialogs ("Jump To Time", "Marker List"), the corner overlays
-// (frame rate, mouse position, demo time left), and the texts of the screenshot and image dump.
-// The screenshot, the dump, the overlays and the video statistics themselves are operations of
-// the application, which owns the images they read.
+// Developer tools: the playback dialogs ("Jump To Time", "Marker List"), the state of the corner
+// overlays (frame rate, mouse position, demo time left), and the naming and sampling rules of the
+// screenshot and the image dump. The screenshot, the dump, the overlays and the video statistics
+// themselves are operations of the application, which owns the images they read.
 
 #include <cstdint>
 #include <string>
