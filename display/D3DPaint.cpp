@@ -85,7 +85,7 @@ void D3DInterface::PaintSubpixel(MemoryImage* image, float x, float y, const Rec
 void D3DInterface::PaintFlipped(MemoryImage* image, float x, float y, const Rect& srcRect,
                                 const Color& color, int drawMode) {
   Matrix3x3 matrix;
-  matrix.Translate(static_cast<float>(-srcRect.mWidth), 0);
+  matrix.Translate(-static_cast<float>(srcRect.mWidth), 0);
   matrix.Scale(-1, 1);
   matrix.Translate(x, y);
   PaintTransformed(image, nullptr, color, drawMode, srcRect, matrix, 0, 0, false);
@@ -98,7 +98,7 @@ void D3DInterface::PaintScaled(MemoryImage* image, const Rect& destRect, const R
   const float sy = static_cast<float>(destRect.mHeight) / static_cast<float>(srcRect.mHeight);
   Matrix3x3 matrix;
   if (mirror) {
-    matrix.Translate(static_cast<float>(-srcRect.mWidth), 0);
+    matrix.Translate(-static_cast<float>(srcRect.mWidth), 0);
     matrix.Scale(-sx, sy);
   } else {
     matrix.Scale(sx, sy);
@@ -149,8 +149,8 @@ void TextureGrid::DrawPieces(w32::IDirect3DDevice7* device, const Rect& srcRect,
 void TextureGrid::DrawTransformed(w32::IDirect3DDevice7* device, const Matrix3x3& matrix,
                                   const Rect* clip, float x, float y, bool centered,
                                   const Rect& srcRect, std::uint32_t color) const {
-  const float originX = centered ? static_cast<float>(-srcRect.mWidth) * 0.5f : 0.0f;
-  const float originY = centered ? static_cast<float>(-srcRect.mHeight) * 0.5f : 0.0f;
+  const float originX = centered ? -static_cast<float>(srcRect.mWidth) * 0.5f : 0.0f;
+  const float originY = centered ? -static_cast<float>(srcRect.mHeight) * 0.5f : 0.0f;
   const float offset = centered ? 0.0f : 0.5f;
   float clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
   if (clip != nullptr) {

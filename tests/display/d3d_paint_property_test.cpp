@@ -66,10 +66,16 @@ class Chooser {
     return std::uniform_real_distribution<float>(low, high)(rng_);
   }
   Wexo::Rect Source(const Wexo::MemoryImage& image) {
-    if (Int(0, 7) == 0) return {Int(-5, 400), Int(-5, 400), Int(-5, 400), Int(-5, 400)};
+    if (Int(0, 3) == 0) return {Extreme(), Extreme(), Extreme(), Extreme()};
     const int w = image.GetWidth(), h = image.GetHeight();
     const int x = Int(0, std::max(w - 1, 0)), y = Int(0, std::max(h - 1, 0));
     return {x, y, Int(0, w - x), Int(0, h - y)};
+  }
+  // A small number, or one at the ends of the int range.
+  int Extreme() {
+    static const int kEnds[] = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                std::numeric_limits<int>::min() + 1, -1};
+    return Int(0, 1) == 0 ? kEnds[Int(0, 3)] : Int(-5, 400);
   }
   Wexo::Rect Clip() {
     if (Int(0, 5) == 0) return {Int(-2147483647, 0), Int(-100, 0), 2147483647, Int(0, 2147483647)};
