@@ -149,7 +149,12 @@ TEST_F(WindowAndDisplay, DisplayFailuresAtCreationFallBackOrEnd) {
   }
   {
     SCOPED_TRACE("refused 3D is switched off and the display reopened");
-    w32::testing::RefuseDirect3D refused;
+    // The renderer's own query of the draw surface fails; the display's query as it makes the
+    // surface passes.
+    const w32::testing::SurfaceMatch drawSurface{
+        w32::DDSCAPS_OFFSCREENPLAIN | w32::DDSCAPS_3DDEVICE, 0, 0, 0};
+    w32::testing::FailDirectDrawCall refused(w32::testing::DDCall::SurfaceQueryInterface,
+                                             w32::E_NOINTERFACE, 1, drawSurface, 1);
     subject([](TestApp& app) { app.StoreSettingBool("Is3D", true); },
             [](TestApp& app, long long code) {
               EXPECT_EQ(code, -1);

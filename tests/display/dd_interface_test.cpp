@@ -107,7 +107,11 @@ TEST_F(Display, RefusedStepsGiveTheirResults) {
     run({"24-bit desktop in full screen", false, false, Wexo::RESULT_OK});
   }
   {
-    w32::testing::RefuseDirect3D fault;
+    // The renderer's own query of the draw surface; the display's query as it makes it passes.
+    const w32::testing::SurfaceMatch drawSurface{
+        w32::DDSCAPS_OFFSCREENPLAIN | w32::DDSCAPS_3DDEVICE, 0, 0, 0};
+    w32::testing::FailDirectDrawCall fault(w32::testing::DDCall::SurfaceQueryInterface,
+                                           w32::E_NOINTERFACE, 1, drawSurface, 1);
     app.stored3D = true;
     run({"3D refused", true, true, Wexo::RESULT_3D_FAIL});
     app.stored3D = false;
