@@ -163,6 +163,16 @@ TEST(D3DRendererSetUp, AFailedStepIsRecordedAndStored) {
     EXPECT_EQ(D3D::LiveDirect3D(), 0);
   }
   {
+    SCOPED_TRACE("through the display's set-up");
+    Rig rig(d3d_rig::kX8R8G8B8, 320, 240, false);
+    D3D::FailCreateDevice fault(w32::D3DERR_INITFAILED);
+    rig.display->mIs3D = true;
+    EXPECT_EQ(rig.display->Init(rig.window, true), Wexo::RESULT_3D_FAIL);
+    EXPECT_EQ(rig.display->mErrorString,
+              "3D init error: CreateDevice IID_IDirect3DHALDevice: " +
+                  Wexo::DirectXResultName(w32::D3DERR_INITFAILED));
+  }
+  {
     SCOPED_TRACE("a good set-up empties the text");
     Wexo::gD3DLastError = "old";
     Rig rig;
