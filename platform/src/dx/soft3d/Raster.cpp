@@ -934,6 +934,27 @@ struct Edge {
   std::int64_t x0, y0, dx, dy, tie;
 };
 
+// floor(r / d) for a value r that grows by `step` from row to row, kept as a quotient and a
+// remainder 0 <= rem < d (d > 0), so that each row costs additions instead of a division.
+struct FloorStep {
+  std::int64_t quo = 0, rem = 0, d = 1, stepQuo = 0, stepRem = 0;
+  void Start(std::int64_t r, std::int64_t divisor, std::int64_t step) {
+    d = divisor;
+    quo = FloorDiv(r, d);
+    rem = r - quo * d;
+    stepQuo = FloorDiv(step, d);
+    stepRem = step - stepQuo * d;
+  }
+  void Next() {
+    quo += stepQuo;
+    rem += stepRem;
+    if (rem >= d) {
+      rem -= d;
+      ++quo;
+    }
+  }
+};
+
 // Covers the pixels of one triangle in 24.8 positions with the top-left rule.
 void CoverTriangle(const Target& t, const Setup& s, const Rect& clip, std::int64_t X[3],
                    std::int64_t Y[3]) {
@@ -958,18 +979,36 @@ void CoverTriangle(const Target& t, const Setup& s, const Rect& clip, std::int64
   std::int64_t ymax = std::max({Y[0], Y[1], Y[2]});
   std::int64_t row0 = std::max<std::int64_t>(CeilDiv(ymin, kSubOne), clip.y0);
   std::int64_t row1 = std::min<std::int64_t>(FloorDiv(ymax, kSubOne), clip.y1 - 1);
+  if (row0 > row1) return;
+  // At pixel row py an edge's value is r = (py.kSubOne - y0).dx + x0.dy - tie: a right edge
+  // (dy > 0) limits the span to x <= floor(r / (kSubOne.dy)), a left edge (dy < 0) to
+  // x >= ceil(-r / (kSubOne.-dy)) = -floor(r / (kSubOne.-dy)), and a flat edge with r < 0
+  // leaves nothing. r grows by kSubOne.dx per row.
+  FloorStep bound[3];
+  std::int64_t flat[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    const Edge& ed = e[i];
+    std::int64_t r = (row0 * kSubOne - ed.y0) * ed.dx + ed.x0 * ed.dy - ed.tie;
+    if (ed.dy != 0) {
+      bound[i].Start(r, kSubOne * (ed.dy > 0 ? ed.dy : -ed.dy), kSubOne * ed.dx);
+    } else {
+      flat[i] = r;
+    }
+  }
   for (std::int64_t py = row0; py <= row1; ++py) {
-    std::int64_t q = py * kSubOne;
     std::int64_t lo = clip.x0;
     std::int64_t hi = clip.x1 - 1;
-    for (const Edge& ed : e) {
-      std::int64_t r = (q - ed.y0) * ed.dx + ed.x0 * ed.dy - ed.tie;
+    for (int i = 0; i < 3; ++i) {
+      const Edge& ed = e[i];
       if (ed.dy > 0) {
-        hi = std::min(hi, FloorDiv(r, kSubOne * ed.dy));
+        hi = std::min(hi, bound[i].quo);
+        bound[i].Next();
       } else if (ed.dy < 0) {
-        lo = std::max(lo, CeilDiv(-r, kSubOne * -ed.dy));
-      } else if (r < 0) {
-        hi = lo - 1;
+        lo = std::max(lo, -bound[i].quo);
+        bound[i].Next();
+      } else {
+        if (flat[i] < 0) hi = lo - 1;
+        flat[i] += kSubOne * ed.dx;
       }
     }
     if (lo <= hi) ShadeSpan(t, s, static_cast<int>(py), static_cast<int>(lo), static_cast<int>(hi + 1));
