@@ -394,7 +394,9 @@ TEST(D3DClip, ClippingAllocatesNothingUpToOneHundredVertices) {
   ClipPolygonToUnitUV(polygon);
   ClipPolygonToUnitUV2(polygon2);
   TLVertexList ring;
-  for (int i = 0; i < 60; ++i) ring.Append(V(50 + 40 * std::cos(i * 0.1f), 50 + 40 * std::sin(i * 0.1f)));
+  for (int i = 0; i < 60; ++i) {
+    ring.Append(V(50 + 40 * std::cos(i * 0.1f), 50 + 40 * std::sin(i * 0.1f)));
+  }
   ClipAndDrawPolygon(Rect(20, 20, 60, 60), ring, nullptr);
   const long after = gAllocations.load();
   EXPECT_EQ(after, before);

@@ -251,7 +251,8 @@ TEST(D3DShapes, ColouredTrianglesOfSeveralPiecesAreCutAtPieceBorders) {
   };
   const Case cases[] = {
       {"within the right piece", {{0, 0, 0.6f, 0}, {10, 0, 0.9f, 0}, {0, 10, 0.6f, 1}}, {right}},
-      {"across the border", {{0, 0, 0.25f, 0}, {10, 0, 0.75f, 0}, {0, 10, 0.25f, 1}}, {left, right}},
+      {"across the border", {{0, 0, 0.25f, 0}, {10, 0, 0.75f, 0}, {0, 10, 0.25f, 1}},
+       {left, right}},
       {"reaching past the image", {{0, 0, 0.25f, 0}, {10, 0, 3.0f, 0}, {0, 10, 0.25f, 1}},
        {left, right}},
       {"wholly past the image", {{0, 0, 1.5f, 0}, {10, 0, 3.0f, 0}, {0, 10, 1.5f, 1}}, {}},
@@ -378,7 +379,8 @@ TEST(D3DShapes, StageOneLeftSetDoesNotChangeALaterPaint) {
   Wexo::MemoryImage* image = images.Make(16, 16, [](int x, int y) {
     return (x + y) % 3 == 0 ? 0x80FF8000u : Opaque(x, y);
   });
-  Wexo::MemoryImage* second = images.Make(16, 16, [](int x, int) { return x < 8 ? 0xFF204060u : 0xFFFFFFFFu; });
+  Wexo::MemoryImage* second =
+      images.Make(16, 16, [](int x, int) { return x < 8 ? 0xFF204060u : 0xFFFFFFFFu; });
   const Rect src(0, 0, 16, 16);
 
   auto paintAt = [&](int x, int y) {
