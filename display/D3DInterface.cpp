@@ -279,9 +279,12 @@ void D3DInterface::DeleteGrid(MemoryImage* image) {
 }
 
 void D3DInterface::ReleaseImageTextures(MemoryImage* image) {
-  if (image == nullptr || image->mTextureGrid == nullptr) return;
-  DeleteGrid(image);
+  if (image == nullptr) return;
+  // Images die on the loading thread too: the grid goes under the same lock as the clean-up
+  // that walks every grid.
   DisplayLock lock(mDDInterface->mCritSect);
+  if (image->mTextureGrid == nullptr) return;
+  DeleteGrid(image);
   mTexturedImages.erase(image);
 }
 
