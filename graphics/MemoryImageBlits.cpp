@@ -15,6 +15,10 @@
 #include "graphics/SourcePixels.h"
 #include "graphics/Trig.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Wexo {
 
 namespace {
@@ -285,55 +289,221 @@ struct FilterSetup {
   int cw, ch;
 };
 
-// The horizontal pass over one image row into outW cells, stored from index 1.
-template <typename Px>
-void FilterRow(const FilterSetup& f, const Px& px, std::size_t rowBase, std::int64_t imageWidth,
-               Cell* cells) {
-  std::fill(cells, cells + f.outW + 2, Cell{0, 0, 0, 0});
-  if (f.cw > f.sw) {
+// The horizontal pass depends only on the column, so its float work is done once per call and
+// every row replays it.
+struct ColumnTap {
+  // Enlarging: the destination's cell j mixes image columns `left` and `right` by weights wl
+  // and wr; a column whose position is not a number has both weights 0.
+  // Shrinking: image column `left` adds to cell `to` by wl and to cell `to2` by wr; a share
+  // that falls outside the written cells goes to the spare cell 0, which is never output.
+  std::size_t left, right;
+  std::uint32_t wl, wr;
+  std::size_t to, to2;
+};
+
+struct ColumnPlan {
+  bool enlarge;
+  int count;
+  std::unique_ptr<ColumnTap[]> taps;
+};
+
+bool PlanColumns(const FilterSetup& f, std::int64_t imageWidth, ColumnPlan& plan) {
+  plan.enlarge = f.cw > f.sw;
+  plan.count = plan.enlarge ? f.outW : static_cast<int>(f.rx1 - f.rx0);
+  plan.taps.reset(new (std::nothrow) ColumnTap[static_cast<std::size_t>(plan.count)]);
+  if (!plan.taps) return false;
+  ColumnTap* taps = plan.taps.get();
+  if (plan.enlarge) {
     const double step = f.cw == 1 ? f.sw : (f.sw - 1.0) / (f.cw - 1);
     for (int j = f.j0; j < f.j0 + f.outW; ++j) {
+      ColumnTap& t = taps[j - f.j0];
+      t = ColumnTap{0, 0, 0, 0, 0, 0};
       const double pos = f.sx + j * step;
       int i = 0;
       if (!TruncToInt(pos, i)) continue;
       const std::uint32_t wl = ShareWeight(1.0 - (pos - static_cast<double>(i)), 257.0);
       const std::int64_t left = std::clamp<std::int64_t>(i, 0, imageWidth - 1);
-      const std::int64_t right = std::min(left + 1, imageWidth - 1);
-      Cell& cell = cells[j - f.j0 + 1];
-      cell.Add(px[rowBase + static_cast<std::size_t>(left)], wl);
-      cell.Add(px[rowBase + static_cast<std::size_t>(right)], 257u - wl);
+      t.left = static_cast<std::size_t>(left);
+      t.right = static_cast<std::size_t>(std::min(left + 1, imageWidth - 1));
+      t.wl = wl;
+      t.wr = 257u - wl;
     }
-    return;
+    return true;
   }
   const double k = f.cw / f.sw;
   for (std::int64_t x = f.rx0; x < f.rx1; ++x) {
-    const std::uint32_t p = px[rowBase + static_cast<std::size_t>(x)];
+    ColumnTap& t = taps[x - f.rx0];
+    t = ColumnTap{static_cast<std::size_t>(x), 0, 0, 0, 0, 0};
+    bool first = true;
     ShrinkShares(static_cast<double>(f.sx0), f.sx, k, x - f.sx0, 257.0,
                  [&](std::int64_t col, std::uint32_t w) {
-                   if (col >= f.j0 && col < f.j0 + f.outW) cells[col - f.j0 + 1].Add(p, w);
+                   const std::size_t cell =
+                       col >= f.j0 && col < f.j0 + f.outW ? static_cast<std::size_t>(col - f.j0 + 1) : 0;
+                   (first ? t.to : t.to2) = cell;
+                   (first ? t.wl : t.wr) = w;
+                   first = false;
                  });
+  }
+  return true;
+}
+
+// The horizontal pass over one image row into outW cells, stored from index 1.
+template <typename Px>
+void FilterRow(const FilterSetup& f, const ColumnPlan& plan, const Px& px, std::size_t rowBase,
+               Cell* cells) {
+  std::fill(cells, cells + f.outW + 2, Cell{0, 0, 0, 0});
+  const ColumnTap* taps = plan.taps.get();
+  if (plan.enlarge) {
+    for (int j = 0; j < plan.count; ++j) {
+      Cell& cell = cells[j + 1];
+      cell.Add(px[rowBase + taps[j].left], taps[j].wl);
+      cell.Add(px[rowBase + taps[j].right], taps[j].wr);
+    }
+    return;
+  }
+  for (int n = 0; n < plan.count; ++n) {
+    const std::uint32_t p = px[rowBase + taps[n].left];
+    cells[taps[n].to].Add(p, taps[n].wl);
+    cells[taps[n].to2].Add(p, taps[n].wr);
   }
 }
 
-void FilterOut(std::uint32_t* d, const Cell* cells, int count) {
-  for (int j = 0; j < count; ++j) {
-    const Cell& c = cells[j];
-    // Only float rounding of the weights can push a sum past 255.
-    const std::uint32_t a = std::min(c.a >> 16, 255u);
-    if (a == 0) continue;
-    const std::uint32_t keep = 256u - a;
-    const std::uint32_t dv = d[j];
-    const std::uint32_t da = ChannelA(dv);
-    d[j] = PackArgb(da + (255u - da) * a / 255u,
-                    ((std::min(c.r >> 16, 255u) * a) >> 8) + ((ChannelR(dv) * keep) >> 8),
-                    ((std::min(c.g >> 16, 255u) * a) >> 8) + ((ChannelG(dv) * keep) >> 8),
-                    ((std::min(c.b >> 16, 255u) * a) >> 8) + ((ChannelB(dv) * keep) >> 8));
+inline void FilterPixel(std::uint32_t& d, const Cell& c) {
+  // Only float rounding of the weights can push a sum past 255.
+  const std::uint32_t a = std::min(c.a >> 16, 255u);
+  if (a == 0) return;
+  const std::uint32_t keep = 256u - a;
+  const std::uint32_t dv = d;
+  const std::uint32_t da = ChannelA(dv);
+  d = PackArgb(da + (255u - da) * a / 255u,
+               ((std::min(c.r >> 16, 255u) * a) >> 8) + ((ChannelR(dv) * keep) >> 8),
+               ((std::min(c.g >> 16, 255u) * a) >> 8) + ((ChannelG(dv) * keep) >> 8),
+               ((std::min(c.b >> 16, 255u) * a) >> 8) + ((ChannelB(dv) * keep) >> 8));
+}
+
+#if defined(__SSE2__)
+// Enlarging on both axes, four channels in one register. A horizontal cell is at most
+// 255 x 257 = 65535, so a row of cells fits 16-bit lanes, stored less 32768 so that the signed
+// multiply-add takes them; the vertical sum is at most 65535 x 256, so its top bits are at most
+// 255 and need no clamp. The result is the scalar one to the bit.
+class EnlargeKernel {
+ public:
+  // One image row into outW cells of four lanes.
+  template <typename Px>
+  static void Row(const ColumnPlan& plan, const Px& px, std::size_t rowBase,
+                  std::uint16_t* cells) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi32(32768);
+    const ColumnTap* taps = plan.taps.get();
+    for (int j = 0; j < plan.count; ++j) {
+      const ColumnTap& t = taps[j];
+      const __m128i l = _mm_cvtsi32_si128(static_cast<int>(px[rowBase + t.left]));
+      const __m128i r = _mm_cvtsi32_si128(static_cast<int>(px[rowBase + t.right]));
+      const __m128i pairs = _mm_unpacklo_epi8(_mm_unpacklo_epi8(l, r), zero);
+      const __m128i w = _mm_set1_epi32(static_cast<int>(t.wl | (t.wr << 16)));
+      const __m128i sum = _mm_sub_epi32(_mm_madd_epi16(pairs, w), bias);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + 4 * static_cast<std::size_t>(j)),
+                       _mm_packs_epi32(sum, sum));
+    }
   }
+
+  // One destination row from its upper and lower cell rows, weighted wt and 256 - wt.
+  static void Out(const std::uint16_t* top, const std::uint16_t* bottom, std::uint32_t wt,
+                  std::uint32_t* d, int count) {
+    const __m128i w = _mm_set1_epi32(static_cast<int>(wt | ((256u - wt) << 16)));
+    int j = 0;
+    for (; j + 2 <= count; j += 2) {
+      const std::size_t at = 4 * static_cast<std::size_t>(j);
+      const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + at));
+      const __m128i v = _mm_packs_epi32(Mix(_mm_unpacklo_epi16(t, b), w),
+                                        Mix(_mm_unpackhi_epi16(t, b), w));
+      const __m128i dv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + j));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + j), Blend(v, dv));
+    }
+    if (j < count) {
+      const std::size_t at = 4 * static_cast<std::size_t>(j);
+      const __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + at));
+      const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + at));
+      const __m128i m = Mix(_mm_unpacklo_epi16(t, b), w);
+      const __m128i dv = _mm_cvtsi32_si128(static_cast<int>(d[j]));
+      d[j] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(Blend(_mm_packs_epi32(m, m), dv)));
+    }
+  }
+
+ private:
+  // Interleaved (upper, lower) lanes of one cell to its four channel values.
+  static __m128i Mix(__m128i pairs, __m128i w) {
+    const __m128i unbias = _mm_set1_epi32(32768 * 256);
+    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, w), unbias), 16);
+  }
+
+  // Two filtered pixels (16-bit lanes b, g, r, a) over two destination pixels. Alpha 0 gives
+  // the destination back, so no pixel needs skipping.
+  static __m128i Blend(__m128i v, __m128i packedDest) {
+    const __m128i d = _mm_unpacklo_epi8(packedDest, _mm_setzero_si128());
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), a);
+    const __m128i colour = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(v, a), 8),
+                                         _mm_srli_epi16(_mm_mullo_epi16(d, keep), 8));
+    // da + (255 - da) x a / 255, dividing exactly by 255 for products up to 255 x 255.
+    const __m128i x = _mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(255), d), a);
+    const __m128i q = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i out = _mm_or_si128(_mm_andnot_si128(alphaLanes, colour),
+                                     _mm_and_si128(alphaLanes, _mm_add_epi16(d, q)));
+    return _mm_packus_epi16(out, out);
+  }
+};
+#endif
+
+// Destination rows of an enlarging vertical pass: each mixes two neighbouring region rows,
+// which come in order, so the last two rows of cells are kept. Rows of `cellsPerRow` T; fill(row,
+// cells) makes a row's cells, out(i, top, bottom, wt) writes destination row i.
+template <typename T, typename Fill, typename Out>
+bool EnlargeRows(const FilterSetup& f, std::size_t cellsPerRow, Fill&& fill, Out&& out) {
+  std::unique_ptr<T[]> rows(new (std::nothrow) T[2 * cellsPerRow]);
+  if (!rows) return false;
+  T* topCells = rows.get();
+  T* bottomCells = rows.get() + cellsPerRow;
+  std::int64_t topRow = -1, bottomRow = -1;
+  const double step = f.ch == 1 ? f.sh : (f.sh - 1.0) / (f.ch - 1);
+  const double frac = f.sy - static_cast<double>(f.sy0);
+  for (int i = f.i0; i < f.i0 + f.outH; ++i) {
+    const double pos = frac + i * step;
+    int r = 0;
+    if (!TruncToInt(pos, r)) continue;
+    const std::uint32_t wt = ShareWeight(1.0 - (pos - static_cast<double>(r)), 256.0);
+    const std::int64_t upper = std::clamp<std::int64_t>(f.sy0 + r, f.ry0, f.ry1 - 1);
+    const std::int64_t lower = std::min(upper + 1, f.ry1 - 1);
+    if (topRow != upper) {
+      if (bottomRow == upper) {
+        std::swap(topCells, bottomCells);
+        std::swap(topRow, bottomRow);
+      } else {
+        fill(upper, topCells);
+        topRow = upper;
+      }
+    }
+    const T* bottom = topCells;
+    if (lower != upper) {
+      if (bottomRow != lower) {
+        fill(lower, bottomCells);
+        bottomRow = lower;
+      }
+      bottom = bottomCells;
+    }
+    out(i, static_cast<const T*>(topCells), bottom, wt);
+  }
+  return true;
 }
 
 template <typename Px>
 bool FilterStretch(const FilterSetup& f, const Px& px, std::int64_t imageWidth,
                    std::uint32_t* destBits, std::size_t destPitch, int destX, int destY) {
+  ColumnPlan plan;
+  if (!PlanColumns(f, imageWidth, plan)) return false;
   const std::size_t rowCells = static_cast<std::size_t>(f.outW) + 4;
   auto rowOf = [&](std::int64_t y) {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(imageWidth);
@@ -343,50 +513,30 @@ bool FilterStretch(const FilterSetup& f, const Px& px, std::int64_t imageWidth,
            static_cast<std::size_t>(destX);
   };
   if (f.ch > f.sh) {
-    // Enlarging: each destination row mixes two neighbouring region rows, which come in
-    // order, so the last two filtered rows are kept.
-    std::unique_ptr<Cell[]> rows(new (std::nothrow) Cell[2 * rowCells]);
-    std::unique_ptr<Cell[]> mixed(new (std::nothrow) Cell[rowCells]);
-    if (!rows || !mixed) return false;
-    // Filtered rows in two buffers, each with the image row it holds.
-    Cell* topCells = rows.get();
-    Cell* bottomCells = rows.get() + rowCells;
-    std::int64_t topRow = -1, bottomRow = -1;
-    const double step = f.ch == 1 ? f.sh : (f.sh - 1.0) / (f.ch - 1);
-    const double frac = f.sy - static_cast<double>(f.sy0);
-    for (int i = f.i0; i < f.i0 + f.outH; ++i) {
-      const double pos = frac + i * step;
-      int r = 0;
-      if (!TruncToInt(pos, r)) continue;
-      const std::uint32_t wt = ShareWeight(1.0 - (pos - static_cast<double>(r)), 256.0);
-      const std::int64_t upper = std::clamp<std::int64_t>(f.sy0 + r, f.ry0, f.ry1 - 1);
-      const std::int64_t lower = std::min(upper + 1, f.ry1 - 1);
-      if (topRow != upper) {
-        if (bottomRow == upper) {
-          std::swap(topCells, bottomCells);
-          std::swap(topRow, bottomRow);
-        } else {
-          FilterRow(f, px, rowOf(upper), imageWidth, topCells);
-          topRow = upper;
-        }
-      }
-      const Cell* top = topCells;
-      const Cell* bottom = topCells;
-      if (lower != upper) {
-        if (bottomRow != lower) {
-          FilterRow(f, px, rowOf(lower), imageWidth, bottomCells);
-          bottomRow = lower;
-        }
-        bottom = bottomCells;
-      }
-      std::fill(mixed.get(), mixed.get() + rowCells, Cell{0, 0, 0, 0});
-      for (int j = 1; j <= f.outW; ++j) {
-        mixed[static_cast<std::size_t>(j)].Add(top[j], wt);
-        mixed[static_cast<std::size_t>(j)].Add(bottom[j], 256u - wt);
-      }
-      FilterOut(out(i), mixed.get() + 1, f.outW);
+#if defined(__SSE2__)
+    if (plan.enlarge) {
+      return EnlargeRows<std::uint16_t>(
+          f, 4 * rowCells,
+          [&](std::int64_t y, std::uint16_t* cells) {
+            EnlargeKernel::Row(plan, px, rowOf(y), cells);
+          },
+          [&](int i, const std::uint16_t* top, const std::uint16_t* bottom, std::uint32_t wt) {
+            EnlargeKernel::Out(top, bottom, wt, out(i), f.outW);
+          });
     }
-    return true;
+#endif
+    return EnlargeRows<Cell>(
+        f, rowCells,
+        [&](std::int64_t y, Cell* cells) { FilterRow(f, plan, px, rowOf(y), cells); },
+        [&](int i, const Cell* top, const Cell* bottom, std::uint32_t wt) {
+          std::uint32_t* d = out(i);
+          for (int j = 0; j < f.outW; ++j) {
+            Cell mixed{0, 0, 0, 0};
+            mixed.Add(top[j + 1], wt);
+            mixed.Add(bottom[j + 1], 256u - wt);
+            FilterPixel(d[j], mixed);
+          }
+        });
   }
   // Shrinking: every region row hands its shares to one or two destination rows.
   std::unique_ptr<Cell[]> row(new (std::nothrow) Cell[rowCells]);
@@ -395,7 +545,7 @@ bool FilterStretch(const FilterSetup& f, const Px& px, std::int64_t imageWidth,
   std::fill(sums.get(), sums.get() + static_cast<std::size_t>(f.outH) * rowCells, Cell{0, 0, 0, 0});
   const double k = f.ch / f.sh;
   for (std::int64_t y = f.ry0; y < f.ry1; ++y) {
-    FilterRow(f, px, rowOf(y), imageWidth, row.get());
+    FilterRow(f, plan, px, rowOf(y), row.get());
     ShrinkShares(static_cast<double>(f.sy0), f.sy, k, y - f.sy0, 256.0,
                  [&](std::int64_t line, std::uint32_t w) {
                    if (line < f.i0 || line >= f.i0 + f.outH) return;
@@ -403,8 +553,11 @@ bool FilterStretch(const FilterSetup& f, const Px& px, std::int64_t imageWidth,
                    for (int j = 1; j <= f.outW; ++j) target[j].Add(row[static_cast<std::size_t>(j)], w);
                  });
   }
-  for (int i = f.i0; i < f.i0 + f.outH; ++i)
-    FilterOut(out(i), sums.get() + static_cast<std::size_t>(i - f.i0) * rowCells + 1, f.outW);
+  for (int i = f.i0; i < f.i0 + f.outH; ++i) {
+    const Cell* cells = sums.get() + static_cast<std::size_t>(i - f.i0) * rowCells + 1;
+    std::uint32_t* d = out(i);
+    for (int j = 0; j < f.outW; ++j) FilterPixel(d[j], cells[j]);
+  }
   return true;
 }
 
