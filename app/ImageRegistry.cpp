@@ -58,6 +58,10 @@ bool WexoAppBase::CopyTexturesToBits(MemoryImage* image) {
          display->mD3DInterface->CopyTexturesToBits(image);
 }
 
+void WexoAppBase::EndScene() {
+  if (display != nullptr && display->mD3DInterface != nullptr) display->mD3DInterface->EndScene();
+}
+
 bool WexoAppBase::IsHardwareDrawing() { return display != nullptr && display->mIs3D; }
 
 NativeDisplay* WexoAppBase::GetNativeDisplay() { return display; }

@@ -178,6 +178,7 @@ class WexoAppBase : public ButtonListener,
   bool IsHardwareDrawing() override;
   NativeDisplay* GetNativeDisplay() override;
   bool CopyTexturesToBits(MemoryImage* image) override;
+  void EndScene() override;
   void RequestPooledImagePrune() override;
   bool IsScreenSurfaceImage(const Image* image) override;
   w32::HWND GetMainWindow() override { return mainWindow; }
