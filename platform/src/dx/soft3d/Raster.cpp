@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define WEXO_SOFT3D_AVX2 1
+#endif
 
 #include "platform/src/dx/soft3d/Soft3d.h"
 
@@ -496,6 +500,133 @@ inline __m128i Bilinear2(const std::uint32_t* a0, const std::uint32_t* a1, const
 
 }  // namespace lanes
 
+#if defined(WEXO_SOFT3D_AVX2)
+// Whether the processor runs the four-pixel row loop below; decided once.
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+// Four pixels at a time of an unscaled row with fixed bilinear weights, from pixel i while
+// pixel i + 3 still has both taps inside the row (i + 3 < last): the products, roundings,
+// modulation and blend of the two-pixel loop, sixteen lanes wide. Returns the next pixel.
+namespace wide {
+
+#define WEXO_AVX2 __attribute__((target("avx2")))
+
+// x.y/255 rounded in each 16-bit lane, as lanes::Mul8.
+WEXO_AVX2 inline __m256i Mul8(__m256i x, __m256i y) {
+  __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// Four lanes of multipliers in both pixel slots of both halves.
+WEXO_AVX2 inline __m256i Repeat(__m128i v) {
+  const __m128i two = _mm_unpacklo_epi64(v, v);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(two), two, 1);
+}
+
+// The horizontal step of four pixels whose left taps start at `taps`: left and right taps
+// weighted by wl and wr, rounded.
+WEXO_AVX2 inline __m256i Across(const std::uint32_t* taps, __m256i wl, __m256i wr) {
+  __m256i left = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(taps)));
+  __m256i right =
+      _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(taps + 1)));
+  __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(left, wl), _mm256_mullo_epi16(right, wr));
+  return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
+// Sixteen lanes to four packed pixels, saturated at 255.
+WEXO_AVX2 inline __m128i Pack(__m256i v) {
+  return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+}
+
+}  // namespace wide
+
+inline std::uint32_t PackedPixel(__m128i packed, int k) {
+  switch (k) {
+    case 0: return static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+    case 1: return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)));
+    case 2: return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
+    default: return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 12)));
+  }
+}
+
+// Four pixels at a time of an unscaled row with fixed bilinear weights, from pixel i while
+// pixel i + 3 still has both taps inside the row (i + 3 < last): the products, roundings,
+// modulation and blend of the two-pixel loop, sixteen lanes wide. Returns the next pixel.
+template <TargetFormat F, BlendKind B>
+WEXO_AVX2 int FixedRowQuads(std::uint8_t* dst, const std::uint32_t* row0,
+                            const std::uint32_t* row1, int i, int last, std::uint32_t fx,
+                            std::uint32_t fy, __m128i mul, __m128i add, __m128i keep) {
+  constexpr int kBytes = BytesPerPixel<F>();
+  const __m256i half = _mm256_set1_epi16(128);
+  const __m256i wl = _mm256_set1_epi16(static_cast<short>(256 - fx));
+  const __m256i wr = _mm256_set1_epi16(static_cast<short>(fx));
+  const __m256i wt = _mm256_set1_epi16(static_cast<short>(256 - fy));
+  const __m256i wb = _mm256_set1_epi16(static_cast<short>(fy));
+  const __m256i mul4 = wide::Repeat(mul);
+  const __m256i add4 = wide::Repeat(add);
+  const __m256i keep4 = wide::Repeat(keep);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 3 < last; i += 4, dst += 4 * kBytes, row0 += 4, row1 += 4) {
+    __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(wide::Across(row0, wl, wr), wt),
+                                 _mm256_mullo_epi16(wide::Across(row1, wl, wr), wb));
+    v = _mm256_srli_epi16(_mm256_add_epi16(v, half), 8);
+    __m256i c = _mm256_add_epi16(_mm256_and_si256(wide::Mul8(v, mul4), keep4), add4);
+    if constexpr (B == BlendKind::None) {
+      const __m128i packed = wide::Pack(c);
+      if constexpr (F == TargetFormat::X8R8G8B8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(packed, opaque));
+      } else {
+        for (int k = 0; k < 4; ++k) WriteArgb<F>(dst + k * kBytes, PackedPixel(packed, k));
+      }
+    } else {
+      const int a[4] = {_mm256_extract_epi16(c, 3), _mm256_extract_epi16(c, 7),
+                        _mm256_extract_epi16(c, 11), _mm256_extract_epi16(c, 15)};
+      // A source alpha of 0 leaves the pixel untouched under these two blends.
+      constexpr bool kSkipClear = B == BlendKind::Alpha || B == BlendKind::Add;
+      if (kSkipClear && (a[0] | a[1] | a[2] | a[3]) == 0) continue;
+      const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
+      __m128i oldBytes;
+      if constexpr (F == TargetFormat::X8R8G8B8) {
+        oldBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+      } else {
+        oldBytes = _mm_set_epi32(static_cast<int>(ReadArgb<F>(dst + 3 * kBytes)),
+                                 static_cast<int>(ReadArgb<F>(dst + 2 * kBytes)),
+                                 static_cast<int>(ReadArgb<F>(dst + kBytes)),
+                                 static_cast<int>(ReadArgb<F>(dst)));
+      }
+      const __m256i old = _mm256_cvtepu8_epi16(oldBytes);
+      __m256i out;
+      if constexpr (B == BlendKind::Alpha) {
+        out = _mm256_add_epi16(wide::Mul8(c, alpha),
+                               wide::Mul8(old, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
+      } else if constexpr (B == BlendKind::Add) {
+        out = _mm256_add_epi16(wide::Mul8(c, alpha), old);
+      } else {
+        out = _mm256_add_epi16(c, old);
+      }
+      // packus saturates each sum at 255.
+      const __m128i packed = wide::Pack(out);
+      if (F == TargetFormat::X8R8G8B8 && (!kSkipClear || (a[0] && a[1] && a[2] && a[3]))) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(packed, opaque));
+      } else {
+        for (int k = 0; k < 4; ++k) {
+          if (!kSkipClear || a[k] != 0) {
+            WriteArgb<F>(dst + k * kBytes, PackedPixel(packed, k) & 0xFFFFFFu);
+          }
+        }
+      }
+    }
+  }
+  return i;
+}
+#endif
+
 // The textured, flat-coloured fast span on four lanes: sample, modulate by the multipliers
 // `mul` (255 where a channel is taken as it is), put in `add` (the diffuse alpha when the
 // alpha is the diffuse one), blend, write.
@@ -646,6 +777,14 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
         __m128i sum = _mm_add_epi16(_mm_mullo_epi16(left, wl), _mm_mullo_epi16(right, wr));
         return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
       };
+#if defined(WEXO_SOFT3D_AVX2)
+      if (last - i >= 4 && HasAvx2()) {
+        const int next = FixedRowQuads<F, B>(dst, row0 + (ix0 + i), row1 + (ix0 + i), i, last, fx,
+                                             fy, mul, add, keep);
+        dst += static_cast<std::ptrdiff_t>(next - i) * kBytes;
+        i = next;
+      }
+#endif
       for (; i + 1 < last; i += 2, dst += 2 * kBytes) {
         const std::size_t x = static_cast<std::size_t>(ix0 + i);
         __m128i v = _mm_add_epi16(_mm_mullo_epi16(across(row0 + x), wt),
