@@ -303,12 +303,14 @@ struct ColumnTap {
 
 struct ColumnPlan {
   bool enlarge;
+  bool whole;  // enlarging: every cell's weights add up to 257
   int count;
   std::unique_ptr<ColumnTap[]> taps;
 };
 
 bool PlanColumns(const FilterSetup& f, std::int64_t imageWidth, ColumnPlan& plan) {
   plan.enlarge = f.cw > f.sw;
+  plan.whole = false;
   plan.count = plan.enlarge ? f.outW : static_cast<int>(f.rx1 - f.rx0);
   plan.taps.reset(new (std::nothrow) ColumnTap[static_cast<std::size_t>(plan.count)]);
   if (!plan.taps) return false;
@@ -328,6 +330,8 @@ bool PlanColumns(const FilterSetup& f, std::int64_t imageWidth, ColumnPlan& plan
       t.wl = wl;
       t.wr = 257u - wl;
     }
+    plan.whole = std::all_of(taps, taps + plan.count,
+                             [](const ColumnTap& t) { return t.wl + t.wr == 257u; });
     return true;
   }
   const double k = f.cw / f.sw;
@@ -388,28 +392,39 @@ inline void FilterPixel(std::uint32_t& d, const Cell& c) {
 // 255 and need no clamp. The result is the scalar one to the bit.
 class EnlargeKernel {
  public:
-  // One image row into outW cells of four lanes.
+  // One image row into outW cells of four lanes, and after them a mark saying whether every
+  // cell is opaque: both of its pixels opaque, weighed in full.
   template <typename Px>
   static void Row(const ColumnPlan& plan, const Px& px, std::size_t rowBase,
                   std::uint16_t* cells) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i bias = _mm_set1_epi32(32768);
     const ColumnTap* taps = plan.taps.get();
+    std::uint32_t all = 0xFFFFFFFFu;
     for (int j = 0; j < plan.count; ++j) {
       const ColumnTap& t = taps[j];
-      const __m128i l = _mm_cvtsi32_si128(static_cast<int>(px[rowBase + t.left]));
-      const __m128i r = _mm_cvtsi32_si128(static_cast<int>(px[rowBase + t.right]));
+      const std::uint32_t pl = px[rowBase + t.left];
+      const std::uint32_t pr = px[rowBase + t.right];
+      all &= pl & pr;
+      const __m128i l = _mm_cvtsi32_si128(static_cast<int>(pl));
+      const __m128i r = _mm_cvtsi32_si128(static_cast<int>(pr));
       const __m128i pairs = _mm_unpacklo_epi8(_mm_unpacklo_epi8(l, r), zero);
       const __m128i w = _mm_set1_epi32(static_cast<int>(t.wl | (t.wr << 16)));
       const __m128i sum = _mm_sub_epi32(_mm_madd_epi16(pairs, w), bias);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + 4 * static_cast<std::size_t>(j)),
                        _mm_packs_epi32(sum, sum));
     }
+    cells[4 * static_cast<std::size_t>(plan.count)] = plan.whole && (all >> 24) == 255u;
   }
 
   // One destination row from its upper and lower cell rows, weighted wt and 256 - wt.
   static void Out(const std::uint16_t* top, const std::uint16_t* bottom, std::uint32_t wt,
                   std::uint32_t* d, int count) {
+    const std::size_t mark = 4 * static_cast<std::size_t>(count);
+    if (top[mark] != 0 && bottom[mark] != 0) {
+      Opaque(top, bottom, wt, d, count);
+      return;
+    }
     const __m128i w = _mm_set1_epi32(static_cast<int>(wt | ((256u - wt) << 16)));
     int j = 0;
     for (; j + 2 <= count; j += 2) {
@@ -432,6 +447,35 @@ class EnlargeKernel {
   }
 
  private:
+  // Between two opaque rows every sum's alpha is 255 x 257 x 256, so a = 255: each channel is
+  // (value x 255) >> 8 whatever lies below, and the alpha 255.
+  static void Opaque(const std::uint16_t* top, const std::uint16_t* bottom, std::uint32_t wt,
+                     std::uint32_t* d, int count) {
+    const __m128i w = _mm_set1_epi32(static_cast<int>(wt | ((256u - wt) << 16)));
+    const __m128i k255 = _mm_set1_epi16(255);
+    const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    auto finish = [&](__m128i v) {
+      const __m128i out = _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(v, k255), 8), alphaLanes);
+      return _mm_packus_epi16(out, out);
+    };
+    int j = 0;
+    for (; j + 2 <= count; j += 2) {
+      const std::size_t at = 4 * static_cast<std::size_t>(j);
+      const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + at));
+      const __m128i v = _mm_packs_epi32(Mix(_mm_unpacklo_epi16(t, b), w),
+                                        Mix(_mm_unpackhi_epi16(t, b), w));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + j), finish(v));
+    }
+    if (j < count) {
+      const std::size_t at = 4 * static_cast<std::size_t>(j);
+      const __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + at));
+      const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + at));
+      const __m128i m = Mix(_mm_unpacklo_epi16(t, b), w);
+      d[j] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(finish(_mm_packs_epi32(m, m))));
+    }
+  }
+
   // Interleaved (upper, lower) lanes of one cell to its four channel values.
   static __m128i Mix(__m128i pairs, __m128i w) {
     const __m128i unbias = _mm_set1_epi32(32768 * 256);

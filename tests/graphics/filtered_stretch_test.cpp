@@ -159,20 +159,23 @@ Pixels ReferenceFiltered(const Scene& s, const Rect& d, double sx, double sy, do
   return out;
 }
 
-enum class Alpha { kOpaque, kMixed, kClear, kRandom };
+// kOneClear: opaque but for one pixel in the middle, so opaque rows meet a row that is not.
+enum class Alpha { kOpaque, kOneClear, kMixed, kClear, kRandom };
 
 Pixels Random(std::mt19937& rng, int count, Alpha alpha) {
   Pixels p(static_cast<std::size_t>(count));
   for (auto& v : p) {
     std::uint32_t a = 255;
     switch (alpha) {
-      case Alpha::kOpaque: break;
+      case Alpha::kOpaque:
+      case Alpha::kOneClear: break;
       case Alpha::kClear: a = 0; break;
       case Alpha::kRandom: a = rng() & 0xFFu; break;
       case Alpha::kMixed: a = std::array<std::uint32_t, 4>{0, 255, 255, 128}[rng() % 4]; break;
     }
     v = (a << 24) | (rng() & 0xFFFFFFu);
   }
+  if (alpha == Alpha::kOneClear) p[p.size() / 2] &= 0xFFFFFFu;
   return p;
 }
 
@@ -210,7 +213,8 @@ TEST(FilteredStretchTest, MatchesThePlainTwoPassModel) {
   std::mt19937 rng(91);
   constexpr int kDestW = 24, kDestH = 20;
   for (const Case& c : kCases) {
-    for (Alpha sa : {Alpha::kOpaque, Alpha::kMixed, Alpha::kClear, Alpha::kRandom}) {
+    for (Alpha sa : {Alpha::kOpaque, Alpha::kOneClear, Alpha::kMixed, Alpha::kClear,
+                     Alpha::kRandom}) {
       for (Alpha da : {Alpha::kOpaque, Alpha::kRandom}) {
         SCOPED_TRACE(::testing::Message() << c.name << ", source alpha " << static_cast<int>(sa)
                                           << ", destination alpha " << static_cast<int>(da));
