@@ -38,6 +38,11 @@ State& S() {
   return *state;
 }
 
+// Armed faults and whether a log records: the device asks at every call, and while neither is
+// set it takes no lock for them. Changed under the lock, read without it.
+std::atomic<int> gArmedFaults{0};
+std::atomic<bool> gLogging{false};
+
 template <typename T>
 void Push(std::vector<T>& stack, T value) {
   std::lock_guard<std::mutex> hold(S().lock);
@@ -99,11 +104,13 @@ Fail::Fail(Call call, HRESULT result, int count) {
     slot_ = static_cast<int>(faults.size()) - 1;
   }
   faults[static_cast<std::size_t>(slot_)] = FaultSlot{true, call, result, count, 0};
+  gArmedFaults.fetch_add(1);
 }
 
 Fail::~Fail() {
   std::lock_guard<std::mutex> hold(S().lock);
   S().faults[static_cast<std::size_t>(slot_)].used = false;
+  gArmedFaults.fetch_sub(1);
 }
 
 int Fail::Failures() const {
@@ -125,12 +132,14 @@ RefuseRenderTarget::~RefuseRenderTarget() {
 CallLog::CallLog() {
   std::lock_guard<std::mutex> hold(S().lock);
   S().logging = true;
+  gLogging.store(true);
   S().log.clear();
 }
 
 CallLog::~CallLog() {
   std::lock_guard<std::mutex> hold(S().lock);
   S().logging = false;
+  gLogging.store(false);
   S().log.clear();
 }
 
@@ -185,6 +194,7 @@ bool TextureFormatsOverride(std::vector<DDPIXELFORMAT>* formats) {
 }
 
 HRESULT TakeFault(Call call) {
+  if (gArmedFaults.load() == 0) return 0;
   std::lock_guard<std::mutex> hold(S().lock);
   for (FaultSlot& f : S().faults) {
     if (!f.used || f.call != call || f.left == 0) continue;
@@ -200,10 +210,7 @@ bool RenderTargetRefused() {
   return S().refuseTarget;
 }
 
-bool LogActive() {
-  std::lock_guard<std::mutex> hold(S().lock);
-  return S().logging;
-}
+bool LogActive() { return gLogging.load(); }
 
 void Log(LoggedCall call) {
   std::lock_guard<std::mutex> hold(S().lock);
