@@ -100,6 +100,18 @@ class AdditivePen {
   std::uint32_t amount_[3] = {0, 0, 0};
 };
 
+// The columns x0 .. x1 - 1 and rows y0 .. y1 - 1 of a rectangle that lie on the surface,
+// whatever the caller passed: the far edges are worked out in 64 bits and both kept inside.
+void CutToSurface(const Rect& r, const SoftSurface& s, int& x0, int& y0, int& x1, int& y1) {
+  auto cut = [](std::int64_t v, int limit) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, 0, limit));
+  };
+  x0 = cut(r.mX, s.width);
+  y0 = cut(r.mY, s.height);
+  x1 = cut(std::int64_t{r.mX} + r.mWidth, s.width);
+  y1 = cut(std::int64_t{r.mY} + r.mHeight, s.height);
+}
+
 // The pixels of a line stepped on whole pixels with an error term; `put` gets each one.
 template <typename Put>
 void StepLine(double x1, double y1, double x2, double y2, Put put) {
@@ -542,10 +554,8 @@ void DDImage::SoftFillRect(const Rect& rect, const Color& color) {
   if (!BeginSoftDraw(true)) return;
   SoftSurface s;
   if (s.Open(mLockedSurfaceDesc)) {
-    // Kept inside the surface whatever the caller passed.
-    const int x0 = std::max(rect.mX, 0), y0 = std::max(rect.mY, 0);
-    const int x1 = static_cast<int>(std::min<long long>(0LL + rect.mX + rect.mWidth, s.width));
-    const int y1 = static_cast<int>(std::min<long long>(0LL + rect.mY + rect.mHeight, s.height));
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    CutToSurface(rect, s, x0, y0, x1, y1);
     const PlainPen pen = FillPen(s, color);
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
@@ -560,9 +570,8 @@ void DDImage::SoftFillRectAdditive(const Rect& rect, const Color& color) {
   if (!BeginSoftDraw(true)) return;
   SoftSurface s;
   if (s.Open(mLockedSurfaceDesc)) {
-    const int x0 = std::max(rect.mX, 0), y0 = std::max(rect.mY, 0);
-    const int x1 = static_cast<int>(std::min<long long>(0LL + rect.mX + rect.mWidth, s.width));
-    const int y1 = static_cast<int>(std::min<long long>(0LL + rect.mY + rect.mHeight, s.height));
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    CutToSurface(rect, s, x0, y0, x1, y1);
     const AdditivePen pen(s, *mDDInterface, color);
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) s.Set(x, y, pen.Apply(s.Get(x, y)));

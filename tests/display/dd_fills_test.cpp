@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -463,6 +464,13 @@ TEST(DDFills, ARefusedLockDrawsNothingAndKeepsTheMemoryPixels) {
 TEST(DDFills, OutOfRangeCoordinatesStayInsideTheSurface) {
   Scene s(kFormats[2]);
   s.image->SoftFillRect(Rect(-3, -3, 100, 2), Color::White);
+  // Far edges below the smallest int: nothing of these lies on the surface.
+  for (const Rect& r : {Rect(INT_MIN, INT_MIN, -7, -7), Rect(INT_MIN, 0, -7, 3),
+                        Rect(2, INT_MIN, 3, -50)}) {
+    s.image->SoftFillRect(r, Color(1, 2, 3));
+    s.image->SoftFillRectAdditive(r, Color(1, 2, 3));
+  }
+  EXPECT_EQ(s.Raw()[kW + 1], s.before[kW + 1]);
   s.image->SoftDrawLine(-50, -40, 1e300, 3, Color::White);
   s.image->SoftDrawLineSmooth(-1, -1, 50, 2, Color::White);
   s.image->SoftDrawLineAdditive(3, -20, 4, 40, Color::White);
