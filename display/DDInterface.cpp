@@ -442,10 +442,10 @@ bool DDInterface::Redraw(const Rect* area) {
   return true;
 }
 
-void DDInterface::PaintCursorImage(DDImage* area, int x, int y) {
+void DDInterface::PaintCursorImage(DDImage* area, int x, int y, bool advance) {
   Graphics g(area);
   if (mCursorImage->mRows >= 2) {
-    mCursorFrame += 0.3f;
+    if (advance) mCursorFrame += 0.3f;
     if (static_cast<int>(mCursorFrame) >= mCursorImage->mRows) mCursorFrame = 0;
     g.DrawTile(mCursorImage, x, y, static_cast<int>(mCursorFrame));
   } else {
@@ -538,10 +538,112 @@ bool DDInterface::SetCursorBitmap(Image* image) {
 }
 
 void DDInterface::SetCursorPos(int x, int y) {
-  DisplayLock lock(mCritSect);
-  if (mInRedraw) return;
   mCursorX = x;
   mCursorY = y;
+  // A presentation running now, or the next one, draws the cursor there.
+  if (mInRedraw) return;
+  DisplayLock lock(mCritSect);
+  if (!mInitialized || mPrimarySurface == nullptr) return;
+  if (mHasOldCursorArea) {
+    MoveCursor(mPrimarySurface, x, y);
+  } else {
+    mCursorDrawnX = x;
+    mCursorDrawnY = y;
+    DrawCursor(mPrimarySurface, true);
+  }
+}
+
+void DDInterface::MoveCursor(w32::IDirectDrawSurface* target, int x, int y) {
+  if (mCursorImage == nullptr || mPrimarySurface == nullptr || mOldCursorArea == nullptr ||
+      mNewCursorArea == nullptr || mOldCursorAreaImage == nullptr ||
+      mNewCursorAreaImage == nullptr) {
+    mHasOldCursorArea = false;
+    return;
+  }
+  w32::POINT origin{0, 0};
+  w32::ClientToScreen(mHWnd, &origin);
+  // A place on the screen and the matching part of a cursor area, for the area at (cx, cy).
+  struct Place {
+    bool visible = false;
+    w32::RECT onScreen{};
+    w32::RECT inArea{};
+  };
+  auto placeOf = [&](int cx, int cy) {
+    Place p;
+    const Rect area(cx - mCursorWidth / 2, cy - mCursorHeight / 2, mCursorWidth, mCursorHeight);
+    const Rect clipped = area.Intersection(mPresentationRect);
+    if (clipped.mWidth <= 0 || clipped.mHeight <= 0) return p;
+    p.visible = true;
+    p.onScreen = ToRECT(clipped);
+    w32::OffsetRect(&p.onScreen, origin.x, origin.y);
+    p.inArea = w32::RECT{clipped.mX - area.mX, clipped.mY - area.mY, 0, 0};
+    p.inArea.right = p.inArea.left + clipped.mWidth;
+    p.inArea.bottom = p.inArea.top + clipped.mHeight;
+    return p;
+  };
+  const Place before = placeOf(mCursorDrawnX, mCursorDrawnY);
+  Place after = placeOf(x, y);
+  w32::DDBLTFX fx{};
+  fx.dwSize = w32::DDBLTFX_SIZE;
+
+  // The screen under the new place, which may still show the cursor where the places overlap.
+  bool saved = false;
+  if (after.visible) {
+    saved = mNewCursorArea->Blt(&after.inArea, target, &after.onScreen, w32::DDBLT_WAIT, &fx) ==
+            w32::DD_OK;
+    if (!saved) {
+      w32::DDSURFACEDESC2 screen{};
+      screen.dwSize = w32::DDSURFACEDESC2_SIZE;
+      mPrimarySurface->GetSurfaceDesc(&screen);
+      const w32::RECT& on = after.onScreen;
+      const w32::RECT cut{std::max<w32::LONG>(on.left, 0), std::max<w32::LONG>(on.top, 0),
+                          std::min<w32::LONG>(on.right, static_cast<w32::LONG>(screen.dwWidth)),
+                          std::min<w32::LONG>(on.bottom, static_cast<w32::LONG>(screen.dwHeight))};
+      if (cut.left < cut.right && cut.top < cut.bottom) {
+        after.inArea.left += cut.left - on.left;
+        after.inArea.top += cut.top - on.top;
+        after.inArea.right -= on.right - cut.right;
+        after.inArea.bottom -= on.bottom - cut.bottom;
+        after.onScreen = cut;
+        saved = mNewCursorArea->Blt(&after.inArea, target, &after.onScreen, w32::DDBLT_WAIT,
+                                    &fx) == w32::DD_OK;
+      }
+    }
+  }
+
+  // Where the places overlap, the old area holds the true background, and the new cursor is
+  // drawn into the old area so that putting the old place back already shows it.
+  const int dx = x - mCursorDrawnX, dy = y - mCursorDrawnY;
+  const Rect overlap = Rect(dx, dy, mCursorWidth, mCursorHeight)
+                           .Intersection(Rect(0, 0, mCursorWidth, mCursorHeight));
+  const int tileHeight = mCursorImage->GetTileHeight();
+  if (overlap.mWidth > 0 && overlap.mHeight > 0) {
+    w32::RECT inOld = ToRECT(overlap);
+    w32::RECT inNew = inOld;
+    w32::OffsetRect(&inNew, -dx, -dy);
+    mNewCursorArea->Blt(&inNew, mOldCursorArea, &inOld, w32::DDBLT_WAIT, &fx);
+    mOldCursorAreaImage->FreeMemoryBits();
+    PaintCursorImage(mOldCursorAreaImage, (mCursorWidth - mCursorImage->GetWidth()) / 2 + dx,
+                     (mCursorHeight - tileHeight) / 2 + dy, false);
+    mOldCursorAreaImage->FlushToSurface();
+  }
+  if (before.visible) {
+    w32::RECT on = before.onScreen, inArea = before.inArea;
+    target->Blt(&on, mOldCursorArea, &inArea, w32::DDBLT_WAIT, &fx);
+  }
+
+  // The background of the new place becomes the saved one; the cursor goes on top of it.
+  mOldCursorArea->Blt(nullptr, mNewCursorArea, nullptr, w32::DDBLT_WAIT, &fx);
+  mNewCursorAreaImage->FreeMemoryBits();
+  PaintCursorImage(mNewCursorAreaImage, (mCursorWidth - mCursorImage->GetWidth()) / 2,
+                   (mCursorHeight - tileHeight) / 2, false);
+  mNewCursorAreaImage->FlushToSurface();
+  if (after.visible && saved) {
+    target->Blt(&after.onScreen, mNewCursorArea, &after.inArea, w32::DDBLT_WAIT, &fx);
+  }
+  mHasOldCursorArea = after.visible && saved;
+  mCursorDrawnX = x;
+  mCursorDrawnY = y;
 }
 
 void DDInterface::ReleaseImageTextures(Image* image) {

@@ -122,8 +122,9 @@ class DDInterface : public NativeDisplay {
   bool mVideoMemoryScreen = false;
   int mCursorWidth = 64;
   int mCursorHeight = 64;
-  int mCursorX = 0;
-  int mCursorY = 0;
+  // The position last asked for; the cursor thread writes it before it takes the lock.
+  std::atomic<int> mCursorX{0};
+  std::atomic<int> mCursorY{0};
   int mCursorDrawnX = 0;
   int mCursorDrawnY = 0;
   Image* mCursorImage = nullptr;
@@ -145,8 +146,12 @@ class DDInterface : public NativeDisplay {
   // area and blitted onto the target, so the screen image's own pixels never carry it.
   void DrawCursor(w32::IDirectDrawSurface* target, bool screenCoordinates);
   void RestoreCursorArea(w32::IDirectDrawSurface* target);
-  // Draws the cursor picture (its current tile) into an area image at x, y.
-  void PaintCursorImage(DDImage* area, int x, int y);
+  // Moves the cursor on the screen from its drawn position to (x, y): the old place is put
+  // back, the new one saved and drawn, where the two overlap without showing the background.
+  void MoveCursor(w32::IDirectDrawSurface* target, int x, int y);
+  // Draws the cursor picture into an area image at x, y; an animated picture steps to its next
+  // tile first unless `advance` is off.
+  void PaintCursorImage(DDImage* area, int x, int y, bool advance = true);
   int InitSteps(w32::HWND window, bool windowed);
   // The draw surface and the clipper, shared by both paths; 0 or a result code.
   int CreateDrawSurfaceAndClipper(const char* surfaceStep, const char* clipperStep);

@@ -1,9 +1,11 @@
 // Presenting frames: windowed blits at the client origin, full-screen flips and blits chosen
-// by the application's state, stretched presentation, lost primaries and a renderer error.
+// by the application's state, stretched presentation, lost primaries and a renderer error; the
+// software cursor in frames and moved on the screen between them; the SDL host's presentation.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,100 @@ TEST(DisplayCursor, AnAnimatedCursorStepsThroughItsRows) {
     tiles.push_back(static_cast<int>(c.d.display->mCursorFrame));
   }
   EXPECT_EQ(tiles, std::vector<int>(std::begin(expected), std::end(expected)));
+}
+
+TEST(DisplayCursor, MovingTheCursorOnTheScreenPutsTheBackgroundBack) {
+  CursorDisplay c;
+  // A frame of varied colours, so a wrong piece of background shows.
+  Wexo::DDImage* screen = c.d.display->GetBackBufferImage();
+  std::uint32_t* frame = screen->GetPixels();
+  ASSERT_NE(frame, nullptr);
+  for (int i = 0; i < 320 * 240; ++i) {
+    frame[i] = 0xFF000000u | (static_cast<std::uint32_t>(i) * 0x9E3779u & 0xFFFFFFu);
+  }
+  screen->OnPixelsChanged();
+  // A 16 x 16 picture with clear corners.
+  std::vector<std::uint32_t> picture(16 * 16, 0xFF00FF00u);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      if ((x < 4 || x >= 12) && (y < 4 || y >= 12)) {
+        picture[static_cast<std::size_t>(y * 16 + x)] = 0;
+      }
+    }
+  }
+  c.cursor.SetPixels(picture.data(), 16, 16);
+  ASSERT_TRUE(c.d.display->SetCursorBitmap(&c.cursor));
+  c.d.display->SetCursorPos(100, 80);
+  ASSERT_TRUE(c.d.display->Redraw());
+  const std::vector<std::uint32_t> background = c.DrawSurfacePixels();
+
+  // The screen shows the frame with the picture centred on the cursor, nothing else.
+  auto expectScreen = [&](int cx, int cy) {
+    const auto frames = c.d.host.Frames();
+    ASSERT_FALSE(frames.empty());
+    const std::vector<std::uint32_t>& shown = frames.back().pixels;
+    ASSERT_EQ(shown.size(), background.size());
+    int wrong = 0;
+    for (int y = 0; y < 240; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const int px = x - (cx - 8), py = y - (cy - 8);
+        const bool inside = px >= 0 && px < 16 && py >= 0 && py < 16;
+        std::uint32_t want = background[static_cast<std::size_t>(y * 320 + x)] & 0xFFFFFF;
+        if (inside && picture[static_cast<std::size_t>(py * 16 + px)] != 0) want = 0x00FF00;
+        if ((shown[static_cast<std::size_t>(y * 320 + x)] & 0xFFFFFF) != want) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "cursor at " << cx << "," << cy;
+  };
+  expectScreen(100, 80);
+  const int moves[][2] = {{106, 84}, {101, 79}, {250, 200}, {2, 3}, {318, 238}, {5, 5}};
+  for (const auto& m : moves) {
+    const int before = c.d.host.FrameCount();
+    c.d.display->SetCursorPos(m[0], m[1]);
+    EXPECT_GT(c.d.host.FrameCount(), before);
+    expectScreen(m[0], m[1]);
+    EXPECT_EQ(c.DrawSurfacePixels(), background);
+  }
+  // The next frame starts from the drawn place again.
+  ASSERT_TRUE(c.d.display->Redraw());
+  expectScreen(5, 5);
+  c.d.display->SetCursorPos(40, 30);
+  expectScreen(40, 30);
+}
+
+TEST(DisplayRedraw, TheSdlHostUnderItsDummyDriverPresentsFramesAndTheCursor) {
+  w32::testing::NullHostSession session;  // the null host again afterwards
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!w32::UseDesktopHost()) GTEST_SKIP() << "SDL's dummy video driver is not available";
+  w32::WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = &w32::DefWindowProcA;
+  windowClass.lpszClassName = "SdlRedrawTest";
+  w32::RegisterClassA(&windowClass);
+  w32::HWND window = w32::CreateWindowExA(0, "SdlRedrawTest", "display",
+                                          w32::WS_POPUP | w32::WS_VISIBLE, 0, 0, 320, 240,
+                                          nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  {
+    display_test::FakeDisplayApp app;
+    Wexo::DDInterface display(&app);
+    app.nativeDisplay = &display;
+    ASSERT_EQ(display.Init(window, true), Wexo::RESULT_OK) << display.mErrorString;
+    Fill(display.GetBackBufferImage(), 0xFF336699);
+    Wexo::MemoryImage cursor(&app);
+    const std::vector<std::uint32_t> picture(16 * 16, 0xFFFF0000u);
+    cursor.SetPixels(picture.data(), 16, 16);
+    display.SetCursorBitmap(&cursor);
+    display.SetCursorPos(50, 40);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(display.Redraw()) << display.mErrorString;
+      display.SetCursorPos(60 + i * 7, 45 + i * 3);
+    }
+    EXPECT_EQ(display.mPresentCount, 3);
+    EXPECT_TRUE(display.mErrorString.empty()) << display.mErrorString;
+    display.SetCursorBitmap(nullptr);
+  }
+  w32::DestroyWindow(window);
 }
 
 }  // namespace
