@@ -250,7 +250,11 @@ TEST_F(WindowAndDisplay, RepairsByResult) {
     app->Init();
     app->activeApp = true;
     app->display->mIs3D = true;
-    w32::testing::RefuseDirect3D refused;
+    // The renderer's own query of the draw surface fails as the display is rebuilt.
+    const w32::testing::SurfaceMatch drawSurface{
+        w32::DDSCAPS_OFFSCREENPLAIN | w32::DDSCAPS_3DDEVICE, 0, 0, 0};
+    w32::testing::FailDirectDrawCall refused(w32::testing::DDCall::SurfaceQueryInterface,
+                                             w32::E_NOINTERFACE, 1, drawSurface, 1);
     w32::testing::LosePrimarySurface lost(1);
     app->PresentScreen(nullptr);
     EXPECT_FALSE(app->IsHardwareDrawing());

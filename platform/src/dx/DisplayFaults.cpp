@@ -18,7 +18,6 @@ std::atomic<int> gCreateFails{0};
 std::atomic<int> gSurfaceFails{0};
 std::atomic<int> gExclusiveRefused{0};
 std::atomic<int> gModeRefused{0};
-std::atomic<int> g3DRefused{0};
 std::atomic<int> gLostPresents{0};
 
 struct Shared {
@@ -80,8 +79,6 @@ DesktopFormat::DesktopFormat(int bits, DWORD redMask, DWORD greenMask, DWORD blu
   previous_ = ExchangeDesktop(f.ToDD());
 }
 DesktopFormat::~DesktopFormat() { RestoreDesktop(previous_); }
-RefuseDirect3D::RefuseDirect3D() { ++g3DRefused; }
-RefuseDirect3D::~RefuseDirect3D() { --g3DRefused; }
 LosePrimarySurface::LosePrimarySurface(int presents) { gLostPresents = presents; }
 LosePrimarySurface::~LosePrimarySurface() { gLostPresents = 0; }
 
@@ -94,7 +91,6 @@ int DesktopBitsPerPixel() {
   std::lock_guard guard(s.lock);
   return static_cast<int>(s.desktop.dwRGBBitCount);
 }
-bool Direct3DRefused() { return g3DRefused > 0; }
 
 bool TakeLostPresent() {
   int left = gLostPresents.load();

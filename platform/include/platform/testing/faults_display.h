@@ -77,15 +77,6 @@ class DesktopFormat {
   DDPIXELFORMAT previous_;
 };
 
-// The 3D renderer cannot be set up (result 7).
-class RefuseDirect3D {
- public:
-  RefuseDirect3D();
-  ~RefuseDirect3D();
-  RefuseDirect3D(const RefuseDirect3D&) = delete;
-  RefuseDirect3D& operator=(const RefuseDirect3D&) = delete;
-};
-
 // The primary surface is lost for the next `presents` presentations: each one fails (a Blt or
 // Flip to a primary surface gives DDERR_SURFACELOST and uses one up).
 class LosePrimarySurface {
@@ -102,7 +93,6 @@ bool DisplaySurfaceFails();
 bool ExclusiveModeRefused();
 bool DisplayModeRefused();
 int DesktopBitsPerPixel();
-bool Direct3DRefused();
 // Uses up one lost presentation; true when this one fails.
 bool TakeLostPresent();
 
