@@ -83,4 +83,18 @@ std::uint16_t ToR5G6B5(std::uint32_t argb);
 std::uint32_t FromA4R4G4B4(std::uint16_t texel);
 std::uint32_t FromR5G6B5(std::uint16_t texel);
 
+// The texture memory an image holds through the renderer and the format of its pieces. An image
+// without a grid holds none; a grid whose last build failed keeps the bytes of the pieces it made
+// but has no format. The grid may be deleted on the loading thread: read it under the display
+// lock.
+struct TextureUse {
+  int bytes = 0;
+  int format = 0;
+};
+inline TextureUse TextureUseOf(const MemoryImage& image) {
+  const TextureGrid* grid = image.mTextureGrid;
+  if (grid == nullptr) return {};
+  return {grid->mTextureBytes, grid->mFormat};
+}
+
 }  // namespace Wexo
