@@ -296,21 +296,19 @@ struct ColumnTap {
   // and wr; a column whose position is not a number has both weights 0.
   // Shrinking: image column `left` adds to cell `to` by wl and to cell `to2` by wr; a share
   // that falls outside the written cells goes to the spare cell 0, which is never output.
-  std::size_t left, right;
+  std::uint32_t left, right;
   std::uint32_t wl, wr;
-  std::size_t to, to2;
+  std::uint32_t to, to2;
 };
 
 struct ColumnPlan {
   bool enlarge;
-  bool whole;  // enlarging: every cell's weights add up to 257
   int count;
   std::unique_ptr<ColumnTap[]> taps;
 };
 
 bool PlanColumns(const FilterSetup& f, std::int64_t imageWidth, ColumnPlan& plan) {
   plan.enlarge = f.cw > f.sw;
-  plan.whole = false;
   plan.count = plan.enlarge ? f.outW : static_cast<int>(f.rx1 - f.rx0);
   plan.taps.reset(new (std::nothrow) ColumnTap[static_cast<std::size_t>(plan.count)]);
   if (!plan.taps) return false;
@@ -325,24 +323,22 @@ bool PlanColumns(const FilterSetup& f, std::int64_t imageWidth, ColumnPlan& plan
       if (!TruncToInt(pos, i)) continue;
       const std::uint32_t wl = ShareWeight(1.0 - (pos - static_cast<double>(i)), 257.0);
       const std::int64_t left = std::clamp<std::int64_t>(i, 0, imageWidth - 1);
-      t.left = static_cast<std::size_t>(left);
-      t.right = static_cast<std::size_t>(std::min(left + 1, imageWidth - 1));
+      t.left = static_cast<std::uint32_t>(left);
+      t.right = static_cast<std::uint32_t>(std::min(left + 1, imageWidth - 1));
       t.wl = wl;
       t.wr = 257u - wl;
     }
-    plan.whole = std::all_of(taps, taps + plan.count,
-                             [](const ColumnTap& t) { return t.wl + t.wr == 257u; });
     return true;
   }
   const double k = f.cw / f.sw;
   for (std::int64_t x = f.rx0; x < f.rx1; ++x) {
     ColumnTap& t = taps[x - f.rx0];
-    t = ColumnTap{static_cast<std::size_t>(x), 0, 0, 0, 0, 0};
+    t = ColumnTap{static_cast<std::uint32_t>(x), 0, 0, 0, 0, 0};
     bool first = true;
     ShrinkShares(static_cast<double>(f.sx0), f.sx, k, x - f.sx0, 257.0,
                  [&](std::int64_t col, std::uint32_t w) {
-                   const std::size_t cell =
-                       col >= f.j0 && col < f.j0 + f.outW ? static_cast<std::size_t>(col - f.j0 + 1) : 0;
+                   const std::uint32_t cell =
+                       col >= f.j0 && col < f.j0 + f.outW ? static_cast<std::uint32_t>(col - f.j0 + 1) : 0;
                    (first ? t.to : t.to2) = cell;
                    (first ? t.wl : t.wr) = w;
                    first = false;
@@ -393,28 +389,37 @@ inline void FilterPixel(std::uint32_t& d, const Cell& c) {
 class EnlargeKernel {
  public:
   // One image row into outW cells of four lanes, and after them a mark saying whether every
-  // cell is opaque: both of its pixels opaque, weighed in full.
+  // cell's alpha sum is the full 255 x 257.
   template <typename Px>
   static void Row(const ColumnPlan& plan, const Px& px, std::size_t rowBase,
                   std::uint16_t* cells) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i bias = _mm_set1_epi32(32768);
     const ColumnTap* taps = plan.taps.get();
-    std::uint32_t all = 0xFFFFFFFFu;
-    for (int j = 0; j < plan.count; ++j) {
-      const ColumnTap& t = taps[j];
-      const std::uint32_t pl = px[rowBase + t.left];
-      const std::uint32_t pr = px[rowBase + t.right];
-      all &= pl & pr;
-      const __m128i l = _mm_cvtsi32_si128(static_cast<int>(pl));
-      const __m128i r = _mm_cvtsi32_si128(static_cast<int>(pr));
-      const __m128i pairs = _mm_unpacklo_epi8(_mm_unpacklo_epi8(l, r), zero);
-      const __m128i w = _mm_set1_epi32(static_cast<int>(t.wl | (t.wr << 16)));
-      const __m128i sum = _mm_sub_epi32(_mm_madd_epi16(pairs, w), bias);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + 4 * static_cast<std::size_t>(j)),
-                       _mm_packs_epi32(sum, sum));
+    const int count = plan.count;
+    // The smallest stored lanes; 32767 in the alpha lanes is 65535.
+    __m128i least = _mm_set1_epi16(32767);
+    auto pairOf = [&](const ColumnTap& t) {
+      return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(px[rowBase + t.left])),
+                               _mm_cvtsi32_si128(static_cast<int>(px[rowBase + t.right])));
+    };
+    auto weightsOf = [](const ColumnTap& t) {
+      return _mm_set1_epi32(static_cast<int>(t.wl | (t.wr << 16)));
+    };
+    int j = 0;
+    for (; j + 2 <= count; j += 2) {
+      const __m128i both = _mm_unpacklo_epi64(pairOf(taps[j]), pairOf(taps[j + 1]));
+      const __m128i cells2 = Sum(_mm_unpacklo_epi8(both, _mm_setzero_si128()), weightsOf(taps[j]),
+                                 _mm_unpackhi_epi8(both, _mm_setzero_si128()), weightsOf(taps[j + 1]));
+      least = _mm_min_epi16(least, cells2);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 4 * static_cast<std::size_t>(j)), cells2);
     }
-    cells[4 * static_cast<std::size_t>(plan.count)] = plan.whole && (all >> 24) == 255u;
+    if (j < count) {
+      const __m128i one = _mm_unpacklo_epi8(pairOf(taps[j]), _mm_setzero_si128());
+      const __m128i cell = Sum(one, weightsOf(taps[j]), one, weightsOf(taps[j]));
+      least = _mm_min_epi16(least, cell);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + 4 * static_cast<std::size_t>(j)), cell);
+    }
+    const int lanes = _mm_movemask_epi8(_mm_cmpeq_epi16(least, _mm_set1_epi16(32767)));
+    cells[4 * static_cast<std::size_t>(count)] = (lanes & 0xC0C0) == 0xC0C0;
   }
 
   // One destination row from its upper and lower cell rows, weighted wt and 256 - wt.
@@ -447,8 +452,15 @@ class EnlargeKernel {
   }
 
  private:
-  // Between two opaque rows every sum's alpha is 255 x 257 x 256, so a = 255: each channel is
-  // (value x 255) >> 8 whatever lies below, and the alpha 255.
+  // Two cells from their interleaved (left, right) channel bytes and weights, stored less 32768.
+  static __m128i Sum(__m128i pairs0, __m128i w0, __m128i pairs1, __m128i w1) {
+    const __m128i bias = _mm_set1_epi32(32768);
+    return _mm_packs_epi32(_mm_sub_epi32(_mm_madd_epi16(pairs0, w0), bias),
+                           _mm_sub_epi32(_mm_madd_epi16(pairs1, w1), bias));
+  }
+
+  // Between two rows of full alpha sums every vertical alpha sum is 65535 x 256, so a = 255:
+  // each channel is (value x 255) >> 8 whatever lies below, and the alpha 255.
   static void Opaque(const std::uint16_t* top, const std::uint16_t* bottom, std::uint32_t wt,
                      std::uint32_t* d, int count) {
     const __m128i w = _mm_set1_epi32(static_cast<int>(wt | ((256u - wt) << 16)));
