@@ -594,26 +594,38 @@ bool FilterStretch(const FilterSetup& f, const Px& px, std::int64_t imageWidth,
           }
         });
   }
-  // Shrinking: every region row hands its shares to one or two destination rows.
-  std::unique_ptr<Cell[]> row(new (std::nothrow) Cell[rowCells]);
-  std::unique_ptr<Cell[]> sums(new (std::nothrow) Cell[static_cast<std::size_t>(f.outH) * rowCells]);
-  if (!row || !sums) return false;
-  std::fill(sums.get(), sums.get() + static_cast<std::size_t>(f.outH) * rowCells, Cell{0, 0, 0, 0});
+  // Shrinking: every region row hands its shares to one or two destination rows. The rows'
+  // first lines never go back, so once a row starts past a line that line is complete: two
+  // sums in turn (line parity picks one) are all that is kept, each written out when done.
+  std::unique_ptr<Cell[]> buffers(new (std::nothrow) Cell[3 * rowCells]);
+  if (!buffers) return false;
+  Cell* row = buffers.get();
+  Cell* sums[2] = {buffers.get() + rowCells, buffers.get() + 2 * rowCells};
+  std::int64_t sumLine[2] = {-1, -1};
+  auto flush = [&](int slot) {
+    if (sumLine[slot] < 0) return;
+    std::uint32_t* d = out(static_cast<int>(sumLine[slot]));
+    for (int j = 0; j < f.outW; ++j) FilterPixel(d[j], sums[slot][j + 1]);
+    sumLine[slot] = -1;
+  };
   const double k = f.ch / f.sh;
   for (std::int64_t y = f.ry0; y < f.ry1; ++y) {
-    FilterRow(f, plan, px, rowOf(y), row.get());
+    FilterRow(f, plan, px, rowOf(y), row);
     ShrinkShares(static_cast<double>(f.sy0), f.sy, k, y - f.sy0, 256.0,
                  [&](std::int64_t line, std::uint32_t w) {
                    if (line < f.i0 || line >= f.i0 + f.outH) return;
-                   Cell* target = sums.get() + static_cast<std::size_t>(line - f.i0) * rowCells;
-                   for (int j = 1; j <= f.outW; ++j) target[j].Add(row[static_cast<std::size_t>(j)], w);
+                   const int slot = static_cast<int>(line & 1);
+                   if (sumLine[slot] != line) {
+                     flush(slot);
+                     std::fill(sums[slot], sums[slot] + rowCells, Cell{0, 0, 0, 0});
+                     sumLine[slot] = line;
+                   }
+                   Cell* target = sums[slot];
+                   for (int j = 1; j <= f.outW; ++j) target[j].Add(row[j], w);
                  });
   }
-  for (int i = f.i0; i < f.i0 + f.outH; ++i) {
-    const Cell* cells = sums.get() + static_cast<std::size_t>(i - f.i0) * rowCells + 1;
-    std::uint32_t* d = out(i);
-    for (int j = 0; j < f.outW; ++j) FilterPixel(d[j], cells[j]);
-  }
+  flush(0);
+  flush(1);
   return true;
 }
 
