@@ -337,8 +337,9 @@ bool PlanColumns(const FilterSetup& f, std::int64_t imageWidth, ColumnPlan& plan
     bool first = true;
     ShrinkShares(static_cast<double>(f.sx0), f.sx, k, x - f.sx0, 257.0,
                  [&](std::int64_t col, std::uint32_t w) {
+                   const bool written = col >= f.j0 && col < f.j0 + f.outW;
                    const std::uint32_t cell =
-                       col >= f.j0 && col < f.j0 + f.outW ? static_cast<std::uint32_t>(col - f.j0 + 1) : 0;
+                       written ? static_cast<std::uint32_t>(col - f.j0 + 1) : 0;
                    (first ? t.to : t.to2) = cell;
                    (first ? t.wl : t.wr) = w;
                    first = false;
@@ -407,10 +408,11 @@ class EnlargeKernel {
     int j = 0;
     for (; j + 2 <= count; j += 2) {
       const __m128i both = _mm_unpacklo_epi64(pairOf(taps[j]), pairOf(taps[j + 1]));
-      const __m128i cells2 = Sum(_mm_unpacklo_epi8(both, _mm_setzero_si128()), weightsOf(taps[j]),
-                                 _mm_unpackhi_epi8(both, _mm_setzero_si128()), weightsOf(taps[j + 1]));
-      least = _mm_min_epi16(least, cells2);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 4 * static_cast<std::size_t>(j)), cells2);
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i two = Sum(_mm_unpacklo_epi8(both, zero), weightsOf(taps[j]),
+                              _mm_unpackhi_epi8(both, zero), weightsOf(taps[j + 1]));
+      least = _mm_min_epi16(least, two);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 4 * static_cast<std::size_t>(j)), two);
     }
     if (j < count) {
       const __m128i one = _mm_unpacklo_epi8(pairOf(taps[j]), _mm_setzero_si128());

@@ -35,11 +35,12 @@ bool ToInt(double v, std::int64_t& out) {
 std::uint32_t Weight(double share, double scale) {
   std::int64_t w = 0;
   if (!ToInt(share * scale, w)) return 0;
-  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(w, 0, static_cast<std::int64_t>(scale)));
+  const auto most = static_cast<std::int64_t>(scale);
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(w, 0, most));
 }
 
 void AddTo(Sums& sum, const Sums& v, std::uint32_t w) {
-  for (int c = 0; c < 4; ++c) sum[static_cast<std::size_t>(c)] += v[static_cast<std::size_t>(c)] * w;
+  for (std::size_t c = 0; c < 4; ++c) sum[c] += v[c] * w;
 }
 
 // Source line m of the region (starting at `start`) spread over the destination lines of a
@@ -68,10 +69,12 @@ Pixels ReferenceFiltered(const Scene& s, const Rect& d, double sx, double sy, do
   Pixels out = s.dest;
   const std::int64_t sx0 = static_cast<std::int64_t>(std::floor(sx));
   const std::int64_t sy0 = static_cast<std::int64_t>(std::floor(sy));
-  const std::int64_t cols = static_cast<std::int64_t>(std::ceil(sx - static_cast<double>(sx0) + sw));
-  const std::int64_t rows = static_cast<std::int64_t>(std::ceil(sy - static_cast<double>(sy0) + sh));
-  const std::int64_t rx0 = std::max<std::int64_t>(sx0, 0), rx1 = std::min<std::int64_t>(sx0 + cols, s.srcW);
-  const std::int64_t ry0 = std::max<std::int64_t>(sy0, 0), ry1 = std::min<std::int64_t>(sy0 + rows, s.srcH);
+  const auto cols = static_cast<std::int64_t>(std::ceil(sx - static_cast<double>(sx0) + sw));
+  const auto rows = static_cast<std::int64_t>(std::ceil(sy - static_cast<double>(sy0) + sh));
+  const std::int64_t rx0 = std::max<std::int64_t>(sx0, 0);
+  const std::int64_t rx1 = std::min<std::int64_t>(sx0 + cols, s.srcW);
+  const std::int64_t ry0 = std::max<std::int64_t>(sy0, 0);
+  const std::int64_t ry1 = std::min<std::int64_t>(sy0 + rows, s.srcH);
   if (rx1 - rx0 < 1 || ry1 - ry0 < 1) return out;
   const int cw = d.mWidth, ch = d.mHeight;
   auto pixel = [&](std::int64_t x, std::int64_t y) {
