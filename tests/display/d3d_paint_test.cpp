@@ -358,7 +358,9 @@ TEST(D3DPaint, EachTextureFormatSamplesAsTheDeviceWidensIt) {
       return !opaque && x == 7 && y == 7 ? 0u : 0xFFFF8040u;
     });
     image->mTextureFlags = c.flags;
-    if (c.palette) ASSERT_TRUE(image->ConvertToPalette());
+    if (c.palette) {
+      ASSERT_TRUE(image->ConvertToPalette());
+    }
     rig.renderer().Paint(image.get(), 10, 10, Wexo::Rect(0, 0, 8, 8), Wexo::Color::White, 0);
     ASSERT_NE(image->mTextureGrid, nullptr);
     EXPECT_EQ(image->mTextureGrid->mFormat, c.format);

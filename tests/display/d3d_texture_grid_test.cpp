@@ -92,8 +92,12 @@ TEST(D3DTextureGrid, GoodSizesAndPieceLayouts) {
     ASSERT_EQ(grid.mPieces.size(), static_cast<std::size_t>(c.columns * c.rows));
     EXPECT_EQ(PieceSize(grid, 0, 0), c.interior);
     EXPECT_EQ(Size({grid.mPieceWidth, grid.mPieceHeight}), c.interior);
-    if (c.rows > 1) EXPECT_EQ(PieceSize(grid, c.columns - 1, 0), c.right);
-    if (c.columns > 1) EXPECT_EQ(PieceSize(grid, 0, c.rows - 1), c.bottom);
+    if (c.columns > 1) {
+      EXPECT_EQ(PieceSize(grid, c.columns - 1, 0), c.right);
+    }
+    if (c.rows > 1) {
+      EXPECT_EQ(PieceSize(grid, 0, c.rows - 1), c.bottom);
+    }
     EXPECT_EQ(PieceSize(grid, c.columns - 1, c.rows - 1), c.corner);
     EXPECT_EQ(grid.mMaxU, c.maxU);
     EXPECT_EQ(grid.mMaxV, c.maxV);
@@ -161,7 +165,9 @@ TEST(D3DTextureGrid, TheFormatFollowsTheImageAndTheDevice) {
     SCOPED_TRACE(c.name);
     auto image = MakeImage(rig, 16, 8, c.pixels);
     image->mTextureFlags = c.flags;
-    if (c.palette) ASSERT_TRUE(image->ConvertToPalette());
+    if (c.palette) {
+      ASSERT_TRUE(image->ConvertToPalette());
+    }
     EXPECT_TRUE(rig.renderer().PrepareImage(image.get()));
     EXPECT_EQ(FormatOf(*image), c.expected);
     rig.renderer().ReleaseImageTextures(image.get());

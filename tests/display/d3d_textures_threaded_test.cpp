@@ -25,7 +25,9 @@ TEST(D3DTexturesThreaded, ImagesLeavingDuringTheCleanUpLoseTheirGridOnce) {
     images.push_back(MakeImage(rig, 20 + i, 30, [i](int x, int) {
       return x % 2 == 0 ? 0xFF0000FFu : 0x80000000u | static_cast<std::uint32_t>(i);
     }));
-    if (i % 3 == 0) ASSERT_TRUE(images.back()->ConvertToPalette());
+    if (i % 3 == 0) {
+      ASSERT_TRUE(images.back()->ConvertToPalette());
+    }
     ASSERT_TRUE(r.PrepareImage(images.back().get()));
   }
   std::thread loader([&images] {
