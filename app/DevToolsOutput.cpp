@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/WexoAppBase.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
+#include "display/TextureGrid.h"
 #include "graphics/Color.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
@@ -44,6 +46,26 @@ std::string Thousands(std::int64_t value) {
   return FormatThousands(static_cast<int>(std::min<std::int64_t>(value, INT_MAX)));
 }
 
+// The texture formats in the order the statistics list them, with their names there.
+struct TextureFormatName {
+  int format;
+  const char* name;
+};
+constexpr TextureFormatName kTextureFormatNames[] = {
+    {TEXFMT_A8R8G8B8, "A8R8G8B8"},
+    {TEXFMT_A4R4G4B4, "A4R4G4B4"},
+    {TEXFMT_R5G6B5, "R5G6B5"},
+    {TEXFMT_PALETTE8, "Palette8"},
+};
+
+// Empty for a grid that has no format (its last build failed).
+const char* NameOfTextureFormat(int format) {
+  for (const TextureFormatName& entry : kTextureFormatNames) {
+    if (entry.format == format) return entry.name;
+  }
+  return "";
+}
+
 // A decoded picture holding a copy of `count` words.
 std::unique_ptr<ImageLib::Image> PictureOf(const std::uint32_t* pixels, int width, int height) {
   auto picture = std::make_unique<ImageLib::Image>();
@@ -64,6 +86,7 @@ struct ImageParts {
   std::int64_t nativeAlpha = 0;
   std::int64_t alphaRuns = 0;
   std::int64_t additiveRuns = 0;
+  int textureFormat = 0;
 
   std::int64_t Total() const {
     return bits + palette + surface + texture + nativeAlpha + alphaRuns + additiveRuns;
@@ -77,8 +100,9 @@ ImageParts PartsOf(const MemoryImage& image) {
   if (image.mPalette != nullptr) parts.palette = pixels + 1024;
   const auto* surfaceImage = dynamic_cast<const DDImage*>(&image);
   if (surfaceImage != nullptr && surfaceImage->mSurface != nullptr) parts.surface = pixels * 4;
-  // Texture pieces exist only with the Direct3D renderer, which keeps no record of their bytes
-  // that could be read here; they count 0.
+  const TextureUse textures = TextureUseOf(image);
+  parts.texture = textures.bytes;
+  parts.textureFormat = textures.format;
   if (image.mNativePixels != nullptr) {
     parts.nativeAlpha = image.mPalette != nullptr ? 1024 : pixels * 4;
   }
@@ -114,7 +138,10 @@ std::string RowHtml(int index, const DumpRow& row) {
   html += SizeCell("mBits", row.parts.bits);
   html += SizeCell("Palletized", row.parts.palette);
   html += SizeCell("DDSurface", row.parts.surface);
-  html += kEmptyCell;  // texture: see PartsOf
+  html += row.parts.texture > 0 ? Cell(std::string("Texture<BR>") +
+                                        NameOfTextureFormat(row.parts.textureFormat) + "<BR>" +
+                                        Thousands(row.parts.texture))
+                                 : kEmptyCell;
   html += FlagCell("Volatile", image.mTransient);
   html += FlagCell("Forced", image.mAlphaFlagsForced);
   html += FlagCell("HasAlpha", image.mHasPartialAlpha);
@@ -154,7 +181,11 @@ void WriteDumpFiles(const std::string& folder, int index, MemoryImage* image) {
   const int width = image->mWidth;
   const int height = image->mHeight;
   if (width <= 0 || height <= 0) return;
-  const std::uint32_t* pixels = image->GetPixels();
+  // The pixels come from a copy: taken from the image itself they would replace its palette form
+  // and bring back pixels it dropped in favour of its textures.
+  MemoryImage copy(*image);
+  if (copy.mBits == nullptr && copy.mPalette == nullptr) return;  // nothing could be read
+  const std::uint32_t* pixels = copy.GetPixels();
   if (pixels == nullptr) return;
   std::unique_ptr<ImageLib::Image> whole = PictureOf(pixels, width, height);
 
@@ -411,10 +442,30 @@ void WexoAppBase::ShowVideoStats() {
   }
   text += "Video Memory: " + Thousands((total - available) / 1024) + "/" +
           Thousands(total / 1024) + " KB\r\n";
-  // Without the Direct3D renderer no image holds textures: every texture figure is 0.
-  text += "Texture Memory: " + Thousands(0) + " KB\r\n";
-  for (const char* format : {"A8R8G8B8", "A4R4G4B4", "R5G6B5", "Palette8"}) {
-    text += FormatString("%s: %d - %s KB\r\n", format, 0, Thousands(0).c_str());
+  // Walked under the lock of the image set, which also guards the grids against the loading
+  // thread.
+  std::int64_t textureBytes = 0;
+  constexpr std::size_t kFormats = std::size(kTextureFormatNames);
+  int formatImages[kFormats] = {};
+  std::int64_t formatBytes[kFormats] = {};
+  {
+    w32::CRITICAL_SECTION* lock = ImageLock();
+    w32::EnterCriticalSection(lock);
+    for (const MemoryImage* image : images_) {
+      const TextureUse use = TextureUseOf(*image);
+      textureBytes += use.bytes;
+      for (std::size_t i = 0; i < kFormats; ++i) {
+        if (kTextureFormatNames[i].format != use.format) continue;
+        ++formatImages[i];
+        formatBytes[i] += use.bytes;
+      }
+    }
+    w32::LeaveCriticalSection(lock);
+  }
+  text += "Texture Memory: " + Thousands(textureBytes / 1024) + " KB\r\n";
+  for (std::size_t i = 0; i < kFormats; ++i) {
+    text += FormatString("%s: %d - %s KB\r\n", kTextureFormatNames[i].name, formatImages[i],
+                         Thousands(formatBytes[i] / 1024).c_str());
   }
   ShowDeveloperBox(*this, text, "Video Stats");
   ResyncTiming();

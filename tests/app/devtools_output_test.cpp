@@ -15,7 +15,9 @@
 
 #include "app/DevTools.h"
 #include "display/DDImage.h"
+#include "display/D3DInterface.h"
 #include "display/DDInterface.h"
+#include "display/TextureGrid.h"
 #include "graphics/Color.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
@@ -24,6 +26,7 @@
 #include "platform/w32/user.h"
 #include "resources/FileUtils.h"
 #include "resources/ImageLib.h"
+#include "resources/StringUtils.h"
 #include "tests/support/app/AppTestKit.h"
 
 namespace {
@@ -50,11 +53,13 @@ class DevToolsOutput : public ::testing::Test {
   }
   void TearDown() override { Wexo::gDataFolder = previousDataFolder_; }
 
-  // An application with its window and display opened.
-  std::unique_ptr<TestApp> OpenApp() {
+  // An application with its window and display opened, drawing through the 3D renderer when
+  // asked.
+  std::unique_ptr<TestApp> OpenApp(bool hardware = false) {
     auto app = std::make_unique<TestApp>();
     app->commandLineGiven = true;
     app->registryKey = "WexoDevToolsTest";
+    if (hardware) app->StoreSettingBool("Is3D", true);
     app->Init();
     Wexo::gDataFolder = data;
     return app;
@@ -447,6 +452,174 @@ TEST_F(DevToolsOutput, VideoStatsDescribeTheDisplayAndTheImages) {
                   "Palette8: 0 - 0 KB\r\n");
     EXPECT_EQ(app->updateAccumulator, 0);
   }
+}
+
+// Images of a 3D display, each with the texture grid its content and hints give it on a device
+// offering all four formats: an opaque one (R5G6B5), a translucent one (A8R8G8B8), a
+// translucent one asking for 16 bits (A4R4G4B4), one whose pixels were dropped for its
+// textures, one in the palette form (Palette8), and one never drawn (no textures).
+struct TexturedImages {
+  TexturedImages(TestApp& app, Wexo::D3DInterface& renderer)
+      : opaque(&app), translucent(&app), fourBit(&app), purged(&app), palette(&app),
+        plain(&app) {
+    Fill(opaque, 100, 100, 0xFF336699u);
+    Fill(translucent, 100, 100, 0x80FFFFFFu);
+    Fill(fourBit, 60, 60, 0x80204060u);
+    fourBit.mTextureFlags = Wexo::TEXFLAG_A4R4G4B4;
+    Fill(purged, 40, 20, 0x80000000u);
+    for (int i = 0; i < 40 * 20; ++i) purged.mBits[i] |= static_cast<std::uint32_t>(i);
+    purged.mPurgeBits = true;
+    Fill(palette, 64, 32, 0xFF00FF00u);
+    palette.mBits[0] = 0xFFFF0000u;
+    palette.ConvertToPalette();
+    Fill(plain, 16, 16, 0xFF808080u);
+    for (Wexo::MemoryImage* image : {&opaque, &translucent, &fourBit, &purged, &palette}) {
+      EXPECT_TRUE(renderer.PrepareImage(image));
+    }
+  }
+  static void Fill(Wexo::MemoryImage& image, int width, int height, std::uint32_t colour) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, colour);
+    image.SetPixels(pixels.data(), width, height);
+  }
+  Wexo::MemoryImage opaque;
+  Wexo::MemoryImage translucent;
+  Wexo::MemoryImage fourBit;
+  Wexo::MemoryImage purged;
+  Wexo::MemoryImage palette;
+  Wexo::MemoryImage plain;
+};
+
+// The text from `first` to the end of the box.
+std::string From(const std::string& text, const std::string& first) {
+  const std::size_t at = text.find(first);
+  return at == std::string::npos ? "" : text.substr(at);
+}
+
+TEST_F(DevToolsOutput, TextureFiguresComeFromTheRenderersGrids) {
+  auto app = OpenApp(true);
+  ASSERT_TRUE(app->IsHardwareDrawing());
+  ASSERT_NE(app->display->mD3DInterface, nullptr);
+  Wexo::D3DInterface& renderer = *app->display->mD3DInterface;
+  // Whatever the start-up drew through the renderer is counted too; the figures below are
+  // these images' own.
+  ASSERT_TRUE(renderer.mTexturedImages.empty());
+  TexturedImages images(*app, renderer);
+  ASSERT_EQ(images.purged.mBits, nullptr) << "the textures stand in for the dropped pixels";
+  ASSERT_EQ(images.palette.mBits, nullptr);
+
+  SCOPED_TRACE("video statistics: all textures, then images and KB per format");
+  EXPECT_TRUE(app->HandleDebugKey(w32::VK_F8));
+  ASSERT_FALSE(sandbox.host.Boxes().empty());
+  const std::string stats = sandbox.host.Boxes().back().textUtf8;
+  EXPECT_EQ(stats.rfind("3D-Mode is On (", 0), 0u) << stats;
+  // 128 x 128 x 2 + 128 x 128 x 4 + 64 x 64 x 2 + 64 x 32 x 4 + (64 x 32 + 1024) bytes.
+  EXPECT_EQ(From(stats, "Texture Memory"),
+            "Texture Memory: 115 KB\r\n"
+            "A8R8G8B8: 2 - 72 KB\r\n"
+            "A4R4G4B4: 1 - 8 KB\r\n"
+            "R5G6B5: 1 - 32 KB\r\n"
+            "Palette8: 1 - 3 KB\r\n");
+
+  SCOPED_TRACE("image dump: the texture cell and its total, sizes counting the textures");
+  app->shiftDown = true;
+  EXPECT_TRUE(app->HandleDebugKey(w32::VK_F11));
+  const std::string html = ReadFile(data + "_dump/imagelist.html");
+  // Each row from its size cell on; the other images of the set come before or between them.
+  const std::vector<std::string> rows = {
+      "<TD ALIGN=RIGHT>100 x 100<BR>105,536 bytes</TD><TD>mBits<BR>40,000</TD><TD>&nbsp;</TD>"
+      "<TD>&nbsp;</TD><TD>Texture<BR>A8R8G8B8<BR>65,536</TD><TD>&nbsp;</TD><TD>&nbsp;</TD>"
+      "<TD>HasAlpha</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD>"
+      "<TD>&nbsp;</TD></TR>",
+      "<TD ALIGN=RIGHT>100 x 100<BR>72,768 bytes</TD><TD>mBits<BR>40,000</TD><TD>&nbsp;</TD>"
+      "<TD>&nbsp;</TD><TD>Texture<BR>R5G6B5<BR>32,768</TD><TD>&nbsp;</TD><TD>&nbsp;</TD>"
+      "<TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD>"
+      "<TD>&nbsp;</TD></TR>",
+      "<TD ALIGN=RIGHT>60 x 60<BR>22,592 bytes</TD><TD>mBits<BR>14,400</TD><TD>&nbsp;</TD>"
+      "<TD>&nbsp;</TD><TD>Texture<BR>A4R4G4B4<BR>8,192</TD><TD>&nbsp;</TD><TD>&nbsp;</TD>"
+      "<TD>HasAlpha</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD>"
+      "<TD>&nbsp;</TD></TR>",
+      "<TD ALIGN=RIGHT>40 x 20<BR>8,192 bytes</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD>"
+      "<TD>Texture<BR>A8R8G8B8<BR>8,192</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>HasAlpha</TD>"
+      "<TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD></TR>",
+      "<TD ALIGN=RIGHT>64 x 32<BR>6,144 bytes</TD><TD>&nbsp;</TD><TD>Palletized<BR>3,072</TD>"
+      "<TD>&nbsp;</TD><TD>Texture<BR>Palette8<BR>3,072</TD><TD>&nbsp;</TD><TD>&nbsp;</TD>"
+      "<TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD>"
+      "<TD>&nbsp;</TD></TR>",
+      "<TD ALIGN=RIGHT>16 x 16<BR>1,024 bytes</TD><TD>mBits<BR>1,024</TD><TD>&nbsp;</TD>"
+      "<TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD>"
+      "<TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD></TR>",
+  };
+  std::size_t previous = 0;
+  for (const std::string& row : rows) {
+    const std::size_t at = html.find(row);
+    ASSERT_NE(at, std::string::npos) << row << "\nin\n" << html;
+    EXPECT_GT(at, previous) << "largest first: " << row;
+    previous = at;
+  }
+  // The texture column's total, the fourth of the sizes.
+  EXPECT_NE(html.find("<TD>Totals</TD>"), std::string::npos);
+  const std::string totals = From(html, "<TD>Totals</TD>");
+  std::vector<std::string> cells;
+  for (std::size_t at = totals.find("<TD>"); at != std::string::npos;
+       at = totals.find("<TD>", at + 1)) {
+    cells.push_back(totals.substr(at + 4, totals.find("</TD>", at) - at - 4));
+  }
+  ASSERT_GE(cells.size(), 5u);
+  EXPECT_EQ(cells[4], "117,760");
+
+  SCOPED_TRACE("the dump leaves every image in the form it had");
+  EXPECT_EQ(images.purged.mBits, nullptr);
+  EXPECT_EQ(images.palette.mBits, nullptr);
+  EXPECT_NE(images.palette.mPalette, nullptr);
+  // Preparing again finds nothing changed, so the figures stay.
+  EXPECT_TRUE(renderer.PrepareImage(&images.palette));
+  EXPECT_EQ(Wexo::TextureUseOf(images.palette).format, Wexo::TEXFMT_PALETTE8);
+  // The dropped pixels reach the dump's picture from the textures.
+  const std::size_t purgedRow = html.find(rows[3]);
+  const std::size_t link = html.rfind("<A HREF=img", purgedRow);
+  ASSERT_NE(link, std::string::npos);
+  const std::string pictureName = html.substr(link + 8, 11);
+  std::unique_ptr<ImageLib::Image> picture(ImageLib::DecodePng(data + "_dump/" + pictureName));
+  ASSERT_NE(picture, nullptr) << pictureName;
+  ASSERT_EQ(picture->mWidth, 40);
+  ASSERT_EQ(picture->mHeight, 20);
+  EXPECT_EQ(picture->mBits[0], 0x80000000u);
+  EXPECT_EQ(picture->mBits[40 * 20 - 1], 0x80000000u | (40 * 20 - 1));
+}
+
+TEST_F(DevToolsOutput, AGridWhoseBuildFailedCountsTheTexturesItHolds) {
+  auto app = OpenApp(true);
+  ASSERT_NE(app->display->mD3DInterface, nullptr);
+  Wexo::D3DInterface& renderer = *app->display->mD3DInterface;
+  Wexo::MemoryImage image(app.get());
+  TexturedImages::Fill(image, 600, 20, 0x80FFFFFFu);
+  {
+    // The second piece cannot be made: the grid keeps the first and has no format.
+    w32::testing::FailDirectDrawCall failing(w32::testing::DDCall::CreateSurface,
+                                             w32::DDERR_OUTOFVIDEOMEMORY, 1,
+                                             w32::testing::SurfaceMatch::Texture(), 1);
+    EXPECT_FALSE(renderer.PrepareImage(&image));
+    EXPECT_EQ(failing.Failures(), 1);
+  }
+  const Wexo::TextureUse use = Wexo::TextureUseOf(image);
+  ASSERT_EQ(use.format, 0);
+  ASSERT_GT(use.bytes, 0);
+
+  EXPECT_TRUE(app->HandleDebugKey(w32::VK_F8));
+  ASSERT_FALSE(sandbox.host.Boxes().empty());
+  EXPECT_EQ(From(sandbox.host.Boxes().back().textUtf8, "Texture Memory"),
+            "Texture Memory: " + std::to_string(use.bytes / 1024) + " KB\r\n"
+            "A8R8G8B8: 0 - 0 KB\r\n"
+            "A4R4G4B4: 0 - 0 KB\r\n"
+            "R5G6B5: 0 - 0 KB\r\n"
+            "Palette8: 0 - 0 KB\r\n");
+
+  app->shiftDown = true;
+  EXPECT_TRUE(app->HandleDebugKey(w32::VK_F11));
+  const std::string bytes = Wexo::FormatThousands(use.bytes);
+  EXPECT_NE(ReadFile(data + "_dump/imagelist.html")
+                .find("<TD>&nbsp;</TD><TD>Texture<BR><BR>" + bytes + "</TD>"),
+            std::string::npos);
 }
 
 }  // namespace
