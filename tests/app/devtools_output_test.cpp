@@ -500,8 +500,7 @@ TEST_F(DevToolsOutput, TextureFiguresComeFromTheRenderersGrids) {
   ASSERT_TRUE(app->IsHardwareDrawing());
   ASSERT_NE(app->display->mD3DInterface, nullptr);
   Wexo::D3DInterface& renderer = *app->display->mD3DInterface;
-  // Whatever the start-up drew through the renderer is counted too; the figures below are
-  // these images' own.
+  // Start-up draws nothing through the renderer, so the figures below are these images' own.
   ASSERT_TRUE(renderer.mTexturedImages.empty());
   TexturedImages images(*app, renderer);
   ASSERT_EQ(images.purged.mBits, nullptr) << "the textures stand in for the dropped pixels";
