@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <memory>
@@ -35,12 +36,14 @@ std::uint64_t Bits(float v) {
 
 std::uint64_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-void LogCall(const char* call, std::vector<std::uint64_t> args, HRESULT result,
-             std::vector<T::LoggedVertex> vertices = {}) {
+// The arguments come as a list on the caller's stack: with no log open a call builds nothing on
+// the heap.
+void LogCall(const char* call, std::initializer_list<std::uint64_t> args, HRESULT result,
+             std::vector<T::LoggedVertex>&& vertices = {}) {
   if (!T::LogActive()) return;
   T::LoggedCall c;
   c.call = call;
-  c.args = std::move(args);
+  c.args.assign(args.begin(), args.end());
   c.vertices = std::move(vertices);
   c.result = result;
   T::Log(std::move(c));

@@ -28,7 +28,6 @@ struct State {
   std::vector<bool> alphaPalette;
   std::vector<std::vector<DDPIXELFORMAT>> formats;
   std::vector<FaultSlot> faults;
-  bool refuseTarget = false;
   bool logging = false;
   std::vector<LoggedCall> log;
 };
@@ -38,10 +37,12 @@ State& S() {
   return *state;
 }
 
-// Armed faults and whether a log records: the device asks at every call, and while neither is
-// set it takes no lock for them. Changed under the lock, read without it.
+// Armed faults, whether a log records and whether render targets are refused: the device asks
+// at every call, and while none is set it takes no lock for them. Changed under the lock, read
+// without it.
 std::atomic<int> gArmedFaults{0};
 std::atomic<bool> gLogging{false};
+std::atomic<bool> gRefuseTarget{false};
 
 template <typename T>
 void Push(std::vector<T>& stack, T value) {
@@ -120,13 +121,13 @@ int Fail::Failures() const {
 
 RefuseRenderTarget::RefuseRenderTarget(bool refuse) {
   std::lock_guard<std::mutex> hold(S().lock);
-  previous_ = S().refuseTarget;
-  S().refuseTarget = refuse;
+  previous_ = gRefuseTarget.load();
+  gRefuseTarget.store(refuse);
 }
 
 RefuseRenderTarget::~RefuseRenderTarget() {
   std::lock_guard<std::mutex> hold(S().lock);
-  S().refuseTarget = previous_;
+  gRefuseTarget.store(previous_);
 }
 
 CallLog::CallLog() {
@@ -206,8 +207,7 @@ HRESULT TakeFault(Call call) {
 }
 
 bool RenderTargetRefused() {
-  std::lock_guard<std::mutex> hold(S().lock);
-  return S().refuseTarget;
+  return gRefuseTarget.load();
 }
 
 bool LogActive() { return gLogging.load(); }
