@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/WexoAppBase.h"
 #include "platform/w32/user.h"
+#include "resources/FileUtils.h"
 #include "resources/ModVal.h"
 #include "resources/Profiler.h"
 #include "tests/support/app/AppTestKit.h"
@@ -22,9 +24,17 @@ using wexo_test::TestApp;
 
 class DebugKeys : public ::testing::Test {
  protected:
-  void SetUp() override { app->loadCompleted = true; }
+  // The developer tools write their files into the data folder: a folder of the sandbox here.
+  void SetUp() override {
+    app->loadCompleted = true;
+    previousDataFolder_ = Wexo::gDataFolder;
+    data = sandbox.scratch.path() + "/data/";
+    std::filesystem::create_directories(data);
+    Wexo::gDataFolder = data;
+  }
   void TearDown() override {
     app->loaderFinished = true;
+    Wexo::gDataFolder = previousDataFolder_;
   }
 
   bool Press(int key, bool shift = false, bool ctrl = false, bool alt = false) {
@@ -47,6 +57,10 @@ class DebugKeys : public ::testing::Test {
 
   AppSandbox sandbox;
   std::unique_ptr<TestApp> app = std::make_unique<TestApp>();
+  std::string data;
+
+ private:
+  std::string previousDataFolder_;
 };
 
 TEST_F(DebugKeys, F10StepsOneUpdateAtATimeAndItsModifiersChangeTheTiming) {
@@ -108,6 +122,7 @@ TEST_F(DebugKeys, F8AndF11AreConsumedAndShiftF8ReportsTheMode) {
 
   EXPECT_TRUE(Press(w32::VK_F11));
   EXPECT_TRUE(Press(w32::VK_F11, /*shift=*/true));
+  EXPECT_TRUE(std::filesystem::exists(data + "_dump/imagelist.html"));
   // Keys that are no developer key, and R without Alt, pass on untouched.
   for (int key : std::vector<int>{'R', 'A', w32::VK_F1, w32::VK_F12, 0, 255, -1}) {
     EXPECT_FALSE(Press(key, true, false, false)) << key;
