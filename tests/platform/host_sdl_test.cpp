@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "tests/support/platform/host_events.h"
 #include "tests/support/platform/host_windows.h"
@@ -163,6 +164,20 @@ TEST_F(HostSdl, FullScreenFramesAreScaledAndTheMouseMappedBack) {
     EXPECT_NEAR(GET_Y_LPARAM(m.lParam), 100, 1);
   }
   EXPECT_TRUE(seen);
+}
+
+// The cursor thread turns screen points into client points: it sees the window's frame as the
+// main thread measured it, and leaves SDL's window calls to the main thread.
+TEST_F(HostSdl, AnotherThreadTurnsScreenPointsAsTheMainThreadDoes) {
+  POINT onMain{100, 100};
+  ASSERT_TRUE(ScreenToClient(window_, &onMain));
+  POINT onOther{100, 100};
+  bool ok = false;
+  std::thread other([&] { ok = ScreenToClient(window_, &onOther) != FALSE; });
+  other.join();
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(onOther.x, onMain.x);
+  EXPECT_EQ(onOther.y, onMain.y);
 }
 
 }  // namespace

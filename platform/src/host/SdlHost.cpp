@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 #include "platform/src/host/MainThread.h"
 
@@ -65,15 +66,21 @@ class SdlHost final : public Host {
     return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
   }
 
+  // Other threads (the cursor thread turning screen into client points) get the borders the
+  // main thread last measured: SDL's window calls and the window table are the main thread's.
   Borders FrameBorders() override {
-    for (auto& [id, shown] : windows_) {
-      if (shown.fullScreen) continue;
-      int top = 0, left = 0, bottom = 0, right = 0;
-      if (SDL_GetWindowBordersSize(shown.window, &top, &left, &bottom, &right) == 0) {
-        borders_ = Borders{left, top, right, bottom};
-        break;
+    if (IsMainThread()) {
+      for (auto& [id, shown] : windows_) {
+        if (shown.fullScreen) continue;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(shown.window, &top, &left, &bottom, &right) == 0) {
+          std::lock_guard guard(bordersLock_);
+          borders_ = Borders{left, top, right, bottom};
+          break;
+        }
       }
     }
+    std::lock_guard guard(bordersLock_);
     return borders_;
   }
 
@@ -413,6 +420,7 @@ class SdlHost final : public Host {
   Shown spare_;
   bool spareHidden_ = false;
   int nextId_ = 1;
+  std::mutex bordersLock_;
   Borders borders_;
   std::atomic<std::uint64_t> pointer_{0};
   std::atomic<int> mouseFocus_{0};
