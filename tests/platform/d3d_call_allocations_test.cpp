@@ -65,7 +65,10 @@ void Frame(IDirect3DDevice7* device, IDirectDrawSurface7* texture) {
 TEST(D3dCallAllocations, AFrameAllocatesNothingWithoutLogOrFaults) {
   FakeSurface target(32, 24, kX8R8G8B8, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
   FakeSurface texture(8, 8, kA8R8G8B8, DDSCAPS_TEXTURE);
-  for (int i = 0; i < 64; ++i) texture.Put<std::uint32_t>(i % 8, i / 8, 0xC0000000u | (i * 0x030507u));
+  for (int i = 0; i < 64; ++i) {
+    const std::uint32_t texel = 0xC0000000u | (static_cast<std::uint32_t>(i) * 0x030507u);
+    texture.Put<std::uint32_t>(i % 8, i / 8, texel);
+  }
   FakeDirectDraw dd;
   IDirect3D7* d3d = nullptr;
   IDirect3DDevice7* device = nullptr;

@@ -48,11 +48,21 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 
+// std::llrint in the default rounding mode (half to even). The library call is not inlined
+// while errno handling is on, and the set-up of every small primitive rounds a dozen values.
+inline std::int64_t RoundToInt64(double v) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  return _mm_cvtsd_si64(_mm_set_sd(v));
+#else
+  return std::llrint(v);
+#endif
+}
+
 std::int64_t ToFixed(double v, double limit) {
   if (!(v == v)) return 0;
   v *= kFracOne;
   v = std::clamp(v, -limit, limit);
-  return std::llrint(v);
+  return RoundToInt64(v);
 }
 
 bool Finite(float v) { return std::isfinite(v); }
@@ -817,6 +827,32 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
                                        fraction(sya), fraction(sxb), fraction(syb)));
     }
   }
+#if defined(WEXO_SOFT3D_AVX2)
+  if constexpr (!Linear) {
+    // An unscaled, unturned point-sampled span reads texels ix0, ix0 + 1, ... of one texture
+    // row. The four-pixel row loop of the filtered spans, given zero fractions, weights each
+    // pixel's own texel by 256 and its neighbours by 0, which is that texel exactly.
+    constexpr std::int64_t kOne = std::int64_t{1} << kFracBits;
+    const std::int64_t iy = tv >> kFracBits;
+    if (ps.dx == kOne && pt.dx == 0 && n >= 4 && static_cast<std::uint64_t>(iy) <
+                                                     static_cast<std::uint64_t>(tex.height) &&
+        HasAvx2()) {
+      const std::int64_t ix0 = sv >> kFracBits;
+      // Pixels first .. last - 1 read their texel and the one after it inside the row.
+      const int first = static_cast<int>(std::clamp<std::int64_t>(-ix0, 0, n));
+      const int last = static_cast<int>(std::clamp<std::int64_t>(tex.width - 1 - ix0, first, n));
+      for (; i < first; ++i, dst += kBytes, sv += kOne) shadeOne(dst, sv, tv);
+      if (last - i >= 4) {
+        const std::uint32_t* row = tex.texels + static_cast<std::size_t>(iy) * tex.width +
+                                   static_cast<std::size_t>(ix0 + i);
+        const int next = FixedRowQuads<F, B>(dst, row, row, i, last, 0, 0, mul, add, keep);
+        dst += static_cast<std::ptrdiff_t>(next - i) * kBytes;
+        sv += static_cast<std::int64_t>(next - i) * kOne;
+        i = next;
+      }
+    }
+  }
+#endif
   for (; i < n; ++i, dst += kBytes, sv += ps.dx, tv += pt.dx) shadeOne(dst, sv, tv);
 }
 #endif
@@ -1154,7 +1190,7 @@ void CoverTriangle(const Target& t, const Setup& s, const Rect& clip, std::int64
   }
 }
 
-std::int64_t SubPixel(double v) { return std::llrint(v * static_cast<double>(kSubOne)); }
+std::int64_t SubPixel(double v) { return RoundToInt64(v * static_cast<double>(kSubOne)); }
 
 void SetupAttributes(const Setup& base, const Vertex* v[3], const PlaneBasis& b, Setup& s) {
   (void)base;
@@ -1240,21 +1276,31 @@ Vertex ReadVertex(DWORD fvf, const void* vertices, int index) {
   return v;
 }
 
-void DrawTriangle(const Target& target, const PipelineState& state, const Vertex& a,
-                  const Vertex& b, const Vertex& c) {
-  Rect clip = ClipOf(target, state);
-  if (clip.Empty() || target.bits == nullptr) return;
+namespace {
+
+// A triangle ready to be covered: its shading set-up and its corners in 24.8 positions (more
+// than three when a far-reaching triangle was cut to a band around the clip).
+struct PreparedTriangle {
+  Setup s;
+  std::int64_t X[9], Y[9];
+  int n = 0;
+  bool cut = false;
+};
+
+// False when the triangle draws nothing: off every pixel, degenerate, culled or not finite.
+bool PrepareTriangle(const Target& target, const PipelineState& state, const Rect& clip,
+                     const Vertex& a, const Vertex& b, const Vertex& c, PreparedTriangle& out) {
   const Vertex* v[3] = {&a, &b, &c};
   for (const Vertex* p : v) {
-    if (!Finite(p->x) || !Finite(p->y)) return;
+    if (!Finite(p->x) || !Finite(p->y)) return false;
   }
   PlaneBasis basis{a.x, a.y, static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y,
                    static_cast<double>(c.x) - a.x, static_cast<double>(c.y) - a.y, 0};
   basis.det = basis.e1x * basis.e2y - basis.e2x * basis.e1y;
-  if (basis.det == 0 || !std::isfinite(basis.det)) return;
+  if (basis.det == 0 || !std::isfinite(basis.det)) return false;
   // Positive area is clockwise on the screen (y grows downwards).
-  if (state.cullMode == D3DCULL_CW && basis.det > 0) return;
-  if (state.cullMode == D3DCULL_CCW && basis.det < 0) return;
+  if (state.cullMode == D3DCULL_CW && basis.det > 0) return false;
+  if (state.cullMode == D3DCULL_CCW && basis.det < 0) return false;
 
   Poly poly;
   for (int i = 0; i < 3; ++i) {
@@ -1271,14 +1317,15 @@ void DrawTriangle(const Target& target, const PipelineState& state, const Vertex
     ClipPoly(poly, 0, clip.x1 + 1.0, false);
     ClipPoly(poly, 1, clip.y0 - 1.0, true);
     ClipPoly(poly, 1, clip.y1 + 1.0, false);
-    if (poly.n < 3) return;
+    if (poly.n < 3) return false;
   }
+  out.cut = far;
   double minx = poly.x[0], miny = poly.y[0];
   for (int i = 1; i < poly.n; ++i) {
     minx = std::min(minx, poly.x[i]);
     miny = std::min(miny, poly.y[i]);
   }
-  Setup s;
+  Setup& s = out.s;
   FillStages(state, s);
   s.rx = static_cast<int>(std::clamp(std::floor(minx), static_cast<double>(clip.x0),
                                      static_cast<double>(clip.x1)));
@@ -1287,15 +1334,91 @@ void DrawTriangle(const Target& target, const PipelineState& state, const Vertex
   SetupAttributes(s, v, basis, s);
   if (!gGeneralOnly) ChooseFast(target, s);
 
-  std::int64_t X[9], Y[9];
+  out.n = poly.n;
   for (int i = 0; i < poly.n; ++i) {
-    X[i] = SubPixel(poly.x[i]);
-    Y[i] = SubPixel(poly.y[i]);
+    out.X[i] = SubPixel(poly.x[i]);
+    out.Y[i] = SubPixel(poly.y[i]);
   }
-  for (int i = 1; i + 1 < poly.n; ++i) {
-    std::int64_t tx[3] = {X[0], X[i], X[i + 1]};
-    std::int64_t ty[3] = {Y[0], Y[i], Y[i + 1]};
-    CoverTriangle(target, s, clip, tx, ty);
+  return true;
+}
+
+bool SamePlane(const Plane& a, const Plane& b) {
+  return a.base == b.base && a.dx == b.dx && a.dy == b.dy;
+}
+
+// Whether two set-ups give every pixel the same value.
+bool SameShading(const Setup& a, const Setup& b) {
+  if (a.fast != b.fast || a.modulateColour != b.modulateColour ||
+      a.alphaSource != b.alphaSource || a.stageCount != b.stageCount || a.rx != b.rx ||
+      a.ry != b.ry) {
+    return false;
+  }
+  for (int i = 0; i < a.stageCount; ++i) {
+    const StageSetup& x = a.stages[i];
+    const StageSetup& y = b.stages[i];
+    if (x.texture != y.texture || x.linear != y.linear || x.coordSet != y.coordSet) return false;
+  }
+  for (int c = 0; c < 4; ++c) {
+    if (!SamePlane(a.diffuse[c], b.diffuse[c])) return false;
+  }
+  for (int c = 0; c < 3; ++c) {
+    if (!SamePlane(a.specular[c], b.specular[c])) return false;
+  }
+  for (int i = 0; i < kStages; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      if (!SamePlane(a.st[i][k], b.st[i][k])) return false;
+    }
+  }
+  return true;
+}
+
+bool gQuadsAsTriangles = false;
+
+// The two triangles of a strip v0 v1 v2 v3 whose sides are parallel to the axes, drawn as one
+// rectangle when their shading is the same: the pixels the triangles share the diagonal of are
+// each owned by one of them, so together they own the centres inside the rectangle, left and top
+// sides included, right and bottom sides not. False when the triangles must be drawn one by one.
+bool DrawAxisQuad(const Target& target, const PipelineState& state, const Vertex* v) {
+  if (gQuadsAsTriangles || gGeneralOnly) return false;
+  if (!(v[0].x == v[1].x && v[2].x == v[3].x && v[0].y == v[2].y && v[1].y == v[3].y)) {
+    return false;
+  }
+  const Rect clip = ClipOf(target, state);
+  if (clip.Empty() || target.bits == nullptr) return false;
+  PreparedTriangle first, second;
+  if (!PrepareTriangle(target, state, clip, v[0], v[1], v[2], first) || first.cut) return false;
+  if (!PrepareTriangle(target, state, clip, v[2], v[1], v[3], second) || second.cut) return false;
+  if (!SameShading(first.s, second.s)) return false;
+  const std::int64_t x0 = std::min(first.X[0], first.X[2]);
+  const std::int64_t x1 = std::max(first.X[0], first.X[2]);
+  const std::int64_t y0 = std::min(first.Y[0], first.Y[1]);
+  const std::int64_t y1 = std::max(first.Y[0], first.Y[1]);
+  const std::int64_t row0 = std::max<std::int64_t>(CeilDiv(y0, kSubOne), clip.y0);
+  const std::int64_t row1 = std::min<std::int64_t>(CeilDiv(y1, kSubOne), clip.y1);
+  const std::int64_t col0 = std::max<std::int64_t>(CeilDiv(x0, kSubOne), clip.x0);
+  const std::int64_t col1 = std::min<std::int64_t>(CeilDiv(x1, kSubOne), clip.x1);
+  if (col0 >= col1) return true;
+  for (std::int64_t py = row0; py < row1; ++py) {
+    ShadeSpan(target, first.s, static_cast<int>(py), static_cast<int>(col0),
+              static_cast<int>(col1));
+  }
+  return true;
+}
+
+}  // namespace
+
+void DrawQuadsAsTriangles(bool on) { gQuadsAsTriangles = on; }
+
+void DrawTriangle(const Target& target, const PipelineState& state, const Vertex& a,
+                  const Vertex& b, const Vertex& c) {
+  Rect clip = ClipOf(target, state);
+  if (clip.Empty() || target.bits == nullptr) return;
+  PreparedTriangle t;
+  if (!PrepareTriangle(target, state, clip, a, b, c, t)) return;
+  for (int i = 1; i + 1 < t.n; ++i) {
+    std::int64_t tx[3] = {t.X[0], t.X[i], t.X[i + 1]};
+    std::int64_t ty[3] = {t.Y[0], t.Y[i], t.Y[i + 1]};
+    CoverTriangle(target, t.s, clip, tx, ty);
   }
 }
 
@@ -1333,8 +1456,8 @@ void DrawLine(const Target& target, const PipelineState& state, const Vertex& a,
   constexpr double kLineOne = 4294967296.0;
   double slope = dn / dm;
   double n0 = std::clamp(ns + (first - ms) * slope, -kGuard, kGuard);
-  std::int64_t n = std::llrint(n0 * kLineOne);
-  std::int64_t nStep = std::llrint(slope * kLineOne);
+  std::int64_t n = RoundToInt64(n0 * kLineOne);
+  std::int64_t nStep = RoundToInt64(slope * kLineOne);
   double t0 = (first - ms) / dm;
   std::int64_t colour[7], step[7], lowest[7], highest[7];
   for (int c = 0; c < 7; ++c) {
@@ -1371,6 +1494,8 @@ bool DrawPrimitive(const Target& target, const PipelineState& state, D3DPRIMITIV
       for (int i = 0; i + 2 < count; i += 3) DrawTriangle(target, state, v[i], v[i + 1], v[i + 2]);
       return true;
     case D3DPT_TRIANGLESTRIP:
+      // Most strips are the four corners of a sprite or a particle.
+      if (count == 4 && DrawAxisQuad(target, state, v)) return true;
       // Odd triangles swap their first two vertices so the whole strip keeps one winding.
       for (int i = 0; i + 2 < count; ++i) {
         if (i % 2 == 0) DrawTriangle(target, state, v[i], v[i + 1], v[i + 2]);

@@ -103,6 +103,9 @@ void WritePixel(const Target& target, int x, int y, std::uint32_t argb);
 // Tests: draw every pixel through the general span loop, not the specialised ones that must give
 // the same pixels.
 void UseGeneralSpansOnly(bool on);
+// Tests: draw four-corner strips with sides along the axes as their two triangles, not as one
+// rectangle, which must give the same pixels.
+void DrawQuadsAsTriangles(bool on);
 
 // x.y/255 rounded to nearest, for 8-bit x and y.
 inline std::uint32_t Mul8(std::uint32_t x, std::uint32_t y) {
