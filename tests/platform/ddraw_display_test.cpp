@@ -129,6 +129,72 @@ TEST_F(DDrawDisplay, WindowedPrimarySpansTheDesktopButHoldsOnlyTheClientArea) {
   EXPECT_EQ(windows_.Session().Frames().back().pixels[0] & 0xFFFFFF, Pattern(f, 0, 0));
 }
 
+// The host keeps the last 16 frames and the primary's backing follows the client area; both
+// reuse their memory from frame to frame, so a frame of another size must come out whole, with
+// nothing left over from the frame whose memory it took.
+TEST_F(DDrawDisplay, KeptFramesStayWholeAcrossClientAreaSizes) {
+  ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
+  Ref<IDirectDrawSurface7> primary(Primary());
+  ASSERT_TRUE(primary);
+  Ref<IDirectDrawClipper> clipper;
+  ASSERT_EQ(dd_->CreateClipper(0, clipper.out(), nullptr), DD_OK);
+  ASSERT_EQ(clipper->SetHWnd(0, window_), DD_OK);
+  ASSERT_EQ(primary->SetClipper(clipper.get()), DD_OK);
+  const FormatCase& f = kFormats[5];
+  Ref<IDirectDrawSurface7> source(CreateSurface(dd_.get(), f, 96, 64));
+
+  struct Step {
+    int clientWidth, clientHeight;
+    int drawnWidth, drawnHeight;  // what the blit covers from the client origin
+    int frames;
+  };
+  // The ring fills, then frames grow, shrink, change shape at an equal pixel count and cover
+  // only part of a resized client area (the rest shows black).
+  const Step steps[] = {
+      {64, 48, 64, 48, 18}, {96, 64, 96, 64, 3}, {32, 24, 32, 24, 4},
+      {48, 64, 48, 64, 2},  {64, 48, 40, 30, 3}, {96, 40, 96, 40, 2},
+  };
+  struct Expected {
+    int width, height, drawnWidth, drawnHeight;
+    std::uint32_t seed;
+  };
+  std::vector<Expected> expected;
+  const int before = windows_.Session().FrameCount();
+  std::uint32_t seed = 0;
+  for (const Step& step : steps) {
+    ASSERT_TRUE(SetWindowPos(window_, nullptr, 100, 50, step.clientWidth, step.clientHeight,
+                             SWP_NOZORDER));
+    for (int i = 0; i < step.frames; ++i) {
+      ++seed;
+      Fill(source.get(), 4, [&](int x, int y) { return Pattern(f, x, y, seed); });
+      RECT to{100, 50, 100 + step.drawnWidth, 50 + step.drawnHeight};
+      RECT from{0, 0, step.drawnWidth, step.drawnHeight};
+      ASSERT_EQ(primary->Blt(&to, source.get(), &from, DDBLT_WAIT, nullptr), DD_OK);
+      expected.push_back(
+          {step.clientWidth, step.clientHeight, step.drawnWidth, step.drawnHeight, seed});
+    }
+  }
+  EXPECT_EQ(windows_.Session().FrameCount(), before + static_cast<int>(expected.size()));
+  const auto frames = windows_.Session().Frames();
+  ASSERT_EQ(frames.size(), 16u);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const Expected& e = expected[expected.size() - frames.size() + i];
+    SCOPED_TRACE(e.seed);
+    EXPECT_EQ(frames[i].window, window_);
+    ASSERT_EQ(frames[i].width, e.width);
+    ASSERT_EQ(frames[i].height, e.height);
+    ASSERT_EQ(frames[i].pixels.size(), static_cast<std::size_t>(e.width * e.height));
+    for (int y = 0; y < e.height; ++y) {
+      for (int x = 0; x < e.width; ++x) {
+        const bool drawn = x < e.drawnWidth && y < e.drawnHeight;
+        ASSERT_EQ(frames[i].pixels[static_cast<std::size_t>(y * e.width + x)] & 0xFFFFFF,
+                  drawn ? Pattern(f, x, y, e.seed) : 0u)
+            << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(DDrawDisplay, DesktopFormatsReachThePrimary) {
   struct Case {
     int bits;

@@ -4,10 +4,39 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/src/user/UserState.h"
 #include "platform/w32/kernel.h"
 
 namespace w32::host {
+
+namespace {
+
+// Copies a frame into a kept buffer that nothing reads until a test asks for it: on x86 the
+// stores bypass the cache, so keeping frames does not push out the pixels the next frame is
+// drawn from.
+void CopyToKept(std::uint32_t* to, const std::uint32_t* from, std::size_t count) {
+#if defined(__SSE2__)
+  std::size_t i = 0;
+  while (i < count && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0) {
+    to[i] = from[i];
+    ++i;
+  }
+  for (; i + 4 <= count; i += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  }
+  for (; i < count; ++i) to[i] = from[i];
+  _mm_sfence();
+#else
+  std::memcpy(to, from, count * sizeof(std::uint32_t));
+#endif
+}
+
+}  // namespace
 
 int FirstButton(UINT type) {
   switch (type & MB_TYPEMASK) {
@@ -87,19 +116,34 @@ bool NullHost::Present(int id, const std::uint32_t* pixels, int width, int heigh
       pitchBytes < width * 4) {
     return false;
   }
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   testing::NullHostSession::Frame frame;
+  if (frames.size() >= kKeptFrames) {
+    // The oldest frame's buffer takes the new one: a steady stream of frames of one size
+    // allocates nothing, and only pixels beyond the old size are cleared before the copy.
+    // Sized in place first, so a failed allocation leaves the kept frames as they were.
+    frames.front().pixels.resize(count);
+    frame.pixels = std::move(frames.front().pixels);
+    frames.pop_front();
+  } else {
+    frame.pixels.resize(count);
+  }
   frame.window = it->second.window;
   frame.width = width;
   frame.height = height;
-  frame.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   const auto* row = reinterpret_cast<const std::uint8_t*>(pixels);
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
-                row + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitchBytes),
-                static_cast<std::size_t>(width) * 4);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  if (static_cast<std::size_t>(pitchBytes) == rowBytes) {
+    CopyToKept(frame.pixels.data(), pixels, count);
+  } else {
+    for (int y = 0; y < height; ++y) {
+      CopyToKept(frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                 reinterpret_cast<const std::uint32_t*>(
+                     row + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitchBytes)),
+                 static_cast<std::size_t>(width));
+    }
   }
   frames.push_back(std::move(frame));
-  if (frames.size() > 16) frames.pop_front();
   ++frameCount;
   return true;
 }

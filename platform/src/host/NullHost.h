@@ -64,6 +64,8 @@ class NullHost final : public Host {
   std::map<int, HostWindow> windows;
   int nextWindow = 1;
   std::deque<std::pair<HWND, SDL_Event>> injected;
+  // The last kKeptFrames presented frames, oldest first.
+  static constexpr std::size_t kKeptFrames = 16;
   std::deque<testing::NullHostSession::Frame> frames;
   int frameCount = 0;
   std::deque<int> answers;
