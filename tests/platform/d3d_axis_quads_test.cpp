@@ -191,4 +191,47 @@ TEST(D3dAxisQuads, UnscaledPointRowsGiveTheGeneralLoopsPixels) {
   }
 }
 
+// Sprites land at any float position: a corner and the corner a whole width from it are then
+// not exactly that width apart, and the scale along a row is a hair off one texel per pixel.
+// Where the fraction never moves along a row the device keeps its unscaled loops; either way
+// the pixels are those of the general loop.
+TEST(D3dAxisQuads, NearlyUnscaledRowsGiveTheGeneralLoopsPixels) {
+  std::mt19937 rng(1618);
+  Textures textures(rng);
+  std::uniform_real_distribution<float> px(-20.0f, kW + 4.0f), py(-10.0f, kH + 4.0f);
+  for (int round = 0; round < 1500; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const TargetFormat format = static_cast<TargetFormat>(round % 3);
+    Canvas fast(format), general(format);
+    Background(rng, fast, general);
+    PipelineState s = RandomState(rng, &textures.texture, round);
+    s.stages[0].texture = &textures.texture;
+    s.cullMode = D3DCULL_NONE;
+    s.specularEnable = false;
+    s.clip = Rect{0, 0, kW, kH};
+    const float x0 = px(rng), y0 = py(rng);
+    const int wide = 1 + static_cast<int>(rng() % 40);
+    const int high = 1 + static_cast<int>(rng() % 12);
+    // Corners further off a whole width, as a scale a little off one gives: along some rows the
+    // fraction then stays, along others it moves.
+    const float nudges[] = {0.0f, 1.0f / 16384, -1.0f / 2048, 1.0f / 512};
+    const float x1 = x0 + static_cast<float>(wide) + nudges[rng() % 4];
+    const float y1 = y0 + static_cast<float>(high) + nudges[rng() % 4];
+    const float u0 = static_cast<float>(static_cast<int>(rng() % 8) - 4) / 16.0f;
+    const float v0 = static_cast<float>(static_cast<int>(rng() % 4) - 2) / 8.0f;
+    const float u1 = u0 + static_cast<float>(wide) / 16.0f;
+    const float v1 = v0 + static_cast<float>(high) / 8.0f;
+    const std::uint32_t colour = static_cast<std::uint32_t>(rng());
+    const Vertex quad[4] = {V(x0, y0, colour, u0, v0), V(x0, y1, colour, u0, v1),
+                            V(x1, y0, colour, u1, v0), V(x1, y1, colour, u1, v1)};
+
+    UseGeneralSpansOnly(false);
+    DrawPrimitive(fast.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
+    UseGeneralSpansOnly(true);
+    DrawPrimitive(general.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
+    UseGeneralSpansOnly(false);
+    ASSERT_EQ(fast.bytes, general.bytes);
+  }
+}
+
 }  // namespace

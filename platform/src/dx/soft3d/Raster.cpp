@@ -442,6 +442,14 @@ inline std::uint32_t SampleFast(const Texture& tex, DWORD addressU, DWORD addres
   return Sample(tex, addressU, addressV, Linear, s, t);
 }
 
+// Whether start, start + drift, ... start + (n - 1).drift all lie in one step of 2^shift. A span
+// whose coordinate, less one texel per pixel, stays in one step reads texels i0, i0 + 1, ... at
+// one fraction: it is drawn as an unscaled span, though its scale is not exactly one (a sprite
+// whose float corners are not exactly its width apart).
+inline bool Steady(std::int64_t start, std::int64_t drift, int n, int shift) {
+  return (start >> shift) == ((start + drift * (n - 1)) >> shift);
+}
+
 #if defined(__SSE2__)
 // The same integer steps as the scalar code, four channels at a time in 16-bit lanes.
 namespace lanes {
@@ -568,7 +576,9 @@ inline std::uint32_t PackedPixel(__m128i packed, int k) {
 // Four pixels at a time of an unscaled row with fixed bilinear weights, from pixel i while
 // pixel i + 3 still has both taps inside the row (i + 3 < last): the products, roundings,
 // modulation and blend of the two-pixel loop, sixteen lanes wide. Returns the next pixel.
-template <TargetFormat F, BlendKind B>
+// Without Filtered, each pixel takes its own texel of row0 (a point sample), and pixel i + 3
+// needs only its own texel inside the row.
+template <TargetFormat F, BlendKind B, bool Filtered = true>
 WEXO_AVX2 int FixedRowQuads(std::uint8_t* dst, const std::uint32_t* row0,
                             const std::uint32_t* row1, int i, int last, std::uint32_t fx,
                             std::uint32_t fy, __m128i mul, __m128i add, __m128i keep) {
@@ -583,9 +593,14 @@ WEXO_AVX2 int FixedRowQuads(std::uint8_t* dst, const std::uint32_t* row0,
   const __m256i keep4 = wide::Repeat(keep);
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   for (; i + 3 < last; i += 4, dst += 4 * kBytes, row0 += 4, row1 += 4) {
-    __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(wide::Across(row0, wl, wr), wt),
-                                 _mm256_mullo_epi16(wide::Across(row1, wl, wr), wb));
-    v = _mm256_srli_epi16(_mm256_add_epi16(v, half), 8);
+    __m256i v;
+    if constexpr (Filtered) {
+      v = _mm256_add_epi16(_mm256_mullo_epi16(wide::Across(row0, wl, wr), wt),
+                           _mm256_mullo_epi16(wide::Across(row1, wl, wr), wb));
+      v = _mm256_srli_epi16(_mm256_add_epi16(v, half), 8);
+    } else {
+      v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row0)));
+    }
     __m256i c = _mm256_add_epi16(_mm256_and_si256(wide::Mul8(v, mul4), keep4), add4);
     if constexpr (B == BlendKind::None) {
       const __m128i packed = wide::Pack(c);
@@ -600,6 +615,12 @@ WEXO_AVX2 int FixedRowQuads(std::uint8_t* dst, const std::uint32_t* row0,
       // A source alpha of 0 leaves the pixel untouched under these two blends.
       constexpr bool kSkipClear = B == BlendKind::Alpha || B == BlendKind::Add;
       if (kSkipClear && (a[0] | a[1] | a[2] | a[3]) == 0) continue;
+      // Four opaque pixels blend to the source itself: x.255/255 is x, and x.0/255 is 0.
+      if (B == BlendKind::Alpha && F == TargetFormat::X8R8G8B8 &&
+          (a[0] & a[1] & a[2] & a[3]) == 255) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(wide::Pack(c), opaque));
+        continue;
+      }
       const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
       __m128i oldBytes;
       if constexpr (F == TargetFormat::X8R8G8B8) {
@@ -751,7 +772,8 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
     // i + 1 reads the taps next to those of pixel i. Pixels whose taps reach past a side of the
     // texture take them through the address modes, as a sample does.
     constexpr std::int64_t kOne = std::int64_t{1} << kFracBits;
-    if (ps.dx == kOne && pt.dx == 0) {
+    if (n > 0 && Steady(sv - kHalf, ps.dx - kOne, n, kFracBits - 8) &&
+        Steady(tv - kHalf, pt.dx, n, kFracBits - 8)) {
       const std::int64_t sy = tv - kHalf;
       const std::int64_t iy = sy >> kFracBits;
       const std::int64_t ix0 = (sv - kHalf) >> kFracBits;
@@ -768,9 +790,42 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
         const int x1 = Address(ix0 + k + 1, tex.width, stage.addressU);
         return lanes::Load(Bilinear(row0[x0], row0[x1], row1[x0], row1[x1], fx, fy));
       };
-      // Pixels first .. last - 1 have both taps inside the row.
-      const int first = static_cast<int>(std::clamp<std::int64_t>(-ix0, 0, n));
-      const int last = static_cast<int>(std::clamp<std::int64_t>(tex.width - 1 - ix0, first, n));
+      // Pixels first .. last - 1 have both taps inside the rows tap0 and tap1, pixel i taking
+      // tap0[tapX + i] and the texel after it.
+      const std::uint32_t* tap0 = row0;
+      const std::uint32_t* tap1 = row1;
+      std::int64_t tapX = ix0;
+      int first = static_cast<int>(std::clamp<std::int64_t>(-ix0, 0, n));
+      int last = static_cast<int>(std::clamp<std::int64_t>(tex.width - 1 - ix0, first, n));
+      // A short span reaching past a side of the texture (a sprite at a fractional place has
+      // a pixel at each end whose taps do) takes its taps through the address modes once, into
+      // rows of its own, and then runs as if wholly inside.
+      constexpr int kMaxRun = 256;
+      std::uint32_t ext0[kMaxRun + 1], ext1[kMaxRun + 1];
+      if ((first > 0 || last < n) && n <= kMaxRun) {
+        auto extend = [&](std::uint32_t* ext, const std::uint32_t* row) {
+          const int inFirst = static_cast<int>(std::clamp<std::int64_t>(-ix0, 0, n + 1));
+          const int inLast =
+              static_cast<int>(std::clamp<std::int64_t>(tex.width - ix0, inFirst, n + 1));
+          for (int k = 0; k < inFirst; ++k) {
+            ext[k] = row[Address(ix0 + k, tex.width, stage.addressU)];
+          }
+          if (inLast > inFirst) {
+            std::memcpy(ext + inFirst, row + (ix0 + inFirst),
+                        static_cast<std::size_t>(inLast - inFirst) * sizeof(std::uint32_t));
+          }
+          for (int k = inLast; k <= n; ++k) {
+            ext[k] = row[Address(ix0 + k, tex.width, stage.addressU)];
+          }
+        };
+        extend(ext0, row0);
+        extend(ext1, row1);
+        tap0 = ext0;
+        tap1 = ext1;
+        tapX = 0;
+        first = 0;
+        last = n;
+      }
       for (; i < first; ++i, dst += kBytes) finishOne(dst, addressed(i));
       const __m128i zero = _mm_setzero_si128();
       const __m128i half = _mm_set1_epi16(128);
@@ -789,16 +844,16 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
       };
 #if defined(WEXO_SOFT3D_AVX2)
       if (last - i >= 4 && HasAvx2()) {
-        const int next = FixedRowQuads<F, B>(dst, row0 + (ix0 + i), row1 + (ix0 + i), i, last, fx,
-                                             fy, mul, add, keep);
+        const int next = FixedRowQuads<F, B>(dst, tap0 + (tapX + i), tap1 + (tapX + i), i, last,
+                                             fx, fy, mul, add, keep);
         dst += static_cast<std::ptrdiff_t>(next - i) * kBytes;
         i = next;
       }
 #endif
       for (; i + 1 < last; i += 2, dst += 2 * kBytes) {
-        const std::size_t x = static_cast<std::size_t>(ix0 + i);
-        __m128i v = _mm_add_epi16(_mm_mullo_epi16(across(row0 + x), wt),
-                                  _mm_mullo_epi16(across(row1 + x), wb));
+        const std::size_t x = static_cast<std::size_t>(tapX + i);
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(across(tap0 + x), wt),
+                                  _mm_mullo_epi16(across(tap1 + x), wb));
         finishPair(dst, _mm_srli_epi16(_mm_add_epi16(v, half), 8));
       }
       for (; i < n; ++i, dst += kBytes) finishOne(dst, addressed(i));
@@ -830,24 +885,26 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
 #if defined(WEXO_SOFT3D_AVX2)
   if constexpr (!Linear) {
     // An unscaled, unturned point-sampled span reads texels ix0, ix0 + 1, ... of one texture
-    // row. The four-pixel row loop of the filtered spans, given zero fractions, weights each
-    // pixel's own texel by 256 and its neighbours by 0, which is that texel exactly.
+    // row: the four-pixel row loop of the filtered spans, with each pixel's own texel in place
+    // of the filtered one.
     constexpr std::int64_t kOne = std::int64_t{1} << kFracBits;
     const std::int64_t iy = tv >> kFracBits;
-    if (ps.dx == kOne && pt.dx == 0 && n >= 4 && static_cast<std::uint64_t>(iy) <
-                                                     static_cast<std::uint64_t>(tex.height) &&
+    if (n >= 4 && static_cast<std::uint64_t>(iy) < static_cast<std::uint64_t>(tex.height) &&
+        Steady(sv, ps.dx - kOne, n, kFracBits) && Steady(tv, pt.dx, n, kFracBits) &&
         HasAvx2()) {
       const std::int64_t ix0 = sv >> kFracBits;
-      // Pixels first .. last - 1 read their texel and the one after it inside the row.
+      // Pixels first .. last - 1 read their texel inside the row.
       const int first = static_cast<int>(std::clamp<std::int64_t>(-ix0, 0, n));
-      const int last = static_cast<int>(std::clamp<std::int64_t>(tex.width - 1 - ix0, first, n));
-      for (; i < first; ++i, dst += kBytes, sv += kOne) shadeOne(dst, sv, tv);
+      const int last = static_cast<int>(std::clamp<std::int64_t>(tex.width - ix0, first, n));
+      for (; i < first; ++i, dst += kBytes, sv += ps.dx, tv += pt.dx) shadeOne(dst, sv, tv);
       if (last - i >= 4) {
         const std::uint32_t* row = tex.texels + static_cast<std::size_t>(iy) * tex.width +
                                    static_cast<std::size_t>(ix0 + i);
-        const int next = FixedRowQuads<F, B>(dst, row, row, i, last, 0, 0, mul, add, keep);
+        const int next =
+            FixedRowQuads<F, B, false>(dst, row, row, i, last, 0, 0, mul, add, keep);
         dst += static_cast<std::ptrdiff_t>(next - i) * kBytes;
-        sv += static_cast<std::int64_t>(next - i) * kOne;
+        sv += static_cast<std::int64_t>(next - i) * ps.dx;
+        tv += static_cast<std::int64_t>(next - i) * pt.dx;
         i = next;
       }
     }
