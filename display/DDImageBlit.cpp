@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "display/DDImage.h"
@@ -321,6 +322,13 @@ void KeyedCopy(const SoftSurface& s, const BlitArea& area, const Src& src, bool 
   for (int j = 0; j < area.h; ++j) {
     P* row = reinterpret_cast<P*>(s.At(area.x, area.y + j));
     const std::size_t first = area.first + static_cast<std::size_t>(j) * area.pitch;
+    if constexpr (std::is_same_v<P, std::uint32_t> && std::is_same_v<Src, NativeWords>) {
+      // Nothing to leave out: the native row is the surface row.
+      if (!skipClear) {
+        std::memcpy(row, src.native + first, static_cast<std::size_t>(area.w) * sizeof(P));
+        continue;
+      }
+    }
     for (int i = 0; i < area.w; ++i) {
       const std::uint32_t v = src(first + static_cast<std::size_t>(i));
       if (skipClear && (v >> 24) == 0) continue;

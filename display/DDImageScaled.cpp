@@ -210,6 +210,8 @@ void FilteredStretch(DDImage& image, Image& src, const Rect& dest, double srcX, 
       filtered, &src,
       Rect(dest.mX - shown.mX, dest.mY - shown.mY, dest.mWidth, dest.mHeight), srcX, srcY,
       srcWidth, srcHeight);
+  // The paint scans the temporary image and then converts it; both in one pass is cheaper.
+  filtered.ScanAndGetNativePixels(image.mDDInterface);
   image.Paint(&filtered, shown.mX, shown.mY, Rect(0, 0, shown.mWidth, shown.mHeight), color,
               drawMode);
   image.FreeMemoryBits();

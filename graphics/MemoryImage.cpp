@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/ImageHost.h"
 #include "graphics/NativeDisplay.h"
 
@@ -35,6 +39,169 @@ std::uint32_t ToNative(std::uint32_t argb, const NativeDisplay& d) {
          ToNativeChannel((argb >> 8) & 0xFF, k, d.mGreenBits, d.mGreenShift, d.mGreenMask) |
          ToNativeChannel(argb & 0xFF, k, d.mBlueBits, d.mBlueShift, d.mBlueMask);
 }
+
+// What an alpha scan has seen so far: some alpha 0, some alpha strictly between 0 and 255.
+struct AlphaSeen {
+  bool clear = false;
+  bool partial = false;
+};
+
+inline void SeeAlpha(std::uint32_t argb, AlphaSeen& seen) {
+  const std::uint32_t a = argb >> 24;
+  seen.clear = seen.clear || a == 0;
+  seen.partial = seen.partial || a - 1u < 254u;
+}
+
+#if defined(__SSE2__)
+// Lane-wise alpha classes without a branch per word. Adding 1 to the alpha byte (the carry
+// leaves the word) makes 0 and 255 into 1 and 0 and every partial alpha into 2 or more, so an
+// or of the sums over a block has one of bits 25-31 set exactly when the block has a partial
+// alpha.
+struct AlphaLanes {
+  __m128i clear = _mm_setzero_si128();
+  __m128i sums = _mm_setzero_si128();
+
+  void See(__m128i argb, __m128i alpha) {
+    clear = _mm_or_si128(clear, _mm_cmpeq_epi32(alpha, _mm_setzero_si128()));
+    sums = _mm_or_si128(sums, _mm_add_epi32(argb, _mm_set1_epi32(0x01000000)));
+  }
+
+  void Into(AlphaSeen& seen) const {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i high = _mm_and_si128(sums, _mm_set1_epi32(static_cast<int>(0xFE000000u)));
+    seen.clear = seen.clear || _mm_movemask_epi8(_mm_cmpeq_epi32(clear, zero)) != 0xFFFF;
+    seen.partial = seen.partial || _mm_movemask_epi8(_mm_cmpeq_epi32(high, zero)) != 0xFFFF;
+  }
+};
+#endif
+
+void ScanAlphaClasses(const std::uint32_t* words, std::size_t count, AlphaSeen& seen) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  AlphaLanes lanes;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i));
+    lanes.See(p, _mm_srli_epi32(p, 24));
+  }
+  lanes.Into(seen);
+#endif
+  for (; i < count; ++i) SeeAlpha(words[i], seen);
+}
+
+// The common 8-8-8 display in red, green, blue order: each channel keeps its place, so red
+// and blue are scaled in one product. Red times k stays below 2^16 above bit 16 and blue
+// below 2^16 under it, so neither spills into the other.
+inline std::uint32_t ToNativeRgb8(std::uint32_t argb) {
+  const std::uint32_t k = (argb >> 24) + 1;
+  return (argb & 0xFF000000u) | ((((argb & 0xFF00FFu) * k) >> 8) & 0xFF00FFu) |
+         ((((argb & 0xFF00u) * k) >> 8) & 0xFF00u);
+}
+
+// The same four words at a time, the alpha scan riding along when kScan is set.
+template <bool kScan>
+void ToNativeRgb8Run(const std::uint32_t* from, std::uint32_t* to, std::size_t count,
+                     AlphaSeen& seen) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // In 16-bit lanes: blue and red times k, whose high bytes are the results; green times k
+  // (the word shifted down a byte puts green in a lane of its own), whose high byte is
+  // already in green's place. c x k <= 255 x 256 fits a lane, so the lanes are the scalar
+  // products exactly. The alpha byte is the source's own.
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+  const __m128i greenByte = _mm_set1_epi32(0x0000FF00);
+  const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  AlphaLanes lanes;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i alpha = _mm_srli_epi32(p, 24);
+    const __m128i k = _mm_add_epi32(alpha, one);
+    const __m128i kk = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+    const __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(p, lowBytes), kk), 8);
+    const __m128i g = _mm_and_si128(_mm_mullo_epi16(_mm_srli_epi16(p, 8), kk), greenByte);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_or_si128(_mm_or_si128(rb, g), _mm_and_si128(p, alphaByte)));
+    if constexpr (kScan) lanes.See(p, alpha);
+  }
+  if constexpr (kScan) lanes.Into(seen);
+#endif
+  for (; i < count; ++i) {
+    to[i] = ToNativeRgb8(from[i]);
+    if constexpr (kScan) SeeAlpha(from[i], seen);
+  }
+}
+
+// The display's fields read once for a whole table. A channel whose bit count and shift keep
+// both shifts within a word is two plain shifts; any other display goes through ToNative.
+class NativeConverter {
+ public:
+  explicit NativeConverter(const NativeDisplay& d) : mDisplay(d) {
+    mRgb8 = d.mRedBits == 8 && d.mGreenBits == 8 && d.mBlueBits == 8 && d.mRedShift == 16 &&
+            d.mGreenShift == 8 && d.mBlueShift == 0 && d.mRedMask == 0xFF0000u &&
+            d.mGreenMask == 0xFF00u && d.mBlueMask == 0xFFu;
+    mPlain = Plan(d.mRedBits, d.mRedShift, d.mRedMask, mChannels[0]) &&
+             Plan(d.mGreenBits, d.mGreenShift, d.mGreenMask, mChannels[1]) &&
+             Plan(d.mBlueBits, d.mBlueShift, d.mBlueMask, mChannels[2]);
+  }
+
+  // With seen given, also scans the source's alpha: block by block, while each block is
+  // still in the nearest cache, rather than in a pass of its own.
+  void Run(const std::uint32_t* from, std::uint32_t* to, std::size_t count,
+           AlphaSeen* seen = nullptr) const {
+    if (mRgb8) {
+      AlphaSeen unused;
+      if (seen != nullptr) {
+        ToNativeRgb8Run<true>(from, to, count, *seen);
+      } else {
+        ToNativeRgb8Run<false>(from, to, count, unused);
+      }
+      return;
+    }
+    constexpr std::size_t kBlock = 1024;
+    for (std::size_t start = 0; start < count; start += kBlock) {
+      const std::size_t n = std::min(kBlock, count - start);
+      Block(from + start, to + start, n);
+      if (seen != nullptr && !(seen->clear && seen->partial)) {
+        ScanAlphaClasses(from + start, n, *seen);
+      }
+    }
+  }
+
+ private:
+  struct Channel {
+    int down = 0;
+    int up = 0;
+    std::uint32_t mask = 0;
+    std::uint32_t Of(std::uint32_t c, std::uint32_t k) const {
+      return (((c * k) >> down) << up) & mask;
+    }
+  };
+
+  static bool Plan(int bits, int shift, std::uint32_t mask, Channel& channel) {
+    if (bits < 0 || bits > 16 || shift < 0 || shift > 31) return false;
+    channel = {16 - bits, shift, mask};
+    return true;
+  }
+
+  void Block(const std::uint32_t* from, std::uint32_t* to, std::size_t count) const {
+    if (!mPlain) {
+      for (std::size_t i = 0; i < count; ++i) to[i] = ToNative(from[i], mDisplay);
+      return;
+    }
+    const Channel r = mChannels[0], g = mChannels[1], b = mChannels[2];
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t argb = from[i];
+      const std::uint32_t k = (argb >> 24) + 1;
+      to[i] = (argb & 0xFF000000u) | r.Of((argb >> 16) & 0xFFu, k) |
+              g.Of((argb >> 8) & 0xFFu, k) | b.Of(argb & 0xFFu, k);
+    }
+  }
+
+  const NativeDisplay& mDisplay;
+  Channel mChannels[3];
+  bool mRgb8 = false;
+  bool mPlain = false;
+};
 
 std::uint32_t FromNativeChannel(std::uint32_t n, std::uint32_t a, std::uint32_t mask, int bits,
                                 int shift) {
@@ -189,7 +356,7 @@ std::uint32_t* MemoryImage::GetNativePixels(NativeDisplay* display) {
   if (mPalette != nullptr) {
     mNativePixels = NewWords(256);
     if (mNativePixels == nullptr) return nullptr;
-    for (int i = 0; i < 256; ++i) mNativePixels[i] = ToNative(mPalette[i], *display);
+    NativeConverter(*display).Run(mPalette, mNativePixels, 256);
     return mNativePixels;
   }
   const std::uint32_t* bits = GetPixels();
@@ -197,7 +364,29 @@ std::uint32_t* MemoryImage::GetNativePixels(NativeDisplay* display) {
   const std::size_t count = PixelCount();
   mNativePixels = NewWords(count > 0 ? count : 1);
   if (mNativePixels == nullptr) return nullptr;
-  for (std::size_t i = 0; i < count; ++i) mNativePixels[i] = ToNative(bits[i], *display);
+  NativeConverter(*display).Run(bits, mNativePixels, count);
+  return mNativePixels;
+}
+
+std::uint32_t* MemoryImage::ScanAndGetNativePixels(NativeDisplay* display) {
+  if (display == nullptr) return nullptr;
+  if (mNativePixels != nullptr || !mBitsChanged || mAlphaFlagsForced || mBits == nullptr ||
+      mPalette != nullptr) {
+    MemoryImage::ScanAlphaUsage();
+    return MemoryImage::GetNativePixels(display);
+  }
+  const std::size_t count = PixelCount();
+  std::uint32_t* native = NewWords(count > 0 ? count : 1);
+  if (native == nullptr) {
+    MemoryImage::ScanAlphaUsage();
+    return nullptr;
+  }
+  AlphaSeen seen;
+  NativeConverter(*display).Run(mBits, native, count, &seen);
+  mHasClearPixels = seen.clear;
+  mHasPartialAlpha = seen.partial;
+  mBitsChanged = false;
+  mNativePixels = native;
   return mNativePixels;
 }
 
@@ -294,22 +483,18 @@ void MemoryImage::OnPixelsChanged() {
 void MemoryImage::ScanAlphaUsage() {
   if (!mBitsChanged || mAlphaFlagsForced) return;
   mHasPartialAlpha = false;
-  auto scan = [this](const std::uint32_t* words, std::size_t count) {
-    mHasClearPixels = false;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint32_t a = words[i] >> 24;
-      if (a == 0)
-        mHasClearPixels = true;
-      else if (a != 255)
-        mHasPartialAlpha = true;
+  if (mBits != nullptr || mPalette != nullptr) {
+    AlphaSeen seen;
+    if (mBits != nullptr) {
+      ScanAlphaClasses(mBits, PixelCount(), seen);
+    } else {
+      ScanAlphaClasses(mPalette, 256, seen);
     }
-  };
-  if (mBits != nullptr)
-    scan(mBits, PixelCount());
-  else if (mPalette != nullptr)
-    scan(mPalette, 256);
-  else
+    mHasClearPixels = seen.clear;
+    mHasPartialAlpha = seen.partial;
+  } else {
     mHasClearPixels = true;
+  }
   mBitsChanged = false;
 }
 

@@ -57,6 +57,10 @@ class MemoryImage : public Image {
 
   // Null for a null display.
   virtual std::uint32_t* GetNativePixels(NativeDisplay* display);
+  // This class's ScanAlphaUsage followed by its GetNativePixels, the scan done in the same
+  // pass over the pixels as the conversion: the same flags and table. Null for a null
+  // display, which scans nothing.
+  std::uint32_t* ScanAndGetNativePixels(NativeDisplay* display);
   virtual std::uint8_t* GetAlphaRuns();
   // Null for a null display.
   virtual std::uint8_t* GetAdditiveRuns(NativeDisplay* display);
