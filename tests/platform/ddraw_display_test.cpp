@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/w32/kernel.h"
 #include "platform/w32/modules.h"
+#include "platform/w32/user.h"
 #include "tests/platform/ddraw_fixture.h"
 #include "tests/support/platform/host_windows.h"
 
@@ -148,15 +152,16 @@ TEST_F(DDrawDisplay, KeptFramesStayWholeAcrossClientAreaSizes) {
     int drawnWidth, drawnHeight;  // what the blit covers from the client origin
     int frames;
   };
-  // The ring fills, then frames grow, shrink, change shape at an equal pixel count and cover
-  // only part of a resized client area (the rest shows black).
+  // The ring fills, then frames grow, shrink, change shape at an equal pixel count, cover only
+  // part of a resized client area (the rest shows black) and have a width that is no multiple
+  // of four pixels.
   const Step steps[] = {
-      {64, 48, 64, 48, 18}, {96, 64, 96, 64, 3}, {32, 24, 32, 24, 4},
-      {48, 64, 48, 64, 2},  {64, 48, 40, 30, 3}, {96, 40, 96, 40, 2},
+      {64, 48, 64, 48, 18}, {96, 64, 96, 64, 3}, {32, 24, 32, 24, 3}, {48, 64, 48, 64, 2},
+      {64, 48, 40, 30, 2},  {37, 25, 37, 25, 2}, {96, 40, 96, 40, 2},
   };
   struct Expected {
-    int width, height, drawnWidth, drawnHeight;
-    std::uint32_t seed;
+    int width, height;
+    std::vector<std::uint32_t> pixels;
   };
   std::vector<Expected> expected;
   const int before = windows_.Session().FrameCount();
@@ -170,28 +175,45 @@ TEST_F(DDrawDisplay, KeptFramesStayWholeAcrossClientAreaSizes) {
       RECT to{100, 50, 100 + step.drawnWidth, 50 + step.drawnHeight};
       RECT from{0, 0, step.drawnWidth, step.drawnHeight};
       ASSERT_EQ(primary->Blt(&to, source.get(), &from, DDBLT_WAIT, nullptr), DD_OK);
-      expected.push_back(
-          {step.clientWidth, step.clientHeight, step.drawnWidth, step.drawnHeight, seed});
+      Expected e{step.clientWidth, step.clientHeight, {}};
+      for (int y = 0; y < e.height; ++y) {
+        for (int x = 0; x < e.width; ++x) {
+          const bool drawn = x < step.drawnWidth && y < step.drawnHeight;
+          e.pixels.push_back(drawn ? Pattern(f, x, y, seed) : 0u);
+        }
+      }
+      expected.push_back(std::move(e));
     }
   }
+  // Frames handed over with a pitch wider than their rows, one of them odd: rows of every
+  // alignment on both sides.
+  for (const int pitch : {7 * 4 + 4, 5 * 4 + 1}) {
+    const int width = pitch / 4 - 1;
+    const int height = 3;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(pitch * height), 0xA5);
+    Expected e{width, height, {}};
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t value = Pattern(f, x, y, ++seed);
+        std::memcpy(&rows[static_cast<std::size_t>(y * pitch + x * 4)], &value, 4);
+        e.pixels.push_back(value);
+      }
+    }
+    ASSERT_TRUE(PresentWindowFrame(window_, reinterpret_cast<const std::uint32_t*>(rows.data()),
+                                   width, height, pitch));
+    expected.push_back(std::move(e));
+  }
+
   EXPECT_EQ(windows_.Session().FrameCount(), before + static_cast<int>(expected.size()));
   const auto frames = windows_.Session().Frames();
   ASSERT_EQ(frames.size(), 16u);
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const Expected& e = expected[expected.size() - frames.size() + i];
-    SCOPED_TRACE(e.seed);
+    SCOPED_TRACE(i);
     EXPECT_EQ(frames[i].window, window_);
-    ASSERT_EQ(frames[i].width, e.width);
-    ASSERT_EQ(frames[i].height, e.height);
-    ASSERT_EQ(frames[i].pixels.size(), static_cast<std::size_t>(e.width * e.height));
-    for (int y = 0; y < e.height; ++y) {
-      for (int x = 0; x < e.width; ++x) {
-        const bool drawn = x < e.drawnWidth && y < e.drawnHeight;
-        ASSERT_EQ(frames[i].pixels[static_cast<std::size_t>(y * e.width + x)] & 0xFFFFFF,
-                  drawn ? Pattern(f, x, y, e.seed) : 0u)
-            << x << "," << y;
-      }
-    }
+    EXPECT_EQ(frames[i].width, e.width);
+    EXPECT_EQ(frames[i].height, e.height);
+    EXPECT_EQ(frames[i].pixels, e.pixels);
   }
 }
 

@@ -15,24 +15,23 @@ namespace w32::host {
 
 namespace {
 
-// Copies a frame into a kept buffer that nothing reads until a test asks for it: on x86 the
-// stores bypass the cache, so keeping frames does not push out the pixels the next frame is
-// drawn from.
-void CopyToKept(std::uint32_t* to, const std::uint32_t* from, std::size_t count) {
+// Copies `count` pixels into a kept buffer that nothing reads until a test asks for it: on x86
+// the stores bypass the cache, so keeping frames does not push out the pixels the next frame is
+// drawn from. The source rows need not be aligned (any pitch is taken).
+void CopyToKept(std::uint32_t* to, const std::uint8_t* from, std::size_t count) {
 #if defined(__SSE2__)
   std::size_t i = 0;
-  while (i < count && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0) {
-    to[i] = from[i];
-    ++i;
+  for (; i < count && (reinterpret_cast<std::uintptr_t>(to + i) & 15) != 0; ++i) {
+    std::memcpy(to + i, from + i * 4, 4);
   }
   for (; i + 4 <= count; i += 4) {
     _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 4)));
   }
-  for (; i < count; ++i) to[i] = from[i];
+  std::memcpy(to + i, from + i * 4, (count - i) * 4);
   _mm_sfence();
 #else
-  std::memcpy(to, from, count * sizeof(std::uint32_t));
+  std::memcpy(to, from, count * 4);
 #endif
 }
 
@@ -134,12 +133,11 @@ bool NullHost::Present(int id, const std::uint32_t* pixels, int width, int heigh
   const auto* row = reinterpret_cast<const std::uint8_t*>(pixels);
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
   if (static_cast<std::size_t>(pitchBytes) == rowBytes) {
-    CopyToKept(frame.pixels.data(), pixels, count);
+    CopyToKept(frame.pixels.data(), row, count);
   } else {
     for (int y = 0; y < height; ++y) {
       CopyToKept(frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
-                 reinterpret_cast<const std::uint32_t*>(
-                     row + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitchBytes)),
+                 row + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitchBytes),
                  static_cast<std::size_t>(width));
     }
   }
