@@ -167,6 +167,25 @@ inline int ClampGridIndex(float value, int lo, int hi) {
   return static_cast<int>(value);
 }
 
+// The most triangles one list primitive carries.
+inline constexpr int kBatchTriangles = 100;
+
+// Sends triangleCount triangles in lists of at most kBatchTriangles, gathered on the stack:
+// vertex k of triangle t is make(t, k), and each full or final list goes to
+// send(vertices, vertexCount). A count of 0 or less sends nothing.
+template <typename Vertex, typename Make, typename Send>
+void BatchTriangles(int triangleCount, Make&& make, Send&& send) {
+  Vertex batch[3 * kBatchTriangles];
+  int gathered = 0;
+  for (int t = 0; t < triangleCount; ++t) {
+    for (int k = 0; k < 3; ++k) batch[3 * gathered + k] = make(t, k);
+    if (++gathered == kBatchTriangles || t == triangleCount - 1) {
+      send(batch, 3 * gathered);
+      gathered = 0;
+    }
+  }
+}
+
 // Cuts one triangle, whose tu and tv are in piece units across the whole grid, to every piece
 // of its bounding range: each copy is shifted into the piece, rescaled for the smaller
 // textures of the last column and row, clipped to the piece's coordinate square, and handed

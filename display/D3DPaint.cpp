@@ -15,8 +15,6 @@ namespace Wexo {
 
 namespace {
 
-constexpr int kBatchTriangles = 100;
-
 void SetPieceTexture(w32::IDirect3DDevice7* device, w32::IDirectDrawSurface7* texture) {
   D3DInterface::CheckResult("SetTexture gTexture", device->SetTexture(0, texture));
   D3DInterface::CheckResult("SetTexture2 0", device->SetTexture(1, nullptr));
@@ -204,63 +202,26 @@ void TextureGrid::DrawTriangles(w32::IDirect3DDevice7* device, const TriangleVer
   };
   if (mMaxU <= 1.0f && mMaxV <= 1.0f) {
     SetPieceTexture(device, mPieces[0].mTexture);
-    TLVertex batch[3 * kBatchTriangles];
-    int gathered = 0;
-    for (int i = 0; i < triangleCount; ++i) {
-      for (int k = 0; k < 3; ++k) batch[3 * gathered + k] = make(vertices[3 * i + k]);
-      if (++gathered == kBatchTriangles || i == triangleCount - 1) {
-        D3DInterface::CheckResult(
-            "DrawPrimitive (TriList)",
-            device->DrawPrimitive(w32::D3DPT_TRIANGLELIST, kFvfTLVertex, batch,
-                                  static_cast<w32::DWORD>(3 * gathered), 0));
-        gathered = 0;
-      }
-    }
+    BatchTriangles<TLVertex>(
+        triangleCount, [&](int t, int k) { return make(vertices[3 * t + k]); },
+        [&](TLVertex* batch, int count) {
+          D3DInterface::CheckResult(
+              "DrawPrimitive (TriList)",
+              device->DrawPrimitive(w32::D3DPT_TRIANGLELIST, kFvfTLVertex, batch,
+                                    static_cast<w32::DWORD>(count), 0));
+        });
     return;
   }
-
-  const TexturePiece& first = mPieces[0];
   for (int i = 0; i < triangleCount; ++i) {
-    TLVertex corners[3];
-    float minU = mMaxU, minV = mMaxV, maxU = 0, maxV = 0;
-    for (int k = 0; k < 3; ++k) {
-      corners[k] = make(vertices[3 * i + k]);
-      if (corners[k].mTu < minU) minU = corners[k].mTu;
-      if (corners[k].mTv < minV) minV = corners[k].mTv;
-      if (corners[k].mTu > maxU) maxU = corners[k].mTu;
-      if (corners[k].mTv > maxV) maxV = corners[k].mTv;
-    }
-    // Limited in float first: the range then always fits an int.
-    const int firstColumn = static_cast<int>(std::max(0.0f, std::floor(minU)));
-    const int endColumn =
-        static_cast<int>(std::min(static_cast<float>(mColumns), std::ceil(maxU)));
-    const int firstRow = static_cast<int>(std::max(0.0f, std::floor(minV)));
-    const int endRow = static_cast<int>(std::min(static_cast<float>(mRows), std::ceil(maxV)));
-    for (int row = firstRow; row < endRow; ++row) {
-      for (int column = firstColumn; column < endColumn; ++column) {
-        const TexturePiece& piece = mPieces[static_cast<std::size_t>(row * mColumns + column)];
-        TLVertexList polygon;
-        for (const TLVertex& corner : corners) {
-          TLVertex v = corner;
-          v.mTu -= static_cast<float>(column);
-          v.mTv -= static_cast<float>(row);
-          if (row == mRows - 1) {
-            v.mTv *= static_cast<float>(first.mHeight) / static_cast<float>(piece.mHeight);
-          }
-          if (column == mColumns - 1) {
-            v.mTu *= static_cast<float>(first.mWidth) / static_cast<float>(piece.mWidth);
-          }
-          polygon.Append(v);
-        }
-        ClipPolygonToUnitUV(polygon);
-        if (polygon.mCount < 3) continue;
-        SetPieceTexture(device, piece.mTexture);
-        D3DInterface::CheckResult(
-            "DrawPrimitive (Tri) 4",
-            device->DrawPrimitive(w32::D3DPT_TRIANGLEFAN, kFvfTLVertex, polygon.mData,
-                                  static_cast<w32::DWORD>(polygon.mCount), 0));
-      }
-    }
+    const TLVertex corners[3] = {make(vertices[3 * i]), make(vertices[3 * i + 1]),
+                                 make(vertices[3 * i + 2])};
+    CutTriangleToPieces(*this, corners, [&](const TexturePiece& piece, TLVertexList& fan) {
+      SetPieceTexture(device, piece.mTexture);
+      D3DInterface::CheckResult(
+          "DrawPrimitive (Tri) 4",
+          device->DrawPrimitive(w32::D3DPT_TRIANGLEFAN, kFvfTLVertex, fan.mData,
+                                static_cast<w32::DWORD>(fan.mCount), 0));
+    });
   }
 }
 

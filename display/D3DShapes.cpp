@@ -19,9 +19,6 @@ using w32::D3DTSS_ALPHAOP;
 using w32::D3DTSS_COLOROP;
 using w32::D3DTSS_TEXCOORDINDEX;
 
-// Triangles of a one-piece image go to the device in lists of this many.
-constexpr int kBatchTriangles = 100;
-
 TLVertex MakeVertex(float x, float y, std::uint32_t diffuse, float tu = 0, float tv = 0) {
   return TLVertex{x, y, 0.0f, 1.0f, diffuse, 0, tu, tv};
 }
@@ -264,19 +261,14 @@ void D3DInterface::DrawVertexQuadPieces(w32::IDirect3DDevice7* device, const Tex
   if (SinglePiece(grid)) {
     CheckResult("SetTexture gTexture", device->SetTexture(0, FirstTexture(grid)));
     CheckResult("SetTexture2 0", device->SetTexture(1, nullptr));
-    TLVertex batch[3 * kBatchTriangles];
-    int gathered = 0;
-    for (int t = 0; t < triangleCount; ++t) {
-      for (int k = 0; k < 3; ++k) {
-        batch[3 * gathered + k] = ToTLVertex(triangles[3 * t + k], grid, color, tx, ty);
-      }
-      if (++gathered == kBatchTriangles || t == triangleCount - 1) {
-        CheckResult("DrawPrimitive (TriList)",
-                    device->DrawPrimitive(w32::D3DPT_TRIANGLELIST, kFvfTLVertex, batch,
-                                          static_cast<w32::DWORD>(3 * gathered), 0));
-        gathered = 0;
-      }
-    }
+    BatchTriangles<TLVertex>(
+        triangleCount,
+        [&](int t, int k) { return ToTLVertex(triangles[3 * t + k], grid, color, tx, ty); },
+        [&](TLVertex* batch, int count) {
+          CheckResult("DrawPrimitive (TriList)",
+                      device->DrawPrimitive(w32::D3DPT_TRIANGLELIST, kFvfTLVertex, batch,
+                                            static_cast<w32::DWORD>(count), 0));
+        });
     return;
   }
   for (int t = 0; t < triangleCount; ++t) {
@@ -316,19 +308,14 @@ void D3DInterface::DrawVertexQuad2Pieces(w32::IDirect3DDevice7* device, const Te
   if (SinglePiece(grid)) {
     CheckResult("SetTexture gTexture", device->SetTexture(0, FirstTexture(grid)));
     device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    TLVertex2 batch[3 * kBatchTriangles];
-    int gathered = 0;
-    for (int t = 0; t < triangleCount; ++t) {
-      for (int k = 0; k < 3; ++k) {
-        batch[3 * gathered + k] = ToTLVertex2(triangles[3 * t + k], grid, color, tx, ty);
-      }
-      if (++gathered == kBatchTriangles || t == triangleCount - 1) {
-        CheckResult("DrawPrimitive (TriList)",
-                    device->DrawPrimitive(w32::D3DPT_TRIANGLELIST, kFvfTLVertex2, batch,
-                                          static_cast<w32::DWORD>(3 * gathered), 0));
-        gathered = 0;
-      }
-    }
+    BatchTriangles<TLVertex2>(
+        triangleCount,
+        [&](int t, int k) { return ToTLVertex2(triangles[3 * t + k], grid, color, tx, ty); },
+        [&](TLVertex2* batch, int count) {
+          CheckResult("DrawPrimitive (TriList)",
+                      device->DrawPrimitive(w32::D3DPT_TRIANGLELIST, kFvfTLVertex2, batch,
+                                            static_cast<w32::DWORD>(count), 0));
+        });
     return;
   }
   for (int t = 0; t < triangleCount; ++t) {
