@@ -114,6 +114,12 @@ void ToNativeRgb8Run(const std::uint32_t* from, std::uint32_t* to, std::size_t c
   AlphaLanes lanes;
   for (; i + 4 <= count; i += 4) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    // Opaque words are their own native form (c x 256 >> 8 = c) and neither clear nor
+    // partial: the usual case costs a compare.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alphaByte), alphaByte)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), p);
+      continue;
+    }
     const __m128i alpha = _mm_srli_epi32(p, 24);
     const __m128i k = _mm_add_epi32(alpha, one);
     const __m128i kk = _mm_or_si128(k, _mm_slli_epi32(k, 16));
@@ -131,76 +137,107 @@ void ToNativeRgb8Run(const std::uint32_t* from, std::uint32_t* to, std::size_t c
   }
 }
 
-// The display's fields read once for a whole table. A channel whose bit count and shift keep
-// both shifts within a word is two plain shifts; any other display goes through ToNative.
+// One channel of a display whose bit count and shift keep both shifts within a word: the
+// product goes down by 16 - bits and up by the shift, two plain shifts.
+struct ChannelShifts {
+  int down = 0;
+  int up = 0;
+  std::uint32_t mask = 0;
+
+  std::uint32_t Of(std::uint32_t c, std::uint32_t k) const {
+    return (((c * k) >> down) << up) & mask;
+  }
+
+  static bool Plan(int bits, int shift, std::uint32_t mask, ChannelShifts& channel) {
+    if (bits < 0 || bits > 16 || shift < 0 || shift > 31) return false;
+    channel = {16 - bits, shift, mask};
+    return true;
+  }
+};
+
+template <bool kScan>
+void ToNativeShiftedRun(const std::uint32_t* from, std::uint32_t* to, std::size_t count,
+                        const ChannelShifts (&channels)[3], AlphaSeen& seen) {
+  const ChannelShifts r = channels[0], g = channels[1], b = channels[2];
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // The products as in the 8-8-8 path, each then moved to a 32-bit lane of its own for the
+  // channel's shifts, which are the same for every lane.
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+  const __m128i lowHalf = _mm_set1_epi32(0xFFFF);
+  const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto place = [](__m128i product, const ChannelShifts& c) {
+    const __m128i down = _mm_srl_epi32(product, _mm_cvtsi32_si128(c.down));
+    return _mm_and_si128(_mm_sll_epi32(down, _mm_cvtsi32_si128(c.up)),
+                         _mm_set1_epi32(static_cast<int>(c.mask)));
+  };
+  AlphaLanes lanes;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i alpha = _mm_srli_epi32(p, 24);
+    const __m128i k = _mm_add_epi32(alpha, one);
+    const __m128i kk = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+    const __m128i rb = _mm_mullo_epi16(_mm_and_si128(p, lowBytes), kk);
+    const __m128i ga = _mm_mullo_epi16(_mm_srli_epi16(p, 8), kk);
+    const __m128i out = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(p, alphaByte), place(_mm_srli_epi32(rb, 16), r)),
+        _mm_or_si128(place(_mm_and_si128(ga, lowHalf), g),
+                     place(_mm_and_si128(rb, lowHalf), b)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), out);
+    if constexpr (kScan) lanes.See(p, alpha);
+  }
+  if constexpr (kScan) lanes.Into(seen);
+#endif
+  for (; i < count; ++i) {
+    const std::uint32_t argb = from[i];
+    const std::uint32_t k = (argb >> 24) + 1;
+    to[i] = (argb & 0xFF000000u) | r.Of((argb >> 16) & 0xFFu, k) |
+            g.Of((argb >> 8) & 0xFFu, k) | b.Of(argb & 0xFFu, k);
+    if constexpr (kScan) SeeAlpha(argb, seen);
+  }
+}
+
+// The display's fields read once for a whole table: the 8-8-8 path, the shifted path, or for
+// a display reporting counts outside a word the checked per-word conversion.
 class NativeConverter {
  public:
   explicit NativeConverter(const NativeDisplay& d) : mDisplay(d) {
     mRgb8 = d.mRedBits == 8 && d.mGreenBits == 8 && d.mBlueBits == 8 && d.mRedShift == 16 &&
             d.mGreenShift == 8 && d.mBlueShift == 0 && d.mRedMask == 0xFF0000u &&
             d.mGreenMask == 0xFF00u && d.mBlueMask == 0xFFu;
-    mPlain = Plan(d.mRedBits, d.mRedShift, d.mRedMask, mChannels[0]) &&
-             Plan(d.mGreenBits, d.mGreenShift, d.mGreenMask, mChannels[1]) &&
-             Plan(d.mBlueBits, d.mBlueShift, d.mBlueMask, mChannels[2]);
+    mShifted = ChannelShifts::Plan(d.mRedBits, d.mRedShift, d.mRedMask, mChannels[0]) &&
+               ChannelShifts::Plan(d.mGreenBits, d.mGreenShift, d.mGreenMask, mChannels[1]) &&
+               ChannelShifts::Plan(d.mBlueBits, d.mBlueShift, d.mBlueMask, mChannels[2]);
   }
 
-  // With seen given, also scans the source's alpha: block by block, while each block is
-  // still in the nearest cache, rather than in a pass of its own.
+  // With seen given, also scans the source's alpha in the same pass.
   void Run(const std::uint32_t* from, std::uint32_t* to, std::size_t count,
            AlphaSeen* seen = nullptr) const {
+    AlphaSeen unused;
     if (mRgb8) {
-      AlphaSeen unused;
       if (seen != nullptr) {
         ToNativeRgb8Run<true>(from, to, count, *seen);
       } else {
         ToNativeRgb8Run<false>(from, to, count, unused);
       }
-      return;
-    }
-    constexpr std::size_t kBlock = 1024;
-    for (std::size_t start = 0; start < count; start += kBlock) {
-      const std::size_t n = std::min(kBlock, count - start);
-      Block(from + start, to + start, n);
-      if (seen != nullptr && !(seen->clear && seen->partial)) {
-        ScanAlphaClasses(from + start, n, *seen);
+    } else if (mShifted) {
+      if (seen != nullptr) {
+        ToNativeShiftedRun<true>(from, to, count, mChannels, *seen);
+      } else {
+        ToNativeShiftedRun<false>(from, to, count, mChannels, unused);
       }
+    } else {
+      for (std::size_t i = 0; i < count; ++i) to[i] = ToNative(from[i], mDisplay);
+      if (seen != nullptr) ScanAlphaClasses(from, count, *seen);
     }
   }
 
  private:
-  struct Channel {
-    int down = 0;
-    int up = 0;
-    std::uint32_t mask = 0;
-    std::uint32_t Of(std::uint32_t c, std::uint32_t k) const {
-      return (((c * k) >> down) << up) & mask;
-    }
-  };
-
-  static bool Plan(int bits, int shift, std::uint32_t mask, Channel& channel) {
-    if (bits < 0 || bits > 16 || shift < 0 || shift > 31) return false;
-    channel = {16 - bits, shift, mask};
-    return true;
-  }
-
-  void Block(const std::uint32_t* from, std::uint32_t* to, std::size_t count) const {
-    if (!mPlain) {
-      for (std::size_t i = 0; i < count; ++i) to[i] = ToNative(from[i], mDisplay);
-      return;
-    }
-    const Channel r = mChannels[0], g = mChannels[1], b = mChannels[2];
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint32_t argb = from[i];
-      const std::uint32_t k = (argb >> 24) + 1;
-      to[i] = (argb & 0xFF000000u) | r.Of((argb >> 16) & 0xFFu, k) |
-              g.Of((argb >> 8) & 0xFFu, k) | b.Of(argb & 0xFFu, k);
-    }
-  }
-
   const NativeDisplay& mDisplay;
-  Channel mChannels[3];
+  ChannelShifts mChannels[3];
   bool mRgb8 = false;
-  bool mPlain = false;
+  bool mShifted = false;
 };
 
 std::uint32_t FromNativeChannel(std::uint32_t n, std::uint32_t a, std::uint32_t mask, int bits,
