@@ -557,6 +557,12 @@ WEXO_AVX2 inline __m256i Across(const std::uint32_t* taps, __m256i wl, __m256i w
   return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
 }
 
+// Whether each of the four 64-bit lanes (one pixel each) holds `value`.
+WEXO_AVX2 inline bool AllPixels(__m256i lanes, long long value) {
+  const __m256i equal = _mm256_cmpeq_epi64(lanes, _mm256_set1_epi64x(value));
+  return _mm256_movemask_pd(_mm256_castsi256_pd(equal)) == 0xF;
+}
+
 // Sixteen lanes to four packed pixels, saturated at 255.
 WEXO_AVX2 inline __m128i Pack(__m256i v) {
   return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -610,27 +616,43 @@ WEXO_AVX2 int FixedRowQuads(std::uint8_t* dst, const std::uint32_t* row0,
         for (int k = 0; k < 4; ++k) WriteArgb<F>(dst + k * kBytes, PackedPixel(packed, k));
       }
     } else {
-      const int a[4] = {_mm256_extract_epi16(c, 3), _mm256_extract_epi16(c, 7),
-                        _mm256_extract_epi16(c, 11), _mm256_extract_epi16(c, 15)};
       // A source alpha of 0 leaves the pixel untouched under these two blends.
       constexpr bool kSkipClear = B == BlendKind::Alpha || B == BlendKind::Add;
-      if (kSkipClear && (a[0] | a[1] | a[2] | a[3]) == 0) continue;
-      // Four opaque pixels blend to the source itself: x.255/255 is x, and x.0/255 is 0.
-      if (B == BlendKind::Alpha && F == TargetFormat::X8R8G8B8 &&
-          (a[0] & a[1] & a[2] & a[3]) == 255) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(wide::Pack(c), opaque));
+      const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
+      if constexpr (F == TargetFormat::X8R8G8B8) {
+        // Each pixel's alpha alone in its 64 bits.
+        const __m256i alphaWord = _mm256_srli_epi64(c, 48);
+        if (kSkipClear && wide::AllPixels(alphaWord, 0)) continue;
+        // Four opaque pixels blend to the source itself: x.255/255 is x, and x.0/255 is 0.
+        if (B == BlendKind::Alpha && wide::AllPixels(alphaWord, 255)) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(wide::Pack(c), opaque));
+          continue;
+        }
+        // Under these blends a clear pixel's colour comes out as the target's own, so the four
+        // are stored whole, as the general loop stores every pixel.
+        const __m256i old =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)));
+        __m256i out;
+        if constexpr (B == BlendKind::Alpha) {
+          out = _mm256_add_epi16(
+              wide::Mul8(c, alpha),
+              wide::Mul8(old, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
+        } else if constexpr (B == BlendKind::Add) {
+          out = _mm256_add_epi16(wide::Mul8(c, alpha), old);
+        } else {
+          out = _mm256_add_epi16(c, old);
+        }
+        // packus saturates each sum at 255.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(wide::Pack(out), opaque));
         continue;
       }
-      const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
-      __m128i oldBytes;
-      if constexpr (F == TargetFormat::X8R8G8B8) {
-        oldBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-      } else {
-        oldBytes = _mm_set_epi32(static_cast<int>(ReadArgb<F>(dst + 3 * kBytes)),
-                                 static_cast<int>(ReadArgb<F>(dst + 2 * kBytes)),
-                                 static_cast<int>(ReadArgb<F>(dst + kBytes)),
-                                 static_cast<int>(ReadArgb<F>(dst)));
-      }
+      const int a[4] = {_mm256_extract_epi16(c, 3), _mm256_extract_epi16(c, 7),
+                        _mm256_extract_epi16(c, 11), _mm256_extract_epi16(c, 15)};
+      if (kSkipClear && (a[0] | a[1] | a[2] | a[3]) == 0) continue;
+      const __m128i oldBytes = _mm_set_epi32(static_cast<int>(ReadArgb<F>(dst + 3 * kBytes)),
+                                             static_cast<int>(ReadArgb<F>(dst + 2 * kBytes)),
+                                             static_cast<int>(ReadArgb<F>(dst + kBytes)),
+                                             static_cast<int>(ReadArgb<F>(dst)));
       const __m256i old = _mm256_cvtepu8_epi16(oldBytes);
       __m256i out;
       if constexpr (B == BlendKind::Alpha) {
@@ -643,13 +665,9 @@ WEXO_AVX2 int FixedRowQuads(std::uint8_t* dst, const std::uint32_t* row0,
       }
       // packus saturates each sum at 255.
       const __m128i packed = wide::Pack(out);
-      if (F == TargetFormat::X8R8G8B8 && (!kSkipClear || (a[0] && a[1] && a[2] && a[3]))) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(packed, opaque));
-      } else {
-        for (int k = 0; k < 4; ++k) {
-          if (!kSkipClear || a[k] != 0) {
-            WriteArgb<F>(dst + k * kBytes, PackedPixel(packed, k) & 0xFFFFFFu);
-          }
+      for (int k = 0; k < 4; ++k) {
+        if (!kSkipClear || a[k] != 0) {
+          WriteArgb<F>(dst + k * kBytes, PackedPixel(packed, k) & 0xFFFFFFu);
         }
       }
     }
