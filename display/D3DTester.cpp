@@ -5,6 +5,7 @@
 
 #include "display/D3DClip.h"
 #include "display/D3DInterface.h"
+#include "display/DDInterface.h"
 #include "display/DisplayAppLink.h"
 #include "platform/dx/d3d8.h"
 #include "platform/w32/crt.h"
@@ -117,16 +118,6 @@ bool ProbeD3D8(std::string& driver, std::string& description, w32::GUID& guid) {
   }
   w32::FreeLibrary(module);
   return found;
-}
-
-w32::DDSURFACEDESC2 SurfaceDesc(int width, int height, w32::DWORD caps) {
-  w32::DDSURFACEDESC2 desc{};
-  desc.dwSize = w32::DDSURFACEDESC2_SIZE;
-  desc.dwFlags = w32::DDSD_CAPS | w32::DDSD_HEIGHT | w32::DDSD_WIDTH;
-  desc.dwWidth = static_cast<w32::DWORD>(width);
-  desc.dwHeight = static_cast<w32::DWORD>(height);
-  desc.ddsCaps.dwCaps = caps;
-  return desc;
 }
 
 std::uint32_t MoveChannel(std::uint32_t pixel, std::uint32_t mask, int shift) {
@@ -457,7 +448,7 @@ bool D3DTester::Setup(w32::IDirectDraw7* dd, w32::HWND window) {
                                             reinterpret_cast<void**>(&mDirect3D)));
     CheckResult("SetCooperativeLevel", mDirectDraw->SetCooperativeLevel(window, w32::DDSCL_NORMAL));
 
-    w32::DDSURFACEDESC2 target = SurfaceDesc(
+    w32::DDSURFACEDESC2 target = SizedSurfaceDesc(
         kTargetSize, kTargetSize, w32::DDSCAPS_OFFSCREENPLAIN | w32::DDSCAPS_3DDEVICE);
     CheckResult("CreateSurface (Primary)", mDirectDraw->CreateSurface(&target, &mSurface, nullptr));
     mImage.Create(kTargetSize, kTargetSize);
@@ -479,7 +470,7 @@ bool D3DTester::Setup(w32::IDirectDraw7* dd, w32::HWND window) {
     gD3DTestUseA8R8G8B8 = textureFormat == TEXFMT_A8R8G8B8;
 
     w32::DDSURFACEDESC2 texture =
-        SurfaceDesc(kTextureSize, kTextureSize, w32::DDSCAPS_TEXTURE);
+        SizedSurfaceDesc(kTextureSize, kTextureSize, w32::DDSCAPS_TEXTURE);
     texture.dwFlags |= w32::DDSD_PIXELFORMAT;
     texture.ddsCaps.dwCaps2 = w32::DDSCAPS2_TEXTUREMANAGE;
     MakeTexturePixelFormat(texture.ddpfPixelFormat, textureFormat);

@@ -246,12 +246,8 @@ bool DDImage::BuildSurface() {
   mWantDDSurface = true;
   if (mPalette != nullptr) GetPixels();
 
-  w32::DDSURFACEDESC2 desc{};
-  desc.dwSize = w32::DDSURFACEDESC2_SIZE;
-  desc.dwFlags = w32::DDSD_CAPS | w32::DDSD_HEIGHT | w32::DDSD_WIDTH;
-  desc.dwWidth = static_cast<w32::DWORD>(mWidth);
-  desc.dwHeight = static_cast<w32::DWORD>(mHeight);
-  desc.ddsCaps.dwCaps = mPreferVideoMemory ? w32::DDSCAPS_VIDEOMEMORY : w32::DDSCAPS_SYSTEMMEMORY;
+  w32::DDSURFACEDESC2 desc = SizedSurfaceDesc(
+      mWidth, mHeight, mPreferVideoMemory ? w32::DDSCAPS_VIDEOMEMORY : w32::DDSCAPS_SYSTEMMEMORY);
   w32::IDirectDrawSurface* made = nullptr;
   if (mDDInterface->CreateSurface(&desc, &made) != w32::DD_OK || made == nullptr) return false;
   mSurface = made;

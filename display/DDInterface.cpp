@@ -55,7 +55,13 @@ std::vector<std::int32_t> SaturationTable(int bits) {
   return table;
 }
 
-w32::DDSURFACEDESC2 SizedDesc(int width, int height, w32::DWORD caps) {
+w32::RECT ToRECT(const Rect& r) {
+  return w32::RECT{r.mX, r.mY, r.mX + r.mWidth, r.mY + r.mHeight};
+}
+
+}  // namespace
+
+w32::DDSURFACEDESC2 SizedSurfaceDesc(int width, int height, w32::DWORD caps) {
   w32::DDSURFACEDESC2 desc{};
   desc.dwSize = w32::DDSURFACEDESC2_SIZE;
   desc.dwFlags = w32::DDSD_CAPS | w32::DDSD_HEIGHT | w32::DDSD_WIDTH;
@@ -64,12 +70,6 @@ w32::DDSURFACEDESC2 SizedDesc(int width, int height, w32::DWORD caps) {
   desc.ddsCaps.dwCaps = caps;
   return desc;
 }
-
-w32::RECT ToRECT(const Rect& r) {
-  return w32::RECT{r.mX, r.mY, r.mX + r.mWidth, r.mY + r.mHeight};
-}
-
-}  // namespace
 
 bool IsAspectNarrower(const ReducedFraction& a, const ReducedFraction& b) {
   if (a.mDenominator == 0 || b.mDenominator == 0) return false;
@@ -262,11 +262,11 @@ int DDInterface::InitSteps(w32::HWND window, bool windowed) {
   mMillisecondsPerFrame = 1000 / mRefreshRate;
 
   const w32::DWORD areaCaps = w32::DDSCAPS_OFFSCREENPLAIN | w32::DDSCAPS_SYSTEMMEMORY;
-  w32::DDSURFACEDESC2 area = SizedDesc(mCursorWidth, mCursorHeight, areaCaps);
+  w32::DDSURFACEDESC2 area = SizedSurfaceDesc(mCursorWidth, mCursorHeight, areaCaps);
   if (CheckResult("CreateSurface OldCursorArea", CreateSurface(&area, &mOldCursorArea))) {
     return RESULT_SURFACE_FAIL;
   }
-  area = SizedDesc(mCursorWidth, mCursorHeight, areaCaps);
+  area = SizedSurfaceDesc(mCursorWidth, mCursorHeight, areaCaps);
   if (CheckResult("CreateSurface NewCursorArea", CreateSurface(&area, &mNewCursorArea))) {
     return RESULT_SURFACE_FAIL;
   }
@@ -303,7 +303,7 @@ int DDInterface::CreateDrawSurfaceAndClipper(const char* surfaceStep, const char
   const w32::DWORD caps =
       mIs3D ? w32::DDSCAPS_OFFSCREENPLAIN | w32::DDSCAPS_VIDEOMEMORY | w32::DDSCAPS_3DDEVICE
             : w32::DDSCAPS_OFFSCREENPLAIN | w32::DDSCAPS_SYSTEMMEMORY;
-  w32::DDSURFACEDESC2 desc = SizedDesc(mWidth, mHeight, caps);
+  w32::DDSURFACEDESC2 desc = SizedSurfaceDesc(mWidth, mHeight, caps);
   if (CheckResult(surfaceStep, CreateSurface(&desc, &mDrawSurface))) return RESULT_SURFACE_FAIL;
   w32::IDirectDrawClipper* clipper = nullptr;
   if (CheckResult(clipperStep, mDD->CreateClipper(0, &clipper, nullptr))) return RESULT_FAIL;
@@ -336,7 +336,7 @@ void DDInterface::SetVideoMemoryScreen(bool on) {
   mVideoMemoryScreen = on;
   if (mDD == nullptr || mDrawSurface == nullptr) return;
   if (mBackBufferSurface == nullptr) {
-    w32::DDSURFACEDESC2 desc = SizedDesc(mWidth, mHeight, w32::DDSCAPS_VIDEOMEMORY);
+    w32::DDSURFACEDESC2 desc = SizedSurfaceDesc(mWidth, mHeight, w32::DDSCAPS_VIDEOMEMORY);
     if (CreateSurface(&desc, &mBackBufferSurface) != w32::DD_OK) {
       mBackBufferSurface = nullptr;
       mVideoMemoryScreen = false;

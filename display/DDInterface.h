@@ -46,6 +46,9 @@ extern bool gDisplayIsRGBOrder;
 // denominator.
 bool IsAspectNarrower(const ReducedFraction& a, const ReducedFraction& b);
 
+// A surface description asking for a surface of this size with these capabilities.
+w32::DDSURFACEDESC2 SizedSurfaceDesc(int width, int height, w32::DWORD caps);
+
 class DDInterface : public NativeDisplay {
  public:
   explicit DDInterface(DisplayAppLink* app);
