@@ -145,6 +145,10 @@ class DDImage : public MemoryImage, public ImageSurface {
   int GetLockCount() const override { return mLockCount; }
   bool UnlockRaw() override;
   w32::HRESULT LockRaw() override;
+  // A DirectDraw blit onto this image's surface `to`, also while the caller holds it locked;
+  // false when the lock held did not come back.
+  bool BltKeepingLock(w32::IDirectDrawSurface* to, w32::RECT dest, w32::IDirectDrawSurface* from,
+                      w32::RECT source, w32::DWORD flags);
   w32::HDC GetSurfaceDC() override;
   void ReleaseSurfaceDC(w32::HDC dc) override;
 

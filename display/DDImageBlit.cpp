@@ -544,23 +544,23 @@ void DDImage::BlitSurfaces(DDImage& source, int x, int y, const Rect& srcRect, b
   w32::RECT destRect{x, y, x + srcRect.mWidth, y + srcRect.mHeight};
   w32::RECT sourceRect{srcRect.mX, srcRect.mY, srcRect.mX + srcRect.mWidth,
                        srcRect.mY + srcRect.mHeight};
+  mSoftDrew = true;
+  BltKeepingLock(to, destRect, from, sourceRect,
+                 w32::DDBLT_WAIT | (keyed ? w32::DDBLT_KEYSRC : w32::DWORD{0}));
+}
+
+bool DDImage::BltKeepingLock(w32::IDirectDrawSurface* to, w32::RECT dest,
+                             w32::IDirectDrawSurface* from, w32::RECT source, w32::DWORD flags) {
   w32::DDBLTFX fx{};
   fx.dwSize = w32::DDBLTFX_SIZE;
   // A surface the caller holds locked cannot be blitted to: it is given up for the copy and
-  // taken again, the count untouched.
+  // taken again, the count untouched. A lock already lost holds no surface to give up.
   const bool held = mLockCount > 0;
   if (held && mLockedSurfaceDesc.lpSurface != nullptr) to->Unlock(nullptr);
-  to->Blt(&destRect, from, &sourceRect, w32::DDBLT_WAIT | (keyed ? w32::DDBLT_KEYSRC : 0), &fx);
-  mSoftDrew = true;
-  if (held) {
-    mLockedSurfaceDesc = {};
-    mLockedSurfaceDesc.dwSize = w32::DDSURFACEDESC_SIZE;
-    // A lock that did not come back leaves no pixels to draw on: the rest of the burst draws
-    // nothing and the last unlock has nothing to give up.
-    if (to->Lock(nullptr, &mLockedSurfaceDesc, w32::DDLOCK_WAIT, nullptr) != w32::DD_OK) {
-      mLockedSurfaceDesc.lpSurface = nullptr;
-    }
-  }
+  to->Blt(&dest, from, &source, flags, &fx);
+  // A lock that did not come back leaves no pixels to draw on: the rest of the burst draws
+  // nothing and the last unlock has nothing to give up.
+  return !held || LockRaw() == w32::DD_OK;
 }
 
 }  // namespace Wexo

@@ -181,17 +181,11 @@ void BltStretch(DDImage& image, const MemoryImage& sourceImage, w32::IDirectDraw
   }
   w32::RECT destArea{dest.mX, dest.mY, dest.mX + dest.mWidth, dest.mY + dest.mHeight};
   w32::RECT srcArea{left, top, right, bottom};
-  w32::DDBLTFX fx{};
-  fx.dwSize = w32::DDBLTFX_SIZE;
   const w32::DWORD flags =
       w32::DDBLT_WAIT | (sourceImage.mHasClearPixels ? w32::DDBLT_KEYSRC : w32::DWORD{0});
-  // A lock already lost holds no surface to give up.
-  const bool held = image.mLockCount > 0;
-  if (held && image.mLockedSurfaceDesc.lpSurface != nullptr) to->Unlock(nullptr);
-  to->Blt(&destArea, from, &srcArea, flags, &fx);
   // A failed re-lock leaves the lock without pixels: the draws still to come under it find
   // none, and the memory forms stay.
-  if (held && image.LockRaw() != w32::DD_OK) return;
+  if (!image.BltKeepingLock(to, destArea, from, srcArea, flags)) return;
   image.FreeMemoryBits();
 }
 
