@@ -6,7 +6,9 @@
 // out of date. Nothing is queued, so every call has drawn when it returns.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -72,6 +74,28 @@ Copies& TheCopies() {
   return *copies;
 }
 
+// Surfaces that have had a copy entry, one bit per hash of their address; a bit once set stays.
+// The render target reports a change after every primitive, and a surface whose bit is clear
+// has no copy to mark stale, so its report takes no lock. A copy made after such a report
+// starts stale and reads the pixels then.
+constexpr int kKnownBits = 12;
+std::atomic<std::uint64_t> gKnown[(1u << kKnownBits) / 64];
+
+std::uint32_t KnownBit(const void* surface) {
+  const std::uint64_t mixed = Address(surface) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::uint32_t>(mixed >> (64 - kKnownBits));
+}
+
+void NoteKnown(const void* surface) {
+  const std::uint32_t bit = KnownBit(surface);
+  gKnown[bit / 64].fetch_or(std::uint64_t{1} << (bit % 64));
+}
+
+bool MayHaveCopy(const void* surface) {
+  const std::uint32_t bit = KnownBit(surface);
+  return (gKnown[bit / 64].load() >> (bit % 64)) & 1u;
+}
+
 // The surface this thread is reading for a copy: its own Unlock is no change.
 thread_local const void* gReading = nullptr;
 
@@ -112,7 +136,10 @@ CopyEntry* EntryOf(const IDirectDrawSurface7* surface) {
   Copies& c = TheCopies();
   std::lock_guard<std::mutex> hold(c.lock);
   auto& slot = c.entries[surface];
-  if (!slot) slot = std::make_unique<CopyEntry>();
+  if (!slot) {
+    NoteKnown(surface);
+    slot = std::make_unique<CopyEntry>();
+  }
   return slot.get();
 }
 
@@ -720,6 +747,7 @@ void NoteReported(Copies& c) {
 
 void SurfaceChanged(const IDirectDrawSurface7* surface) {
   Copies& c = TheCopies();
+  if (c.reported.load() && !MayHaveCopy(surface)) return;
   std::lock_guard<std::mutex> hold(c.lock);
   NoteReported(c);
   if (surface == gReading) return;
