@@ -1,0 +1,39 @@
+#pragma once
+// Counts every heap allocation of a test program, so a test can tell whether a piece of code
+// allocated. It replaces the global allocation functions: include it in exactly one source
+// file of the program.
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace wexo_test {
+
+inline std::atomic<long> gHeapAllocations{0};
+
+// Allocations so far; a test compares the count before and after the code it watches.
+inline long HeapAllocations() { return gHeapAllocations.load(); }
+
+}  // namespace wexo_test
+
+void* operator new(std::size_t size) {
+  ++wexo_test::gHeapAllocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  ++wexo_test::gHeapAllocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+// Blocks the run-time library allocated before these replacements were bound may come back
+// through them; under the address sanitizer that pairing is expected here.
+extern "C" const char* __asan_default_options() { return "alloc_dealloc_mismatch=0"; }
