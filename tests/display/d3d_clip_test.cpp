@@ -3,11 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,23 +12,7 @@
 #include "display/D3DClip.h"
 #include "display/D3DInterface.h"
 #include "platform/dx/results.h"
-
-// Every heap allocation of the test program passes here, so a test can tell whether a piece
-// of code allocated.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/CountingNew.h"
 
 namespace {
 
@@ -388,7 +369,7 @@ TEST(D3DClip, ClippingAllocatesNothingUpToOneHundredVertices) {
   device.fans.emplace_back().reserve(200);  // the fake's own record, made before counting
   device.fans.clear();
 
-  const long before = gAllocations.load();
+  const long before = wexo_test::HeapAllocations();
   TLVertexList out;
   ClipPolygonMin(big, CLIP_X, 0, out);
   ClipPolygonToUnitUV(polygon);
@@ -398,7 +379,7 @@ TEST(D3DClip, ClippingAllocatesNothingUpToOneHundredVertices) {
     ring.Append(V(50 + 40 * std::cos(i * 0.1f), 50 + 40 * std::sin(i * 0.1f)));
   }
   ClipAndDrawPolygon(Rect(20, 20, 60, 60), ring, nullptr);
-  const long after = gAllocations.load();
+  const long after = wexo_test::HeapAllocations();
   EXPECT_EQ(after, before);
   EXPECT_EQ(out.mCount, 100);
   EXPECT_GE(polygon.mCount, 3);

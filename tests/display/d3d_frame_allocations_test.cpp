@@ -4,38 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "graphics/Color.h"
 #include "graphics/TriangleVertex.h"
 #include "tests/display/d3d_rig.h"
-
-// Every heap allocation of the test program passes here.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  ++gAllocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/CountingNew.h"
 
 namespace {
 
@@ -90,9 +65,9 @@ TEST(D3dFrameAllocations, PaintsShapesAndTriangleListsAllocateNothing) {
   ASSERT_GT(first.size() - static_cast<std::size_t>(std::count(first.begin(), first.end(), 0u)),
             20000u);
   rig.ClearTo(0);
-  const long before = gAllocations.load();
+  const long before = wexo_test::HeapAllocations();
   frame();
-  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_EQ(wexo_test::HeapAllocations() - before, 0);
   EXPECT_EQ(rig.Pixels(), first) << "the counted frame drew the same pixels";
 }
 

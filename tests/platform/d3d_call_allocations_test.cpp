@@ -4,29 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "platform/dx/d3d7.h"
 #include "platform/testing/faults_d3d.h"
 #include "tests/platform/d3d_fakes.h"
-
-// Every heap allocation of the test program passes here.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/CountingNew.h"
 
 namespace {
 
@@ -78,18 +59,18 @@ TEST(D3dCallAllocations, AFrameAllocatesNothingWithoutLogOrFaults) {
   // The first frame makes the texture's sampling copy and the device's vertex memory.
   Frame(device, &texture);
   const std::uint32_t drawn = target.At(5, 6);
-  long before = gAllocations.load();
+  long before = wexo_test::HeapAllocations();
   Frame(device, &texture);
-  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_EQ(wexo_test::HeapAllocations() - before, 0);
   EXPECT_EQ(target.At(5, 6), drawn) << "the counted frame drew the same pixels";
 
   // An armed fault for another call, and a refused render target switched off again, keep it so.
   {
     D3D::Fail fail(D3D::Call::EnumTextureFormats, DDERR_GENERIC, 1);
     { D3D::RefuseRenderTarget refuse(true); }
-    before = gAllocations.load();
+    before = wexo_test::HeapAllocations();
     Frame(device, &texture);
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(wexo_test::HeapAllocations() - before, 0);
   }
 
   // With a log open the same frame is recorded, which does allocate.
