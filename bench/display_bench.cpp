@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchApp.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
-#include "display/DisplayAppLink.h"
 #include "graphics/MemoryImage.h"
 #include "platform/testing/faults.h"
 #include "platform/w32/user.h"
@@ -28,31 +28,8 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr std::int64_t kBytes = std::int64_t{kWidth} * kHeight * 4;
 
-class BenchApp : public Wexo::DisplayAppLink {
- public:
-  void RegisterImage(Wexo::MemoryImage*) override {}
-  void UnregisterImage(Wexo::MemoryImage*) override {}
-  void ReleaseImageTextures(Wexo::MemoryImage*) override {}
-  bool IsHardwareDrawing() override { return false; }
-  Wexo::NativeDisplay* GetNativeDisplay() override { return nullptr; }
-  bool CopyTexturesToBits(Wexo::MemoryImage*) override { return false; }
-  void RequestPooledImagePrune() override {}
-  bool IsScreenSurfaceImage(const Wexo::Image*) override { return false; }
-  int DisplayWidth() override { return kWidth; }
-  int DisplayHeight() override { return kHeight; }
-  int DisplayColorDepth() override { return 32; }
-  Wexo::ReducedFraction DisplayAspect() override { return {3, 4}; }
-  int MinVideoMemoryMb() override { return 6; }
-  int RecommendedVideoMemoryMb() override { return 14; }
-  bool AllowPageFlip() override { return true; }
-  bool SystemDialogShown() override { return false; }
-  bool WaitForVSync() override { return false; }
-  bool Hardware3DFromSettings() override { return false; }
-  void SetVSyncBroken(bool) override {}
-  bool StoreSettingString(const std::string&, const std::string&) override { return false; }
-  void RecordOrReplayString(std::string&) override {}
-  void RecordOrReplayBool(bool&) override {}
-};
+using wexo_bench::BenchApp;
+
 
 void BM_PresentFrame640x480(benchmark::State& state) {
   w32::testing::NullHostSession host;

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchApp.h"
 #include "display/D3DInterface.h"
 #include "display/DDInterface.h"
-#include "display/DisplayAppLink.h"
 #include "graphics/MemoryImage.h"
 #include "platform/dx/d3d7.h"
 #include "platform/dx/ddraw.h"
@@ -183,35 +183,17 @@ void RunDevice(benchmark::State& state, int parts) {
   dd->Release();
 }
 
-// The application side the display and its images need; images leaving take their textures.
-class BenchApp : public Wexo::DisplayAppLink {
+// The benchmark display's application side, with images leaving take their textures.
+class BenchApp : public wexo_bench::BenchApp {
  public:
-  void RegisterImage(Wexo::MemoryImage*) override {}
   void UnregisterImage(Wexo::MemoryImage* image) override { ReleaseImageTextures(image); }
   void ReleaseImageTextures(Wexo::MemoryImage* image) override {
     if (renderer != nullptr) renderer->ReleaseImageTextures(image);
   }
   bool IsHardwareDrawing() override { return true; }
-  Wexo::NativeDisplay* GetNativeDisplay() override { return nullptr; }
   bool CopyTexturesToBits(Wexo::MemoryImage* image) override {
     return renderer != nullptr && renderer->CopyTexturesToBits(image);
   }
-  void RequestPooledImagePrune() override {}
-  bool IsScreenSurfaceImage(const Wexo::Image*) override { return false; }
-  int DisplayWidth() override { return kWidth; }
-  int DisplayHeight() override { return kHeight; }
-  int DisplayColorDepth() override { return 32; }
-  Wexo::ReducedFraction DisplayAspect() override { return {3, 4}; }
-  int MinVideoMemoryMb() override { return 6; }
-  int RecommendedVideoMemoryMb() override { return 14; }
-  bool AllowPageFlip() override { return true; }
-  bool SystemDialogShown() override { return false; }
-  bool WaitForVSync() override { return false; }
-  bool Hardware3DFromSettings() override { return false; }
-  void SetVSyncBroken(bool) override {}
-  bool StoreSettingString(const std::string&, const std::string&) override { return false; }
-  void RecordOrReplayString(std::string&) override {}
-  void RecordOrReplayBool(bool&) override {}
 
   Wexo::D3DInterface* renderer = nullptr;
 };

@@ -1,0 +1,39 @@
+#pragma once
+// The application side a benchmark's display and images need: a fixed 640 x 480, 32-bit
+// display with 3D off, settings and demos left out. Benchmarks with a renderer override the
+// texture calls.
+
+#include <string>
+
+#include "display/DisplayAppLink.h"
+#include "graphics/MemoryImage.h"
+
+namespace wexo_bench {
+
+class BenchApp : public Wexo::DisplayAppLink {
+ public:
+  void RegisterImage(Wexo::MemoryImage*) override {}
+  void UnregisterImage(Wexo::MemoryImage*) override {}
+  void ReleaseImageTextures(Wexo::MemoryImage*) override {}
+  bool IsHardwareDrawing() override { return false; }
+  Wexo::NativeDisplay* GetNativeDisplay() override { return nullptr; }
+  bool CopyTexturesToBits(Wexo::MemoryImage*) override { return false; }
+  void RequestPooledImagePrune() override {}
+  bool IsScreenSurfaceImage(const Wexo::Image*) override { return false; }
+  int DisplayWidth() override { return 640; }
+  int DisplayHeight() override { return 480; }
+  int DisplayColorDepth() override { return 32; }
+  Wexo::ReducedFraction DisplayAspect() override { return {3, 4}; }
+  int MinVideoMemoryMb() override { return 6; }
+  int RecommendedVideoMemoryMb() override { return 14; }
+  bool AllowPageFlip() override { return true; }
+  bool SystemDialogShown() override { return false; }
+  bool WaitForVSync() override { return false; }
+  bool Hardware3DFromSettings() override { return false; }
+  void SetVSyncBroken(bool) override {}
+  bool StoreSettingString(const std::string&, const std::string&) override { return false; }
+  void RecordOrReplayString(std::string&) override {}
+  void RecordOrReplayBool(bool&) override {}
+};
+
+}  // namespace wexo_bench
