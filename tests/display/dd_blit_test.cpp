@@ -163,40 +163,6 @@ TEST(DDBlit, DocumentedRoundingsHold) {
   }
 }
 
-// A surface the layer makes in a format of its own, adopted by an image.
-w32::IDirectDrawSurface* MakeSurface(Wexo::DDInterface& display, int bits, int w, int h) {
-  w32::DDSURFACEDESC2 desc{};
-  desc.dwSize = w32::DDSURFACEDESC2_SIZE;
-  desc.dwFlags = w32::DDSD_CAPS | w32::DDSD_WIDTH | w32::DDSD_HEIGHT | w32::DDSD_PIXELFORMAT;
-  desc.dwWidth = static_cast<w32::DWORD>(w);
-  desc.dwHeight = static_cast<w32::DWORD>(h);
-  desc.ddsCaps.dwCaps = w32::DDSCAPS_SYSTEMMEMORY;
-  desc.ddpfPixelFormat.dwSize = w32::DDPIXELFORMAT_SIZE;
-  desc.ddpfPixelFormat.dwRGBBitCount = static_cast<w32::DWORD>(bits);
-  if (bits == 8) {
-    desc.ddpfPixelFormat.dwFlags = w32::DDPF_PALETTEINDEXED8;
-  } else {
-    desc.ddpfPixelFormat.dwFlags = w32::DDPF_RGB;
-    desc.ddpfPixelFormat.dwRBitMask = 0xFF0000;
-    desc.ddpfPixelFormat.dwGBitMask = 0xFF00;
-    desc.ddpfPixelFormat.dwBBitMask = 0xFF;
-  }
-  w32::IDirectDrawSurface* surface = nullptr;
-  if (display.mDD7->CreateSurface(&desc, &surface, nullptr) != w32::DD_OK) return nullptr;
-  return surface;
-}
-
-std::vector<std::uint8_t> SurfaceBytes(w32::IDirectDrawSurface* surface) {
-  w32::DDSURFACEDESC desc{};
-  desc.dwSize = w32::DDSURFACEDESC_SIZE;
-  std::vector<std::uint8_t> out;
-  if (surface->Lock(nullptr, &desc, w32::DDLOCK_WAIT, nullptr) != w32::DD_OK) return out;
-  const auto* bytes = static_cast<const std::uint8_t*>(desc.lpSurface);
-  out.assign(bytes, bytes + static_cast<std::size_t>(desc.lPitch) * desc.dwHeight);
-  surface->Unlock(nullptr);
-  return out;
-}
-
 TEST(DDBlit, LongRunsAndRectanglesCutMidRunDrawAsOneStep) {
   // Runs longer than 255 pixels of every class, cut by the rectangles below at odd places.
   constexpr int kW = 700;
@@ -341,9 +307,9 @@ TEST(DDBlit, DestinationsOtherThan16Or32BitsAreLeftAlone) {
   auto source = display_test::MakeMemoryImage(kSrcW, kSrcH, MixedSprite());
   for (int bits : {8, 24}) {
     SCOPED_TRACE(bits);
-    w32::IDirectDrawSurface* surface = MakeSurface(*t.display.display, bits, 12, 3);
+    w32::IDirectDrawSurface* surface = display_test::MakeSurfaceOfDepth(*t.display.display, bits, 12, 3);
     ASSERT_NE(surface, nullptr);
-    const std::vector<std::uint8_t> before = SurfaceBytes(surface);
+    const std::vector<std::uint8_t> before = display_test::SurfaceBytes(surface);
     {
       DDImage adopted(t.display.display.get());
       ASSERT_EQ(adopted.SetSurface(surface), w32::DD_OK);
@@ -354,7 +320,7 @@ TEST(DDBlit, DestinationsOtherThan16Or32BitsAreLeftAlone) {
         }
       }
     }
-    EXPECT_EQ(SurfaceBytes(surface), before);
+    EXPECT_EQ(display_test::SurfaceBytes(surface), before);
     surface->Release();
   }
 }

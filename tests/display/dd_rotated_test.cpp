@@ -32,6 +32,8 @@ using Wexo::MemoryImage;
 using Wexo::Rect;
 
 using Format = display_test::PixelFormat;
+using display_test::MakeSurfaceOfDepth;
+using display_test::SurfaceBytes;
 using Target = display_test::SurfaceTarget;
 constexpr const Format& k565 = display_test::kFormat565;
 constexpr const Format& k555 = display_test::kFormat555;
@@ -566,45 +568,19 @@ TEST(DDRotatedTest, OtherDepthsAreLockedAndLeftAlone) {
   for (int bits : {24, 8}) {
     SCOPED_TRACE(bits);
     Target t(k32, 8, 6);
-    w32::DDSURFACEDESC2 desc{};
-    desc.dwSize = w32::DDSURFACEDESC2_SIZE;
-    desc.dwFlags = w32::DDSD_CAPS | w32::DDSD_WIDTH | w32::DDSD_HEIGHT | w32::DDSD_PIXELFORMAT;
-    desc.dwWidth = 8;
-    desc.dwHeight = 6;
-    desc.ddsCaps.dwCaps = w32::DDSCAPS_SYSTEMMEMORY;
-    desc.ddpfPixelFormat.dwSize = 32;
-    desc.ddpfPixelFormat.dwRGBBitCount = static_cast<w32::DWORD>(bits);
-    if (bits == 8) {
-      desc.ddpfPixelFormat.dwFlags = w32::DDPF_PALETTEINDEXED8;
-    } else {
-      desc.ddpfPixelFormat.dwFlags = w32::DDPF_RGB;
-      desc.ddpfPixelFormat.dwRBitMask = 0xFF0000;
-      desc.ddpfPixelFormat.dwGBitMask = 0xFF00;
-      desc.ddpfPixelFormat.dwBBitMask = 0xFF;
-    }
-    w32::IDirectDrawSurface* surface = nullptr;
-    ASSERT_EQ(t.display.display->mDD7->CreateSurface(&desc, &surface, nullptr), w32::DD_OK);
+    w32::IDirectDrawSurface* surface = MakeSurfaceOfDepth(*t.display.display, bits, 8, 6);
+    ASSERT_NE(surface, nullptr);
     DDImage image(t.display.display.get());
     ASSERT_EQ(image.SetSurface(surface), w32::DD_OK);
     surface->Release();
-    auto bytes = [&] {
-      std::vector<std::uint8_t> out;
-      w32::DDSURFACEDESC lock{};
-      lock.dwSize = w32::DDSURFACEDESC_SIZE;
-      if (image.mSurface->Lock(nullptr, &lock, w32::DDLOCK_WAIT, nullptr) != w32::DD_OK) return out;
-      const auto* base = static_cast<const std::uint8_t*>(lock.lpSurface);
-      out.assign(base, base + 6 * lock.lPitch);
-      image.mSurface->Unlock(nullptr);
-      return out;
-    };
-    const auto was = bytes();
+    const auto was = SurfaceBytes(image.mSurface);
     auto source = MakeSource(kSrcW, kSrcH, SourcePixels());
     wt::DirectDrawCallLog log;
     image.PaintRotated(source.get(), 1.5f, 0.5f, kSrcRect, Rect(0, 0, 8, 6), Color::White, 0,
                        0.2, 0, 0);
     EXPECT_EQ(log.Names(image.mSurface), (std::vector<std::string>{"Lock", "Unlock"}));
     EXPECT_EQ(image.mLockCount, 0);
-    EXPECT_EQ(bytes(), was);
+    EXPECT_EQ(SurfaceBytes(image.mSurface), was);
   }
 }
 

@@ -62,4 +62,10 @@ class SurfaceTarget {
 std::unique_ptr<Wexo::MemoryImage> MakeMemoryImage(int width, int height,
                                                    const std::vector<std::uint32_t>& pixels);
 
+// A surface the layer makes in a depth the display does not draw into (8-bit palette
+// or 24/32-bit RGB), for an image to adopt; null when the layer refuses it.
+w32::IDirectDrawSurface* MakeSurfaceOfDepth(Wexo::DDInterface& display, int bits, int w, int h);
+// Every byte of a surface, rows with their padding; empty when it cannot be locked.
+std::vector<std::uint8_t> SurfaceBytes(w32::IDirectDrawSurface* surface);
+
 }  // namespace display_test
