@@ -125,6 +125,7 @@ TEST(DDrawPresentThreaded, FlipsOnTheMainThreadWhileAnotherThreadReadsAndDrawsTh
   Fill(cursor.get(), 2, [](int, int) { return 0xFFFFu; });
 
   std::atomic<bool> stop{false};
+  std::atomic<int> blits{0};
   std::thread mover([&] {
     for (int i = 0; !stop.load(); ++i) {
       DDSURFACEDESC2 d{};
@@ -132,15 +133,27 @@ TEST(DDrawPresentThreaded, FlipsOnTheMainThreadWhileAnotherThreadReadsAndDrawsTh
       EXPECT_EQ(primary->GetSurfaceDesc(&d), DD_OK);
       RECT to{i % 56, i % 40, i % 56 + 8, i % 40 + 8};
       primary->Blt(&to, cursor.get(), nullptr, DDBLT_WAIT, nullptr);
+      ++blits;
     }
   });
   for (int i = 0; i < 300; ++i) {
     ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
     windows.Pump();
   }
+  // However the threads were scheduled, one blit lands after the last flip, so the pump below
+  // has a frame of the other thread's to present.
+  const int seen = blits.load();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (blits.load() <= seen && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
   stop = true;
   mover.join();
-  windows.Pump();
+  // That blit is handed to the main thread through the presenter: a later pump shows it.
+  while (windows.Session().FrameCount() <= 300 && std::chrono::steady_clock::now() < deadline) {
+    windows.Pump();
+    std::this_thread::yield();
+  }
   EXPECT_GT(windows.Session().FrameCount(), 300);
 }
 
