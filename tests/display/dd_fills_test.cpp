@@ -316,6 +316,8 @@ TEST(DDFills, SmoothLinesMixTheDocumentedCoverages) {
                     {1, 3, 192}, {1, 4, 63}}},
       // Along the bottom row the second pixels would fall below the image.
       {0, 4, 4, 4, {{0, 4, 255}, {1, 4, 255}, {2, 4, 255}, {3, 4, 255}, {4, 4, 255}}},
+      // Down the last column the second pixels would fall past the right edge.
+      {5, 0, 5, 4, {{5, 0, 255}, {5, 1, 255}, {5, 2, 255}, {5, 3, 255}, {5, 4, 255}}},
   };
   for (const Format& f : kFormats) {
     for (const Color& colour : {Color(0xE0, 0x40, 0x90, 255), Color(0x20, 0xF0, 0x60, 90)}) {
@@ -328,9 +330,8 @@ TEST(DDFills, SmoothLinesMixTheDocumentedCoverages) {
           std::uint32_t& p = expected[static_cast<std::size_t>(m.y * kW + m.x)];
           p = RefMix(f, colour, p, m.w);
         }
-        if (c.y1 == c.y2) {
-          // Straight into the blitter (the caller makes a level line a fill): along the
-          // bottom row the second pixels would fall below the image.
+        if (c.y1 == c.y2 || c.x1 == c.x2) {
+          // Straight into the blitter (the caller makes level and upright lines fills).
           s.image->SoftDrawLineSmooth(c.x1, c.y1, c.x2, c.y2, colour);
           EXPECT_EQ(s.Raw(), expected);
           continue;

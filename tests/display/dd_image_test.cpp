@@ -258,6 +258,46 @@ TEST(DDImageSurface, AnUnreadableSurfaceKeepsThePicture) {
   EXPECT_EQ(back[1], 0xFF405060u);
 }
 
+// A surface-only image whose lock fails: drawn tinted it gives nothing to draw, and clearing
+// it cannot go through; neither crashes nor loses its picture once the lock works again.
+TEST(DDImageSurface, AnUnreadableSurfaceIsNeitherDrawnFromNorClearedBlindly) {
+  SurfaceDisplay d(16, 0xF800, 0x07E0, 0x001F);
+  ASSERT_TRUE(d.Open());
+  const std::uint32_t pixels[4] = {0xFFFFFFFF, 0x00000000, 0xFF000000, 0xFFFFFFFF};
+  Wexo::DDImage image(d.display.get());
+  image.SetPixels(pixels, 2, 2);
+  ASSERT_TRUE(image.BuildSurface());
+  image.FreeMemoryBits();
+  ASSERT_EQ(image.mBits, nullptr);
+  // A canvas of another size, so only the sprite's surface refuses its lock.
+  Wexo::DDImage canvas(d.display.get());
+  const std::vector<std::uint32_t> black(5 * 3, 0xFF000000u);
+  canvas.SetPixels(black.data(), 5, 3);
+  ASSERT_TRUE(canvas.BuildSurface());
+  canvas.FreeMemoryBits();
+  {
+    wt::FailDirectDrawCall lockFails(wt::DDCall::Lock, w32::DDERR_SURFACELOST,
+                                     wt::FailDirectDrawCall::kEvery,
+                                     wt::SurfaceMatch::ImageSurface(2, 2));
+    for (int mode : {0, 1}) {
+      canvas.Paint(&image, 1, 1, Wexo::Rect(0, 0, 2, 2), Wexo::Color(128, 128, 128, 200), mode);
+      canvas.SoftPaintFlipped(&image, 1, 1, Wexo::Rect(0, 0, 2, 2), Wexo::Color(9, 9, 9, 99));
+    }
+    image.ClearRect(Wexo::Rect(0, 0, 2, 2));
+    EXPECT_NE(image.mSurface, nullptr);
+    EXPECT_EQ(image.mLockCount, 0);
+    EXPECT_EQ(canvas.mLockCount, 0);
+    EXPECT_GT(lockFails.Failures(), 0);
+  }
+  const std::uint32_t* canvasBack = canvas.GetPixels();
+  ASSERT_NE(canvasBack, nullptr);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(canvasBack[i], 0xFF000000u) << i;
+  const std::uint32_t* back = image.GetPixels();
+  ASSERT_NE(back, nullptr);
+  const std::uint32_t expected[4] = {0xFFF8FCF8, 0, 0xFF000000, 0xFFF8FCF8};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(back[i], expected[i]) << i;
+}
+
 TEST(DDImageSurface, LocksNestAndTheScreenImageIsNeverLocked) {
   SurfaceDisplay d(32, 0x00FF0000, 0x0000FF00, 0x000000FF);
   ASSERT_TRUE(d.Open());

@@ -287,6 +287,18 @@ TEST(DisplaySetUp, TheLogLinesOfAWindowedSetUp) {
             "Draw buffer is        640 x  480 [ 4: 3]\n");
 }
 
+TEST(DisplaySetUp, TheLogLinesOfAFullScreenSetUp) {
+  OnDesktop t(k32, 800, 600);
+  t.s.host.SetDesktop(w32::RECT{0, 0, 1680, 1050}, w32::RECT{0, 0, 1680, 1050});
+  wt::CaptureDebugOutput log;
+  ASSERT_EQ(t.Init(false), Wexo::RESULT_OK);
+  EXPECT_EQ(log.Text(),
+            "Application requests  800 x  600 [ 4: 3]\n"
+            "Desktop is           1680 x 1050 [ 8: 5]\n"
+            "Display is            800 x  600 [ 4: 3]\n"
+            "Draw buffer is        800 x  600 [ 4: 3]\n");
+}
+
 TEST(DisplaySetUp, AspectComparisons) {
   using F = Wexo::ReducedFraction;
   EXPECT_TRUE(Wexo::IsAspectNarrower(F(8, 5), F(4, 3)));

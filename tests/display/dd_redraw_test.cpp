@@ -281,6 +281,115 @@ TEST(DisplayCursor, MovingTheCursorOnTheScreenPutsTheBackgroundBack) {
   expectScreen(40, 30);
 }
 
+// In full screen the cursor is composed into the back buffer before a flip; a frame blitted
+// while a system dialog is shown carries none, and the draw surface never holds it.
+TEST(DisplayCursor, FullScreenFramesCarryTheCursorOnlyWhenFlipped) {
+  struct Case {
+    const char* name;
+    bool systemDialog;
+    std::vector<std::string> primaryCalls;
+    bool cursorShown;
+  };
+  const Case cases[] = {
+      {"page flip", false, {"Flip"}, true},
+      {"system dialog", true, {"Blt"}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SurfaceDisplay d(32, 0xFF0000, 0xFF00, 0xFF);
+    ASSERT_EQ(d.display->Init(d.window, false), Wexo::RESULT_OK);
+    Fill(d.display->GetBackBufferImage(), 0xFF808080);
+    Wexo::MemoryImage cursor(nullptr);
+    const std::vector<std::uint32_t> picture(16 * 16, 0xFFFF0000u);
+    cursor.SetPixels(picture.data(), 16, 16);
+    ASSERT_TRUE(d.display->SetCursorBitmap(&cursor));
+    d.display->SetCursorPos(100, 80);
+    d.app.systemDialog = k.systemDialog;
+    wt::DirectDrawCallLog log;
+    ASSERT_TRUE(d.display->Redraw());
+    std::vector<std::string> primaryCalls;
+    bool cursorAreaTouched = false;
+    for (const wt::DDCallRecord& r : log.Calls()) {
+      if (r.object == d.display->mPrimarySurface && (r.call == "Blt" || r.call == "Flip")) {
+        primaryCalls.push_back(r.call);
+      }
+      for (const void* area : {static_cast<const void*>(d.display->mOldCursorArea),
+                               static_cast<const void*>(d.display->mNewCursorArea)}) {
+        cursorAreaTouched = cursorAreaTouched || r.object == area || r.source == area;
+      }
+    }
+    EXPECT_EQ(primaryCalls, k.primaryCalls);
+    EXPECT_EQ(cursorAreaTouched, k.cursorShown);
+
+    const auto frames = d.host.Frames();
+    ASSERT_FALSE(frames.empty());
+    const auto& shown = frames.back();
+    ASSERT_EQ(shown.width, 320);
+    ASSERT_EQ(shown.height, 240);
+    auto at = [&](int x, int y) {
+      return shown.pixels[static_cast<std::size_t>(y * 320 + x)] & 0xFFFFFF;
+    };
+    const std::uint32_t cursorColour = k.cursorShown ? 0xFF0000u : 0x808080u;
+    EXPECT_EQ(at(92, 72), cursorColour);
+    EXPECT_EQ(at(107, 87), cursorColour);
+    EXPECT_EQ(at(91, 72), 0x808080u);
+    EXPECT_EQ(at(108, 87), 0x808080u);
+
+    w32::DDSURFACEDESC desc{};
+    desc.dwSize = w32::DDSURFACEDESC_SIZE;
+    ASSERT_EQ(d.display->mDrawSurface->Lock(nullptr, &desc, w32::DDLOCK_WAIT, nullptr),
+              w32::DD_OK);
+    int red = 0;
+    for (int y = 0; y < 240; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(
+          static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch);
+      for (int x = 0; x < 320; ++x) red += (row[x] & 0xFFFFFF) == 0xFF0000u ? 1 : 0;
+    }
+    d.display->mDrawSurface->Unlock(nullptr);
+    EXPECT_EQ(red, 0);
+    d.display->SetCursorBitmap(nullptr);
+  }
+}
+
+// Full screen widened to a wide desktop: whatever area is asked for, the whole draw buffer is
+// stretched into the presentation rectangle between black bars.
+TEST(DisplayRedraw, AnAspectCorrectedFrameIsStretchedWholeBetweenBlackBars) {
+  SurfaceDisplay d(32, 0xFF0000, 0xFF00, 0xFF);
+  d.app.width = 800;
+  d.app.height = 600;
+  d.app.stored3D = true;
+  d.host.SetDesktop(w32::RECT{0, 0, 1680, 1050}, w32::RECT{0, 0, 1680, 1050});
+  d.display->mIs3D = true;
+  ASSERT_EQ(d.display->Init(d.window, false), Wexo::RESULT_OK) << d.display->mErrorString;
+  ASSERT_TRUE(d.display->mAspectCorrected);
+  ASSERT_EQ(d.display->mPresentationRect, Wexo::Rect(140, 0, 1400, 1050));
+  // The left half of the draw buffer red, the right half blue.
+  w32::DDSURFACEDESC desc{};
+  desc.dwSize = w32::DDSURFACEDESC_SIZE;
+  ASSERT_EQ(d.display->mDrawSurface->Lock(nullptr, &desc, w32::DDLOCK_WAIT, nullptr), w32::DD_OK);
+  for (int y = 0; y < 600; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(desc.lpSurface) +
+                                                 y * desc.lPitch);
+    for (int x = 0; x < 800; ++x) row[x] = x < 400 ? 0xFF0000u : 0x0000FFu;
+  }
+  d.display->mDrawSurface->Unlock(nullptr);
+
+  const Wexo::Rect area(0, 0, 10, 10);
+  ASSERT_TRUE(d.display->Redraw(&area)) << d.display->mErrorString;
+  const auto frames = d.host.Frames();
+  ASSERT_FALSE(frames.empty());
+  const auto& shown = frames.back();
+  ASSERT_EQ(shown.width, 1680);
+  ASSERT_EQ(shown.height, 1050);
+  for (int y : {0, 525, 1049}) {
+    SCOPED_TRACE(y);
+    const std::uint32_t* row = &shown.pixels[static_cast<std::size_t>(y) * 1680];
+    for (int x : {0, 139, 1540, 1679}) EXPECT_EQ(row[x] & 0xFFFFFF, 0u) << x;
+    for (int x : {140, 145, 700, 835}) EXPECT_EQ(row[x] & 0xFFFFFF, 0xFF0000u) << x;
+    for (int x : {845, 1200, 1535, 1539}) EXPECT_EQ(row[x] & 0xFFFFFF, 0x0000FFu) << x;
+  }
+}
+
 TEST(DisplayRedraw, TheSdlHostUnderItsDummyDriverPresentsFramesAndTheCursor) {
   w32::testing::NullHostSession session;  // the null host again afterwards
   setenv("SDL_VIDEODRIVER", "dummy", 1);
