@@ -273,19 +273,33 @@ TEST(D3DRendererScene, NoSceneWhileMinimizedOrRefusedTheTarget) {
   }
   {
     SCOPED_TRACE("refused render target");
+    auto image = d3d_rig::MakeImage(rig, 8, 8, [](int, int) { return 0xFFFFFFFFu; });
     D3D::CallLog log;
     {
       D3D::RefuseRenderTarget refuse;
       EXPECT_FALSE(r.BeginScene());
       EXPECT_TRUE(Wexo::gD3DRenderTargetFailed);
       EXPECT_FALSE(r.mSceneBegun);
+      // The drawing operations open their scene the same way and so draw nothing either.
+      r.Paint(image.get(), 0, 0, Wexo::Rect(0, 0, 8, 8), Wexo::Color::White, 0);
+      r.FillRect(Wexo::Rect(0, 0, 8, 8), Wexo::Color::White, 0);
+      r.DrawLine(Wexo::Color::White, 0, 0, 0, 7, 0);
+      EXPECT_TRUE(Wexo::gD3DRenderTargetFailed);
+      EXPECT_FALSE(r.mSceneBegun);
       EXPECT_TRUE(log.Calls("BeginScene").empty());
       EXPECT_TRUE(log.Calls("SetRenderState").empty());
+      EXPECT_TRUE(log.Calls("DrawPrimitive").empty());
     }
+    EXPECT_EQ(rig.Pixel(0, 0), 0u);
+    EXPECT_EQ(rig.Pixel(7, 7), 0u);
     // Not a recorded failure: the frame may still be shown.
     EXPECT_EQ(Wexo::gD3DLastError, "");
-    EXPECT_TRUE(r.BeginScene());
+    // The next drawing operation sets the target again, and draws.
+    r.FillRect(Wexo::Rect(0, 0, 8, 8), Wexo::Color::White, 0);
     EXPECT_FALSE(Wexo::gD3DRenderTargetFailed);
+    EXPECT_TRUE(r.mSceneBegun);
+    EXPECT_EQ(log.Calls("DrawPrimitive").size(), 1u);
+    EXPECT_EQ(rig.Pixel(7, 7), 0xFFFFFFu);
   }
 }
 

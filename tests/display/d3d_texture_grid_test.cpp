@@ -195,6 +195,15 @@ TEST(D3DTextureGrid, AFailedPaletteTurnsPaletteTexturesOffForTheRun) {
   EXPECT_EQ(Wexo::gSupportedTextureFormats & Wexo::TEXFMT_PALETTE8, 0);
   EXPECT_EQ(Wexo::gD3DLastError, "") << "not a recorded failure";
   EXPECT_EQ(wt::LiveDirectDrawPalettes(), 0);
+  // The image still draws, from its true-colour textures: blue, and red at alpha 128 over
+  // black.
+  rig.renderer().Paint(image.get(), 0, 0, Wexo::Rect(0, 0, 16, 8), Wexo::Color::White, 0);
+  EXPECT_EQ(rig.Pixel(0, 0), 0x0000FFu);
+  EXPECT_EQ(rig.Pixel(7, 7), 0x0000FFu);
+  EXPECT_EQ(rig.Pixel(8, 0), 0x800000u);
+  EXPECT_EQ(rig.Pixel(15, 7), 0x800000u);
+  EXPECT_EQ(rig.Pixel(16, 0), 0u);
+  EXPECT_EQ(Wexo::gD3DLastError, "");
 }
 
 // The texels of the image's only piece, as A8R8G8B8 words.
@@ -388,14 +397,18 @@ TEST(D3DTextureGrid, CleanupLeavesNoTextureBehind) {
   Wexo::D3DInterface& r = rig.renderer();
   ASSERT_TRUE(r.PrepareImage(a.get()));
   ASSERT_TRUE(r.PrepareImage(b.get()));
-  EXPECT_GT(wt::LiveDirectDrawSurfaces(), surfaces);
+  const int bPieces = static_cast<int>(b->mTextureGrid->mPieces.size());
+  EXPECT_EQ(wt::LiveDirectDrawSurfaces(),
+            surfaces + static_cast<int>(a->mTextureGrid->mPieces.size()) + bPieces);
   EXPECT_EQ(r.mTexturedImages.size(), 2u);
   r.ReleaseImageTextures(a.get());
   EXPECT_EQ(a->mTextureGrid, nullptr);
   EXPECT_EQ(r.mTexturedImages.size(), 1u);
+  EXPECT_EQ(wt::LiveDirectDrawSurfaces(), surfaces + bPieces);
   r.Cleanup();
   EXPECT_EQ(b->mTextureGrid, nullptr);
   EXPECT_TRUE(r.mTexturedImages.empty());
+  EXPECT_EQ(wt::LiveDirectDrawSurfaces(), surfaces) << "every texture released";
   EXPECT_EQ(wt::LiveDirectDrawPalettes(), palettes);
   EXPECT_EQ(D3D::LiveDevices(), 0);
   EXPECT_EQ(D3D::LiveDirect3D(), 0);

@@ -221,7 +221,7 @@ TEST(D3dRaster, AlignedQuadReproducesTexelsUnderBothFilters) {
   for (auto& v : t.texels) v = rng() | 0xFF000000u;
   Texture view = t.View();
   for (DWORD filter : {DWORD{D3DTFG_POINT}, DWORD{D3DTFG_LINEAR}}) {
-    for (TargetFormat f : {TargetFormat::X8R8G8B8, TargetFormat::R5G6B5}) {
+    for (TargetFormat f : {TargetFormat::X8R8G8B8, TargetFormat::R5G6B5, TargetFormat::X1R5G5B5}) {
       Canvas c(80, 80, f);
       PipelineState s = Plain(c);
       s.stages[0].texture = &view;
@@ -229,6 +229,12 @@ TEST(D3dRaster, AlignedQuadReproducesTexelsUnderBothFilters) {
       s.stages[0].minFilter = filter;
       s.stages[0].addressU = s.stages[0].addressV = D3DTADDRESS_CLAMP;
       Quad(c, s, 9.5f, 4.5f, 73.5f, 68.5f);
+      // The quad takes the texel-aligned fast path; the general loops must agree with it.
+      Canvas general(80, 80, f);
+      UseGeneralSpansOnly(true);
+      Quad(general, s, 9.5f, 4.5f, 73.5f, 68.5f);
+      UseGeneralSpansOnly(false);
+      ASSERT_EQ(c.bytes, general.bytes);
       Canvas ref(64, 64, f);
       for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
