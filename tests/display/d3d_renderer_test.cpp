@@ -191,6 +191,21 @@ TEST(D3DRendererSetUp, TheViewportIsTheClientAreaAndTheTargetStartsBlack) {
   EXPECT_EQ(v.dvMaxZ, 1.0f);
   EXPECT_EQ(rig.renderer().mWidth, 200);
   EXPECT_EQ(rig.Pixel(199, 99), 0u);
+
+  // A client area smaller than the draw buffer: the viewport follows the window, so drawing
+  // stops at the client area's edge while the buffer keeps its size.
+  ASSERT_TRUE(w32::MoveWindow(rig.window, 0, 0, 150, 90, w32::FALSE));
+  Wexo::D3DInterface& r = rig.renderer();
+  r.Cleanup();
+  ASSERT_TRUE(r.InitFromDisplay());
+  EXPECT_EQ(r.mViewport.dwWidth, 150u);
+  EXPECT_EQ(r.mViewport.dwHeight, 90u);
+  EXPECT_EQ(r.mWidth, 200);
+  EXPECT_EQ(r.mHeight, 100);
+  r.FillRect(Wexo::Rect(0, 0, 200, 100), Wexo::Color::White, 0);
+  EXPECT_EQ(rig.Pixel(149, 89), 0xFFFFFFu);
+  EXPECT_EQ(rig.Pixel(150, 0), 0u);
+  EXPECT_EQ(rig.Pixel(0, 90), 0u);
 }
 
 using StatePairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
