@@ -277,20 +277,23 @@ TEST(DDScaledTest, OtherStretchesOfSurfaceSourcesDrawInSoftware) {
     int mode;
     bool fast;
     bool mirrored;
+    bool partialAlpha;  // a source no surface can hold
   };
   const Case cases[] = {
-      {"tinted", Color(255, 255, 255, 200), 0, true, false},
-      {"additive", Color::White, 1, true, false},
-      {"filtered", Color::White, 0, false, false},
-      {"mirrored", Color::White, 0, true, true},
+      {"tinted", Color(255, 255, 255, 200), 0, true, false, false},
+      {"additive", Color::White, 1, true, false, false},
+      {"filtered", Color::White, 0, false, false, false},
+      {"mirrored", Color::White, 0, true, true, false},
+      {"translucent source", Color::White, 0, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Target t(k565, kW, kH);
     DDImage source(t.display.display.get());
-    const auto pixels = Distinct(16);
+    auto pixels = Distinct(16);
+    if (c.partialAlpha) pixels[6] = 0x80402010u;
     source.SetPixels(pixels.data(), 4, 4);
-    ASSERT_NE(source.GetSurface(), nullptr);
+    EXPECT_EQ(source.GetSurface() == nullptr, c.partialAlpha);
     wt::DirectDrawCallLog log;
     if (c.mirrored) {
       t.image->PaintScaledFlipped(&source, Rect(1, 1, 8, 8), Rect(0, 0, 4, 4), kAll, c.color,
@@ -359,12 +362,14 @@ TEST(DDScaledTest, FilteredStretchIsFilteringThenAPlainPaint) {
 
 TEST(DDScaledTest, DestinationsWithAlphaOr3DStretchTheirMemoryPixels) {
   const auto src = Distinct(30);
-  for (int kind = 0; kind < 2; ++kind) {
-    SCOPED_TRACE(kind == 0 ? "partial alpha" : "3D on");
+  const char* const kinds[] = {"partial alpha", "3D on", "clear pixels"};
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kinds[kind]);
     Target t(k32, kW, kH);
     std::vector<std::uint32_t> pixels(kW * kH, 0xFF336699u);
     if (kind == 0) pixels[3] = 0x80336699u;
-    t.MakeImage(pixels, kind == 1);
+    if (kind == 2) pixels[3] = pixels[40] = 0x00336699u;
+    t.MakeImage(pixels, kind != 0);
     if (kind == 1) t.display.display->mIs3D = true;
     MemoryImage twin;
     twin.SetPixels(pixels.data(), kW, kH);
@@ -557,6 +562,35 @@ TEST(DDScaledTest, RandomStretchesStayInsideTheClipAndTheSourceRectangle) {
     }
     EXPECT_GT(drawn, 20);
     EXPECT_TRUE(t.GuardsIntact());
+  }
+}
+
+TEST(DDScaledTest, OtherDepthsAreLockedAndLeftAlone) {
+  const auto src = Distinct(16);
+  for (int bits : {24, 8}) {
+    for (bool mirrored : {false, true}) {
+      SCOPED_TRACE(std::to_string(bits) + (mirrored ? " mirrored" : ""));
+      Target t(k32, 8, 6);
+      w32::IDirectDrawSurface* surface =
+          display_test::MakeSurfaceOfDepth(*t.display.display, bits, 8, 6);
+      ASSERT_NE(surface, nullptr);
+      DDImage image(t.display.display.get());
+      ASSERT_EQ(image.SetSurface(surface), w32::DD_OK);
+      surface->Release();
+      const auto was = display_test::SurfaceBytes(image.mSurface);
+      auto source = MakeMemoryImage(4, 4, src);
+      wt::DirectDrawCallLog log;
+      if (mirrored) {
+        image.PaintScaledFlipped(source.get(), Rect(1, 1, 6, 4), Rect(0, 0, 4, 4), kAll,
+                                 Color::White, 0, true);
+      } else {
+        image.PaintScaled(source.get(), Rect(1, 1, 6, 4), Rect(0, 0, 4, 4), kAll,
+                          Color(200, 100, 50, 255), 1, true);
+      }
+      EXPECT_EQ(log.Names(image.mSurface), (std::vector<std::string>{"Lock", "Unlock"}));
+      EXPECT_EQ(image.mLockCount, 0);
+      EXPECT_EQ(display_test::SurfaceBytes(image.mSurface), was);
+    }
   }
 }
 
