@@ -11,6 +11,8 @@
 
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
+#include "graphics/Graphics.h"
+#include "graphics/SysFont.h"
 #include "tests/support/display/DisplayFixture.h"
 
 namespace {
@@ -81,16 +83,20 @@ TEST(DDImageSurface, PartlyTransparentImagesStayInMemory) {
   SurfaceDisplay d(16, 0xF800, 0x07E0, 0x001F);
   ASSERT_TRUE(d.Open());
   for (std::uint32_t alpha : {1u, 128u, 254u}) {
-    Wexo::DDImage image(d.display.get());
-    const std::uint32_t pixels[2] = {0xFFFFFFFF, alpha << 24 | 0x123456};
-    image.SetPixels(pixels, 2, 1);
-    const int before = wt::LiveDirectDrawSurfaces();
-    EXPECT_FALSE(image.BuildSurface()) << alpha;
-    EXPECT_FALSE(image.mWantDDSurface);
-    EXPECT_EQ(image.GetSurface(), nullptr);
-    EXPECT_FALSE(image.LockSurface());
-    EXPECT_EQ(wt::LiveDirectDrawSurfaces(), before);
-    EXPECT_EQ(image.GetPixels()[1], alpha << 24 | 0x123456);
+    for (bool wanted : {false, true}) {
+      SCOPED_TRACE(std::to_string(alpha) + (wanted ? " wanted" : ""));
+      Wexo::DDImage image(d.display.get());
+      const std::uint32_t pixels[2] = {0xFFFFFFFF, alpha << 24 | 0x123456};
+      image.SetPixels(pixels, 2, 1);
+      image.mWantDDSurface = wanted;
+      const int before = wt::LiveDirectDrawSurfaces();
+      EXPECT_FALSE(image.BuildSurface());
+      EXPECT_EQ(image.mWantDDSurface, wanted);
+      EXPECT_EQ(image.GetSurface(), nullptr);
+      EXPECT_FALSE(image.LockSurface());
+      EXPECT_EQ(wt::LiveDirectDrawSurfaces(), before);
+      EXPECT_EQ(image.GetPixels()[1], alpha << 24 | 0x123456);
+    }
   }
 }
 
@@ -396,6 +402,56 @@ TEST(DDImageSurface, TheOlderInterfaceMakesTheSameSurfaces) {
   image.FreeMemoryBits();
   EXPECT_EQ(image.GetPixels()[0], 0xFFF8FCF8u);
   EXPECT_EQ(image.GetPixels()[1], 0u);
+}
+
+// System-font text on the screen image with 3D off goes through the surface's DC, which
+// places it one row lower than the memory path does; the screen keeps its surface.
+TEST(DDImageSurface, SystemFontTextOnTheScreenGoesThroughTheSurfaceDC) {
+  SurfaceDisplay d(32, 0x00FF0000, 0x0000FF00, 0x000000FF);
+  ASSERT_EQ(d.display->Init(d.window, true), Wexo::RESULT_OK);
+  Wexo::DDImage* screen = d.display->GetBackBufferImage();
+  ASSERT_NE(screen, nullptr);
+  const int width = screen->GetWidth();
+  const int height = screen->GetHeight();
+  screen->FillRect(Wexo::Rect(0, 0, width, height), Wexo::Color::White, 0);
+  Wexo::SysFont font(&d.app, "Arial", 12, 0);
+  Wexo::Graphics g(screen);
+  font.DrawString(&g, 4, 20, "Hxg", Wexo::Color(0, 0, 0, 255), g.mClipRect);
+  EXPECT_EQ(screen->mSurface, d.display->mDrawSurface);
+  EXPECT_EQ(screen->mLockCount, 0);
+
+  // The first row with ink, read straight from the draw surface.
+  int surfaceRow = -1;
+  w32::DDSURFACEDESC desc{};
+  desc.dwSize = w32::DDSURFACEDESC_SIZE;
+  ASSERT_EQ(d.display->mDrawSurface->Lock(nullptr, &desc, w32::DDLOCK_WAIT, nullptr), w32::DD_OK);
+  // An opaque white fill of a 32-bit surface stores 254s.
+  const std::uint32_t background = *static_cast<const std::uint32_t*>(desc.lpSurface) & 0xFFFFFF;
+  EXPECT_EQ(background, 0xFEFEFEu);
+  for (int y = 0; y < height && surfaceRow < 0; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch);
+    for (int x = 0; x < width; ++x) {
+      if ((row[x] & 0xFFFFFF) != background) {
+        surfaceRow = y;
+        break;
+      }
+    }
+  }
+  d.display->mDrawSurface->Unlock(nullptr);
+
+  Wexo::MemoryImage memory(&d.app);
+  const std::vector<std::uint32_t> white(static_cast<std::size_t>(width) * height, 0xFFFFFFFF);
+  memory.SetPixels(white.data(), width, height);
+  Wexo::Graphics mg(&memory);
+  font.DrawString(&mg, 4, 20, "Hxg", Wexo::Color(0, 0, 0, 255), mg.mClipRect);
+  int memoryRow = -1;
+  const std::uint32_t* pixels = memory.GetPixels();
+  for (int i = 0; i < width * height && memoryRow < 0; ++i) {
+    if (pixels[i] != 0xFFFFFFFF) memoryRow = i / width;
+  }
+  ASSERT_GE(memoryRow, 0);
+  EXPECT_EQ(surfaceRow, memoryRow + 1);
 }
 
 TEST(DDImageSurface, TextDrawsThroughTheSurfaceDC) {
