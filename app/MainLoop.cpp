@@ -135,11 +135,13 @@ bool WexoAppBase::RunTimingStep(bool allowSleep) {
         return true;
       }
     }
-    if (mutedForJump) {
-      mutedForJump = false;
-      if (soundManager != nullptr) soundManager->StopAll();
-      Unmute(true);
-    }
+  }
+  // Checked outside the jump as well: a jump whose last update also drew its frame returned
+  // above, and the sound comes back on the step after.
+  if (mutedForJump && !(playingDemo && (updateCount < jumpTargetUpdate || fastForward))) {
+    mutedForJump = false;
+    if (soundManager != nullptr) soundManager->StopAll();
+    Unmute(true);
   }
 
   if (paused || !(speed > 0)) {

@@ -335,6 +335,37 @@ TEST_F(DemoFiles, HostileFilesAreRefusedWithTheirText) {
   EXPECT_EQ(error, "Demo file not found: " + path);
 }
 
+TEST_F(DemoFiles, FilesAboveTheSizeLimitAreInvalid) {
+  // One data block fills the file up to its size; only the size can refuse it.
+  auto fileOf = [](std::uint32_t blockBytes) {
+    DemoFileLayout layout;
+    layout.productVersion = "1.0";
+    layout.stream = DemoStreamBuilder().Header(0, false, 9).Header(0, false, 18).U32(blockBytes).Take();
+    return wexo_test::BuildDemoFileBytes(layout);
+  };
+  // The records before the block take 52 bits: the block starts 7 bytes into the stream, and
+  // the 4 bits left after it are padding.
+  const std::size_t headerBytes = fileOf(0).size() - 7;
+  for (const std::int64_t size : {DemoRecorder::kMaxFileSize, DemoRecorder::kMaxFileSize + 1}) {
+    SCOPED_TRACE(size);
+    const bool fits = size <= DemoRecorder::kMaxFileSize;
+    const std::vector<std::uint8_t> head =
+        fileOf(static_cast<std::uint32_t>(size - static_cast<std::int64_t>(headerBytes) - 7));
+    const std::string path = sandbox.scratch.path() + "/large.dmo";
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    }
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));
+    DemoApp player;
+    player.app->playingDemo = true;
+    std::string error;
+    EXPECT_EQ(player.recorder->ReadDemoFile(path, error), fits);
+    EXPECT_EQ(error, fits ? "" : "Invalid demo file.");
+    std::filesystem::remove(path);
+  }
+}
+
 TEST_F(DemoFiles, ReplaysNeverReadPastTheStreamAndThePaddingPlaysNothing) {
   // A registry value larger than the caller's buffer is stepped over; the next record still
   // replays.
@@ -493,6 +524,98 @@ TEST_F(DemoFiles, AJumpToTheEndDrawsAboutOnceASecondAndStillHearsAClose) {
   EXPECT_TRUE(app.shutDown);
   EXPECT_TRUE(app.closedByUser);
   EXPECT_LT(app.updateCount, 3000);
+  app.loaderFinished = true;
+}
+
+
+TEST_F(DemoFiles, AJumpPlaysEveryRecordDueOnTheWayMutedOnceAndDrawsAboutEachSecond) {
+  DemoApp player;
+  auto& app = *player.app;
+  wexo_test::AttachMainWindow(app);
+  app.loopRunning = true;
+  app.loadCompleted = true;
+  app.sfxVolume = 0.5;
+  // A key-down every 250 updates up to the total: each one waits for the pump that feeds it.
+  DemoStreamBuilder stream;
+  stream.Header(0, false, 9);
+  std::vector<std::string> keys;
+  for (int at = 250; at <= 3000; at += 250) {
+    for (int gap = 250; gap > 15; gap -= 15) stream.Header(15, false, 31);
+    stream.Header(250 % 15, false, 3).Bits(static_cast<std::uint32_t>('A' + at / 250), 8);
+    keys.push_back("KeyDown " + std::to_string('A' + at / 250));
+  }
+  DemoFileLayout layout;
+  layout.productVersion = "1.0";
+  layout.totalUpdates = 3000;
+  layout.stream = stream.Take();
+  ASSERT_EQ(Load(player, wexo_test::BuildDemoFileBytes(layout)), "");
+  app.widgets().onUpdate = [this] { sandbox.clock.Advance(10); };
+  player.recorder->PlaybackChar('0');
+
+  for (int steps = 0; steps < 20000 && app.updateCount < 3000; ++steps) {
+    bool updated = false;
+    app.AppStep(updated);
+  }
+  ASSERT_EQ(app.updateCount, 3000);
+  // One frame for about every 1000 ms of clock, 100 updates of 10 ms.
+  ASSERT_GE(app.framesAfter.size(), 25u);
+  for (std::size_t i = 1; i < app.framesAfter.size(); ++i) {
+    EXPECT_NEAR(app.framesAfter[i] - app.framesAfter[i - 1], 100, 2) << i;
+  }
+  // Leaving the jump unmutes and stops what was still sounding.
+  for (int steps = 0; steps < 10 && app.mutedForJump; ++steps) {
+    bool updated = false;
+    app.AppStep(updated);
+  }
+  EXPECT_FALSE(app.mutedForJump);
+  EXPECT_EQ(app.sound().masterVolumes, (std::vector<double>{0.0, 0.5}));
+  EXPECT_EQ(app.sound().stopAlls, 1);
+  std::vector<std::string> played;
+  for (const std::string& call : app.widgets().calls) {
+    if (call.rfind("KeyDown", 0) == 0) played.push_back(call);
+  }
+  EXPECT_EQ(played, keys);
+  app.loaderFinished = true;
+}
+
+TEST_F(DemoFiles, WhilePausedEachStepKeyRunsOneUpdateAndOneFrame) {
+  DemoApp player;
+  auto& app = *player.app;
+  wexo_test::AttachMainWindow(app);
+  app.loopRunning = true;
+  app.loadCompleted = true;
+  DemoFileLayout layout;
+  layout.productVersion = "1.0";
+  layout.totalUpdates = 3000;
+  layout.stream = DemoStreamBuilder().Header(0, false, 9).Take();
+  ASSERT_EQ(Load(player, wexo_test::BuildDemoFileBytes(layout)), "");
+  app.widgets().onUpdate = [this] { sandbox.clock.Advance(10); };
+  auto run = [&](int steps) {
+    const int updates = app.updateCount;
+    const std::size_t frames = app.framesAfter.size();
+    for (int i = 0; i < steps; ++i) {
+      sandbox.clock.Advance(5);
+      bool updated = false;
+      app.AppStep(updated);
+    }
+    return std::make_pair(app.updateCount - updates, static_cast<int>(app.framesAfter.size() - frames));
+  };
+  EXPECT_GT(run(50).first, 5);
+  player.recorder->PlaybackChar('P');
+  EXPECT_EQ(run(100), std::make_pair(0, 0));
+  for (int press = 0; press < 3; ++press) {
+    player.recorder->PlaybackChar('N');
+    EXPECT_EQ(run(100), std::make_pair(1, 1)) << press;
+  }
+  EXPECT_EQ(app.sound().stopAlls, 0) << "a single step is no muted jump";
+  player.recorder->PlaybackChar('P');
+  EXPECT_GT(run(50).first, 5);
+
+  // 'M' runs free until the stream's total, drawing once a second of clock.
+  player.recorder->PlaybackChar('M');
+  const int before = app.updateCount;
+  run(20);
+  EXPECT_GT(app.updateCount - before, 500);
   app.loaderFinished = true;
 }
 
