@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/DemoRecorder.h"
@@ -121,12 +122,14 @@ TEST_F(DemoRuns, NumberedRecordingsStayInTheDataFolderAndPlaybackFindsThem) {
   ASSERT_GE(head.size(), 4u);
   EXPECT_EQ(std::string(head.begin(), head.begin() + 4), "\x78\xEF\xBE\x42");
 
-  {
-    // The newest recording plays.
-    auto player = NewRun("-playnum=1");
+  // The newest recording plays first, then each one before it.
+  for (const auto& [option, name] : std::vector<std::pair<std::string, std::string>>{
+           {"-playnum=1", "wexoapp5.dmo"}, {"-playnum=2", "wexoapp4.dmo"}}) {
+    SCOPED_TRACE(option);
+    auto player = NewRun(option);
     player->Init();
     EXPECT_TRUE(player->playingDemo);
-    EXPECT_EQ(Slashed(player->demoFileName), data + "wexoapp5.dmo");
+    EXPECT_EQ(Slashed(player->demoFileName), data + name);
     EXPECT_TRUE(sandbox.host.Boxes().empty());
     EndRun(player);
   }

@@ -6,13 +6,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/ToolkitWidgetManager.h"
+#include "platform/testing/faults.h"
+#include "platform/w32/crt_kernel.h"
 #include "platform/w32/files.h"
+#include "platform/w32/kernel.h"
 #include "platform/w32/user.h"
 #include "tests/support/app/AppTestKit.h"
 
@@ -44,6 +48,32 @@ TEST_F(SystemDialogs, EndingASystemDialogResynchronisesAndReleasesInput) {
   EXPECT_EQ(w32::GetCapture(), nullptr);
 }
 
+// Only a full-screen display has to give the screen up to a box; in a window the input goes on
+// being queued as usual.
+TEST_F(SystemDialogs, OnlyAFullScreenDisplayMarksASystemDialog) {
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    bool windowed;
+  };
+  int key = 0;
+  for (const Case& c : {Case{"windowed", 640, 480, true}, Case{"full screen", 1024, 768, false}}) {
+    SCOPED_TRACE(c.name);
+    TestApp app;
+    app.commandLineGiven = true;
+    app.registryKey = "WexoBoxes" + std::to_string(++key);
+    app.width = c.width;
+    app.height = c.height;
+    app.Init();
+    ASSERT_EQ(app.windowedActual, c.windowed);
+    app.BeginSystemDialog();
+    EXPECT_EQ(app.systemDialogShown, !c.windowed);
+    app.EndSystemDialog();
+    EXPECT_FALSE(app.systemDialogShown);
+  }
+}
+
 TEST_F(SystemDialogs, BoxesShowTheirTextAndAnswer) {
   TestApp app;
   sandbox.host.ScriptAnswers({w32::IDNO});
@@ -68,16 +98,19 @@ TEST_F(SystemDialogs, AScreenSaverRunLogsInsteadOfShowing) {
   TestApp app;
   app.screenSaverMode = true;
   app.ShowErrorPopupA("first");
-  EXPECT_EQ(app.ShowMessageBoxW(L"second", L"caption", w32::MB_YESNO), w32::IDOK);
+  // Text that looks like a format is written as it stands.
+  app.ShowErrorPopupW(L"100% %s %n %d");
+  EXPECT_EQ(app.ShowMessageBoxW(L"third", L"caption", w32::MB_YESNO), w32::IDOK);
   w32::SetCurrentDirectoryA(previous);
   EXPECT_TRUE(sandbox.host.Boxes().empty());
-  std::ifstream log(sandbox.scratch.path() + "/ScrError.txt");
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(log, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].rfind("first ", 0), 0u);
-  EXPECT_EQ(lines[1].rfind("second ", 0), 0u);
-  EXPECT_EQ(lines[0].size(), std::string("first hh:mm:ss ").size() + 5) << lines[0];
+
+  // Each line: the text, the time of day and the tick count, as the one clock gives them.
+  char clock[9];
+  w32::_strtime(clock);
+  const std::string stamp = std::string(" ") + clock + " " + std::to_string(w32::GetTickCount());
+  std::ifstream log(sandbox.scratch.path() + "/ScrError.txt", std::ios::binary);
+  const std::string contents((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_EQ(contents, "first" + stamp + "\n" + "100% %s %n %d" + stamp + "\n" + "third" + stamp + "\n");
 }
 
 TEST_F(SystemDialogs, LinksOpenOnceAndEndOnActivationOrFailure) {
@@ -103,9 +136,15 @@ TEST_F(SystemDialogs, TheProductVersionComesFromTheVersionLibrary) {
   TestApp app;
   EXPECT_EQ(app.versionText, WEXO_PRODUCT_VERSION);
   EXPECT_EQ(app.ReadFileVersion("/no/such/file"), "");
-  w32::testing::RemoveExport removed("version.dll", "VerQueryValueA");
-  TestApp without;
-  EXPECT_EQ(without.versionText, "");
+  {
+    w32::testing::RemoveExport removed("version.dll", "VerQueryValueA");
+    TestApp without;
+    EXPECT_EQ(without.versionText, "");
+  }
+  w32::testing::RemoveModule missing("version.dll");
+  TestApp withoutModule;
+  EXPECT_EQ(withoutModule.versionText, "");
+  EXPECT_EQ(withoutModule.ReadFileVersion("/no/such/file"), "");
 }
 
 TEST_F(SystemDialogs, DialogButtonsReachTheApplicationUnderTheirOwnIds) {
