@@ -75,6 +75,17 @@ class Dice {
   std::mt19937 rng_;
 };
 
+// A float argument from a hostile double: beyond the float range it becomes an infinity
+// rather than an undefined conversion.
+float RealFloat(Dice& dice) {
+  const double r = dice.Real();
+  if (std::isfinite(r) && std::fabs(r) > std::numeric_limits<float>::max()) {
+    const float inf = std::numeric_limits<float>::infinity();
+    return r > 0 ? inf : -inf;
+  }
+  return static_cast<float>(r);
+}
+
 // The padding after each row of a surface: set before a step, checked after it.
 bool VisitGuards(w32::IDirectDrawSurface* surface, int bytesPerPixel, bool write) {
   w32::DDSURFACEDESC desc{};
@@ -170,7 +181,7 @@ void RunSequence(const display_test::PixelFormat& f, Variant variant, unsigned s
   for (int step = 0; step < 600; ++step) {
     w32::IDirectDrawSurface* surface = dest->mLockCount == 0 ? dest->mSurface : nullptr;
     if (surface != nullptr) VisitGuards(surface, bytes, true);
-    const int op = dice.Int(0, 21);
+    const int op = dice.Int(0, 22);
     SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
     switch (op) {
       case 0:
@@ -362,6 +373,35 @@ void RunSequence(const display_test::PixelFormat& f, Variant variant, unsigned s
         sources[static_cast<std::size_t>(dice.Int(0, 2))]->OnPixelsChanged();
         if (dice.Chance(30)) surfaceSprite->FreeMemoryBits();
         break;
+      case 21: {
+        // Stretched, mirrored, turned and fractionally placed paints, half of them from a
+        // rectangle inside the source as the drawing context passes it.
+        Wexo::Image* s = source();
+        Rect from = dice.AnyRect();
+        if (s != nullptr && s->mWidth > 0 && s->mHeight > 0 && dice.Chance(50)) {
+          const int w = dice.Int(1, s->mWidth), h = dice.Int(1, s->mHeight);
+          from = Rect(dice.Int(0, s->mWidth - w), dice.Int(0, s->mHeight - h), w, h);
+        }
+        switch (dice.Int(0, 3)) {
+          case 0:
+            dest->PaintScaled(s, dice.AnyRect(), from, dice.AnyRect(), dice.AnyColour(),
+                              dice.Mode(), dice.Chance(50));
+            break;
+          case 1:
+            dest->PaintScaledFlipped(s, dice.AnyRect(), from, dice.AnyRect(), dice.AnyColour(),
+                                     dice.Mode(), dice.Chance(50));
+            break;
+          case 2:
+            dest->PaintRotated(s, RealFloat(dice), RealFloat(dice), from, dice.AnyRect(),
+                               dice.AnyColour(), dice.Mode(), dice.Real(), RealFloat(dice),
+                               RealFloat(dice));
+            break;
+          default:
+            dest->PaintSubpixel(s, RealFloat(dice), RealFloat(dice), from, dice.AnyRect(),
+                                dice.AnyColour(), dice.Mode());
+        }
+        break;
+      }
       default:
         dest->DrawRect(dice.AnyRect(), dice.AnyColour(), dice.Mode());
         dest->FillSpans(nullptr, 0, dice.AnyColour(), dice.Mode());
