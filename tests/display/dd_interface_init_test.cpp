@@ -224,9 +224,23 @@ TEST(DisplaySetUp, FullScreenWith3DIsWidenedToTheDesktopAspect) {
     t.s.app.stored3D = true;
     t.display().mIs3D = c.is3D;
     wt::CaptureDebugOutput log;
+    wt::DirectDrawCallLog calls;
     const int result = t.Init(false);
     EXPECT_EQ(result, Wexo::RESULT_OK);
     Wexo::DDInterface& d = t.display();
+    // The black bars: both flip buffers are cleared through a write-only lock, and only when
+    // the picture is widened.
+    for (const void* buffer : {static_cast<const void*>(d.mPrimarySurface),
+                               static_cast<const void*>(d.mBackBufferSurface)}) {
+      int clears = 0;
+      for (const wt::DDCallRecord& r : calls.Calls()) {
+        if (r.object == buffer && r.call == "Lock" &&
+            r.flags == (w32::DDLOCK_WAIT | w32::DDLOCK_WRITEONLY) && r.result == w32::DD_OK) {
+          ++clears;
+        }
+      }
+      EXPECT_EQ(clears, d.mAspectCorrected ? 1 : 0);
+    }
     EXPECT_EQ(d.mPresentationRect, c.presentation);
     EXPECT_NE(log.Text().find(c.displayLine), std::string::npos) << log.Text();
     EXPECT_EQ(d.mD3DInterface->mD3DDevice != nullptr, c.is3D);
