@@ -131,7 +131,7 @@ int ShowDemoJumpDialog(WexoAppBase& app, DemoRecorder& recorder) {
   return result;
 }
 
-int ShowDemoMarkerList(WexoAppBase& app, DemoRecorder& recorder) {
+std::vector<plat::DevListEntry> DemoMarkerEntries(const WexoAppBase& app, const DemoRecorder& recorder) {
   std::vector<plat::DevListEntry> entries;
   for (const DemoMarker& marker : recorder.demoMarkers) {
     if (marker.update <= app.updateCount) continue;
@@ -139,6 +139,11 @@ int ShowDemoMarkerList(WexoAppBase& app, DemoRecorder& recorder) {
         (std::int64_t{recorder.demoTotalUpdates} - marker.update) * app.frameTime;
     entries.push_back({marker.name + " (" + FormatDemoTime(left) + ")", marker.update});
   }
+  return entries;
+}
+
+int ShowDemoMarkerList(WexoAppBase& app, DemoRecorder& recorder) {
+  const std::vector<plat::DevListEntry> entries = DemoMarkerEntries(app, recorder);
   int chosen = 0;
   const int result = plat::DevDialogs::PickFromList(app.mainWindow, "Marker List", entries, &chosen);
   if (result == plat::DevDialogs::kChosen && chosen > app.updateCount) {

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/services/dev_dialogs.h"
 
 namespace Wexo {
 
@@ -58,6 +61,10 @@ int JumpTargetForSeconds(int totalUpdates, std::int64_t seconds, int periodMs);
 
 // "hh:mm:ss" of a time in ms; a time past the end shows 00:00:00.
 std::string FormatDemoTime(std::int64_t milliseconds);
+
+// The "Marker List" entries: each marker still ahead, as "name (hh:mm:ss)" with the time from it
+// to the end of the recording, carrying its update.
+std::vector<plat::DevListEntry> DemoMarkerEntries(const WexoAppBase& app, const DemoRecorder& recorder);
 
 // The dialogs; each returns its result, or -1 when it cannot be shown.
 int ShowDemoJumpDialog(WexoAppBase& app, DemoRecorder& recorder);

@@ -198,6 +198,11 @@ TEST_F(DebugKeys, DuringPlaybackTheRealKeyboardDrivesThemAndBoxesKeepTheReplayed
   EXPECT_EQ(app->widgets().Count("ClearHeldKeys"), 0);
   EXPECT_EQ(app->widgets().Count("ReleaseHeldMouseButtons"), 0);
   EXPECT_EQ(app->widgets().heldButtons, 1);
+
+  // Shift+F11 with the real Shift still down: the image dump.
+  send(w32::WM_KEYDOWN, w32::VK_F11);
+  EXPECT_TRUE(std::filesystem::exists(data + "_dump/imagelist.html"));
+  EXPECT_EQ(app->widgets().Count("ClearHeldKeys"), 0);
   app->playingDemo = false;
 }
 

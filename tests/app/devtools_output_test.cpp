@@ -403,6 +403,22 @@ TEST_F(DevToolsOutput, OverlayPicturesSitInTheBottomRightCorner) {
   EXPECT_GT(white, 0);
 }
 
+TEST_F(DevToolsOutput, ShiftF8SwitchesTheRendererAndReportsTheMode) {
+  auto app = OpenApp();
+  ASSERT_FALSE(app->IsHardwareDrawing());
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    app->shiftDown = true;
+    EXPECT_TRUE(app->HandleDebugKey(w32::VK_F8));
+    app->shiftDown = false;
+    EXPECT_EQ(app->IsHardwareDrawing(), on);
+    const auto boxes = sandbox.host.Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().captionUtf8, "Mode Switch");
+    EXPECT_EQ(boxes.back().textUtf8, on ? "3D-Mode: ON" : "3D-Mode: OFF");
+  }
+}
+
 TEST_F(DevToolsOutput, VideoStatsDescribeTheDisplayAndTheImages) {
   auto app = OpenApp();
   if (app->display->mD3DTester == nullptr) app->display->mD3DTester = new Wexo::D3DTester();

@@ -142,4 +142,30 @@ TEST_F(PlaybackDialogs, MarkerListOffersTheMarkersAheadAndJumpsToTheChosenOne) {
   EXPECT_EQ(app->jumpTargetUpdate, 9000);
 }
 
+TEST_F(PlaybackDialogs, MarkerListEntriesShowTheTimeFromEachMarkerToTheEnd) {
+  recorder->demoMarkers = {{"start", 50}, {"now", 100}, {"boss", 500}, {"end", 9000}, {"late", 12000}};
+  app->updateCount = 100;
+  struct Entry {
+    std::string text;
+    int value;
+    bool operator==(const Entry&) const = default;
+  };
+  std::vector<Entry> shown;
+  for (const plat::DevListEntry& entry : Wexo::DemoMarkerEntries(*app, *recorder)) {
+    shown.push_back({entry.text, entry.value});
+  }
+  // A marker at the current update is behind; one past the recorded total shows no time left.
+  EXPECT_EQ(shown, (std::vector<Entry>{{"boss (00:01:35)", 500},
+                                       {"end (00:00:10)", 9000},
+                                       {"late (00:00:00)", 12000}}));
+
+  app->jumpTargetUpdate = 7;
+  Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  {
+    w32::testing::FailDevDialogs fail;
+    EXPECT_EQ(Wexo::ShowDemoMarkerList(*app, *recorder), plat::DevDialogs::kNotShown);
+  }
+  EXPECT_EQ(app->jumpTargetUpdate, 7);
+}
+
 }  // namespace
