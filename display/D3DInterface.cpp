@@ -268,8 +268,10 @@ bool D3DInterface::PrepareImage(MemoryImage* image) {
     mTexturedImages.insert(image);
   }
   TextureGrid* grid = image->mTextureGrid;
-  grid->Update(image, mD3DDevice, mDD);
-  if (made && purge) image->ReleasePixels();
+  const bool filled = grid->Update(image, mD3DDevice, mDD);
+  // The pixels may go only once the textures hold all of them: after a failed build the
+  // read-back has nothing to give, and the image would come back as zeros.
+  if (made && purge && filled) image->ReleasePixels();
   return grid->mFormat != 0;
 }
 

@@ -119,28 +119,28 @@ std::uint32_t FromR5G6B5(std::uint16_t t) {
 
 TextureGrid::~TextureGrid() { ReleasePieces(); }
 
-void TextureGrid::Update(MemoryImage* image, w32::IDirect3DDevice7* device, w32::IDirectDraw7* dd) {
+bool TextureGrid::Update(MemoryImage* image, w32::IDirect3DDevice7* device, w32::IDirectDraw7* dd) {
   if (mFormat != 0 && image->GetWidth() == mImageWidth && image->GetHeight() == mImageHeight &&
       image->mChangeCount == mChangeCount && image->mTextureFlags == mTextureFlags) {
-    return;
+    return true;
   }
-  Create(image, device, dd);
+  return Create(image, device, dd);
 }
 
-void TextureGrid::Create(MemoryImage* image, w32::IDirect3DDevice7* device, w32::IDirectDraw7* dd) {
+bool TextureGrid::Create(MemoryImage* image, w32::IDirect3DDevice7* device, w32::IDirectDraw7* dd) {
   const int width = image->GetWidth();
   const int height = image->GetHeight();
   if (width <= 0 || height <= 0 || device == nullptr || dd == nullptr) {
     // Nothing to carry: the grid stays unusable and holds no textures.
     ReleasePieces();
     mFormat = 0;
-    return;
+    return false;
   }
   image->FreeSoftwareTables();
   image->ScanAlphaUsage();
   if (image->mBits == nullptr && !HasPaletteForm(image)) {
     mFormat = 0;
-    return;
+    return false;
   }
 
   int format = TEXFMT_A8R8G8B8;
@@ -194,6 +194,7 @@ void TextureGrid::Create(MemoryImage* image, w32::IDirect3DDevice7* device, w32:
   if (palette != nullptr) mTextureBytes += 1024;
 
   const int bytes = BytesPerTexel(format);
+  bool filled = true;
   std::size_t index = 0;
   for (int y = 0; y < height; y += mPieceHeight) {
     for (int x = 0; x < width && index < mPieces.size(); x += mPieceWidth, ++index) {
@@ -202,18 +203,21 @@ void TextureGrid::Create(MemoryImage* image, w32::IDirect3DDevice7* device, w32:
         piece.mTexture = CreatePieceSurface(dd, device, piece.mWidth, piece.mHeight, format);
         if (piece.mTexture == nullptr) {
           mFormat = 0;
-          return;
+          return false;
         }
         mTextureBytes += piece.mWidth * bytes * piece.mHeight;
       }
       if (palette != nullptr) piece.mTexture->SetPalette(palette);
-      FillPiece(image, piece.mTexture, x, y, piece.mWidth, piece.mHeight, format);
+      if (!FillPiece(image, piece.mTexture, x, y, piece.mWidth, piece.mHeight, format)) {
+        filled = false;
+      }
     }
   }
   mImageWidth = width;
   mImageHeight = height;
   mChangeCount = image->mChangeCount;
   mFormat = format;
+  return filled;
 }
 
 void TextureGrid::LayoutPieces(MemoryImage* image) {
@@ -284,15 +288,15 @@ w32::IDirectDrawSurface7* TextureGrid::CreatePieceSurface(w32::IDirectDraw7* dd,
   return surface;
 }
 
-void TextureGrid::FillPiece(MemoryImage* image, w32::IDirectDrawSurface7* texture, int x, int y,
+bool TextureGrid::FillPiece(MemoryImage* image, w32::IDirectDrawSurface7* texture, int x, int y,
                             int pieceWidth, int pieceHeight, int format) {
-  if (texture == nullptr) return;
+  if (texture == nullptr) return false;
   w32::DDSURFACEDESC2 desc{};
   desc.dwSize = w32::DDSURFACEDESC2_SIZE;
   if (D3DInterface::CheckResult(
           "Lock Texture",
           texture->Lock(nullptr, &desc, w32::DDLOCK_WAIT | w32::DDLOCK_WRITEONLY, nullptr))) {
-    return;
+    return false;
   }
   // The texture as locked bounds every write, whatever the piece record says.
   const int bytes = BytesPerTexel(format);
@@ -304,8 +308,9 @@ void TextureGrid::FillPiece(MemoryImage* image, w32::IDirectDrawSurface7* textur
   const bool padBottom = rows < texHeight;
   auto* base = static_cast<std::uint8_t*>(desc.lpSurface);
   const std::ptrdiff_t pitch = desc.lPitch;
-  if (base != nullptr && columns > 0 && rows > 0 &&
-      pitch >= static_cast<std::ptrdiff_t>(texWidth) * bytes) {
+  const bool written = base != nullptr && columns > 0 && rows > 0 &&
+                       pitch >= static_cast<std::ptrdiff_t>(texWidth) * bytes;
+  if (written) {
     const std::size_t imageWidth = static_cast<std::size_t>(image->GetWidth());
     for (int row = 0; row < rows; ++row) {
       std::uint8_t* out = base + row * pitch;
@@ -323,6 +328,7 @@ void TextureGrid::FillPiece(MemoryImage* image, w32::IDirectDrawSurface7* textur
     }
   }
   D3DInterface::CheckResult("Texture Unlock", texture->Unlock(nullptr));
+  return written;
 }
 
 w32::IDirectDrawSurface7* TextureGrid::GetPieceCoords(int x, int y, int& width, int& height,

@@ -25,15 +25,17 @@ class TextureGrid {
   TextureGrid(const TextureGrid&) = delete;
   TextureGrid& operator=(const TextureGrid&) = delete;
 
-  // Refreshes the grid unless it still matches the image.
-  void Update(MemoryImage* image, w32::IDirect3DDevice7* device, w32::IDirectDraw7* dd);
-  void Create(MemoryImage* image, w32::IDirect3DDevice7* device, w32::IDirectDraw7* dd);
+  // Refreshes the grid unless it still matches the image. Both answer whether the textures now
+  // hold every pixel of the image, which is what lets the image drop its own copy.
+  bool Update(MemoryImage* image, w32::IDirect3DDevice7* device, w32::IDirectDraw7* dd);
+  bool Create(MemoryImage* image, w32::IDirect3DDevice7* device, w32::IDirectDraw7* dd);
   void LayoutPieces(MemoryImage* image);
   void ReleasePieces();
   static w32::IDirectDrawSurface7* CreatePieceSurface(w32::IDirectDraw7* dd,
                                                       w32::IDirect3DDevice7* device, int width,
                                                       int height, int format);
-  void FillPiece(MemoryImage* image, w32::IDirectDrawSurface7* texture, int x, int y,
+  // False when the piece could not be written.
+  bool FillPiece(MemoryImage* image, w32::IDirectDrawSurface7* texture, int x, int y,
                  int pieceWidth, int pieceHeight, int format);
   // The piece holding image point (x, y): cuts the wanted span (width x height, both not
   // negative) at the piece's texture edge and gives the span's texture coordinates. The point

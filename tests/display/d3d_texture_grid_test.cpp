@@ -337,6 +337,37 @@ TEST(D3DTextureGrid, PurgedPixelsAreReadBackFromTheTextures) {
   }
 }
 
+TEST(D3DTextureGrid, PurgedPixelsStayWhenTheTexturesCannotHoldThem) {
+  struct Case {
+    const char* name;
+    wt::DDCall call;
+    bool usable;  // what PrepareImage answers
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a piece that cannot be made", wt::DDCall::CreateSurface, false, ""},
+      {"a piece that cannot be locked", wt::DDCall::Lock, true, "Lock Texture: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    auto pixel = [](int x, int y) { return 0x80000000u | static_cast<std::uint32_t>(x * 256 + y); };
+    auto image = MakeImage(rig, 300, 20, pixel);
+    image->mPurgeBits = true;
+    {
+      wt::FailDirectDrawCall fail(c.call, w32::DDERR_GENERIC, 1, wt::SurfaceMatch::Texture(), 1);
+      EXPECT_EQ(rig.renderer().PrepareImage(image.get()), c.usable);
+    }
+    EXPECT_EQ(Wexo::gD3DLastError.substr(0, c.error.size()), c.error);
+    ASSERT_NE(image->mBits, nullptr) << "the only whole copy of the pixels";
+    const std::uint32_t* bits = image->GetPixels();
+    EXPECT_EQ(bits[0], pixel(0, 0));
+    EXPECT_EQ(bits[299], pixel(299, 0));
+    EXPECT_EQ(bits[300 * 20 - 1], pixel(299, 19));
+    Wexo::gD3DLastError.clear();
+  }
+}
+
 TEST(D3DTextureGrid, FailuresOnTheWay) {
   Rig rig;
   Wexo::D3DInterface& r = rig.renderer();
