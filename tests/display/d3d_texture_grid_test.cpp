@@ -383,6 +383,7 @@ TEST(D3DTextureGrid, FailuresOnTheWay) {
     image->mBits[0] = 1;
     EXPECT_FALSE(r.CopyTexturesToBits(image.get()));
     EXPECT_EQ(image->mBits[0], 1u);
+    EXPECT_EQ(Wexo::gD3DLastError.rfind("Lock Texture: ", 0), 0u) << Wexo::gD3DLastError;
     Wexo::gD3DLastError.clear();
   }
   {
