@@ -407,10 +407,16 @@ bool DDInterface::Redraw(const Rect* area) {
     mCursorDrawnX = mCursorX;
     mCursorDrawnY = mCursorY;
     if (mVideoMemoryScreen && mBackBufferSurface != nullptr) {
-      DrawCursor(mBackBufferSurface, true);
+      // The back buffer here is the screen image itself, in draw-buffer coordinates: the
+      // cursor goes in for the blit only, or later frames would carry it along.
+      DrawCursor(mBackBufferSurface, false);
       failed = CheckResult("Redraw Windowed", mPrimarySurface->Blt(&destRect, mBackBufferSurface,
                                                                    &sourceRect, w32::DDBLT_WAIT,
                                                                    &fx));
+      if (mHasOldCursorArea) {
+        RestoreCursorArea(mBackBufferSurface);
+        mHasOldCursorArea = true;
+      }
     } else {
       DrawCursor(mDrawSurface, false);
       failed = CheckResult("Redraw Windowed", mPrimarySurface->Blt(&destRect, mDrawSurface,
@@ -432,9 +438,11 @@ bool DDInterface::Redraw(const Rect* area) {
     DrawCursor(mBackBufferSurface, true);
     failed = CheckResult("Redraw FullScreen Flip", mPrimarySurface->Flip(nullptr, w32::DDFLIP_WAIT));
   } else {
-    failed = CheckResult("Redraw FullScreen Blt", mPrimarySurface->Blt(&destRect, mDrawSurface,
-                                                                       &sourceRect, w32::DDBLT_WAIT,
-                                                                       &fx));
+    // The frame is on whichever surface the screen image draws into.
+    w32::IDirectDrawSurface* frame =
+        mVideoMemoryScreen && mBackBufferSurface != nullptr ? mBackBufferSurface : mDrawSurface;
+    failed = CheckResult("Redraw FullScreen Blt",
+                         mPrimarySurface->Blt(&destRect, frame, &sourceRect, w32::DDBLT_WAIT, &fx));
   }
   mInRedraw = false;
   if (failed) return false;

@@ -390,6 +390,92 @@ TEST(DisplayRedraw, AnAspectCorrectedFrameIsStretchedWholeBetweenBlackBars) {
   }
 }
 
+// Pixels of a surface of the draw-buffer size, written or read through the layer.
+void FillSurface(w32::IDirectDrawSurface* surface, std::uint32_t colour) {
+  w32::DDSURFACEDESC desc{};
+  desc.dwSize = w32::DDSURFACEDESC_SIZE;
+  ASSERT_EQ(surface->Lock(nullptr, &desc, w32::DDLOCK_WAIT, nullptr), w32::DD_OK);
+  for (w32::DWORD y = 0; y < desc.dwHeight; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(desc.lpSurface) +
+                                                 y * desc.lPitch);
+    std::fill(row, row + desc.dwWidth, colour);
+  }
+  surface->Unlock(nullptr);
+}
+
+std::vector<std::uint32_t> SurfacePixels(w32::IDirectDrawSurface* surface) {
+  w32::DDSURFACEDESC desc{};
+  desc.dwSize = w32::DDSURFACEDESC_SIZE;
+  std::vector<std::uint32_t> out;
+  if (surface->Lock(nullptr, &desc, w32::DDLOCK_WAIT, nullptr) != w32::DD_OK) return out;
+  for (w32::DWORD y = 0; y < desc.dwHeight; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch);
+    out.insert(out.end(), row, row + desc.dwWidth);
+  }
+  surface->Unlock(nullptr);
+  return out;
+}
+
+// The screen kept on the video-memory surface: that surface is what is shown, and the cursor
+// goes into it at its draw-buffer place for the presentation only.
+TEST(DisplayRedraw, AVideoMemoryScreenIsPresentedWithTheCursorTakenOutAgain) {
+  {
+    SCOPED_TRACE("windowed");
+    SurfaceDisplay d(32, 0xFF0000, 0xFF00, 0xFF);
+    w32::SetWindowPos(d.window, nullptr, 100, 50, 320, 240, w32::SWP_NOZORDER);
+    ASSERT_EQ(d.display->Init(d.window, true), Wexo::RESULT_OK);
+    d.display->SetVideoMemoryScreen(true);
+    ASSERT_TRUE(d.display->mVideoMemoryScreen);
+    ASSERT_NE(d.display->mBackBufferSurface, nullptr);
+    ASSERT_EQ(d.display->GetBackBufferImage()->mSurface, d.display->mBackBufferSurface);
+    FillSurface(d.display->mBackBufferSurface, 0x00808080);
+    FillSurface(d.display->mDrawSurface, 0x00000000);
+    const std::vector<std::uint32_t> screen = SurfacePixels(d.display->mBackBufferSurface);
+    Wexo::MemoryImage cursor(nullptr);
+    const std::vector<std::uint32_t> picture(16 * 16, 0xFFFF0000u);
+    cursor.SetPixels(picture.data(), 16, 16);
+    ASSERT_TRUE(d.display->SetCursorBitmap(&cursor));
+    d.display->mCursorX = 100;
+    d.display->mCursorY = 80;
+    ASSERT_TRUE(d.display->Redraw());
+    const auto frames = d.host.Frames();
+    ASSERT_FALSE(frames.empty());
+    const auto& shown = frames.back();
+    ASSERT_EQ(shown.width, 320);
+    auto at = [&](int x, int y) {
+      return shown.pixels[static_cast<std::size_t>(y * 320 + x)] & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(92, 72), 0xFF0000u);
+    EXPECT_EQ(at(107, 87), 0xFF0000u);
+    EXPECT_EQ(at(91, 72), 0x808080u);
+    EXPECT_EQ(at(108, 88), 0x808080u);
+    EXPECT_EQ(at(0, 0), 0x808080u);
+    EXPECT_EQ(SurfacePixels(d.display->mBackBufferSurface), screen);
+    d.display->SetCursorBitmap(nullptr);
+  }
+  {
+    SCOPED_TRACE("full screen under a system dialog");
+    SurfaceDisplay d(32, 0xFF0000, 0xFF00, 0xFF);
+    ASSERT_EQ(d.display->Init(d.window, false), Wexo::RESULT_OK);
+    d.display->SetVideoMemoryScreen(true);
+    ASSERT_EQ(d.display->GetBackBufferImage()->mSurface, d.display->mBackBufferSurface);
+    FillSurface(d.display->mBackBufferSurface, 0x0000FF00);
+    FillSurface(d.display->mDrawSurface, 0x00000000);
+    d.app.systemDialog = true;
+    wt::DirectDrawCallLog log;
+    ASSERT_TRUE(d.display->Redraw());
+    EXPECT_EQ(Presenting(log), std::vector<std::string>{"Blt"});
+    for (const wt::DDCallRecord& r : log.Calls()) {
+      if (r.call == "Blt") EXPECT_EQ(r.source, d.display->mBackBufferSurface);
+    }
+    const auto frames = d.host.Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().pixels[0] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(frames.back().pixels[320 * 240 - 1] & 0xFFFFFF, 0x00FF00u);
+  }
+}
+
 TEST(DisplayRedraw, TheSdlHostUnderItsDummyDriverPresentsFramesAndTheCursor) {
   w32::testing::NullHostSession session;  // the null host again afterwards
   setenv("SDL_VIDEODRIVER", "dummy", 1);
