@@ -127,6 +127,31 @@ TEST_F(ScreenSaver, FilterTable) {
   }
 }
 
+TEST_F(ScreenSaver, RightAfterAPowerOffRequestMovesPassAndEndNothing) {
+  app->monitorPowerRequestTick = w32::GetTickCount() - 999;
+  // The fourth move to a new position would end the saver; within the grace it passes.
+  for (int i = 1; i <= 5; ++i) {
+    Outcome move = Filter(w32::WM_MOUSEMOVE, 0, Point(10 * i, i));
+    EXPECT_EQ(move.handled, i < 4) << i;
+    EXPECT_FALSE(move.closePosted) << i;
+  }
+  sandbox.clock.Advance(1);
+  EXPECT_TRUE(Filter(w32::WM_MOUSEMOVE, 0, Point(99, 99)).closePosted);
+}
+
+TEST_F(ScreenSaver, TheCursorIsTakenAtTheFirstCreateOnly) {
+  w32::SetCursorPos(40, 30);
+  EXPECT_FALSE(Filter(w32::WM_CREATE).handled);
+  w32::SetCursorPos(7, 7);
+  EXPECT_FALSE(Filter(w32::WM_CREATE).handled);
+  // (40, 30) is where the cursor was: staying there is no move, (7, 7) is.
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Filter(w32::WM_MOUSEMOVE, 0, Point(40, 30)).handled);
+  EXPECT_TRUE(Filter(w32::WM_MOUSEMOVE, 0, Point(7, 7)).handled);
+  EXPECT_TRUE(Filter(w32::WM_MOUSEMOVE, 0, Point(40, 30)).handled);
+  EXPECT_TRUE(Filter(w32::WM_MOUSEMOVE, 0, Point(7, 7)).handled);
+  EXPECT_TRUE(Filter(w32::WM_MOUSEMOVE, 0, Point(40, 30)).closePosted);
+}
+
 TEST_F(ScreenSaver, TheWindowProcedureRunsTheFilterOnlyInScreenSaverMode) {
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(w32::SendMessageA(app->mainWindow, w32::WM_MOUSEMOVE, 0, Point(i, 0)), 0);
@@ -187,6 +212,41 @@ TEST_F(ScreenSaver, AnIdleWindowedRunSuspendsAndInputBringsItBackWithOneRedraw) 
     Wexo::CheckScreenSaverTimeout(*app, 900000);
     EXPECT_FALSE(Wexo::gIdleSuspended);
   }
+}
+
+TEST_F(ScreenSaver, ASuspendedLoopSleepsOncePerPeriodDrawsNothingAndStillHearsAClose) {
+  app->windowedActual = true;
+  app->loadCompleted = true;
+  app->loopRunning = true;
+  w32::testing::ScriptScreenSaver saver(true, 10);
+  app->lastInputTime = w32::GetTickCount();
+  sandbox.clock.Advance(20000);
+  Wexo::CheckScreenSaverTimeout(*app, w32::GetTickCount());
+  ASSERT_TRUE(Wexo::gIdleSuspended);
+
+  const int updates = app->updateCount;
+  const int sleeps = app->sleepCount;
+  const int renders = app->widgets().Count("Render");
+  const std::uint32_t start = w32::GetTickCount();
+  for (int step = 0; step < 200; ++step) {
+    bool updated = false;
+    app->AppStep(updated);
+  }
+  EXPECT_TRUE(Wexo::gIdleSuspended);
+  EXPECT_EQ(app->updateCount, updates);
+  EXPECT_EQ(app->widgets().Count("Render"), renders);
+  EXPECT_TRUE(app->framesAfter.empty());
+  // Each sleep lasts one update period of the manual clock.
+  const int slept = app->sleepCount - sleeps;
+  EXPECT_GT(slept, 10);
+  EXPECT_EQ(w32::GetTickCount() - start, static_cast<std::uint32_t>(slept * app->frameTime));
+
+  w32::PostMessageA(app->mainWindow, w32::WM_CLOSE, 0, 0);
+  for (int step = 0; step < 10 && !app->shutDown; ++step) {
+    bool updated = false;
+    app->AppStep(updated);
+  }
+  EXPECT_TRUE(app->shutDown);
 }
 
 }  // namespace
