@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "display/D3DInterface.h"
 #include "display/D3DTester.h"
@@ -316,6 +317,16 @@ TEST(D3DTesterMemory, LimitsAgainstTheReportedTotalAndTheDesktop) {
       }
     }
   }
+  // Low memory on a first test: with its warning dropped, detection turns 3D on.
+  TesterRig rig;
+  rig.app.autoDetect = true;
+  wt::AvailableVideoMemory memory(6u << 20);
+  Wexo::DDInterface display(&rig.app);
+  display.mDD7 = rig.dd;
+  EXPECT_TRUE(display.RunD3DTest(rig.window));
+  EXPECT_TRUE(display.mIs3D);
+  EXPECT_TRUE(display.mD3DTester->mFirstTest);
+  display.mDD7 = nullptr;
 }
 
 TEST(D3DTesterCards, ListsAndTheFallbackRule) {
@@ -356,6 +367,16 @@ TEST(D3DTesterCards, ListsAndTheFallbackRule) {
     Wexo::D3DTester tester;
     tester.mDriverYear = c.driverYear;
     EXPECT_EQ(tester.IsSupportedCard(c.description), c.supported);
+  }
+  // The lists are looked up by the path resolver, which matches names in any case.
+  for (const auto& [name, listed] : {std::pair{"VHWB.DAT", false}, std::pair{"Vhw.Dat", true}}) {
+    SCOPED_TRACE(name);
+    Wexo::testing::ScratchFolder folder("cards");
+    Wexo::testing::WriteFileBytes(name, std::string("Voodoo\nsoftware 3d\n"));
+    Wexo::D3DTester tester;
+    tester.mDriverYear = 2010;
+    EXPECT_EQ(tester.IsSupportedCard("Wexo Software 3D"), listed);
+    EXPECT_EQ(tester.IsSupportedCard("Voodoo5 5500"), listed);
   }
 }
 
