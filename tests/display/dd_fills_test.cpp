@@ -316,6 +316,8 @@ TEST(DDFills, SmoothLinesMixTheDocumentedCoverages) {
                     {1, 3, 192}, {1, 4, 63}}},
       // Along the bottom row the second pixels would fall below the image.
       {0, 4, 4, 4, {{0, 4, 255}, {1, 4, 255}, {2, 4, 255}, {3, 4, 255}, {4, 4, 255}}},
+      // Ends on one row but drifting up within it: the slope is taken as 0, not wrapped.
+      {0, 0.9, 4, 0.1, {{0, 0, 255}, {1, 0, 255}, {2, 0, 255}, {3, 0, 255}, {4, 0, 255}}},
       // Down the last column the second pixels would fall past the right edge.
       {5, 0, 5, 4, {{5, 0, 255}, {5, 1, 255}, {5, 2, 255}, {5, 3, 255}, {5, 4, 255}}},
   };
