@@ -304,6 +304,33 @@ TEST(DDImageSurface, AnUnreadableSurfaceIsNeitherDrawnFromNorClearedBlindly) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(back[i], expected[i]) << i;
 }
 
+// A surface that cannot be locked to be filled holds no picture: it is given back at once and
+// the image stays in memory, ready for a later try.
+TEST(DDImageSurface, ASurfaceThatCannotBeFilledIsNotKept) {
+  SurfaceDisplay d(16, 0xF800, 0x07E0, 0x001F);
+  ASSERT_TRUE(d.Open());
+  const std::uint32_t pixels[2] = {0xFFFFFFFF, 0x00000000};
+  Wexo::DDImage image(d.display.get());
+  image.SetPixels(pixels, 2, 1);
+  const int before = wt::LiveDirectDrawSurfaces();
+  {
+    wt::FailDirectDrawCall lockFails(wt::DDCall::Lock, w32::DDERR_SURFACELOST,
+                                     wt::FailDirectDrawCall::kEvery,
+                                     wt::SurfaceMatch::ImageSurface(2, 1));
+    EXPECT_FALSE(image.BuildSurface());
+    EXPECT_GT(lockFails.Failures(), 0);
+    EXPECT_EQ(image.mSurface, nullptr);
+    EXPECT_EQ(image.mLockCount, 0);
+    EXPECT_EQ(wt::LiveDirectDrawSurfaces(), before);
+    ASSERT_NE(image.mBits, nullptr);
+    EXPECT_EQ(image.mBits[0], 0xFFFFFFFFu);
+  }
+  ASSERT_TRUE(image.BuildSurface());
+  image.FreeMemoryBits();
+  EXPECT_EQ(image.GetPixels()[0], 0xFFF8FCF8u);
+  EXPECT_EQ(image.GetPixels()[1], 0u);
+}
+
 TEST(DDImageSurface, LocksNestAndTheScreenImageIsNeverLocked) {
   SurfaceDisplay d(32, 0x00FF0000, 0x0000FF00, 0x000000FF);
   ASSERT_TRUE(d.Open());
