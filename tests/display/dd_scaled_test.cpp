@@ -453,6 +453,11 @@ TEST(DDScaledTest, DestinationsWithoutASurfaceDrawNothing) {
                            true);
       t.image->PaintScaledFlipped(&source, Rect(1, 1, 8, 8), Rect(0, 0, 4, 4), kAll,
                                   Color::White, 0, true);
+      // The filtered stretch of an opaque destination: its plain paint finds no surface.
+      if (kind == 1) {
+        t.image->PaintScaled(&source, Rect(1, 1, 8, 8), Rect(0, 0, 4, 4), kAll, Color::White,
+                             0, false);
+      }
     }
     EXPECT_EQ(t.image->mSurface, nullptr);
     ASSERT_NE(t.image->mBits, nullptr);
