@@ -385,6 +385,16 @@ TEST(DDImageSurface, ImagesRegisterAndReleaseEverythingTheyHold) {
     image.SetPixels(pixels, 2, 1);
     ASSERT_TRUE(image.LockSurface());
     EXPECT_EQ(wt::LiveDirectDrawSurfaces(), surfaces + 1);
+    // Taking out an image that is not in the set leaves the set as it is.
+    {
+      Wexo::DDImage other(d.display.get());
+      d.display->UnregisterSurfaceImage(&other);
+      ASSERT_EQ(d.display->mDDImageSet.size(), 1u);
+      d.display->UnregisterSurfaceImage(&other);
+      EXPECT_EQ(d.display->mDDImageSet.size(), 1u);
+      EXPECT_EQ(d.display->mDDImageSet.count(&image), 1u);
+    }
+    EXPECT_EQ(d.display->mDDImageSet.size(), 1u);
   }
   EXPECT_EQ(d.app.registered, 0);
   EXPECT_TRUE(d.display->mDDImageSet.empty());
