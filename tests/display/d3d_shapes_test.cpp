@@ -434,6 +434,32 @@ TEST(D3DShapes, TexturedRectangleWrapsItsFirstPieceAndRestoresClamp) {
   EXPECT_EQ(rig.Pixel(128, 128), 0u);
 }
 
+TEST(D3DShapes, TexturedRectangleOfSeveralPiecesRepeatsItsFirstPiece) {
+  D3D::Caps caps(SmallTextures());
+  Rig rig(d3d_rig::kX8R8G8B8, 160, 160);
+  ASSERT_EQ(rig.result, Wexo::RESULT_OK);
+  rig.ClearTo(0x000000);
+  Images images(rig);
+  Wexo::MemoryImage* image = images.Make(128, 64, Opaque);  // two 64 x 64 pieces
+  ASSERT_EQ(image->mTextureGrid->mColumns, 2);
+  OpenScene(rig);
+  D3D::CallLog log;
+  // Coordinates are in the first piece's units: u 0..2 over 128 pixels shows that piece twice,
+  // never the second one.
+  rig.renderer().DrawQuadRect(image, 0, 0, 128, 64, Color::White, Wexo::DRAWMODE_NORMAL, 0, 0,
+                              2, 1);
+  const auto textures = log.Calls("SetTexture");
+  ASSERT_EQ(textures.size(), 2u);
+  EXPECT_EQ(textures[0].args, (std::vector<std::uint64_t>{
+                                  0, reinterpret_cast<std::uintptr_t>(
+                                         image->mTextureGrid->mPieces[0].mTexture)}));
+  for (int y = 0; y < 64; y += 3) {
+    for (int x = 0; x < 128; x += 3) {
+      ASSERT_EQ(rig.Pixel(x, y), Opaque(x % 64, y) & 0xFFFFFF) << x << ", " << y;
+    }
+  }
+}
+
 TEST(D3DShapes, MaskedRectangleIsCutAlongThePieces) {
   D3D::Caps caps(SmallTextures());
   Rig rig;
