@@ -88,6 +88,24 @@ TEST_F(DebugKeys, F10StepsOneUpdateAtATimeAndItsModifiersChangeTheTiming) {
   EXPECT_EQ(app->speed, 1.0);
 }
 
+TEST_F(DebugKeys, ASingleStepDuringPlaybackTakesTheInputDueBeforeItsUpdate) {
+  app->playingDemo = true;
+  Steps(20);
+  EXPECT_TRUE(Press(w32::VK_F10));
+  for (int press = 0; press < 3; ++press) {
+    // A record is due at exactly the update the step runs: it is fed first, not waited for.
+    app->fakeDemo().dueAt = app->updateCount;
+    const int plays = app->fakeDemo().inputPlays;
+    if (press > 0) {
+      EXPECT_TRUE(Press(w32::VK_F10));
+    }
+    EXPECT_EQ(Steps(100), std::make_pair(1, 1)) << press;
+    EXPECT_EQ(app->fakeDemo().dueAt, -1) << press;
+    EXPECT_GT(app->fakeDemo().inputPlays, plays) << press;
+  }
+  app->playingDemo = false;
+}
+
 TEST_F(DebugKeys, F3SwitchesAndStepsTheOverlays) {
   struct Case {
     bool shift;

@@ -262,6 +262,32 @@ TEST_F(DemoFiles, EveryRecordKindRoundTrips) {
   EXPECT_TRUE(player.recorder->StreamEnded());
 }
 
+TEST_F(DemoFiles, APlayedMinimizeMutesAndItsRestoreUnmutesWhateverTheSetting) {
+  DemoApp writer;
+  writer.app->recording = true;
+  writer.app->updateCount = 1;
+  writer.recorder->RecordMessage(Message(w32::WM_SIZE, w32::SIZE_MINIMIZED));
+  writer.app->updateCount = 3;
+  writer.recorder->RecordMessage(Message(w32::WM_SIZE, w32::SIZE_RESTORED));
+  const std::vector<std::uint8_t> file = writer.recorder->BuildDemoFile();
+  for (const bool unmuteOnRestore : {true, false}) {
+    SCOPED_TRACE(unmuteOnRestore);
+    DemoApp player;
+    ASSERT_EQ(Load(player, file), "");
+    auto& app = *player.app;
+    app.unmuteOnRestore = unmuteOnRestore;
+    // Without focus either way, so that only the size records change the muting.
+    app.activeApp = false;
+    app.hasFocus = false;
+    PlayThrough(player, 1);
+    EXPECT_TRUE(app.minimized);
+    EXPECT_EQ(app.muteCount, 1);
+    PlayThrough(player, 3);
+    EXPECT_FALSE(app.minimized);
+    EXPECT_EQ(app.muteCount, 0);
+  }
+}
+
 TEST_F(DemoFiles, HandMadeRecordsAndVersionsReadAsStored) {
   DemoFileLayout layout;
   layout.productVersion = "1.0";
@@ -302,7 +328,11 @@ TEST_F(DemoFiles, HandMadeRecordsAndVersionsReadAsStored) {
       player.app->recording = true;
       DemoApp again;
       ASSERT_EQ(Load(again, player.recorder->BuildDemoFile()), "");
-      EXPECT_EQ(again.recorder->demoMarkers.size(), c.markers.size());
+      ASSERT_EQ(again.recorder->demoMarkers.size(), c.markers.size());
+      for (std::size_t i = 0; i < c.markers.size(); ++i) {
+        EXPECT_EQ(again.recorder->demoMarkers[i].name, c.markers[i].first);
+        EXPECT_EQ(again.recorder->demoMarkers[i].update, static_cast<std::int32_t>(c.markers[i].second));
+      }
     }
   }
 }
