@@ -180,7 +180,12 @@ void RunSequence(const display_test::PixelFormat& f, Variant variant, unsigned s
   int outerLocks = 0;
   for (int step = 0; step < 600; ++step) {
     w32::IDirectDrawSurface* surface = dest->mLockCount == 0 ? dest->mSurface : nullptr;
-    if (surface != nullptr) VisitGuards(surface, bytes, true);
+    // Held through the step, so that a surface the image lets go of cannot come back as a new
+    // one at the same address with padding never guarded.
+    if (surface != nullptr) {
+      surface->AddRef();
+      VisitGuards(surface, bytes, true);
+    }
     const int op = dice.Int(0, 22);
     SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
     switch (op) {
@@ -406,8 +411,11 @@ void RunSequence(const display_test::PixelFormat& f, Variant variant, unsigned s
         dest->DrawRect(dice.AnyRect(), dice.AnyColour(), dice.Mode());
         dest->FillSpans(nullptr, 0, dice.AnyColour(), dice.Mode());
     }
-    if (surface != nullptr && surface == dest->mSurface && dest->mLockCount == 0) {
-      ASSERT_TRUE(VisitGuards(surface, bytes, false)) << "a row's guard bytes were written";
+    if (surface != nullptr) {
+      const bool intact =
+          surface != dest->mSurface || dest->mLockCount != 0 || VisitGuards(surface, bytes, false);
+      surface->Release();
+      ASSERT_TRUE(intact) << "a row's guard bytes were written";
     }
     ASSERT_GE(dest->mLockCount, 0);
   }
