@@ -100,19 +100,27 @@ TEST_F(Dialogs, ANewDialogUnderAnOpenIdReplacesItAndTheOldDiesAfterTheStep) {
 
 TEST_F(Dialogs, ModalDialogsStackTheirLayersAndRemovalRestoresTheOneBefore) {
   WatchingRegistry registry(*app);
+  // The widget that had the keyboard before the dialogs gets it back after them.
+  Wexo::Widget field;
+  manager().AddWidget(&field);
+  manager().SetFocus(&field);
+  EXPECT_EQ(manager().mFocusWidget, &field);
   Wexo::Widget* baseBefore = manager().mBaseModalWidget;
   Wexo::Dialog* first = registry.ShowNewDialog(1, true, "a", "b", "", 1);
   EXPECT_EQ(manager().mBaseModalWidget, first);
   Wexo::Dialog* second = registry.ShowNewDialog(2, true, "a", "b", "", 1);
   EXPECT_EQ(manager().mBaseModalWidget, second);
   EXPECT_EQ(app->opened, 2);
+  manager().SetFocus(second);
   EXPECT_TRUE(registry.RemoveDialog(second));
   EXPECT_EQ(manager().mBaseModalWidget, first);
   EXPECT_TRUE(registry.RemoveDialog(1));
   EXPECT_EQ(manager().mBaseModalWidget, baseBefore);
+  EXPECT_EQ(manager().mFocusWidget, &field);
   EXPECT_EQ(app->closed, 2);
   app->DeleteQueuedWidgets();
   EXPECT_EQ(registry.deaths, 2);
+  manager().RemoveWidget(&field);
 }
 
 TEST_F(Dialogs, UnknownIdsFindNothing) {
