@@ -87,7 +87,7 @@ class PlaybackDialogs : public ::testing::Test {
                            &key) != 0) {
       return "<none>";
     }
-    char bytes[64] = {};
+    char bytes[1024] = {};
     w32::DWORD size = sizeof bytes;
     w32::DWORD type = 0;
     const bool found = w32::RegQueryValueExA(key, "DemoJumpTime", nullptr, &type,
@@ -125,6 +125,34 @@ TEST_F(PlaybackDialogs, JumpToTimeStoresTheTextAndJumpsBackFromTheEnd) {
 
   w32::testing::FailDevDialogs fail;
   EXPECT_EQ(Wexo::ShowDemoJumpDialog(*app, *recorder), plat::DevDialogs::kNotShown);
+}
+
+TEST_F(PlaybackDialogs, JumpTextsOfAnySizeStoreAndTargetWithinInt) {
+  struct Case {
+    const char* name;
+    std::string typed;  // empty: Backspace clears the stored text shown selected
+    std::string stored;
+    int target;
+  };
+  const std::string longText(600, '1');
+  const std::vector<Case> cases = {
+      {"overflowing minutes", "99999999999:99", "99999999999:99", INT_MIN},
+      {"nothing", "", "", 10000 - 100},
+      {"600 digits, cut to 500", longText, longText.substr(0, 500), INT_MIN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.typed.empty()) {
+      Press(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+    }
+    // Text events carry a few bytes each, as typing delivers them.
+    for (std::size_t at = 0; at < c.typed.size(); at += 20) Type(c.typed.substr(at, 20));
+    Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    app->jumpTargetUpdate = 12345;
+    EXPECT_EQ(Wexo::ShowDemoJumpDialog(*app, *recorder), plat::DevDialogs::kChosen);
+    EXPECT_EQ(StoredJumpText(), c.stored);
+    EXPECT_EQ(app->jumpTargetUpdate, c.target);
+  }
 }
 
 TEST_F(PlaybackDialogs, MarkerListOffersTheMarkersAheadAndJumpsToTheChosenOne) {
