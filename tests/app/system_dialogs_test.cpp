@@ -113,6 +113,22 @@ TEST_F(SystemDialogs, AScreenSaverRunLogsInsteadOfShowing) {
   EXPECT_EQ(contents, "first" + stamp + "\n" + "100% %s %n %d" + stamp + "\n" + "third" + stamp + "\n");
 }
 
+TEST_F(SystemDialogs, AScreenSaverLogThatCannotBeOpenedWritesNothing) {
+  char previous[1024] = {};
+  w32::GetCurrentDirectoryA(sizeof(previous), previous);
+  ASSERT_TRUE(w32::SetCurrentDirectoryA(sandbox.scratch.path().c_str()));
+  // A folder where the log would go.
+  std::filesystem::create_directory(sandbox.scratch.path() + "/ScrError.txt");
+  TestApp app;
+  app.screenSaverMode = true;
+  app.ShowErrorPopupA("lost");
+  EXPECT_EQ(app.ShowMessageBoxA("also lost", "caption", w32::MB_YESNO), w32::IDOK);
+  w32::SetCurrentDirectoryA(previous);
+  EXPECT_TRUE(sandbox.host.Boxes().empty());
+  EXPECT_TRUE(std::filesystem::is_directory(sandbox.scratch.path() + "/ScrError.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(sandbox.scratch.path() + "/ScrError.txt"));
+}
+
 TEST_F(SystemDialogs, LinksOpenOnceAndEndOnActivationOrFailure) {
   TestApp app;
   wexo_test::AttachMainWindow(app);
