@@ -108,7 +108,12 @@ TEST(D3DTesterRun, CacheEntriesDecideWhetherTheTestRunsAgain) {
   };
   const std::string longText(5000, 'x');
   const Case cases[] = {
-      {"valid pass keeps its warning", [](const TesterRig& r) { r.WriteCache("", "Old warning."); },
+      // Stored with a second terminator: the rewrite shows as the value's usual form.
+      {"valid pass keeps its warning and is written again",
+       [](const TesterRig& r) {
+         r.WriteCache("", "Old warning.");
+         r.Write("Warning", w32::REG_SZ, SzBytes(std::string("Old warning.\0", 13)));
+       },
        false, false, "Old warning."},
       {"cached failure is tested again",
        [](const TesterRig& r) { r.WriteCache("Alpha blend Not Supported", ""); }, true, false, ""},
