@@ -249,4 +249,24 @@ TEST_F(ScreenSaver, ASuspendedLoopSleepsOncePerPeriodDrawsNothingAndStillHearsAC
   EXPECT_TRUE(app->shutDown);
 }
 
+TEST(ScreenSaverRun, StartsWithoutTheCursorTheMarkerOrTheSingleInstanceRule) {
+  AppSandbox sandbox;
+  Wexo::ResetScreenSaverState();
+  auto app = std::make_unique<TestApp>();
+  app->commandLineGiven = true;
+  app->registryKey = "WexoSaverRun";
+  app->screenSaverMode = true;
+  ASSERT_TRUE(app->singleInstance);
+  app->Init();
+  EXPECT_FALSE(app->singleInstance);
+  EXPECT_EQ(app->cursorNumber, 11) << "no cursor over the saver";
+  TestApp reader;
+  reader.registryKey = "WexoSaverRun";
+  int marker = -1;
+  EXPECT_FALSE(reader.LoadSettingInt("InProgress", marker));
+  app->Shutdown();
+  app.reset();
+  Wexo::ResetScreenSaverState();
+}
+
 }  // namespace
