@@ -96,8 +96,9 @@ TEST(DemoAllocations, ReadingAFileTakesWhatItsSizeAsksForAndNoMore) {
   files.emplace_back("few records", KeyFile(10));
   files.emplace_back("many records", KeyFile(20000));
   std::vector<long> validAllocations;
-  for (const auto& [name, bytes] : files) {
-    SCOPED_TRACE(name);
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.first);
+    const std::vector<std::uint8_t>& bytes = file.second;
     Player player;
     std::string error;
     bool read = false;
