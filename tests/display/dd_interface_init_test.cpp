@@ -230,10 +230,22 @@ TEST(DisplaySetUp, FullScreenWith3DIsWidenedToTheDesktopAspect) {
     Wexo::DDInterface& d = t.display();
     // The black bars: both flip buffers are cleared through a write-only lock, and only when
     // the picture is widened.
+    // Counted from the primary's creation on: the hardware test's surfaces, gone by then, may
+    // have lived at the same addresses.
+    const std::vector<wt::DDCallRecord> records = calls.Calls();
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (records[i].call == "CreateSurface" &&
+          (records[i].flags & w32::DDSCAPS_PRIMARYSURFACE) != 0 && records[i].result == w32::DD_OK) {
+        first = i;
+      }
+    }
+    ASSERT_GT(first, 0u);
     for (const void* buffer : {static_cast<const void*>(d.mPrimarySurface),
                                static_cast<const void*>(d.mBackBufferSurface)}) {
       int clears = 0;
-      for (const wt::DDCallRecord& r : calls.Calls()) {
+      for (std::size_t i = first; i < records.size(); ++i) {
+        const wt::DDCallRecord& r = records[i];
         if (r.object == buffer && r.call == "Lock" &&
             r.flags == (w32::DDLOCK_WAIT | w32::DDLOCK_WRITEONLY) && r.result == w32::DD_OK) {
           ++clears;
