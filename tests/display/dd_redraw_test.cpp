@@ -467,7 +467,9 @@ TEST(DisplayRedraw, AVideoMemoryScreenIsPresentedWithTheCursorTakenOutAgain) {
     ASSERT_TRUE(d.display->Redraw());
     EXPECT_EQ(Presenting(log), std::vector<std::string>{"Blt"});
     for (const wt::DDCallRecord& r : log.Calls()) {
-      if (r.call == "Blt") EXPECT_EQ(r.source, d.display->mBackBufferSurface);
+      if (r.call == "Blt") {
+        EXPECT_EQ(r.source, d.display->mBackBufferSurface);
+      }
     }
     const auto frames = d.host.Frames();
     ASSERT_FALSE(frames.empty());
