@@ -76,11 +76,20 @@ TEST_F(SystemDialogs, OnlyAFullScreenDisplayMarksASystemDialog) {
 
 TEST_F(SystemDialogs, BoxesShowTheirTextAndAnswer) {
   TestApp app;
+  wexo_test::AttachMainWindow(app);
+  ASSERT_NE(app.mainWindow, nullptr);
   sandbox.host.ScriptAnswers({w32::IDNO});
   EXPECT_EQ(app.ShowMessageBoxA("Keep?", "Question", w32::MB_YESNO), w32::IDNO);
   app.ShowErrorPopupW(L"Wide \u00e9");
   auto boxes = sandbox.host.Boxes();
   ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].captionUtf8, "Question");
+  EXPECT_EQ(boxes[0].textUtf8, "Keep?");
+  EXPECT_EQ(boxes[0].type, w32::MB_YESNO);
+  EXPECT_EQ(boxes[0].answer, w32::IDNO);
+  // Both belong to the application's window.
+  EXPECT_EQ(boxes[0].owner, app.mainWindow);
+  EXPECT_EQ(boxes[1].owner, app.mainWindow);
   EXPECT_EQ(boxes[1].captionUtf8, "FATAL ERROR");
   EXPECT_EQ(boxes[1].textUtf8, "Wide \xC3\xA9");
   EXPECT_EQ(boxes[1].type, w32::MB_ICONERROR);

@@ -70,9 +70,10 @@ class Host {
   virtual void FreeCursor(void* cursor) = 0;
   virtual void ShowCursorPicture(void* cursor, bool visible) = 0;
 
-  // Returns the IDxx answer, or -1 when the box could not be shown.
-  virtual int ShowMessageBox(const std::string& captionUtf8, const std::string& textUtf8,
-                             UINT type) = 0;
+  // Returns the IDxx answer, or -1 when the box could not be shown. `owner` is the window the
+  // box belongs to, or null.
+  virtual int ShowMessageBox(HWND owner, const std::string& captionUtf8,
+                             const std::string& textUtf8, UINT type) = 0;
   virtual bool SetClipboardText(const std::string& utf8) = 0;
   virtual bool OpenUrl(const std::string& url) = 0;
   virtual void AllowScreenSaver(bool allow) = 0;

@@ -221,8 +221,8 @@ void NullHost::ShowCursorPicture(void* cursor, bool visible) {
 
 std::atomic<int> gBoxesFail{0};
 
-int NullHost::ShowMessageBox(const std::string& captionUtf8, const std::string& textUtf8,
-                             UINT type) {
+int NullHost::ShowMessageBox(HWND owner, const std::string& captionUtf8,
+                             const std::string& textUtf8, UINT type) {
   if (gBoxesFail.load() > 0) return -1;
   int answer = 0;
   {
@@ -234,7 +234,8 @@ int NullHost::ShowMessageBox(const std::string& captionUtf8, const std::string& 
       answer = FirstButton(type);
     }
     boxes.push_back(
-        testing::NullHostSession::Box{captionUtf8, textUtf8, type, answer, GetCurrentThreadId()});
+        testing::NullHostSession::Box{captionUtf8, textUtf8, type, answer, GetCurrentThreadId(),
+                                      owner});
   }
   // Death tests read the box from stderr.
   std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());

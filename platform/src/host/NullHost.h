@@ -38,7 +38,7 @@ class NullHost final : public Host {
                          int height, int hotX, int hotY) override;
   void FreeCursor(void* cursor) override;
   void ShowCursorPicture(void* cursor, bool visible) override;
-  int ShowMessageBox(const std::string& captionUtf8, const std::string& textUtf8,
+  int ShowMessageBox(HWND owner, const std::string& captionUtf8, const std::string& textUtf8,
                      UINT type) override;
   bool SetClipboardText(const std::string& utf8) override;
   bool OpenUrl(const std::string& url) override;

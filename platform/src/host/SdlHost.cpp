@@ -276,7 +276,7 @@ class SdlHost final : public Host {
     SDL_ShowCursor(visible && cursor ? SDL_ENABLE : SDL_DISABLE);
   }
 
-  int ShowMessageBox(const std::string& captionUtf8, const std::string& textUtf8,
+  int ShowMessageBox(HWND, const std::string& captionUtf8, const std::string& textUtf8,
                      UINT type) override {
     struct Choice {
       int answer;

@@ -13,10 +13,11 @@
 namespace w32::user {
 namespace {
 
-int ShowBox(const std::string& textUtf8, const std::string& captionUtf8, UINT type) {
+int ShowBox(HWND owner, const std::string& textUtf8, const std::string& captionUtf8,
+            UINT type) {
   int answer = -1;
   host::RunOnMainThread(
-      [&] { answer = host::Current().ShowMessageBox(captionUtf8, textUtf8, type); });
+      [&] { answer = host::Current().ShowMessageBox(owner, captionUtf8, textUtf8, type); });
   if (answer < 0) {
     std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
     std::fflush(stderr);
@@ -30,13 +31,13 @@ int ShowBox(const std::string& textUtf8, const std::string& captionUtf8, UINT ty
 
 namespace w32 {
 
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-  return user::ShowBox(host::Cp1252ToUtf8(text ? text : ""),
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  return user::ShowBox(owner, host::Cp1252ToUtf8(text ? text : ""),
                        host::Cp1252ToUtf8(caption ? caption : "Error"), type);
 }
 
-int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
-  return user::ShowBox(host::WideToUtf8(text ? text : L""),
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  return user::ShowBox(owner, host::WideToUtf8(text ? text : L""),
                        host::WideToUtf8(caption ? caption : L"Error"), type);
 }
 

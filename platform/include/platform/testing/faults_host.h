@@ -71,6 +71,8 @@ class NullHostSession {
     int answer = 0;
     // The thread that asked for the box.
     DWORD threadId = 0;
+    // The window the box belongs to, or null.
+    HWND owner = nullptr;
   };
   std::vector<Box> Boxes() const;
 
