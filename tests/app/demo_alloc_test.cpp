@@ -4,44 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/DemoRecorder.h"
 #include "platform/w32/user.h"
+#include "tests/support/CountingNew.h"
 #include "tests/support/DemoFixtures.h"
 #include "tests/support/app/AppTestKit.h"
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-std::atomic<long long> gBytes{0};
-
-void* Allocate(std::size_t size) {
-  if (gCounting.load(std::memory_order_relaxed)) {
-    gAllocations.fetch_add(1);
-    gBytes.fetch_add(static_cast<long long>(size));
-  }
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  return block;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -55,12 +28,10 @@ struct Counted {
 
 template <typename Work>
 Counted Count(Work work) {
-  gAllocations = 0;
-  gBytes = 0;
-  gCounting = true;
+  const long allocations = wexo_test::HeapAllocations();
+  const long long bytes = wexo_test::HeapBytes();
   work();
-  gCounting = false;
-  return {gAllocations.load(), gBytes.load()};
+  return {wexo_test::HeapAllocations() - allocations, wexo_test::HeapBytes() - bytes};
 }
 
 struct Player {

@@ -3,33 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "tests/support/CountingNew.h"
 #include "tests/support/app/AppTestKit.h"
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* Allocate(std::size_t size) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  return block;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -44,14 +21,12 @@ TEST(IdleLoop, AThousandIdleStepsAllocateNothing) {
     bool updated = false;
     app->AppStep(updated);
   }
-  gAllocations = 0;
-  gCounting = true;
+  const long before = wexo_test::HeapAllocations();
   for (int i = 0; i < 1000; ++i) {
     bool updated = false;
     app->AppStep(updated);
   }
-  gCounting = false;
-  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(wexo_test::HeapAllocations() - before, 0);
   EXPECT_GT(app->updateCount, 0) << "the steps did run the loop";
 }
 

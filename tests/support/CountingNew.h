@@ -10,20 +10,28 @@
 namespace wexo_test {
 
 inline std::atomic<long> gHeapAllocations{0};
+inline std::atomic<long long> gHeapBytes{0};
 
-// Allocations so far; a test compares the count before and after the code it watches.
+// Allocations and bytes asked for so far; a test compares the counts before and after the code
+// it watches.
 inline long HeapAllocations() { return gHeapAllocations.load(); }
+inline long long HeapBytes() { return gHeapBytes.load(); }
+
+inline void CountHeapAllocation(std::size_t size) {
+  gHeapAllocations.fetch_add(1, std::memory_order_relaxed);
+  gHeapBytes.fetch_add(static_cast<long long>(size), std::memory_order_relaxed);
+}
 
 }  // namespace wexo_test
 
 void* operator new(std::size_t size) {
-  ++wexo_test::gHeapAllocations;
+  wexo_test::CountHeapAllocation(size);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  ++wexo_test::gHeapAllocations;
+  wexo_test::CountHeapAllocation(size);
   return std::malloc(size == 0 ? 1 : size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
