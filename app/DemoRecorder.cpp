@@ -319,6 +319,11 @@ bool DemoRecorder::ReadFileToBuffer(const std::string& path, Buffer& buffer) {
 
 bool DemoRecorder::WriteDemoTimeDelta() {
   if (Frozen()) return false;
+  PutTimeDelta();
+  return true;
+}
+
+void DemoRecorder::PutTimeDelta() {
   std::int64_t gap = std::int64_t{app_.updateCount} - recordUpdate;
   while (gap > kMaxDelta) {
     demoStream.PutBits(kMaxDelta, kDeltaBits);
@@ -329,7 +334,6 @@ bool DemoRecorder::WriteDemoTimeDelta() {
   }
   demoStream.PutBits(static_cast<std::uint32_t>(gap < 0 ? 0 : gap), kDeltaBits);
   recordUpdate = app_.updateCount;
-  return true;
 }
 
 bool DemoRecorder::BeginRecord(bool shortForm, int kind) {
@@ -455,16 +459,7 @@ void DemoRecorder::WriteDisplayRecord(bool windowed, int refreshRate) {
 
 void DemoRecorder::WriteEndRecord() {
   // Written after the freeze, from the thread that writes the file.
-  std::int64_t gap = std::int64_t{app_.updateCount} - recordUpdate;
-  while (gap > kMaxDelta) {
-    demoStream.PutBits(kMaxDelta, kDeltaBits);
-    demoStream.PutBits(0, 1);
-    demoStream.PutBits(kDemoFiller, 5);
-    recordUpdate += kMaxDelta;
-    gap -= kMaxDelta;
-  }
-  demoStream.PutBits(static_cast<std::uint32_t>(gap < 0 ? 0 : gap), kDeltaBits);
-  recordUpdate = app_.updateCount;
+  PutTimeDelta();
   demoStream.PutBits(0, 1);
   demoStream.PutBits(kDemoFiller, 5);
 }

@@ -126,6 +126,8 @@ class DemoRecorder : public DemoLink, public HTTPDemoLink, public CrashDemoWrite
   bool demoLoadingDone = false;
 
  private:
+  // The time since the last record, as fillers and a delta; also after the freeze.
+  void PutTimeDelta();
   bool Frozen() const { return frozen_.load(std::memory_order_acquire); }
   // Header of a record at the current update; false (nothing written) once frozen.
   bool BeginRecord(bool shortForm, int kind);
