@@ -496,45 +496,49 @@ HRESULT DirectDraw::GetDeviceIdentifier(DDDEVICEIDENTIFIER2* identifier, DWORD f
 }  // namespace w32::dx
 
 namespace w32 {
+namespace {
 
-HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** dd, void* outer) {
-  if (dd != nullptr) *dd = nullptr;
-  HRESULT hr = dx::TakeFault(testing::DDCall::DirectDrawCreate);
+// Both entry points: the object is made only when the call is not failed by a test and its
+// arguments are good; `place` stores it as the interface the caller asked for and returns
+// what it stored.
+template <typename Place>
+HRESULT CreateDirectDraw(testing::DDCall call, const char* name, GUID* driver, bool argsOk,
+                         void* outer, Place place) {
+  const void* made = nullptr;
+  HRESULT hr = dx::TakeFault(call);
   if (hr == DD_OK) {
     if (testing::DisplayCreateFails()) {
       hr = DDERR_GENERIC;
-    } else if (dd == nullptr) {
+    } else if (!argsOk) {
       hr = DDERR_INVALIDPARAMS;
     } else if (driver != nullptr) {
       hr = DDERR_INVALIDDIRECTDRAWGUID;
     } else if (outer != nullptr) {
       hr = CLASS_E_NOAGGREGATION;
     } else {
-      *dd = new dx::DirectDraw();
+      made = place(new dx::DirectDraw());
     }
   }
-  dx::LogCall("DirectDrawCreate", dd != nullptr ? *dd : nullptr, nullptr, 0, hr);
+  dx::LogCall(name, made, nullptr, 0, hr);
   return hr;
+}
+
+}  // namespace
+
+HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** dd, void* outer) {
+  if (dd != nullptr) *dd = nullptr;
+  return CreateDirectDraw(testing::DDCall::DirectDrawCreate, "DirectDrawCreate", driver,
+                          dd != nullptr, outer,
+                          [&](dx::DirectDraw* made) { return *dd = made; });
 }
 
 HRESULT DirectDrawCreateEx(GUID* driver, void** dd, REFIID iid, void* outer) {
   if (dd != nullptr) *dd = nullptr;
-  HRESULT hr = dx::TakeFault(testing::DDCall::DirectDrawCreateEx);
-  if (hr == DD_OK) {
-    if (testing::DisplayCreateFails()) {
-      hr = DDERR_GENERIC;
-    } else if (dd == nullptr || !(iid == IID_IDirectDraw7)) {
-      hr = DDERR_INVALIDPARAMS;
-    } else if (driver != nullptr) {
-      hr = DDERR_INVALIDDIRECTDRAWGUID;
-    } else if (outer != nullptr) {
-      hr = CLASS_E_NOAGGREGATION;
-    } else {
-      *dd = static_cast<IDirectDraw7*>(new dx::DirectDraw());
-    }
-  }
-  dx::LogCall("DirectDrawCreateEx", dd != nullptr ? *dd : nullptr, nullptr, 0, hr);
-  return hr;
+  return CreateDirectDraw(testing::DDCall::DirectDrawCreateEx, "DirectDrawCreateEx", driver,
+                          dd != nullptr && iid == IID_IDirectDraw7, outer,
+                          [&](dx::DirectDraw* made) {
+                            return *dd = static_cast<IDirectDraw7*>(made);
+                          });
 }
 
 }  // namespace w32
