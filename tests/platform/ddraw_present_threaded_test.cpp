@@ -150,10 +150,7 @@ TEST(DDrawPresentThreaded, FlipsOnTheMainThreadWhileAnotherThreadReadsAndDrawsTh
   stop = true;
   mover.join();
   // That blit is handed to the main thread through the presenter: a later pump shows it.
-  while (windows.Session().FrameCount() <= 300 && std::chrono::steady_clock::now() < deadline) {
-    windows.Pump();
-    std::this_thread::yield();
-  }
+  PumpUntilShown(windows, 300);
   EXPECT_GT(windows.Session().FrameCount(), 300);
 }
 
