@@ -22,19 +22,7 @@ using Wexo::DemoRecorder;
 using wexo_test::DemoStreamBuilder;
 
 // A test application whose demo link is the real recorder.
-struct RecorderApp {
-  RecorderApp() {
-    auto link = std::make_unique<DemoRecorder>(*app);
-    recorder = link.get();
-    app->SetDemoLink(std::move(link));
-    app->versionText = "1.0";
-  }
-  ~RecorderApp() { app->recording = false; }
-  RecorderApp(const RecorderApp&) = delete;
-  RecorderApp& operator=(const RecorderApp&) = delete;
-  std::unique_ptr<wexo_test::TestApp> app = std::make_unique<wexo_test::TestApp>();
-  DemoRecorder* recorder = nullptr;
-};
+using wexo_test::RecorderApp;
 
 class CrashDemo : public ::testing::Test {
  protected:

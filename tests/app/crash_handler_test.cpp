@@ -15,6 +15,7 @@
 #include "platform/w32/crt.h"
 #include "platform/w32/crt_kernel.h"
 #include "platform/w32/kernel.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/app/AppTestKit.h"
 
 // External linkage keeps the names in the program's symbols for the stack lines.
@@ -43,16 +44,7 @@ __attribute__((noinline)) int HandlerTestRecurse(int depth) {
 
 namespace {
 
-std::string ReadCrashFile() {
-  std::string text;
-  if (std::FILE* f = plat::fopen("crash.txt", "rb")) {
-    char chunk[4096];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
-    std::fclose(f);
-  }
-  return text;
-}
+std::string ReadCrashFile() { return Wexo::testing::ReadFileText("crash.txt"); }
 
 class CrashHandler : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include "resources/StringUtils.h"
 #include "tests/support/CrashMapFixture.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/app/AppTestKit.h"
 
 using Wexo::CrashInput;
@@ -204,16 +205,7 @@ class CrashFlow : public ::testing::Test {
   }
   void TearDown() override { plat::chdir(previous_.c_str()); }
 
-  std::string CrashFile() {
-    std::string text;
-    if (std::FILE* f = plat::fopen("crash.txt", "rb")) {
-      char chunk[4096];
-      std::size_t got;
-      while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
-      std::fclose(f);
-    }
-    return text;
-  }
+  std::string CrashFile() { return Wexo::testing::ReadFileText("crash.txt"); }
 
   wexo_test::AppSandbox sandbox_;
   std::string previous_;

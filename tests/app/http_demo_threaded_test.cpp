@@ -28,21 +28,7 @@ struct UploadTo {
   ~UploadTo() { Wexo::SetUploadAddress(""); }
 };
 
-// A test application whose demo link is the real recorder.
-struct RecorderApp {
-  RecorderApp() {
-    auto link = std::make_unique<Wexo::DemoRecorder>(*app);
-    recorder = link.get();
-    app->SetDemoLink(std::move(link));
-    app->versionText = "1.0";
-  }
-  // The application writes a recording when it ends; these runs keep theirs in memory.
-  ~RecorderApp() { app->recording = false; }
-  RecorderApp(const RecorderApp&) = delete;
-  RecorderApp& operator=(const RecorderApp&) = delete;
-  std::unique_ptr<wexo_test::TestApp> app = std::make_unique<wexo_test::TestApp>();
-  Wexo::DemoRecorder* recorder = nullptr;
-};
+using wexo_test::RecorderApp;
 
 const std::string kRequest = "GET /x HTTP/1.1\r\nHost: here\r\n\r\n";
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DemoRecorder.h"
 #include "app/WexoAppBase.h"
 #include "platform/testing/faults.h"
 #include "sound/MusicInterface.h"
@@ -154,6 +155,22 @@ class TestApp : public Wexo::WexoAppBase {
   std::vector<int> framesAfter;
   std::vector<std::uint32_t> frameTimes;
   std::vector<double> musicVolumes;
+};
+
+// A test application whose demo link is the real recorder. The application writes a recording
+// when it ends; these runs keep theirs in memory.
+struct RecorderApp {
+  RecorderApp() {
+    auto link = std::make_unique<Wexo::DemoRecorder>(*app);
+    recorder = link.get();
+    app->SetDemoLink(std::move(link));
+    app->versionText = "1.0";
+  }
+  ~RecorderApp() { app->recording = false; }
+  RecorderApp(const RecorderApp&) = delete;
+  RecorderApp& operator=(const RecorderApp&) = delete;
+  std::unique_ptr<TestApp> app = std::make_unique<TestApp>();
+  Wexo::DemoRecorder* recorder = nullptr;
 };
 
 // A scratch folder removed again at the end.
