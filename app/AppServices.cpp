@@ -8,8 +8,8 @@
 #include "platform/services/crash_capture.h"
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
-#include "resources/FileUtils.h"
-#include "resources/StringUtils.h"
+#include "base/FileUtils.h"
+#include "base/StringUtils.h"
 #include "sound/MusicInterface.h"
 #include "sound/SoundManager.h"
 

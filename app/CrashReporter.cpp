@@ -16,7 +16,7 @@
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
 #include "platform/w32/modules.h"
-#include "resources/StringUtils.h"
+#include "base/StringUtils.h"
 
 namespace Wexo {
 namespace {

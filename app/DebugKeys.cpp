@@ -6,7 +6,7 @@
 #include "app/WexoAppBase.h"
 #include "platform/w32/user.h"
 #include "resources/ModVal.h"
-#include "resources/Profiler.h"
+#include "base/Profiler.h"
 
 namespace Wexo {
 

@@ -7,9 +7,9 @@
 
 #include "app/DevTools.h"
 #include "app/WexoAppBase.h"
-#include "resources/MersenneTwister.h"
-#include "resources/PakFile.h"
-#include "resources/PakOutputFile.h"
+#include "base/MersenneTwister.h"
+#include "formats/PakFile.h"
+#include "formats/PakOutputFile.h"
 
 namespace Wexo {
 

@@ -10,7 +10,7 @@
 #include "app/CrashReporter.h"
 #include "app/DemoLink.h"
 #include "app/HTTPTransfer.h"
-#include "resources/Buffer.h"
+#include "base/Buffer.h"
 
 namespace Wexo {
 

@@ -26,11 +26,11 @@
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
 #include "platform/w32/user.h"
-#include "resources/FileUtils.h"
-#include "resources/HighResTimer.h"
-#include "resources/ImageLib.h"
-#include "resources/PakOutputFile.h"
-#include "resources/StringUtils.h"
+#include "base/FileUtils.h"
+#include "base/HighResTimer.h"
+#include "formats/ImageLib.h"
+#include "formats/PakOutputFile.h"
+#include "base/StringUtils.h"
 #include "sound/SoundManager.h"
 
 namespace Wexo {

@@ -9,7 +9,7 @@
 #include "platform/w32/crt_kernel.h"
 #include "platform/w32/kernel.h"
 #include "platform/w32/winsock.h"
-#include "resources/StringUtils.h"
+#include "base/StringUtils.h"
 
 namespace Wexo {
 namespace {

@@ -11,7 +11,7 @@
 #include "display/DDInterface.h"
 #include "graphics/Graphics.h"
 #include "platform/w32/sync.h"
-#include "resources/ImageLib.h"
+#include "formats/ImageLib.h"
 
 namespace Wexo {
 

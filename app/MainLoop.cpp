@@ -11,7 +11,7 @@
 #include "display/DDInterface.h"
 #include "platform/w32/crt_kernel.h"
 #include "platform/w32/kernel.h"
-#include "resources/DebugOutput.h"
+#include "base/DebugOutput.h"
 #include "platform/w32/winmm.h"
 #include "sound/MusicInterface.h"
 #include "sound/SoundManager.h"

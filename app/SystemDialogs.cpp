@@ -11,7 +11,7 @@
 #include "platform/w32/kernel.h"
 #include "platform/w32/modules.h"
 #include "platform/w32/version.h"
-#include "resources/StringUtils.h"
+#include "base/StringUtils.h"
 
 namespace Wexo {
 namespace {

@@ -19,8 +19,8 @@
 #include "graphics/PooledImage.h"
 #include "graphics/Rect.h"
 #include "platform/w32/user.h"
-#include "resources/CriticalSection.h"
-#include "resources/ReducedFraction.h"
+#include "base/CriticalSection.h"
+#include "base/ReducedFraction.h"
 #include "resources/ResourceManager.h"
 #include "widgets/AppLink.h"
 

@@ -8,7 +8,7 @@
 #include "app/WexoAppBase.h"
 #include "display/DDInterface.h"
 #include "platform/w32/kernel.h"
-#include "resources/DebugOutput.h"
+#include "base/DebugOutput.h"
 
 namespace Wexo {
 namespace {

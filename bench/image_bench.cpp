@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/w32/crt.h"
-#include "resources/ImageLib.h"
+#include "formats/ImageLib.h"
 
 // The library's header defines TRUE and FALSE; it comes after the platform's headers.
 #include <jpeglib.h>

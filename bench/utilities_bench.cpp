@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "resources/MersenneTwister.h"
-#include "resources/StringUtils.h"
+#include "base/MersenneTwister.h"
+#include "base/StringUtils.h"
 
 namespace {
 

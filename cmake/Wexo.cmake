@@ -54,7 +54,7 @@ macro(wexo_find_dependencies)
   set(WEXO_PLATFORM_SYSTEM_LIBS PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG
       PkgConfig::MPG123 PkgConfig::XMP PkgConfig::OPENJP2 wexo_tremor Threads::Threads
       ${CMAKE_DL_LIBS})
-  set(WEXO_RESOURCES_SYSTEM_LIBS PkgConfig::PNG JPEG::JPEG PkgConfig::ZLIB)
+  set(WEXO_FORMATS_SYSTEM_LIBS PkgConfig::PNG JPEG::JPEG PkgConfig::ZLIB)
   if(WEXO_TESTS OR WEXO_FUZZ)
     find_package(GTest REQUIRED)
   endif()
@@ -245,7 +245,12 @@ function(wexo_rules_tests)
            COMMAND bash ${WEXO_ROOT}/tests/rules/check_source_calls.sh ${WEXO_ROOT})
   add_test(NAME rules_source_calls_planted
            COMMAND bash ${WEXO_ROOT}/tests/rules/check_source_calls_planted.sh ${WEXO_ROOT})
-  set_tests_properties(rules_source_calls rules_source_calls_planted PROPERTIES LABELS rules)
+  add_test(NAME rules_include_layers
+           COMMAND bash ${WEXO_ROOT}/tests/rules/check_include_layers.sh ${WEXO_ROOT})
+  add_test(NAME rules_include_layers_planted
+           COMMAND bash ${WEXO_ROOT}/tests/rules/check_include_layers_planted.sh ${WEXO_ROOT})
+  set_tests_properties(rules_source_calls rules_source_calls_planted rules_include_layers
+                       rules_include_layers_planted PROPERTIES LABELS rules)
 endfunction()
 
 function(wexo_benchmarks)

@@ -7,7 +7,7 @@
 #include "display/DisplayLock.h"
 #include "display/TextureGrid.h"
 #include "graphics/MemoryImage.h"
-#include "resources/DirectXResults.h"
+#include "base/DirectXResults.h"
 
 namespace Wexo {
 

@@ -13,9 +13,9 @@
 #include "platform/w32/gdi.h"
 #include "platform/w32/kernel.h"
 #include "platform/w32/modules.h"
-#include "resources/DirectXResults.h"
-#include "resources/PathUtils.h"
-#include "resources/StringUtils.h"
+#include "base/DirectXResults.h"
+#include "base/PathUtils.h"
+#include "base/StringUtils.h"
 
 namespace Wexo {
 

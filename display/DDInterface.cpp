@@ -10,9 +10,9 @@
 #include "display/DisplayLock.h"
 #include "graphics/Graphics.h"
 #include "platform/w32/modules.h"
-#include "resources/DebugOutput.h"
-#include "resources/DirectXResults.h"
-#include "resources/StringUtils.h"
+#include "base/DebugOutput.h"
+#include "base/DirectXResults.h"
+#include "base/StringUtils.h"
 
 namespace Wexo {
 

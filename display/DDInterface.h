@@ -15,8 +15,8 @@
 #include "graphics/Rect.h"
 #include "platform/dx/ddraw.h"
 #include "platform/w32/user.h"
-#include "resources/CriticalSection.h"
-#include "resources/ReducedFraction.h"
+#include "base/CriticalSection.h"
+#include "base/ReducedFraction.h"
 
 namespace Wexo {
 

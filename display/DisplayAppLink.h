@@ -5,7 +5,7 @@
 #include <string>
 
 #include "graphics/ImageHost.h"
-#include "resources/ReducedFraction.h"
+#include "base/ReducedFraction.h"
 
 namespace Wexo {
 

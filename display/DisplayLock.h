@@ -2,7 +2,7 @@
 // Holds the display lock for a scope. The lock is re-entrant, so a holder may call into other
 // display operations that take it again.
 
-#include "resources/CriticalSection.h"
+#include "base/CriticalSection.h"
 
 namespace Wexo {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/FuzzFiles.h"
-#include "resources/ImageLib.h"
+#include "formats/ImageLib.h"
 
 namespace wexo_fuzz {
 

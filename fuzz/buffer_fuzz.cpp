@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/Buffer.h"
+#include "base/Buffer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "resources/PakInterface.h"
+#include "formats/PakInterface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string name = wexo_fuzz::WriteInput(data, size, "fuzz.pak");

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/pathsplit.h"
-#include "resources/PathUtils.h"
-#include "resources/StringUtils.h"
+#include "base/PathUtils.h"
+#include "base/StringUtils.h"
 
 namespace {
 

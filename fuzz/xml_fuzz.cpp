@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fuzz/FuzzFiles.h"
-#include "resources/XMLParser.h"
+#include "formats/XMLParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string name = wexo_fuzz::WriteInput(data, size, "fuzz.xml");

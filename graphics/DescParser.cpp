@@ -3,8 +3,8 @@
 #include <cctype>
 #include <memory>
 
-#include "resources/PakFile.h"
-#include "resources/StringUtils.h"
+#include "formats/PakFile.h"
+#include "base/StringUtils.h"
 
 namespace Wexo {
 

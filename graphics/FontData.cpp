@@ -8,8 +8,8 @@
 #include "graphics/ImageHost.h"
 #include "graphics/MemoryImage.h"
 #include "platform/w32/crt.h"
-#include "resources/PathUtils.h"
-#include "resources/StringUtils.h"
+#include "base/PathUtils.h"
+#include "base/StringUtils.h"
 
 namespace Wexo {
 

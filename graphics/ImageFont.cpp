@@ -7,7 +7,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/ImageHost.h"
 #include "graphics/MemoryImage.h"
-#include "resources/CriticalSection.h"
+#include "base/CriticalSection.h"
 
 namespace Wexo {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "resources/ImageLib.h"
+#include "formats/ImageLib.h"
 
 namespace Wexo {
 

@@ -9,8 +9,8 @@
 #include "platform/w32/kernel.h"
 #include "platform/w32/memory.h"
 #include "platform/w32/user.h"
-#include "resources/FileUtils.h"
-#include "resources/StringUtils.h"
+#include "base/FileUtils.h"
+#include "base/StringUtils.h"
 
 namespace Wexo {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "resources/PathUtils.h"
-#include "resources/XMLParser.h"
+#include "base/PathUtils.h"
+#include "formats/XMLParser.h"
 
 namespace Wexo {
 

@@ -9,11 +9,11 @@
 #include "graphics/ImageHost.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/SysFont.h"
-#include "resources/FileUtils.h"
-#include "resources/ImageLib.h"
+#include "base/FileUtils.h"
+#include "formats/ImageLib.h"
 #include "resources/ResourceManager.h"
-#include "resources/StringUtils.h"
-#include "resources/XMLParser.h"
+#include "base/StringUtils.h"
+#include "formats/XMLParser.h"
 #include "sound/SoundManager.h"
 
 namespace Wexo {

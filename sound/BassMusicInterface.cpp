@@ -4,8 +4,8 @@
 
 #include "platform/w32/kernel.h"
 #include "platform/w32/modules.h"
-#include "resources/PakFile.h"
-#include "resources/StringUtils.h"
+#include "formats/PakFile.h"
+#include "base/StringUtils.h"
 #include "sound/FmodInstance.h"
 #include "sound/SongFade.h"
 #include "sound/Truncate.h"

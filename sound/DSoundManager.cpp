@@ -4,8 +4,8 @@
 
 #include "platform/w32/kernel.h"
 #include "platform/w32/modules.h"
-#include "resources/DebugOutput.h"
-#include "resources/DirectXResults.h"
+#include "base/DebugOutput.h"
+#include "base/DirectXResults.h"
 #include "sound/FmodInstance.h"
 #include "sound/Truncate.h"
 #include "sound/WaveOutVolume.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/w32/crt.h"
-#include "resources/FileUtils.h"
-#include "resources/PathUtils.h"
+#include "base/FileUtils.h"
+#include "base/PathUtils.h"
 #include "sound/SongFade.h"
 #include "sound/Truncate.h"
 

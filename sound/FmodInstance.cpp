@@ -3,7 +3,7 @@
 #include "platform/w32/kernel.h"
 #include "platform/w32/modules.h"
 #include "platform/w32/user.h"
-#include "resources/StringUtils.h"
+#include "base/StringUtils.h"
 
 namespace Wexo {
 namespace {

@@ -16,9 +16,9 @@
 #include "platform/w32/crt.h"
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
-#include "resources/FileUtils.h"
-#include "resources/PakFile.h"
-#include "resources/PathUtils.h"
+#include "base/FileUtils.h"
+#include "formats/PakFile.h"
+#include "base/PathUtils.h"
 #include "sound/DSoundManager.h"
 #include "sound/FmodInstance.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/w32/types.h"
-#include "resources/PakInterface.h"
+#include "formats/PakInterface.h"
 
 namespace Wexo {
 

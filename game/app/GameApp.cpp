@@ -6,7 +6,7 @@
 #include "game/app/GameGlobals.h"
 #include "game/app/StandInServices.h"
 #include "game/screens/CFade.h"
-#include "resources/DebugOutput.h"
+#include "base/DebugOutput.h"
 #include "resources/ResourceBinding.h"
 #include "resources/ResourceManager.h"
 #include "sound/MusicInterface.h"

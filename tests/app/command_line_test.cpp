@@ -12,7 +12,7 @@
 
 #include "platform/src/kernel/Process.h"
 #include "platform/w32/kernel.h"
-#include "resources/FileUtils.h"
+#include "base/FileUtils.h"
 #include "tests/support/app/AppTestKit.h"
 
 namespace {

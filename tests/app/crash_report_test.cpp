@@ -12,7 +12,7 @@
 #include "platform/testing/faults.h"
 #include "platform/w32/crt.h"
 #include "platform/w32/kernel.h"
-#include "resources/StringUtils.h"
+#include "base/StringUtils.h"
 #include "tests/support/CrashMapFixture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScratchFolder.h"

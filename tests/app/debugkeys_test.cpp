@@ -12,9 +12,9 @@
 
 #include "app/WexoAppBase.h"
 #include "platform/w32/user.h"
-#include "resources/FileUtils.h"
+#include "base/FileUtils.h"
 #include "resources/ModVal.h"
-#include "resources/Profiler.h"
+#include "base/Profiler.h"
 #include "tests/support/app/AppTestKit.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
 #include "platform/w32/user.h"
-#include "resources/FileUtils.h"
+#include "base/FileUtils.h"
 #include "tests/support/app/AppTestKit.h"
 
 namespace {

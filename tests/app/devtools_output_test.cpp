@@ -24,9 +24,9 @@
 #include "platform/testing/faults.h"
 #include "platform/w32/crt_kernel.h"
 #include "platform/w32/user.h"
-#include "resources/FileUtils.h"
-#include "resources/ImageLib.h"
-#include "resources/StringUtils.h"
+#include "base/FileUtils.h"
+#include "formats/ImageLib.h"
+#include "base/StringUtils.h"
 #include "tests/support/app/AppTestKit.h"
 
 namespace {

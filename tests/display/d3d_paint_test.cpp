@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "display/D3DClip.h"
-#include "resources/DirectXResults.h"
+#include "base/DirectXResults.h"
 #include "tests/display/d3d_rig.h"
 
 namespace {

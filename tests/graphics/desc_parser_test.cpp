@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/DescParser.h"
-#include "tests/support/resources/PakFixtures.h"
+#include "tests/support/formats/PakFixtures.h"
 
 namespace Wexo {
 namespace {

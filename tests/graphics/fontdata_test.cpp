@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "graphics/FontData.h"
-#include "resources/PakInterface.h"
+#include "formats/PakInterface.h"
 #include "tests/support/graphics/FontFakes.h"
-#include "tests/support/resources/PakFixtures.h"
+#include "tests/support/formats/PakFixtures.h"
 
 namespace Wexo {
 namespace {

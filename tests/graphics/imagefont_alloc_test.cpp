@@ -10,7 +10,7 @@
 #include "graphics/ImageFont.h"
 #include "tests/support/CountingNew.h"
 #include "tests/support/graphics/FontFakes.h"
-#include "tests/support/resources/PakFixtures.h"
+#include "tests/support/formats/PakFixtures.h"
 
 namespace Wexo {
 namespace {

@@ -12,7 +12,7 @@
 #include "graphics/ImageFont.h"
 #include "tests/support/graphics/FontFakes.h"
 #include "tests/support/graphics/RecordingImage.h"
-#include "tests/support/resources/PakFixtures.h"
+#include "tests/support/formats/PakFixtures.h"
 
 namespace Wexo {
 namespace {

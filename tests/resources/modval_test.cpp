@@ -14,7 +14,7 @@
 #include "platform/w32/kernel.h"
 #include "platform/w32/memory.h"
 #include "resources/ModVal.h"
-#include "tests/support/resources/PakFixtures.h"
+#include "tests/support/formats/PakFixtures.h"
 
 // Sites as a declaring macro would leave them in the read-only data: the flag byte, room for
 // the entry's address, then the tag text naming a fixture file, counter and line.

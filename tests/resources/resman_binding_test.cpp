@@ -9,7 +9,7 @@
 #include "resources/ResourceManager.h"
 #include "tests/support/graphics/FakeImageHost.h"
 #include "tests/support/resources/FakeResourceApp.h"
-#include "tests/support/resources/PakFixtures.h"
+#include "tests/support/formats/PakFixtures.h"
 
 namespace Wexo {
 namespace {

@@ -18,7 +18,7 @@
 #include "tests/support/graphics/FontFakes.h"
 #include "tests/support/graphics/RecordingImage.h"
 #include "tests/support/resources/FakeResourceApp.h"
-#include "tests/support/resources/PakFixtures.h"
+#include "tests/support/formats/PakFixtures.h"
 
 namespace Wexo {
 namespace {

@@ -10,7 +10,7 @@
 #include "resources/ResourceManager.h"
 #include "tests/support/resources/FakeResourceApp.h"
 #include "tests/support/resources/ManifestFixtures.h"
-#include "tests/support/resources/PakFixtures.h"
+#include "tests/support/formats/PakFixtures.h"
 
 namespace Wexo {
 namespace {

@@ -4,7 +4,7 @@
 # Usage: check_source_calls.sh ROOT   (exit 1 and the offending lines when a call is found)
 set -u
 root=${1:?root folder}
-folders=(app widgets graphics swtri display resources sound game)
+folders=(app widgets graphics swtri display resources formats base sound game)
 status=0
 for folder in "${folders[@]}"; do
   [ -d "$root/$folder" ] || continue

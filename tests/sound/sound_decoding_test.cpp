@@ -12,8 +12,8 @@
 
 #include "platform/testing/faults.h"
 #include "platform/testing/faults_audio.h"
-#include "resources/PakInterface.h"
-#include "resources/PakWriter.h"
+#include "formats/PakInterface.h"
+#include "formats/PakWriter.h"
 #include "sound/DSoundManager.h"
 #include "sound/SoundDecoding.h"
 #include "tests/support/AudioFixtures.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/PakWriter.h"
+#include "formats/PakWriter.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/dx/results.h"
-#include "resources/ImageLib.h"
+#include "formats/ImageLib.h"
 
 namespace Wexo::testing {
 

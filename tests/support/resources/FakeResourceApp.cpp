@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "graphics/MemoryImage.h"
-#include "resources/ImageLib.h"
-#include "resources/StringUtils.h"
+#include "formats/ImageLib.h"
+#include "base/StringUtils.h"
 
 namespace Wexo::testing {
 

@@ -1,6 +1,6 @@
 // Seeds of pak_fuzz: packs from the pack writer, whole and broken as the pack tests break them.
 
-#include "resources/PakWriter.h"
+#include "formats/PakWriter.h"
 #include "tests/support/seeds/Seeds.h"
 
 WEXO_SEEDS(pak) {

@@ -1,9 +1,0 @@
-#include "resources/CriticalSection.h"
-
-namespace Wexo {
-
-CriticalSection::CriticalSection() { w32::InitializeCriticalSection(&mCriticalSection); }
-
-CriticalSection::~CriticalSection() { w32::DeleteCriticalSection(&mCriticalSection); }
-
-}  // namespace Wexo
