@@ -1,5 +1,10 @@
 #include "base/FileUtils.h"
 
+#include <climits>
+#include <cstdio>
+#include <new>
+#include <utility>
+
 #include "platform/w32/crt.h"
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
@@ -39,6 +44,37 @@ void MakeDirectories(const std::string& path) {
     plat::mkdir(path.substr(0, cut).c_str());
   }
   plat::mkdir(path.c_str());
+}
+
+bool ReadWholeFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>& data,
+                        std::int32_t& length) {
+  if (path == nullptr) return false;
+  std::FILE* file = plat::fopen(path, "rb");
+  if (file == nullptr) return false;
+  struct Closer {
+    std::FILE* f;
+    ~Closer() { std::fclose(f); }
+  } closer{file};
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(file);
+  if (size < 0 || size > INT32_MAX || std::fseek(file, 0, SEEK_SET) != 0) return false;
+  // A folder opens like a file, and some file systems give it a huge length: one byte read
+  // before anything is allocated tells them apart.
+  const int first = std::fgetc(file);
+  if (first == EOF && std::ferror(file)) return false;
+  if (size == 0 || first == EOF) {
+    data.reset();
+    length = 0;
+    return true;
+  }
+  std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
+  if (!bytes) return false;
+  bytes[0] = static_cast<std::uint8_t>(first);
+  const std::size_t rest = std::fread(bytes.get() + 1, 1, static_cast<std::size_t>(size) - 1, file);
+  if (std::ferror(file)) return false;
+  data = std::move(bytes);
+  length = static_cast<std::int32_t>(rest + 1);
+  return true;
 }
 
 bool DeleteDirectoryTree(const std::string& path) {

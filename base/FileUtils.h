@@ -2,6 +2,7 @@
 // Directories, file times, the Windows version tests and the application data folder.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/w32/modules.h"
@@ -19,6 +20,14 @@ void MakeDirectories(const std::string& path);
 // Deletes the folder with everything below it. A symbolic link inside is deleted as a link;
 // what it points to is left alone. True only when everything, the folder included, was deleted.
 bool DeleteDirectoryTree(const std::string& path);
+
+// Reads a whole file as raw bytes ("rb", no line-end translation) through the platform's path
+// resolver, never through the pack layer. True when the file was opened and read: `length` is
+// then the number of bytes read and `data` holds them (null when the file is empty). A missing
+// or unreadable file, a folder, or a length outside 0..INT32_MAX gives false and leaves both
+// untouched.
+bool ReadWholeFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>& data,
+                        std::int32_t& length);
 
 // Last-write time in whole seconds since 1970-01-01 00:00 UTC; 0 when no file matches.
 std::int64_t GetFileModifiedTime(const std::string& path);

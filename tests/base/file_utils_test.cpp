@@ -63,6 +63,35 @@ TEST_F(FileUtilsTest, GetFileModifiedTime) {
   EXPECT_EQ(GetFileModifiedTime(""), 0);
 }
 
+TEST_F(FileUtilsTest, ReadWholeFileBytesAnswersPerKindOfPath) {
+  Put("Data/bytes.bin", std::string("a\r\n\0z", 5));
+  Put("empty.bin", "");
+  fs::create_directory("folder");
+  struct Case {
+    const char* path;
+    bool result;
+    std::string bytes;  // what data holds afterwards; "keep" for the untouched sentinel
+  };
+  const Case cases[] = {
+      {"DATA\\BYTES.BIN", true, std::string("a\r\n\0z", 5)},  // raw bytes, any spelling
+      {"empty.bin", true, ""},
+      {"missing.bin", false, "keep"},
+      {"folder", false, "keep"},
+      {nullptr, false, "keep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path ? c.path : "null");
+    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[4]{'k', 'e', 'e', 'p'});
+    std::int32_t length = 4;
+    EXPECT_EQ(ReadWholeFileBytes(c.path, data, length), c.result);
+    ASSERT_EQ(length, static_cast<std::int32_t>(c.bytes.size()));
+    EXPECT_EQ(data == nullptr, c.bytes.empty());
+    if (data) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.get()), length), c.bytes);
+    }
+  }
+}
+
 TEST_F(FileUtilsTest, DeleteDirectoryTreeNeverFollowsLinks) {
   Put("outside/keep.txt", "keep");
   Put("tree/a.txt", "a");
