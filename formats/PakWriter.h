@@ -18,7 +18,7 @@ struct PakWriterEntry {
   w32::FILETIME fileTime{};
   // A file whose bytes are copied in when the pack is written, and its size when it was listed;
   // a file whose size changed since refuses the pack.
-  std::string sourcePath;
+  std::string sourcePath{};
   std::uint64_t sourceSize = 0;
 };
 
