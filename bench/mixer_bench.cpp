@@ -7,6 +7,8 @@
 // - BM_DecodeOggFile: a 10-second 44.1 kHz stereo file decoded into a sound slot through the
 //   pack-layer callbacks and a locked buffer; BM_TremorOvRead is Tremor's own loop on stdio
 //   (ov_read 4096 bytes at a time into a buffer allocated once). Aim: within 1.1x.
+// - BM_PlatformDecodeOgg: the same file read and decoded whole by the platform's decoder (the
+//   music library stand-ins' sample load). Aim: within 1.1x of BM_DecodeOggFile.
 
 #include <benchmark/benchmark.h>
 #include <SDL.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "platform/dx/dsound.h"
+#include "platform/src/audio/Decoders.h"
 #include "platform/testing/faults_audio.h"
 #include "sound/DSoundManager.h"
 
@@ -132,6 +135,23 @@ void BM_DecodeOggFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * manager.DecodedSize(1));
 }
 BENCHMARK(BM_DecodeOggFile)->Unit(benchmark::kMillisecond);
+
+void BM_PlatformDecodeOgg(benchmark::State& state) {
+  const std::string path = FixturePath("bench_10s.ogg");
+  std::size_t decoded = 0;
+  for (auto _ : state) {
+    std::vector<std::uint8_t> file;
+    plat::audio::DecodedSound sound;
+    if (!plat::audio::ReadWholeFile(path.c_str(), file) || !plat::audio::DecodeOgg(file, sound)) {
+      state.SkipWithError("no Ogg fixture (build the ogg_fixtures target)");
+      break;
+    }
+    decoded = sound.data->bytes.size();
+    benchmark::DoNotOptimize(sound.data->bytes.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * decoded));
+}
+BENCHMARK(BM_PlatformDecodeOgg)->Unit(benchmark::kMillisecond);
 
 std::size_t StdioRead(void* out, std::size_t size, std::size_t count, void* file) {
   return std::fread(out, size, count, static_cast<std::FILE*>(file));

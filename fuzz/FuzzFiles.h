@@ -1,6 +1,7 @@
 #pragma once
-// The file targets read their input from: one per process, in a temporary folder that becomes
-// the current directory, so its name is a plain relative name.
+// The files targets read their input from: one temporary folder per process, named by absolute
+// paths. The working folder is never changed, so corpus folders and a -merge folder given by
+// relative paths stay where libFuzzer looks for them.
 
 #include <stdlib.h>
 
@@ -17,8 +18,10 @@ namespace wexo_fuzz {
 
 inline const std::string& FuzzFolder() {
   static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wexo-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr || plat::chdir(pattern.c_str()) != 0) std::abort();
+    std::string pattern =
+        (std::filesystem::absolute(std::filesystem::temp_directory_path()) / "wexo-fuzz-XXXXXX")
+            .string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     return pattern;
   }();
   // A run that ends normally takes its folder with it; a crash leaves it beside the crash input.
@@ -33,14 +36,14 @@ inline const std::string& FuzzFolder() {
   return folder;
 }
 
-// Writes the input to `name` in the folder and returns the name.
+// Writes the input to `name` in the folder and returns its absolute path.
 inline std::string WriteInput(const std::uint8_t* data, std::size_t size, const char* name) {
-  FuzzFolder();
-  std::FILE* file = plat::fopen(name, "wb");
+  const std::string path = FuzzFolder() + "/" + name;
+  std::FILE* file = plat::fopen(path.c_str(), "wb");
   if (file == nullptr) std::abort();
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
   std::fclose(file);
-  return name;
+  return path;
 }
 
 }  // namespace wexo_fuzz

@@ -1,6 +1,7 @@
 // The music library's tracker modules (libxmp) on hostile bytes, played for 200 ms.
 
 #include <cstdint>
+#include <string>
 
 #include "fuzz/FuzzFiles.h"
 #include "platform/audio/bass_api.h"
@@ -30,8 +31,8 @@ struct Bass {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Bass lib;
-  wexo_fuzz::WriteInput(data, size, "input.mod");
-  const bass::HMUSIC h = lib.load(0, "input.mod", 0, 0, bass::BASS_SAMPLE_LOOP, 0);
+  const std::string path = wexo_fuzz::WriteInput(data, size, "input.mod");
+  const bass::HMUSIC h = lib.load(0, path.c_str(), 0, 0, bass::BASS_SAMPLE_LOOP, 0);
   if (h != 0) {
     lib.play(h, 1);
     plat::testing::RenderAudio(8820);

@@ -2,6 +2,7 @@
 // byte), played for 200 ms.
 
 #include <cstdint>
+#include <string>
 
 #include "fuzz/FuzzFiles.h"
 #include "platform/audio/bass_api.h"
@@ -33,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Bass lib;
   static const char* const names[] = {"input.wav", "input.ogg", "input.mp3"};
   const char* name = names[size > 0 ? data[0] % 3 : 0];
-  wexo_fuzz::WriteInput(data, size, name);
-  const bass::HSTREAM h = lib.create(0, name, 0, 0, bass::BASS_SAMPLE_LOOP);
+  const std::string path = wexo_fuzz::WriteInput(data, size, name);
+  const bass::HSTREAM h = lib.create(0, path.c_str(), 0, 0, bass::BASS_SAMPLE_LOOP);
   if (h != 0) {
     lib.play(h, 1);
     plat::testing::RenderAudio(8820);

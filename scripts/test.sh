@@ -71,8 +71,12 @@ run_fuzz_target() {
   rm -rf "$corpus"
   mkdir -p "$corpus"
   [ -d "$seeds/$name" ] && cp -r "$seeds/$name/." "$corpus/"
+  # A JPEG 2000 header is refused from its size marker before any large table is built, so an
+  # input that takes a second is a fault there.
+  local timeout=()
+  [ "$name" = j2k ] && timeout=(-timeout=1)
   if ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
-       -print_final_stats=0 "$corpus" >"$root/build/fuzz/$name.log" 2>&1; then
+       "${timeout[@]}" -print_final_stats=0 "$corpus" >"$root/build/fuzz/$name.log" 2>&1; then
     echo "--- $name: ok"
   else
     echo "--- $name: FAILED"

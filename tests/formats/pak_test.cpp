@@ -371,5 +371,84 @@ TEST_F(PakTest, WriterPacksAFolderInNameOrderWithTimes) {
   EXPECT_EQ(files, 1u);  // only out.pak: no temporary file stays
 }
 
+// A tree with every kind of link: to a folder outside it (twice), to a file, to nowhere, to
+// itself, and back up to a folder already packed.
+TEST_F(PakTest, WriterFollowsLinksAndPacksEachFolderOnce) {
+  namespace fs = std::filesystem;
+  Put("in/a.txt", std::string("top"));
+  Put("in/sub/b.bin", Bytes{0, 1, 2, 0xFF, 0x9E});
+  Put("shared/s.txt", std::string("shared"));
+  Put("shared/deep/d.txt", std::string("deep"));
+  Bytes big(200000);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  Put("f.bin", big);
+  fs::create_directory_symlink("../shared", "in/dir");
+  fs::create_directory_symlink("../shared", "in/dir2");
+  fs::create_symlink("../f.bin", "in/file");
+  fs::create_symlink("missing", "in/gone");
+  fs::create_symlink("loop", "in/loop");
+  fs::create_directory_symlink("..", "in/sub/up");
+  fs::create_directory_symlink("../in", "shared/back");
+
+  std::vector<PakWriterEntry> entries;
+  std::vector<std::string> warnings;
+  std::string error;
+  ASSERT_TRUE(CollectPakFolder("in", entries, &error, &warnings)) << error;
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "dir\\deep\\d.txt", "dir\\s.txt", "file",
+                                             "sub\\b.bin"}));
+  // One line for each link not followed: the second link to the folder, the dangling one, the
+  // self-loop and the two cycles.
+  ASSERT_EQ(warnings.size(), 5u);
+  const auto warned = [&](const std::string& path, const std::string& reason) {
+    for (const std::string& w : warnings) {
+      if (w.find(path) != std::string::npos && w.find(reason) != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(warned("in/dir2", "already packed as dir"));
+  EXPECT_TRUE(warned("in/gone", "leads nowhere"));
+  EXPECT_TRUE(warned("in/loop", "leads nowhere"));
+  EXPECT_TRUE(warned("in/sub/up", "as the top folder"));
+  EXPECT_TRUE(warned("in/dir/back", "as the top folder"));
+  // A linked file carries its target's time.
+  w32::WIN32_FIND_DATAA disk{};
+  w32::HANDLE probe = w32::FindFirstFileA("f.bin", &disk);
+  ASSERT_NE(probe, w32::INVALID_HANDLE_VALUE);
+  w32::FindClose(probe);
+  EXPECT_EQ(entries[3].fileTime.dwLowDateTime, disk.ftLastWriteTime.dwLowDateTime);
+
+  ASSERT_TRUE(WritePakFile("out.pak", entries, &error)) << error;
+  ASSERT_TRUE(pak_.MountPak("out.pak"));
+  const std::pair<const char*, Bytes> expected[] = {
+      {"a.txt", ToBytes("top")},          {"dir\\deep\\d.txt", ToBytes("deep")},
+      {"dir\\s.txt", ToBytes("shared")}, {"file", big},
+      {"sub\\b.bin", Get("in/sub/b.bin")}};
+  for (const auto& [name, bytes] : expected) {
+    EXPECT_TRUE(IsPackEntry(name)) << name;
+    EXPECT_EQ(ReadAll(name), std::string(bytes.begin(), bytes.end())) << name;
+  }
+  EXPECT_EQ(Get("out.pak"), testing::Scrambled(testing::PlainPak(entries)));
+}
+
+TEST_F(PakTest, WriterRefusesAFileThatChangedSinceItWasListed) {
+  Put("in/a.txt", std::string("abc"));
+  Put("in/b.txt", std::string("xyz"));
+  std::vector<PakWriterEntry> entries;
+  std::string error;
+  ASSERT_TRUE(CollectPakFolder("in", entries, &error)) << error;
+  for (const auto& [name, text] : {std::pair{"in/b.txt", "xy"}, {"in/b.txt", "wxyz"}}) {
+    Put(name, std::string(text));
+    EXPECT_FALSE(WritePakFile("out.pak", entries, &error)) << text;
+    EXPECT_NE(error.find("changed"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists("out.pak"));
+  }
+  std::filesystem::remove("in/b.txt");
+  EXPECT_FALSE(WritePakFile("out.pak", entries, &error));
+  EXPECT_NE(error.find("cannot read in/b.txt"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists("out.pak"));
+}
+
 }  // namespace
 }  // namespace Wexo

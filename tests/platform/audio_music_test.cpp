@@ -328,6 +328,68 @@ TEST_F(FmodTest, SamplesOfEachFormat) {
   EXPECT_EQ(load(-1, "none.ogg", 0, 0), nullptr);
 }
 
+// The Ogg page CRC: polynomial 0x04C11DB7, no reflection, over the page with its CRC zeroed.
+void SetOggPageCrc(Bytes& ogg, std::size_t page, std::size_t length) {
+  for (int i = 0; i < 4; ++i) ogg[page + 22 + i] = 0;
+  std::uint32_t crc = 0;
+  for (std::size_t i = page; i < page + length; ++i) {
+    crc ^= std::uint32_t{ogg[i]} << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  for (int i = 0; i < 4; ++i) ogg[page + 22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+}
+
+// The file with its last page claiming `frames` frames in all.
+Bytes WithStatedLength(Bytes ogg, std::uint64_t frames) {
+  std::size_t page = ogg.size() - 4;
+  while (std::memcmp(&ogg[page], "OggS", 4) != 0) --page;
+  for (int i = 0; i < 8; ++i) ogg[page + 6 + i] = static_cast<std::uint8_t>(frames >> (8 * i));
+  SetOggPageCrc(ogg, page, ogg.size() - page);
+  return ogg;
+}
+
+// Ogg samples are decoded into one buffer of the length the last page states, holding what
+// Tremor's own loop gives (a stream that ends before that length keeps what it has). A length
+// past 8192 decoded bytes per byte of the file is refused before any buffer is made.
+TEST_F(FmodTest, OggSamplesDecodeIntoTheLengthTheFileStates) {
+  const Bytes ogg = OggTone("music");
+  ASSERT_FALSE(ogg.empty());
+  std::size_t lastPage = ogg.size() - 4;
+  while (std::memcmp(&ogg[lastPage], "OggS", 4) != 0) --lastPage;
+  const std::uint64_t perByteLimit = ogg.size() * 8192 / 4;  // stereo frames
+  const struct Case {
+    Bytes file;
+    bool loads;
+  } cases[] = {
+      {ogg, true},
+      {WithStatedLength(ogg, 44100 * 60), true},
+      {Bytes(ogg.begin(), ogg.begin() + static_cast<std::ptrdiff_t>(lastPage)), true},
+      {WithStatedLength(ogg, perByteLimit + 1), false},
+      {WithStatedLength(ogg, std::uint64_t{1} << 40), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    WriteFile("s.ogg", c.file);
+    auto* sample = load(-1, "s.ogg", 0, 0);
+    if (!c.loads) {
+      EXPECT_EQ(sample, nullptr);
+      continue;
+    }
+    ASSERT_NE(sample, nullptr);
+    TremorPcm tremor;
+    ASSERT_TRUE(TremorDecode(c.file, tremor));
+    ASSERT_EQ(tremor.channels, 2);
+    ASSERT_EQ(length(sample) * 4u, tremor.pcm.size());
+    void *p1 = nullptr, *p2 = nullptr;
+    unsigned l1 = 0, l2 = 0;
+    const int bytes = static_cast<int>(tremor.pcm.size());
+    ASSERT_TRUE(lock(sample, 0, bytes, &p1, &p2, &l1, &l2));
+    ASSERT_EQ(l1, static_cast<unsigned>(bytes));
+    EXPECT_EQ(std::memcmp(p1, tremor.pcm.data(), tremor.pcm.size()), 0);
+    ASSERT_TRUE(unlock(sample, p1, p2, l1, l2));
+  }
+}
+
 TEST_F(FmodTest, JoinedSampleLoopsItsSecondPart) {
   // Intro of 100 frames of 1000, loop part of 50 frames of -3000, joined in one sample.
   auto* joined = alloc(-1, 150, fmodlib::FSOUND_MONO | fmodlib::FSOUND_16BITS | 2, 44100, 255,

@@ -1,6 +1,7 @@
 // The run-time library's file calls: modes, text-mode reading and positions, directories.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -164,6 +165,28 @@ TEST_F(Crt, DirectoriesThroughTheResolver) {
   ASSERT_EQ(plat::rmdir("saves/SLOT1"), 0);
   ASSERT_EQ(plat::remove("saves"), 0);
   EXPECT_FALSE(std::filesystem::exists("Saves"));
+}
+
+TEST_F(Crt, StatFollowsLinksThroughTheResolver) {
+  Put("Data/File.txt", "12345");
+  std::filesystem::create_directory_symlink("Data", "ToData");
+  std::filesystem::create_symlink("Data/File.txt", "ToFile");
+  std::filesystem::create_symlink("Nowhere", "Gone");
+  std::filesystem::create_symlink("Loop", "Loop");
+  struct stat folder {};
+  struct stat linked {};
+  ASSERT_EQ(plat::stat("DATA", &folder), 0);
+  ASSERT_EQ(plat::stat("todata", &linked), 0);
+  EXPECT_TRUE(S_ISDIR(linked.st_mode));
+  EXPECT_EQ(linked.st_ino, folder.st_ino);
+  ASSERT_EQ(plat::stat("ToData/FILE.TXT", &linked), 0);
+  EXPECT_EQ(linked.st_size, 5);
+  ASSERT_EQ(plat::stat("tofile", &linked), 0);
+  EXPECT_TRUE(S_ISREG(linked.st_mode));
+  EXPECT_EQ(plat::stat("gone", &linked), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(plat::stat("LOOP", &linked), -1);
+  EXPECT_EQ(errno, ELOOP);
 }
 
 }  // namespace

@@ -175,6 +175,48 @@ TEST(J2kCodecTest, FailuresGiveCodesAndTexts) {
   lib.close(&value);
 }
 
+// Headers past the limits are refused from their size marker, before OpenJPEG reads them and
+// builds its tile tables; headers within them reach it.
+TEST(J2kCodecTest, SizeMarkerPastTheLimitsIsRefusedBeforeTheHeaderIsRead) {
+  using Wexo::testing::J2kHeaderOnly;
+  Library lib;
+  const struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    int code;
+  } cases[] = {
+      {"tile bomb", Wexo::testing::J2kTileBomb(), j2k::kErrorTooLarge},
+      {"component bomb", Wexo::testing::J2kComponentBomb(), j2k::kErrorUnsupported},
+      {"component bomb in JP2", Wexo::testing::WrapJp2(Wexo::testing::J2kComponentBomb()),
+       j2k::kErrorUnsupported},
+      {"side", J2kHeaderOnly({16385, 1, 16385, 1, 1}), j2k::kErrorTooLarge},
+      {"pixels", J2kHeaderOnly({4097, 4096, 4097, 4096, 1}), j2k::kErrorTooLarge},
+      {"5 components", J2kHeaderOnly({16, 16, 16, 16, 5}), j2k::kErrorUnsupported},
+      {"20 tiles of 64 x 64", J2kHeaderOnly({64, 64, 15, 16, 1}), j2k::kErrorUnsupported},
+      {"2 tiles of 8 x 8", J2kHeaderOnly({8, 8, 4, 8, 1}), j2k::kErrorUnsupported},
+      {"no tile width", J2kHeaderOnly({8, 8, 0, 8, 1}), j2k::kErrorBadData},
+      {"JP2 without codestream", Wexo::testing::WrapJp2({}), j2k::kErrorBadData},
+      {"16 tiles of 64 x 64", J2kHeaderOnly({64, 64, 16, 16, 4}), j2k::kErrorNone},
+      {"1 tile of 8 x 8", J2kHeaderOnly({8, 8, 8, 8, 1}), j2k::kErrorNone},
+      {"16384 x 1024, at both limits", J2kHeaderOnly({16384, 1024, 1024, 1024, 3}),
+       j2k::kErrorNone},
+  };
+  for (const Case& c : cases) {
+    const long long headersBefore = w32::testing::J2kHeadersRead();
+    MemoryStream stream{c.bytes};
+    j2k::J2kHandle handle = lib.openCustom(&stream, &kCallbacks);
+    EXPECT_EQ(lib.lastError(), c.code) << c.what;
+    if (c.code != j2k::kErrorNone) {
+      EXPECT_EQ(handle, nullptr) << c.what;
+      EXPECT_EQ(w32::testing::J2kHeadersRead(), headersBefore) << c.what;
+      continue;
+    }
+    ASSERT_NE(handle, nullptr) << c.what;
+    EXPECT_EQ(w32::testing::J2kHeadersRead(), headersBefore + 1) << c.what;
+    lib.close(handle);
+  }
+}
+
 TEST(J2kCodecTest, VersionCanBeOverriddenForTests) {
   Library lib;
   {

@@ -33,6 +33,24 @@ ImageBytes EncodeJpeg(int width, int height, int components, const std::vector<s
 ImageBytes EncodeJ2k(int width, int height, int components, const std::vector<std::uint8_t>& planes,
                      bool jp2);
 
+// A JPEG 2000 codestream of headers only (size, coding style, quantisation, one empty tile
+// part) claiming a picture of width x height 8-bit samples in tiles of tileWidth x tileHeight.
+struct J2kHeaderSpec {
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+  std::uint32_t tileWidth = 1;
+  std::uint32_t tileHeight = 1;
+  int components = 1;
+};
+ImageBytes J2kHeaderOnly(const J2kHeaderSpec& spec);
+// The two header bombs found by fuzzing: 262149 x 4 pixels in 52,430 tiles, and 65,535 tiles
+// of 32 components (174 bytes). Reading either header makes OpenJPEG build tile tables of about
+// a gigabyte or more.
+ImageBytes J2kTileBomb();
+ImageBytes J2kComponentBomb();
+// `codestream` in a JP2 file: the signature and file type boxes, then the codestream box.
+ImageBytes WrapJp2(const ImageBytes& codestream);
+
 // TGA: the header fields, then id, colour map and pixel bytes as given.
 struct TgaSpec {
   std::vector<std::uint8_t> id;

@@ -40,6 +40,12 @@ OPJ_BOOL J2kSeek(OPJ_OFF_T offset, void* user) {
 
 void QuietJ2k(const char*, void*) {}
 
+void PutBig(ImageBytes& out, std::uint32_t value, int bytes) {
+  for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
+}
+
 }  // namespace
 
 ImageBytes EncodeJ2k(int width, int height, int components, const std::vector<std::uint8_t>& planes,
@@ -85,6 +91,47 @@ ImageBytes EncodeJ2k(int width, int height, int components, const std::vector<st
   opj_image_destroy(image);
   if (!ok) throw std::runtime_error("j2k encode failed");
   return sink.bytes;
+}
+
+ImageBytes J2kHeaderOnly(const J2kHeaderSpec& spec) {
+  ImageBytes out;
+  PutBig(out, 0xFF4F, 2);  // start of codestream
+  PutBig(out, 0xFF51, 2);  // size: full picture, no offsets
+  PutBig(out, static_cast<std::uint32_t>(38 + 3 * spec.components), 2);
+  PutBig(out, 0, 2);
+  for (std::uint32_t field : {spec.width, spec.height, 0u, 0u, spec.tileWidth, spec.tileHeight,
+                              0u, 0u}) {
+    PutBig(out, field, 4);
+  }
+  PutBig(out, static_cast<std::uint32_t>(spec.components), 2);
+  for (int c = 0; c < spec.components; ++c) PutBig(out, 0x070101, 3);  // 8-bit, unsampled
+  // Coding style: one layer, no transform levels, 64 x 64 code blocks, reversible filter.
+  for (std::uint32_t value : {0xFF52u, 12u}) PutBig(out, value, 2);
+  for (std::uint8_t byte : {0, 0, 0, 1, 0, 0, 4, 4, 0, 1}) out.push_back(byte);
+  // Quantisation: none, two guard bits, one band.
+  for (std::uint32_t value : {0xFF5Cu, 4u}) PutBig(out, value, 2);
+  for (std::uint8_t byte : {0x40, 0x40}) out.push_back(byte);
+  // An empty tile part running to the end marker.
+  for (std::uint32_t value : {0xFF90u, 10u, 0u}) PutBig(out, value, 2);
+  PutBig(out, 0, 4);
+  for (std::uint8_t byte : {0, 1}) out.push_back(byte);
+  for (std::uint32_t value : {0xFF93u, 0xFFD9u}) PutBig(out, value, 2);
+  return out;
+}
+
+ImageBytes J2kTileBomb() { return J2kHeaderOnly({262149, 4, 5, 4, 4}); }
+
+ImageBytes J2kComponentBomb() { return J2kHeaderOnly({255, 257, 1, 1, 32}); }
+
+ImageBytes WrapJp2(const ImageBytes& codestream) {
+  ImageBytes out = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+  for (std::uint32_t value : {20u, 0x66747970u, 0x6A703220u, 0u, 0x6A703220u}) {  // "ftyp"
+    PutBig(out, value, 4);
+  }
+  PutBig(out, static_cast<std::uint32_t>(8 + codestream.size()), 4);
+  PutBig(out, 0x6A703263u, 4);  // "jp2c"
+  out.insert(out.end(), codestream.begin(), codestream.end());
+  return out;
 }
 
 }  // namespace Wexo::testing

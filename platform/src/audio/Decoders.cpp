@@ -20,6 +20,10 @@ namespace {
 
 // Largest decoded sound accepted (the size limit of a sound buffer).
 constexpr std::size_t kMaxDecodedBytes = 0x0FFFFFFF;
+// A length stated by the file itself is believed up to this many decoded bytes per byte of the
+// file (the sound manager's Ogg loader keeps the same bound), so a short file claiming an hour
+// is refused before a buffer of that size is made.
+constexpr std::uint64_t kMaxDecodedBytesPerFileByte = 8192;
 // Largest file read whole.
 constexpr long kMaxFileBytes = 0x10000000;
 
@@ -105,6 +109,11 @@ class OggDecoder {
       done += static_cast<std::size_t>(n);
     }
     return done / (std::size_t{channels} * 2);
+  }
+  // The length the last page states, -1 when there is none.
+  std::int64_t TotalFrames() {
+    const ogg_int64_t total = ov_pcm_total(&file, -1);
+    return total >= 0 ? total : -1;
   }
   bool Rewind() { return ov_pcm_seek(&file, 0) == 0; }
   bool SeekFrame(std::uint64_t frame) {
@@ -195,6 +204,8 @@ class Mp3Decoder {
   bool SeekFrame(std::uint64_t frame) {
     return mpg123_seek(handle, static_cast<off_t>(frame), SEEK_SET) >= 0;
   }
+  // Not known without scanning the whole file, which the decoding does anyway.
+  std::int64_t TotalFrames() { return -1; }
 
   std::uint16_t channels = 0;
   std::uint32_t rate = 0;
@@ -212,15 +223,28 @@ bool DecodeWhole(const std::vector<std::uint8_t>& file, DecodedSound& out) {
   data->channels = decoder.channels;
   data->bits = 16;
   const std::size_t frameBytes = std::size_t{decoder.channels} * 2;
-  constexpr std::size_t kChunkFrames = 4096;
-  for (;;) {
-    const std::size_t used = data->bytes.size();
-    if (used + kChunkFrames * frameBytes > kMaxDecodedBytes) return false;
-    data->bytes.resize(used + kChunkFrames * frameBytes);
-    const std::size_t got =
-        decoder.Read(reinterpret_cast<std::int16_t*>(data->bytes.data() + used), kChunkFrames);
-    data->bytes.resize(used + got * frameBytes);
-    if (got < kChunkFrames) break;
+  if (const std::int64_t total = decoder.TotalFrames(); total >= 0) {
+    // One buffer of the stated length; a stream that ends early keeps what it gave.
+    const auto frames = static_cast<std::uint64_t>(total);
+    if (frames == 0 || frames > kMaxDecodedBytes / frameBytes ||
+        frames * frameBytes > file.size() * kMaxDecodedBytesPerFileByte) {
+      return false;
+    }
+    data->bytes.resize(static_cast<std::size_t>(frames) * frameBytes);
+    const std::size_t got = decoder.Read(reinterpret_cast<std::int16_t*>(data->bytes.data()),
+                                         static_cast<std::size_t>(frames));
+    data->bytes.resize(got * frameBytes);
+  } else {
+    constexpr std::size_t kChunkFrames = 4096;
+    for (;;) {
+      const std::size_t used = data->bytes.size();
+      if (used + kChunkFrames * frameBytes > kMaxDecodedBytes) return false;
+      data->bytes.resize(used + kChunkFrames * frameBytes);
+      const std::size_t got =
+          decoder.Read(reinterpret_cast<std::int16_t*>(data->bytes.data() + used), kChunkFrames);
+      data->bytes.resize(used + got * frameBytes);
+      if (got < kChunkFrames) break;
+    }
   }
   if (data->bytes.empty()) return false;
   data->bytes.shrink_to_fit();

@@ -306,6 +306,12 @@ int rename(const char* from, const char* to) {
   return 0;
 }
 
+int stat(const char* path, struct ::stat* info) {
+  detail::ResolvedPath resolved;
+  if (!Resolve(path, resolved)) return -1;
+  return ::stat(resolved.path.c_str(), info);
+}
+
 char* getcwd(char* buffer, std::size_t size) {
   if (buffer == nullptr || size == 0) {
     errno = EINVAL;

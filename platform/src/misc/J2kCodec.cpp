@@ -27,7 +27,14 @@ constexpr std::uint8_t kCodestreamSignature[4] = {0xFF, 0x4F, 0xFF, 0x51};
 constexpr std::uint8_t kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
                                             0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
 
+// Beyond the picture limits, a main header can make OpenJPEG build per-tile and per-component
+// tables (gigabytes for a few hundred bytes) before any check of ours could run, so the size
+// marker is read first and these are refused as well.
+constexpr std::uint32_t kMaxComponents = 4;
+constexpr std::int64_t kPixelsPerTile = 256;
+
 std::atomic<long long> gVersionOverride{-1};
+std::atomic<long long> gHeadersRead{0};
 thread_local int tLastError = j2k::kErrorNone;
 
 struct Decoder {
@@ -99,19 +106,91 @@ OPJ_BOOL StreamSeek(OPJ_OFF_T offset, void* user) {
   return OPJ_TRUE;
 }
 
+std::uint32_t ReadBig(const std::uint8_t* p, int bytes) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = value << 8 | p[i];
+  return value;
+}
+
+// Where the codestream of a JP2 file starts: the contents of its first top-level codestream
+// box, the box OpenJPEG decodes. Null when there is none.
+const std::uint8_t* FindJp2Codestream(const std::vector<std::uint8_t>& data) {
+  std::size_t at = 0;
+  while (data.size() - at >= 8) {
+    std::uint64_t length = ReadBig(&data[at], 4);
+    const std::uint32_t type = ReadBig(&data[at + 4], 4);
+    std::size_t header = 8;
+    if (length == 1) {
+      if (data.size() - at < 16) return nullptr;
+      length = std::uint64_t{ReadBig(&data[at + 8], 4)} << 32 | ReadBig(&data[at + 12], 4);
+      header = 16;
+    } else if (length == 0) {
+      length = data.size() - at;  // the last box runs to the end
+    }
+    if (type == 0x6A703263) return &data[at] + header;  // "jp2c"
+    if (length < header || length > data.size() - at) return nullptr;
+    at += static_cast<std::size_t>(length);
+  }
+  return nullptr;
+}
+
+// Checks the size marker that opens the codestream at `codestream` (ending at `end`) against
+// the limits; the error code, or kErrorNone when OpenJPEG may read the header.
+int CheckSizeMarker(const std::uint8_t* codestream, const std::uint8_t* end) {
+  // SOC, SIZ, its length, capabilities, then eight 32-bit fields and the component count.
+  constexpr std::size_t kSizBytes = 4 + 2 + 2 + 8 * 4 + 2;
+  if (codestream == nullptr || end - codestream < static_cast<std::ptrdiff_t>(kSizBytes) ||
+      std::memcmp(codestream, kCodestreamSignature, 4) != 0) {
+    return j2k::kErrorBadData;
+  }
+  const std::uint8_t* field = codestream + 8;
+  const std::int64_t right = ReadBig(field, 4), bottom = ReadBig(field + 4, 4);
+  const std::int64_t left = ReadBig(field + 8, 4), top = ReadBig(field + 12, 4);
+  const std::int64_t tileWidth = ReadBig(field + 16, 4), tileHeight = ReadBig(field + 20, 4);
+  const std::int64_t tileLeft = ReadBig(field + 24, 4), tileTop = ReadBig(field + 28, 4);
+  const std::uint32_t components = ReadBig(field + 32, 2);
+  const std::int64_t width = right - left, height = bottom - top;
+  if (width <= 0 || height <= 0 || tileWidth == 0 || tileHeight == 0 || tileLeft >= right ||
+      tileTop >= bottom || components == 0) {
+    return j2k::kErrorBadData;
+  }
+  if (width > j2k::kMaxImageSide || height > j2k::kMaxImageSide ||
+      width * height > j2k::kMaxImagePixels) {
+    return j2k::kErrorTooLarge;
+  }
+  const std::int64_t maxTiles = std::max<std::int64_t>(1, width * height / kPixelsPerTile);
+  const std::int64_t across = (right - tileLeft + tileWidth - 1) / tileWidth;
+  const std::int64_t down = (bottom - tileTop + tileHeight - 1) / tileHeight;
+  if (components > kMaxComponents || across > maxTiles || down > maxTiles ||
+      across * down > maxTiles) {
+    return j2k::kErrorUnsupported;
+  }
+  return j2k::kErrorNone;
+}
+
 // Reads the header of the stream in `decoder->data`; the decoder is deleted on failure.
 j2k::J2kHandle OpenDecoder(Decoder* decoder) {
   const std::vector<std::uint8_t>& data = decoder->data;
   OPJ_CODEC_FORMAT format;
+  const std::uint8_t* codestream = nullptr;
   if (data.size() >= 4 && std::memcmp(data.data(), kCodestreamSignature, 4) == 0) {
     format = OPJ_CODEC_J2K;
+    codestream = data.data();
   } else if (data.size() >= 12 && std::memcmp(data.data(), kJp2Signature, 12) == 0) {
     format = OPJ_CODEC_JP2;
+    codestream = FindJp2Codestream(data);
   } else {
     delete decoder;
     Fail(j2k::kErrorUnsupported);
     return nullptr;
   }
+  if (const int refusal = CheckSizeMarker(codestream, data.data() + data.size());
+      refusal != j2k::kErrorNone) {
+    delete decoder;
+    Fail(refusal);
+    return nullptr;
+  }
+  gHeadersRead.fetch_add(1, std::memory_order_relaxed);
   decoder->codec = opj_create_decompress(format);
   decoder->stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
   if (decoder->codec == nullptr || decoder->stream == nullptr) {
@@ -345,6 +424,8 @@ ModuleExport Export(const char* name, F function) {
 }  // namespace
 
 long long ExchangeJ2kVersionOverride(long long value) { return gVersionOverride.exchange(value); }
+
+long long J2kHeadersRead() { return gHeadersRead.load(); }
 
 ModuleDefinition J2kCodecModule() {
   return ModuleDefinition{

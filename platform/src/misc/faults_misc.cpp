@@ -9,4 +9,6 @@ OverrideJ2kVersion::OverrideJ2kVersion(unsigned version)
 
 OverrideJ2kVersion::~OverrideJ2kVersion() { detail::ExchangeJ2kVersionOverride(previous_); }
 
+long long J2kHeadersRead() { return detail::J2kHeadersRead(); }
+
 }  // namespace w32::testing

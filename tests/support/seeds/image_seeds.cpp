@@ -106,4 +106,7 @@ WEXO_SEEDS(j2k) {
   sink.Add("rgb_codestream", Wexo::testing::EncodeJ2k(5, 4, 3, Ramp(60, 7), false));
   sink.Add("rgb_jp2", Wexo::testing::EncodeJ2k(5, 4, 3, Ramp(60, 7), true));
   sink.Add("grey_jp2", Wexo::testing::EncodeJ2k(4, 4, 1, Ramp(16, 9), true));
+  // Headers past the limits, which must be refused before their tile tables are built.
+  sink.Add("tile_bomb", Wexo::testing::J2kTileBomb());
+  sink.Add("component_bomb", Wexo::testing::J2kComponentBomb());
 }

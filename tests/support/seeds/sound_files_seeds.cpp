@@ -60,3 +60,14 @@ WEXO_SEEDS(music_module) {
   sink.Add("mod4", MakeModule(4));
   sink.Add("mod1", MakeModule(1));
 }
+
+// The sample loader decodes by content, whatever the file is called.
+WEXO_SEEDS(music_sample) {
+  for (const char* name : {"tone_a", "intro"}) {
+    const Bytes tone = OggTone(name);
+    if (!tone.empty()) sink.Add(name, tone);
+  }
+  sink.Add("mp3", MakeSilentMp3(3));
+  sink.Add("wav16", MakeWave(2, 22050, 16, Pcm16({0, 1000, -1000, 32767})));
+  sink.Add("wav8", MakeWave(1, 11025, 8, Bytes(16, 0x90)));
+}

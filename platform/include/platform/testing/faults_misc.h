@@ -1,5 +1,6 @@
 #pragma once
-// Test controls of the smaller stand-in libraries: the version the JPEG 2000 library reports.
+// Test controls of the smaller stand-in libraries: the version the JPEG 2000 library reports,
+// and how many streams it let OpenJPEG read the header of.
 
 namespace w32::testing {
 
@@ -14,5 +15,9 @@ class OverrideJ2kVersion {
  private:
   long long previous_;
 };
+
+// Streams the JPEG 2000 library has handed to OpenJPEG's header reader so far; one refused on
+// its size marker never reaches it.
+long long J2kHeadersRead();
 
 }  // namespace w32::testing

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdio>
 
+struct stat;
+
 namespace plat {
 
 // Modes: "r", "w", "a" with optional '+' and 'b' or 't' ("rb", "rt", "wb", "w+b", "a+" ...).
@@ -26,5 +28,10 @@ int rename(const char* from, const char* to);
 // Copies the current directory into buffer (size bytes with the terminator); null with errno
 // ERANGE when it does not fit, EINVAL for a null buffer or size 0.
 char* getcwd(char* buffer, std::size_t size);
+
+// What the path names, symbolic links followed (so a folder reached through a link can be told
+// apart from one already seen by its device and inode). 0, or -1 with errno set: ENOENT for a
+// dangling link, ELOOP for a cycle of links.
+int stat(const char* path, struct ::stat* info);
 
 }  // namespace plat
