@@ -384,7 +384,8 @@ bool FunctionName(std::uint64_t pc, std::string& name, std::uint64_t& displaceme
     // functions, lambdas) and the clones the optimiser makes; the file's own table has them.
     LoadedObject object;
     if (!FindLoadedObject(inside, object)) return false;
-    const std::string file = object.program ? ProgramFile() : object.file;
+    // The program's own link opens its file even when it was replaced or deleted since.
+    const std::string file = object.program ? "/proc/self/exe" : object.file;
     std::uint64_t fileStart = 0;
     if (!SymbolTableName(file, inside - object.bias, name, fileStart)) return false;
     start = fileStart + object.bias;
