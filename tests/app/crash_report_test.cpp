@@ -292,7 +292,7 @@ TEST_F(CrashFlow, CrashBoxFitsASmallScreen) {
   CrashInput input = SampleInput(0xC0000005);
   const auto frame = reinterpret_cast<std::uint64_t>(&LongNamedFrame<Nested<3>::Type>);
   input.stack.assign(64, frame + 1);
-  // Components near the file systems' limit, five deep: a path of ten box lines.
+  // Components near the file systems' limit, five deep: a path longer than the box holds.
   std::string deep = sandbox_.dataHome;
   for (char c = 'a'; c < 'f'; ++c) deep += "/" + std::string(200, c);
   struct Case {
@@ -300,9 +300,10 @@ TEST_F(CrashFlow, CrashBoxFitsASmallScreen) {
     bool workingFolderWritable;
     std::string dataFolder;
     std::string file;  // where the report lands
+    bool pathCut;
   } cases[] = {
-      {"in the working folder", true, "", sandbox_.scratch.path() + "/crash.txt"},
-      {"in a deep data folder", false, deep + "/", deep + "/crash.txt"},
+      {"in the working folder", true, "", sandbox_.scratch.path() + "/crash.txt", false},
+      {"in a deep data folder", false, deep + "/", deep + "/crash.txt", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -334,7 +335,7 @@ TEST_F(CrashFlow, CrashBoxFitsASmallScreen) {
     while (pathLine > 0 && lines[pathLine - 1] != "The full report is saved in:") --pathLine;
     ASSERT_GT(pathLine, 0u);
     for (std::size_t i = pathLine; i < lines.size(); ++i) path += lines[i];
-    if (c.file.size() <= 900) {
+    if (!c.pathCut) {
       EXPECT_EQ(path, c.file);
     } else {
       EXPECT_EQ(path.substr(0, 3), "...");
