@@ -16,6 +16,8 @@
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
 #include "platform/w32/modules.h"
+#include "base/FileUtils.h"
+#include "base/PathUtils.h"
 #include "base/StringUtils.h"
 
 namespace Wexo {
@@ -28,6 +30,11 @@ constexpr const char* kBoundary = "---------------------------7d3e1f30eec";
 constexpr const char* kScriptPath = "/vantor_error.php";
 constexpr std::size_t kMaxStackFrames = 64;
 constexpr std::size_t kMapLineLimit = 4095;
+constexpr const char* kCrashFileName = "crash.txt";
+constexpr const char* kCrashHeading = "An unexpected error has occured!";
+// The desktop sizes a message box by its text: these keep the box on a 1024 x 768 screen.
+constexpr std::size_t kBoxColumns = 100;
+constexpr std::size_t kBoxLines = 24;
 
 struct NamedCode {
   w32::DWORD code;
@@ -177,19 +184,52 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
-// "crash.txt": the report, then one line feed, written whole or not at all.
-void WriteCrashFile(const std::string& report) {
-  const char* temporary = "crash.txt.tmp";
-  std::FILE* file = plat::fopen(temporary, "w");
-  if (file == nullptr) return;
+// The report, then one line feed, written whole or not at all through a temporary file beside
+// `path`. Not the shared atomic writer: this runs inside the fault's signal handler.
+bool WriteReportFile(const std::string& path, const std::string& report) {
+  const std::string temporary = path + ".tmp";
+  std::FILE* file = plat::fopen(temporary.c_str(), "w");
+  if (file == nullptr) return false;
   const bool written = std::fwrite(report.data(), 1, report.size(), file) == report.size() &&
                        std::fputc('\n', file) != EOF;
   const bool closed = std::fclose(file) == 0;
-  if (written && closed) {
-    plat::rename(temporary, "crash.txt");
-  } else {
-    plat::remove(temporary);
+  if (written && closed && plat::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  plat::remove(temporary.c_str());
+  return false;
+}
+
+// The path as people read it: absolute, with '/' between components (the layer takes '\\' too).
+std::string ShownPath(const std::string& path) {
+  std::string shown = path;
+  if (shown.empty() || (shown[0] != '/' && shown[0] != '\\')) {
+    char here[4096];
+    if (plat::getcwd(here, sizeof here) != nullptr) shown = EnsureTrailingSlash(here) + shown;
   }
+  for (char& c : shown) {
+    if (c == '\\') c = '/';
+  }
+  return shown;
+}
+
+// "crash.txt" in the working folder, else in the data folder; the path shown of the file written,
+// empty when neither could be written. Says on stderr which it was.
+std::string SaveCrashFile(const std::string& report) {
+  std::string written;
+  if (WriteReportFile(kCrashFileName, report)) {
+    written = ShownPath(kCrashFileName);
+  } else if (const std::string folder = GetDataFolder(); !folder.empty()) {
+    MakeDirectories(StripTrailingSlash(folder));
+    if (WriteReportFile(folder + kCrashFileName, report)) {
+      written = ShownPath(folder + kCrashFileName);
+    }
+  }
+  if (written.empty()) {
+    std::fprintf(stderr, "Crash report not saved: %s could be written neither in the working "
+                         "folder nor in the data folder\n", kCrashFileName);
+  } else {
+    std::fprintf(stderr, "Crash report saved to %s\n", written.c_str());
+  }
+  return written;
 }
 
 // Sends the report and waits for the outcome: Retry/Cancel on failure, an abort after 60 s.
@@ -245,6 +285,43 @@ std::string CrashProgressText(int counter) {
   const int dots = ((counter % 10) + 10) % 10;
   for (int i = 0; i < dots; ++i) text += " .";
   return text;
+}
+
+std::string CrashBoxText(const std::string& report, const std::string& reportPath) {
+  const auto cut = [](std::string line) {
+    if (line.size() > kBoxColumns) line = line.substr(0, kBoxColumns - 3) + "...";
+    return line + "\r\n";
+  };
+  // The heading and the blank line after it come first in the box; then the exception line, a
+  // blank line and the line before the path.
+  std::size_t room = kBoxLines - 5;
+
+  // The path in pieces of a line each, never cut in the middle: a path too long for its share
+  // keeps its end, the file's name and the folders nearest it.
+  std::string path = reportPath;
+  const std::size_t pathRoom = room / 2 * kBoxColumns;
+  if (path.size() > pathRoom) path = "..." + path.substr(path.size() - (pathRoom - 3));
+  std::string end = reportPath.empty() ? "\r\nThe full report could not be saved to a file."
+                                       : "\r\nThe full report is saved in:";
+  for (std::size_t piece = 0; piece < path.size(); piece += kBoxColumns) {
+    end += "\r\n" + path.substr(piece, kBoxColumns);
+    --room;
+  }
+
+  std::size_t at = report.find("\r\n");
+  std::string text = cut(report.substr(0, at));
+  // The stack is the block after the first blank line.
+  at = report.find("\r\n\r\n", at == std::string::npos ? report.size() : at);
+  at = at == std::string::npos ? report.size() : at + 4;
+  while (room > 0 && at < report.size()) {
+    std::size_t lineEnd = report.find("\r\n", at);
+    if (lineEnd == std::string::npos) lineEnd = report.size();
+    if (lineEnd == at) break;
+    text += cut(report.substr(at, lineEnd - at));
+    --room;
+    at = lineEnd + 2;
+  }
+  return text + end;
 }
 
 std::string BuildCrashReport(const CrashInput& input, WexoAppBase* app, std::string& errorTitle) {
@@ -430,7 +507,7 @@ std::string HandleCrash(const CrashInput& input, WexoAppBase* app) {
     symbols.ReadText(map);
     report = symbols.Substitute(report);
   }
-  WriteCrashFile(report);
+  const std::string reportPath = SaveCrashFile(report);
 
   std::string demoPath;
   bool demoAttached = false;
@@ -457,7 +534,8 @@ std::string HandleCrash(const CrashInput& input, WexoAppBase* app) {
   }
 
   const bool offerSend = !GetUploadAddress().empty() && app != nullptr;
-  if (!plat::crash_ui::ShowCrashBox("An unexpected error has occured!", report, offerSend)) {
+  if (!plat::crash_ui::ShowCrashBox(kCrashHeading, CrashBoxText(report, reportPath),
+                                    offerSend)) {
     return report;
   }
   CrashSubmission submission;

@@ -34,6 +34,12 @@ struct CrashInput {
 // "Exception at SSSS:OOOOOOOO".
 std::string BuildCrashReport(const CrashInput& input, WexoAppBase* app, std::string& errorTitle);
 
+// What the crash box shows under its heading, at most 100 characters a line and, with the heading
+// and the blank line after it, 24 lines, so that the box fits a small screen: the exception line,
+// the first stack lines, and where the whole report was saved (`reportPath`, empty when it could
+// not be saved).
+std::string CrashBoxText(const std::string& report, const std::string& reportPath);
+
 // The exception's name, or null for a code missing from the table.
 const char* ExceptionName(w32::DWORD code);
 
@@ -89,7 +95,8 @@ class CrashDemoWriter {
 void SetCrashDemoWriter(CrashDemoWriter* writer);
 
 // The whole handling of a captured fault, as the filter runs it: report, map symbols,
-// "crash.txt", demo, clipboard, boxes and submission. Returns the report written.
+// "crash.txt" (in the working folder, else in the data folder; a stderr line names the file),
+// demo, clipboard, boxes and submission. Returns the report written.
 std::string HandleCrash(const CrashInput& input, WexoAppBase* app);
 
 }  // namespace Wexo

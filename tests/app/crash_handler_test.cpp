@@ -44,6 +44,9 @@ __attribute__((noinline)) int HandlerTestRecurse(int depth) {
 
 namespace {
 
+// Internal linkage: named from the program's own symbol table, the exported ones leave it out.
+__attribute__((noinline)) void StoreInUnnamedNamespace() { w32::crash::FaultNow(); }
+
 std::string ReadCrashFile() { return Wexo::testing::ReadFileText("crash.txt"); }
 
 class CrashHandler : public ::testing::Test {
@@ -85,6 +88,9 @@ TEST_F(CrashHandler, ReportsOfFaultsInChildren) {
        "HandlerTestAbort()"},
       {"recursion", [] { std::printf("%d", HandlerTestRecurse(0)); }, SIGSEGV,
        "Exception: Stack Overflow (code 0xc00000fd)", "HandlerTestRecurse(int)"},
+      {"internal function", [] { StoreInUnnamedNamespace(); }, SIGSEGV,
+       "Exception: Access Violation (code 0xc0000005)",
+       "(anonymous namespace)::StoreInUnnamedNamespace()"},
       // No module holds address 0 and the walk cannot start there: one pc line is written.
       {"jump to null", [] { HandlerTestJumpToNull(); }, SIGSEGV,
        "Exception: Access Violation (code 0xc0000005) at address 00000000 ", nullptr},

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/testing/faults.h"
 #include "platform/w32/crt.h"
 #include "platform/w32/kernel.h"
+#include "base/FileUtils.h"
 #include "base/StringUtils.h"
 #include "tests/support/CrashMapFixture.h"
 #include "tests/support/LoopbackServer.h"
@@ -111,7 +114,11 @@ TEST(CrashReport, ModuleStackAndApplicationSection) {
                                            static_cast<unsigned long long>(here + 1))),
             std::string::npos);
   EXPECT_NE(report.find("00000010 0000:00000000 \r\n\r\n"), std::string::npos);
-  EXPECT_NE(report.find(SystemLine()), std::string::npos);
+  // The display and sound libraries are the layer's own: they answer its version.
+  EXPECT_NE(report.find(SystemLine() + "DDraw Ver: " WEXO_PRODUCT_VERSION
+                        "\r\nDSound Ver: " WEXO_PRODUCT_VERSION "\r\n"),
+            std::string::npos)
+      << report;
   const std::string section =
       "\r\nProduct: Tester\r\nVersion: 1.2\r\nTime Loaded: 01:02:05\r\nFullscreen: No\r\n"
       "Primary ThreadId: ABC\r\n";
@@ -232,10 +239,160 @@ TEST_F(CrashFlow, CrashBoxButtonsFollowAddressAndApplication) {
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].kind, "crash");
     EXPECT_EQ(ui.boxes[0].title, "Fatal Error!");
-    EXPECT_EQ(ui.boxes[0].text, "An unexpected error has occured!\r\n\r\n" + report);
+    // The exception and where the whole report is; this input has no stack.
+    EXPECT_EQ(ui.boxes[0].text,
+              "An unexpected error has occured!\r\n\r\nException: Access Violation (code "
+              "0xc0000005) at address 00401A2B in thread 1F2E\r\n\r\nThe full report is saved "
+              "in:\r\n" + sandbox_.scratch.path() + "/crash.txt");
     EXPECT_EQ(ui.boxes[0].buttons, c.buttons);
     // The file holds the report and one line feed.
     EXPECT_EQ(CrashFile(), report + "\n");
+  }
+}
+
+namespace {
+
+// A type whose name alone is wider than a box line, for frames named far wider than that.
+template <int N>
+struct Nested {
+  using Type = std::map<std::string, std::vector<typename Nested<N - 1>::Type>>;
+};
+template <>
+struct Nested<0> {
+  using Type = int;
+};
+template <typename T>
+__attribute__((noinline)) std::size_t LongNamedFrame() {
+  return sizeof(T);
+}
+
+std::vector<std::string> BoxLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) return lines;
+    at = end + 2;
+  }
+}
+
+// The data folder as the application sets it, back to what it was at the end.
+struct DataFolderScope {
+  explicit DataFolderScope(const std::string& folder) : previous(Wexo::gDataFolder) {
+    Wexo::gDataFolder = folder;
+  }
+  ~DataFolderScope() { Wexo::gDataFolder = previous; }
+  std::string previous;
+};
+
+}  // namespace
+
+TEST_F(CrashFlow, CrashBoxFitsASmallScreen) {
+  CrashInput input = SampleInput(0xC0000005);
+  const auto frame = reinterpret_cast<std::uint64_t>(&LongNamedFrame<Nested<3>::Type>);
+  input.stack.assign(64, frame + 1);
+  // Components near the file systems' limit, five deep: a path longer than the box holds.
+  std::string deep = sandbox_.dataHome;
+  for (char c = 'a'; c < 'f'; ++c) deep += "/" + std::string(200, c);
+  struct Case {
+    const char* what;
+    bool workingFolderWritable;
+    std::string dataFolder;
+    std::string file;  // where the report lands
+    bool pathCut;
+  } cases[] = {
+      {"in the working folder", true, "", sandbox_.scratch.path() + "/crash.txt", false},
+      {"in a deep data folder", false, deep + "/", deep + "/crash.txt", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataFolderScope data(c.dataFolder);
+    if (!c.workingFolderWritable) {
+      ASSERT_EQ(plat::mkdir("crash.txt"), 0);
+    }
+    w32::testing::ScriptCrashUI ui({});
+    const std::string report = Wexo::HandleCrash(input, nullptr);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    const std::vector<std::string> lines = BoxLines(ui.boxes[0].text);
+    EXPECT_LE(lines.size(), 24u);
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 100u) << line;
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "An unexpected error has occured!");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], report.substr(0, report.find("\r\n")));
+    // The innermost frames come first, their names cut at the box's edge.
+    const std::string pc =
+        Wexo::FormatString("%08llX ", static_cast<unsigned long long>(frame + 1));
+    EXPECT_EQ(lines[3].compare(0, pc.size(), pc), 0) << lines[3];
+    EXPECT_NE(lines[3].find("LongNamedFrame<std::map<"), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[3].size(), 100u);
+    EXPECT_EQ(lines[3].substr(97), "...");
+    EXPECT_EQ(lines[4], lines[3]);
+    // The box ends with the file's path: whole when it fits, its end when it does not.
+    std::string path;
+    std::size_t pathLine = lines.size();
+    while (pathLine > 0 && lines[pathLine - 1] != "The full report is saved in:") --pathLine;
+    ASSERT_GT(pathLine, 0u);
+    for (std::size_t i = pathLine; i < lines.size(); ++i) path += lines[i];
+    if (!c.pathCut) {
+      EXPECT_EQ(path, c.file);
+    } else {
+      EXPECT_EQ(path.substr(0, 3), "...");
+      EXPECT_EQ(c.file.substr(c.file.size() - (path.size() - 3)), path.substr(3));
+    }
+    EXPECT_EQ(Wexo::testing::ReadFileText(c.file), report + "\n");
+    plat::remove(c.file.c_str());
+    plat::rmdir("crash.txt");
+  }
+}
+
+TEST_F(CrashFlow, CrashFileGoesToTheDataFolderWhenTheWorkingFolderTakesNone) {
+  const std::string scratch = sandbox_.scratch.path();
+  struct Case {
+    const char* what;
+    void (*block)();  // makes "crash.txt" impossible in the working folder
+    bool dataFolder;
+  } cases[] = {
+      // A folder of that name: the finished report cannot be renamed onto it.
+      {"crash.txt is a folder", [] { ASSERT_EQ(plat::mkdir("crash.txt"), 0); }, true},
+      {"working folder removed",
+       [] {
+         ASSERT_EQ(plat::mkdir("gone"), 0);
+         ASSERT_EQ(plat::chdir("gone"), 0);
+         ASSERT_EQ(plat::rmdir("../gone"), 0);
+       },
+       true},
+      {"no data folder either", [] { ASSERT_EQ(plat::mkdir("crash.txt"), 0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Set as the application sets it: Windows separators, a folder not made yet.
+    DataFolderScope data(c.dataFolder ? sandbox_.dataHome + "\\Maker\\Game\\" : "");
+    c.block();
+    w32::testing::ScriptCrashUI ui({});
+    ::testing::internal::CaptureStderr();
+    const std::string report = Wexo::HandleCrash(SampleInput(0xC0000005), nullptr);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    const std::string shown = sandbox_.dataHome + "/Maker/Game/crash.txt";
+    if (c.dataFolder) {
+      EXPECT_EQ(Wexo::testing::ReadFileText(shown), report + "\n");
+      EXPECT_EQ(err, "Crash report saved to " + shown + "\n");
+      EXPECT_EQ(BoxLines(ui.boxes[0].text).back(), shown);
+    } else {
+      EXPECT_EQ(err,
+                "Crash report not saved: crash.txt could be written neither in the working folder "
+                "nor in the data folder\n");
+      EXPECT_EQ(BoxLines(ui.boxes[0].text).back(),
+                "The full report could not be saved to a file.");
+    }
+    ASSERT_EQ(plat::chdir(scratch.c_str()), 0);
+    // No half-written file stays behind.
+    EXPECT_FALSE(std::filesystem::exists(scratch + "/crash.txt.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(shown + ".tmp"));
+    plat::rmdir("crash.txt");
+    plat::remove(shown.c_str());
   }
 }
 
@@ -254,7 +411,9 @@ TEST_F(CrashFlow, MapFileInTheFolderSymbolizesTheReport) {
   const std::string report = Wexo::HandleCrash(SampleInput(0xC0000005), nullptr);
   EXPECT_NE(report.find("Logical Address: func()\r\n"), std::string::npos) << report;
   EXPECT_EQ(CrashFile(), report + "\n");
-  EXPECT_EQ(ui.boxes.back().text, "An unexpected error has occured!\r\n\r\n" + report);
+  EXPECT_EQ(ui.boxes.back().text,
+            "An unexpected error has occured!\r\n\r\n" +
+                Wexo::CrashBoxText(report, sandbox_.scratch.path() + "/crash.txt"));
 }
 
 TEST_F(CrashFlow, SendContinueUploadsAndRetriesAfterAFailure) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -103,8 +104,9 @@ TEST_F(CrashCapture, FaultsGiveTheirCodesAndEndByTheirSignals) {
     const char* expected;  // regular expression over the filter's lines
   } cases[] = {
       {"store", [] { CrashTestStore(); }, SIGSEGV,
+       // An optimised build moves the store, on its way to abort, into a part of its own.
        "code=C0000005\nrip=address\n(.|\n)*thread=main\nmodule=test_platform_crash_capture\n"
-       "frame=w32::crash::FaultNow\\(\\)\nframe=CrashTestStore\\(\\)"},
+       "frame=w32::crash::FaultNow\\(\\)( \\[clone \\.cold\\])?\nframe=CrashTestStore\\(\\)"},
       {"divide", [] { std::printf("%d", CrashTestDivide()); }, SIGFPE,
        "code=C0000094\nrip=address\n(.|\n)*frame=CrashTestDivide\\(\\)"},
       {"trap", [] { CrashTestTrap(); }, SIGILL,
@@ -179,7 +181,8 @@ TEST_F(CrashCapture, SettingThePreviousFilterBackRestoresTheActions) {
 }
 
 TEST_F(CrashCapture, ModuleAndLogicalAddresses) {
-  const auto function = reinterpret_cast<std::uint64_t>(&CrashTestTrap);
+  // A function long enough in every build for the offsets below (a trap alone is two bytes).
+  const auto function = reinterpret_cast<std::uint64_t>(&CrashTestKnownRegister);
   const w32::crash::ModuleAddress at = w32::crash::FindModuleAddress(function);
   const w32::crash::ModuleAddress later = w32::crash::FindModuleAddress(function + 3);
   EXPECT_EQ(at.moduleFile, "test_platform_crash_capture");
@@ -200,7 +203,17 @@ TEST_F(CrashCapture, ModuleAndLogicalAddresses) {
   std::string name;
   std::uint64_t displacement = 99;
   ASSERT_TRUE(w32::crash::FunctionName(function + 2, name, displacement));
-  EXPECT_EQ(name, "CrashTestTrap()");
+  EXPECT_EQ(name, "CrashTestKnownRegister()");
   EXPECT_EQ(displacement, 2u);
   EXPECT_FALSE(w32::crash::FunctionName(0, name, displacement));
+
+  // Internal linkage keeps a function out of the exported symbols; the program's own table
+  // names it.
+  const auto internal = reinterpret_cast<std::uint64_t>(&DescribingFilter);
+  Dl_info exported{};
+  EXPECT_TRUE(dladdr(reinterpret_cast<void*>(internal), &exported) == 0 ||
+              exported.dli_sname == nullptr);
+  ASSERT_TRUE(w32::crash::FunctionName(internal + 1, name, displacement));
+  EXPECT_EQ(name, "(anonymous namespace)::DescribingFilter(w32::EXCEPTION_POINTERS*)");
+  EXPECT_EQ(displacement, 1u);
 }

@@ -235,6 +235,22 @@ TEST(HostModules, VersionModuleAnswersTheProductVersion) {
   EXPECT_FALSE(query(block.data(), "\\", &text, &length));
   EXPECT_EQ(size("/no/such/file", &handle), 0u);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  // The layer's own modules, by the file name GetModuleFileNameA gives them, carry the version
+  // too; a missing file of the same name in some folder does not.
+  HMODULE ddraw = LoadLibraryA("ddraw.dll");
+  ASSERT_NE(ddraw, nullptr);
+  char ddrawFile[64];
+  ASSERT_GT(GetModuleFileNameA(ddraw, ddrawFile, sizeof ddrawFile), 0u);
+  FreeLibrary(ddraw);
+  for (const char* file : {static_cast<const char*>(ddrawFile), "DSOUND.DLL"}) {
+    ASSERT_EQ(size(file, &handle), bytes) << file;
+    ASSERT_TRUE(info(file, 0, bytes, block.data()));
+    ASSERT_TRUE(query(block.data(), "\\StringFileInfo\\040904B0\\ProductVersion", &text,
+                      &length));
+    EXPECT_STREQ(static_cast<const char*>(text), WEXO_PRODUCT_VERSION);
+  }
+  EXPECT_EQ(size("/no/such/ddraw.dll", &handle), 0u);
+  EXPECT_EQ(size("nosuch.dll", &handle), 0u);
   const unsigned char junk[16] = {};
   EXPECT_FALSE(query(junk, "\\StringFileInfo\\040904B0\\ProductVersion", &text, &length));
   FreeLibrary(version);

@@ -6,10 +6,12 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <link.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -151,6 +153,141 @@ void OnFault(int signal, siginfo_t* info, void* raw) {
 
 ThreadCrashStack* gMainStack = nullptr;
 
+// The loaded object holding an address, and the loadable segment it lies in.
+struct LoadedObject {
+  std::string file;  // as the loader names it: empty for the program itself
+  bool program = false;
+  std::uint64_t bias = 0;  // added to the file's addresses where it was loaded
+  unsigned segment = 0;    // 1-based among the loadable segments
+  std::uint64_t segmentStart = 0;
+};
+
+bool FindLoadedObject(std::uint64_t address, LoadedObject& object) {
+  struct Search {
+    std::uint64_t address;
+    LoadedObject* object;
+    bool hit = false;
+    bool first = true;
+  } search{address, &object};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) -> int {
+        auto& s = *static_cast<Search*>(data);
+        const bool first = s.first;
+        s.first = false;
+        unsigned index = 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& header = info->dlpi_phdr[i];
+          if (header.p_type != PT_LOAD) continue;
+          ++index;
+          const std::uint64_t start = info->dlpi_addr + header.p_vaddr;
+          if (s.address >= start && s.address - start < header.p_memsz) {
+            s.hit = true;
+            s.object->program = first;
+            s.object->bias = info->dlpi_addr;
+            s.object->segment = index;
+            s.object->segmentStart = start;
+            if (info->dlpi_name != nullptr) s.object->file = info->dlpi_name;
+            return 1;
+          }
+        }
+        return 0;
+      },
+      &search);
+  return search.hit;
+}
+
+std::string ProgramFile() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+// Reads a record of `T` at `offset`, false when it does not lie wholly inside the file. Copied
+// out, because a damaged file may place it at any alignment.
+template <typename T>
+bool ReadRecord(const unsigned char* bytes, std::size_t size, std::uint64_t offset, T& record) {
+  if (offset > size || size - offset < sizeof(T)) return false;
+  std::memcpy(&record, bytes + offset, sizeof(T));
+  return true;
+}
+
+// The function of the file's full symbol table (`.symtab`) covering `address`, counted as the
+// file's own headers count addresses; the innermost one when several do. Every offset is
+// checked against the file: a damaged or stripped file gives no name, never a second fault.
+bool FindInSymbolTable(const unsigned char* bytes, std::size_t size, std::uint64_t address,
+                       std::string& name, std::uint64_t& start) {
+  ElfW(Ehdr) header;
+  if (!ReadRecord(bytes, size, 0, header)) return false;
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+      header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(ElfW(Shdr))) {
+    return false;
+  }
+  for (unsigned i = 0; i < header.e_shnum; ++i) {
+    ElfW(Shdr) table;
+    if (!ReadRecord(bytes, size, header.e_shoff + std::uint64_t{i} * sizeof(ElfW(Shdr)), table)) {
+      return false;
+    }
+    if (table.sh_type != SHT_SYMTAB || table.sh_entsize != sizeof(ElfW(Sym))) continue;
+    ElfW(Shdr) strings;
+    if (table.sh_link >= header.e_shnum ||
+        !ReadRecord(bytes, size,
+                    header.e_shoff + std::uint64_t{table.sh_link} * sizeof(ElfW(Shdr)), strings) ||
+        strings.sh_offset > size || size - strings.sh_offset < strings.sh_size ||
+        table.sh_offset > size || size - table.sh_offset < table.sh_size) {
+      return false;
+    }
+    const std::uint64_t count = table.sh_size / sizeof(ElfW(Sym));
+    bool found = false;
+    std::uint64_t best = 0;
+    std::uint64_t bestName = 0;
+    for (std::uint64_t k = 0; k < count; ++k) {
+      ElfW(Sym) symbol;
+      std::memcpy(&symbol, bytes + table.sh_offset + k * sizeof(ElfW(Sym)), sizeof symbol);
+      const unsigned type = ELF64_ST_TYPE(symbol.st_info);
+      if ((type != STT_FUNC && type != STT_GNU_IFUNC) || symbol.st_shndx == SHN_UNDEF) continue;
+      const bool covers = symbol.st_size == 0
+                              ? address == symbol.st_value
+                              : address >= symbol.st_value &&
+                                    address - symbol.st_value < symbol.st_size;
+      if (!covers || (found && symbol.st_value <= best)) continue;
+      if (symbol.st_name >= strings.sh_size) continue;
+      found = true;
+      best = symbol.st_value;
+      bestName = symbol.st_name;
+    }
+    if (!found) return false;
+    const char* text = reinterpret_cast<const char*>(bytes + strings.sh_offset + bestName);
+    const void* end = std::memchr(text, '\0', strings.sh_size - bestName);
+    if (end == nullptr || end == text) return false;
+    name.assign(text, static_cast<const char*>(end));
+    start = best;
+    return true;
+  }
+  return false;
+}
+
+// Maps the file to read its symbol table, and lets it go again: only calls a signal handler
+// may make.
+bool SymbolTableName(const std::string& file, std::uint64_t address, std::string& name,
+                     std::uint64_t& start) {
+  if (file.empty()) return false;
+  const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+    close(descriptor);
+    return false;
+  }
+  const auto size = static_cast<std::size_t>(status.st_size);
+  void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
+  close(descriptor);
+  if (mapping == MAP_FAILED) return false;
+  const bool found =
+      FindInSymbolTable(static_cast<const unsigned char*>(mapping), size, address, name, start);
+  munmap(mapping, size);
+  return found;
+}
+
 }  // namespace
 
 ThreadCrashStack::ThreadCrashStack() {
@@ -191,49 +328,19 @@ ThreadCrashStack::~ThreadCrashStack() {
 }
 
 ModuleAddress FindModuleAddress(std::uint64_t address) {
-  struct Search {
-    std::uint64_t address;
-    ModuleAddress found;
-    bool hit = false;
-    bool first = true;
-    bool mainProgram = false;
-  } search{address, {}, false, true, false};
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* data) -> int {
-        auto& s = *static_cast<Search*>(data);
-        const bool first = s.first;
-        s.first = false;
-        unsigned index = 0;
-        for (int i = 0; i < info->dlpi_phnum; ++i) {
-          const ElfW(Phdr)& header = info->dlpi_phdr[i];
-          if (header.p_type != PT_LOAD) continue;
-          ++index;
-          const std::uint64_t start = info->dlpi_addr + header.p_vaddr;
-          if (s.address >= start && s.address - start < header.p_memsz) {
-            s.hit = true;
-            s.mainProgram = first;
-            s.found.section = index;
-            s.found.offset = s.address - start;
-            if (info->dlpi_name != nullptr) s.found.moduleFile = info->dlpi_name;
-            return 1;
-          }
-        }
-        return 0;
-      },
-      &search);
-  if (!search.hit) return {};
-  ModuleAddress result = search.found;
+  LoadedObject object;
+  if (!FindLoadedObject(address, object)) return {};
+  ModuleAddress result;
+  result.section = object.segment;
+  result.offset = address - object.segmentStart;
+  result.moduleFile = object.file;
   if (result.moduleFile.empty()) {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(address), &info) != 0 && info.dli_fname != nullptr) {
       result.moduleFile = info.dli_fname;
     }
   }
-  if (result.moduleFile.empty() && search.mainProgram) {
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length > 0) result.moduleFile.assign(path, static_cast<std::size_t>(length));
-  }
+  if (result.moduleFile.empty() && object.program) result.moduleFile = ProgramFile();
   const std::size_t slash = result.moduleFile.find_last_of('/');
   if (slash != std::string::npos) result.moduleFile.erase(0, slash + 1);
   return result;
@@ -266,19 +373,30 @@ bool FunctionName(std::uint64_t pc, std::string& name, std::uint64_t& displaceme
                   bool returnAddress) {
   // A return address after a call that never returns lies past its function's end.
   const std::uint64_t inside = returnAddress && pc != 0 ? pc - 1 : pc;
+  std::uint64_t start = 0;
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(inside), &info) == 0 || info.dli_sname == nullptr ||
-      info.dli_saddr == nullptr) {
-    return false;
+  if (dladdr(reinterpret_cast<void*>(inside), &info) != 0 && info.dli_sname != nullptr &&
+      info.dli_saddr != nullptr) {
+    name = info.dli_sname;
+    start = reinterpret_cast<std::uint64_t>(info.dli_saddr);
+  } else {
+    // Exported symbols leave out what has internal linkage (unnamed namespaces, static
+    // functions, lambdas) and the clones the optimiser makes; the file's own table has them.
+    LoadedObject object;
+    if (!FindLoadedObject(inside, object)) return false;
+    // The program's own link opens its file even when it was replaced or deleted since.
+    const std::string file = object.program ? "/proc/self/exe" : object.file;
+    std::uint64_t fileStart = 0;
+    if (!SymbolTableName(file, inside - object.bias, name, fileStart)) return false;
+    start = fileStart + object.bias;
   }
-  name = info.dli_sname;
   if (name.compare(0, 2, "_Z") == 0) {
     int status = 0;
-    char* plain = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+    char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
     if (status == 0 && plain != nullptr) name = plain;
     std::free(plain);
   }
-  displacement = pc - reinterpret_cast<std::uint64_t>(info.dli_saddr);
+  displacement = pc - start;
   return true;
 }
 

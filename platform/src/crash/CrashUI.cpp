@@ -87,14 +87,14 @@ int Ask(const char* kind, const std::string& title, const std::string& text,
 
 }  // namespace
 
-bool ShowCrashBox(const std::string& message, const std::string& report, bool offerSend) {
+bool ShowCrashBox(const std::string& message, const std::string& text, bool offerSend) {
   std::vector<std::string> buttons;
   if (offerSend) buttons.push_back("Send Report");
   buttons.push_back("Close Now");
-  const int pressed = Ask("crash", "Fatal Error!", message + "\r\n\r\n" + report, buttons);
+  const int pressed = Ask("crash", "Fatal Error!", message + "\r\n\r\n" + text, buttons);
   if (pressed < 0) {
     if (!gReportOnStderr.exchange(true)) {
-      WriteStderr("Fatal Error!\n" + ForDesktop(message) + "\n\n" + ForDesktop(report) + "\n");
+      WriteStderr("Fatal Error!\n" + ForDesktop(message) + "\n\n" + ForDesktop(text) + "\n");
     }
     return false;
   }

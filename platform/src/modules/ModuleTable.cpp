@@ -79,6 +79,14 @@ bool ModuleNameOf(HMODULE handle, std::string* name) {
   return true;
 }
 
+bool IsProvidedModuleFile(const std::string& fileName) {
+  if (fileName.find_first_of("\\/") != std::string::npos) return false;
+  ModuleTable& table = Table();
+  std::lock_guard guard(table.lock);
+  auto it = table.byName.find(ModuleTable::FoldName(fileName));
+  return it != table.byName.end() && !it->second.empty();
+}
+
 void AddModuleDefinition(ModuleDefinition definition) {
   ModuleTable& table = Table();
   std::lock_guard guard(table.lock);

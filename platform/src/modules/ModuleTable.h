@@ -30,6 +30,10 @@ ModuleDefinition Shell32Module();
 // The registered name of a loaded module; false for a handle that is not loaded.
 bool ModuleNameOf(HMODULE module, std::string* name);
 
+// True when `fileName` is, without a folder, the name of a module this layer provides: the
+// file name GetModuleFileNameA gives such a module.
+bool IsProvidedModuleFile(const std::string& fileName);
+
 // Adds a module over any of the same name (tests); RemoveAddedModule takes it away again,
 // unloading it when it is still loaded.
 void AddModuleDefinition(ModuleDefinition definition);

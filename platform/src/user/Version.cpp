@@ -19,9 +19,13 @@ std::string Version() { return WEXO_PRODUCT_VERSION; }
 
 DWORD BlockSize() { return kHeader + static_cast<DWORD>(Version().size()) + 1; }
 
+// An existing file, or a module of this layer: those are built with the program and carry its
+// version, so a report can say which layer it ran on.
 bool Exists(LPCSTR fileName) {
   struct stat st {};
-  return fileName && *fileName && stat(fileName, &st) == 0 && S_ISREG(st.st_mode);
+  if (fileName == nullptr || *fileName == '\0') return false;
+  return (stat(fileName, &st) == 0 && S_ISREG(st.st_mode)) ||
+         detail::IsProvidedModuleFile(fileName);
 }
 
 bool SameNoCase(const char* a, const char* b) {

@@ -25,9 +25,12 @@ ModuleAddress FindModuleAddress(std::uint64_t address);
 // instruction (a smashed stack), the one pc is the context's Rip. Call from the filter.
 std::size_t WalkFaultStack(const CONTEXT& context, std::uint64_t* pcs, std::size_t capacity);
 
-// The demangled name of the function holding `pc` and pc's distance from its start; false when
-// no exported symbol covers it. Every pc of a stack walk but the first is a return address:
-// those are looked up one byte back, inside the call.
+// The demangled name of the function holding `pc` and pc's distance from its start: from the
+// exported symbols, else from the full symbol table of the file holding pc (functions with
+// internal linkage, and the ".cold", ".isra", ".constprop" clones an optimised build splits off,
+// named as the compiler left them). False when neither covers it (a stripped file, no object).
+// Every pc of a stack walk but the first is a return address: those are looked up one byte
+// back, inside the call.
 bool FunctionName(std::uint64_t pc, std::string& name, std::uint64_t& displacement,
                   bool returnAddress = false);
 

@@ -1,8 +1,8 @@
 #pragma once
 // The boxes a crash report shows: the crash box, the details box, the Retry/Cancel box, and
 // progress texts. On the main thread with the desktop's video up they are desktop message boxes;
-// elsewhere (another thread faulted, no desktop, or the box failed) the report goes to stderr
-// once and every question is answered "Close Now". Tests script the answers
+// elsewhere (another thread faulted, no desktop, or the box failed) the crash box's text goes to
+// stderr once and every question is answered "Close Now". Tests script the answers
 // (testing/faults_crash.h). Texts are Windows-1252 with "\r\n" line ends.
 
 #include <string>
@@ -10,9 +10,10 @@
 
 namespace plat::crash_ui {
 
-// "Fatal Error!" with `message`, a blank line and `report`; the buttons "Send Report" and
-// "Close Now", or "Close Now" alone. True when "Send Report" was chosen.
-bool ShowCrashBox(const std::string& message, const std::string& report, bool offerSend);
+// "Fatal Error!" with `message`, a blank line and `text`; the buttons "Send Report" and
+// "Close Now", or "Close Now" alone. True when "Send Report" was chosen. The desktop sizes the box
+// by its longest line: keep the text short.
+bool ShowCrashBox(const std::string& message, const std::string& text, bool offerSend);
 
 // "Error Details" with `request`; "Continue" and "Abort". True for "Continue"; `userText` gets
 // what the user typed (a message box takes no typing: it stays empty there).

@@ -1,7 +1,8 @@
 #pragma once
 // File version information ("version.dll"). Only the program's product version is known: any
-// existing file answers the project's version as its "ProductVersion" (under the code pages
-// 040904B0 and 040904E4); the layer has no other version resources.
+// existing file, and any module of this layer by the name GetModuleFileNameA gives it
+// ("ddraw.dll", "dsound.dll" ...), answers the project's version as its "ProductVersion" (under
+// the code pages 040904B0 and 040904E4); the layer has no other version resources.
 
 #include "platform/w32/types.h"
 
