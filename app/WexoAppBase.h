@@ -197,7 +197,9 @@ class WexoAppBase : public ButtonListener,
   std::string RegistryKey() override { return registryKey; }
   void SetVSyncBroken(bool broken) override { vsyncBroken = broken; }
   bool StoreSettingString(const std::string& name, const std::string& text) override;
-  bool IsMinimized() override { return minimized; }
+  // The window as it stands on the screen: a replayed minimise record sets `minimized` alone and
+  // must not stop the drawing of a window that is still shown.
+  bool IsMinimized() override { return iconic; }
   void RecordOrReplayString(std::string& text) override;
   void RecordOrReplayBool(bool& flag) override;
 
