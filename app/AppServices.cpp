@@ -1,6 +1,7 @@
 // Command line, numbered demo files, volumes, sound effects, localized strings, clipboard.
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -150,9 +151,14 @@ void WexoAppBase::ApplyCommandLineOption(const std::string& name, const std::str
   } else if (name == "-changedir") {
     programFolder = value;
   } else {
-    ShowErrorPopupA(GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") +
-                    name);
-    ExitNow(0);
+    // Said on stderr as well and ended with a failure code: a script or a terminal without a
+    // desktop never sees the box.
+    const std::string text =
+        GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + name;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    ShowErrorPopupA(text);
+    ExitNow(2);
   }
 }
 

@@ -1,6 +1,7 @@
 // The application's settings under the current user's "SOFTWARE\<registryKey>", with demo
 // recording and playback of every read and write.
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -40,6 +41,7 @@ bool WexoAppBase::StoreSetting(const std::string& name, std::uint32_t type,
     if (w32::RegCreateKeyExA(w32::HKEY_CURRENT_USER, key.c_str(), 0, keyClass,
                              w32::REG_OPTION_NON_VOLATILE, w32::KEY_ALL_ACCESS, nullptr, &handle,
                              &disposition) != 0) {
+      ReportUnsavedSettings();
       if (recording) demo->RecordStore(false);
       return false;
     }
@@ -47,8 +49,19 @@ bool WexoAppBase::StoreSetting(const std::string& name, std::uint32_t type,
   // The write's own result counts: a value that did not reach the file is no success.
   bool written = w32::RegSetValueExA(handle, value.c_str(), 0, type, data, size) == 0;
   w32::RegCloseKey(handle);
+  if (!written) ReportUnsavedSettings();
   if (recording) demo->RecordStore(written);
   return written;
+}
+
+void WexoAppBase::ReportUnsavedSettings() {
+  std::string file;
+  std::string reason;
+  if (!plat::RegistryWriteFailure("SOFTWARE\\" + registryKey, file, reason)) return;
+  // The program runs on with the settings in memory: one line tells the user, not every value.
+  if (unsavedSettingsReported_.exchange(true)) return;
+  std::fprintf(stderr, "cannot save the settings to %s: %s\n", file.c_str(), reason.c_str());
+  std::fflush(stderr);
 }
 
 bool WexoAppBase::StoreSettingString(const std::string& name, const std::string& text) {

@@ -3,12 +3,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "app/ScreenSaver.h"
 #include "app/WexoAppBase.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
+#include "graphics/IntConvert.h"
 #include "platform/w32/crt_kernel.h"
 #include "platform/w32/kernel.h"
 #include "base/DebugOutput.h"
@@ -27,6 +29,14 @@ namespace {
 // Differences of wrapping millisecond counts.
 std::int32_t Since(std::uint32_t now, std::uint32_t then) {
   return static_cast<std::int32_t>(now - then);
+}
+
+// Speeds and periods come from the demo keys, which multiply and divide the speed without
+// bound: a count or a time past the int range ends at its limit.
+int SaturatedInt(double value) {
+  int whole = 0;
+  if (TruncToInt(value, whole)) return whole;
+  return value < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
 }
 
 }  // namespace
@@ -160,7 +170,7 @@ bool WexoAppBase::RunTimingStep(bool allowSleep) {
   bool idleDeclined = false;
   if (stepState == 1) {
     ++passCount;
-    if (passCount >= static_cast<int>(std::ceil(speed * 10)) && loadCompleted) {
+    if (passCount >= SaturatedInt(std::ceil(speed * 10)) && loadCompleted) {
       drawOrSleep = true;
     } else if (updateAccumulator >= period) {
       bool idle = gIdleSuspended;
@@ -192,11 +202,11 @@ bool WexoAppBase::RunTimingStep(bool allowSleep) {
       if (idleDeclined && !presented) {
         if (!allowSleep) return false;
         ++sleepCount;
-        slept = static_cast<int>(period);
+        slept = SaturatedInt(period);
         w32::Sleep(static_cast<w32::DWORD>(slept));
       }
     } else {
-      int sleepMs = static_cast<int>(period - updateAccumulator);
+      int sleepMs = SaturatedInt(period - updateAccumulator);
       if (sleepMs > 0) {
         if (!allowSleep) return false;
         ++sleepCount;
@@ -207,8 +217,9 @@ bool WexoAppBase::RunTimingStep(bool allowSleep) {
   }
 
   if (loaderRunning) {
-    int busy = Since(w32::timeGetTime(), stepStart) - slept;
-    int extra = 2 * busy - slept;
+    // Wide enough for a sleep of the largest length.
+    const std::int64_t busy = std::int64_t{Since(w32::timeGetTime(), stepStart)} - slept;
+    std::int64_t extra = 2 * busy - slept;
     if (extra > 250) extra = 250;
     if (extra >= 0) {
       if (!allowSleep) return false;

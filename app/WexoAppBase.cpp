@@ -150,12 +150,20 @@ void WexoAppBase::DestroyFramework() {
     }
   }
 
+  // Dialogs and widgets go first, while everything their destructors may reach through the
+  // application (the display, the sound, the images) still exists; the registered dialogs
+  // leave the tree while the manager does.
+  dialogs_.reset();
+  // Widgets still queued belong to no step any more.
+  for (auto& entry : deleteQueue_) delete entry.second;
+  deleteQueue_.clear();
   if (invisibleWindow != nullptr) {
     w32::SetWindowLongPtrA(invisibleWindow, w32::GWLP_USERDATA, 0);
     w32::DestroyWindow(invisibleWindow);
     invisibleWindow = nullptr;
   }
-  widgetManager->SetScreenImage(nullptr);
+  ownedWidgetManager_.reset();
+  widgetManager = nullptr;
   delete resourceManager;
   resourceManager = nullptr;
   for (auto& entry : sharedImages_) delete entry.second.mImage.exchange(nullptr);
@@ -187,13 +195,6 @@ void WexoAppBase::DestroyFramework() {
   if (versionModule_ != nullptr) w32::FreeLibrary(versionModule_);
   ddrawModule_ = dsoundModule_ = versionModule_ = nullptr;
 
-  // Registered dialogs leave the tree while the manager still exists.
-  dialogs_.reset();
-  // Widgets still queued belong to no step any more.
-  for (auto& entry : deleteQueue_) delete entry.second;
-  deleteQueue_.clear();
-  ownedWidgetManager_.reset();
-  widgetManager = nullptr;
   if (gImageHost == this) gImageHost = nullptr;
   if (gAppLink == this) gAppLink = nullptr;
 }

@@ -197,7 +197,9 @@ class WexoAppBase : public ButtonListener,
   std::string RegistryKey() override { return registryKey; }
   void SetVSyncBroken(bool broken) override { vsyncBroken = broken; }
   bool StoreSettingString(const std::string& name, const std::string& text) override;
-  bool IsMinimized() override { return minimized; }
+  // The window as it stands on the screen: a replayed minimise record sets `minimized` alone and
+  // must not stop the drawing of a window that is still shown.
+  bool IsMinimized() override { return iconic; }
   void RecordOrReplayString(std::string& text) override;
   void RecordOrReplayBool(bool& flag) override;
 
@@ -296,6 +298,8 @@ class WexoAppBase : public ButtonListener,
   bool LoadSettingInt(const std::string& name, int& value);
   bool LoadSettingBool(const std::string& name, bool& flag);
   void EraseSetting(const std::string& name);
+  // A store the registry could not write: its file and the reason go to stderr, once a run.
+  void ReportUnsavedSettings();
 
   // ---- Collaborators that tests and the widget toolkit replace -------------------------------
   void SetWidgetManager(std::unique_ptr<AppWidgetManager> manager);
@@ -482,6 +486,7 @@ class WexoAppBase : public ButtonListener,
   w32::CRITICAL_SECTION* ImageLock();
   void DestroyFramework();
   bool destroyed_ = false;
+  std::atomic<bool> unsavedSettingsReported_{false};
 };
 
 // The window procedure of both window classes; the application is the window's user data.

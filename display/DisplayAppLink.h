@@ -32,7 +32,7 @@ class DisplayAppLink : public ImageHost {
   // The refresh rate could not be read or lies outside 60 to 100 Hz.
   virtual void SetVSyncBroken(bool broken) = 0;
   virtual bool StoreSettingString(const std::string& name, const std::string& text) = 0;
-  // The main window is minimized: nothing is drawn through the 3D renderer.
+  // The main window is minimized on the screen: nothing is drawn through the 3D renderer.
   virtual bool IsMinimized() { return false; }
   // Passes a value through the demo stream (recorded, replayed, or left alone).
   virtual void RecordOrReplayString(std::string& text) = 0;

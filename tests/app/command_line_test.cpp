@@ -115,14 +115,18 @@ TEST_F(CommandLine, OptionsSetTheirFlags) {
   EXPECT_EQ(app.demoFileName, "C:\\demos\\x.dmo");
 }
 
-TEST_F(CommandLine, AnUnknownOptionShowsItsNameAndEnds) {
+TEST_F(CommandLine, AnUnknownOptionShowsItsNameAndEndsWithCodeTwo) {
   TestApp app;
+  ::testing::internal::CaptureStderr();
   try {
     app.ParseCommandLine("-play -foo");
-    FAIL() << "no exit";
+    ADD_FAILURE() << "no exit";
   } catch (const w32::ProcessExit& exit) {
-    EXPECT_EQ(exit.code, 0u);
+    EXPECT_EQ(exit.code, 2u);
   }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  // The first line is the program's own; the null host adds the box after it.
+  EXPECT_EQ(err.substr(0, err.find('\n') + 1), "Invalid command line parameter: -foo\n");
   auto boxes = sandbox.host.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].textUtf8, "Invalid command line parameter: -foo");

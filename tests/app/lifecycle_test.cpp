@@ -1,5 +1,5 @@
 // Start-up and the end of the application: the libraries it needs, the single-instance guard,
-// the demo file, shutdown, and the hardware-acceleration questions at destruction.
+// the demo file, shutdown, the order of destruction and the hardware-acceleration questions.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "display/DDInterface.h"
+#include "sound/SoundManager.h"
+#include "widgets/Dialog.h"
 #include "platform/testing/faults.h"
 #include "platform/w32/registry.h"
 #include "platform/w32/sync.h"
@@ -121,6 +123,58 @@ TEST_F(Lifecycle, ShutdownFromTheMainThreadEndsEverythingOnce) {
   EXPECT_FALSE(w32::IsWindowVisible(app->mainWindow));
   app->Shutdown();
   EXPECT_EQ(app->musicVolumes.size(), 1u);
+}
+
+// What a dialog's destructor found of the application it belonged to.
+struct DialogEnd {
+  bool ran = false;
+  bool inTree = true;
+  Wexo::WexoAppBase* app = nullptr;
+  int displayWidth = 0;
+  int soundCount = -1;
+};
+
+class WitnessDialog : public Wexo::Dialog {
+ public:
+  explicit WitnessDialog(DialogEnd* end)
+      : Dialog(77, false, "header", "lines", "footer", BUTTONS_NONE), end_(end) {}
+  ~WitnessDialog() override {
+    end_->ran = true;
+    end_->inTree = mParent != nullptr;
+    end_->app = Wexo::gWexoApp;
+    if (end_->app == nullptr) return;
+    // Reads through the pointers as a game dialog would; a freed object is an ASan report.
+    if (end_->app->display != nullptr) end_->displayWidth = end_->app->display->mWidth;
+    if (end_->app->soundManager != nullptr) {
+      end_->soundCount = end_->app->soundManager->CountSounds();
+    }
+  }
+
+ private:
+  DialogEnd* end_;
+};
+
+TEST_F(Lifecycle, DialogsAreDeletedWhileTheApplicationAroundThemStillStands) {
+  // The framework's own widget manager, so the dialog really stands in the widget tree.
+  auto app = std::make_unique<Wexo::WexoAppBase>();
+  app->commandLineGiven = true;
+  app->registryKey = "WexoLife";
+  app->productName = "WexoLifeTest";
+  app->Init();
+  ASSERT_NE(app->display, nullptr);
+  ASSERT_NE(app->soundManager, nullptr);
+  DialogEnd end;
+  app->AddDialog(new WitnessDialog(&end));
+  ASSERT_NE(app->GetDialog(77), nullptr);
+  ASSERT_NE(app->GetDialog(77)->mParent, nullptr);
+  Wexo::WexoAppBase* const expected = app.get();
+  app.reset();
+  ASSERT_TRUE(end.ran);
+  EXPECT_FALSE(end.inTree) << "taken out of the widget tree before it was deleted";
+  EXPECT_EQ(end.app, expected);
+  EXPECT_EQ(end.displayWidth, 640);
+  EXPECT_EQ(end.soundCount, 0);
+  EXPECT_EQ(Wexo::gWexoApp, nullptr);
 }
 
 TEST_F(Lifecycle, TheHardwareAccelerationQuestionsAtTheEnd) {

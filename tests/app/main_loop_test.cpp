@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <regex>
 #include <vector>
@@ -124,6 +125,33 @@ TEST_F(MainLoop, IdleSleepsTheRestOfThePeriodAndDrawsNothing) {
   EXPECT_EQ(app->updateCount, 0);
   EXPECT_TRUE(app->framesAfter.empty());
   EXPECT_EQ(app->sleepCount, 1);
+}
+
+// The demo keys multiply and divide the speed without bound.
+TEST_F(MainLoop, SpeedsBeyondEveryCountRunWithoutOverflow) {
+  ASSERT_EQ(RunUntilSleep(), 10);
+  for (const double speed : {1e300, std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(speed);
+    // Every period is over at once: the largest pass count forces no frame in between.
+    app->speed = speed;
+    const int base = app->updateCount;
+    const std::size_t frames = app->framesAfter.size();
+    sandbox_.clockOverride.Advance(5);
+    for (int i = 0; i < 200; ++i) {
+      bool updated = false;
+      app->AppStep(updated);
+    }
+    EXPECT_GE(app->updateCount - base, 40);
+    EXPECT_EQ(app->framesAfter.size(), frames);
+  }
+  {
+    SCOPED_TRACE("a period longer than any sleep");
+    app->speed = 1e-300;
+    app->loaderRunning = true;
+    app->updatedSinceDraw = false;
+    EXPECT_EQ(RunUntilSleep(), std::numeric_limits<int>::max());
+    app->loaderRunning = false;
+  }
 }
 
 TEST_F(MainLoop, StoppedTimeRunsNoUpdateButStillDeletesQueuedWidgets) {

@@ -1,22 +1,94 @@
-// What the application hands the 3D renderer: its minimized state stops the scene, text drawing
-// ends the scene through it, and purged image pixels come back from the textures.
+// What the application hands the 3D renderer: a window minimized on the screen stops the scene
+// (a replayed minimise record does not), text drawing ends the scene through it, and purged
+// image pixels come back from the textures.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/D3DInterface.h"
 #include "display/DDInterface.h"
 #include "display/TextureGrid.h"
+#include "graphics/Color.h"
 #include "graphics/MemoryImage.h"
+#include "graphics/Rect.h"
 #include "platform/testing/faults.h"
+#include "platform/w32/user.h"
 #include "tests/support/app/AppTestKit.h"
 
 namespace {
 
 using wexo_test::AppSandbox;
+using wexo_test::RecorderApp;
 using wexo_test::TestApp;
+
+// The draw surface's pixel at (x, y) as 0xRRGGBB (the display runs 32 bits deep here).
+std::uint32_t DrawPixel(Wexo::DDInterface& display, int x, int y) {
+  display.mD3DInterface->EndScene();
+  w32::DDSURFACEDESC2 desc{};
+  desc.dwSize = w32::DDSURFACEDESC2_SIZE;
+  if (display.mDrawSurface->Lock(nullptr, &desc, w32::DDLOCK_WAIT | w32::DDLOCK_READONLY,
+                                 nullptr) != w32::DD_OK) {
+    return 0xDEADBEEF;
+  }
+  const auto* row = static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch;
+  const std::uint32_t value = reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+  display.mDrawSurface->Unlock(nullptr);
+  return value;
+}
+
+// A played demo says the window was minimized while it still stands on the screen: the frames
+// go on being drawn in 3D. Minimizing the real window stops them, playback or not.
+TEST(RendererLink, OnlyTheWindowOnTheScreenStopsTheScene) {
+  AppSandbox sandbox;
+  RecorderApp writer;
+  writer.app->recording = true;
+  writer.app->updateCount = 1;
+  w32::MSG minimize{};
+  minimize.message = w32::WM_SIZE;
+  minimize.wParam = w32::SIZE_MINIMIZED;
+  writer.recorder->RecordMessage(minimize);
+  const std::vector<std::uint8_t> file = writer.recorder->BuildDemoFile();
+
+  RecorderApp player;
+  TestApp& app = *player.app;
+  app.commandLineGiven = true;
+  app.registryKey = "WexoRendererLink";
+  app.StoreSettingBool("Is3D", true);
+  app.Init();
+  ASSERT_NE(app.display, nullptr);
+  ASSERT_TRUE(app.IsHardwareDrawing());
+  w32::ShowWindow(app.mainWindow, w32::SW_SHOW);
+  Wexo::D3DInterface& renderer = *app.display->mD3DInterface;
+
+  std::string error;
+  ASSERT_TRUE(player.recorder->ParseDemoFile(file.data(), file.size(), error)) << error;
+  app.playingDemo = true;
+  for (int update = 0; update <= 1; ++update) {
+    app.updateCount = update;
+    player.recorder->PlayDemoInput(app);
+  }
+  ASSERT_TRUE(app.minimized) << "the record was played";
+  ASSERT_FALSE(w32::IsIconic(app.mainWindow));
+
+  renderer.EndScene();
+  EXPECT_TRUE(renderer.BeginScene());
+  renderer.FillRect(Wexo::Rect(2, 3, 4, 4), Wexo::Color(0x12, 0x34, 0x56), 0);
+  EXPECT_EQ(DrawPixel(*app.display, 3, 4), 0x123456u);
+
+  w32::ShowWindow(app.mainWindow, w32::SW_MINIMIZE);
+  renderer.EndScene();
+  EXPECT_FALSE(renderer.BeginScene());
+  renderer.FillRect(Wexo::Rect(2, 3, 4, 4), Wexo::Color(0xAB, 0xCD, 0xEF), 0);
+  EXPECT_EQ(DrawPixel(*app.display, 3, 4), 0x123456u) << "nothing drawn while minimized";
+
+  w32::ShowWindow(app.mainWindow, w32::SW_RESTORE);
+  EXPECT_TRUE(renderer.BeginScene());
+  app.playingDemo = false;
+}
 
 TEST(RendererLink, TheApplicationServesTheRenderer) {
   AppSandbox sandbox;
@@ -37,10 +109,10 @@ TEST(RendererLink, TheApplicationServesTheRenderer) {
     EXPECT_FALSE(renderer.mSceneBegun);
   }
   {
-    SCOPED_TRACE("no scene while minimized");
-    app->minimized = true;
+    SCOPED_TRACE("no scene while the window is minimized");
+    w32::ShowWindow(app->mainWindow, w32::SW_MINIMIZE);
     EXPECT_FALSE(renderer.BeginScene());
-    app->minimized = false;
+    w32::ShowWindow(app->mainWindow, w32::SW_RESTORE);
     EXPECT_TRUE(renderer.BeginScene());
   }
   {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/w32/registry.h"
@@ -225,6 +227,42 @@ TEST_F(Settings, AFailedWriteIsReportedAndLeavesTheOldValue) {
   int value = 0;
   EXPECT_TRUE(reader->LoadSettingInt("PreferredX", value));
   EXPECT_EQ(value, 3);
+}
+
+TEST_F(Settings, SettingsThatCannotBeSavedSayWhereAndWhyInOneLine) {
+  // Tests run as root, which writes into read-only folders: these places fail for every user.
+  const std::string plainFile = sandbox.scratch.path() + "/plain";
+  std::ofstream(plainFile) << "a file, not a folder";
+  const std::string usable = sandbox.scratch.path() + "/usable";
+  struct Case {
+    const char* name;
+    std::string configFolder;
+    bool failWrites;
+    std::string line;  // empty: saved
+  };
+  const std::string start = "cannot save the settings to ";
+  const Case cases[] = {
+      {"no home folder", "", false, start + "~/.config/WexoUnsaved/registry.txt: HOME is not set\n"},
+      {"a settings folder below a file", plainFile + "/config", false,
+       start + plainFile + "/config/WexoUnsaved/registry.txt: Not a directory\n"},
+      {"a write the disk refuses", usable, true,
+       start + usable + "/WexoUnsaved/registry.txt: Input/output error\n"},
+      {"a usable folder", usable, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w32::testing::RegistryFolder folder(c.configFolder);
+    std::optional<w32::testing::FailRegistryWrite> failing;
+    if (c.failWrites) failing.emplace();
+    auto app = NewApp("WexoUnsaved");
+    ::testing::internal::CaptureStderr();
+    app->LoadRegistrySettings();
+    app->SaveRegistrySettings();
+    app->SaveRegistrySettings();
+    const bool stored = app->StoreSettingInt("PreferredX", 4);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(stored, c.line.empty());
+  }
 }
 
 TEST_F(Settings, TheLocalizedRegistryKeyReplacesTheGivenOne) {

@@ -280,11 +280,11 @@ TEST(D3DRendererScene, NoSceneWhileMinimizedOrRefusedTheTarget) {
   Wexo::D3DInterface& r = rig.renderer();
   {
     SCOPED_TRACE("minimized");
-    rig.app.minimized = true;
+    w32::ShowWindow(rig.window, w32::SW_MINIMIZE);
     D3D::CallLog log;
     EXPECT_FALSE(r.BeginScene());
     EXPECT_TRUE(log.Calls().empty());
-    rig.app.minimized = false;
+    w32::ShowWindow(rig.window, w32::SW_RESTORE);
   }
   {
     SCOPED_TRACE("refused render target");

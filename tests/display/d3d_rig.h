@@ -1,7 +1,7 @@
 #pragma once
 // The renderer's tests: a windowed display opened with 3D on a desktop of a chosen format, an
-// application that keeps what the renderer stores and can be minimized, memory images filled
-// by a function of their coordinates, and reads of the draw surface as 0xRRGGBB.
+// application that keeps what the renderer stores and whose window can be minimized, memory
+// images filled by a function of their coordinates, and reads of the draw surface as 0xRRGGBB.
 
 #include <bit>
 #include <cstdint>
@@ -30,7 +30,8 @@ class RendererApp : public display_test::FakeDisplayApp {
     settings[name] = text;
     return true;
   }
-  bool IsMinimized() override { return minimized; }
+  // Answered by the window itself, so the tests minimize it as a user would.
+  bool IsMinimized() override { return window != nullptr && w32::IsIconic(window); }
   // As the application does: an image leaving takes its texture pieces with it.
   void UnregisterImage(Wexo::MemoryImage* image) override {
     FakeDisplayApp::UnregisterImage(image);
@@ -42,7 +43,7 @@ class RendererApp : public display_test::FakeDisplayApp {
 
   Wexo::D3DInterface* renderer = nullptr;
   std::map<std::string, std::string> settings;
-  bool minimized = false;
+  w32::HWND window = nullptr;
 };
 
 struct TargetFormat {
@@ -67,6 +68,7 @@ class Rig {
     w32::RegisterClassA(&windowClass);
     window = w32::CreateWindowExA(0, "RendererTest", "renderer", w32::WS_POPUP | w32::WS_VISIBLE,
                                   0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+    app.window = window;
     app.width = width;
     app.height = height;
     app.hardware = true;
@@ -121,6 +123,7 @@ class Rig {
   ~Rig() { Close(); }
   void Close() {
     app.renderer = nullptr;
+    app.window = nullptr;
     display.reset();
     if (window != nullptr) w32::DestroyWindow(window);
     window = nullptr;

@@ -579,13 +579,13 @@ TEST(D3DShapes, NothingIsSentWithoutASceneOrAnImage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     rig.renderer().EndScene();
-    rig.app.minimized = true;
+    w32::ShowWindow(rig.window, w32::SW_MINIMIZE);
     {
       D3D::CallLog log;
       c.draw(rig.renderer(), image);
       EXPECT_TRUE(log.Calls().empty());
     }
-    rig.app.minimized = false;
+    w32::ShowWindow(rig.window, w32::SW_RESTORE);
     if (!c.needsImage) continue;
     OpenScene(rig);
     D3D::CallLog log;

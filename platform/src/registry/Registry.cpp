@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/src/registry/StoreFormat.h"
@@ -27,6 +28,7 @@ struct StoreFile {
   std::string folder;  // the <K> folder; empty when no config folder is known
   std::string file;
   bool usable = true;  // false: the file could not be read; every change fails
+  std::string failure;  // why the last rewrite failed; empty after one that succeeded
   Store store;
 };
 
@@ -154,8 +156,12 @@ bool MakeFolders(const std::string& path) {
     if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (stat(path.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) errno = ENOTDIR;
+  return S_ISDIR(st.st_mode);
 }
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
 
 bool WriteAll(int fd, const std::string& text) {
   std::size_t done = 0;
@@ -170,21 +176,48 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Replaces the file with the store's text: whole or not at all.
+// Replaces the file with the store's text: whole or not at all. A failure leaves its reason in
+// the store.
 bool Rewrite(Registry& r, StoreFile& file, const Store& store) {
-  if (!file.usable || file.folder.empty() || !MakeFolders(file.folder)) return false;
+  file.failure.clear();
+  if (file.folder.empty()) {
+    file.failure = "HOME is not set";
+    return false;
+  }
+  if (!file.usable) {
+    file.failure = "the file there could not be read";
+    return false;
+  }
+  if (!MakeFolders(file.folder)) {
+    file.failure = ErrorText(errno);
+    return false;
+  }
   std::string temp = file.folder + "/.registry.txt.XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    file.failure = ErrorText(errno);
+    return false;
+  }
   temp = name.data();
   bool ok = WriteAll(fd, SerializeStore(store)) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok && r.failWrites > 0) ok = false;
-  if (ok) ok = rename(temp.c_str(), file.file.c_str()) == 0;
+  int error = ok ? 0 : errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && r.failWrites > 0) {
+    ok = false;
+    error = EIO;
+  }
+  if (ok && rename(temp.c_str(), file.file.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
     unlink(temp.c_str());
+    file.failure = ErrorText(error);
     return false;
   }
   const int dirFd = open(file.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -446,6 +479,27 @@ RegistryFolder::~RegistryFolder() {
   r.stores.clear();
   r.handles.clear();
 }
+
+}  // namespace w32::testing
+
+namespace plat {
+
+bool RegistryWriteFailure(const std::string& subKey, std::string& file, std::string& reason) {
+  w32::registry::Registry& r = w32::registry::TheRegistry();
+  std::lock_guard guard(r.lock);
+  std::vector<std::string> parts;
+  if (!w32::registry::Components(subKey.c_str(), parts) || parts.size() < 2) return false;
+  const std::string safe = w32::registry::SafeFolderName(parts[1]);
+  auto it = r.stores.find(w32::registry::Lower(safe));
+  if (it == r.stores.end() || it->second->failure.empty()) return false;
+  file = it->second->file.empty() ? "~/.config/" + safe + "/registry.txt" : it->second->file;
+  reason = it->second->failure;
+  return true;
+}
+
+}  // namespace plat
+
+namespace w32::testing {
 
 FailRegistryWrite::FailRegistryWrite() {
   Registry& r = TheRegistry();

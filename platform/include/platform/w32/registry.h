@@ -11,6 +11,8 @@
 // leaves file and memory as they were and gives ERROR_ACCESS_DENIED. Calls may come from any
 // thread.
 
+#include <string>
+
 #include "platform/w32/types.h"
 
 namespace w32 {
@@ -63,3 +65,12 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* typ
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName);
 
 }  // namespace w32
+
+namespace plat {
+
+// For a message to the user: the file that keeps the key `subKey` of HKEY_CURRENT_USER
+// ("SOFTWARE\\<K>...") and why its last change could not be written. False when the last
+// change was written or none was tried.
+bool RegistryWriteFailure(const std::string& subKey, std::string& file, std::string& reason);
+
+}  // namespace plat
