@@ -8,10 +8,10 @@
 #
 # The program gets fresh, empty settings folders (HOME and the XDG folders) and works in one of
 # them. "First frame shown" is seen from outside, so any build can be measured the same way: the
-# script polls the X server every few milliseconds until a window of the program is mapped and
-# the pixel at its centre is no longer black, read back with xwd. The figure is therefore late
-# by up to one poll (reported as the resolution). Needs Xvfb (xvfb), xwininfo (x11-utils) and
-# xwd (x11-apps).
+# script polls the X server as fast as it can until the program's window is mapped and the pixel
+# at its centre is no longer black, read back with xwd, and prints the interval between the last
+# poll that saw nothing and the first that saw the frame (wide on a busy machine, where starting
+# the X tools is slow). Needs Xvfb (xvfb), xwininfo (x11-utils) and xwd (x11-apps).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -74,20 +74,14 @@ start=$(now_ns)
 ) &
 program_pid=$!
 
-# The mapped top-level window of the program (SDL names its class after the program), or
-# nothing.
+# The program's top-level window (SDL names its class after the program), or nothing.
 program_window() {
-  local name id
-  name=$(basename "$program")
-  for id in $(xwininfo -root -tree 2>/dev/null | awk -v n="\"$name\"" 'index($0, n) {print $1}'); do
-    if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
-      echo "$id"
-      return
-    fi
-  done
+  xwininfo -root -tree 2>/dev/null |
+    awk -v n="\"$(basename "$program")\"" 'index($0, n) {print $1; exit}'
 }
 
-# The 32-bit pixel at the centre of a window, in hex, read from an xwd dump.
+# The 32-bit pixel at the centre of a window, in hex, read from an xwd dump; fails while the
+# window is not mapped.
 centre_pixel() {
   local dump=$scratch/shot.xwd
   xwd -silent -id "$1" >"$dump" 2>/dev/null || return 1
@@ -100,21 +94,19 @@ centre_pixel() {
   od -An -tx4 -j "$offset" -N 4 "$dump" | tr -d ' \n'
 }
 
-first_frame_ms=""
+# Each poll looks once; the frame came after the last poll that saw nothing began and before
+# the first one that saw it ended.
 window=""
-last_poll=$start
-poll_gap=0
+before_ns=$start
 deadline=$((start + 20 * 1000000000))
 while :; do
-  t=$(now_ns)
-  ((t - last_poll > poll_gap)) && poll_gap=$((t - last_poll))
-  last_poll=$t
+  poll_start=$(now_ns)
   if ! kill -0 "$program_pid" 2>/dev/null; then
     echo "measure-start: the program ended before showing a frame; its output:" >&2
     cat "$scratch/program.log" >&2
     exit 1
   fi
-  if ((t > deadline)); then
+  if ((poll_start > deadline)); then
     echo "measure-start: no frame within 20 s" >&2
     exit 1
   fi
@@ -122,10 +114,11 @@ while :; do
   if [[ -n $window ]]; then
     pixel=$(centre_pixel "$window" || true)
     if [[ -n $pixel && $((16#$pixel & 16#FFFFFF)) -ne 0 ]]; then
-      first_frame_ms=$(((t - start) / 1000000))
+      after_ns=$(now_ns)
       break
     fi
   fi
+  before_ns=$poll_start
 done
 
 clock_ticks=$(getconf CLK_TCK)
@@ -139,8 +132,9 @@ sleep_until() {
 sleep_until $((start + 3000000000))
 peak_kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$program_pid/status")
 threads=$(awk '/^Threads:/ {print $2}' "/proc/$program_pid/status")
+# SDL itself links libdrm and libgbm; the GL stack is what it loads on top of them.
 gl=$(awk '{print $6}' "/proc/$program_pid/maps" |
-  grep -E '/lib(GL|GLX|EGL|GLES|GLdispatch|gbm|LLVM|drm)[^/]*\.so|/dri/' | sort -u || true)
+  grep -E '/lib(GL|GLX|EGL|GLES|GLdispatch|LLVM)[^/]*\.so|/dri/' | sort -u || true)
 cpu_from=$(cpu_ticks)
 from_ns=$(now_ns)
 sleep_until $((start + 8000000000))
@@ -148,7 +142,7 @@ cpu_to=$(cpu_ticks)
 to_ns=$(now_ns)
 
 echo "program:          $program"
-echo "first frame:      ${first_frame_ms} ms after exec (polled; resolution about $((poll_gap / 1000000)) ms)"
+echo "first frame:      between $(((before_ns - start) / 1000000)) and $(((after_ns - start) / 1000000)) ms after exec"
 echo "peak memory:      $((peak_kb / 1024)) MB (VmHWM $peak_kb kB, 3 s after exec)"
 awk -v t="$((cpu_to - cpu_from))" -v hz="$clock_ticks" -v ns="$((to_ns - from_ns))" \
   'BEGIN {printf "CPU share:        %.1f %% of one core (3 s to 8 s after exec)\n", 100 * t / hz / (ns / 1e9)}'

@@ -221,6 +221,7 @@ class SdlHost final : public Host {
     s.inSurface = false;
     if (surface->w <= 0 || surface->h <= 0) {
       s.target = SDL_Rect{0, 0, 0, 0};  // nothing to show it in (a minimised window)
+      s.kept = {};
       return true;
     }
     const SDL_Rect target = Letterbox(surface->w, surface->h, width, height);
