@@ -71,8 +71,8 @@ void BM_MemcpyFrame640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyFrame640x480);
 
-// The same windowed presentation with the SDL host under its dummy video driver: the frame goes
-// through the host's streaming texture. Reported without a target.
+// The same windowed presentation with the SDL host under its dummy video driver: the frame is
+// copied into the window's surface. Reported without a target.
 void BM_PresentFrameSdlDummy(benchmark::State& state) {
   w32::testing::NullHostSession host;  // back to the null host when done
   setenv("SDL_VIDEODRIVER", "dummy", 1);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "tests/platform/ddraw_fixture.h"
+#include "tests/support/platform/host_events.h"
 #include "tests/support/platform/host_windows.h"
 
 namespace {
@@ -63,11 +64,10 @@ TEST_F(DDrawSdl, BlitToTheWindowedPrimaryReachesTheDesktopWindow) {
     if (w != nullptr && std::string(SDL_GetWindowTitle(w)) == "DirectDraw") sdlWindow = w;
   }
   ASSERT_NE(sdlWindow, nullptr);
-  SDL_Renderer* renderer = SDL_GetRenderer(sdlWindow);
-  ASSERT_NE(renderer, nullptr);
-  std::vector<std::uint32_t> back(64 * 48);
-  ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, back.data(), 64 * 4),
-            0);
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> back = wexo_test::ShownPixels(sdlWindow, w, h);
+  ASSERT_EQ(w, 64);
+  ASSERT_EQ(h, 48);
   EXPECT_EQ(back[0] & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(back[63] & 0xFFFFFF, 0x0000FFu);
 }

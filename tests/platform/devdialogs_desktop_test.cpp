@@ -48,10 +48,8 @@ class DevDialogsDesktop : public ::testing::Test {
   }
 
   std::vector<std::uint32_t> Shown() {
-    std::vector<std::uint32_t> back(400 * 300);
-    SDL_RenderReadPixels(SDL_GetRenderer(sdlWindow_), nullptr, SDL_PIXELFORMAT_ARGB8888,
-                         back.data(), 400 * 4);
-    return back;
+    int w = 0, h = 0;
+    return wexo_test::ShownPixels(sdlWindow_, w, h);
   }
 
   std::unique_ptr<wexo_test::HostWindows> windows_;

@@ -99,16 +99,12 @@ TEST_F(HostSdl, APresentedFrameReadsBackEqual) {
     frame[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) & 0xFFFFFF);
   }
   ASSERT_TRUE(PresentWindowFrame(window_, frame.data(), 64, 48, 64 * 4));
-  SDL_Renderer* renderer = SDL_GetRenderer(sdlWindow_);
-  ASSERT_NE(renderer, nullptr);
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer, &w, &h);
-  ASSERT_EQ(w, 64);
-  ASSERT_EQ(h, 48);
-  std::vector<std::uint32_t> back(frame.size());
-  ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, back.data(), 64 * 4),
-            0);
-  EXPECT_EQ(back, frame);
+  EXPECT_EQ(wexo_test::ShownPixels(sdlWindow_, w, h), frame);
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 48);
+  // Drawn in software into the window's surface: no renderer, so no GL stack behind it.
+  EXPECT_EQ(SDL_GetRenderer(sdlWindow_), nullptr);
 }
 
 TEST_F(HostSdl, TitlesAndModeChangesKeepOneDesktopWindow) {
@@ -130,9 +126,8 @@ TEST_F(HostSdl, FullScreenFramesAreScaledAndTheMouseMappedBack) {
   ASSERT_NE(full, nullptr);
   std::vector<std::uint32_t> frame(320 * 200, 0xFF336699u);
   ASSERT_TRUE(PresentWindowFrame(full, frame.data(), 320, 200, 320 * 4));
-  SDL_Renderer* renderer = SDL_GetRenderer(sdlWindow_);
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer, &w, &h);
+  const std::vector<std::uint32_t> back = wexo_test::ShownPixels(sdlWindow_, w, h);
   ASSERT_GT(w, 320);
   // The frame fills the height or the width, centred; the rest is black.
   const double scale = std::min(static_cast<double>(w) / 320, static_cast<double>(h) / 200);
@@ -140,9 +135,6 @@ TEST_F(HostSdl, FullScreenFramesAreScaledAndTheMouseMappedBack) {
   const int shownH = static_cast<int>(200 * scale);
   const int left = (w - shownW) / 2;
   const int top = (h - shownH) / 2;
-  std::vector<std::uint32_t> back(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, back.data(), w * 4),
-            0);
   EXPECT_EQ(back[static_cast<std::size_t>(top + shownH / 2) * w + left + shownW / 2] & 0xFFFFFF,
             0x336699u);
   if (top > 0) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/src/host/Host.h"
 #include "platform/testing/faults.h"
 #include "platform/w32/kernel.h"
 #include "tests/support/platform/host_events.h"
@@ -179,6 +180,40 @@ TEST(HostWindows, FrameBordersSeparateOuterAndClientRectangles) {
   ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
   EXPECT_EQ(work.top, 30);
   EXPECT_FALSE(SystemParametersInfoA(0x9999, 0, &work, 0));
+}
+
+// Window managers draw their frame outside the area a window was asked for and tell its size
+// only once the window is on screen: the client area is the desktop window's drawable.
+TEST(HostWindows, TheClientAreaIsTheDrawableWhateverTheFrame) {
+  struct Case {
+    RECT outer;
+    host::Borders frame;
+    bool fullScreen;
+    host::Size drawable;
+    host::Size client;
+  };
+  const Case cases[] = {
+      {{0, 0, 640, 480}, {0, 0, 0, 0}, false, {640, 480}, {640, 480}},
+      {{0, 0, 640, 480}, {1, 20, 1, 1}, false, {640, 480}, {640, 480}},  // sized before the frame
+      {{0, 0, 642, 501}, {1, 20, 1, 1}, false, {640, 480}, {640, 480}},  // sized with it
+      {{50, 60, 690, 540}, {1, 20, 1, 1}, false, {0, 0}, {638, 459}},    // no drawable yet
+      {{0, 0, 640, 480}, {0, 0, 0, 0}, true, {1024, 768}, {640, 480}},  // scaled to the screen
+      {{0, 0, 1, 1}, {4, 30, 4, 4}, false, {0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const host::Size client = host::ClientSize(c.outer, c.frame, c.fullScreen, c.drawable);
+    EXPECT_EQ(client.width, c.client.width) << c.frame.top << " " << c.drawable.width;
+    EXPECT_EQ(client.height, c.client.height) << c.frame.top << " " << c.drawable.width;
+  }
+
+  // Through the window layer: the frame appears after the window was made.
+  HostWindows windows;
+  HWND window = windows.Create("MainWindow", kCaptioned, 100, 100, 640, 480);
+  windows.Session().SetFrameBorders(1, 20, 1, 1);
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(window, &client));
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 480);
 }
 
 TEST(HostWindows, TimersComeOnlyWhenNothingElseWaitsOncePerTimer) {

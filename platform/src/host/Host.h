@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/w32/user.h"
 
@@ -20,6 +21,21 @@ struct Borders {
   int right = 0;
   int bottom = 0;
 };
+
+// A size in pixels.
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+
+// The client area of a top-level window whose outer rectangle is `outer` and frame `frame`.
+// Window managers draw their frame outside the area a desktop window was asked for, and only
+// tell the frame once the window is on screen: a captioned window sized before that would lose
+// the frame's width from a client area the desktop never shrank. So a windowed host window's
+// client area is its drawable (`drawable`, zero when unknown); a full-screen one, whose frames
+// are scaled to the screen, and a window without a drawable keep the outer rectangle less the
+// frame.
+Size ClientSize(const RECT& outer, const Borders& frame, bool fullScreen, Size drawable);
 
 // Where a host window's client area lies, in screen coordinates.
 struct HostWindowParams {
@@ -53,6 +69,11 @@ class Host {
   virtual void SetHostTitle(int id, const std::string& titleUtf8) = 0;
   virtual bool Present(int id, const std::uint32_t* pixels, int width, int height,
                        int pitchBytes) = 0;
+  // The drawable's size as the desktop last reported it (any thread); zero when unknown.
+  virtual Size DrawableSize(int id) = 0;
+  // The last frame presented in the window as it was handed over, rows packed (main thread);
+  // false when the host no longer has it.
+  virtual bool LastFrame(int id, int& width, int& height, std::vector<std::uint32_t>& pixels) = 0;
 
   // Delivers every waiting desktop event, mouse positions already in client coordinates.
   virtual void Pump(const EventSink& sink) = 0;
@@ -85,5 +106,11 @@ Host& Current();
 void ResetToNullHost();
 // Changes whenever another host takes over: pictures made by the old host are not used again.
 std::uint64_t Generation();
+
+// The program's start: installs the desktop host, or says on stderr why there is none ("cannot
+// open a display: ...") and ends the process with code 1. A program on SDL's off-screen or dummy
+// driver shows nothing and would run unseen for ever, so those count as no display unless the
+// user chose the driver (SDL_VIDEODRIVER).
+void RequireDesktopHost();
 
 }  // namespace w32::host

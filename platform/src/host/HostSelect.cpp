@@ -1,7 +1,10 @@
 // The host in use: the null host from the start, the SDL host once the program asks for it.
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/audio/output.h"
 #include "platform/src/host/MainThread.h"
@@ -53,6 +56,12 @@ std::uint64_t Generation() { return TheSlot().generation.load(); }
 
 NullHost* CurrentNull() { return dynamic_cast<NullHost*>(&Current()); }
 
+void RequireDesktopHost() {
+  if (UseDesktopHost()) return;
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
 }  // namespace w32::host
 
 namespace w32 {
@@ -61,8 +70,12 @@ bool UseDesktopHost() {
   host::Slot& slot = host::TheSlot();
   std::lock_guard guard(slot.lock);
   if (slot.owned && slot.owned->IsDesktop()) return true;
-  std::unique_ptr<host::Host> desktop = host::MakeSdlHost();
-  if (!desktop) return false;
+  std::string failure;
+  std::unique_ptr<host::Host> desktop = host::MakeSdlHost(failure);
+  if (!desktop) {
+    std::fprintf(stderr, "cannot open a display: %s\n", failure.c_str());
+    return false;
+  }
   slot.current.store(desktop.get(), std::memory_order_release);
   slot.owned = std::move(desktop);
   slot.generation.fetch_add(1);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -144,6 +145,31 @@ bool NullHost::Present(int id, const std::uint32_t* pixels, int width, int heigh
   frames.push_back(std::move(frame));
   ++frameCount;
   return true;
+}
+
+Size NullHost::DrawableSize(int id) {
+  std::lock_guard guard(lock);
+  auto it = windows.find(id);
+  if (it == windows.end()) return Size{};
+  return Size{it->second.params.width, it->second.params.height};
+}
+
+bool NullHost::LastFrame(int id, int& width, int& height, std::vector<std::uint32_t>& pixels) {
+  std::lock_guard guard(lock);
+  auto it = windows.find(id);
+  if (it == windows.end()) return false;
+  for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+    if (frame->window != it->second.window) continue;
+    try {
+      pixels = frame->pixels;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    width = frame->width;
+    height = frame->height;
+    return true;
+  }
+  return false;
 }
 
 void NullHost::Pump(const EventSink& sink) {

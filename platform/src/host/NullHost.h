@@ -28,6 +28,9 @@ class NullHost final : public Host {
   void SetHostTitle(int id, const std::string& titleUtf8) override;
   bool Present(int id, const std::uint32_t* pixels, int width, int height,
                int pitchBytes) override;
+  // What the window was last asked to be: a desktop that grants every size.
+  Size DrawableSize(int id) override;
+  bool LastFrame(int id, int& width, int& height, std::vector<std::uint32_t>& pixels) override;
   void Pump(const EventSink& sink) override;
   POINT CursorPos() override;
   void SetCursorPos(int x, int y) override;

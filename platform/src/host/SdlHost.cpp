@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/src/host/MainThread.h"
 
@@ -16,17 +20,59 @@ namespace {
 
 struct Shown {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int textureWidth = 0;
-  int textureHeight = 0;
   HWND owner = nullptr;
   bool fullScreen = false;
   // Where the last frame landed in the drawable, for mapping the mouse back.
   SDL_Rect target{0, 0, 0, 0};
   int frameWidth = 0;
   int frameHeight = 0;
+  // The window surface holds the last frame's bytes as they were handed over; otherwise (a
+  // scaled or converted frame) `kept` holds them, for dialogs drawn over the frame.
+  bool inSurface = false;
+  std::vector<std::uint32_t> kept;
 };
+
+// The window's drawable in pixels.
+Size DrawableOf(SDL_Window* window) {
+  Size size;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+  SDL_GetWindowSizeInPixels(window, &size.width, &size.height);
+#else
+  SDL_GetWindowSize(window, &size.width, &size.height);
+#endif
+  return size;
+}
+
+// Copies `height` rows of `rowBytes` bytes between buffers of the given pitches.
+void CopyRows(std::uint8_t* to, std::size_t toPitch, const std::uint8_t* from,
+              std::size_t fromPitch, std::size_t rowBytes, int height) {
+  if (toPitch == rowBytes && fromPitch == rowBytes) {
+    std::memcpy(to, from, rowBytes * static_cast<std::size_t>(height));
+    return;
+  }
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(to + static_cast<std::size_t>(y) * toPitch,
+                from + static_cast<std::size_t>(y) * fromPitch, rowBytes);
+  }
+}
+
+// The largest rectangle of the frame's shape that fits the drawable, centred.
+SDL_Rect Letterbox(int outW, int outH, int width, int height) {
+  SDL_Rect dst{0, 0, outW, outH};
+  if (static_cast<long long>(outW) * height > static_cast<long long>(outH) * width) {
+    dst.w = static_cast<int>(static_cast<long long>(outH) * width / height);
+  } else {
+    dst.h = static_cast<int>(static_cast<long long>(outW) * height / width);
+  }
+  dst.x = (outW - dst.w) / 2;
+  dst.y = (outH - dst.h) / 2;
+  return dst;
+}
+
+bool IsPlain32(const SDL_Surface* surface) {
+  return surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+         surface->format->format == SDL_PIXELFORMAT_RGB888;
+}
 
 SDL_SystemCursor SystemCursorOf(int idc) {
   switch (idc) {
@@ -107,13 +153,11 @@ class SdlHost final : public Host {
         std::fprintf(stderr, "window: %s\n", SDL_GetError());
         return 0;
       }
-      shown.renderer = SDL_CreateRenderer(shown.window, -1, 0);
-      if (!shown.renderer) shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_SOFTWARE);
     }
     shown.owner = window;
     const int id = nextId_++;
-    windows_[id] = shown;
-    Apply(windows_[id], params);
+    windows_[id] = std::move(shown);
+    Apply(id, windows_[id], params);
     return id;
   }
 
@@ -121,15 +165,19 @@ class SdlHost final : public Host {
     auto it = windows_.find(id);
     if (it == windows_.end()) return;
     if (spare_.window) Release(spare_);
-    spare_ = it->second;
+    spare_ = std::move(it->second);
     spare_.owner = nullptr;
+    spare_.inSurface = false;
+    spare_.kept = {};
     spareHidden_ = false;
     windows_.erase(it);
+    std::lock_guard guard(drawablesLock_);
+    drawables_.erase(id);
   }
 
   void ConfigureHostWindow(int id, const HostWindowParams& params) override {
     auto it = windows_.find(id);
-    if (it != windows_.end()) Apply(it->second, params);
+    if (it != windows_.end()) Apply(id, it->second, params);
   }
 
   void ShowHostWindow(int id, int command) override {
@@ -154,49 +202,98 @@ class SdlHost final : public Host {
     if (it != windows_.end()) SDL_SetWindowTitle(it->second.window, titleUtf8.c_str());
   }
 
+  // Frames are written into the window's own surface (the desktop's shared memory under X11):
+  // a frame of the drawable's size is one copy, a smaller one is scaled in software between
+  // black bars. No renderer is made, so no GL stack is loaded.
   bool Present(int id, const std::uint32_t* pixels, int width, int height,
                int pitchBytes) override {
+    if (!IsMainThread()) return false;
     auto it = windows_.find(id);
-    if (it == windows_.end() || !pixels || width <= 0 || height <= 0 || !it->second.renderer) {
+    if (it == windows_.end() || !pixels || width <= 0 || height <= 0 || pitchBytes < width * 4) {
       return false;
     }
     Shown& s = it->second;
-    if (PresentToSurface(s, pixels, width, height, pitchBytes)) return true;
-    if (!s.texture || s.textureWidth != width || s.textureHeight != height) {
-      if (s.texture) SDL_DestroyTexture(s.texture);
-      s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, width, height);
-      if (!s.texture) return false;
-      // The frame's alpha byte is not transparency: the window shows every pixel as it is.
-      SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
-      s.textureWidth = width;
-      s.textureHeight = height;
-    }
-    if (SDL_UpdateTexture(s.texture, nullptr, pixels, pitchBytes) != 0) return false;
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
+    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+    if (!surface) return false;
+    NoteDrawable(id, Size{surface->w, surface->h});
     s.frameWidth = width;
     s.frameHeight = height;
-    if (outW <= 0 || outH <= 0) {
-      s.target = SDL_Rect{0, 0, 0, 0};  // nothing to scale into (a minimised window)
-    } else {
-      // Letterbox: the largest size of the frame's shape that fits, centred.
-      SDL_Rect dst{0, 0, outW, outH};
-      if (static_cast<long long>(outW) * height > static_cast<long long>(outH) * width) {
-        dst.w = static_cast<int>(static_cast<long long>(outH) * width / height);
-      } else {
-        dst.h = static_cast<int>(static_cast<long long>(outW) * height / width);
-      }
-      dst.x = (outW - dst.w) / 2;
-      dst.y = (outH - dst.h) / 2;
-      s.target = dst;
-      if (dst.w != outW || dst.h != outH) {
-        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(s.renderer);  // the letterbox bars
-      }
-      SDL_RenderCopy(s.renderer, s.texture, nullptr, &dst);
+    s.inSurface = false;
+    if (surface->w <= 0 || surface->h <= 0) {
+      s.target = SDL_Rect{0, 0, 0, 0};  // nothing to show it in (a minimised window)
+      s.kept = {};
+      return true;
     }
-    SDL_RenderPresent(s.renderer);
+    const SDL_Rect target = Letterbox(surface->w, surface->h, width, height);
+    s.target = target;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    if (target.w == width && target.h == height && target.w == surface->w &&
+        target.h == surface->h && IsPlain32(surface)) {
+      if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+      CopyRows(static_cast<std::uint8_t*>(surface->pixels),
+               static_cast<std::size_t>(surface->pitch),
+               reinterpret_cast<const std::uint8_t*>(pixels),
+               static_cast<std::size_t>(pitchBytes), rowBytes, height);
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+      s.inSurface = true;
+      s.kept = {};
+    } else {
+      try {
+        s.kept.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+      } catch (const std::bad_alloc&) {
+        s.kept = {};
+        return false;
+      }
+      CopyRows(reinterpret_cast<std::uint8_t*>(s.kept.data()), rowBytes,
+               reinterpret_cast<const std::uint8_t*>(pixels),
+               static_cast<std::size_t>(pitchBytes), rowBytes, height);
+      if (!ScaleInto(surface, target, s.kept.data(), width, height)) return false;
+    }
+    return SDL_UpdateWindowSurface(s.window) == 0;
+  }
+
+  Size DrawableSize(int id) override {
+    std::lock_guard guard(drawablesLock_);
+    auto it = drawables_.find(id);
+    return it == drawables_.end() ? Size{} : it->second;
+  }
+
+  bool LastFrame(int id, int& width, int& height, std::vector<std::uint32_t>& pixels) override {
+    if (!IsMainThread()) return false;
+    auto it = windows_.find(id);
+    if (it == windows_.end() || it->second.frameWidth <= 0 || it->second.frameHeight <= 0) {
+      return false;
+    }
+    Shown& s = it->second;
+    const std::size_t count =
+        static_cast<std::size_t>(s.frameWidth) * static_cast<std::size_t>(s.frameHeight);
+    const std::size_t rowBytes = static_cast<std::size_t>(s.frameWidth) * 4;
+    if (!s.inSurface) {
+      if (s.kept.size() != count) return false;
+      try {
+        pixels = s.kept;
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+    } else {
+      SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+      if (!surface || surface->w != s.frameWidth || surface->h != s.frameHeight ||
+          !IsPlain32(surface)) {
+        return false;
+      }
+      try {
+        pixels.resize(count);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+      CopyRows(reinterpret_cast<std::uint8_t*>(pixels.data()), rowBytes,
+               static_cast<const std::uint8_t*>(surface->pixels),
+               static_cast<std::size_t>(surface->pitch), rowBytes, s.frameHeight);
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    }
+    width = s.frameWidth;
+    height = s.frameHeight;
     return true;
   }
 
@@ -215,8 +312,12 @@ class SdlHost final : public Host {
         case SDL_MOUSEWHEEL: windowId = event.wheel.windowID; break;
         default: continue;
       }
-      Shown* s = FindBySdlId(windowId);
-      if (!s) continue;
+      const int id = IdOfSdlWindow(windowId);
+      if (id == 0) continue;
+      Shown* s = &windows_[id];
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        NoteDrawable(id, DrawableOf(s->window));
+      }
       if (event.type == SDL_MOUSEMOTION) {
         MapBack(*s, event.motion.x, event.motion.y);
         NotePointer(*s, event.motion.x, event.motion.y);
@@ -334,13 +435,11 @@ class SdlHost final : public Host {
 
  private:
   static void Release(Shown& s) {
-    if (s.texture) SDL_DestroyTexture(s.texture);
-    if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);
     s = Shown{};
   }
 
-  void Apply(Shown& s, const HostWindowParams& p) {
+  void Apply(int id, Shown& s, const HostWindowParams& p) {
     SDL_SetWindowTitle(s.window, p.titleUtf8.c_str());
     s.fullScreen = p.fullScreen;
     if (p.fullScreen) {
@@ -350,46 +449,38 @@ class SdlHost final : public Host {
       SDL_SetWindowSize(s.window, std::max(1, p.width), std::max(1, p.height));
       SDL_SetWindowPosition(s.window, p.x, p.y);
     }
+    s.inSurface = false;  // a new size gives the window a new surface
+    NoteDrawable(id, DrawableOf(s.window));
   }
 
-  // The software renderer draws into the window's own surface: a frame of its size is copied
-  // there directly instead of through a texture, one copy in place of two.
-  static bool PresentToSurface(Shown& s, const std::uint32_t* pixels, int width, int height,
-                               int pitchBytes) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(s.renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0) {
-      return false;
-    }
-    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
-    if (!surface || surface->w != width || surface->h != height ||
-        (surface->format->format != SDL_PIXELFORMAT_ARGB8888 &&
-         surface->format->format != SDL_PIXELFORMAT_RGB888)) {
-      return false;
-    }
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    const auto* from = reinterpret_cast<const std::uint8_t*>(pixels);
-    auto* to = static_cast<std::uint8_t*>(surface->pixels);
-    const std::size_t row = static_cast<std::size_t>(width) * 4;
-    if (pitchBytes == surface->pitch && static_cast<std::size_t>(pitchBytes) == row) {
-      std::memcpy(to, from, row * static_cast<std::size_t>(height));
-    } else {
-      for (int y = 0; y < height; ++y) {
-        std::memcpy(to + static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch),
-                    from + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitchBytes), row);
-      }
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    s.frameWidth = width;
-    s.frameHeight = height;
-    s.target = SDL_Rect{0, 0, width, height};
-    return SDL_UpdateWindowSurface(s.window) == 0;
+  void NoteDrawable(int id, Size size) {
+    std::lock_guard guard(drawablesLock_);
+    drawables_[id] = size;
   }
 
-  Shown* FindBySdlId(Uint32 sdlId) {
+  // Scales a packed frame into `target` of the surface (nearest pixel, as the desktop shows a
+  // low resolution full screen) and paints the rest black.
+  static bool ScaleInto(SDL_Surface* surface, const SDL_Rect& target, std::uint32_t* frame,
+                        int width, int height) {
+    if (target.w != surface->w || target.h != surface->h) {
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the bars
+    }
+    // The frame's alpha byte is not transparency: read as XRGB, every pixel shows as it is.
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(frame, width, height, 32, width * 4,
+                                                             SDL_PIXELFORMAT_RGB888);
+    if (!source) return false;
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_Rect to = target;
+    const bool ok = SDL_BlitScaled(source, nullptr, surface, &to) == 0;
+    SDL_FreeSurface(source);
+    return ok;
+  }
+
+  int IdOfSdlWindow(Uint32 sdlId) {
     for (auto& [id, shown] : windows_) {
-      if (SDL_GetWindowID(shown.window) == sdlId) return &shown;
+      if (SDL_GetWindowID(shown.window) == sdlId) return id;
     }
-    return nullptr;
+    return 0;
   }
 
   // Window coordinates to frame coordinates when the frame was scaled into the window.
@@ -422,20 +513,41 @@ class SdlHost final : public Host {
   int nextId_ = 1;
   std::mutex bordersLock_;
   Borders borders_;
+  std::mutex drawablesLock_;
+  std::map<int, Size> drawables_;
   std::atomic<std::uint64_t> pointer_{0};
   std::atomic<int> mouseFocus_{0};
 };
 
 }  // namespace
 
-std::unique_ptr<Host> MakeSdlHost() {
+std::unique_ptr<Host> MakeSdlHost(std::string& failure) {
   // Signals are the layer's own (a self-pipe read by the pump); SDL must not turn them into
   // quit events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Frames are drawn in software: a window surface backed by GL would load the system's whole
+  // GL stack (a second of start-up, tens of megabytes, driver threads) to show them.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "desktop: %s\n", SDL_GetError());
+    failure = SDL_GetError();
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool showsNothing = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
+                                                  std::strcmp(driver, "dummy") == 0);
+  if (showsNothing && (chosen == nullptr || *chosen == '\0')) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+      failure = "DISPLAY is not set";
+    } else {
+      failure = std::string("no desktop answered; SDL fell back to its ") + driver +
+                " video driver, which shows nothing";
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
   SDL_StartTextInput();

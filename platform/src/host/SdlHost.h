@@ -4,13 +4,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/src/host/Host.h"
 
 namespace w32::host {
 
-// Null when SDL's video cannot start.
-std::unique_ptr<Host> MakeSdlHost();
+// Null when SDL's video cannot start or starts on a driver that shows nothing which the user
+// did not choose; `failure` then says why.
+std::unique_ptr<Host> MakeSdlHost(std::string& failure);
 
 }  // namespace w32::host

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/src/host/Host.h"
 #include "platform/src/kernel/Process.h"
 #include "platform/w32/kernel.h"
 #include "platform/w32/user.h"
@@ -10,8 +11,9 @@
 int WinMain(w32::HINSTANCE instance, w32::HINSTANCE previous, char* commandLine, int show);
 
 int main(int argc, char** argv) {
-  // The program shows real windows; tests never come here and stay on the headless host.
-  w32::UseDesktopHost();
+  // The program shows real windows, or ends at once saying why it cannot; tests never come
+  // here and stay on the headless host.
+  w32::host::RequireDesktopHost();
   w32::detail::SetCommandLine(w32::detail::BuildCommandLine(argc, argv));
   const char* line = w32::GetCommandLineA();
   // WinMain gets the arguments without the program path; the text stays with GetCommandLineA.

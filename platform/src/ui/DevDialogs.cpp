@@ -133,11 +133,9 @@ class Modal {
       ++shows;
       if (ShowCursor(TRUE) >= 0) break;
     }
-    {
-      PauseKeeping pause;
-      Loop(canvas, session);
-      Present(canvas.Background(), canvas);
-    }
+    Loop(canvas, session);
+    // The window's own picture again, also for the next dialog drawn over it.
+    Present(canvas.Background(), canvas);
     for (int i = 0; i < shows; ++i) ShowCursor(FALSE);
     SetCursor(previousCursor);
     if (IsWindow(owner_) &&

@@ -1,8 +1,9 @@
 #include "platform/src/ui/FrameKeeper.h"
 
-#include <cstring>
 #include <mutex>
-#include <new>
+#include <utility>
+
+#include "platform/src/host/Host.h"
 
 namespace w32::ui {
 namespace {
@@ -10,8 +11,8 @@ namespace {
 struct Keeper {
   std::mutex lock;
   HWND window = nullptr;
-  KeptFrame frame;
-  int paused = 0;
+  int hostId = 0;
+  std::uint64_t hostGeneration = 0;
   std::uint64_t presents = 0;
 };
 
@@ -22,34 +23,13 @@ Keeper& TheKeeper() {
 
 }  // namespace
 
-void KeepFrame(HWND window, const std::uint32_t* pixels, int width, int height, int pitchBytes) {
-  if (!pixels || width <= 0 || height <= 0 || pitchBytes < width * 4) return;
+void KeepFrame(HWND window, int hostId) {
   Keeper& k = TheKeeper();
   std::lock_guard guard(k.lock);
   ++k.presents;
-  if (k.paused > 0) return;
-  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  try {
-    k.frame.pixels.resize(count);
-  } catch (const std::bad_alloc&) {
-    k.window = nullptr;
-    k.frame = KeptFrame{};
-    return;
-  }
   k.window = window;
-  k.frame.width = width;
-  k.frame.height = height;
-  const auto* row = reinterpret_cast<const std::uint8_t*>(pixels);
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  if (static_cast<std::size_t>(pitchBytes) == rowBytes) {
-    std::memcpy(k.frame.pixels.data(), row, rowBytes * static_cast<std::size_t>(height));
-    return;
-  }
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(k.frame.pixels.data() + static_cast<std::size_t>(y) * width,
-                row + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitchBytes),
-                rowBytes);
-  }
+  k.hostId = hostId;
+  k.hostGeneration = host::Generation();
 }
 
 std::uint64_t PresentCount() {
@@ -59,27 +39,20 @@ std::uint64_t PresentCount() {
 }
 
 bool FrameOf(HWND window, KeptFrame& out) {
-  Keeper& k = TheKeeper();
-  std::lock_guard guard(k.lock);
-  if (!window || window != k.window || k.frame.pixels.empty()) return false;
-  try {
-    out = k.frame;
-  } catch (const std::bad_alloc&) {
+  int hostId = 0;
+  {
+    Keeper& k = TheKeeper();
+    std::lock_guard guard(k.lock);
+    if (!window || window != k.window || k.hostGeneration != host::Generation()) return false;
+    hostId = k.hostId;
+  }
+  KeptFrame frame;
+  if (!host::Current().LastFrame(hostId, frame.width, frame.height, frame.pixels) ||
+      frame.width <= 0 || frame.height <= 0) {
     return false;
   }
+  out = std::move(frame);
   return true;
-}
-
-PauseKeeping::PauseKeeping() {
-  Keeper& k = TheKeeper();
-  std::lock_guard guard(k.lock);
-  ++k.paused;
-}
-
-PauseKeeping::~PauseKeeping() {
-  Keeper& k = TheKeeper();
-  std::lock_guard guard(k.lock);
-  --k.paused;
 }
 
 }  // namespace w32::ui

@@ -1,6 +1,7 @@
 #pragma once
-// The last frame presented in a window, kept so that a dialog can be drawn over it. Only the
-// newest window's frame is kept: the program presents in one window.
+// The last frame presented in a window, found again so that a dialog can be drawn over it. The
+// pixels stay with the host, which has them anyway: keeping a copy here would cost a copy of
+// every frame. Only the newest window's frame is found: the program presents in one window.
 
 #include <cstdint>
 #include <vector>
@@ -9,8 +10,8 @@
 
 namespace w32::ui {
 
-// Called once a frame reached the desktop. Reuses its buffer while the size stays the same.
-void KeepFrame(HWND window, const std::uint32_t* pixels, int width, int height, int pitchBytes);
+// Called once a frame reached the desktop window `hostId` of `window`.
+void KeepFrame(HWND window, int hostId);
 
 struct KeptFrame {
   int width = 0;
@@ -18,19 +19,10 @@ struct KeptFrame {
   std::vector<std::uint32_t> pixels;  // rows packed, width apart
 };
 
-// Frames presented so far in any window, kept or not.
+// Frames presented so far in any window.
 std::uint64_t PresentCount();
 
-// The frame last kept for `window`; false when there is none.
+// The frame last presented in `window` (main thread); false when there is none.
 bool FrameOf(HWND window, KeptFrame& out);
-
-// While a dialog presents its own pictures they are not kept (scoped).
-class PauseKeeping {
- public:
-  PauseKeeping();
-  ~PauseKeeping();
-  PauseKeeping(const PauseKeeping&) = delete;
-  PauseKeeping& operator=(const PauseKeeping&) = delete;
-};
 
 }  // namespace w32::ui

@@ -145,7 +145,7 @@ bool PresentWindowFrame(HWND window, const std::uint32_t* pixels, int width, int
   }
   if (id == 0) return false;
   if (!host::Current().Present(id, pixels, width, height, pitchBytes)) return false;
-  ui::KeepFrame(window, pixels, width, height, pitchBytes);  // for dialogs drawn over it
+  ui::KeepFrame(window, id);  // for dialogs drawn over it
   return true;
 }
 

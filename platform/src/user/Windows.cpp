@@ -103,9 +103,13 @@ host::HostWindowParams ParamsOf(const Window& w) {
   const RECT frame = FrameOf(w.style);
   p.x = origin.x;
   p.y = origin.y;
-  p.width = std::max<LONG>(0, (w.outer.right - w.outer.left) - frame.left - frame.right);
-  p.height = std::max<LONG>(0, (w.outer.bottom - w.outer.top) - frame.top - frame.bottom);
   p.fullScreen = IsFullScreenStyle(w.style, w.exStyle, w.outer);
+  // What the desktop window is asked for: the program's outer rectangle less today's frame.
+  const host::Size size =
+      host::ClientSize(w.outer, host::Borders{frame.left, frame.top, frame.right, frame.bottom},
+                       p.fullScreen, host::Size{});
+  p.width = size.width;
+  p.height = size.height;
   p.titleUtf8 = host::Cp1252ToUtf8(w.title);
   return p;
 }
@@ -677,7 +681,14 @@ BOOL GetClientRect(HWND window, RECT* rect) {
   Window* w = Find(window);
   if (!w || !rect) return FALSE;
   const host::HostWindowParams p = user::ParamsOf(*w);
-  *rect = RECT{0, 0, p.width, p.height};
+  host::Size size{p.width, p.height};
+  if (w->hostId != 0) {
+    const RECT frame = user::FrameOf(w->style);
+    size = host::ClientSize(w->outer,
+                            host::Borders{frame.left, frame.top, frame.right, frame.bottom},
+                            p.fullScreen, host::Current().DrawableSize(w->hostId));
+  }
+  *rect = RECT{0, 0, size.width, size.height};
   return TRUE;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // Desktop events as the SDL host receives them, for injecting into the null host (or pushing
-// into SDL's own queue).
+// into SDL's own queue), and what an SDL window shows.
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace wexo_test {
 
@@ -18,5 +19,9 @@ SDL_Event ButtonEvent(bool down, std::uint8_t button, int x, int y, std::uint8_t
 SDL_Event WheelEvent(int y, std::uint32_t windowId = 0);
 SDL_Event WindowEvent(std::uint8_t kind, int data1 = 0, int data2 = 0,
                       std::uint32_t windowId = 0);
+
+// What an SDL window shows: its window surface read as 0xAARRGGBB, rows packed; the size in
+// `width` and `height`. Empty when the window has no surface.
+std::vector<std::uint32_t> ShownPixels(SDL_Window* window, int& width, int& height);
 
 }  // namespace wexo_test
