@@ -9,7 +9,7 @@
 #include "app/WexoAppBase.h"
 #include "base/MersenneTwister.h"
 #include "formats/PakFile.h"
-#include "formats/PakOutputFile.h"
+#include "base/AtomicFile.h"
 
 namespace Wexo {
 
@@ -292,7 +292,7 @@ std::vector<std::uint8_t> DemoRecorder::BuildDemoFile() const {
 bool DemoRecorder::WriteDemoFile(const std::string& path) {
   if (!app_.recording) return false;
   std::vector<std::uint8_t> image = BuildDemoFile();
-  PakOutputFile out(path);
+  AtomicFile out(path);
   if (out.File() == nullptr) return false;
   if (std::fwrite(image.data(), 1, image.size(), out.File()) != image.size()) {
     out.Discard();

@@ -29,7 +29,7 @@
 #include "base/FileUtils.h"
 #include "base/HighResTimer.h"
 #include "formats/ImageLib.h"
-#include "formats/PakOutputFile.h"
+#include "base/AtomicFile.h"
 #include "base/StringUtils.h"
 #include "sound/SoundManager.h"
 
@@ -330,7 +330,7 @@ void WexoAppBase::DumpImages() {
   html += "</TABLE></CENTER></BODY></HTML>";
   w32::LeaveCriticalSection(lock);
 
-  PakOutputFile output(prefix + "imagelist.html");
+  AtomicFile output(prefix + "imagelist.html");
   if (output.File() == nullptr) return;
   std::fwrite(html.data(), 1, html.size(), output.File());
   output.Commit();

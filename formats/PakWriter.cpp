@@ -7,7 +7,7 @@
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
 #include "formats/PakFormat.h"
-#include "formats/PakOutputFile.h"
+#include "base/AtomicFile.h"
 
 namespace Wexo {
 namespace {
@@ -137,7 +137,7 @@ bool WritePakFile(const std::string& path, const std::vector<PakWriterEntry>& en
 }
 
 bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  PakOutputFile output(path);
+  AtomicFile output(path);
   if (output.File() == nullptr) return false;
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), output.File()) != bytes.size()) {
     return false;

@@ -1,4 +1,4 @@
-#include "formats/PakOutputFile.h"
+#include "base/AtomicFile.h"
 
 
 #include <atomic>
@@ -13,16 +13,16 @@ std::atomic<unsigned> gTemporaryCounter{0};
 
 }  // namespace
 
-PakOutputFile::PakOutputFile(std::string path) : mPath(std::move(path)) {
+AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
   // Process id and a counter keep two writers (threads or processes) off each other's file.
   mTemporaryPath = mPath + "." + std::to_string(w32::GetCurrentProcessId()) + "." +
                    std::to_string(gTemporaryCounter.fetch_add(1)) + ".tmp";
   mFile = plat::fopen(mTemporaryPath.c_str(), "wb");
 }
 
-PakOutputFile::~PakOutputFile() { Discard(); }
+AtomicFile::~AtomicFile() { Discard(); }
 
-bool PakOutputFile::Commit() {
+bool AtomicFile::Commit() {
   if (mFile == nullptr) return false;
   const bool written = std::fflush(mFile) == 0 && std::ferror(mFile) == 0;
   const bool closed = std::fclose(mFile) == 0;
@@ -35,7 +35,7 @@ bool PakOutputFile::Commit() {
   return true;
 }
 
-void PakOutputFile::Discard() {
+void AtomicFile::Discard() {
   if (mFile != nullptr) {
     std::fclose(mFile);
     mFile = nullptr;

@@ -8,14 +8,14 @@
 
 namespace Wexo {
 
-class PakOutputFile {
+class AtomicFile {
  public:
   // Opens the temporary file for binary writing; File() is null when that fails.
-  explicit PakOutputFile(std::string path);
+  explicit AtomicFile(std::string path);
   // Removes the temporary file unless Commit succeeded.
-  ~PakOutputFile();
-  PakOutputFile(const PakOutputFile&) = delete;
-  PakOutputFile& operator=(const PakOutputFile&) = delete;
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
 
   std::FILE* File() const { return mFile; }
 
