@@ -1,10 +1,16 @@
 #pragma once
 // A file written whole or not at all: the bytes go to a temporary file beside the destination,
-// which is renamed onto it only when everything was written. Used by the pack writer and the
-// image writers.
+// which reaches the disk before it is renamed onto the destination. A kill or a power loss at
+// any moment leaves the old file or the new one, never a part of either. Every whole file the
+// framework writes goes through here (the crash report, written inside a signal handler, keeps
+// its own path).
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace Wexo {
 
@@ -17,11 +23,15 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
+  // For writers that write through a stream of their own (the image codecs).
   std::FILE* File() const { return mFile; }
 
-  // Closes the temporary file and renames it onto the destination. False when a write, the
-  // close or the rename failed; the temporary file is then removed and the destination is as
-  // it was.
+  // False when the file is not open or not every byte was taken.
+  bool Write(const void* bytes, std::size_t size);
+
+  // Puts the temporary file on the disk, closes it, renames it onto the destination and syncs
+  // the folder. False when a write, the sync, the close or the rename failed; the temporary
+  // file is then removed and the destination is as it was.
   bool Commit();
   // Closes and removes the temporary file.
   void Discard();
@@ -31,5 +41,9 @@ class AtomicFile {
   std::string mTemporaryPath;
   std::FILE* mFile = nullptr;
 };
+
+// `bytes` as the whole new content of `path`, through an AtomicFile.
+bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+bool WriteWholeFile(const std::string& path, std::string_view text);
 
 }  // namespace Wexo

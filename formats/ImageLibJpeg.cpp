@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/AtomicFile.h"
 #include "formats/ImageLib.h"
 #include "formats/ImageLibInternal.h"
 #include "formats/PakFile.h"
-#include "base/AtomicFile.h"
 
 // The library's headers define TRUE and FALSE as macros, so they come after every header that
 // names the platform layer's constants of those names.

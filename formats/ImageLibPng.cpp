@@ -8,10 +8,10 @@
 #include <climits>
 #include <csetjmp>
 
+#include "base/AtomicFile.h"
 #include "formats/ImageLib.h"
 #include "formats/ImageLibInternal.h"
 #include "formats/PakFile.h"
-#include "base/AtomicFile.h"
 
 namespace ImageLib {
 namespace {

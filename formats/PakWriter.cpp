@@ -136,13 +136,4 @@ bool WritePakFile(const std::string& path, const std::vector<PakWriterEntry>& en
   return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  AtomicFile output(path);
-  if (output.File() == nullptr) return false;
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), output.File()) != bytes.size()) {
-    return false;
-  }
-  return output.Commit();
-}
-
 }  // namespace Wexo
