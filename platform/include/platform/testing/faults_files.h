@@ -43,8 +43,9 @@ enum class FileStep {
   kRename,  // plat::rename from or to the path: -1 with EACCES
 };
 
-// Fails `step` for `path` and for every file beside it named `path` followed by a dot and more
-// (the temporary files written on the way to it), compared after resolution.
+// Fails `step` for `path` and for every file beside it whose name is `path`'s name (in any case,
+// as the resolver compares names) followed by a dot and more: the temporary files written on the
+// way to it. Paths are compared after resolution.
 class FailFileStep {
  public:
   FailFileStep(std::string path, FileStep step);
