@@ -2,14 +2,13 @@
 
 #include "app/DemoRecorder.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/DevTools.h"
 #include "app/WexoAppBase.h"
+#include "base/AtomicFile.h"
 #include "base/MersenneTwister.h"
 #include "formats/PakFile.h"
-#include "formats/PakOutputFile.h"
 
 namespace Wexo {
 
@@ -291,14 +290,7 @@ std::vector<std::uint8_t> DemoRecorder::BuildDemoFile() const {
 
 bool DemoRecorder::WriteDemoFile(const std::string& path) {
   if (!app_.recording) return false;
-  std::vector<std::uint8_t> image = BuildDemoFile();
-  PakOutputFile out(path);
-  if (out.File() == nullptr) return false;
-  if (std::fwrite(image.data(), 1, image.size(), out.File()) != image.size()) {
-    out.Discard();
-    return false;
-  }
-  return out.Commit();
+  return WriteWholeFile(path, BuildDemoFile());
 }
 
 bool DemoRecorder::ReadFileToBuffer(const std::string& path, Buffer& buffer) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -26,10 +25,10 @@
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
 #include "platform/w32/user.h"
+#include "base/AtomicFile.h"
 #include "base/FileUtils.h"
 #include "base/HighResTimer.h"
 #include "formats/ImageLib.h"
-#include "formats/PakOutputFile.h"
 #include "base/StringUtils.h"
 #include "sound/SoundManager.h"
 
@@ -330,10 +329,7 @@ void WexoAppBase::DumpImages() {
   html += "</TABLE></CENTER></BODY></HTML>";
   w32::LeaveCriticalSection(lock);
 
-  PakOutputFile output(prefix + "imagelist.html");
-  if (output.File() == nullptr) return;
-  std::fwrite(html.data(), 1, html.size(), output.File());
-  output.Commit();
+  WriteWholeFile(prefix + "imagelist.html", html);
 }
 
 DevOverlayState& WexoAppBase::DevOverlays() {

@@ -1,18 +1,15 @@
 #include "base/AllocationTracker.h"
 
-#include <cstdio>
-
-#include "platform/w32/crt.h"
+#include "base/AtomicFile.h"
+#include "base/StringUtils.h"
 #include "platform/w32/crt_kernel.h"
 #include "platform/w32/kernel.h"
-#include "base/StringUtils.h"
 
 namespace Wexo {
 namespace {
 
 constexpr std::size_t kMaxFileNameLength = 264;
 constexpr const char* kReportFile = "mem_leaks.txt";
-constexpr const char* kReportTempFile = "mem_leaks.txt.tmp";
 
 // Holds a critical section for the life of a scope.
 class SectionLock {
@@ -64,20 +61,17 @@ void AllocationTracker::Forget(const void* address) {
 void AllocationTracker::WriteLeakReport() {
   SectionLock lock(mLock);
   if (!mEnabled) return;
-  // Written beside the old report and renamed over it, so a failed write leaves the old one.
-  std::FILE* file = plat::fopen(kReportTempFile, "wt");
-  if (file == nullptr) return;
+  AtomicFile file(kReportFile);
+  if (file.File() == nullptr) return;
 
-  // Each line goes to the file and to the debugger.
-  bool written = true;
+  // Each line goes to the report and to the debugger.
+  const std::string header = FormatString("Memory Leak Report for %s\n", w32::AscLocalTime().c_str());
+  std::string report = header;
+  w32::OutputDebugStringA(("\n" + header).c_str());
   auto emit = [&](const std::string& text) {
-    if (std::fputs(text.c_str(), file) < 0) written = false;
+    report += text;
     w32::OutputDebugStringA(text.c_str());
   };
-
-  const std::string header = FormatString("Memory Leak Report for %s\n", w32::AscLocalTime().c_str());
-  if (std::fputs(header.c_str(), file) < 0) written = false;
-  w32::OutputDebugStringA(("\n" + header).c_str());
 
   std::int64_t total = 0;
   for (const auto& [address, block] : mBlocks) {
@@ -89,8 +83,8 @@ void AllocationTracker::WriteLeakReport() {
   emit(FormatString("Total Unfreed: %lld bytes (%lldKB)\n\n", static_cast<long long>(total),
                     static_cast<long long>(total / 1024)));
 
-  if (std::fclose(file) != 0) written = false;
-  if (!written || plat::rename(kReportTempFile, kReportFile) != 0) plat::remove(kReportTempFile);
+  // A failed write leaves the old report.
+  if (file.Write(report.data(), report.size())) file.Commit();
 }
 
 }  // namespace Wexo

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/AtomicFile.h"
 #include "formats/ImageLib.h"
 #include "formats/ImageLibInternal.h"
 #include "formats/PakFile.h"
-#include "formats/PakOutputFile.h"
 
 // The library's headers define TRUE and FALSE as macros, so they come after every header that
 // names the platform layer's constants of those names.
@@ -211,7 +211,7 @@ Image* DecodeJpeg(const std::string& path) {
 
 bool WriteJpegFile(const std::string& path, Image* image) {
   if (!detail::WritableImage(image)) return false;
-  Wexo::PakOutputFile output(path);
+  Wexo::AtomicFile output(path);
   if (output.File() == nullptr) return false;
   JpegWriteContext ctx;
   std::memset(&ctx, 0, sizeof ctx);

@@ -8,10 +8,10 @@
 #include <climits>
 #include <csetjmp>
 
+#include "base/AtomicFile.h"
 #include "formats/ImageLib.h"
 #include "formats/ImageLibInternal.h"
 #include "formats/PakFile.h"
-#include "formats/PakOutputFile.h"
 
 namespace ImageLib {
 namespace {
@@ -118,7 +118,7 @@ Image* DecodePng(const std::string& path) {
 
 bool WritePngFile(const std::string& path, Image* image) {
   if (!detail::WritableImage(image)) return false;
-  Wexo::PakOutputFile output(path);
+  Wexo::AtomicFile output(path);
   if (output.File() == nullptr) return false;
   PngWriteContext ctx;
   ctx.file = output.File();

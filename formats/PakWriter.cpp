@@ -12,7 +12,7 @@
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
 #include "formats/PakFormat.h"
-#include "formats/PakOutputFile.h"
+#include "base/AtomicFile.h"
 
 namespace Wexo {
 namespace {
@@ -293,7 +293,7 @@ bool CollectPakFolder(const std::string& folder, std::vector<PakWriterEntry>& en
 
 bool WritePakFile(const std::string& path, const std::vector<PakWriterEntry>& entries,
                   std::string* error) {
-  PakOutputFile output(path);
+  AtomicFile output(path);
   if (output.File() == nullptr) {
     SetError(error, "cannot write " + path);
     return false;
@@ -305,7 +305,7 @@ bool WritePakFile(const std::string& path, const std::vector<PakWriterEntry>& en
       const std::size_t piece = std::min(size, kCopyChunk);
       scrambled.assign(bytes, bytes + piece);
       ScramblePakBytes(scrambled);
-      if (std::fwrite(scrambled.data(), 1, piece, output.File()) != piece) {
+      if (!output.Write(scrambled.data(), piece)) {
         written = false;
         return false;
       }
@@ -320,15 +320,6 @@ bool WritePakFile(const std::string& path, const std::vector<PakWriterEntry>& en
     return false;
   }
   return true;
-}
-
-bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  PakOutputFile output(path);
-  if (output.File() == nullptr) return false;
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), output.File()) != bytes.size()) {
-    return false;
-  }
-  return output.Commit();
 }
 
 }  // namespace Wexo

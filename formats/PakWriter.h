@@ -46,7 +46,4 @@ bool CollectPakFolder(const std::string& folder, std::vector<PakWriterEntry>& en
 bool WritePakFile(const std::string& path, const std::vector<PakWriterEntry>& entries,
                   std::string* error);
 
-// Writes bytes to a file whole or not at all.
-bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
-
 }  // namespace Wexo

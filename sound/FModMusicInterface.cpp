@@ -1,14 +1,13 @@
 #include "sound/FModMusicInterface.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
-#include "platform/w32/crt.h"
+#include "base/AtomicFile.h"
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
 #include "sound/SongFade.h"
+#include "sound/SoundDecoding.h"
 #include "sound/Truncate.h"
 
 namespace Wexo {
@@ -172,40 +171,20 @@ SampleFormat FormatOf(FMOD_INSTANCE* lib, FSOUND_SAMPLE* sample) {
   return f;
 }
 
-// The cached sample: a plain PCM wave file, written whole or not at all.
+// The cached sample: a plain PCM wave file (the header, the data chunk's header, the samples),
+// written whole or not at all.
 void WriteSampleCache(const std::string& path, const SampleFormat& f, const void* pcm,
                       std::uint32_t bytes) {
-  std::vector<std::uint8_t> h;
-  auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
-  auto u16 = [&](std::uint32_t v) {
-    h.push_back(std::uint8_t(v));
-    h.push_back(std::uint8_t(v >> 8));
-  };
-  auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) h.push_back(std::uint8_t(v >> (8 * i)));
-  };
-  const std::uint32_t align = f.channels * f.bits / 8;
-  tag("RIFF");
-  u32(bytes + 36);
-  tag("WAVE");
-  tag("fmt ");
-  u32(16);
-  u16(1);
-  u16(f.channels);
-  u32(static_cast<std::uint32_t>(f.frequency));
-  u32(align * static_cast<std::uint32_t>(f.frequency));
-  u16(align);
-  u16(f.bits);
-  tag("data");
-  u32(bytes);
-  const std::string temporary = path + ".tmp";
-  std::FILE* out = plat::fopen(temporary.c_str(), "wb");
-  if (!out) return;
-  bool ok = std::fwrite(h.data(), 1, h.size(), out) == h.size() &&
-            std::fwrite(pcm, 1, bytes, out) == bytes;
-  ok = std::fclose(out) == 0 && ok;
-  ok = ok && plat::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) plat::remove(temporary.c_str());
+  const auto wave =
+      PcmWaveHeader(f.channels, static_cast<std::uint32_t>(f.frequency), f.bits, bytes);
+  std::uint8_t data[8];
+  std::memcpy(data, "data", 4);
+  PutLittleEndian(data + 4, bytes, 4);
+  AtomicFile out(path);
+  if (out.Write(wave.data(), wave.size()) && out.Write(data, sizeof data) &&
+      out.Write(pcm, bytes)) {
+    out.Commit();
+  }
 }
 
 }  // namespace

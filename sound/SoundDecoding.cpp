@@ -9,14 +9,15 @@
 #include <tremor/ivorbisfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "platform/w32/crt.h"
+#include "base/AtomicFile.h"
+#include "base/FileUtils.h"
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
-#include "base/FileUtils.h"
 #include "formats/PakFile.h"
 #include "base/PathUtils.h"
 #include "sound/DSoundManager.h"
@@ -145,6 +146,27 @@ bool GetSourceFileTime(const std::string& path, FILETIME* time) {
   if (inPack) *time = handle->entry->fileTime;
   PakFileClose(handle);
   return inPack;
+}
+
+void PutLittleEndian(std::uint8_t* at, std::uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::array<std::uint8_t, 36> PcmWaveHeader(std::uint32_t channels, std::uint32_t rate,
+                                           std::uint32_t bits, std::uint32_t dataBytes) {
+  const std::uint32_t align = channels * bits / 8;
+  std::array<std::uint8_t, 36> h{};
+  std::memcpy(&h[0], "RIFF", 4);
+  PutLittleEndian(&h[4], dataBytes + 36, 4);
+  std::memcpy(&h[8], "WAVEfmt ", 8);
+  PutLittleEndian(&h[16], 16, 4);
+  PutLittleEndian(&h[20], 1, 2);  // PCM
+  PutLittleEndian(&h[22], channels, 2);
+  PutLittleEndian(&h[24], rate, 4);
+  PutLittleEndian(&h[28], align * rate, 4);
+  PutLittleEndian(&h[32], align, 2);
+  PutLittleEndian(&h[34], bits, 2);
+  return h;
 }
 
 std::int16_t ExpandMuLaw(std::uint8_t b) {
@@ -443,58 +465,37 @@ bool DSoundManager::WriteCacheWave(const std::string& cachePath, int id,
   GetSourceFileTime(sourcePath, &time);
   const std::size_t n = std::min<std::size_t>(sourcePath.size(), 0xFFFF);
 
-  std::vector<std::uint8_t> header;
-  auto tag = [&](const char* t) { header.insert(header.end(), t, t + 4); };
-  auto u16 = [&](std::uint32_t v) {
-    header.push_back(std::uint8_t(v));
-    header.push_back(std::uint8_t(v >> 8));
-  };
-  auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) header.push_back(std::uint8_t(v >> (8 * i)));
-  };
-  const std::uint32_t align = format.nChannels * format.wBitsPerSample / 8u;
-  tag("RIFF");
-  u32(size + 36);
-  tag("WAVE");
-  tag("fmt ");
-  u32(16);
-  u16(1);
-  u16(format.nChannels);
-  u32(format.nSamplesPerSec);
-  u32(align * format.nSamplesPerSec);
-  u16(align);
-  u16(format.wBitsPerSample);
-  tag("dep ");
-  u32(static_cast<std::uint32_t>(n + 10));
-  u16(static_cast<std::uint32_t>(n));
-  header.insert(header.end(), sourcePath.begin(), sourcePath.begin() + std::ptrdiff_t(n));
-  u32(time.dwLowDateTime);
-  u32(time.dwHighDateTime);
-  tag("xor ");
-  u32(1);
-  header.push_back(kCacheScrambleByte);
-  tag("data");
-  u32(size);
+  // The plain wave header, then the source's name and time, the scrambling byte and the data
+  // chunk's header: 71 bytes and the name.
+  std::vector<std::uint8_t> header(71 + n);
+  const auto wave = PcmWaveHeader(format.nChannels, format.nSamplesPerSec,
+                                  format.wBitsPerSample, size);
+  std::copy(wave.begin(), wave.end(), header.begin());
+  std::uint8_t* chunks = header.data() + wave.size();
+  std::memcpy(chunks, "dep ", 4);
+  PutLittleEndian(chunks + 4, static_cast<std::uint32_t>(n + 10), 4);
+  PutLittleEndian(chunks + 8, static_cast<std::uint32_t>(n), 2);
+  std::memcpy(chunks + 10, sourcePath.data(), n);
+  chunks += 10 + n;
+  PutLittleEndian(chunks, time.dwLowDateTime, 4);
+  PutLittleEndian(chunks + 4, time.dwHighDateTime, 4);
+  std::memcpy(chunks + 8, "xor ", 4);
+  PutLittleEndian(chunks + 12, 1, 4);
+  chunks[16] = kCacheScrambleByte;
+  std::memcpy(chunks + 17, "data", 4);
+  PutLittleEndian(chunks + 21, size, 4);
 
-  // Written whole or not at all: a temporary file renamed over the cache.
-  const std::string temporary = cachePath + ".tmp";
-  std::FILE* out = plat::fopen(temporary.c_str(), "wb");
-  if (!out) {
-    lock.Unlock();
-    return false;
-  }
-  bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
+  AtomicFile out(cachePath);
+  bool ok = out.Write(header.data(), header.size());
   const auto* pcm = static_cast<const std::uint8_t*>(lock.data);
   std::uint8_t chunk[4096];
   for (std::size_t done = 0; ok && done < lock.length;) {
     const std::size_t k = std::min<std::size_t>(sizeof chunk, lock.length - done);
     for (std::size_t i = 0; i < k; ++i) chunk[i] = pcm[done + i] ^ kCacheScrambleByte;
-    ok = std::fwrite(chunk, 1, k, out) == k;
+    ok = out.Write(chunk, k);
     done += k;
   }
-  ok = std::fclose(out) == 0 && ok;
-  ok = ok && plat::rename(temporary.c_str(), cachePath.c_str()) == 0;
-  if (!ok) plat::remove(temporary.c_str());
+  ok = ok && out.Commit();
   const bool unlocked = lock.Unlock();
   return ok && unlocked;
 }

@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -179,7 +180,8 @@ TEST_F(LeakReportTest, EmptyReport) {
   const std::string expected = std::string(kHeader) + kDashes + "Total Unfreed: 0 bytes (0KB)\n\n";
   EXPECT_EQ(Get("mem_leaks.txt"), expected);
   EXPECT_EQ(debug_.Text(), "\n" + expected);
-  EXPECT_FALSE(fs::exists("mem_leaks.txt.tmp"));
+  // Nothing else is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
 TEST_F(LeakReportTest, BlocksInAddressOrderWithSingularAndPlural) {

@@ -22,7 +22,7 @@ struct Line {
 
 std::vector<Line> Lines(const FixedFont& font) {
   std::vector<Line> out;
-  for (const auto& d : font.mDrawn) out.push_back(Line{d.text, d.x, d.y});
+  for (const auto& d : font.mDrawn) out.push_back(Line{d.mText, d.mX, d.mY});
   return out;
 }
 
@@ -50,9 +50,9 @@ TEST_F(MarkupTest, CodesSwitchColoursAndPiecesAreMeasuredApart) {
   EXPECT_EQ(mGraphics.DrawColorMarkupText(text, 5, 50, 0, -1, true, 0, -1, -1), 110);
   ASSERT_EQ(mFont.mDrawn.size(), 3u);
   EXPECT_EQ(Lines(mFont), (std::vector<Line>{{"one", 5, 50}, {"two", 35, 50}, {"three", 65, 50}}));
-  EXPECT_EQ(mFont.mDrawn[0].colour, Color(10, 20, 30, 200));
-  EXPECT_EQ(mFont.mDrawn[1].colour, Color(255, 0, 0, 200));
-  EXPECT_EQ(mFont.mDrawn[2].colour, Color(10, 20, 30, 200));
+  EXPECT_EQ(mFont.mDrawn[0].mColor, Color(10, 20, 30, 200));
+  EXPECT_EQ(mFont.mDrawn[1].mColor, Color(255, 0, 0, 200));
+  EXPECT_EQ(mFont.mDrawn[2].mColor, Color(10, 20, 30, 200));
   // The colour of the last code stays.
   EXPECT_EQ(mGraphics.GetColor(), Color(10, 20, 30, 200));
   mGraphics.DrawColorMarkupText("x^00ff00^y", 0, 0, 0, -1, true, 0, -1, -1);
@@ -90,16 +90,16 @@ TEST_F(MarkupTest, CaretsCodesAndRanges) {
               c.width)
         << c.text;
     std::vector<std::string> drawn;
-    for (const auto& d : mFont.mDrawn) drawn.push_back(d.text);
+    for (const auto& d : mFont.mDrawn) drawn.push_back(d.mText);
     EXPECT_EQ(drawn, c.drawn) << c.text;
   }
   mFont.mDrawn.clear();
   mGraphics.mWriteColorCodes = true;
   mGraphics.DrawColorMarkupText("x^oops!!^y^zz12zz^w", 0, 0, 0, -1, true, 0, -1, -1);
   ASSERT_EQ(mFont.mDrawn.size(), 3u);
-  EXPECT_EQ(mFont.mDrawn[1].colour, Color(0, 0, 0, 200));
+  EXPECT_EQ(mFont.mDrawn[1].mColor, Color(0, 0, 0, 200));
   // A non-hex digit counts as 0.
-  EXPECT_EQ(mFont.mDrawn[2].colour, Color(0, 0x12, 0, 200));
+  EXPECT_EQ(mFont.mDrawn[2].mColor, Color(0, 0x12, 0, 200));
 }
 
 TEST_F(MarkupTest, Justification) {
@@ -109,7 +109,7 @@ TEST_F(MarkupTest, Justification) {
     mFont.mDrawn.clear();
     mGraphics.DrawColorMarkupText(text, 0, 9, 151, justification, true, 0, -1, -1);
     ASSERT_EQ(mFont.mDrawn.size(), 1u);
-    EXPECT_EQ(mFont.mDrawn[0].x, x) << justification;
+    EXPECT_EQ(mFont.mDrawn[0].mX, x) << justification;
   }
   EXPECT_EQ(mGraphics.DrawFlowedLine("abc", 1, 9, 0, 0, 0, -1, -1), 20);
   EXPECT_EQ(mGraphics.DrawFlowedLine("abc", 3, 1, 0, 0, 0, -1, -1), -1);
@@ -158,9 +158,9 @@ TEST_F(FlowTest, ColourCodesCarryAcrossLinesAndTheColourComesBack) {
   Flow("aa ^00FF00^bb cc ^oldclr^dd", 50);
   ASSERT_EQ(mFont.mDrawn.size(), 4u);
   EXPECT_EQ(Lines(mFont), (std::vector<Line>{{"aa ", 0, 108}, {"bb", 30, 108}, {"cc ", 0, 120}, {"dd", 30, 120}}));
-  EXPECT_EQ(mFont.mDrawn[1].colour, Color(0, 255, 0, 255));
-  EXPECT_EQ(mFont.mDrawn[2].colour, Color(0, 255, 0, 255));
-  EXPECT_EQ(mFont.mDrawn[3].colour, Color(1, 2, 3, 255));
+  EXPECT_EQ(mFont.mDrawn[1].mColor, Color(0, 255, 0, 255));
+  EXPECT_EQ(mFont.mDrawn[2].mColor, Color(0, 255, 0, 255));
+  EXPECT_EQ(mFont.mDrawn[3].mColor, Color(1, 2, 3, 255));
   EXPECT_EQ(mGraphics.GetColor(), Color(1, 2, 3, 255));
 }
 

@@ -161,6 +161,22 @@ TEST_F(Crt, DirectoriesThroughTheResolver) {
   EXPECT_FALSE(std::filesystem::exists("Saves/Slot1/a.tmp"));
   EXPECT_EQ(plat::rmdir("saves/SLOT1"), -1);
   EXPECT_EQ(errno, ENOTEMPTY);
+  // The syncs of a written file and of its folder, also spelled otherwise.
+  std::FILE* written = plat::fopen("saves/slot1/a.dat", "ab");
+  ASSERT_NE(written, nullptr);
+  std::fputs("er", written);
+  EXPECT_EQ(plat::fsync(written), 0);
+  EXPECT_EQ(Get("Saves/Slot1/A.dat"), "newer");
+  std::fclose(written);
+  EXPECT_EQ(plat::fsyncdir("SAVES\\slot1"), 0);
+  EXPECT_EQ(plat::fsyncdir("saves/none"), -1);
+  EXPECT_EQ(errno, ENOENT);
+  // A stream read through the text-mode translation has no descriptor to sync.
+  std::FILE* text = plat::fopen("saves/slot1/a.dat", "r+");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(plat::fsync(text), -1);
+  EXPECT_EQ(errno, EBADF);
+  std::fclose(text);
   ASSERT_EQ(plat::remove("SAVES/SLOT1/A.DAT"), 0);
   ASSERT_EQ(plat::rmdir("saves/SLOT1"), 0);
   ASSERT_EQ(plat::remove("saves"), 0);

@@ -9,9 +9,10 @@
 
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "tests/support/graphics/FixedFont.h"
 #include "tests/support/graphics/RecordingImage.h"
 #include "tests/support/widgets/FakeApp.h"
-#include "tests/support/widgets/FixedFont.h"
+#include "tests/support/widgets/ScopedFixedFonts.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/DialogButton.h"
 #include "widgets/WidgetManager.h"

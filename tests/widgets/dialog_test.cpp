@@ -12,8 +12,9 @@
 
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "tests/support/graphics/FixedFont.h"
 #include "tests/support/widgets/FakeApp.h"
-#include "tests/support/widgets/FixedFont.h"
+#include "tests/support/widgets/ScopedFixedFonts.h"
 #include "widgets/Dialog.h"
 #include "widgets/DialogButton.h"
 #include "widgets/DialogListener.h"

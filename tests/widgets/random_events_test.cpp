@@ -15,8 +15,8 @@
 
 #include "graphics/MemoryImage.h"
 #include "tests/support/widgets/FakeApp.h"
-#include "tests/support/widgets/FixedFont.h"
 #include "tests/support/widgets/RecordingWidget.h"
+#include "tests/support/widgets/ScopedFixedFonts.h"
 #include "widgets/ButtonWidget.h"
 #include "widgets/Dialog.h"
 #include "widgets/DialogButton.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "graphics/Graphics.h"
+#include "tests/support/graphics/FixedFont.h"
 #include "tests/support/graphics/RecordingImage.h"
 #include "tests/support/widgets/FakeApp.h"
-#include "tests/support/widgets/FixedFont.h"
 #include "tests/support/widgets/RecordingWidget.h"
 #include "widgets/WidgetManager.h"
 

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/src/files/DiskSync.h"
+#include "platform/src/files/FileFaults.h"
 #include "platform/src/files/Resolver.h"
 #include "platform/w32/crt.h"
 
@@ -187,6 +190,35 @@ class TextStream {
   std::int64_t text_ = 0;
 };
 
+// The stream of a file made under a write fault: every write fails as on a full disk. The
+// cookie is the descriptor.
+std::FILE* OpenFullDisk(const char* path, int flags, const char* stdioMode) {
+  const int fd = ::open(path, flags | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  cookie_io_functions_t functions{};
+  functions.write = [](void*, const char*, std::size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  functions.close = [](void* cookie) {
+    return ::close(static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)));
+  };
+  std::FILE* file =
+      ::fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), stdioMode, functions);
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
+// The path a descriptor was opened with, as the system sees it now; empty when unknown.
+std::string PathOfDescriptor(int fd) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  char target[4096];
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+  return n > 0 && static_cast<std::size_t>(n) < sizeof target
+             ? std::string(target, static_cast<std::size_t>(n))
+             : std::string();
+}
+
 struct Mode {
   int flags = 0;
   bool binary = false;
@@ -241,6 +273,15 @@ std::FILE* fopen(const char* path, const char* modeText) {
   }
   detail::ResolvedPath resolved;
   if (!Resolve(path, resolved)) return nullptr;
+  if (mode.creates && detail::FileStepFault(testing::FileStep::kCreate, resolved.path)) {
+    errno = EACCES;
+    return nullptr;
+  }
+  if (mode.creates && detail::FileStepFault(testing::FileStep::kWrite, resolved.path)) {
+    std::FILE* file = OpenFullDisk(resolved.path.c_str(), mode.flags, mode.stdioMode);
+    if (file != nullptr) detail::InvalidateParentOf(resolved.path);
+    return file;
+  }
   if (mode.binary || !mode.readable) {
     // The C library opens the resolved path itself: one system call, like any plain open.
     std::FILE* file = ::fopen(resolved.path.c_str(), mode.stdioMode);
@@ -300,6 +341,11 @@ int rename(const char* from, const char* to) {
   detail::ResolvedPath source;
   detail::ResolvedPath target;
   if (!Resolve(from, source) || !Resolve(to, target)) return -1;
+  if (detail::FileStepFault(testing::FileStep::kRename, source.path) ||
+      detail::FileStepFault(testing::FileStep::kRename, target.path)) {
+    errno = EACCES;
+    return -1;
+  }
   if (::rename(source.path.c_str(), target.path.c_str()) != 0) return -1;
   detail::InvalidateParentOf(source.path);
   detail::InvalidateParentOf(target.path);
@@ -312,6 +358,30 @@ int stat(const char* path, struct ::stat* info) {
   return ::stat(resolved.path.c_str(), info);
 }
 
+int fsync(std::FILE* file) {
+  if (file == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (std::fflush(file) != 0) return -1;
+  const int fd = ::fileno(file);
+  if (fd < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  if (detail::FileStepFault(testing::FileStep::kSync, PathOfDescriptor(fd))) {
+    errno = EIO;
+    return -1;
+  }
+  return ::fsync(fd);
+}
+
+int fsyncdir(const char* path) {
+  detail::ResolvedPath resolved;
+  if (!Resolve(path, resolved)) return -1;
+  return detail::SyncFolder(resolved.path);
+}
+
 char* getcwd(char* buffer, std::size_t size) {
   if (buffer == nullptr || size == 0) {
     errno = EINVAL;
@@ -319,5 +389,19 @@ char* getcwd(char* buffer, std::size_t size) {
   }
   return ::getcwd(buffer, size);
 }
+
+namespace detail {
+
+int SyncFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int result = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return result;
+}
+
+}  // namespace detail
 
 }  // namespace plat

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/src/files/NameMatch.h"
 #include "platform/testing/faults_files.h"
 
 namespace plat::detail {
@@ -25,10 +27,17 @@ struct CreateFault {
   w32::DWORD error;
 };
 
+struct StepFault {
+  int id;
+  std::string path;
+  testing::FileStep step;
+};
+
 struct FaultState {
   std::mutex lock;
   std::vector<MappingFault> mapping;
   std::vector<CreateFault> create;
+  std::vector<StepFault> steps;
   int nextId = 1;
 };
 
@@ -46,6 +55,24 @@ std::string Absolute(const std::string& resolved) {
   char cwd[4096];
   if (::getcwd(cwd, sizeof cwd) == nullptr) return resolved;
   return std::string(cwd) + "/" + resolved;
+}
+
+// Whether the fault's path, resolved now, names `target` or a file beside it whose name begins
+// with the same name (compared as the resolver compares names) and a dot.
+bool Covers(const std::string& faultPath, const std::string& target) {
+  ResolvedPath resolved;
+  if (ResolvePath(faultPath.c_str(), resolved) != w32::ERROR_SUCCESS) return false;
+  const std::string named = Absolute(resolved.path);
+  if (target == named) return true;
+  const std::size_t slash = named.rfind('/');
+  if (target.size() <= named.size() || target.compare(0, slash + 1, named, 0, slash + 1) != 0 ||
+      target.find('/', slash + 1) != std::string::npos) {
+    return false;
+  }
+  const std::string name = FoldName(std::string_view(named).substr(slash + 1));
+  const std::string other = FoldName(std::string_view(target).substr(slash + 1));
+  return other.size() > name.size() && other.compare(0, name.size(), name) == 0 &&
+         other[name.size()] == '.';
 }
 
 }  // namespace
@@ -80,6 +107,21 @@ bool CreateFileFault(const ResolvedPath& path, w32::DWORD& error) {
       error = fault.error;
       return true;
     }
+  }
+  return false;
+}
+
+bool FileStepFault(testing::FileStep step, const std::string& resolvedPath) {
+  if (gActiveFaults.load(std::memory_order_acquire) == 0) return false;
+  std::vector<StepFault> faults;
+  {
+    FaultState& state = Faults();
+    std::lock_guard guard(state.lock);
+    faults = state.steps;
+  }
+  const std::string target = Absolute(resolvedPath);
+  for (const StepFault& fault : faults) {
+    if (fault.step == step && Covers(fault.path, target)) return true;
   }
   return false;
 }
@@ -127,6 +169,21 @@ FailCreateFile::~FailCreateFile() {
   auto& state = Faults();
   std::lock_guard guard(state.lock);
   std::erase_if(state.create, [&](const auto& fault) { return fault.id == id_; });
+  gActiveFaults.fetch_sub(1, std::memory_order_release);
+}
+
+FailFileStep::FailFileStep(std::string path, FileStep step) {
+  auto& state = Faults();
+  std::lock_guard guard(state.lock);
+  id_ = state.nextId++;
+  state.steps.push_back({id_, std::move(path), step});
+  gActiveFaults.fetch_add(1, std::memory_order_release);
+}
+
+FailFileStep::~FailFileStep() {
+  auto& state = Faults();
+  std::lock_guard guard(state.lock);
+  std::erase_if(state.steps, [&](const auto& fault) { return fault.id == id_; });
   gActiveFaults.fetch_sub(1, std::memory_order_release);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The file layer's side of the scoped faults of platform/testing/faults_files.h.
 
+#include <string>
+
 #include "platform/src/files/Resolver.h"
+#include "platform/testing/faults_files.h"
 #include "platform/w32/types.h"
 
 namespace plat::detail {
@@ -11,5 +14,8 @@ bool TakeMappingFault(w32::DWORD& error);
 
 // True (with the error) when CreateFileA must fail for this resolved path.
 bool CreateFileFault(const ResolvedPath& path, w32::DWORD& error);
+
+// True when `step` must fail for this resolved path (see testing::FailFileStep).
+bool FileStepFault(testing::FileStep step, const std::string& resolvedPath);
 
 }  // namespace plat::detail

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/src/files/DiskSync.h"
 #include "platform/src/registry/StoreFormat.h"
 #include "platform/testing/faults_host.h"
 #include "platform/w32/registry.h"
@@ -220,11 +221,9 @@ bool Rewrite(Registry& r, StoreFile& file, const Store& store) {
     file.failure = ErrorText(error);
     return false;
   }
-  const int dirFd = open(file.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
+  // The rename is done; the folder's sync only decides whether it survives a power loss, and
+  // either way a whole file is found.
+  plat::detail::SyncFolder(file.folder);
   ++r.writes;
   return true;
 }

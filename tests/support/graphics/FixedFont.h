@@ -1,5 +1,7 @@
 #pragma once
-// A font with set metrics and a fixed advance per character that logs what it is asked to draw.
+// A font with set metrics and a fixed advance per character, for exact layout checks. Drawing
+// logs each string and fills every glyph cell (advance x height, from the baseline minus the
+// ascent, inside the clip) with the colour, so pixel probes land on known cells.
 
 #include <string>
 #include <vector>
@@ -9,23 +11,30 @@
 
 namespace Wexo::testing {
 
+struct DrawnString {
+  int mX = 0;  // as handed to the font, before the Graphics' translation
+  int mY = 0;
+  std::string mText;
+  Color mColor;
+};
+
 class FixedFont : public Font {
  public:
-  struct Drawn {
-    std::string text;
-    int x;
-    int y;
-    Color colour;
-  };
-
+  // Ascent 12, height 16, top padding 2, no extra line spacing, 6 pixels per character.
+  FixedFont();
   FixedFont(int advance, int ascentPixels, int heightPixels, int padding = 0,
             int lineSpacing = 0);
 
   int mAdvance;
-  std::vector<Drawn> mDrawn;
+  // What this font drew, unless mLog is set.
+  std::vector<DrawnString> mDrawn;
+  // Where drawn strings go instead; duplicates share it.
+  std::vector<DrawnString>* mLog = nullptr;
 
   int StringWidth(const std::string& text) override;
-  void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& colour,
+  int CharWidth(char c) override;
+  int KernedCharWidth(char c, char previous) override;
+  void DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color,
                   const Rect& clip) override;
   Font* Duplicate() override { return new FixedFont(*this); }
 };

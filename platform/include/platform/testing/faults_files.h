@@ -35,6 +35,28 @@ class FailCreateFile {
   int id_;
 };
 
+// The steps of writing a file that FailFileStep can make fail.
+enum class FileStep {
+  kCreate,  // plat::fopen in a mode that creates: null with EACCES, no file is made
+  kWrite,   // the file is made, and every write to it fails with ENOSPC (a full disk)
+  kSync,    // plat::fsync: -1 with EIO
+  kRename,  // plat::rename from or to the path: -1 with EACCES
+};
+
+// Fails `step` for `path` and for every file beside it whose name is `path`'s name (in any case,
+// as the resolver compares names) followed by a dot and more: the temporary files written on the
+// way to it. Paths are compared after resolution.
+class FailFileStep {
+ public:
+  FailFileStep(std::string path, FileStep step);
+  ~FailFileStep();
+  FailFileStep(const FailFileStep&) = delete;
+  FailFileStep& operator=(const FailFileStep&) = delete;
+
+ private:
+  int id_;
+};
+
 // GetSystemDirectoryA answers `folder` (as given) while this lives.
 class SystemDirectory {
  public:

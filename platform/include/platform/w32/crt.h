@@ -25,6 +25,14 @@ int chdir(const char* path);
 int remove(const char* path);
 int rename(const char* from, const char* to);
 
+// Flushes the stream and returns once the system has put the file's bytes on the disk, so that
+// a rename after it cannot reach the disk before the data. 0, or -1 with errno set (EBADF for a
+// stream that reads through the text-mode translation: it has no descriptor of its own).
+int fsync(std::FILE* file);
+// Returns once the folder's list of names is on the disk: after a rename into the folder, the
+// new name survives a power loss. 0, or -1 with errno set.
+int fsyncdir(const char* path);
+
 // Copies the current directory into buffer (size bytes with the terminator); null with errno
 // ERANGE when it does not fit, EINVAL for a null buffer or size 0.
 char* getcwd(char* buffer, std::size_t size);
