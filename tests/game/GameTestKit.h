@@ -11,6 +11,7 @@
 #include "game/app/GameGlobals.h"
 #include "game/app/StandInServices.h"
 #include "game/screens/CFade.h"
+#include "game/world/IniReader.h"
 #include "sound/MusicInterface.h"
 
 namespace wexo_game_test {
@@ -132,6 +133,7 @@ struct GameGlobalsReset {
     Wexo::gPreviousTrack = -1;
     Wexo::gCursorImageIndex = 1;
     Wexo::gFadeLevel = 255;
+    Wexo::IniFreeCache();
   }
 };
 
