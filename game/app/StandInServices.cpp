@@ -26,8 +26,9 @@ void StandInServices::SetTextureCachePermanent(bool on) {
 }
 
 Image* StandInServices::GetTextureCacheImage(const std::string& name, bool permanent) {
-  return gTextureCache != nullptr ? gTextureCache->GetImage(name.c_str(), permanent)->mImage
-                                  : nullptr;
+  if (gTextureCache == nullptr) return nullptr;
+  const TextureCacheEntry* entry = gTextureCache->GetImage(name.c_str(), permanent);
+  return entry != nullptr ? entry->mImage : nullptr;
 }
 
 CBaseMenu* StandInServices::CreateScreen(int id, const ScreenArgs& args) {

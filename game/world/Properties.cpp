@@ -9,7 +9,7 @@
 
 #include "base/FileUtils.h"
 #include "base/StringUtils.h"
-#include "display/D3DClip.h"
+#include "graphics/IntConvert.h"
 
 namespace Wexo {
 namespace {

@@ -1,7 +1,7 @@
 #include "game/world/TextureCache.h"
 
-#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "app/WexoAppBase.h"
 #include "graphics/Image.h"
@@ -14,8 +14,8 @@ int gLevelGeneration = 0;
 
 namespace {
 
-constexpr std::size_t kMainCapacity = 1000;
-constexpr std::size_t kSecondCapacity = 10;
+constexpr int kMainCapacity = 1000;
+constexpr int kSecondCapacity = 10;
 
 const char* NameOrEmpty(const char* name) { return name != nullptr ? name : ""; }
 
@@ -23,9 +23,9 @@ TextureCacheEntry* Lookup(TextureCache::List& list, const char* name, bool perma
                           int generation) {
   name = NameOrEmpty(name);
   TextureCacheEntry* entry = nullptr;
-  for (const auto& candidate : list) {
+  for (TextureCacheEntry* candidate : list) {
     if (std::strncmp(candidate->mName, name, kTextureNameLength) == 0) {
-      entry = candidate.get();
+      entry = candidate;
       break;
     }
   }
@@ -36,8 +36,8 @@ TextureCacheEntry* Lookup(TextureCache::List& list, const char* name, bool perma
     std::memcpy(created->mName, name, strnlen(name, kTextureNameLength));
     created->mImage = LoadCachedImage(name);
     created->mPermanent = permanent;
-    entry = created.get();
-    list.push_back(std::move(created));
+    if (list.Push(created.get()) < 0) return nullptr;
+    entry = created.release();
   }
   ++entry->mUseCount;
   entry->mGeneration = generation;
@@ -47,9 +47,13 @@ TextureCacheEntry* Lookup(TextureCache::List& list, const char* name, bool perma
 // Deletes the entries the test picks, keeping the order of the rest.
 template <typename Doomed>
 void Purge(TextureCache::List& list, Doomed doomed) {
-  std::erase_if(list, [&](const std::unique_ptr<TextureCacheEntry>& entry) {
-    return doomed(*entry);
-  });
+  for (TextureCacheEntry*& entry : list) {
+    if (doomed(*entry)) {
+      delete entry;
+      entry = nullptr;
+    }
+  }
+  list.Compact();
 }
 
 }  // namespace
@@ -63,8 +67,10 @@ TextureCache::~TextureCache() { Clear(); }
 void TextureCache::Init() {
   mStickyPermanent = false;
   Clear();
-  mMain.reserve(kMainCapacity);
-  mSecond.reserve(kSecondCapacity);
+  mMain.Free();
+  mSecond.Free();
+  mMain.Reserve(kMainCapacity);
+  mSecond.Reserve(kSecondCapacity);
   mGeneration = 0;
 }
 
@@ -79,10 +85,12 @@ TextureCacheEntry* TextureCache::GetImage2(const char* name) {
 void TextureCache::Release(Image* image) {
   // A null image would find the first entry of a file that failed to load.
   if (image == nullptr) return;
-  const auto found = std::find_if(mMain.begin(), mMain.end(), [&](const auto& entry) {
-    return entry->mImage == image;
+  bool found = false;
+  Purge(mMain, [&](const TextureCacheEntry& e) {
+    if (found || e.mImage != image) return false;
+    found = true;
+    return true;
   });
-  if (found != mMain.end()) mMain.erase(found);
 }
 
 void TextureCache::PurgeTemporary() {
@@ -100,8 +108,9 @@ void TextureCache::PurgeOtherGenerations() {
 }
 
 void TextureCache::Clear() {
-  mMain.clear();
-  mSecond.clear();
+  auto all = [](const TextureCacheEntry&) { return true; };
+  Purge(mMain, all);
+  Purge(mSecond, all);
 }
 
 void CreateTextureCache() {

@@ -5,8 +5,7 @@
 // until the cache goes. No lock: the loading thread fills it at start, the main thread uses it
 // after the hand-over.
 
-#include <memory>
-#include <vector>
+#include "game/world/PtrArray.h"
 
 namespace Wexo {
 
@@ -33,7 +32,8 @@ struct TextureCacheEntry {
 
 class TextureCache {
  public:
-  using List = std::vector<std::unique_ptr<TextureCacheEntry>>;
+  // Both lists own their entries.
+  using List = PtrArray<TextureCacheEntry>;
 
   TextureCache();
   ~TextureCache();
@@ -43,7 +43,7 @@ class TextureCache {
   // Empty lists, sticky permanent off, generation 0.
   void Init();
   // The entry of the name in the main list, loading the file when the name is new. A null
-  // name is the empty name. Never null.
+  // name is the empty name. Null only when memory ran out.
   TextureCacheEntry* GetImage(const char* name, bool permanent);
   // The same in the second list, whose entries hold images of their own.
   TextureCacheEntry* GetImage2(const char* name);

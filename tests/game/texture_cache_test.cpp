@@ -13,7 +13,6 @@
 #include "graphics/Image.h"
 #include "graphics/MemoryImage.h"
 #include "tests/game/GameTestKit.h"
-#include "tests/support/ImageFixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/GameTestApp.h"
 
@@ -21,28 +20,12 @@ namespace {
 
 using Wexo::TextureCacheEntry;
 
-// A 32-bit TGA of width x height whose pixel i has colour `colour(i)`.
-void WriteTga(const std::string& path, int width, int height,
-              std::uint32_t (*colour)(int) = [](int) { return 0xFF336699u; }) {
-  Wexo::testing::TgaSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bitsPerPixel = 32;
-  spec.descriptor = 0x28;
-  for (int i = 0; i < width * height; ++i) {
-    const std::uint32_t c = colour(i);
-    spec.pixels.push_back(static_cast<std::uint8_t>(c));
-    spec.pixels.push_back(static_cast<std::uint8_t>(c >> 8));
-    spec.pixels.push_back(static_cast<std::uint8_t>(c >> 16));
-    spec.pixels.push_back(static_cast<std::uint8_t>(c >> 24));
-  }
-  Wexo::testing::WriteFileBytes(path, Wexo::testing::EncodeTga(spec));
-}
+using wexo_game_test::WriteTgaFile;
 
 class Cache : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"a.tga", "b.tga", "shared.tga", "other.tga"}) WriteTga(name, 4, 4);
+    for (const char* name : {"a.tga", "b.tga", "shared.tga", "other.tga"}) WriteTgaFile(name, 4, 4);
   }
   // Whether the main list still holds an entry of the name.
   bool Holds(const char* name) {
@@ -73,7 +56,7 @@ TEST_F(Cache, OneLoadPerNameAndFailuresAreKept) {
   EXPECT_EQ(second, first);
   EXPECT_EQ(second->mImage, first->mImage);
   EXPECT_EQ(second->mUseCount, 2);
-  EXPECT_EQ(cache.mMain.size(), 1u);
+  EXPECT_EQ(cache.mMain.Count(), 1);
 
   // Names are compared over their first 128 bytes.
   const std::string stem(128, 'n');
@@ -85,7 +68,7 @@ TEST_F(Cache, OneLoadPerNameAndFailuresAreKept) {
   // A missing file stays missing once it was looked up, and null is the empty name.
   TextureCacheEntry* missing = cache.GetImage("late.tga", false);
   EXPECT_EQ(missing->mImage, nullptr);
-  WriteTga("late.tga", 2, 2);
+  WriteTgaFile("late.tga", 2, 2);
   EXPECT_EQ(cache.GetImage("late.tga", false), missing);
   EXPECT_EQ(missing->mImage, nullptr);
   TextureCacheEntry* empty = cache.GetImage(nullptr, false);
@@ -103,7 +86,7 @@ TEST_F(Cache, LevelGenerationsAndPurges) {
   EXPECT_TRUE(cache.GetImage("sticky-off.tga", false)->mPermanent);
 
   LoadLevel({"a.tga", "shared.tga"});
-  Wexo::Image* shared = cache.mMain.back()->mImage;
+  Wexo::Image* shared = cache.mMain[cache.mMain.Count() - 1]->mImage;
   ASSERT_NE(shared, nullptr);
   LoadLevel({"b.tga", "shared.tga"});
   EXPECT_FALSE(Holds("a.tga"));
@@ -118,11 +101,11 @@ TEST_F(Cache, LevelGenerationsAndPurges) {
   EXPECT_FALSE(Holds("other.tga"));
   EXPECT_FALSE(Holds("shared.tga"));
   EXPECT_TRUE(Holds("sticky-off.tga"));
-  ASSERT_EQ(cache.mSecond.size(), 1u);
+  ASSERT_EQ(cache.mSecond.Count(), 1);
   EXPECT_TRUE(cache.mSecond[0]->mPermanent);
   cache.PurgeOtherGenerations();
   EXPECT_TRUE(Holds("sticky-off.tga"));
-  EXPECT_EQ(cache.mSecond.size(), 1u);
+  EXPECT_EQ(cache.mSecond.Count(), 1);
 }
 
 TEST_F(Cache, SecondListAndRelease) {
@@ -140,15 +123,16 @@ TEST_F(Cache, SecondListAndRelease) {
   cache.Release(nullptr);
   // The second list's image is not the main list's.
   cache.Release(second->mImage);
-  EXPECT_EQ(cache.mMain.size(), 2u);
-  EXPECT_EQ(cache.mSecond.size(), 1u);
+  EXPECT_EQ(cache.mMain.Count(), 2);
+  EXPECT_EQ(cache.mSecond.Count(), 1);
   cache.Release(main->mImage);
-  ASSERT_EQ(cache.mMain.size(), 1u);
+  ASSERT_EQ(cache.mMain.Count(), 1);
   EXPECT_EQ(std::string(cache.mMain[0]->mName), "missing.tga");
 }
 
 TEST_F(Cache, LoadedImagesAreTexturesOfOneRowInPaletteFormWhenTheyCan) {
-  WriteTga("many.tga", 17, 17, [](int i) { return 0xFF000000u | static_cast<std::uint32_t>(i); });
+  WriteTgaFile("many.tga", 17, 17,
+               [](int i) { return 0xFF000000u | static_cast<std::uint32_t>(i); });
   struct Case {
     const char* name;
     bool palette;
@@ -171,7 +155,7 @@ TEST_F(Cache, LoadedImagesAreTexturesOfOneRowInPaletteFormWhenTheyCan) {
 TEST(CacheWithoutApplication, LoadsNothing) {
   wexo_game_test::GameGlobalsReset globals;
   Wexo::testing::ScratchFolder folder;
-  WriteTga("a.tga", 2, 2);
+  WriteTgaFile("a.tga", 2, 2);
   ASSERT_EQ(Wexo::gWexoApp, nullptr);
   EXPECT_EQ(Wexo::LoadCachedImage("a.tga"), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "display/DDInterface.h"
 #include "platform/w32/user.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/display/DisplayFixture.h"
 
 namespace wexo_game_test {
@@ -32,6 +33,21 @@ GameTestApp::~GameTestApp() {
 
 Wexo::DDImage* GameTestApp::screen() const {
   return app->display != nullptr ? app->display->GetBackBufferImage() : nullptr;
+}
+
+void WriteTgaFile(const std::string& path, int width, int height, std::uint32_t (*colour)(int)) {
+  Wexo::testing::TgaSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.bitsPerPixel = 32;
+  spec.descriptor = 0x28;  // 8 alpha bits, top row first
+  for (int i = 0; i < width * height; ++i) {
+    const std::uint32_t c = colour(i);
+    for (int shift = 0; shift < 32; shift += 8) {
+      spec.pixels.push_back(static_cast<std::uint8_t>(c >> shift));
+    }
+  }
+  Wexo::testing::WriteFileBytes(path, Wexo::testing::EncodeTga(spec));
 }
 
 }  // namespace wexo_game_test

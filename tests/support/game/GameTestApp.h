@@ -4,7 +4,9 @@
 // recording sound manager, and on request a windowed display with 3D whose screen image draws
 // through the renderer.
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "display/DDImage.h"
 #include "game/app/GameApp.h"
@@ -40,5 +42,10 @@ class GameTestApp {
   w32::HWND window_ = nullptr;
   wexo_test::RecordingSoundManager* sounds_ = nullptr;
 };
+
+// A 32-bit TGA file of width x height whose pixel i (row by row from the top) is colour(i),
+// 0xAARRGGBB; folders are created.
+void WriteTgaFile(const std::string& path, int width, int height,
+                  std::uint32_t (*colour)(int) = [](int) { return 0xFF336699u; });
 
 }  // namespace wexo_game_test
