@@ -112,19 +112,22 @@ TEST_F(Quads, FlipsMirrorTheTextureOverCornersThatKeepTheirColours) {
 }
 
 TEST_F(Quads, SourceRectangleAndSecondTexture) {
-  Wexo::DrawImageRectQuad(&sprite, false, false, false, 0, 0, 64, 128, corners);
-  ASSERT_EQ(dest.quads.size(), 6u);
-  EXPECT_EQ(dest.quads[0].mU, 0.0f);
-  EXPECT_EQ(dest.quads[0].mV, 0.0f);
-  EXPECT_EQ(dest.quads[2].mU, 1.0f);
-  EXPECT_EQ(dest.quads[2].mV, 1.0f);
-  dest.quads.clear();
-  Wexo::DrawImageRectQuad(&sprite, false, false, false, 16, 32, 48, 64, corners);
-  ASSERT_EQ(dest.quads.size(), 6u);
-  EXPECT_EQ(dest.quads[0].mU, 0.25f);
-  EXPECT_EQ(dest.quads[0].mV, 0.25f);
-  EXPECT_EQ(dest.quads[2].mU, 0.75f);
-  EXPECT_EQ(dest.quads[2].mV, 0.5f);
+  // Source rectangles in pixels of the 64 x 128 image, and the (u, v) of c0 and c2.
+  struct RectCase {
+    float left, top, right, bottom;
+    float u0, v0, u2, v2;
+  };
+  for (const RectCase& r : {RectCase{0, 0, 64, 128, 0, 0, 1, 1},
+                            RectCase{16, 32, 48, 64, 0.25f, 0.25f, 0.75f, 0.5f}}) {
+    dest.quads.clear();
+    Wexo::DrawImageRectQuad(&sprite, false, false, false, r.left, r.top, r.right, r.bottom,
+                            corners);
+    ASSERT_EQ(dest.quads.size(), 6u);
+    EXPECT_EQ(dest.quads[0].mU, r.u0);
+    EXPECT_EQ(dest.quads[0].mV, r.v0);
+    EXPECT_EQ(dest.quads[2].mU, r.u2);
+    EXPECT_EQ(dest.quads[2].mV, r.v2);
+  }
 
   // The second rectangle follows the first's corners and flips; the first shows frame 0.
   for (const FlipCase& c : kFlipCases) {
