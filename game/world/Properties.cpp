@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 
 #include "base/FileUtils.h"
 #include "base/StringUtils.h"
@@ -34,24 +33,34 @@ bool ReadText(cStream& stream, Convert convert) {
   return stream.Skip(static_cast<std::int32_t>(end - text));
 }
 
-bool ReadBinary(cStream& stream, int width, std::uint32_t& bits) {
-  if (width == 1) {
-    std::uint8_t byte = 0;
-    if (!stream.ReadU8(byte)) return false;
-    bits = byte;
-    return true;
-  }
-  if (width == 2) {
-    std::uint16_t half = 0;
-    if (!stream.ReadU16(half)) return false;
-    bits = half;
-    return true;
-  }
-  return stream.ReadU32(bits);
+void AppendSignedText(cStream& stream, std::int32_t value) {
+  char text[16];
+  const int length = std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+  stream.Append(text, length, true);
 }
 
-void AppendBinary(cStream& stream, int width, std::uint32_t bits) {
-  if (width == 1) {
+}  // namespace
+
+namespace property_detail {
+
+bool ReadIntegerText(cStream& stream, bool isSigned, std::uint32_t& bits) {
+  return ReadText(stream, [&](const char* start) {
+    const char* end = start;
+    bits = isSigned ? static_cast<std::uint32_t>(StrToInt32(start, &end, 0)) : StrToUInt32(start, &end, 0);
+    return end;
+  });
+}
+
+void WriteInteger(cStream& stream, bool text, bool isSigned, int width, std::uint32_t bits) {
+  if (text) {
+    if (isSigned) {
+      AppendSignedText(stream, static_cast<std::int32_t>(bits));
+    } else {
+      char digits[16];
+      const int length = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(bits));
+      stream.Append(digits, length, true);
+    }
+  } else if (width == 1) {
     stream.AppendByte(static_cast<std::uint8_t>(bits));
   } else if (width == 2) {
     stream.AppendShort(static_cast<std::int16_t>(bits));
@@ -60,127 +69,34 @@ void AppendBinary(cStream& stream, int width, std::uint32_t bits) {
   }
 }
 
-void AppendSignedText(cStream& stream, std::int32_t value) {
-  char text[16];
-  const int length = std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-  stream.Append(text, length, true);
-}
-
-void AppendUnsignedText(cStream& stream, std::uint32_t value) {
-  char text[16];
-  const int length = std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
-  stream.Append(text, length, true);
-}
-
-// The integer primitives: the value's own width in binary form; text read as a 32-bit signed or
-// unsigned conversion of which the storage keeps the low bits.
-template <typename T>
-void TransferInteger(bool read, bool text, cStream& stream, T& value) {
-  constexpr int kWidth = sizeof(T);
-  if (read) {
-    std::uint32_t bits = 0;
-    bool ok = false;
-    if (!text) {
-      ok = ReadBinary(stream, kWidth, bits);
-    } else if constexpr (std::is_signed_v<T>) {
-      ok = ReadText(stream, [&bits](const char* start) {
-        const char* end = start;
-        bits = static_cast<std::uint32_t>(StrToInt32(start, &end, 0));
+bool ReadFloatText(cStream& stream, float& value) {
+  float number = 0;
+  if (!ReadText(stream, [&number](const char* start) {
+        char* end = nullptr;
+        number = static_cast<float>(std::strtod(start, &end));
         return end;
-      });
-    } else {
-      ok = ReadText(stream, [&bits](const char* start) {
-        const char* end = start;
-        bits = StrToUInt32(start, &end, 0);
-        return end;
-      });
-    }
-    if (ok) value = static_cast<T>(bits);
-  } else if (!text) {
-    AppendBinary(stream, kWidth, static_cast<std::uint32_t>(value));
-  } else if constexpr (std::is_signed_v<T>) {
-    AppendSignedText(stream, value);
-  } else {
-    AppendUnsignedText(stream, value);
+      })) {
+    return false;
   }
-}
-
-bool ReadBinaryFloat(cStream& stream, float& value) {
-  std::uint32_t bits = 0;
-  if (!stream.ReadU32(bits)) return false;
-  value = std::bit_cast<float>(bits);
+  value = number;
   return true;
 }
 
-void AppendBinaryFloat(cStream& stream, float value) {
-  stream.AppendInt(std::bit_cast<std::int32_t>(value));
-}
-
-}  // namespace
-
-void TransferU8(bool read, bool text, cStream& stream, std::uint8_t& value) {
-  TransferInteger(read, text, stream, value);
-}
-
-void TransferFlagBit(bool read, bool text, cStream& stream, std::uint16_t mask, std::uint16_t& flags) {
-  std::uint8_t byte = (flags & mask) != 0 ? 1 : 0;
-  if (!read) {
-    TransferInteger(false, text, stream, byte);
-    return;
-  }
-  TransferInteger(true, text, stream, byte);
-  if (stream.Failed()) return;
-  flags = static_cast<std::uint16_t>(byte != 0 ? flags | mask : flags & ~mask);
-}
-
-void TransferS16(bool read, bool text, cStream& stream, std::int16_t& value) {
-  TransferInteger(read, text, stream, value);
-}
-
-void TransferU16(bool read, bool text, cStream& stream, std::uint16_t& value) {
-  TransferInteger(read, text, stream, value);
-}
-
-void TransferS32(bool read, bool text, cStream& stream, std::int32_t& value) {
-  TransferInteger(read, text, stream, value);
-}
-
-void TransferU32(bool read, bool text, cStream& stream, std::uint32_t& value) {
-  TransferInteger(read, text, stream, value);
-}
-
-void TransferFloat(bool read, bool text, cStream& stream, float& value) {
-  if (!read) {
-    if (text) {
-      stream.AppendFloatText(value);
-    } else {
-      AppendBinaryFloat(stream, value);
-    }
-  } else if (!text) {
-    ReadBinaryFloat(stream, value);
+void WriteFloat(cStream& stream, bool text, float value) {
+  if (text) {
+    stream.AppendFloatText(value);
   } else {
-    float number = 0;
-    const bool ok = ReadText(stream, [&number](const char* start) {
-      char* end = nullptr;
-      number = static_cast<float>(std::strtod(start, &end));
-      return end;
-    });
-    if (ok) value = number;
+    stream.AppendInt(std::bit_cast<std::int32_t>(value));
   }
 }
 
-void ReadCoord(bool text, cStream& stream, float& value) {
-  if (!text) {
-    ReadBinaryFloat(stream, value);
-    return;
+}  // namespace property_detail
+
+void ReadCoordText(cStream& stream, float& value) {
+  std::uint32_t bits = 0;
+  if (property_detail::ReadIntegerText(stream, true, bits)) {
+    value = static_cast<float>(static_cast<std::int32_t>(bits));
   }
-  std::int32_t number = 0;
-  const bool ok = ReadText(stream, [&number](const char* start) {
-    const char* end = start;
-    number = StrToInt32(start, &end, 0);
-    return end;
-  });
-  if (ok) value = static_cast<float>(number);
 }
 
 void WriteCoord(bool text, cStream& stream, float value) {
@@ -188,15 +104,7 @@ void WriteCoord(bool text, cStream& stream, float value) {
     // Out of range, the rounding gives an unspecified number, never undefined behaviour.
     AppendSignedText(stream, static_cast<std::int32_t>(RoundHalfEven(value)));
   } else {
-    AppendBinaryFloat(stream, value);
-  }
-}
-
-void TransferCoord(bool read, bool text, cStream& stream, float& value) {
-  if (read) {
-    ReadCoord(text, stream, value);
-  } else {
-    WriteCoord(text, stream, value);
+    property_detail::WriteFloat(stream, false, value);
   }
 }
 
@@ -224,11 +132,10 @@ bool ReadProperties(std::int32_t end, cStream& stream, cTransfer& owner) {
   const bool beyondData = end > stream.Capacity();
   if (beyondData) end = stream.Capacity();
   // Every pass consumes the 3 header bytes or fails, so the loop ends.
-  while (!stream.Failed() && stream.Position() < end) {
-    std::uint16_t tag = 0;
-    std::uint8_t type = 0;
-    if (!stream.ReadU16(tag) || !stream.ReadU8(type)) break;
-    owner.Transfer(static_cast<std::int16_t>(tag), true, false, stream, type);
+  std::uint32_t header = 0;
+  while (stream.Position() < end && stream.ReadLittleEndian<3>(header)) {
+    owner.Transfer(static_cast<std::int16_t>(header & 0xFFFF), true, false, stream,
+                   static_cast<std::uint8_t>(header >> 16));
   }
   if (beyondData) stream.Fail();
   return !stream.Failed();

@@ -11,8 +11,10 @@
 // the decimal text terminated. A read that does not fit leaves the storage as it was and the
 // stream failed (see cStream).
 
+#include <bit>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "game/world/cStream.h"
 
@@ -33,23 +35,95 @@ class cTransfer {
 // Size of a string property's field: 127 characters and a NUL.
 constexpr int kPropertyStringSize = 128;
 
-void TransferU8(bool read, bool text, cStream& stream, std::uint8_t& value);
+// The parts of the primitives that run outside map loading: text reads and all writes. The
+// binary reads below are inline, as a map loads every value through them.
+namespace property_detail {
+bool ReadIntegerText(cStream& stream, bool isSigned, std::uint32_t& bits);
+void WriteInteger(cStream& stream, bool text, bool isSigned, int width, std::uint32_t bits);
+bool ReadFloatText(cStream& stream, float& value);
+void WriteFloat(cStream& stream, bool text, float value);
+
+// The value's own width in binary form; as text a 32-bit signed or unsigned conversion of
+// which the storage keeps the low bits.
+template <typename T>
+void TransferInteger(bool read, bool text, cStream& stream, T& value) {
+  constexpr bool kSigned = std::is_signed_v<T>;
+  if (!read) {
+    WriteInteger(stream, text, kSigned, sizeof(T), static_cast<std::uint32_t>(value));
+    return;
+  }
+  std::uint32_t bits = 0;
+  if (text ? ReadIntegerText(stream, kSigned, bits) : stream.ReadLittleEndian<sizeof(T)>(bits)) {
+    value = static_cast<T>(bits);
+  }
+}
+}  // namespace property_detail
+
+inline void TransferU8(bool read, bool text, cStream& stream, std::uint8_t& value) {
+  property_detail::TransferInteger(read, text, stream, value);
+}
+
 // One bit of a flag word: reading, a value whose low 8 bits are non-zero sets `mask` and zero
 // clears it, the other bits stay; writing, 1 or 0 as TransferU8 writes them.
-void TransferFlagBit(bool read, bool text, cStream& stream, std::uint16_t mask, std::uint16_t& flags);
+inline void TransferFlagBit(bool read, bool text, cStream& stream, std::uint16_t mask, std::uint16_t& flags) {
+  std::uint8_t byte = (flags & mask) != 0 ? 1 : 0;
+  if (!read) {
+    TransferU8(false, text, stream, byte);
+    return;
+  }
+  TransferU8(true, text, stream, byte);
+  if (stream.Failed()) return;
+  flags = static_cast<std::uint16_t>(byte != 0 ? flags | mask : flags & ~mask);
+}
+
 // The 16-bit text reads keep the low 16 bits of the 32-bit conversion.
-void TransferS16(bool read, bool text, cStream& stream, std::int16_t& value);
-void TransferU16(bool read, bool text, cStream& stream, std::uint16_t& value);
-void TransferS32(bool read, bool text, cStream& stream, std::int32_t& value);
-void TransferU32(bool read, bool text, cStream& stream, std::uint32_t& value);
+inline void TransferS16(bool read, bool text, cStream& stream, std::int16_t& value) {
+  property_detail::TransferInteger(read, text, stream, value);
+}
+inline void TransferU16(bool read, bool text, cStream& stream, std::uint16_t& value) {
+  property_detail::TransferInteger(read, text, stream, value);
+}
+inline void TransferS32(bool read, bool text, cStream& stream, std::int32_t& value) {
+  property_detail::TransferInteger(read, text, stream, value);
+}
+inline void TransferU32(bool read, bool text, cStream& stream, std::uint32_t& value) {
+  property_detail::TransferInteger(read, text, stream, value);
+}
+
 // Text: "%f" written, the C library's floating conversion read.
-void TransferFloat(bool read, bool text, cStream& stream, float& value);
+inline void TransferFloat(bool read, bool text, cStream& stream, float& value) {
+  if (!read) {
+    property_detail::WriteFloat(stream, text, value);
+    return;
+  }
+  if (text) {
+    property_detail::ReadFloatText(stream, value);
+    return;
+  }
+  std::uint32_t bits = 0;
+  if (stream.ReadLittleEndian<4>(bits)) value = std::bit_cast<float>(bits);
+}
+
 // Positions, sizes, angles and offsets: an IEEE single in binary form, keeping fractions; a whole
 // number as text, written rounded to the nearest (ties to even: 2.5 gives 2) and read as a
 // signed integer.
-void TransferCoord(bool read, bool text, cStream& stream, float& value);
-void ReadCoord(bool text, cStream& stream, float& value);
+void ReadCoordText(cStream& stream, float& value);
+inline void ReadCoord(bool text, cStream& stream, float& value) {
+  if (text) {
+    ReadCoordText(stream, value);
+  } else {
+    TransferFloat(true, false, stream, value);
+  }
+}
 void WriteCoord(bool text, cStream& stream, float value);
+inline void TransferCoord(bool read, bool text, cStream& stream, float& value) {
+  if (read) {
+    ReadCoord(text, stream, value);
+  } else {
+    WriteCoord(text, stream, value);
+  }
+}
+
 // A NUL-terminated string in both forms. Reading keeps 127 characters and moves past the whole
 // string and its NUL; writing appends the field's text (at most 127 characters) and a NUL.
 void TransferString(bool read, bool text, cStream& stream, char (&value)[kPropertyStringSize]);

@@ -88,33 +88,6 @@ void cStream::AppendFloatText(float value) {
   Append(text, length, true);
 }
 
-bool cStream::Read(std::uint8_t* out, std::int32_t n) {
-  if (mFailed || n < 0 || Left() < n) {
-    Fail();
-    return false;
-  }
-  std::memcpy(out, mData + mPosition, static_cast<std::size_t>(n));
-  mPosition += n;
-  return true;
-}
-
-bool cStream::ReadU8(std::uint8_t& value) { return Read(&value, 1); }
-
-bool cStream::ReadU16(std::uint16_t& value) {
-  std::uint8_t bytes[2];
-  if (!Read(bytes, 2)) return false;
-  value = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-  return true;
-}
-
-bool cStream::ReadU32(std::uint32_t& value) {
-  std::uint8_t bytes[4];
-  if (!Read(bytes, 4)) return false;
-  value = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-          std::uint32_t{bytes[3]} << 24;
-  return true;
-}
-
 const char* cStream::ReadString() {
   if (mFailed || Left() <= 0) {
     Fail();

@@ -32,9 +32,25 @@ class cStream {
   // "%f" of the value, terminated.
   void AppendFloatText(float value);
 
-  bool ReadU8(std::uint8_t& value);
-  bool ReadU16(std::uint16_t& value);
-  bool ReadU32(std::uint32_t& value);
+  // N little-endian bytes (1 to 4) into the low bits of `bits`. Inline: map loading reads every
+  // value through here.
+  template <int N>
+  bool ReadLittleEndian(std::uint32_t& bits) {
+    static_assert(N >= 1 && N <= 4);
+    // A failed stream has no bytes left, so this one test also keeps the failure sticky.
+    if (Left() < N) {
+      Fail();
+      return false;
+    }
+    const std::uint8_t* p = mData + mPosition;
+    std::uint32_t value = p[0];
+    if constexpr (N >= 2) value |= std::uint32_t{p[1]} << 8;
+    if constexpr (N >= 3) value |= std::uint32_t{p[2]} << 16;
+    if constexpr (N >= 4) value |= std::uint32_t{p[3]} << 24;
+    bits = value;
+    mPosition += N;
+    return true;
+  }
   // The NUL-terminated string at the position; the position moves past its NUL. Null, and the
   // stream failed, when no NUL lies before the end.
   const char* ReadString();
@@ -52,7 +68,6 @@ class cStream {
 
  private:
   bool MakeRoom(std::int32_t n);
-  bool Read(std::uint8_t* out, std::int32_t n);
 
   const std::uint8_t* mData = nullptr;
   // Set for a writing stream: it owns its data and may reallocate it.
