@@ -1,16 +1,30 @@
 // Level data: property blocks read through the stream, the primitives and an owner's virtual
 // Transfer, beside a hand-written loop over the same bytes (plain loads, a switch, stores into a
 // struct, no bounds check, no virtual call). The gap is what the checks and the layering cost.
+// Then the level objects' textured quads on the software 3D device, beside the same vertices
+// handed over directly.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <utility>
 #include <vector>
 
+#include "bench/BenchApp.h"
+#include "display/D3DInterface.h"
+#include "display/DDImage.h"
+#include "display/DDInterface.h"
 #include "game/world/Properties.h"
+#include "game/world/QuadDrawing.h"
 #include "game/world/cStream.h"
+#include "graphics/DrawMode.h"
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
+#include "platform/testing/faults_host.h"
+#include "platform/w32/user.h"
 
 namespace {
 
@@ -170,6 +184,167 @@ void BM_PlainPropertyLoop(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block.size()));
 }
 BENCHMARK(BM_PlainPropertyLoop);
+
+// ---- Textured quads of level objects ----------------------------------------------------------
+//
+// 2,000 quads of 32 x 32 from one 256 x 256 image of eight frame rows, with flips and per-corner
+// colours, onto a 640 x 480 screen with 3D on, through gLevelGraphics and the software device
+// (set up as bench/soft3d_bench.cpp does), beside the same vertices, built once beforehand,
+// handed straight to Graphics::DrawQuadTexColored. The gap is what building the corners costs.
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kQuadCount = 2000;
+
+struct LevelQuad {
+  bool flipX;
+  bool flipY;
+  int frame;
+  QuadCorner corners[4];
+};
+
+std::vector<LevelQuad> MakeLevelQuads() {
+  std::mt19937 rng(20240611);
+  std::uniform_real_distribution<float> px(-16.0f, kScreenWidth - 16.0f);
+  std::uniform_real_distribution<float> py(-16.0f, kScreenHeight - 16.0f);
+  std::uniform_int_distribution<std::uint32_t> channel(96, 255);
+  std::vector<LevelQuad> quads;
+  for (int i = 0; i < kQuadCount; ++i) {
+    LevelQuad q{(i & 1) != 0, (i & 2) != 0, i % 8, {}};
+    const float x = px(rng);
+    const float y = py(rng);
+    const float xs[4] = {x, x + 32, x + 32, x};
+    const float ys[4] = {y, y, y + 32, y + 32};
+    for (int k = 0; k < 4; ++k) {
+      const std::uint32_t colour = (channel(rng) << 24) | (channel(rng) << 16) |
+                                   (channel(rng) << 8) | channel(rng);
+      q.corners[k] = {xs[k], ys[k], colour, (channel(rng) & 0x3F) * 0x010101u};
+    }
+    quads.push_back(q);
+  }
+  return quads;
+}
+
+// The display's application side, with images taking their textures along when they go.
+class QuadBenchApp : public wexo_bench::BenchApp {
+ public:
+  void UnregisterImage(MemoryImage* image) override { ReleaseImageTextures(image); }
+  void ReleaseImageTextures(MemoryImage* image) override {
+    if (renderer != nullptr) renderer->ReleaseImageTextures(image);
+  }
+  bool IsHardwareDrawing() override { return true; }
+  bool CopyTexturesToBits(MemoryImage* image) override {
+    return renderer != nullptr && renderer->CopyTexturesToBits(image);
+  }
+
+  D3DInterface* renderer = nullptr;
+};
+
+// Keeps the vertices the quad routines hand over, for the direct benchmark.
+class VertexCapture : public Image {
+ public:
+  void PaintColoredTriangles(Image*, const QuadVertex* vertices, int triangleCount, const Rect&,
+                             const Color&, int, float, float, bool) override {
+    captured.insert(captured.end(), vertices, vertices + 3 * triangleCount);
+  }
+  std::vector<QuadVertex> captured;
+};
+
+// Runs `frame` once per iteration inside a scene on a 3D display, with gLevelGraphics on its
+// screen and `image` as a prepared texture; the draw surface is locked at the end of each.
+// `prepare` runs once before the first.
+template <typename Prepare, typename Frame>
+void RunOnDevice(benchmark::State& state, Prepare prepare, Frame frame) {
+  w32::testing::NullHostSession host;
+  w32::WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = &w32::DefWindowProcA;
+  windowClass.lpszClassName = "LevelQuadBench";
+  w32::RegisterClassA(&windowClass);
+  w32::HWND window = w32::CreateWindowExA(0, "LevelQuadBench", "bench",
+                                          w32::WS_POPUP | w32::WS_VISIBLE, 0, 0, kScreenWidth,
+                                          kScreenHeight, nullptr, nullptr, nullptr, nullptr);
+  QuadBenchApp app;
+  {
+    DDInterface display(&app);
+    display.mIs3D = true;
+    if (display.Init(window, true) != RESULT_OK || !display.mIs3D ||
+        display.mD3DInterface == nullptr || display.GetBackBufferImage() == nullptr) {
+      state.SkipWithError("the display could not be set up with 3D");
+      w32::DestroyWindow(window);
+      return;
+    }
+    D3DInterface& renderer = *display.mD3DInterface;
+    app.renderer = &renderer;
+    MemoryImage image(&app);
+    {
+      std::mt19937 rng(77);
+      std::vector<std::uint32_t> texels(256 * 256);
+      for (std::uint32_t& t : texels) t = 0xFF000000u | (rng() & 0xFFFFFFu);
+      image.SetPixels(texels.data(), 256, 256);
+      image.SetRows(8);
+    }
+    if (!renderer.PrepareImage(&image)) {
+      state.SkipWithError("the image could not be prepared");
+    } else {
+      Graphics graphics(display.GetBackBufferImage());
+      gLevelGraphics = &graphics;
+      w32::IDirectDrawSurface* target = display.mDrawSurface;
+      prepare(image);
+      for (auto _ : state) {
+        renderer.BeginScene();
+        frame(image);
+        renderer.EndScene();
+        w32::DDSURFACEDESC2 desc{};
+        desc.dwSize = w32::DDSURFACEDESC2_SIZE;
+        target->Lock(nullptr, &desc, w32::DDLOCK_WAIT | w32::DDLOCK_READONLY, nullptr);
+        benchmark::DoNotOptimize(desc.lpSurface);
+        target->Unlock(nullptr);
+      }
+      gLevelGraphics = nullptr;
+      state.SetItemsProcessed(state.iterations() * kQuadCount);
+    }
+    renderer.ReleaseImageTextures(&image);
+    app.renderer = nullptr;
+  }
+  w32::DestroyWindow(window);
+}
+
+void BM_DrawFrameQuad(benchmark::State& state) {
+  const std::vector<LevelQuad> quads = MakeLevelQuads();
+  RunOnDevice(state, [](MemoryImage&) {}, [&](MemoryImage& image) {
+    for (const LevelQuad& q : quads) {
+      DrawFrameQuad(&image, q.flipX, q.flipY, false, q.frame, q.corners);
+    }
+  });
+}
+BENCHMARK(BM_DrawFrameQuad)->Unit(benchmark::kMillisecond);
+
+void BM_DrawQuadTexColoredDirect(benchmark::State& state) {
+  const std::vector<LevelQuad> quads = MakeLevelQuads();
+  std::vector<QuadVertex> vertices;
+  // The very vertices the quad routine builds, gathered once, and the state it sets.
+  auto prepare = [&](MemoryImage& image) {
+    Graphics* screen = gLevelGraphics;
+    VertexCapture capture;
+    capture.mWidth = kScreenWidth;
+    capture.mHeight = kScreenHeight;
+    Graphics captureGraphics(&capture);
+    gLevelGraphics = &captureGraphics;
+    for (const LevelQuad& q : quads) {
+      DrawFrameQuad(&image, q.flipX, q.flipY, false, q.frame, q.corners);
+    }
+    vertices = std::move(capture.captured);
+    gLevelGraphics = screen;
+    screen->SetTintImages(false);
+    screen->SetDrawMode(DRAWMODE_NORMAL);
+  };
+  RunOnDevice(state, prepare, [&](MemoryImage& image) {
+    for (std::size_t i = 0; i + 6 <= vertices.size(); i += 6) {
+      Graphics::DrawQuadTexColored(&image, &vertices[i]);
+    }
+  });
+}
+BENCHMARK(BM_DrawQuadTexColoredDirect)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

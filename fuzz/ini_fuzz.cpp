@@ -1,6 +1,7 @@
 // INI files of any bytes: the section list, then every listed section (and a few fixed names)
 // asked for a fixed set of keys through every getter. A getter answers false or a value inside
-// its buffer, and a failed one leaves its buffer all zero and its result unchanged.
+// its buffer, and a failed one leaves its buffer all zero and its result unchanged. Then the
+// file as the sound table, every entry played without and with a sound manager.
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzSoundTable.h"
 #include "game/world/IniReader.h"
 
 namespace {
@@ -65,5 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += length + 1;
   }
   for (const char* section : kFixedSections) AskSection(file.c_str(), section);
+
+  wexo_fuzz::LoadAndPlaySoundTable(data, size);
   return 0;
 }
