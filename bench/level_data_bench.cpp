@@ -225,21 +225,6 @@ std::vector<LevelQuad> MakeLevelQuads() {
   return quads;
 }
 
-// The display's application side, with images taking their textures along when they go.
-class QuadBenchApp : public wexo_bench::BenchApp {
- public:
-  void UnregisterImage(MemoryImage* image) override { ReleaseImageTextures(image); }
-  void ReleaseImageTextures(MemoryImage* image) override {
-    if (renderer != nullptr) renderer->ReleaseImageTextures(image);
-  }
-  bool IsHardwareDrawing() override { return true; }
-  bool CopyTexturesToBits(MemoryImage* image) override {
-    return renderer != nullptr && renderer->CopyTexturesToBits(image);
-  }
-
-  D3DInterface* renderer = nullptr;
-};
-
 // Keeps the vertices the quad routines hand over, for the direct benchmark.
 class VertexCapture : public Image {
  public:
@@ -263,7 +248,7 @@ void RunOnDevice(benchmark::State& state, Prepare prepare, Frame frame) {
   w32::HWND window = w32::CreateWindowExA(0, "LevelQuadBench", "bench",
                                           w32::WS_POPUP | w32::WS_VISIBLE, 0, 0, kScreenWidth,
                                           kScreenHeight, nullptr, nullptr, nullptr, nullptr);
-  QuadBenchApp app;
+  wexo_bench::RendererBenchApp app;
   {
     DDInterface display(&app);
     display.mIs3D = true;
