@@ -11,9 +11,9 @@ float Sinf(float angle);
 // kTrigTableMask.
 constexpr int kTrigTableSize = 1024;
 constexpr int kTrigTableMask = kTrigTableSize - 1;
-// Entry i: the cosine and sine of (float)(2 i x 3.14159 / 1024). The game's rotations were
-// tuned against this short pi, so the tables keep it. Filled once by InitTrigTables (the
-// loading thread, before any level runs) and only read afterwards.
+// Entry i: the cosine and sine of (float)(2 i x 3.14159 / 1024); pi is deliberately 3.14159,
+// not full precision. Filled once by InitTrigTables (the loading thread, before any level
+// runs) and only read afterwards.
 extern float gCosTable[kTrigTableSize];
 extern float gSinTable[kTrigTableSize];
 void InitTrigTables();
