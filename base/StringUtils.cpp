@@ -162,6 +162,70 @@ bool ParseInt(const std::string& text, int& value) {
   return true;
 }
 
+namespace {
+
+// The common part of StrToInt32 and StrToUInt32: the magnitude, capped at 2^32 so that every
+// overflow stays recognisable, and whether a '-' preceded it.
+struct CNumber {
+  std::uint64_t magnitude = 0;
+  bool negative = false;
+  const char* end = nullptr;
+};
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 36;
+}
+
+CNumber ReadCNumber(const char* text, int base) {
+  CNumber number;
+  number.end = text;
+  if (text == nullptr || base < 0 || base == 1 || base > 36) return number;
+  const char* p = text;
+  while (IsSpace(*p)) ++p;
+  if (*p == '+' || *p == '-') number.negative = *p++ == '-';
+  // "0x" counts as a prefix only when a hexadecimal digit follows; otherwise the "0" is the number.
+  if ((base == 0 || base == 16) && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
+      DigitValue(p[2]) < 16) {
+    p += 2;
+    base = 16;
+  } else if (base == 0) {
+    base = p[0] == '0' ? 8 : 10;
+  }
+  constexpr std::uint64_t kCap = std::uint64_t{1} << 32;
+  const char* digits = p;
+  for (int digit; (digit = DigitValue(*p)) < base; ++p) {
+    number.magnitude = number.magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    if (number.magnitude > kCap) number.magnitude = kCap;
+  }
+  if (p != digits) number.end = p;
+  return number;
+}
+
+}  // namespace
+
+std::int32_t StrToInt32(const char* text, const char** end, int base) {
+  const CNumber number = ReadCNumber(text, base);
+  if (end != nullptr) *end = number.end;
+  if (number.negative) {
+    return number.magnitude >= std::uint64_t{1} << 31 ? INT32_MIN
+                                                      : -static_cast<std::int32_t>(number.magnitude);
+  }
+  return number.magnitude > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(number.magnitude);
+}
+
+std::uint32_t StrToUInt32(const char* text, const char** end, int base) {
+  const CNumber number = ReadCNumber(text, base);
+  if (end != nullptr) *end = number.end;
+  if (number.magnitude > UINT32_MAX) return UINT32_MAX;
+  const auto value = static_cast<std::uint32_t>(number.magnitude);
+  return number.negative ? 0u - value : value;
+}
+
+std::int32_t AtoiSaturated(const char* text) { return StrToInt32(text, nullptr, 10); }
+
 bool ParseDouble(const std::string& text, double& value) {
   value = 0;
   if (text.empty()) return false;

@@ -6,6 +6,7 @@
 // locale rules (ASCII only), which the program never changes.
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 
 namespace Wexo {
@@ -44,6 +45,16 @@ std::wstring XmlDecodeWide(const std::wstring& text);
 // or "0x" reads as 0.
 bool ParseInt(const std::string& text, int& value);
 bool ParseDouble(const std::string& text, double& value);
+
+// The C library's strtol and strtoul as on a platform with a 32-bit long: leading white space,
+// an optional sign, then digits of `base` (2 to 36; 0 takes "0x" as hexadecimal and a leading 0
+// as octal), stopping at the first character that does not fit. Out-of-range values saturate at
+// the type's limits; strtoul negates in unsigned arithmetic as the C library does. `end`, when
+// given, receives the first character not used (`text` itself when no digits were read).
+std::int32_t StrToInt32(const char* text, const char** end, int base);
+std::uint32_t StrToUInt32(const char* text, const char** end, int base);
+// atoi over StrToInt32: saturates instead of overflowing.
+std::int32_t AtoiSaturated(const char* text);
 
 // "1,234,567" for 1234567; an empty text for a negative number.
 std::string FormatThousands(int value);

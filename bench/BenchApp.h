@@ -1,10 +1,11 @@
 #pragma once
 // The application side a benchmark's display and images need: a fixed 640 x 480, 32-bit
-// display with 3D off, settings and demos left out. Benchmarks with a renderer override the
-// texture calls.
+// display with 3D off, settings and demos left out; and the same with 3D on, whose images take
+// their renderer textures along when they go.
 
 #include <string>
 
+#include "display/D3DInterface.h"
 #include "display/DisplayAppLink.h"
 #include "graphics/MemoryImage.h"
 
@@ -34,6 +35,21 @@ class BenchApp : public Wexo::DisplayAppLink {
   bool StoreSettingString(const std::string&, const std::string&) override { return false; }
   void RecordOrReplayString(std::string&) override {}
   void RecordOrReplayBool(bool&) override {}
+};
+
+// The application side of a display with 3D on: images that leave take their textures along.
+class RendererBenchApp : public BenchApp {
+ public:
+  void UnregisterImage(Wexo::MemoryImage* image) override { ReleaseImageTextures(image); }
+  void ReleaseImageTextures(Wexo::MemoryImage* image) override {
+    if (renderer != nullptr) renderer->ReleaseImageTextures(image);
+  }
+  bool IsHardwareDrawing() override { return true; }
+  bool CopyTexturesToBits(Wexo::MemoryImage* image) override {
+    return renderer != nullptr && renderer->CopyTexturesToBits(image);
+  }
+
+  Wexo::D3DInterface* renderer = nullptr;
 };
 
 }  // namespace wexo_bench

@@ -183,21 +183,6 @@ void RunDevice(benchmark::State& state, int parts) {
   dd->Release();
 }
 
-// The benchmark display's application side, with images leaving take their textures.
-class BenchApp : public wexo_bench::BenchApp {
- public:
-  void UnregisterImage(Wexo::MemoryImage* image) override { ReleaseImageTextures(image); }
-  void ReleaseImageTextures(Wexo::MemoryImage* image) override {
-    if (renderer != nullptr) renderer->ReleaseImageTextures(image);
-  }
-  bool IsHardwareDrawing() override { return true; }
-  bool CopyTexturesToBits(Wexo::MemoryImage* image) override {
-    return renderer != nullptr && renderer->CopyTexturesToBits(image);
-  }
-
-  Wexo::D3DInterface* renderer = nullptr;
-};
-
 void RunRenderer(benchmark::State& state, int parts) {
   w32::testing::NullHostSession host;
   WNDCLASSA windowClass = {};
@@ -206,7 +191,7 @@ void RunRenderer(benchmark::State& state, int parts) {
   RegisterClassA(&windowClass);
   HWND window = CreateWindowExA(0, "Soft3dBench", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
                                 kHeight, nullptr, nullptr, nullptr, nullptr);
-  BenchApp app;
+  wexo_bench::RendererBenchApp app;
   {
     Wexo::DDInterface display(&app);
     display.mIs3D = true;

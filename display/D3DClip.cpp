@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "display/D3DInterface.h"
+#include "graphics/IntConvert.h"
 
 namespace Wexo {
 

@@ -18,11 +18,6 @@
 
 namespace Wexo {
 
-// Round to the nearest integer, ties to even (the default floating-point rounding mode).
-// Values that are not finite or out of range give an unspecified number, never undefined
-// behaviour; callers combine the result in unsigned arithmetic.
-inline long RoundHalfEven(double value) { return std::lrint(value); }
-
 // Format 0x1C4: position, diffuse and specular ARGB, one texture coordinate pair.
 struct TLVertex {
   float mX;

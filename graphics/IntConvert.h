@@ -1,6 +1,9 @@
 #pragma once
-// The one float-to-int step of the drawing code: truncation toward zero, refusing values that
-// are not finite or do not fit, so that a wild coordinate skips a draw instead of wrapping.
+// The float-to-int steps of the drawing code and the game: truncation toward zero, refusing
+// values that are not finite or do not fit, so that a wild coordinate skips a draw instead of
+// wrapping; and the one rounding to nearest.
+
+#include <cmath>
 
 namespace Wexo {
 
@@ -10,5 +13,10 @@ inline bool TruncToInt(double value, int& out) {
   out = static_cast<int>(value);
   return true;
 }
+
+// Round to the nearest integer, ties to even (the default floating-point rounding mode).
+// Values that are not finite or out of range give an unspecified number, never undefined
+// behaviour; callers combine the result in unsigned arithmetic or limit the value first.
+inline long RoundHalfEven(double value) { return std::lrint(value); }
 
 }  // namespace Wexo

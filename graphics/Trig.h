@@ -1,10 +1,21 @@
 #pragma once
 // Single-precision cosine and sine, the double result rounded once to float, so that every
-// build turns an angle into the same matrix.
+// build turns an angle into the same matrix; and the game's 1024-step tables of both.
 
 namespace Wexo {
 
 float Cosf(float angle);
 float Sinf(float angle);
+
+// One full turn in 1024 steps. Users index with an angle in those steps masked with
+// kTrigTableMask.
+constexpr int kTrigTableSize = 1024;
+constexpr int kTrigTableMask = kTrigTableSize - 1;
+// Entry i: the cosine and sine of (float)(2 i x 3.14159 / 1024); pi is deliberately 3.14159,
+// not full precision. Filled once by InitTrigTables (the loading thread, before any level
+// runs) and only read afterwards.
+extern float gCosTable[kTrigTableSize];
+extern float gSinTable[kTrigTableSize];
+void InitTrigTables();
 
 }  // namespace Wexo

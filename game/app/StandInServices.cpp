@@ -1,40 +1,34 @@
 #include "game/app/StandInServices.h"
 
-#include <cmath>
-#include <numbers>
+#include "game/world/IniReader.h"
+#include "game/world/SoundTable.h"
+#include "game/world/TextureCache.h"
+#include "graphics/Trig.h"
 
 namespace Wexo {
 
-float gCosTable[1024];
-float gSinTable[1024];
 EmitterTemplate* EmitterTemplateTable[kEmitterTemplateCount] = {};
 
-void InitTrigTables() {
-  for (int i = 0; i < 1024; ++i) {
-    const double angle = i * 2 * std::numbers::pi / 1024;
-    gCosTable[i] = static_cast<float>(std::cos(angle));
-    gSinTable[i] = static_cast<float>(std::sin(angle));
-  }
+StandInServices::~StandInServices() {
+  IniFreeCache();
+  FreeSoundTable();
+  FreeTextureCache();
 }
 
-Image* TextureCache::GetImage(const std::string& name, bool permanent) {
-  Entry& entry = mEntries[name.substr(0, 128)];
-  entry.permanent = entry.permanent || permanent || mPermanentMode;
-  return entry.image;
-}
+void StandInServices::LoadSoundTable() { Wexo::LoadSoundTable(); }
 
-StandInServices::~StandInServices() { delete mTextureCache; }
+void StandInServices::InitTrigTables() { Wexo::InitTrigTables(); }
 
-void StandInServices::CreateTextureCache() {
-  if (mTextureCache == nullptr) mTextureCache = new TextureCache();
-}
+void StandInServices::CreateTextureCache() { Wexo::CreateTextureCache(); }
 
 void StandInServices::SetTextureCachePermanent(bool on) {
-  if (mTextureCache != nullptr) mTextureCache->mPermanentMode = on;
+  if (gTextureCache != nullptr) gTextureCache->mStickyPermanent = on;
 }
 
 Image* StandInServices::GetTextureCacheImage(const std::string& name, bool permanent) {
-  return mTextureCache != nullptr ? mTextureCache->GetImage(name, permanent) : nullptr;
+  if (gTextureCache == nullptr) return nullptr;
+  const TextureCacheEntry* entry = gTextureCache->GetImage(name.c_str(), permanent);
+  return entry != nullptr ? entry->mImage : nullptr;
 }
 
 CBaseMenu* StandInServices::CreateScreen(int id, const ScreenArgs& args) {

@@ -1,9 +1,8 @@
 #pragma once
-// Stand-ins for the parts of the game the shell calls before they exist: the texture cache,
-// the emitter templates, the dialogue set and the screens. Each does the least that keeps the
-// shell's calls meaningful; the real parts replace them.
+// The game parts the shell calls: the level world's sound table, trig tables and texture cache
+// are the real ones; the emitter templates, the dialogue set and the screens are stand-ins that
+// do the least that keeps the shell's calls meaningful, until the real parts replace them.
 
-#include <map>
 #include <string>
 #include <utility>
 
@@ -12,28 +11,10 @@
 
 namespace Wexo {
 
-// The cosine and sine of i x 2 pi / 1024.
-extern float gCosTable[1024];
-extern float gSinTable[1024];
-void InitTrigTables();
-
 struct EmitterTemplate;
 constexpr int kEmitterTemplateCount = 84;
 // Filled by the particle engine; its stand-in leaves every slot empty.
 extern EmitterTemplate* EmitterTemplateTable[kEmitterTemplateCount];
-
-class TextureCache {
- public:
-  struct Entry {
-    Image* image = nullptr;
-    bool permanent = false;
-  };
-  // Records the entry under the first 128 characters of the name; the stand-in loads nothing.
-  Image* GetImage(const std::string& name, bool permanent);
-
-  bool mPermanentMode = false;
-  std::map<std::string, Entry> mEntries;
-};
 
 // A screen that only remembers what it was built from.
 class PlaceholderScreen : public CBaseMenu {
@@ -46,20 +27,20 @@ class PlaceholderScreen : public CBaseMenu {
 
 class StandInServices : public GameServices {
  public:
+  // Frees what the level world keeps for the whole run: the INI reader's file, the sound
+  // table and the texture cache.
   ~StandInServices() override;
 
   void LoadPreloadImages() override {}
   Image* GetLayoutImage(const std::string&) override { return nullptr; }
-  void LoadSoundTable() override {}
-  void InitTrigTables() override { Wexo::InitTrigTables(); }
+  void LoadSoundTable() override;
+  void InitTrigTables() override;
   void CreateTextureCache() override;
   void SetTextureCachePermanent(bool on) override;
   Image* GetTextureCacheImage(const std::string& name, bool permanent) override;
   void CreateEmitterTemplates() override {}
   void LoadDialogueCharacters() override {}
   CBaseMenu* CreateScreen(int id, const ScreenArgs& args) override;
-
-  TextureCache* mTextureCache = nullptr;
 };
 
 }  // namespace Wexo

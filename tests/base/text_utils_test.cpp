@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "base/PathUtils.h"
@@ -49,6 +50,47 @@ TEST(ParseDoubleTest, Cases) {
     EXPECT_EQ(ParseDouble(c.text, value), c.ok) << c.text;
     EXPECT_DOUBLE_EQ(value, c.value) << c.text;
   }
+}
+
+// The C library's conversions with a 32-bit long: saturating, and strtoul negating in unsigned.
+TEST(CNumberTest, Cases) {
+  struct Case {
+    const char* text;
+    int base;
+    std::int32_t signedValue;
+    std::uint32_t unsignedValue;
+    int used;  // characters consumed
+  };
+  const Case cases[] = {
+      {" \t\n-12x", 10, -12, 4294967284u, 6}, {"+7", 10, 7, 7, 2},
+      {"0x1F", 0, 31, 31, 4},                 {"-0x10", 0, -16, 4294967280u, 5},
+      {"010", 0, 8, 8, 3},                    {"09", 0, 0, 0, 1},
+      {"0x", 0, 0, 0, 1},                     {"0xg", 16, 0, 0, 1},
+      {"1F", 16, 31, 31, 2},                  {"010", 10, 10, 10, 3},
+      {"abc", 10, 0, 0, 0},                   {"-", 10, 0, 0, 0},
+      {"", 0, 0, 0, 0},                       {"12", 1, 0, 0, 0},
+      {"2147483647", 10, INT32_MAX, 2147483647u, 10},
+      {"2147483648", 10, INT32_MAX, 2147483648u, 10},
+      {"-2147483648", 10, INT32_MIN, 2147483648u, 11},
+      {"-2147483649", 10, INT32_MIN, 2147483647u, 11},
+      {"9999999999", 10, INT32_MAX, UINT32_MAX, 10},
+      {"-9999999999", 10, INT32_MIN, UINT32_MAX, 11},
+      {"4294967295", 10, INT32_MAX, UINT32_MAX, 10},
+      {"-4294967295", 10, INT32_MIN, 1, 11},
+      {"0x123456789abcdef0123", 0, INT32_MAX, UINT32_MAX, 21},
+  };
+  for (const Case& c : cases) {
+    const char* end = nullptr;
+    EXPECT_EQ(StrToInt32(c.text, &end, c.base), c.signedValue) << c.text;
+    EXPECT_EQ(end - c.text, c.used) << c.text;
+    end = nullptr;
+    EXPECT_EQ(StrToUInt32(c.text, &end, c.base), c.unsignedValue) << c.text;
+    EXPECT_EQ(end - c.text, c.used) << c.text;
+    if (c.base == 10) {
+      EXPECT_EQ(AtoiSaturated(c.text), c.signedValue) << c.text;
+    }
+  }
+  EXPECT_EQ(AtoiSaturated(nullptr), 0);
 }
 
 TEST(FormatTest, Thousands) {

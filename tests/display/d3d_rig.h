@@ -80,44 +80,7 @@ class Rig {
   // Opens DirectDraw, a windowed primary and a draw surface the device can render into, as the
   // display's set-up leaves them with 3D, then sets the renderer up; a display result.
   int Open() {
-    Wexo::DDInterface& d = *display;
-    result = Wexo::RESULT_DD_CREATE_FAIL;
-    void* dd7 = nullptr;
-    if (w32::DirectDrawCreateEx(nullptr, &dd7, w32::IID_IDirectDraw7, nullptr) != w32::DD_OK) {
-      return result;
-    }
-    d.mDD7 = static_cast<w32::IDirectDraw7*>(dd7);
-    void* dd = nullptr;
-    if (d.mDD7->QueryInterface(w32::IID_IDirectDraw, &dd) != w32::DD_OK) return result;
-    d.mDD = static_cast<w32::IDirectDraw*>(dd);
-    d.mDD->SetCooperativeLevel(window, w32::DDSCL_NORMAL);
-    result = Wexo::RESULT_SURFACE_FAIL;
-    w32::DDSURFACEDESC2 desc{};
-    desc.dwSize = w32::DDSURFACEDESC2_SIZE;
-    desc.dwFlags = w32::DDSD_CAPS;
-    desc.ddsCaps.dwCaps = w32::DDSCAPS_PRIMARYSURFACE | w32::DDSCAPS_3DDEVICE;
-    if (d.CreateSurface(&desc, &d.mPrimarySurface) != w32::DD_OK) return result;
-    w32::DDSURFACEDESC2 format{};
-    format.dwSize = w32::DDSURFACEDESC2_SIZE;
-    d.mPrimarySurface->GetSurfaceDesc(&format);
-    d.MeasurePixelFormat(format.ddpfPixelFormat);
-    w32::DDSURFACEDESC2 draw{};
-    draw.dwSize = w32::DDSURFACEDESC2_SIZE;
-    draw.dwFlags = w32::DDSD_CAPS | w32::DDSD_WIDTH | w32::DDSD_HEIGHT;
-    draw.dwWidth = static_cast<w32::DWORD>(app.width);
-    draw.dwHeight = static_cast<w32::DWORD>(app.height);
-    draw.ddsCaps.dwCaps =
-        w32::DDSCAPS_OFFSCREENPLAIN | w32::DDSCAPS_VIDEOMEMORY | w32::DDSCAPS_3DDEVICE;
-    if (d.CreateSurface(&draw, &d.mDrawSurface) != w32::DD_OK) return result;
-    d.mHWnd = window;
-    d.mWidth = app.width;
-    d.mHeight = app.height;
-    d.mIsWindowed = true;
-    d.mPresentationRect = Wexo::Rect(0, 0, app.width, app.height);
-    d.mIs3D = true;
-    d.mInitialized = true;
-    Wexo::gD3DRenderTargetFailed = false;
-    result = renderer().InitFromDisplay() ? Wexo::RESULT_OK : Wexo::RESULT_3D_FAIL;
+    result = display_test::OpenWindowed3D(*display, window, app.width, app.height);
     return result;
   }
   ~Rig() { Close(); }

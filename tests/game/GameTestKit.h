@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the game application's tests: services that record what the shell asks of the game
-// parts, screens that remember what built them, and music that records its calls.
+// parts (and run the real ones where they exist), screens that remember what built them, and
+// music that records its calls.
 
 #include <memory>
 #include <mutex>
@@ -11,6 +12,12 @@
 #include "game/app/GameGlobals.h"
 #include "game/app/StandInServices.h"
 #include "game/screens/CFade.h"
+#include "game/world/IniReader.h"
+#include "game/world/QuadDrawing.h"
+#include "game/world/SoundTable.h"
+#include "game/world/TextureCache.h"
+#include "game/world/cContext.h"
+#include "graphics/Graphics.h"
 #include "sound/MusicInterface.h"
 
 namespace wexo_game_test {
@@ -45,8 +52,14 @@ class RecordingServices : public Wexo::StandInServices {
     Record("GetLayoutImage " + key);
     return key == "cursor" ? cursor : nullptr;
   }
-  void LoadSoundTable() override { Record("LoadSoundTable"); }
-  void InitTrigTables() override { Record("InitTrigTables"); }
+  void LoadSoundTable() override {
+    Record("LoadSoundTable");
+    StandInServices::LoadSoundTable();
+  }
+  void InitTrigTables() override {
+    Record("InitTrigTables");
+    StandInServices::InitTrigTables();
+  }
   void CreateTextureCache() override {
     Record("CreateTextureCache");
     StandInServices::CreateTextureCache();
@@ -132,6 +145,14 @@ struct GameGlobalsReset {
     Wexo::gPreviousTrack = -1;
     Wexo::gCursorImageIndex = 1;
     Wexo::gFadeLevel = 255;
+    Wexo::gRunningLevel = nullptr;
+    Wexo::gLevelGeneration = 0;
+    Wexo::gLevelGraphics = nullptr;
+    Wexo::gLevelDrawTransform = Wexo::LevelDrawTransform();
+    // Normally freed with the application's services; a test without them frees them here.
+    Wexo::FreeSoundTable();
+    Wexo::FreeTextureCache();
+    Wexo::IniFreeCache();
   }
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -13,12 +14,19 @@
 #include <vector>
 
 #include "display/DDInterface.h"
+#include "game/world/IniReader.h"
+#include "game/world/SoundTable.h"
+#include "game/world/TextureCache.h"
 #include "graphics/MemoryImage.h"
+#include "graphics/Trig.h"
 #include "platform/w32/kernel.h"
 #include "resources/ResourceBinding.h"
 #include "resources/ResourceManager.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/game/GameTestApp.h"
+#include "tests/support/game/IniWriter.h"
 #include "tests/support/app/AppTestKit.h"
 #include "tests/support/resources/FakeResourceApp.h"
 
@@ -71,7 +79,20 @@ class Loader : public ::testing::Test {
         << app->resourceManager->GetFailureText();
     app->StartScenes(Wexo::SCREEN_LOADING);
   }
-  void TearDown() override { app->JoinLoader(); }
+  void TearDown() override {
+    if (app != nullptr) app->JoinLoader();
+  }
+
+  // The texture cache's main-list entry of the name; null when there is none.
+  static const Wexo::TextureCacheEntry* FindCached(const std::string& name) {
+    if (Wexo::gTextureCache == nullptr) return nullptr;
+    for (const Wexo::TextureCacheEntry* entry : Wexo::gTextureCache->mMain) {
+      if (std::string(entry->mName, strnlen(entry->mName, Wexo::kTextureNameLength)) == name) {
+        return entry;
+      }
+    }
+    return nullptr;
+  }
 
   // The "Game" group: all the game's named sounds, the first and every 40th followed by an
   // image.
@@ -108,6 +129,8 @@ class Loader : public ::testing::Test {
   }
 
   wexo_test::AppSandbox sandbox;
+  // The current folder, holding the level world's data files.
+  Wexo::testing::ScratchFolder folder{"wexo-loader"};
   wexo_game_test::GameGlobalsReset globals;
   Wexo::MemoryImage cursor;
   RecordingServices* services = nullptr;
@@ -144,7 +167,9 @@ TEST_F(Loader, TheBarRisesToOneAndTheHandOverRunsOnceOnTheMainThread) {
                      "GetTextureCacheImage DATA\\DESIGN0\\MAP01.TGA",
                      "GetTextureCacheImage DATA\\DESIGN0\\MAP02.TGA", "LoadDialogueCharacters",
                      "SetTextureCachePermanent 0", "GetLayoutImage cursor"}));
-  EXPECT_TRUE(services->mTextureCache->mEntries.at("DATA\\DESIGN0\\MAP01.TGA").permanent);
+  const Wexo::TextureCacheEntry* map01 = FindCached("DATA\\DESIGN0\\MAP01.TGA");
+  ASSERT_NE(map01, nullptr);
+  EXPECT_TRUE(map01->mPermanent);
   EXPECT_EQ(music->Calls(),
             (Strings{"Load 1 data/music/theme1.ogg", "Load 2 data/music/theme2.ogg",
                      "Load 3 data/music/theme3.ogg", "Load 4 data/music/theme4.ogg",
@@ -159,6 +184,48 @@ TEST_F(Loader, TheBarRisesToOneAndTheHandOverRunsOnceOnTheMainThread) {
   EXPECT_TRUE(app->customCursors);
   EXPECT_EQ(app->display->mCursorImage, &cursor);
   EXPECT_EQ(app->GetLoadProgress(), 1.0);
+}
+
+TEST_F(Loader, TheLevelWorldIsLoadedForTheRunAndFreedWithTheApplication) {
+  for (const char* name : {"MAP00", "MAP01", "MAP02"}) {
+    wexo_game_test::WriteTgaFile(std::string("data/design0/") + name + ".tga", 4, 4);
+  }
+  Wexo::testing::IniWriter()
+      .Section("BUTTON").Key("vol", "0.5")
+      .Section("clicks").Key("link0", "BUTTON")
+      .Write("data/sound/sound.ini");
+  app->LaunchLoader();
+  RunUntilHandOver();
+
+  // Read on the main thread once the loading thread has handed over.
+  ASSERT_EQ(Wexo::gLoadingDone, 1);
+  ASSERT_NE(Wexo::gTextureCache, nullptr);
+  EXPECT_FALSE(Wexo::gTextureCache->mStickyPermanent);
+  Wexo::gTextureCache->PurgeTemporary();
+  for (const char* name :
+       {"DATA\\DESIGN0\\MAP00.TGA", "DATA\\DESIGN0\\MAP01.TGA", "DATA\\DESIGN0\\MAP02.TGA"}) {
+    const Wexo::TextureCacheEntry* entry = FindCached(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_TRUE(entry->mPermanent) << name;
+    EXPECT_NE(entry->mImage, nullptr) << name;
+  }
+  EXPECT_NEAR(Wexo::gSinTable[256], 1.0f, 1e-6);
+  EXPECT_EQ(Wexo::gCosTable[0], 1.0f);
+  ASSERT_NE(Wexo::gSoundTable, nullptr);
+  ASSERT_EQ(Wexo::gSoundTable->mEntries.size(), 2u);
+  const Wexo::SoundEntry& button = *Wexo::gSoundTable->mEntries[0];
+  EXPECT_EQ(button.mName, "BUTTON");
+  EXPECT_EQ(button.mVol, 0.5f);
+  EXPECT_EQ(button.mSoundId, Wexo::SOUND_BUTTON);
+  ASSERT_EQ(Wexo::gSoundTable->mEntries[1]->mGroup.size(), 1u);
+  EXPECT_EQ(Wexo::gSoundTable->mEntries[1]->mGroup[0], &button);
+
+  // The application's end frees the INI reader's file, the table and the cache.
+  app.reset();
+  EXPECT_EQ(Wexo::gIniCache.length, 0);
+  EXPECT_EQ(Wexo::gIniCache.data, nullptr);
+  EXPECT_EQ(Wexo::gSoundTable, nullptr);
+  EXPECT_EQ(Wexo::gTextureCache, nullptr);
 }
 
 TEST_F(Loader, AShutdownStopsAfterTheEntryInProgress) {

@@ -185,5 +185,20 @@ TEST(ImageTransformTest, MatrixOfTheSimpleAndComplexForms) {
   EXPECT_EQ(mirror.GetMatrix(), mirrorExpected);
 }
 
+// The tables keep the game's short pi, so they differ from the exact angles in the last digits.
+TEST(TrigTablesTest, EntriesAreTheFloatAnglesOfTheShortPi) {
+  InitTrigTables();
+  EXPECT_NEAR(gSinTable[256], 1.0f, 1e-6);
+  EXPECT_EQ(gCosTable[0], 1.0f);
+  EXPECT_EQ(gSinTable[0], 0.0f);
+  for (int i = 0; i < kTrigTableSize; ++i) {
+    const float angle = static_cast<float>(2.0 * i * 3.14159 / 1024);
+    ASSERT_EQ(gSinTable[i], static_cast<float>(std::sin(static_cast<double>(angle)))) << i;
+    ASSERT_EQ(gCosTable[i], static_cast<float>(std::cos(static_cast<double>(angle)))) << i;
+  }
+  // Half a turn with the short pi: the sine is not 0.
+  EXPECT_GT(gSinTable[512], 1e-6f);
+}
+
 }  // namespace
 }  // namespace Wexo

@@ -1,5 +1,6 @@
 #include "tests/support/app/AppTestKit.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -167,6 +168,39 @@ AppSandbox::~AppSandbox() {
   } else {
     unsetenv("XDG_DATA_HOME");
   }
+}
+
+void RecordingSoundInstance::Dispose() {
+  ++disposes;
+  playing = false;
+  log_->push_back("Dispose");
+}
+
+void RecordingSoundInstance::SetVolume(double value) {
+  volume = value;
+  char text[32];
+  std::snprintf(text, sizeof text, "SetVolume %g", value);
+  log_->push_back(text);
+}
+
+void RecordingSoundInstance::SetPan(int value) {
+  pan = value;
+  log_->push_back("SetPan " + std::to_string(value));
+}
+
+bool RecordingSoundInstance::Play(bool loop, bool release) {
+  playing = true;
+  looping = loop;
+  autoRelease = release;
+  log_->push_back(std::string("Play ") + (loop ? "1" : "0") + " " + (release ? "1" : "0"));
+  return true;
+}
+
+Wexo::SoundInstance* RecordingSoundManager::NewPlayback(int id) {
+  if (!givePlaybacks) return nullptr;
+  playbackLog.push_back("New " + std::to_string(id));
+  playbacks.push_back(std::make_unique<RecordingSoundInstance>(id, &playbackLog));
+  return playbacks.back().get();
 }
 
 }  // namespace wexo_test

@@ -92,6 +92,36 @@ class FakeDemo : public Wexo::DemoLink {
   std::deque<Load> loadAnswers;
 };
 
+// A playback that logs SetVolume, SetPan, Play and Dispose into its manager's log, and keeps
+// what it was given.
+class RecordingSoundInstance : public Wexo::SoundInstance {
+ public:
+  RecordingSoundInstance(int soundId, std::vector<std::string>* log)
+      : soundId(soundId), log_(log) {}
+  void Dispose() override;
+  void SetSlotVolume(double) override {}
+  void SetSlotPan(int) override {}
+  void ShiftPitch(double) override {}
+  void SetVolume(double value) override;
+  void SetPan(int value) override;
+  bool Play(bool looping, bool autoRelease) override;
+  void Stop() override { playing = false; }
+  bool IsPlaying() override { return playing; }
+  bool IsDisposed() override { return disposes > 0; }
+  double GetVolume() override { return volume; }
+
+  int soundId;
+  double volume = 1.0;
+  int pan = 0;
+  bool playing = false;
+  bool looping = false;
+  bool autoRelease = false;
+  int disposes = 0;
+
+ private:
+  std::vector<std::string>* log_;
+};
+
 class RecordingSoundManager : public Wexo::SoundManager {
  public:
   bool HasDevice() override { return false; }
@@ -101,7 +131,8 @@ class RecordingSoundManager : public Wexo::SoundManager {
   void SetMasterVolume(double volume) override { masterVolumes.push_back(volume); }
   bool SetSlotVolume(int, double) override { return false; }
   bool SetSlotPan(int, int) override { return false; }
-  Wexo::SoundInstance* NewPlayback(int) override { return nullptr; }
+  // Null unless givePlaybacks is set; otherwise a RecordingSoundInstance the manager keeps.
+  Wexo::SoundInstance* NewPlayback(int id) override;
   void FreeAllSounds() override {}
   void FreeAllPlaybacks() override {}
   double GetMixerVolume() override { return 0; }
@@ -114,6 +145,11 @@ class RecordingSoundManager : public Wexo::SoundManager {
 
   std::vector<double> masterVolumes;
   int stopAlls = 0;
+  bool givePlaybacks = false;
+  // "New <id>", then each instance's calls: "SetVolume <v>", "SetPan <p>",
+  // "Play <looping> <autoRelease>", "Dispose".
+  std::vector<std::string> playbackLog;
+  std::vector<std::unique_ptr<RecordingSoundInstance>> playbacks;
 };
 
 class RecordingMusic : public Wexo::MusicInterface {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/D3DInterface.h"
 #include "platform/w32/user.h"
 
 namespace display_test {
@@ -62,6 +63,47 @@ bool SurfaceDisplay::Open(bool withVersion7) {
   d.mGreenAddTable = table(d.mGreenBits);
   d.mBlueAddTable = table(d.mBlueBits);
   return true;
+}
+
+int OpenWindowed3D(Wexo::DDInterface& d, w32::HWND window, int width, int height) {
+  int result = Wexo::RESULT_DD_CREATE_FAIL;
+  void* dd7 = nullptr;
+  if (w32::DirectDrawCreateEx(nullptr, &dd7, w32::IID_IDirectDraw7, nullptr) != w32::DD_OK) {
+    return result;
+  }
+  d.mDD7 = static_cast<w32::IDirectDraw7*>(dd7);
+  void* dd = nullptr;
+  if (d.mDD7->QueryInterface(w32::IID_IDirectDraw, &dd) != w32::DD_OK) return result;
+  d.mDD = static_cast<w32::IDirectDraw*>(dd);
+  d.mDD->SetCooperativeLevel(window, w32::DDSCL_NORMAL);
+  result = Wexo::RESULT_SURFACE_FAIL;
+  w32::DDSURFACEDESC2 desc{};
+  desc.dwSize = w32::DDSURFACEDESC2_SIZE;
+  desc.dwFlags = w32::DDSD_CAPS;
+  desc.ddsCaps.dwCaps = w32::DDSCAPS_PRIMARYSURFACE | w32::DDSCAPS_3DDEVICE;
+  if (d.CreateSurface(&desc, &d.mPrimarySurface) != w32::DD_OK) return result;
+  w32::DDSURFACEDESC2 format{};
+  format.dwSize = w32::DDSURFACEDESC2_SIZE;
+  d.mPrimarySurface->GetSurfaceDesc(&format);
+  d.MeasurePixelFormat(format.ddpfPixelFormat);
+  w32::DDSURFACEDESC2 draw{};
+  draw.dwSize = w32::DDSURFACEDESC2_SIZE;
+  draw.dwFlags = w32::DDSD_CAPS | w32::DDSD_WIDTH | w32::DDSD_HEIGHT;
+  draw.dwWidth = static_cast<w32::DWORD>(width);
+  draw.dwHeight = static_cast<w32::DWORD>(height);
+  draw.ddsCaps.dwCaps =
+      w32::DDSCAPS_OFFSCREENPLAIN | w32::DDSCAPS_VIDEOMEMORY | w32::DDSCAPS_3DDEVICE;
+  if (d.CreateSurface(&draw, &d.mDrawSurface) != w32::DD_OK) return result;
+  d.mHWnd = window;
+  d.mWidth = width;
+  d.mHeight = height;
+  d.mIsWindowed = true;
+  d.mPresentationRect = Wexo::Rect(0, 0, width, height);
+  d.mIs3D = true;
+  d.mInitialized = true;
+  Wexo::gD3DRenderTargetFailed = false;
+  result = d.mD3DInterface->InitFromDisplay() ? Wexo::RESULT_OK : Wexo::RESULT_3D_FAIL;
+  return result;
 }
 
 }  // namespace display_test

@@ -70,4 +70,9 @@ class SurfaceDisplay {
   w32::HRESULT primaryResult = w32::DD_OK;
 };
 
+// Opens DirectDraw, a windowed primary and a draw surface the device can render into on the
+// window, as the display's set-up leaves them with 3D, then sets the renderer up; a display
+// result (RESULT_OK or the failing step's).
+int OpenWindowed3D(Wexo::DDInterface& d, w32::HWND window, int width, int height);
+
 }  // namespace display_test

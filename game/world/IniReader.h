@@ -1,0 +1,61 @@
+#pragma once
+// The INI reader of the level world: one question at a time (one key of one section of one
+// file), answered from a copy of the last file asked for. Files are read from the disk as raw
+// bytes, never through the pack layer.
+//
+// As the reader sees a file: a section header is the text between "[" and "]"; its body runs up
+// to the next "[" anywhere, even inside a value. A body line "name = value" defines a key. There
+// are no comments. Names match when the file's text with every blank (space, tab, CR, LF, NUL)
+// removed equals the requested name byte for byte, so a requested name holding a blank is never
+// found. The first matching section and the first matching key win.
+
+#include <cstdint>
+#include <memory>
+
+namespace Wexo {
+
+// Longest file name the reader takes; the cache keeps the name with its NUL.
+constexpr int kLoadedFileNameMax = 64;
+// The caller's buffer of IniGetSectionNames.
+constexpr int kIniSectionListSize = 10000;
+
+// A whole file in memory: its name (NUL-terminated), the bytes held (no terminator added).
+struct LoadedFile {
+  char name[kLoadedFileNameMax + 1] = {};
+  std::int32_t length = 0;
+  std::unique_ptr<std::uint8_t[]> data;
+};
+
+// Reads the file the record names. True when at least one byte was read: `data` and `length`
+// then hold the file. A missing file leaves both untouched; an empty one sets length 0 with no
+// data. Both give false.
+bool LoadWholeFile(LoadedFile& file);
+
+// The reader's one slot, empty at start. Asking for another file drops the held one.
+extern LoadedFile gIniCache;
+// Drops the held file (no name, no data, length 0), for the application's shutdown.
+void IniFreeCache();
+
+// Copies the key's value into the caller's `size` bytes, NUL-terminated. All `size` bytes are
+// zeroed first, so the buffer holds an empty text after any failure. The value starts after the
+// blanks that follow "=" and runs to the line end or the end of the file; blanks inside and at
+// its end are kept. False when the file, the section or the key is missing, or when the value
+// has `size` characters or more. A file name longer than kLoadedFileNameMax is refused.
+bool IniGetString(const char* file, const char* section, const char* key, char* buffer, int size);
+
+// The value, of at most 10 characters, read as atoi reads it (saturating at the int32 limits;
+// true also when the text holds no number). A failure leaves `result` unchanged.
+bool IniGetInt(const char* section, const char* key, const char* file, std::int32_t& result);
+// The same read as atof.
+bool IniGetFloat(const char* section, const char* key, const char* file, float& result);
+
+// The key's value as an integer; when the key is missing or empty, the same key of section
+// "default" of the file; else 0. Kept to its low 16 bits.
+std::int16_t IniGetIntOrDefault(const char* file, const char* section, const char* key);
+
+// Fills the caller's kIniSectionListSize bytes with the names of all section headers in file
+// order, exactly as they stand, each ended by a NUL, the list ended by one more NUL. The list
+// stops before a name that would not fit; a missing file gives an empty list.
+void IniGetSectionNames(const char* file, char* buffer);
+
+}  // namespace Wexo

@@ -1,0 +1,167 @@
+#include "game/world/QuadDrawing.h"
+
+#include "graphics/Color.h"
+#include "graphics/DrawMode.h"
+#include "graphics/Graphics.h"
+#include "graphics/Image.h"
+#include "graphics/TriangleVertex.h"
+#include "graphics/Trig.h"
+
+namespace Wexo {
+
+LevelDrawTransform gLevelDrawTransform;
+
+namespace {
+
+struct TexRect {
+  float mLeft;
+  float mTop;
+  float mRight;
+  float mBottom;
+};
+
+// The corners of the two triangles, by flip x + 2 x flip y. Each keeps the quad's diagonal
+// from c0 to c2, except flip y alone, whose diagonal runs from c1 to c3.
+constexpr std::uint8_t kCornerOrder[4][6] = {
+    {0, 1, 2, 2, 3, 0}, {1, 0, 2, 3, 2, 0}, {3, 2, 1, 1, 0, 3}, {2, 3, 0, 0, 1, 2}};
+
+// The texture coordinates of corner k: c0 top-left, c1 top-right, c2 bottom-right, c3
+// bottom-left, each side swapped by its flag.
+void CornerUV(const TexRect& rect, bool flipX, bool flipY, int corner, float& u, float& v) {
+  const bool right = corner == 1 || corner == 2;
+  const bool bottom = corner >= 2;
+  u = right != flipX ? rect.mRight : rect.mLeft;
+  v = bottom != flipY ? rect.mBottom : rect.mTop;
+}
+
+// The state every quad sets on the level Graphics; false when there is none.
+bool BeginQuad(Image* image, bool additive) {
+  Graphics* g = gLevelGraphics;
+  if (g == nullptr || image == nullptr || image->GetWidth() <= 0 || image->GetHeight() <= 0) {
+    return false;
+  }
+  g->SetTintImages(false);
+  g->SetDrawMode(additive ? DRAWMODE_ADDITIVE : DRAWMODE_NORMAL);
+  return true;
+}
+
+const std::uint8_t* CornerOrder(bool flipX, bool flipY) {
+  return kCornerOrder[(flipX ? 1 : 0) + (flipY ? 2 : 0)];
+}
+
+template <typename Vertex>
+void FillVertices(const TexRect& rect, bool flipX, bool flipY, const QuadCorner (&corners)[4],
+                  Vertex (&out)[6]) {
+  const std::uint8_t* order = CornerOrder(flipX, flipY);
+  for (int i = 0; i < 6; ++i) {
+    const QuadCorner& c = corners[order[i]];
+    Vertex& v = out[i];
+    v.mX = c.mX;
+    v.mY = c.mY;
+    CornerUV(rect, flipX, flipY, order[i], v.mU, v.mV);
+    v.mColor = c.mColor;
+    v.mSpecular = c.mAdditive;
+  }
+}
+
+void DrawRectQuad(Image* image, bool flipX, bool flipY, bool additive, const TexRect& rect,
+                  const QuadCorner (&corners)[4]) {
+  if (!BeginQuad(image, additive)) return;
+  QuadVertex vertices[6];
+  FillVertices(rect, flipX, flipY, corners, vertices);
+  Graphics::DrawQuadTexColored(image, vertices);
+}
+
+// v of the top of frame row `frame`, and the height of one row, in texture units.
+void FrameRows(const Image& image, int frame, float& top, float& rowHeight) {
+  const float height = static_cast<float>(image.GetHeight());
+  rowHeight = static_cast<float>(image.GetTileHeight()) / height;
+  top = static_cast<float>(frame) * static_cast<float>(image.GetTileHeight()) / height;
+}
+
+}  // namespace
+
+void DrawFrameQuad(Image* image, bool flipX, bool flipY, bool additive, int frame,
+                   const QuadCorner (&corners)[4]) {
+  if (image == nullptr || image->GetHeight() <= 0) return;
+  float top = 0;
+  float rowHeight = 0;
+  FrameRows(*image, frame, top, rowHeight);
+  DrawRectQuad(image, flipX, flipY, additive, {0.0f, top, 1.0f, top + rowHeight}, corners);
+}
+
+void DrawImageRectQuad(Image* image, bool flipX, bool flipY, bool additive, float left,
+                       float top, float right, float bottom, const QuadCorner (&corners)[4]) {
+  if (image == nullptr || image->GetWidth() <= 0 || image->GetHeight() <= 0) return;
+  const float width = static_cast<float>(image->GetWidth());
+  const float height = static_cast<float>(image->GetHeight());
+  DrawRectQuad(image, flipX, flipY, additive,
+               {left / width, top / height, right / width, bottom / height}, corners);
+}
+
+void DrawFrameQuad2(Image* image, bool flipX, bool flipY, bool additive, Image* second,
+                    float u2a, float v2a, float u2b, float v2b, int combine,
+                    const QuadCorner (&corners)[4]) {
+  if (!BeginQuad(image, additive)) return;
+  float top = 0;
+  float rowHeight = 0;
+  FrameRows(*image, 0, top, rowHeight);
+  QuadVertex2 vertices[6];
+  FillVertices({0.0f, top, 1.0f, top + rowHeight}, flipX, flipY, corners, vertices);
+  const TexRect secondRect{u2a, v2a, u2b, v2b};
+  const std::uint8_t* order = CornerOrder(flipX, flipY);
+  for (int i = 0; i < 6; ++i) {
+    CornerUV(secondRect, flipX, flipY, order[i], vertices[i].mSU, vertices[i].mSV);
+  }
+  Graphics::DrawQuadTexColoredMasked(image, vertices, second, combine);
+}
+
+void DrawRotatedQuad(Image* image, FPoint offset, float w, float h, FPoint origin, float degrees,
+                     FPoint parallax, std::uint32_t color, std::uint32_t additive) {
+  if (image == nullptr) return;
+  const FPoint local[4] = {
+      offset, {offset.mX + w, offset.mY}, {offset.mX + w, offset.mY + h}, {offset.mX, offset.mY + h}};
+  float c = 1.0f;
+  float s = 0.0f;
+  if (degrees != 0.0f) {
+    const float radians = degrees * 3.1415927f / 180.0f;
+    c = Cosf(radians);
+    s = Sinf(radians);
+  }
+  QuadCorner corners[4];
+  for (int k = 0; k < 4; ++k) {
+    const FPoint p = local[k];
+    const FPoint world = degrees != 0.0f ? FPoint{origin.mX + p.mX * c + p.mY * s,
+                                                  origin.mY - p.mX * s + p.mY * c}
+                                         : FPoint{origin.mX + p.mX, origin.mY + p.mY};
+    const FPoint screen = gLevelDrawTransform.ToScreen(world, parallax);
+    corners[k] = {screen.mX, screen.mY, color, additive};
+  }
+  DrawFrameQuad(image, false, false, true, 0, corners);
+}
+
+void DrawDebugLine(std::uint32_t color, int x1, int y1, int x2, int y2) {
+  Graphics* g = gLevelGraphics;
+  if (g == nullptr) return;
+  g->SetTintImages(true);
+  g->SetColor(Color(static_cast<int>((color >> 16) & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                    static_cast<int>(color & 0xFF), static_cast<int>(color >> 24)));
+  g->SetDrawMode(DRAWMODE_NORMAL);
+  g->DrawLine(x1, y1, x2, y2);
+}
+
+void DrawDebugRect(std::uint32_t color, int x1, int y1, int x2, int y2) {
+  DrawDebugLine(color, x1, y1, x2, y1);
+  DrawDebugLine(color, x2, y1, x2, y2);
+  DrawDebugLine(color, x2, y2, x1, y2);
+  DrawDebugLine(color, x1, y2, x1, y1);
+}
+
+void PackColor(std::uint32_t& out, int r, int g, int b, int a) {
+  auto byte = [](int value) {
+    return static_cast<std::uint32_t>(value > 255 ? 255 : value) & 0xFFu;
+  };
+  out = (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
+}
+
+}  // namespace Wexo

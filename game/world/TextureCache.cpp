@@ -1,0 +1,137 @@
+#include "game/world/TextureCache.h"
+
+#include <cstring>
+#include <memory>
+
+#include "app/WexoAppBase.h"
+#include "graphics/Image.h"
+#include "graphics/MemoryImage.h"
+
+namespace Wexo {
+
+TextureCache* gTextureCache = nullptr;
+int gLevelGeneration = 0;
+
+namespace {
+
+constexpr int kMainCapacity = 1000;
+constexpr int kSecondCapacity = 10;
+
+const char* NameOrEmpty(const char* name) { return name != nullptr ? name : ""; }
+
+TextureCacheEntry* Lookup(TextureCache::List& list, const char* name, bool permanent,
+                          int generation) {
+  name = NameOrEmpty(name);
+  TextureCacheEntry* entry = nullptr;
+  for (TextureCacheEntry* candidate : list) {
+    if (std::strncmp(candidate->mName, name, kTextureNameLength) == 0) {
+      entry = candidate;
+      break;
+    }
+  }
+  if (entry != nullptr) {
+    entry->mPermanent = entry->mPermanent || permanent;
+  } else {
+    auto created = std::make_unique<TextureCacheEntry>();
+    std::memcpy(created->mName, name, strnlen(name, kTextureNameLength));
+    created->mImage = LoadCachedImage(name);
+    created->mPermanent = permanent;
+    if (list.Push(created.get()) < 0) return nullptr;
+    entry = created.release();
+  }
+  ++entry->mUseCount;
+  entry->mGeneration = generation;
+  return entry;
+}
+
+// Deletes the entries the test picks, keeping the order of the rest.
+template <typename Doomed>
+void Purge(TextureCache::List& list, Doomed doomed) {
+  for (TextureCacheEntry*& entry : list) {
+    if (doomed(*entry)) {
+      delete entry;
+      entry = nullptr;
+    }
+  }
+  list.Compact();
+}
+
+}  // namespace
+
+TextureCacheEntry::~TextureCacheEntry() { delete mImage; }
+
+TextureCache::TextureCache() { Init(); }
+
+TextureCache::~TextureCache() { Clear(); }
+
+void TextureCache::Init() {
+  mStickyPermanent = false;
+  Clear();
+  mMain.Free();
+  mSecond.Free();
+  mMain.Reserve(kMainCapacity);
+  mSecond.Reserve(kSecondCapacity);
+  mGeneration = 0;
+}
+
+TextureCacheEntry* TextureCache::GetImage(const char* name, bool permanent) {
+  return Lookup(mMain, name, permanent || mStickyPermanent, mGeneration);
+}
+
+TextureCacheEntry* TextureCache::GetImage2(const char* name) {
+  return Lookup(mSecond, name, mStickyPermanent, mGeneration);
+}
+
+void TextureCache::Release(Image* image) {
+  // A null image would find the first entry of a file that failed to load.
+  if (image == nullptr) return;
+  bool found = false;
+  Purge(mMain, [&](const TextureCacheEntry& e) {
+    if (found || e.mImage != image) return false;
+    found = true;
+    return true;
+  });
+}
+
+void TextureCache::PurgeTemporary() {
+  auto doomed = [](const TextureCacheEntry& e) { return !e.mPermanent && e.mGeneration == 0; };
+  Purge(mMain, doomed);
+  Purge(mSecond, doomed);
+}
+
+void TextureCache::PurgeOtherGenerations() {
+  auto doomed = [](const TextureCacheEntry& e) {
+    return !e.mPermanent && e.mGeneration != 0 && e.mGeneration != gLevelGeneration;
+  };
+  Purge(mMain, doomed);
+  Purge(mSecond, doomed);
+}
+
+void TextureCache::Clear() {
+  auto all = [](const TextureCacheEntry&) { return true; };
+  Purge(mMain, all);
+  Purge(mSecond, all);
+}
+
+void CreateTextureCache() {
+  if (gTextureCache == nullptr) gTextureCache = new TextureCache();
+}
+
+void FreeTextureCache() {
+  delete gTextureCache;
+  gTextureCache = nullptr;
+}
+
+Image* LoadCachedImage(const char* name) {
+  if (name == nullptr || gWexoApp == nullptr) return nullptr;
+  Image* image = gWexoApp->GetImage(name, true);
+  if (image == nullptr) return nullptr;
+  image->SetRows(1);
+  if (auto* memory = dynamic_cast<MemoryImage*>(image)) {
+    memory->mTextureFlags |= TEXTUREFLAG_A8R8G8B8;
+    memory->ConvertToPalette();
+  }
+  return image;
+}
+
+}  // namespace Wexo

@@ -1,0 +1,7 @@
+#include "game/world/cContext.h"
+
+namespace Wexo {
+
+cContext* gRunningLevel = nullptr;
+
+}  // namespace Wexo

@@ -1,0 +1,20 @@
+#pragma once
+// The level context: what the screens that run a level share with the level's objects. Only
+// the part the level world reads so far.
+
+#include <cstdint>
+
+namespace Wexo {
+
+class cContext {
+ public:
+  virtual ~cContext() = default;
+
+  // Milliseconds of play, advanced by the level play screen; 0 at a new level.
+  std::uint32_t mGameTime = 0;
+};
+
+// The running level play screen's context, set by that screen; null while none runs.
+extern cContext* gRunningLevel;
+
+}  // namespace Wexo

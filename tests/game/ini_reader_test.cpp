@@ -1,0 +1,273 @@
+// The INI reader: key and value matching, section bodies ended by any "[", the number getters,
+// the section list, the one-slot cache and the file names it takes. Every file-shape case runs
+// with LF and with CR LF line ends.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/world/IniReader.h"
+#include "tests/game/GameTestKit.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/game/IniWriter.h"
+
+namespace Wexo {
+namespace {
+
+using testing::IniWriter;
+using namespace std::string_literals;
+
+class IniReaderTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  IniWriter Ini() const { return IniWriter(GetParam()); }
+
+  // The value in a buffer of `size` bytes, "<false>" when the getter fails; every byte after
+  // the value must be zero.
+  static std::string Get(const char* section, const char* key, int size = 512) {
+    std::vector<char> buffer(static_cast<std::size_t>(size), 'x');
+    const bool found = IniGetString("t.ini", section, key, buffer.data(), size);
+    const std::size_t length = std::strlen(buffer.data());
+    for (std::size_t i = length; i < buffer.size(); ++i) {
+      EXPECT_EQ(buffer[i], '\0') << "byte " << i << " of " << key;
+    }
+    return found ? std::string(buffer.data()) : "<false>";
+  }
+
+  testing::ScratchFolder folder{"wexo-ini"};
+  wexo_game_test::GameGlobalsReset globals;
+};
+
+TEST_P(IniReaderTest, KeyLinesAndValues) {
+  struct Case {
+    const char* line;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"vol=0.5", "vol", "0.5"},
+      {"vol = 0.5", "vol", "0.5"},
+      {" \t vol=0.5", "vol", "0.5"},
+      {"vol=  0.5  ", "vol", "0.5  "},
+      {"v o l\t=\t0.5", "vol", "0.5"},   // blanks of the file's name are removed
+      {"vol=0.5", "vo l", "<false>"},    // a blank in the asked name never matches
+      {"vol=0.5", "Vol", "<false>"},
+      {"a=b=c", "b", "c"},               // after a non-matching "=" a new name starts
+      {";vol=1", ";vol", "1"},           // no comments
+      {"vol=", "vol", ""},
+      {"vol=   ", "vol", ""},
+      {"vol=\"q\" x", "vol", "\"q\" x"},
+  };
+  for (const Case& c : cases) {
+    Ini().Section("sound").Line(c.line).Key("next", "1").Write("t.ini");
+    IniFreeCache();
+    EXPECT_EQ(Get("sound", c.key), c.value) << c.line;
+    EXPECT_EQ(Get("sound", "next"), "1") << c.line;
+  }
+}
+
+TEST_P(IniReaderTest, SectionsAndBodies) {
+  Ini()
+      .Line("top=0")
+      .Section("Sound")
+      .Key("k", "upper")
+      .Section("s")
+      .Key("k", "first")
+      .Key("bracket", "x[y]")
+      .Key("after", "hidden")
+      .Section("s")
+      .Key("k", "second")
+      .Key("after", "later")
+      .Section(" two words ")
+      .Key("k", "spaced")
+      .Raw("[last]\tk = end")
+      .Write("t.ini");
+  EXPECT_EQ(Get("Sound", "k"), "upper");
+  EXPECT_EQ(Get("sound", "k"), "<false>");
+  EXPECT_EQ(Get("s", "k"), "first");
+  EXPECT_EQ(Get("s", "bracket"), "x[y]");  // the value's "[" ends the body ...
+  EXPECT_EQ(Get("s", "after"), "<false>");  // ... so a key after it is not found
+  EXPECT_EQ(Get("twowords", "k"), "spaced");
+  EXPECT_EQ(Get("last", "k"), "end");  // a value at the end of the file without a line end
+  EXPECT_EQ(Get("", "top"), "<false>");
+  EXPECT_EQ(Get("missing", "k"), "<false>");
+}
+
+TEST_P(IniReaderTest, BuffersTooSmallAndFailuresLeaveZeros) {
+  Ini().Section("s").Key("k", "abcd").Write("t.ini");
+  EXPECT_EQ(Get("s", "k", 5), "abcd");
+  EXPECT_EQ(Get("s", "k", 4), "<false>");
+  EXPECT_EQ(Get("s", "k", 1), "<false>");
+  EXPECT_EQ(Get("s", "none", 8), "<false>");
+  EXPECT_FALSE(IniGetString("t.ini", "s", "k", nullptr, 8));
+  char buffer[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_FALSE(IniGetString("missing.ini", "s", "k", buffer, 4));
+  EXPECT_EQ(std::string(buffer, 4), std::string(4, '\0'));
+}
+
+TEST_P(IniReaderTest, NumberGetters) {
+  Ini()
+      .Section("n")
+      .Key("mixed", "12abc")
+      .Key("text", "abc")
+      .Key("eleven", "12345678901")
+      .Key("ten", "9999999999")
+      .Key("negative", "-999999999")
+      .Key("float", " 0.25 ")
+      .Key("exponent", "-1.5e3")
+      .Key("empty", "")
+      .Section("default")
+      .Key("fallback", "70000")
+      .Key("empty", "-3")
+      .Write("t.ini");
+  struct Case {
+    const char* key;
+    bool found;
+    std::int32_t integer;
+    float real;
+  };
+  const Case cases[] = {
+      {"mixed", true, 12, 12.0f},
+      {"text", true, 0, 0.0f},
+      {"eleven", false, 777, 7.5f},  // more than 10 characters: the results stay
+      {"ten", true, INT32_MAX, 9999999999.0f},
+      {"negative", true, -999999999, -999999999.0f},
+      {"float", true, 0, 0.25f},
+      {"exponent", true, -1, -1500.0f},
+      {"empty", true, 0, 0.0f},
+      {"missing", false, 777, 7.5f},
+  };
+  for (const Case& c : cases) {
+    std::int32_t integer = 777;
+    float real = 7.5f;
+    EXPECT_EQ(IniGetInt("n", c.key, "t.ini", integer), c.found) << c.key;
+    EXPECT_EQ(integer, c.integer) << c.key;
+    EXPECT_EQ(IniGetFloat("n", c.key, "t.ini", real), c.found) << c.key;
+    EXPECT_EQ(real, c.real) << c.key;
+  }
+  EXPECT_EQ(IniGetIntOrDefault("t.ini", "n", "mixed"), 12);
+  EXPECT_EQ(IniGetIntOrDefault("t.ini", "n", "empty"), -3);           // empty value: "default"
+  EXPECT_EQ(IniGetIntOrDefault("t.ini", "n", "fallback"), 70000 - 65536);  // low 16 bits
+  EXPECT_EQ(IniGetIntOrDefault("t.ini", "n", "nowhere"), 0);
+  EXPECT_EQ(IniGetIntOrDefault("t.ini", "none", "empty"), -3);
+}
+
+TEST_P(IniReaderTest, SectionNames) {
+  char list[kIniSectionListSize];
+  // Headers without line ends between them, a stray "]", a "[" inside a header, blanks kept.
+  Ini().Raw("][a]k=1[b]").Line("").Section(" c d ").Section("").Raw("[[e]").Write("t.ini");
+  IniGetSectionNames("t.ini", list);
+  EXPECT_EQ(std::string(list, 16), std::string("a\0b\0 c d \0\0[e\0\0", 16));
+
+  std::memset(list, 'x', sizeof list);
+  IniGetSectionNames("missing.ini", list);
+  EXPECT_EQ(std::count(list, list + sizeof list, '\0'), kIniSectionListSize);
+}
+
+TEST_P(IniReaderTest, SectionListOfThousandsStopsBeforeANameThatWouldNotFit) {
+  IniWriter ini = Ini();
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) {
+    names.push_back("section_" + std::to_string(i));
+    ini.Section(names.back()).Key("k", std::to_string(i));
+  }
+  ini.Write("t.ini");
+  char list[kIniSectionListSize];
+  IniGetSectionNames("t.ini", list);
+  std::size_t at = 0;
+  std::size_t count = 0;
+  while (at < sizeof list && list[at] != '\0') {
+    ASSERT_LT(count, names.size());
+    ASSERT_EQ(std::string(list + at), names[count]);
+    at += names[count].size() + 1;
+    ++count;
+  }
+  ASSERT_LT(at, sizeof list);  // the closing NUL is inside the buffer
+  EXPECT_GT(count, 100u);
+  EXPECT_GT(at + names[count].size() + 2, sizeof list);  // the next name would not have fitted
+  EXPECT_EQ(Get("section_2999", "k"), "2999");
+}
+
+TEST_P(IniReaderTest, OneSlotCache) {
+  Ini().Section("s").Key("k", "a1").Write("a.ini");
+  Ini().Section("s").Key("k", "b1").Write("b.ini");
+  char value[8];
+  ASSERT_TRUE(IniGetString("a.ini", "s", "k", value, 8));
+  Ini().Section("s").Key("k", "a2").Write("a.ini");
+  ASSERT_TRUE(IniGetString("a.ini", "s", "k", value, 8));
+  EXPECT_STREQ(value, "a1");  // the same name twice: the held copy
+  ASSERT_TRUE(IniGetString("b.ini", "s", "k", value, 8));
+  EXPECT_STREQ(value, "b1");
+  ASSERT_TRUE(IniGetString("a.ini", "s", "k", value, 8));
+  EXPECT_STREQ(value, "a2");  // another file in between: read again
+
+  // A failed load keeps the name, so the next request tries again.
+  ASSERT_FALSE(IniGetString("late.ini", "s", "k", value, 8));
+  Ini().Section("s").Key("k", "late").Write("late.ini");
+  ASSERT_TRUE(IniGetString("late.ini", "s", "k", value, 8));
+  EXPECT_STREQ(value, "late");
+
+  IniFreeCache();
+  EXPECT_EQ(gIniCache.length, 0);
+  EXPECT_EQ(gIniCache.data, nullptr);
+  EXPECT_STREQ(gIniCache.name, "");
+}
+
+TEST_P(IniReaderTest, FileNames) {
+  Ini().Section("Sound").Key("vol", "0.75").Write("data/sound/sound.ini");
+  char value[8];
+  EXPECT_TRUE(IniGetString("DATA\\Sound\\SOUND.INI", "Sound", "vol", value, 8));
+  EXPECT_STREQ(value, "0.75");
+
+  // 64 characters are taken; 65 are refused rather than cut to another file's name.
+  const std::string name64 = std::string(60, 'n') + ".ini";
+  const std::string name65 = "n" + name64;
+  Ini().Section("s").Key("k", "64").Write(name64);
+  Ini().Section("s").Key("k", "65").Write(name65);
+  EXPECT_TRUE(IniGetString(name64.c_str(), "s", "k", value, 8));
+  EXPECT_STREQ(value, "64");
+  EXPECT_FALSE(IniGetString(name65.c_str(), "s", "k", value, 8));
+  EXPECT_STREQ(gIniCache.name, name64.c_str());
+
+  EXPECT_FALSE(IniGetString(nullptr, "s", "k", value, 8));
+  testing::WriteFileBytes("empty.ini", "");
+  EXPECT_FALSE(IniGetString("empty.ini", "", "", value, 8));
+}
+
+TEST_P(IniReaderTest, AnyBytes) {
+  // NUL bytes count as blanks in names and before a value; a lone CR ends a value.
+  const std::string text = "[s\0]\0k\0=\0v1\rjunk"s + GetParam() + "[";
+  testing::WriteFileBytes("t.ini", text);
+  EXPECT_EQ(Get("s", "k"), "v1");
+  EXPECT_EQ(Get("s", "junk"), "<false>");
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, IniReaderTest, ::testing::Values("\n", "\r\n"),
+                         [](const auto& info) { return std::string(info.param[0] == '\r' ? "CRLF" : "LF"); });
+
+TEST(LoadWholeFileTest, Results) {
+  testing::ScratchFolder folder("wexo-ini");
+  testing::WriteFileBytes("bytes.bin", std::string("a\0b", 3));
+  testing::WriteFileBytes("empty.bin", "");
+  LoadedFile file;
+  std::strcpy(file.name, "missing.bin");
+  file.length = 5;
+  EXPECT_FALSE(LoadWholeFile(file));
+  EXPECT_EQ(file.length, 5);
+
+  std::strcpy(file.name, "BYTES.BIN");
+  ASSERT_TRUE(LoadWholeFile(file));
+  ASSERT_EQ(file.length, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data.get()), 3), std::string("a\0b", 3));
+
+  std::strcpy(file.name, "empty.bin");
+  EXPECT_FALSE(LoadWholeFile(file));
+  EXPECT_EQ(file.length, 0);
+  EXPECT_EQ(file.data, nullptr);
+}
+
+}  // namespace
+}  // namespace Wexo

@@ -1,0 +1,53 @@
+#include "tests/support/game/GameTestApp.h"
+
+#include "display/DDInterface.h"
+#include "platform/w32/user.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/display/DisplayFixture.h"
+
+namespace wexo_game_test {
+
+GameTestApp::GameTestApp(const GameTestOptions& options) {
+  app = std::make_unique<Wexo::GameApp>();
+  app->soundManager = sounds_ = new wexo_test::RecordingSoundManager();
+  if (!options.with3D) return;
+  w32::WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = &w32::DefWindowProcA;
+  windowClass.lpszClassName = "GameTest";
+  w32::RegisterClassA(&windowClass);
+  window_ = w32::CreateWindowExA(0, "GameTest", "game", w32::WS_POPUP | w32::WS_VISIBLE, 0, 0,
+                                 options.width, options.height, nullptr, nullptr, nullptr,
+                                 nullptr);
+  app->width = options.width;
+  app->height = options.height;
+  app->display = new Wexo::DDInterface(app.get());
+  displayResult =
+      display_test::OpenWindowed3D(*app->display, window_, options.width, options.height);
+  if (displayResult == Wexo::RESULT_OK) app->display->SetVideoMemoryScreen(false);
+}
+
+GameTestApp::~GameTestApp() {
+  app.reset();
+  if (window_ != nullptr) w32::DestroyWindow(window_);
+}
+
+Wexo::DDImage* GameTestApp::screen() const {
+  return app->display != nullptr ? app->display->GetBackBufferImage() : nullptr;
+}
+
+void WriteTgaFile(const std::string& path, int width, int height, std::uint32_t (*colour)(int)) {
+  Wexo::testing::TgaSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.bitsPerPixel = 32;
+  spec.descriptor = 0x28;  // 8 alpha bits, top row first
+  for (int i = 0; i < width * height; ++i) {
+    const std::uint32_t c = colour(i);
+    for (int shift = 0; shift < 32; shift += 8) {
+      spec.pixels.push_back(static_cast<std::uint8_t>(c >> shift));
+    }
+  }
+  Wexo::testing::WriteFileBytes(path, Wexo::testing::EncodeTga(spec));
+}
+
+}  // namespace wexo_game_test
