@@ -23,7 +23,7 @@ fi
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 for tool in Xvfb xwininfo xwd od; do
   if ! command -v "$tool" >/dev/null; then
-    echo "measure-start: $tool is missing (apt-get install xvfb x11-utils x11-apps)" >&2
+    echo "measure-start: $tool is missing (bash scripts/install.sh installs it)" >&2
     exit 2
   fi
 done
