@@ -7,9 +7,12 @@ set(WEXO_ROOT ${CMAKE_SOURCE_DIR})
 set_property(GLOBAL PROPERTY WEXO_LIBS "")
 
 # Sanitizer and fuzz instrumentation applies to every target, third-party main functions included.
+# The undefined-behaviour group leaves out float-to-int conversions that overflow; the program
+# converts measured times and speeds, so those are checked too.
 if(WEXO_SANITIZE STREQUAL "asan")
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
 elseif(WEXO_SANITIZE STREQUAL "tsan")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
