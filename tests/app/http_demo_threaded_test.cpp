@@ -43,8 +43,9 @@ TEST(HttpDemo, ApplicationRecorderRecordsAndReplaysTheProcessTransfer) {
   {
     RecorderApp recording;
     ASSERT_EQ(transfer.GetDemoLink(), recording.recorder);
+    // The answer waits until the first poll has seen the transfer in progress.
     LoopbackServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
-                            LoopbackReply::End::Hang}});
+                            LoopbackReply::End::Hang, 0, 65536, true, true}});
     UploadTo address("127.0.0.1:" + std::to_string(server.Port()));
     recording.app->recording = true;
     transfer.SendRequest(kRequest);
@@ -56,12 +57,12 @@ TEST(HttpDemo, ApplicationRecorderRecordsAndReplaysTheProcessTransfer) {
       if (result != last) seen.emplace_back(update, result);
       last = result;
       if (result != Wexo::kHTTPInProgress) break;
+      server.Release();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(last, Wexo::kHTTPCompleted);
-    // "In progress" first, unless the worker had already finished by the first poll.
-    ASSERT_GE(seen.size(), 1u);
-    ASSERT_LE(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(1, static_cast<int>(Wexo::kHTTPInProgress)));
     file = recording.recorder->BuildDemoFile();
     transfer.Reset();
   }
