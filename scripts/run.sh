@@ -11,7 +11,12 @@ if [ ! -f "$tree/build.ninja" ]; then
   cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DWEXO_TESTS=OFF -DWEXO_BENCH=OFF >/dev/null
 fi
-if ! ninja -C "$tree" -n wexo_game | grep -q '^ninja: no work to do'; then
+if [ -x "$tree/wexo_game" ]; then
+  # A rebuild lists its steps; with nothing to do (only the check of the source globs) it says
+  # nothing.
+  (cd "$tree" && ninja wexo_game) |
+    { grep --line-buffered -v -e '^ninja: no work to do\.$' -e 'Re-checking globbed directories\.\.\.$' || true; }
+else
   cmake --build "$tree" --target wexo_game
 fi
 exec "$tree/wexo_game" "$@"
