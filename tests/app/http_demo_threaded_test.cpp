@@ -50,19 +50,21 @@ TEST(HttpDemo, ApplicationRecorderRecordsAndReplaysTheProcessTransfer) {
     recording.app->recording = true;
     transfer.SendRequest(kRequest);
     recordedId = transfer.transferId;
-    int last = Wexo::kHTTPIdle;
-    for (int update = 1; update < 4000; ++update) {
-      recording.app->updateCount = update;
-      const int result = transfer.GetResult();
-      if (result != last) seen.emplace_back(update, result);
-      last = result;
-      if (result != Wexo::kHTTPInProgress) break;
-      server.Release();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Update 1 sees the transfer in progress; update 2 polls until the answer is in, so the
+    // records stand one update apart however long the answer takes (a longer gap would put a
+    // filler record between them, which only the application's loop replays).
+    recording.app->updateCount = 1;
+    ASSERT_EQ(transfer.GetResult(), Wexo::kHTTPInProgress);
+    seen.emplace_back(1, Wexo::kHTTPInProgress);
+    server.Release();
+    recording.app->updateCount = 2;
+    int last = Wexo::kHTTPInProgress;
+    for (int poll = 0; poll < 10000 && last == Wexo::kHTTPInProgress; ++poll) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      last = transfer.GetResult();
     }
     ASSERT_EQ(last, Wexo::kHTTPCompleted);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], std::make_pair(1, static_cast<int>(Wexo::kHTTPInProgress)));
+    seen.emplace_back(2, last);
     file = recording.recorder->BuildDemoFile();
     transfer.Reset();
   }
