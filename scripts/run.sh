@@ -14,8 +14,10 @@ fi
 if [ -x "$tree/wexo_game" ]; then
   # A rebuild lists its steps; with nothing to do (only the check of the source globs) it says
   # nothing.
-  (cd "$tree" && ninja wexo_game) |
-    { grep --line-buffered -v -e '^ninja: no work to do\.$' -e 'Re-checking globbed directories\.\.\.$' || true; }
+  (cd "$tree" && ninja wexo_game) | {
+    grep --line-buffered -v -e '^ninja: no work to do\.$' \
+         -e 'Re-checking globbed directories\.\.\.$' || true
+  }
 else
   cmake --build "$tree" --target wexo_game
 fi

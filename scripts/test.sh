@@ -15,7 +15,8 @@ free_tree() { [ "$keep_builds" = 1 ] || rm -rf "$1"; }
 # CPU seconds (user and system) of this shell's finished children: a stage's share tells how long
 # it would take on fewer cores.
 cpu_seconds() {
-  sed 's/.*) //' "/proc/$$/stat" | awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", ($14 + $15) / hz }'
+  sed 's/.*) //' "/proc/$$/stat" |
+    awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", ($14 + $15) / hz }'
 }
 start_all=$SECONDS
 stage() { echo; echo "=== $1"; stage_start=$SECONDS; stage_cpu=$(cpu_seconds); }
@@ -35,8 +36,10 @@ launcher=
 if command -v ccache >/dev/null 2>&1; then
   launcher=ccache
   export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-  # The three trees take a few GB; a smaller cache would evict one tree while building the next.
-  limit_mb=$(ccache -k max_size | awk '{ n = $1 + 0; u = $1; sub(/^[0-9.]+ */, "", u); u = substr(u, 1, 1)
+  # The cache is shared with every build on the machine: below 10G (the default is 5G) the three
+  # trees and the working trees could evict one another.
+  limit_mb=$(ccache -k max_size | awk '{
+    n = $1 + 0; u = $1; sub(/^[0-9.]+ */, "", u); u = substr(u, 1, 1)
     if (n == 0) { print 1e9; exit }   # 0 means no limit
     printf "%d", n * (u == "T" ? 1e6 : u == "G" ? 1e3 : u == "M" ? 1 : u ~ /[kK]/ ? 1e-3 : 1e-6) }')
   [ "$limit_mb" -ge 10000 ] || export CCACHE_MAXSIZE=10G
@@ -50,7 +53,8 @@ launcher_flags=(-DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAU
 stage "asan build"
 cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWEXO_SANITIZE=asan \
       -DWEXO_TESTS=ON -DWEXO_BENCH=ON -DWEXO_WERROR="$werror" \
-      -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" "${launcher_flags[@]}" >/dev/null
+      -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
+      "${launcher_flags[@]}" >/dev/null
 cmake --build "$root/build/asan" -j "$jobs"
 done_stage "asan build"
 
@@ -64,7 +68,8 @@ done_stage "asan tests"
 stage "tsan build and threaded tests"
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWEXO_SANITIZE=tsan \
       -DWEXO_TESTS=ON -DWEXO_BENCH=OFF -DWEXO_THREADED_ONLY=ON -DWEXO_WERROR="$werror" \
-      -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" "${launcher_flags[@]}" >/dev/null
+      -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
+      "${launcher_flags[@]}" >/dev/null
 cmake --build "$root/build/tsan" -j "$jobs"
 # Address-space layout randomisation of newer kernels can break TSan's shadow mapping.
 tsan_run=()
@@ -80,7 +85,8 @@ stage "fuzz build and runs"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DWEXO_FUZZ=ON -DWEXO_TESTS=OFF -DWEXO_BENCH=OFF -DWEXO_WERROR="$werror" \
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 $debug_flags -DNDEBUG" \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $debug_flags -DNDEBUG" "${launcher_flags[@]}" >/dev/null
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $debug_flags -DNDEBUG" \
+      "${launcher_flags[@]}" >/dev/null
 cmake --build "$root/build/fuzz" -j "$jobs"
 seeds="$root/build/fuzz/seeds"
 rm -rf "$seeds"
