@@ -269,15 +269,14 @@ void HTTPTransfer::WaitFinished() {
   }
 }
 
-int HTTPTransfer::GetResult() {
-  RecordOrReplayResult();
-  return result_.load(std::memory_order_acquire);
-}
+// The caller gets the result that was recorded: a second read could see the worker finish
+// after the record was written, and the demo would replay the outcome an update late.
+int HTTPTransfer::GetResult() { return RecordOrReplayResult(); }
 
-void HTTPTransfer::RecordOrReplayResult() {
-  if (demo_ == nullptr) return;
+int HTTPTransfer::RecordOrReplayResult() {
+  const int result = result_.load(std::memory_order_acquire);
+  if (demo_ == nullptr) return result;
   if (demo_->Recording()) {
-    const int result = result_.load(std::memory_order_acquire);
     if (result != lastRecordedResult_) {
       static const std::string kNothing;
       demo_->WriteHTTPResult(static_cast<std::uint32_t>(transferId), result,
@@ -285,14 +284,17 @@ void HTTPTransfer::RecordOrReplayResult() {
       lastRecordedResult_ = result;
     }
   } else if (demo_->PlayingBack()) {
-    int result = 0;
+    int replayedResult = 0;
     std::string replayed;
-    if (demo_->ReplayHTTPResult(static_cast<std::uint32_t>(transferId), result, replayed)) {
+    if (demo_->ReplayHTTPResult(static_cast<std::uint32_t>(transferId), replayedResult,
+                                replayed)) {
       content = std::move(replayed);
-      result_.store(result, std::memory_order_release);
-      lastRecordedResult_ = result;
+      result_.store(replayedResult, std::memory_order_release);
+      lastRecordedResult_ = replayedResult;
+      return replayedResult;
     }
   }
+  return result;
 }
 
 void HTTPTransfer::SetResult(int code) {

@@ -97,7 +97,8 @@ class HTTPTransfer {
   void Reset();
   void WaitFinished();
   int GetResult();
-  void RecordOrReplayResult();
+  // The result the demo saw: the one recorded or replayed.
+  int RecordOrReplayResult();
 
   // The response body; read it once GetResult gave a final code.
   const std::string& GetContent() const { return content; }

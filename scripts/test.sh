@@ -12,19 +12,49 @@ debug_flags=${WEXO_DEBUG_FLAGS:--g1}
 # stage keeps its tree to look into. WEXO_KEEP_BUILDS=1 keeps them all.
 keep_builds=${WEXO_KEEP_BUILDS:-0}
 free_tree() { [ "$keep_builds" = 1 ] || rm -rf "$1"; }
+# CPU seconds (user and system) of this shell's finished children: a stage's share tells how long
+# it would take on fewer cores.
+cpu_seconds() {
+  sed 's/.*) //' "/proc/$$/stat" |
+    awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", ($14 + $15) / hz }'
+}
 start_all=$SECONDS
-stage() { echo; echo "=== $1"; stage_start=$SECONDS; }
-done_stage() { echo "=== $1 took $((SECONDS - stage_start)) s"; }
+stage() { echo; echo "=== $1"; stage_start=$SECONDS; stage_cpu=$(cpu_seconds); }
+done_stage() {
+  echo "=== $1 took $((SECONDS - stage_start)) s (CPU $(($(cpu_seconds) - stage_cpu)) s)"
+}
 
 stage install
 bash "$root/scripts/install.sh"
 df -h "$root" | tail -n 1 | awk '{print "disk: " $4 " free of " $2}'
 done_stage install
 
+# ccache, when installed, serves the three builds from its default folder. Paths inside the
+# checkout are hashed relative to it and the working folder is left out of the hash (debug
+# information names it), so a fresh clone in another folder hits what earlier builds cached.
+launcher=
+if command -v ccache >/dev/null 2>&1; then
+  launcher=ccache
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  # The cache is shared with every build on the machine: below 10G (the default is 5G) the three
+  # trees and the working trees could evict one another.
+  limit_mb=$(ccache -k max_size | awk '{
+    n = $1 + 0; u = $1; sub(/^[0-9.]+ */, "", u); u = substr(u, 1, 1)
+    if (n == 0) { print 1e9; exit }   # 0 means no limit
+    printf "%d", n * (u == "T" ? 1e6 : u == "G" ? 1e3 : u == "M" ? 1 : u ~ /[kK]/ ? 1e-3 : 1e-6) }')
+  [ "$limit_mb" -ge 10000 ] || export CCACHE_MAXSIZE=10G
+  # This run's own hits, apart from other builds sharing the cache.
+  export CCACHE_STATSLOG=$root/build/ccache-stats.log
+  mkdir -p "$root/build"
+  rm -f "$CCACHE_STATSLOG"
+fi
+launcher_flags=(-DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher")
+
 stage "asan build"
 cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWEXO_SANITIZE=asan \
       -DWEXO_TESTS=ON -DWEXO_BENCH=ON -DWEXO_WERROR="$werror" \
-      -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" >/dev/null
+      -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
+      "${launcher_flags[@]}" >/dev/null
 cmake --build "$root/build/asan" -j "$jobs"
 done_stage "asan build"
 
@@ -38,7 +68,8 @@ done_stage "asan tests"
 stage "tsan build and threaded tests"
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWEXO_SANITIZE=tsan \
       -DWEXO_TESTS=ON -DWEXO_BENCH=OFF -DWEXO_THREADED_ONLY=ON -DWEXO_WERROR="$werror" \
-      -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" >/dev/null
+      -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
+      "${launcher_flags[@]}" >/dev/null
 cmake --build "$root/build/tsan" -j "$jobs"
 # Address-space layout randomisation of newer kernels can break TSan's shadow mapping.
 tsan_run=()
@@ -54,7 +85,8 @@ stage "fuzz build and runs"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DWEXO_FUZZ=ON -DWEXO_TESTS=OFF -DWEXO_BENCH=OFF -DWEXO_WERROR="$werror" \
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 $debug_flags -DNDEBUG" \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $debug_flags -DNDEBUG" >/dev/null
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $debug_flags -DNDEBUG" \
+      "${launcher_flags[@]}" >/dev/null
 cmake --build "$root/build/fuzz" -j "$jobs"
 seeds="$root/build/fuzz/seeds"
 rm -rf "$seeds"
@@ -92,5 +124,10 @@ find "$root/build/fuzz" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort |
 done_stage "fuzz build and runs"
 [ "$fuzz_failed" = 0 ] || { echo "a fuzz target failed"; exit 1; }
 
+if [ -n "$launcher" ]; then
+  echo
+  echo "ccache, this run:"
+  ccache --show-log-stats
+fi
 echo
 echo "all stages passed in $((SECONDS - start_all)) s"

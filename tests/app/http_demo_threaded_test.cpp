@@ -43,25 +43,28 @@ TEST(HttpDemo, ApplicationRecorderRecordsAndReplaysTheProcessTransfer) {
   {
     RecorderApp recording;
     ASSERT_EQ(transfer.GetDemoLink(), recording.recorder);
+    // The answer waits until the first poll has seen the transfer in progress.
     LoopbackServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
-                            LoopbackReply::End::Hang}});
+                            LoopbackReply::End::Hang, 0, 65536, true, true}});
     UploadTo address("127.0.0.1:" + std::to_string(server.Port()));
     recording.app->recording = true;
     transfer.SendRequest(kRequest);
     recordedId = transfer.transferId;
-    int last = Wexo::kHTTPIdle;
-    for (int update = 1; update < 4000; ++update) {
-      recording.app->updateCount = update;
-      const int result = transfer.GetResult();
-      if (result != last) seen.emplace_back(update, result);
-      last = result;
-      if (result != Wexo::kHTTPInProgress) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Update 1 sees the transfer in progress; update 2 polls until the answer is in, so the
+    // records stand one update apart however long the answer takes (a longer gap would put a
+    // filler record between them, which only the application's loop replays).
+    recording.app->updateCount = 1;
+    ASSERT_EQ(transfer.GetResult(), Wexo::kHTTPInProgress);
+    seen.emplace_back(1, Wexo::kHTTPInProgress);
+    server.Release();
+    recording.app->updateCount = 2;
+    int last = Wexo::kHTTPInProgress;
+    for (int poll = 0; poll < 10000 && last == Wexo::kHTTPInProgress; ++poll) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      last = transfer.GetResult();
     }
     ASSERT_EQ(last, Wexo::kHTTPCompleted);
-    // "In progress" first, unless the worker had already finished by the first poll.
-    ASSERT_GE(seen.size(), 1u);
-    ASSERT_LE(seen.size(), 2u);
+    seen.emplace_back(2, last);
     file = recording.recorder->BuildDemoFile();
     transfer.Reset();
   }

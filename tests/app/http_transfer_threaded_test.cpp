@@ -247,7 +247,9 @@ TEST(HttpTransfer, DemoRecordsResultsAndReplaysThemWithoutSockets) {
   std::vector<std::pair<int, int>> seen;  // (update, result) where the result changed
   std::int32_t recordedId = 0;
   {
-    LoopbackServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", End::Hang}});
+    // The answer waits until the first poll has seen the transfer in progress.
+    LoopbackServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", End::Hang,
+                            0, 65536, true, true}});
     UploadTo address(Local(server.Port()));
     HTTPTransfer transfer;
     transfer.SetDemoLink(&demo);
@@ -260,6 +262,7 @@ TEST(HttpTransfer, DemoRecordsResultsAndReplaysThemWithoutSockets) {
       if (result != last) seen.emplace_back(demo.update, result);
       last = result;
       if (result == Wexo::kHTTPCompleted) break;
+      server.Release();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(last, Wexo::kHTTPCompleted);

@@ -447,8 +447,11 @@ TEST_F(DevDialogsTest, OtherMessagesWaitForTheProgram) {
   std::string text;
   ASSERT_EQ(Prompt("", &text), DevDialogs::kChosen);
   EXPECT_EQ(text, "5");
+  // Only input counts: the once-a-second screen saver query reaches the program during a long
+  // dialog too.
   for (const auto& d : windows_.Log()) {
-    EXPECT_FALSE(d.message >= WM_KEYDOWN && d.message <= WM_MOUSEWHEEL)
+    EXPECT_FALSE((d.message >= WM_KEYDOWN && d.message <= WM_SYSCHAR) ||
+                 (d.message >= WM_MOUSEMOVE && d.message <= WM_MOUSEWHEEL))
         << "input reached the program during the dialog: " << d.message;
   }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -182,18 +183,29 @@ TEST(RealClock, SleepWaitsAtLeastTheTimeAskedFor) {
 
 TEST(RealClock, TickOffsetRunsTheCountAcrossTheWrap) {
   w32::testing::TickCountOffset offset(0);
+  const long long counter = Counter();
   const DWORD now = w32::GetTickCount();
   {
-    // 128 ms before the wrap leaves room for a slow machine between the two reads.
-    w32::testing::TickCountOffset nearWrap(0xFFFFFF80u - now);
-    const DWORD start = w32::GetTickCount();
+    // The count is set 128 ms before the wrap. A thread stalled for longer between the two reads
+    // finds the wrap already behind it and sets the count again.
+    std::optional<w32::testing::TickCountOffset> nearWrap;
+    DWORD start = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      nearWrap.reset();
+      const DWORD base = w32::GetTickCount();
+      nearWrap.emplace(0xFFFFFF80u - base);
+      start = w32::GetTickCount();
+      if (start >= 0xFFFFFF80u) break;
+    }
     ASSERT_GE(start, 0xFFFFFF80u);
     w32::Sleep(200);
     const DWORD end = w32::GetTickCount();
     EXPECT_LT(end, start);  // wrapped
     EXPECT_GE(end - start, 199u);
   }
-  EXPECT_LT(w32::GetTickCount() - now, 1000u);
+  // Back on the plain count: no further from `now` than the time that really passed.
+  const DWORD ticks = w32::GetTickCount() - now;
+  EXPECT_LE(ticks, (Counter() - counter) / 1000000 + 1);
 }
 
 TEST(RealClock, WallTimeIsTheSystemTime) {

@@ -105,6 +105,7 @@ void LoopbackServer::Serve() {
       std::lock_guard<std::mutex> guard(lock_);
       requests_.push_back(request);
     }
+    while (reply.heldUntilRelease && !released_.load() && !expired()) ::usleep(1000);
     std::size_t sent = 0;
     while (sent < reply.bytes.size() && !expired()) {
       if (!WaitFor(client, POLLOUT, 20)) continue;

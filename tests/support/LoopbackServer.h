@@ -19,6 +19,7 @@ struct LoopbackReply {
   int readDelayMs = 0;        // pause between reads of the request (a slowly reading server)
   std::size_t readChunk = 65536;
   bool readRequest = true;    // false: answer at once without reading
+  bool heldUntilRelease = false;  // the reply waits for Release (the client sees no answer yet)
 };
 
 class LoopbackServer {
@@ -32,6 +33,8 @@ class LoopbackServer {
   int Port() const { return port_; }
   // Ends serving: connections not yet accepted are dropped, held ones closed.
   void Stop();
+  // Lets replies marked heldUntilRelease go out.
+  void Release() { released_ = true; }
   // The request bytes received per connection (call after Stop for the complete picture).
   std::vector<std::string> Requests();
 
@@ -43,6 +46,7 @@ class LoopbackServer {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> released_{false};
   std::mutex lock_;
   std::vector<std::string> requests_;
   std::thread thread_;
