@@ -45,7 +45,8 @@ __attribute__((noinline)) int HandlerTestRecurse(int depth) {
 namespace {
 
 // Internal linkage: named from the program's own symbol table, the exported ones leave it out.
-__attribute__((noinline)) void StoreInUnnamedNamespace() { w32::crash::FaultNow(); }
+// noipa keeps an optimised build from folding it into HandlerTestStore, whose body is the same.
+__attribute__((noipa)) void StoreInUnnamedNamespace() { w32::crash::FaultNow(); }
 
 std::string ReadCrashFile() { return Wexo::testing::ReadFileText("crash.txt"); }
 
