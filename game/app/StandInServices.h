@@ -9,6 +9,7 @@
 
 #include "game/app/GameServices.h"
 #include "game/screens/CBaseMenu.h"
+#include "game/screens/LayoutFile.h"
 
 namespace Wexo {
 
@@ -48,8 +49,8 @@ class StandInServices : public GameServices {
  public:
   ~StandInServices() override;
 
-  void LoadPreloadImages() override {}
-  Image* GetLayoutImage(const std::string&) override { return nullptr; }
+  void LoadPreloadImages() override { Wexo::LoadPreloadImages(); }
+  Image* GetLayoutImage(const std::string& key) override { return Wexo::GetLayoutImage(key); }
   void LoadSoundTable() override {}
   void InitTrigTables() override { Wexo::InitTrigTables(); }
   void CreateTextureCache() override;
