@@ -58,19 +58,6 @@ const Maker kMakers[] = {
     },
 };
 
-void ParseRectangle(sObject* object, const LayoutProperty& property) {
-  const char* value = property.value.c_str();
-  if (property.key == "_intX") {
-    object->mX = AtoiSaturated(value);
-  } else if (property.key == "_intY") {
-    object->mY = AtoiSaturated(value);
-  } else if (property.key == "_intWidth") {
-    object->mWidth = AtoiSaturated(value);
-  } else if (property.key == "_intHeight") {
-    object->mHeight = AtoiSaturated(value);
-  }
-}
-
 // A later "_keyImg" replaces the image; the one it replaces is released so the counts hold.
 Image* TakeImage(std::string& heldKey, Image* held, const std::string& key) {
   if (held != nullptr) ReleaseLayoutImage(heldKey);
@@ -98,7 +85,7 @@ void ParseSprite(sSprite* sprite) {
   sprite->mColor = Color(255, 255, 255, 255);
   sprite->mDrawMode = "NORMAL";
   for (const LayoutProperty& p : sprite->mProperties) {
-    ParseRectangle(sprite, p);
+    ParseLayoutRectangle(sprite, p);
     if (p.key == "_keyImg") {
       sprite->mImage = TakeImage(sprite->mImageKey, sprite->mImage, p.value);
     } else if (p.key == "_colorItemSpr") {
@@ -123,7 +110,7 @@ void ParseSprite(sSprite* sprite) {
 
 void ParseText(sText* text) {
   for (const LayoutProperty& p : text->mProperties) {
-    ParseRectangle(text, p);
+    ParseLayoutRectangle(text, p);
     if (p.key == "_keyText") {
       text->mText = GetLayoutText(p.value);
     } else if (p.key == "_intAlign") {
@@ -140,7 +127,7 @@ void ParseText(sText* text) {
 
 void ParseButton(sObjButton* button) {
   for (const LayoutProperty& p : button->mProperties) {
-    ParseRectangle(button, p);
+    ParseLayoutRectangle(button, p);
     if (p.key == "_keyText") {
       button->mCaption = GetLayoutText(p.value);
     } else if (p.key == "_keyImg") {
@@ -158,6 +145,22 @@ void ParseButton(sObjButton* button) {
 }
 
 }  // namespace
+
+bool ParseLayoutRectangle(sObject* object, const LayoutProperty& property) {
+  const char* value = property.value.c_str();
+  if (property.key == "_intX") {
+    object->mX = AtoiSaturated(value);
+  } else if (property.key == "_intY") {
+    object->mY = AtoiSaturated(value);
+  } else if (property.key == "_intWidth") {
+    object->mWidth = AtoiSaturated(value);
+  } else if (property.key == "_intHeight") {
+    object->mHeight = AtoiSaturated(value);
+  } else {
+    return false;
+  }
+  return true;
+}
 
 void RegisterLayoutSpriteKind(int subtype, LayoutSpriteConstructor constructor) {
   if (subtype < kFirstEffectSubtype || subtype > kLastEffectSubtype) return;

@@ -24,6 +24,10 @@ sObject* CreateLayoutObject(const LayoutNodeHeader& node);
 // Sets the common fields from the object's property list; runs before LoadProperties.
 void ParseObjectProperties(sObject* object);
 
+// Reads "_intX", "_intY", "_intWidth" and "_intHeight" into the rectangle; false for any other
+// key.
+bool ParseLayoutRectangle(sObject* object, const LayoutProperty& property);
+
 // The value of the first property with that key, or "".
 std::string GetObjectProperty(const std::string& key, const sObject* object);
 

@@ -1,6 +1,7 @@
 #include "game/screens/sEditBox.h"
 
 #include "base/StringUtils.h"
+#include "game/screens/LayoutFactory.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 
@@ -20,21 +21,13 @@ void sEditBox::LoadProperties() {
   mColor = Color(255, 255, 255, 0);
   for (const LayoutProperty& property : mProperties) {
     const std::string& key = property.key;
-    const char* value = property.value.c_str();
-    if (key == "_intX") {
-      mX = AtoiSaturated(value);
-    } else if (key == "_intY") {
-      mY = AtoiSaturated(value);
-    } else if (key == "_intWidth") {
-      mWidth = AtoiSaturated(value);
-    } else if (key == "_intHeight") {
-      mHeight = AtoiSaturated(value);
-    } else if (key == "_colorItem") {
+    if (ParseLayoutRectangle(this, property)) continue;
+    if (key == "_colorItem") {
       mColor = LayoutColor(property.value);
     } else if (key == "_strFontName") {
       if (!BindLayoutFont(property.value, mFont)) return;
     } else if (key == "_intNumChar") {
-      mMaxLength = AtoiSaturated(value);
+      mMaxLength = AtoiSaturated(property.value.c_str());
     }
   }
   mCaret.mHeight = mHeight;

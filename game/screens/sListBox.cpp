@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "base/StringUtils.h"
+#include "game/screens/LayoutFactory.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/Rect.h"
@@ -25,16 +25,8 @@ void sListBox::LoadProperties() {
   mSelectColor = Color(0, 255, 0, 0);
   for (const LayoutProperty& property : mProperties) {
     const std::string& key = property.key;
-    const char* value = property.value.c_str();
-    if (key == "_intX") {
-      mX = AtoiSaturated(value);
-    } else if (key == "_intY") {
-      mY = AtoiSaturated(value);
-    } else if (key == "_intWidth") {
-      mWidth = AtoiSaturated(value);
-    } else if (key == "_intHeight") {
-      mHeight = AtoiSaturated(value);
-    } else if (key == "_colorItem") {
+    if (ParseLayoutRectangle(this, property)) continue;
+    if (key == "_colorItem") {
       mItemColor = LayoutColor(property.value);
     } else if (key == "_colorItemSel") {
       mHoverColor = LayoutColor(property.value);

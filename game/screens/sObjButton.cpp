@@ -55,9 +55,7 @@ void sObjButton::ComputeFrames() {
 }
 
 bool sObjButton::HitContains(int px, int py) const {
-  return px >= mHit.mX && py >= mHit.mY &&
-         static_cast<long long>(px) <= static_cast<long long>(mHit.mX) + mHit.mWidth &&
-         static_cast<long long>(py) <= static_cast<long long>(mHit.mY) + mHit.mHeight;
+  return LayoutRectContains(mHit.mX, mHit.mY, mHit.mWidth, mHit.mHeight, px, py);
 }
 
 void sObjButton::Draw(Graphics* g) {

@@ -29,7 +29,11 @@ bool sObject::RequestFocus(bool takeVacant) {
 bool sObject::Contains(int px, int py) const {
   long long w = mWidth < 0 ? -static_cast<long long>(mWidth) : mWidth;
   long long h = mHeight < 0 ? -static_cast<long long>(mHeight) : mHeight;
-  return px >= mX && py >= mY && px <= mX + w && py <= mY + h;
+  return LayoutRectContains(mX, mY, w, h, px, py);
+}
+
+bool LayoutRectContains(int x, int y, long long width, long long height, int px, int py) {
+  return px >= x && py >= y && px <= x + width && py <= y + height;
 }
 
 bool BindLayoutFont(const std::string& name, Font*& font) {

@@ -83,6 +83,9 @@ struct sMenu : sObject {};
 struct sDialog : sObject {};
 struct sUnkn : sObject {};
 
+// The point lies in the rectangle, right and bottom edges included.
+bool LayoutRectContains(int x, int y, long long width, long long height, int px, int py);
+
 // Sets font to the font bound to a font resource name. Only the eight font names bind: a sound
 // name or an unknown one answers false and leaves font as it was.
 bool BindLayoutFont(const std::string& name, Font*& font);

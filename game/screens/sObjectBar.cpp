@@ -117,9 +117,7 @@ void sObjectBar::Draw(Graphics* g) {
 
 bool sObjectBar::KnobContains(int px, int py) const {
   if (mKnobImage == nullptr) return false;
-  return px >= mKnob.mX && py >= mKnob.mY &&
-         static_cast<long long>(px) <= static_cast<long long>(mKnob.mX) + mKnob.mWidth &&
-         static_cast<long long>(py) <= static_cast<long long>(mKnob.mY) + mKnob.mHeight;
+  return LayoutRectContains(mKnob.mX, mKnob.mY, mKnob.mWidth, mKnob.mHeight, px, py);
 }
 
 void sObjectBar::MouseMove(int x, int y) {
