@@ -125,7 +125,9 @@ void sListBox::DrawRow(Graphics* g, int index, bool outline) {
                       static_cast<long long>(index) * mRowHeight);
   g->DrawFlowedText(mItems[static_cast<std::size_t>(index)], Rect(mX, rowY, mWidth, mRowHeight),
                     mRowHeight, 0);
-  if (outline) g->DrawRect(Rect(mX, rowY, mWidth - 2, mRowHeight - 2));
+  if (outline) {
+    g->DrawRect(Rect(mX, rowY, Saturate(static_cast<long long>(mWidth) - 2), mRowHeight - 2));
+  }
 }
 
 void sListBox::Draw(Graphics* g) {

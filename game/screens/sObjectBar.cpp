@@ -93,7 +93,10 @@ void sObjectBar::Update(int) {
 void sObjectBar::Draw(Graphics* g) {
   if (!mVisible) return;
   if (mBackImage != nullptr) g->DrawImage(mBackImage, mX, mY);
-  if (mImage != nullptr) g->DrawImage(mImage, mX + mFill.mX, mY + mFill.mY, mFill);
+  if (mImage != nullptr) {
+    g->DrawImage(mImage, static_cast<int>(static_cast<long long>(mX) + mFill.mX),
+                 static_cast<int>(static_cast<long long>(mY) + mFill.mY), mFill);
+  }
   if (mKnobImage == nullptr) return;
   int fillWidth = mImage != nullptr ? mImage->GetWidth() : 0;
   int fillHeight = mImage != nullptr ? mImage->GetHeight() : 0;
