@@ -1,13 +1,14 @@
 #pragma once
 // The game parts the shell calls: the level world's sound table, trig tables and texture cache
-// are the real ones; the emitter templates, the dialogue set and the screens are stand-ins that
-// do the least that keeps the shell's calls meaningful, until the real parts replace them.
+// and the layout file's images are the real ones; the emitter templates, the dialogue set and
+// the screens are stand-ins that do the least that keeps the shell's calls meaningful.
 
 #include <string>
 #include <utility>
 
 #include "game/app/GameServices.h"
 #include "game/screens/CBaseMenu.h"
+#include "game/screens/LayoutFile.h"
 
 namespace Wexo {
 
@@ -31,8 +32,8 @@ class StandInServices : public GameServices {
   // table and the texture cache.
   ~StandInServices() override;
 
-  void LoadPreloadImages() override {}
-  Image* GetLayoutImage(const std::string&) override { return nullptr; }
+  void LoadPreloadImages() override { Wexo::LoadPreloadImages(); }
+  Image* GetLayoutImage(const std::string& key) override { return Wexo::GetLayoutImage(key); }
   void LoadSoundTable() override;
   void InitTrigTables() override;
   void CreateTextureCache() override;

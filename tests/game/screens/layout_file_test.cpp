@@ -1,0 +1,341 @@
+// The layout file: sections into flat object lists, the image and text tables, image counting,
+// and the limits that keep hostile bytes harmless.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/screens/LayoutFactory.h"
+#include "game/screens/LayoutFile.h"
+#include "game/screens/sObjButton.h"
+#include "game/screens/sSprite.h"
+#include "platform/testing/faults_host.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/game/LayoutFixtures.h"
+
+namespace {
+
+using Wexo::LayoutObjectList;
+using Wexo::LayoutWriter;
+using Wexo::testing::FakeLayoutImages;
+using Wexo::testing::LoadFixtureLayout;
+
+class LayoutFileTest : public ::testing::Test {
+ protected:
+  ~LayoutFileTest() override { Wexo::FreeObjectList(list); }
+
+  Wexo::testing::ScratchFolder folder{"layout"};
+  w32::testing::NullHostSession host;
+  FakeLayoutImages images;
+  LayoutObjectList list;
+};
+
+std::vector<std::string> Names(const LayoutObjectList& list) {
+  std::vector<std::string> names;
+  for (const Wexo::sObject* object : list) names.push_back(object->mName);
+  return names;
+}
+
+TEST_F(LayoutFileTest, SectionIsFlatWithParentsAndOwner) {
+  LayoutWriter writer;
+  auto& root = writer.AddSection("mnA").Node("root", 1, 0);
+  root.Child("child1", 2, 0).Child("grand", 6, 9);
+  root.Child("child2", 4, 0);
+  auto& parlor = writer.AddSection("Parlor").Node("", 0, 0);
+  parlor.Prop("_intXResolution", "800").Prop("_intYResolution", "600");
+  parlor.Prop("_strNameGame", "Game").Prop("_strVersion", "1.2").Prop("_strCompany", "Co");
+  parlor.Child("ignored", 3, 0);
+  ASSERT_TRUE(LoadFixtureLayout(writer));
+
+  ASSERT_TRUE(Wexo::LoadLayoutSection("mnA", list));
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"root", "child1", "grand", "child2"}));
+  EXPECT_EQ(list[0]->mParent, nullptr);
+  EXPECT_EQ(list[1]->mParent, list[0]);
+  EXPECT_EQ(list[2]->mParent, list[1]);
+  EXPECT_EQ(list[3]->mParent, list[0]);
+  for (auto* object : list) {
+    EXPECT_EQ(object->mOwnerList, &list);
+    EXPECT_EQ(object->mFocusedChild, nullptr);
+    EXPECT_TRUE(object->mVisible);
+  }
+
+  LayoutObjectList parlorList;
+  ASSERT_TRUE(Wexo::LoadLayoutSection("Parlor", parlorList));
+  ASSERT_EQ(parlorList.size(), 1u);
+  auto* main = dynamic_cast<Wexo::sMain*>(parlorList[0]);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->mXResolution, 800);
+  EXPECT_EQ(main->mYResolution, 600);
+  EXPECT_EQ(main->mGameName, "Game");
+  EXPECT_EQ(main->mVersion, "1.2");
+  EXPECT_EQ(main->mCompany, "Co");
+  EXPECT_EQ(main->mName, "");
+  Wexo::FreeObjectList(parlorList);
+}
+
+TEST_F(LayoutFileTest, SectionLookUpAndSizes) {
+  LayoutWriter writer;
+  writer.AddSection("mnA").Node("mnA", 1, 0).Prop("_intX", "5");
+  writer.AddSection("dup").Node("first", 1, 0);
+  writer.AddSection("dup").Node("second", 1, 0);
+  Wexo::LayoutBytes built;
+  ASSERT_TRUE(writer.Build(built));
+  // The directory's size field of the first section: 36 + 4 + 5 + 1.
+  std::size_t sizeField = built.index.directoryEntries[0] + 28;
+  EXPECT_EQ(built.bytes[sizeField], 46);
+  ASSERT_TRUE(LoadFixtureLayout(writer));
+
+  ASSERT_TRUE(Wexo::LoadLayoutSection("mnA", list));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_NE(dynamic_cast<Wexo::sMenu*>(list[0]), nullptr);
+  EXPECT_EQ(list[0]->mX, 0);  // a plain container reads no rectangle
+
+  EXPECT_FALSE(Wexo::LoadLayoutSection("mna", list));
+  EXPECT_FALSE(Wexo::LoadLayoutSection("nothing", list));
+  EXPECT_EQ(list.size(), 1u);
+  ASSERT_TRUE(Wexo::LoadLayoutSection("dup", list));
+  EXPECT_EQ(list.back()->mName, "first");
+}
+
+TEST_F(LayoutFileTest, MissingFileLeavesEverythingEmpty) {
+  EXPECT_FALSE(Wexo::LoadLayoutFileFrom("absent.dtm"));
+  EXPECT_FALSE(Wexo::LoadLayoutSection("Parlor", list));
+  EXPECT_EQ(Wexo::GetLayoutImage("any"), nullptr);
+  EXPECT_EQ(Wexo::GetLayoutText("any"), "");
+  EXPECT_EQ(Wexo::GetLayoutImageCount(), 0);
+  EXPECT_EQ(Wexo::GetLayoutTextCount(), 0);
+  EXPECT_TRUE(host.Boxes().empty());
+}
+
+TEST_F(LayoutFileTest, ImageTableInheritsAndConverts) {
+  LayoutWriter writer;
+  writer.AddSection("s").Node("s", 1, 0);
+  writer.AddImageEntry({{"key", "a"}});
+  writer.AddImageEntry(
+      {{"key", "b"}, {"path", "img.v2.png"}, {"preload", "0"}, {"column", "3"}, {"row", "2"}});
+  writer.AddImageEntry({{"key", "c"}, {"path", "noext"}, {"preload", "00"}, {"column", "0"}});
+  writer.AddImageEntry({{"key", "d"}, {"preload", ""}});
+  images.Add("img.v2", 30, 20);
+  images.Add("noext", 10, 10);
+  ASSERT_TRUE(LoadFixtureLayout(writer));
+
+  struct Row {
+    int index;
+    const char* key;
+    const char* path;
+    bool preload;
+    int column;
+    int row;
+  };
+  const Row rows[] = {
+      {0, "a", "", false, 0, 0},
+      {1, "b", "img.v2.png", false, 3, 2},
+      {2, "c", "noext", true, 0, 2},  // row inherited from the entry before
+      {3, "d", "noext", true, 0, 2},
+  };
+  ASSERT_EQ(Wexo::GetLayoutImageCount(), 4);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.key);
+    Wexo::LayoutImageEntry entry;
+    ASSERT_TRUE(Wexo::GetLayoutImageEntry(row.index, entry));
+    EXPECT_EQ(entry.key, row.key);
+    EXPECT_EQ(entry.path, row.path);
+    EXPECT_EQ(entry.preload, row.preload);
+    EXPECT_EQ(entry.column, row.column);
+    EXPECT_EQ(entry.row, row.row);
+  }
+  Wexo::Image* b = Wexo::GetLayoutImage("b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->mFilePath, "img.v2");
+  EXPECT_EQ(b->GetColumns(), 3);
+  EXPECT_EQ(b->GetRows(), 2);
+  Wexo::Image* c = Wexo::GetLayoutImage("c");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->mFilePath, "noext");
+  EXPECT_EQ(c->GetColumns(), 1);  // 0 read, 1 set on the image
+  Wexo::LayoutImageEntry entry;
+  ASSERT_TRUE(Wexo::GetLayoutImageEntry(2, entry));
+  EXPECT_EQ(entry.column, 0);
+  EXPECT_TRUE(host.Boxes().empty());
+}
+
+TEST_F(LayoutFileTest, LookUpFailuresAndPreloadErrors) {
+  LayoutWriter writer;
+  writer.AddSection("s").Node("s", 1, 0);
+  writer.AddImageEntry({{"key", "gone"}, {"path", "DATA\\gone.png"}, {"preload", "1"}});
+  writer.AddImageEntry({{"key", std::string(400, 'k')}, {"path", "x.png"}, {"preload", "1"}});
+  writer.AddImageEntry({{"key", "ok"}, {"path", "ok.png"}, {"preload", "1"}});
+  writer.AddTextEntry({{"key", "t"}, {"text", "hello"}});
+  images.Add("ok", 4, 4);
+  ASSERT_TRUE(LoadFixtureLayout(writer));
+
+  EXPECT_EQ(Wexo::GetLayoutImage("unknown"), nullptr);
+  EXPECT_TRUE(host.Boxes().empty());
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(Wexo::GetLayoutImage("gone"), nullptr);
+  auto boxes = host.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& box : boxes) {
+    EXPECT_EQ(box.captionUtf8, "DATA\\gone.png");
+    EXPECT_EQ(box.textUtf8, "Not Found Item!");
+    EXPECT_EQ(box.owner, nullptr);
+  }
+
+  Wexo::LoadPreloadImages();
+  boxes = host.Boxes();
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[2].captionUtf8, "Error");
+  EXPECT_EQ(boxes[2].textUtf8, "gone - resource\n DATA\\gone.png - not found");
+  EXPECT_EQ(boxes[3].textUtf8.size(), 255u);
+  Wexo::LayoutImageEntry entry;
+  ASSERT_TRUE(Wexo::GetLayoutImageEntry(2, entry));
+  EXPECT_NE(entry.image, nullptr);  // went on after the failures
+
+  EXPECT_EQ(Wexo::GetLayoutText("t"), "hello");
+  EXPECT_EQ(Wexo::GetLayoutText("T"), "");
+  Wexo::FreeLayoutFile();
+  ASSERT_TRUE(Wexo::GetLayoutImageEntry(2, entry));
+  EXPECT_EQ(entry.image, nullptr);
+  EXPECT_EQ(Wexo::GetLayoutText("t"), "hello");
+  EXPECT_FALSE(Wexo::LoadLayoutSection("s", list));
+}
+
+TEST_F(LayoutFileTest, ImagesAreCountedPerUser) {
+  LayoutWriter writer;
+  writer.AddSection("s").Node("s", 1, 0);
+  writer.AddImageEntry({{"key", "a"}, {"path", "a.png"}, {"preload", "0"}});
+  writer.AddImageEntry({{"key", "p"}, {"path", "p.png"}, {"preload", "1"}});
+  images.Add("a", 2, 2);
+  images.Add("p", 2, 2);
+  ASSERT_TRUE(LoadFixtureLayout(writer));
+
+  Wexo::Image* first = Wexo::GetLayoutImage("a");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Wexo::GetLayoutImage("a"), first);
+  Wexo::ReleaseLayoutImage("a");
+  Wexo::LayoutImageEntry entry;
+  ASSERT_TRUE(Wexo::GetLayoutImageEntry(0, entry));
+  EXPECT_EQ(entry.image, first);
+  Wexo::ReleaseLayoutImage("a");
+  ASSERT_TRUE(Wexo::GetLayoutImageEntry(0, entry));
+  EXPECT_EQ(entry.image, nullptr);
+  EXPECT_EQ(images.Loads(), 1);
+  EXPECT_NE(Wexo::GetLayoutImage("a"), nullptr);
+  EXPECT_EQ(images.Loads(), 2);
+  Wexo::ReleaseLayoutImage("a");
+
+  Wexo::LoadPreloadImages();
+  Wexo::Image* preload = Wexo::GetLayoutImage("p");
+  for (int i = 0; i < 5; ++i) Wexo::ReleaseLayoutImage("p");
+  ASSERT_TRUE(Wexo::GetLayoutImageEntry(1, entry));
+  EXPECT_EQ(entry.image, preload);
+  Wexo::ReleaseLayoutImage("unknown");
+}
+
+TEST_F(LayoutFileTest, FreeObjectListReleasesSpriteAndButtonImages) {
+  LayoutWriter writer;
+  auto& root = writer.AddSection("s").Node("s", 1, 0);
+  root.Child("spr", 3, 0).Prop("_keyImg", "a");
+  root.Child("btn", 5, 2).Prop("_keyImg", "a");
+  root.Child("bar", 3, 1).Prop("_keyImgBackBar", "a").Prop("_keyImgCenterBar", "a");
+  writer.AddImageEntry({{"key", "a"}, {"path", "a.png"}, {"preload", "0"}});
+  images.Add("a", 2, 2);
+  ASSERT_TRUE(LoadFixtureLayout(writer));
+  ASSERT_TRUE(Wexo::LoadLayoutSection("s", list));
+  ASSERT_EQ(list.size(), 4u);
+  Wexo::FreeObjectList(list);
+  for (auto* object : list) EXPECT_EQ(object, nullptr);
+  Wexo::LayoutImageEntry entry;
+  ASSERT_TRUE(Wexo::GetLayoutImageEntry(0, entry));
+  EXPECT_EQ(entry.image, nullptr);  // every user gave it back
+  EXPECT_EQ(images.Loads(), 1);
+  list.clear();
+}
+
+// Hostile bytes: each corruption gives false or a shorter list, never an overrun.
+TEST_F(LayoutFileTest, CorruptFieldsStopTheReadSafely) {
+  LayoutWriter writer;
+  auto& root = writer.AddSection("s").Node("root", 1, 0);
+  root.Child("a", 3, 0).Prop("_intX", "1");
+  root.Child("b", 3, 0).Prop("_intX", "2");
+  root.Child("c", 3, 0).Prop("_intX", "3");
+  writer.AddTextEntry({{"key", "t"}, {"text", "x"}});
+  Wexo::LayoutBytes built;
+  ASSERT_TRUE(writer.Build(built));
+  const auto& ix = built.index;
+
+  auto put32 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  auto put16 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  };
+  struct Row {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> corrupt;
+    bool fileLoads;
+    std::vector<std::string> names;
+  };
+  const std::vector<Row> rows = {
+      {"intact", [](auto&) {}, true, {"root", "a", "b", "c"}},
+      {"directory count past the end",
+       [&](auto& b) { put32(b, ix.headerWords[4], 0x10000000u); }, false, {}},
+      {"section size past the end",
+       [&](auto& b) { put32(b, ix.directoryEntries[0] + 28, 0xFFFFFFF0u); }, true, {}},
+      // b's property key claims 40000 bytes: b and everything after it are cut.
+      {"property length past the section",
+       [&](auto& b) { put16(b, ix.propertyRecords[1], 40000); }, true, {"root", "a"}},
+      // The root claims a fourth child that is not there.
+      {"child count past the section",
+       [&](auto& b) { put16(b, ix.nodeHeaders[0] + 34, 4); }, true, {"root", "a", "b", "c"}},
+      // a's type 0 below the root: skipped, the byte count intact.
+      {"type 0 below the root", [&](auto& b) { put32(b, ix.nodeHeaders[1] + 24, 0); }, true,
+       {"root", "b", "c"}},
+      {"unknown type", [&](auto& b) { put32(b, ix.nodeHeaders[2] + 24, 7); }, true,
+       {"root", "a", "c"}},
+      {"name without NUL",
+       [&](auto& b) { std::memset(&b[ix.nodeHeaders[1]], 'n', 24); }, true,
+       {"root", std::string(24, 'n'), "b", "c"}},
+      {"text table past the end",
+       [&](auto& b) { put32(b, ix.headerWords[8], 0x7FFFFFFFu); }, false,
+       {"root", "a", "b", "c"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<std::uint8_t> bytes = built.bytes;
+    row.corrupt(bytes);
+    Wexo::testing::WriteFileBytes("bad.dtm", bytes);
+    EXPECT_EQ(Wexo::LoadLayoutFileFrom("bad.dtm"), row.fileLoads);
+    LayoutObjectList loaded;
+    Wexo::LoadLayoutSection("s", loaded);
+    EXPECT_EQ(Names(loaded), row.names);
+    Wexo::FreeObjectList(loaded);
+  }
+}
+
+TEST_F(LayoutFileTest, DeepNestingStopsAtTheLimit) {
+  LayoutWriter writer;
+  Wexo::LayoutNodeBuilder* node = &writer.AddSection("deep").Node("n0", 1, 0);
+  for (int i = 1; i <= 100; ++i) node = &node->Child("n" + std::to_string(i), 1, 0);
+  node->Prop(std::string(3000, 'k'), std::string(5000, 'v'));
+  ASSERT_TRUE(LoadFixtureLayout(writer));
+  ASSERT_TRUE(Wexo::LoadLayoutSection("deep", list));
+  EXPECT_EQ(list.size(), static_cast<std::size_t>(Wexo::kLayoutMaxDepth + 1));
+
+  LayoutWriter longText;
+  longText.AddSection("s").Node("s", 1, 0).Prop(std::string(3000, 'k'), std::string(5000, 'v'));
+  longText.AddSection("next").Node("next", 1, 0);
+  ASSERT_TRUE(LoadFixtureLayout(longText));
+  LayoutObjectList cut;
+  ASSERT_TRUE(Wexo::LoadLayoutSection("s", cut));
+  ASSERT_EQ(cut.size(), 1u);
+  ASSERT_EQ(cut[0]->mProperties.size(), 1u);
+  EXPECT_EQ(cut[0]->mProperties[0].key.size(), 2047u);
+  EXPECT_EQ(cut[0]->mProperties[0].value.size(), 2047u);
+  Wexo::FreeObjectList(cut);
+}
+
+}  // namespace

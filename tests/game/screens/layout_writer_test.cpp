@@ -1,0 +1,126 @@
+// The layout writer: the bytes it builds, the text form both ways, and its failures.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/screens/LayoutFile.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/game/LayoutFixtures.h"
+#include "tools/makelayout/LayoutText.h"
+#include "tools/makelayout/LayoutWriter.h"
+
+namespace {
+
+using Wexo::LayoutWriter;
+
+TEST(LayoutWriterTest, OneNodeFileBytes) {
+  LayoutWriter writer;
+  writer.AddSection("mnA").Node("mnA", 1, 0).Prop("_intX", "5");
+  Wexo::LayoutBytes built;
+  ASSERT_TRUE(writer.Build(built));
+  std::vector<std::uint8_t> expected = {
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // words 0-2
+      154, 0, 0, 0, 1, 0, 0, 0,            // directory at 154, one section
+      82, 0, 0, 0, 36, 0, 0, 0,            // image table at 82, 36 bytes
+      118, 0, 0, 0, 36, 0, 0, 0,           // text table at 118, 36 bytes
+  };
+  auto header = [&](const std::string& name, std::uint8_t type, std::uint8_t props) {
+    std::vector<std::uint8_t> h(name.begin(), name.end());
+    h.resize(24, 0);
+    std::vector<std::uint8_t> rest = {type, 0, 0, 0, 0, 0, 0, 0, props, 0, 0, 0};
+    h.insert(h.end(), rest.begin(), rest.end());
+    return h;
+  };
+  auto append = [&](const std::vector<std::uint8_t>& v) {
+    expected.insert(expected.end(), v.begin(), v.end());
+  };
+  append(header("mnA", 1, 1));
+  append({5, 0, 1, 0, '_', 'i', 'n', 't', 'X', '5'});
+  append(header("", 0, 0));
+  append(header("", 0, 0));
+  std::vector<std::uint8_t> entry = {'m', 'n', 'A'};
+  entry.resize(24, 0);
+  append(entry);
+  append({36, 0, 0, 0, 46, 0, 0, 0});
+  EXPECT_EQ(built.bytes, expected);
+}
+
+constexpr const char* kEveryConstruct =
+    "section Parlor\n"
+    "  node \"\" 0 0\n"
+    "    _strNameGame = My Game\n"
+    "section mnMain\n"
+    "  node mnMain 1 0\n"
+    "    node sprBack 3 0\n"
+    "      _keyImg = back\n"
+    "      empty = \"\"\n"
+    "      quoted = \"  lead\\ttab\\x01 \\\"q\\\" \\\\ \"\n"
+    "      \"odd key\" = x\n"
+    "    node txt 4 0\n"
+    "      _keyText = hello\n"
+    "      node deep 6 7\n"
+    "        a = b\n"
+    "    node btn 5 2\n"
+    "image\n"
+    "  key = back\n"
+    "  path = data\\img.v2.png\n"
+    "  preload = 0\n"
+    "image\n"
+    "  key = two\n"
+    "text\n"
+    "  key = hello\n"
+    "  text = \"Hello\\nworld\"\n";
+
+TEST(LayoutWriterTest, TextRoundTripsThroughTheFile) {
+  Wexo::testing::ScratchFolder folder("layoutw");
+  LayoutWriter writer;
+  std::string error;
+  ASSERT_TRUE(Wexo::ParseLayoutText(std::string("# comment\n\n") + kEveryConstruct, writer, &error))
+      << error;
+  Wexo::LayoutBytes built;
+  ASSERT_TRUE(writer.Build(built));
+  EXPECT_EQ(Wexo::DumpLayoutText(built.bytes.data(), built.bytes.size()), kEveryConstruct);
+
+  // Entries of unequal length load with the intended values: "two" inherits the path.
+  Wexo::testing::FakeLayoutImages images;
+  ASSERT_TRUE(Wexo::testing::LoadFixtureLayout(writer));
+  Wexo::LayoutImageEntry entry;
+  ASSERT_TRUE(Wexo::GetLayoutImageEntry(1, entry));
+  EXPECT_EQ(entry.key, "two");
+  EXPECT_EQ(entry.path, "data\\img.v2.png");
+  EXPECT_FALSE(entry.preload);
+  EXPECT_EQ(Wexo::GetLayoutText("hello"), "Hello\nworld");
+}
+
+TEST(LayoutWriterTest, DescriptionErrorsNameTheLine) {
+  Wexo::testing::ScratchFolder folder("layoutw");
+  struct Row {
+    const char* text;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"section a\n  node x 1\n", "line 2: "},
+      {"section a\n  node x 1 0\n  node y 1 0\n", "line 3: "},
+      {"section a\nimage\n  key = k\n", "line 2: "},
+      {"section a\n  node x 1 0\n   a = b\n", "line 3: "},
+      {"node x 1 0\n", "line 1: "},
+      {"section a\n  node x 1 0\n    a = \"open\n", "line 3: "},
+      {"section a\n  node x 1 0\n    a = \"\\q\"\n", "line 3: "},
+      {"section a\n  node waytoolongnameforalayoutnode 1 0\n", "name longer"},
+      {"section a\n", "line 1: "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    LayoutWriter writer;
+    std::string error;
+    bool ok = Wexo::ParseLayoutText(row.text, writer, &error) && writer.WriteFile("out.dtm", &error);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find(row.error), std::string::npos) << error;
+    EXPECT_TRUE(Wexo::testing::ReadFileBytes("out.dtm").empty());
+  }
+}
+
+}  // namespace
