@@ -18,27 +18,13 @@
 #include "platform/testing/faults.h"
 #include "platform/w32/user.h"
 #include "tests/support/app/AppTestKit.h"
+#include "tests/support/display/DisplayFixture.h"
 
 namespace {
 
 using wexo_test::AppSandbox;
 using wexo_test::RecorderApp;
 using wexo_test::TestApp;
-
-// The draw surface's pixel at (x, y) as 0xRRGGBB (the display runs 32 bits deep here).
-std::uint32_t DrawPixel(Wexo::DDInterface& display, int x, int y) {
-  display.mD3DInterface->EndScene();
-  w32::DDSURFACEDESC2 desc{};
-  desc.dwSize = w32::DDSURFACEDESC2_SIZE;
-  if (display.mDrawSurface->Lock(nullptr, &desc, w32::DDLOCK_WAIT | w32::DDLOCK_READONLY,
-                                 nullptr) != w32::DD_OK) {
-    return 0xDEADBEEF;
-  }
-  const auto* row = static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch;
-  const std::uint32_t value = reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
-  display.mDrawSurface->Unlock(nullptr);
-  return value;
-}
 
 // A played demo says the window was minimized while it still stands on the screen: the frames
 // go on being drawn in 3D. Minimizing the real window stops them, playback or not.
@@ -77,13 +63,14 @@ TEST(RendererLink, OnlyTheWindowOnTheScreenStopsTheScene) {
   renderer.EndScene();
   EXPECT_TRUE(renderer.BeginScene());
   renderer.FillRect(Wexo::Rect(2, 3, 4, 4), Wexo::Color(0x12, 0x34, 0x56), 0);
-  EXPECT_EQ(DrawPixel(*app.display, 3, 4), 0x123456u);
+  EXPECT_EQ(display_test::DrawSurfacePixel32(*app.display, 3, 4), 0x123456u);
 
   w32::ShowWindow(app.mainWindow, w32::SW_MINIMIZE);
   renderer.EndScene();
   EXPECT_FALSE(renderer.BeginScene());
   renderer.FillRect(Wexo::Rect(2, 3, 4, 4), Wexo::Color(0xAB, 0xCD, 0xEF), 0);
-  EXPECT_EQ(DrawPixel(*app.display, 3, 4), 0x123456u) << "nothing drawn while minimized";
+  EXPECT_EQ(display_test::DrawSurfacePixel32(*app.display, 3, 4), 0x123456u)
+      << "nothing drawn while minimized";
 
   w32::ShowWindow(app.mainWindow, w32::SW_RESTORE);
   EXPECT_TRUE(renderer.BeginScene());

@@ -18,6 +18,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/support/display/DisplayFixture.h"
 #include "tests/support/game/GameTestApp.h"
 #include "tests/support/graphics/RecordingImage.h"
 
@@ -230,21 +231,6 @@ TEST_F(Quads, NothingWithoutAnImageOrAGraphics) {
   EXPECT_TRUE(dest.mCalls.empty());
 }
 
-// The draw surface's pixel as 0xRRGGBB (32-bit target).
-std::uint32_t SurfacePixel(Wexo::DDInterface& display, int x, int y) {
-  display.mD3DInterface->EndScene();
-  w32::DDSURFACEDESC2 desc{};
-  desc.dwSize = w32::DDSURFACEDESC2_SIZE;
-  if (display.mDrawSurface->Lock(nullptr, &desc, w32::DDLOCK_WAIT | w32::DDLOCK_READONLY,
-                                 nullptr) != w32::DD_OK) {
-    return 0xDEADBEEF;
-  }
-  const auto* row = static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch;
-  const std::uint32_t value = reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
-  display.mDrawSurface->Unlock(nullptr);
-  return value;
-}
-
 TEST(QuadsOnTheDevice, AFrameRowIsModulatedByTheCornerColour) {
   wexo_game_test::GameGlobalsReset globals;
   wexo_game_test::GameTestApp game({.with3D = true});
@@ -270,12 +256,12 @@ TEST(QuadsOnTheDevice, AFrameRowIsModulatedByTheCornerColour) {
   Wexo::DrawFrameQuad(&picture, false, false, false, 1, corners);
   for (int y = 50; y < 95; y += 11) {
     for (int x = 50; x < 95; x += 11) {
-      const std::uint32_t pixel = SurfacePixel(display, x, y);
+      const std::uint32_t pixel = display_test::DrawSurfacePixel32(display, x, y);
       EXPECT_EQ(pixel & 0xFF00FF, 0u) << x << "," << y;
       EXPECT_LE(std::abs(static_cast<int>((pixel >> 8) & 0xFF) - 0x80), 1) << x << "," << y;
     }
   }
-  EXPECT_EQ(SurfacePixel(display, 20, 20), 0u);
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 20, 20), 0u);
 
   // A memory image as the destination: the coloured triangles are the renderer's alone.
   Wexo::MemoryImage memory(game.app.get());

@@ -106,4 +106,18 @@ int OpenWindowed3D(Wexo::DDInterface& d, w32::HWND window, int width, int height
   return result;
 }
 
+std::uint32_t DrawSurfacePixel32(Wexo::DDInterface& d, int x, int y) {
+  d.mD3DInterface->EndScene();
+  w32::DDSURFACEDESC2 desc{};
+  desc.dwSize = w32::DDSURFACEDESC2_SIZE;
+  if (d.mDrawSurface->Lock(nullptr, &desc, w32::DDLOCK_WAIT | w32::DDLOCK_READONLY, nullptr) !=
+      w32::DD_OK) {
+    return 0xDEADBEEF;
+  }
+  const auto* row = static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch;
+  const std::uint32_t value = reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+  d.mDrawSurface->Unlock(nullptr);
+  return value;
+}
+
 }  // namespace display_test

@@ -3,6 +3,7 @@
 // and a display opened on the DirectDraw layer over a desktop of a chosen pixel format, without
 // the rest of its set-up, so surface images can be made on it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -74,5 +75,9 @@ class SurfaceDisplay {
 // window, as the display's set-up leaves them with 3D, then sets the renderer up; a display
 // result (RESULT_OK or the failing step's).
 int OpenWindowed3D(Wexo::DDInterface& d, w32::HWND window, int width, int height);
+
+// Ends the renderer's scene and reads the 32-bit draw surface's pixel at (x, y) as 0xRRGGBB;
+// 0xDEADBEEF when the surface cannot be locked.
+std::uint32_t DrawSurfacePixel32(Wexo::DDInterface& d, int x, int y);
 
 }  // namespace display_test
