@@ -1,6 +1,7 @@
 #include "graphics/Graphics.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -244,6 +245,17 @@ void Graphics::DrawImage(Image* image, const Rect& destRect, const Rect& srcRect
   int dx = 0;
   int dy = 0;
   if (!TranslatedPoint(destRect.mX, destRect.mY, dx, dy)) return;
+  if (destRect.mWidth < 0) {
+    // A negative width mirrors: layout data stretches a picture over the same box, flipped.
+    const std::int64_t left = static_cast<std::int64_t>(dx) + destRect.mWidth;
+    const std::int64_t width = -static_cast<std::int64_t>(destRect.mWidth);
+    if (left < INT_MIN || width > INT_MAX) return;
+    mDestImage->PaintScaledFlipped(image,
+                                   Rect(static_cast<int>(left), dy, static_cast<int>(width),
+                                        destRect.mHeight),
+                                   srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
+    return;
+  }
   mDestImage->PaintScaled(image, Rect(dx, dy, destRect.mWidth, destRect.mHeight), srcRect,
                           mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }

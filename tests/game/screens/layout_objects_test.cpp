@@ -258,7 +258,8 @@ TEST_F(LayoutObjectsTest, SpriteDrawing) {
 
   At<Wexo::sSprite>(3)->Draw(&g);
   ASSERT_EQ(dest.mCalls.size(), 1u);
-  EXPECT_THAT(dest.mCalls[0], HasSubstr("[110 0 -100 20]"));
+  // x + |w| with the width kept negative: the picture is mirrored over the box from 10 to 110.
+  EXPECT_THAT(dest.mCalls[0], HasSubstr("PaintScaledFlipped pic [10 0 100 20]"));
 
   Wexo::sSprite* plain = At<Wexo::sSprite>(3);
   Wexo::AddDefaultDrawCallbacks(plain);
