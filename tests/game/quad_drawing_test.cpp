@@ -275,3 +275,30 @@ TEST(QuadsOnTheDevice, AFrameRowIsModulatedByTheCornerColour) {
 }
 
 }  // namespace
+
+// Layout data mirrors a stretched picture with a negative width: on the screen with 3D on, the
+// box from x 10 to 110 shows the picture flipped, its left column at x 109.
+TEST(QuadsOnTheDevice, ANegativeStretchWidthMirrorsOverTheSameBox) {
+  wexo_game_test::GameGlobalsReset globals;
+  wexo_game_test::GameTestApp game({.with3D = true});
+  ASSERT_EQ(game.displayResult, Wexo::RESULT_OK);
+  Wexo::DDInterface& display = *game.app->display;
+  ASSERT_NE(game.screen(), nullptr);
+  display.mD3DInterface->mD3DDevice->Clear(0, nullptr, w32::D3DCLEAR_TARGET, 0xFF000000u, 1.0f,
+                                           0);
+
+  // 100 x 20: the left column red, the rest blue.
+  Wexo::MemoryImage picture(game.app.get());
+  picture.Create(100, 20);
+  std::uint32_t* bits = picture.GetPixels();
+  for (int i = 0; i < 100 * 20; ++i) bits[i] = i % 100 == 0 ? 0xFFFF0000u : 0xFF0000FFu;
+  picture.OnPixelsChanged();
+
+  Wexo::Graphics graphics(game.screen());
+  graphics.DrawImage(&picture, Wexo::Rect(110, 30, -100, 20), Wexo::Rect(0, 0, 100, 20));
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 109, 40), 0xFF0000u);
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 10, 40), 0x0000FFu);
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 60, 40), 0x0000FFu);
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 110, 40), 0u);
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 9, 40), 0u);
+}
