@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/screens/LayoutFile.h"
+#include "platform/testing/faults_files.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/LayoutFixtures.h"
 #include "tools/makelayout/LayoutText.h"
@@ -93,6 +94,27 @@ TEST(LayoutWriterTest, TextRoundTripsThroughTheFile) {
   EXPECT_EQ(entry.path, "data\\img.v2.png");
   EXPECT_FALSE(entry.preload);
   EXPECT_EQ(Wexo::GetLayoutText("hello"), "Hello\nworld");
+}
+
+// A layout file is replaced whole or not at all: a full disk keeps the old one byte for byte.
+TEST(LayoutWriterTest, AFailedWriteKeepsTheOldFile) {
+  Wexo::testing::ScratchFolder folder("layoutw");
+  LayoutWriter writer;
+  ASSERT_TRUE(Wexo::ParseLayoutText(kEveryConstruct, writer, nullptr));
+  const std::string old = "the layout file as it was";
+  Wexo::testing::WriteFileBytes("resources.dtm", old);
+  std::string error;
+  {
+    plat::testing::FailFileStep full("resources.dtm", plat::testing::FileStep::kWrite);
+    EXPECT_FALSE(writer.WriteFile("resources.dtm", &error));
+  }
+  EXPECT_EQ(error, "cannot write resources.dtm");
+  EXPECT_EQ(Wexo::testing::ReadFileText("resources.dtm"), old);
+  ASSERT_TRUE(writer.WriteFile("resources.dtm", &error)) << error;
+  Wexo::LayoutBytes built;
+  ASSERT_TRUE(writer.Build(built));
+  EXPECT_EQ(Wexo::testing::ReadFileText("resources.dtm"),
+            std::string(built.bytes.begin(), built.bytes.end()));
 }
 
 TEST(LayoutWriterTest, DescriptionErrorsNameTheLine) {
