@@ -46,4 +46,16 @@ inline std::string WriteInput(const std::uint8_t* data, std::size_t size, const 
   return path;
 }
 
+// Runs `work` inside the folder, for readers whose file names are fixed and relative; the
+// working folder is back before libFuzzer reads its next input.
+template <typename Work>
+void InFuzzFolder(Work&& work) {
+  char here[4096];
+  if (plat::getcwd(here, sizeof here) == nullptr || plat::chdir(FuzzFolder().c_str()) != 0) {
+    std::abort();
+  }
+  work();
+  if (plat::chdir(here) != 0) std::abort();
+}
+
 }  // namespace wexo_fuzz

@@ -100,14 +100,16 @@ inline void LoadAndPlaySoundTable(const std::uint8_t* data, std::size_t size) {
     Wexo::cContext level;
   };
   static Harness* harness = [] {
-    FuzzFolder();
-    plat::mkdir("data");
-    plat::mkdir("data/sound");
+    plat::mkdir((FuzzFolder() + "/data").c_str());
+    plat::mkdir((FuzzFolder() + "/data/sound").c_str());
     return new Harness();
   }();
   WriteInput(data, size, "data/sound/sound.ini");
-  Wexo::IniFreeCache();
-  Wexo::LoadSoundTable();
+  // The table's file name is fixed and relative to the working folder.
+  InFuzzFolder([] {
+    Wexo::IniFreeCache();
+    Wexo::LoadSoundTable();
+  });
   harness->level.mGameTime = 0xFFFFFFFFu;
   Wexo::gRunningLevel = &harness->level;
   for (Wexo::SoundManager* manager : {static_cast<Wexo::SoundManager*>(nullptr),
