@@ -231,14 +231,23 @@ TEST_F(Quads, NothingWithoutAnImageOrAGraphics) {
   EXPECT_TRUE(dest.mCalls.empty());
 }
 
-TEST(QuadsOnTheDevice, AFrameRowIsModulatedByTheCornerColour) {
+// A 3D screen cleared to black, for what the device itself draws.
+class QuadsOnTheDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(game.displayResult, Wexo::RESULT_OK);
+    ASSERT_NE(game.screen(), nullptr);
+    display().mD3DInterface->mD3DDevice->Clear(0, nullptr, w32::D3DCLEAR_TARGET, 0xFF000000u,
+                                               1.0f, 0);
+  }
+
+  Wexo::DDInterface& display() { return *game.app->display; }
+
   wexo_game_test::GameGlobalsReset globals;
-  wexo_game_test::GameTestApp game({.with3D = true});
-  ASSERT_EQ(game.displayResult, Wexo::RESULT_OK);
-  Wexo::DDInterface& display = *game.app->display;
-  ASSERT_NE(game.screen(), nullptr);
-  display.mD3DInterface->mD3DDevice->Clear(0, nullptr, w32::D3DCLEAR_TARGET, 0xFF000000u, 1.0f,
-                                           0);
+  wexo_game_test::GameTestApp game{{.with3D = true}};
+};
+
+TEST_F(QuadsOnTheDevice, AFrameRowIsModulatedByTheCornerColour) {
 
   // Two rows of 16 x 16: red above, green below.
   Wexo::MemoryImage picture(game.app.get());
@@ -256,12 +265,12 @@ TEST(QuadsOnTheDevice, AFrameRowIsModulatedByTheCornerColour) {
   Wexo::DrawFrameQuad(&picture, false, false, false, 1, corners);
   for (int y = 50; y < 95; y += 11) {
     for (int x = 50; x < 95; x += 11) {
-      const std::uint32_t pixel = display_test::DrawSurfacePixel32(display, x, y);
+      const std::uint32_t pixel = display_test::DrawSurfacePixel32(display(), x, y);
       EXPECT_EQ(pixel & 0xFF00FF, 0u) << x << "," << y;
       EXPECT_LE(std::abs(static_cast<int>((pixel >> 8) & 0xFF) - 0x80), 1) << x << "," << y;
     }
   }
-  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 20, 20), 0u);
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display(), 20, 20), 0u);
 
   // A memory image as the destination: the coloured triangles are the renderer's alone.
   Wexo::MemoryImage memory(game.app.get());
@@ -274,18 +283,9 @@ TEST(QuadsOnTheDevice, AFrameRowIsModulatedByTheCornerColour) {
   Wexo::gLevelGraphics = nullptr;
 }
 
-}  // namespace
-
 // Layout data mirrors a stretched picture with a negative width: on the screen with 3D on, the
 // box from x 10 to 110 shows the picture flipped, its left column at x 109.
-TEST(QuadsOnTheDevice, ANegativeStretchWidthMirrorsOverTheSameBox) {
-  wexo_game_test::GameGlobalsReset globals;
-  wexo_game_test::GameTestApp game({.with3D = true});
-  ASSERT_EQ(game.displayResult, Wexo::RESULT_OK);
-  Wexo::DDInterface& display = *game.app->display;
-  ASSERT_NE(game.screen(), nullptr);
-  display.mD3DInterface->mD3DDevice->Clear(0, nullptr, w32::D3DCLEAR_TARGET, 0xFF000000u, 1.0f,
-                                           0);
+TEST_F(QuadsOnTheDevice, ANegativeStretchWidthMirrorsOverTheSameBox) {
 
   // 100 x 20: the left column red, the rest blue.
   Wexo::MemoryImage picture(game.app.get());
@@ -296,9 +296,11 @@ TEST(QuadsOnTheDevice, ANegativeStretchWidthMirrorsOverTheSameBox) {
 
   Wexo::Graphics graphics(game.screen());
   graphics.DrawImage(&picture, Wexo::Rect(110, 30, -100, 20), Wexo::Rect(0, 0, 100, 20));
-  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 109, 40), 0xFF0000u);
-  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 10, 40), 0x0000FFu);
-  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 60, 40), 0x0000FFu);
-  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 110, 40), 0u);
-  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 9, 40), 0u);
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display(), 109, 40), 0xFF0000u);
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display(), 10, 40), 0x0000FFu);
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display(), 60, 40), 0x0000FFu);
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display(), 110, 40), 0u);
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display(), 9, 40), 0u);
 }
+
+}  // namespace

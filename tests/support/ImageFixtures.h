@@ -35,14 +35,14 @@ ImageBytes EncodeJ2k(int width, int height, int components, const std::vector<st
 
 // A JPEG 2000 codestream of headers only (size, coding style, quantisation, one empty tile
 // part) claiming a picture of width x height 8-bit samples in tiles of tileWidth x tileHeight.
-struct J2kHeaderSpec {
+struct J2kHeaderFields {
   std::uint32_t width = 1;
   std::uint32_t height = 1;
   std::uint32_t tileWidth = 1;
   std::uint32_t tileHeight = 1;
   int components = 1;
 };
-ImageBytes J2kHeaderOnly(const J2kHeaderSpec& spec);
+ImageBytes J2kHeaderOnly(const J2kHeaderFields& header);
 // The two header bombs found by fuzzing: 262149 x 4 pixels in 52,430 tiles, and 65,535 tiles
 // of 32 components (174 bytes). Reading either header makes OpenJPEG build tile tables of about
 // a gigabyte or more.

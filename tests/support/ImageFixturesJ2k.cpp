@@ -93,18 +93,18 @@ ImageBytes EncodeJ2k(int width, int height, int components, const std::vector<st
   return sink.bytes;
 }
 
-ImageBytes J2kHeaderOnly(const J2kHeaderSpec& spec) {
+ImageBytes J2kHeaderOnly(const J2kHeaderFields& header) {
   ImageBytes out;
   PutBig(out, 0xFF4F, 2);  // start of codestream
   PutBig(out, 0xFF51, 2);  // size: full picture, no offsets
-  PutBig(out, static_cast<std::uint32_t>(38 + 3 * spec.components), 2);
+  PutBig(out, static_cast<std::uint32_t>(38 + 3 * header.components), 2);
   PutBig(out, 0, 2);
-  for (std::uint32_t field : {spec.width, spec.height, 0u, 0u, spec.tileWidth, spec.tileHeight,
-                              0u, 0u}) {
+  for (std::uint32_t field :
+       {header.width, header.height, 0u, 0u, header.tileWidth, header.tileHeight, 0u, 0u}) {
     PutBig(out, field, 4);
   }
-  PutBig(out, static_cast<std::uint32_t>(spec.components), 2);
-  for (int c = 0; c < spec.components; ++c) PutBig(out, 0x070101, 3);  // 8-bit, unsampled
+  PutBig(out, static_cast<std::uint32_t>(header.components), 2);
+  for (int c = 0; c < header.components; ++c) PutBig(out, 0x070101, 3);  // 8-bit, unsampled
   // Coding style: one layer, no transform levels, 64 x 64 code blocks, reversible filter.
   for (std::uint32_t value : {0xFF52u, 12u}) PutBig(out, value, 2);
   for (std::uint8_t byte : {0, 0, 0, 1, 0, 0, 4, 4, 0, 1}) out.push_back(byte);

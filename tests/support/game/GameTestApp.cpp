@@ -36,18 +36,18 @@ Wexo::DDImage* GameTestApp::screen() const {
 }
 
 void WriteTgaFile(const std::string& path, int width, int height, std::uint32_t (*colour)(int)) {
-  Wexo::testing::TgaSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bitsPerPixel = 32;
-  spec.descriptor = 0x28;  // 8 alpha bits, top row first
+  Wexo::testing::TgaSpec tga;
+  tga.width = width;
+  tga.height = height;
+  tga.bitsPerPixel = 32;
+  tga.descriptor = 0x28;  // 8 alpha bits, top row first
   for (int i = 0; i < width * height; ++i) {
     const std::uint32_t c = colour(i);
     for (int shift = 0; shift < 32; shift += 8) {
-      spec.pixels.push_back(static_cast<std::uint8_t>(c >> shift));
+      tga.pixels.push_back(static_cast<std::uint8_t>(c >> shift));
     }
   }
-  Wexo::testing::WriteFileBytes(path, Wexo::testing::EncodeTga(spec));
+  Wexo::testing::WriteFileBytes(path, Wexo::testing::EncodeTga(tga));
 }
 
 }  // namespace wexo_game_test
