@@ -275,6 +275,10 @@ function(wexo_benchmarks)
       target_link_libraries(${name} PRIVATE PkgConfig::PIXMAN)
     endif()
   endforeach()
+  # The instruction counter (scripts/count_instructions.sh): one program, a region per budget.
+  add_executable(instr_count ${WEXO_ROOT}/bench/instr_count.cpp)
+  wexo_project_flags(instr_count)
+  target_link_libraries(instr_count PRIVATE ${libs} $<TARGET_NAME_IF_EXISTS:layoutwriter>)
 endfunction()
 
 function(wexo_fuzz_targets)
