@@ -32,7 +32,8 @@ struct LayoutSectionFile {
   std::uint32_t size = 0;
 };
 
-// Writes the file once, loads it as the layout file and preloads its images.
+// Writes the file once, loads it as the layout file and preloads its images. The file stays while
+// the program runs: a section load reopens it.
 inline const LayoutSectionFile& LayoutSectionFixture() {
   static const LayoutSectionFile file = [] {
     LayoutSectionFile made;
@@ -57,6 +58,8 @@ inline const LayoutSectionFile& LayoutSectionFixture() {
     Wexo::SetLayoutImageLoader(&LoadLayoutBenchImage);
     if (!Wexo::LoadLayoutFileFrom(made.path)) std::abort();
     Wexo::LoadPreloadImages();
+    // The table's images go before the leak check at exit.
+    std::atexit([] { Wexo::FreeLayoutFile(); });
     return made;
   }();
   return file;
