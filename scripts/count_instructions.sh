@@ -12,15 +12,7 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 region=$1
-bash "$root/scripts/install.sh"
-if [ ! -f "$tree/build.ninja" ]; then
-  launcher=()
-  if command -v ccache >/dev/null 2>&1; then
-    export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  fi
-  cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-fi
+source "$root/scripts/release-tree.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 if ! cmake --build "$tree" --target instr_count >"$work/build.log" 2>&1; then
@@ -34,7 +26,7 @@ if ! valgrind --tool=callgrind --collect-atstart=no '--toggle-collect=MeasuredRe
   echo "count_instructions: instr_count $region failed" >&2
   exit 1
 fi
-read -r _ units unit < <(grep '^units ' "$work/stdout")
+read -r _ units unit < <(grep "^units " "$work/stdout") || true
 total=$(sed -n 's/^\(summary\|totals\): *\([0-9]*\).*/\2/p' "$work/callgrind.out" | tail -n 1)
 if [ -z "${total:-}" ] || [ "$total" -eq 0 ] || [ -z "${units:-}" ] || [ "$units" -le 0 ]; then
   echo "count_instructions: nothing collected inside MeasuredRegion() for $region" >&2
