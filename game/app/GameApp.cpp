@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/DialogRegistry.h"
 #include "display/DDInterface.h"
 #include "game/app/GameGlobals.h"
 #include "game/app/StandInServices.h"
