@@ -12,6 +12,27 @@
 
 namespace Wexo {
 
+namespace {
+
+// The kinds with colours of their own take the dialog alpha into them; it stays after the fade.
+void WriteAlpha(sObject* object, int alpha) {
+  if (object->mType == 4) {
+    if (auto* text = dynamic_cast<sText*>(object)) text->mColor.mAlpha = alpha;
+  } else if (object->mType == 5) {
+    if (auto* button = dynamic_cast<sObjButton*>(object)) button->mCaptionColor.mAlpha = alpha;
+  } else if (object->mType == 6 && object->mSubtype == 1) {
+    if (auto* list = dynamic_cast<sListBox*>(object)) {
+      list->mItemColor.mAlpha = alpha;
+      list->mHoverColor.mAlpha = alpha;
+      list->mSelectColor.mAlpha = alpha;
+    }
+  } else if (object->mType == 6 && object->mSubtype == 2) {
+    if (auto* edit = dynamic_cast<sEditBox*>(object)) edit->mColor.mAlpha = alpha;
+  }
+}
+
+}  // namespace
+
 void DialogFade::Step(const std::string& clickedName) {
   if (mMode == OPENING) {
     mOverlayAlpha = mOverlayAlpha + 5 >= 100 ? 100 : mOverlayAlpha + 5;
@@ -19,6 +40,11 @@ void DialogFade::Step(const std::string& clickedName) {
     if (mAlpha >= 255) {
       mAlpha = 255;
       mMode = IDLE;
+      // The last faded drawing came one step short of opaque (or never came, while nothing was
+      // drawn): the objects get the full alpha they keep from now on.
+      if (mObjects != nullptr) {
+        for (sObject* object : *mObjects) WriteAlpha(object, mAlpha);
+      }
     }
   } else if (mMode == CLOSING) {
     mOverlayAlpha = mOverlayAlpha - 5 <= 0 ? 0 : mOverlayAlpha - 5;
@@ -35,23 +61,12 @@ void DialogFade::Step(const std::string& clickedName) {
 void DialogFade::DrawObjectsFaded(Graphics* g) const {
   if (mObjects == nullptr) return;
   const Color faded(255, 255, 255, mAlpha);
+  // Images of objects without a colour of their own take the dialog alpha through the tint.
   g->SetTintImages(true);
   g->SetColor(faded);
   for (sObject* object : *mObjects) {
-    if (object->mType == 4) {
-      if (auto* text = dynamic_cast<sText*>(object)) text->mColor.mAlpha = mAlpha;
-    } else if (object->mType == 5) {
-      g->SetColor(faded);
-      if (auto* button = dynamic_cast<sObjButton*>(object)) button->mCaptionColor.mAlpha = mAlpha;
-    } else if (object->mType == 6 && object->mSubtype == 1) {
-      if (auto* list = dynamic_cast<sListBox*>(object)) {
-        list->mItemColor.mAlpha = mAlpha;
-        list->mHoverColor.mAlpha = mAlpha;
-        list->mSelectColor.mAlpha = mAlpha;
-      }
-    } else if (object->mType == 6 && object->mSubtype == 2) {
-      if (auto* edit = dynamic_cast<sEditBox*>(object)) edit->mColor.mAlpha = mAlpha;
-    }
+    if (object->mType == 5) g->SetColor(faded);
+    WriteAlpha(object, mAlpha);
     object->Draw(g);
   }
 }
