@@ -169,6 +169,7 @@ PlayerFileState ProfileFileState() { return gStore.fileState; }
 
 bool LoadProfiles() {
   ClearProfiles();
+  gStore.header = ProfileFileHeader();
   LoadedFile file;
   if (!ReadPlayerFile(kProfileFileName, file, gStore.fileState)) return false;
   ProfileFileHeader& header = gStore.header;

@@ -100,7 +100,7 @@ const ProfileFileHeader& ProfileHeader();
 // What the last LoadProfiles found of the file.
 PlayerFileState ProfileFileState();
 
-// Empties the list and reads "profile.dat". The file is bad when it is shorter than its header,
+// Empties the list and the header and reads "profile.dat". The file is bad when it is shorter than its header,
 // its record size is not 1760, its length is not exactly the header and `count` records, or a
 // record or the current name needed a repair. For another record size no record is loaded;
 // otherwise every whole record is, repaired. The record named by the current name becomes
