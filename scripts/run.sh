@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the program without sanitizers and runs it with the given arguments. A second run goes
+# Builds the program without sanitizers and runs it in its own folder with the given arguments. A second run goes
 # straight to the program: the package check is skipped while scripts/packages.txt is unchanged,
 # the configure while the tree is configured (the build reconfigures itself when a CMake file
 # changed), and the build says nothing when it has nothing to do.
@@ -27,4 +27,7 @@ if [ -x "$tree/wexo_game" ]; then
 else
   cmake --build "$tree" --target wexo_game
 fi
-exec "$tree/wexo_game" "$@"
+# The program reads its data (written there by the build) from its own folder, and keeps the
+# player's files there.
+cd "$tree"
+exec ./wexo_game "$@"
