@@ -1,9 +1,9 @@
 // Writes the first data the program needs into its folder:
 //   samplegen OUTPUT_FOLDER LAYOUT_DESCRIPTION
-// "data\resources.dtm" compiled from the layout description, and "data/data.xml" with its
-// "Loading" group (the eight fonts, as system fonts) and its "Game" group (every named sound, a
-// short tone each). Only files whose bytes changed are written, each whole or not at all; the
-// player's own files are never touched.
+// "data\resources.dtm" compiled from the layout description, "data/data.xml" with its "Loading"
+// group (the eight fonts, as system fonts) and its "Game" group (every named sound, a short tone
+// each), and the splash screen's backdrop. Only files whose bytes changed are written, each
+// whole or not at all; the player's own files are never touched.
 
 #include <cstdint>
 #include <cstdio>
@@ -66,6 +66,24 @@ bool WriteLayout(const std::string& folder, const char* description) {
   return WriteIfChanged(folder + "/data/resources.dtm", built.bytes);
 }
 
+// The splash screen's backdrop: an uncompressed 32-bit TGA, top row first, a vertical blend from
+// night blue to dusk violet.
+Bytes SplashPicture(int width, int height) {
+  Bytes out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+               static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+               static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8),
+               32, 0x28};
+  out.reserve(out.size() + static_cast<std::size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    const int t = y * 255 / (height - 1);
+    const auto red = static_cast<std::uint8_t>(20 + t * 90 / 255);
+    const auto green = static_cast<std::uint8_t>(30 + t * 20 / 255);
+    const auto blue = static_cast<std::uint8_t>(90 + t * 60 / 255);
+    for (int x = 0; x < width; ++x) out.insert(out.end(), {blue, green, red, 255});
+  }
+  return out;
+}
+
 // The sound files are named after their resources, in lower case.
 std::string SoundFileName(const char* resourceName) {
   std::string name = resourceName;
@@ -107,7 +125,8 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   Wexo::MakeDirectories(folder + "/data/");
-  const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder);
+  const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder) &&
+                  WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600));
   if (gWritten > 0) std::printf("samplegen: %d file(s) written under %s\n", gWritten, argv[1]);
   return ok ? 0 : 1;
 }
