@@ -84,13 +84,14 @@ Bytes SplashPicture(int width, int height) {
   return out;
 }
 
-// The sound files are named after their resources, in lower case.
+// The sound files are named after their resources, in lower case; the manifest names them
+// without the extension, which the sound manager adds as it looks for each kind of file.
 std::string SoundFileName(const char* resourceName) {
   std::string name = resourceName;
   for (char& c : name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return name + ".wav";
+  return name;
 }
 
 bool WriteManifestAndSounds(const std::string& folder) {
@@ -109,7 +110,7 @@ bool WriteManifestAndSounds(const std::string& folder) {
            file + "\"/>\n";
     // A short tone of its own pitch for each sound, on a scale so neighbours differ.
     const double frequency = 330.0 * std::pow(2.0, (id % 24) / 12.0);
-    ok = WriteIfChanged(folder + "/data/sounds/" + file,
+    ok = WriteIfChanged(folder + "/data/sounds/" + file + ".wav",
                         Wexo::MakeToneWave(22050, 80, frequency, 0.3)) && ok;
   }
   xml += "  </Resources>\n</ResourceManifest>\n";
