@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::unique_ptr<std::uint8_t[]> kept;
         std::int32_t length = 0;
         Check(ReadWholeFileBytes("highscore.dat.bad", kept, length));
-        Check(static_cast<std::size_t>(length) == size && (size == 0 || std::memcmp(kept.get(), data, size) == 0));
+        Check(static_cast<std::size_t>(length) == size &&
+              (size == 0 || std::memcmp(kept.get(), data, size) == 0));
         plat::remove("highscore.dat.bad");
       }
       HighScoreEntry table[kHighScoreCount];

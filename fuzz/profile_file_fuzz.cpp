@@ -51,7 +51,8 @@ void Script() {
     PlayerProfile& profile = *ProfileAt(i);
     for (int track = -1; track <= kProfileTracks; ++track) {
       for (int level = -1; level <= kProfileLevelsPerTrack; ++level) {
-        const bool inside = track >= 0 && track < kProfileTracks && level >= 0 && level < kProfileLevelsPerTrack;
+        const bool inside =
+            track >= 0 && track < kProfileTracks && level >= 0 && level < kProfileLevelsPerTrack;
         LevelRecord* record = LevelRecordAt(profile, track, level);
         Check((record != nullptr) == inside);
         if (record != nullptr) record->foundMask |= 1;
