@@ -67,7 +67,7 @@ struct ProfileFileHeader {
 };
 
 // The header as it stands in memory (the current name follows every change of the current
-// profile; `count` equals the list's length after every list operation).
+// profile; `count` equals the list's length after a load, a create, a delete and a save).
 const ProfileFileHeader& ProfileHeader();
 // What the last LoadProfiles found of the file.
 PlayerFileState ProfileFileState();
