@@ -28,10 +28,11 @@ bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state);
 // The first of "<name>.bad", "<name>.bad1", ... that names nothing; empty when none is free.
 std::string FreeSetAsideName(const char* name);
 
-// Writes `bytes` as the whole new content of `name`. A kBad file is renamed aside first; when
-// that rename fails nothing is written. Every failure is reported on stderr and the debug output.
-// True when the new file is in place; `state` is then kGood. A failed write after a successful
-// set-aside leaves `state` kMissing (the old content is safe under its new name).
+// Writes `bytes` as the whole new content of `name`. A kBad file is renamed aside first (unless
+// it has gone meanwhile); when that rename fails nothing is written. Every failure is reported
+// on stderr and the debug output. True when the new file is in place; `state` is then kGood. A
+// failed write after a successful set-aside leaves `state` kMissing (the old content is safe
+// under its new name).
 bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const std::uint8_t> bytes);
 
 // One line on stderr and in the debug output.

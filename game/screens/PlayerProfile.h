@@ -24,87 +24,62 @@ constexpr int kShopGoodCount = 4;      // home, land, ship, veran
 constexpr int kProfileKeyCount = 7;    // left, right, up, down, jump, slink, walk
 constexpr int kProfileReservedSize = 64;
 
-// Where each field lies in a record of the file.
-namespace ProfileOffset {
-constexpr int kName = 0;
-constexpr int kFullScreen = 20;
-constexpr int kCustomCursor = 21;
-constexpr int kMusicVolume = 24;
-constexpr int kSoundVolume = 28;
-constexpr int kTrack = 32;
-constexpr int kOpenTrack = 36;
-constexpr int kLevel = 40;
-constexpr int kMoney = 44;
-constexpr int kLives = 48;
-constexpr int kOpenLevel = 52;
-constexpr int kStars = 56;
-constexpr int kShopLevels = 60;
-constexpr int kLevelRecords = 64;
-constexpr int kLevelRecordSize = 8;
-constexpr int kShopIntro = 1664;
-constexpr int kShopTutorialShown = 1665;
-constexpr int kNewGame = 1666;
-constexpr int kKeys = 1668;
-constexpr int kReserved = 1696;
-}  // namespace ProfileOffset
-
-// Header offsets.
-namespace ProfileHeaderOffset {
-constexpr int kCount = 0;
-constexpr int kCurrentName = 4;
-constexpr int kRecordSize = 24;
-}  // namespace ProfileHeaderOffset
-
+// 8 bytes; the file offset of each field is on its right.
 struct LevelRecord {
   // Ordinary level: bit i set once lucky star i was found. Bonus level: one bit per star won.
-  std::uint32_t foundMask = 0;
-  std::uint8_t bought = 0;  // 1 once the bonus level at this map point was bought
-  std::uint8_t padding[3] = {};
+  std::uint32_t foundMask = 0;    // 0
+  std::uint8_t bought = 0;        // 4: 1 once the bonus level at this map point was bought
+  std::uint8_t padding[3] = {};   // 5
 };
 
 // A new profile holds these defaults; CreateProfile fills the name and the two option flags.
-// Padding and the reserved tail are kept as read, so a file goes back out byte for byte.
+// Padding and the reserved tail are kept as read, so a file goes back out byte for byte. The
+// file offset of each field is on its right.
 struct PlayerProfile {
-  char name[kProfileNameSize] = {};
-  std::uint8_t fullScreen = 1;
-  std::uint8_t customCursor = 1;
-  std::uint8_t padding22[2] = {};
-  float musicVolume = 0.5f;
-  float soundVolume = 0.7f;
-  std::int32_t track = 0;
-  std::int32_t openTrack = 0;
-  std::int32_t level = 0;
-  std::uint32_t money = 0;  // also the score of the high-score table
-  std::int32_t lives = 3;
-  std::int32_t openLevel = 0;
-  std::int32_t stars = 0;
-  std::int8_t shopLevels[kShopGoodCount] = {-1, -1, -1, -1};  // -1 nothing bought, 0..4
-  LevelRecord levelRecords[kProfileTracks * kProfileLevelsPerTrack];
-  std::uint8_t shopIntro = 0;
-  std::uint8_t shopTutorialShown = 0;
-  std::uint8_t newGame = 1;
-  std::uint8_t padding1667 = 0;
-  std::int32_t keys[kProfileKeyCount] = {37, 39, 38, 40, 32, 17, 16};
-  std::uint8_t reserved[kProfileReservedSize] = {};
+  char name[kProfileNameSize] = {};  // 0
+  std::uint8_t fullScreen = 1;       // 20
+  std::uint8_t customCursor = 1;     // 21
+  std::uint8_t padding22[2] = {};    // 22
+  float musicVolume = 0.5f;          // 24
+  float soundVolume = 0.7f;          // 28
+  std::int32_t track = 0;            // 32
+  std::int32_t openTrack = 0;        // 36
+  std::int32_t level = 0;            // 40
+  std::uint32_t money = 0;           // 44: also the score of the high-score table
+  std::int32_t lives = 3;            // 48
+  std::int32_t openLevel = 0;        // 52
+  std::int32_t stars = 0;            // 56
+  std::int8_t shopLevels[kShopGoodCount] = {-1, -1, -1, -1};  // 60: -1 nothing bought, 0..4
+  LevelRecord levelRecords[kProfileTracks * kProfileLevelsPerTrack];  // 64: by LevelRecordAt
+  std::uint8_t shopIntro = 0;          // 1664
+  std::uint8_t shopTutorialShown = 0;  // 1665
+  std::uint8_t newGame = 1;            // 1666
+  std::uint8_t padding1667 = 0;        // 1667
+  std::int32_t keys[kProfileKeyCount] = {37, 39, 38, 40, 32, 17, 16};  // 1668
+  std::uint8_t reserved[kProfileReservedSize] = {};                    // 1696
 };
 
+// 28 bytes at the head of the file.
 struct ProfileFileHeader {
-  std::uint32_t count = 0;
-  char currentName[kProfileNameSize] = {};
-  std::uint32_t recordSize = kProfileRecordSize;
+  std::uint32_t count = 0;                        // 0
+  char currentName[kProfileNameSize] = {};        // 4
+  std::uint32_t recordSize = kProfileRecordSize;  // 24
 };
 
 // The header as it stands in memory (the current name follows every change of the current
-// profile; `count` equals the list's length after every list operation).
+// profile; `count` equals the list's length after a load, a create, a delete and a save).
 const ProfileFileHeader& ProfileHeader();
 // What the last LoadProfiles found of the file.
 PlayerFileState ProfileFileState();
 
-// Empties the list and the header and reads "profile.dat". The file is bad when it is shorter than its header,
-// its record size is not 1760, its length is not exactly the header and `count` records, or a
-// record or the current name needed a repair. For another record size no record is loaded;
-// otherwise every whole record is, repaired. The record named by the current name becomes
-// current; when none has that name, the first does. True when at least one record was loaded.
+// Empties the list and the header and reads "profile.dat". The file is bad when it is shorter
+// than its header, its record size is not 1760, its length is not exactly the header and `count`
+// records, or a record or the current name needed a repair. For another record size no record
+// is loaded; otherwise every whole record is, repaired: a name without its zero is cut at 19
+// bytes; `track` outside 0..9 and `level` outside 0..19 become 0; `shopLevels` are clamped into
+// -1..4; a volume that is not finite takes its default, others are clamped into 0..1. The
+// record named by the current name becomes current; when none has that name, the first does.
+// True when at least one record was loaded.
 bool LoadProfiles();
 // Writes the header (record size 1760) and every record as "profile.dat", whole or not at all;
 // a bad file read before is set aside first. False, reported, when nothing was written.

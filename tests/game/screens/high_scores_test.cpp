@@ -210,7 +210,8 @@ TEST_F(RecordFileTest, OnlyWholeRecordsAreRead) {
     fs::remove(kRecordFileName);
     GrowRecords(2);  // a load starts from an empty table
     if (c.size != SIZE_MAX) {
-      testing::WriteFileBytes(kRecordFileName, std::vector<std::uint8_t>(file.begin(), file.begin() + c.size));
+      testing::WriteFileBytes(kRecordFileName,
+                              std::vector<std::uint8_t>(file.begin(), file.begin() + c.size));
     }
     EXPECT_EQ(LoadRecords(), c.loads);
     ASSERT_EQ(RecordCount(), c.count);

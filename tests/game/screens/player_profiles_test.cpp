@@ -218,8 +218,9 @@ TEST_F(ProfilesTest, ADamagedFileIsRepairedInMemoryAndKeptAsideAtTheFirstSave) {
          EXPECT_EQ(p->level, 0);
          EXPECT_EQ(p->track, 9);
        }},
-      {"shop level 9", ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .shopLevels = {9, -5, 4, -1}}},
-                                         .currentName = "A"}),
+      {"shop level 9",
+       ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .shopLevels = {9, -5, 4, -1}}},
+                         .currentName = "A"}),
        true, {"A"}, "A", true,
        [](const PlayerProfile* p) {
          EXPECT_EQ(p->shopLevels[0], 4);
@@ -227,7 +228,8 @@ TEST_F(ProfilesTest, ADamagedFileIsRepairedInMemoryAndKeptAsideAtTheFirstSave) {
          EXPECT_EQ(p->shopLevels[2], 4);
        }},
       {"a NaN volume",
-       ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .musicVolume = std::nanf(""), .soundVolume = 3.0f}},
+       ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .musicVolume = std::nanf(""),
+                                                    .soundVolume = 3.0f}},
                          .currentName = "A"}),
        true, {"A"}, "A", true,
        [](const PlayerProfile* p) {
@@ -318,6 +320,16 @@ TEST_F(ProfilesTest, ADamagedFileThatCannotBeRenamedIsLeftAndNothingIsWritten) {
   EXPECT_EQ(testing::ReadFileBytes("profile.dat.bad"), file);
 }
 
+TEST_F(ProfilesTest, ADamagedFileRemovedBeforeTheSaveLeavesNothingToKeep) {
+  WriteProfileFile(
+      ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .level = 20}}, .currentName = "A"}));
+  ASSERT_TRUE(LoadProfiles());
+  ASSERT_EQ(ProfileFileState(), PlayerFileState::kBad);
+  fs::remove(kProfileFileName);
+  ASSERT_TRUE(SaveProfiles());
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{kProfileFileName});
+}
+
 TEST_F(ProfilesTest, AFailedSaveLeavesTheOldFileWholeAndIsReported) {
   const std::vector<std::uint8_t> file =
       ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .money = 5}}, .currentName = "A"});
@@ -337,7 +349,8 @@ TEST_F(ProfilesTest, AFailedSaveLeavesTheOldFileWholeAndIsReported) {
 }
 
 TEST_F(ProfilesTest, ASaveFailingAfterTheSetAsideKeepsTheOldFileUnderItsNewName) {
-  const std::vector<std::uint8_t> file = ProfileFileBytes({.profiles = {ProfileFields{.name = "A"}}, .count = 2});
+  const std::vector<std::uint8_t> file =
+      ProfileFileBytes({.profiles = {ProfileFields{.name = "A"}}, .count = 2});
   WriteProfileFile(file);
   ASSERT_TRUE(LoadProfiles());
   {
