@@ -86,19 +86,13 @@ CBaseDialog::~CBaseDialog() {
 void CBaseDialog::OnAttached(WidgetManager* manager) {
   // The container's behaviour only: the framework dialog's buttons stay out of the tree.
   WidgetContainer::OnAttached(manager);
-  int index = 0;
-  for (sObject* object : mObjects) {
-    object->SetIndex(index++);
-    object->SetListener(this);
-    object->TakeFocus();
-  }
+  AttachLayoutObjects(mObjects, this);
 }
 
 void CBaseDialog::OnDetached(WidgetManager* manager) { WidgetContainer::OnDetached(manager); }
 
 void CBaseDialog::Update() {
-  const int count = static_cast<int>(mUpdateCount);
-  for (sObject* object : mObjects) object->Update(count);
+  UpdateLayoutObjects(mObjects, static_cast<int>(mUpdateCount));
   if (mFade.mMode != DialogFade::IDLE) mFade.Step(mClickedName);
   Widget::Update();
 }
@@ -110,7 +104,7 @@ void CBaseDialog::Draw(Graphics* g) {
     mFade.DrawObjectsFaded(g);
     return;
   }
-  for (sObject* object : mObjects) object->Draw(g);
+  DrawLayoutObjects(mObjects, g);
 }
 
 void CBaseDialog::Resize(int x, int y, int width, int height) {
@@ -119,17 +113,17 @@ void CBaseDialog::Resize(int x, int y, int width, int height) {
 }
 
 void CBaseDialog::KeyChar(char c) {
-  for (sObject* object : mObjects) object->KeyChar(c);
+  KeyCharToLayoutObjects(mObjects, c);
   Invalidate();
 }
 
 void CBaseDialog::KeyDown(int key) {
-  for (sObject* object : mObjects) object->KeyDown(key);
+  KeyDownToLayoutObjects(mObjects, key);
   Invalidate();
 }
 
 void CBaseDialog::KeyUp(int key) {
-  for (sObject* object : mObjects) object->KeyUp(key);
+  KeyUpToLayoutObjects(mObjects, key);
   Invalidate();
 }
 

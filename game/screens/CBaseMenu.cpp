@@ -12,6 +12,35 @@ sObject* FocusedRootChild(const LayoutObjectList& objects) {
   return objects.front()->mFocusedChild;
 }
 
+void AttachLayoutObjects(const LayoutObjectList& objects, sListener* listener) {
+  int index = 0;
+  for (sObject* object : objects) {
+    object->SetIndex(index++);
+    object->SetListener(listener);
+    object->TakeFocus();
+  }
+}
+
+void UpdateLayoutObjects(const LayoutObjectList& objects, int updateCount) {
+  for (sObject* object : objects) object->Update(updateCount);
+}
+
+void DrawLayoutObjects(const LayoutObjectList& objects, Graphics* g) {
+  for (sObject* object : objects) object->Draw(g);
+}
+
+void KeyCharToLayoutObjects(const LayoutObjectList& objects, char c) {
+  for (sObject* object : objects) object->KeyChar(c);
+}
+
+void KeyDownToLayoutObjects(const LayoutObjectList& objects, int key) {
+  for (sObject* object : objects) object->KeyDown(key);
+}
+
+void KeyUpToLayoutObjects(const LayoutObjectList& objects, int key) {
+  for (sObject* object : objects) object->KeyUp(key);
+}
+
 CBaseMenu::CBaseMenu(const std::string& sectionName) { LoadLayoutSection(sectionName, mObjects); }
 
 CBaseMenu::~CBaseMenu() {
@@ -21,12 +50,7 @@ CBaseMenu::~CBaseMenu() {
 
 void CBaseMenu::OnAttached(WidgetManager* manager) {
   Widget::OnAttached(manager);
-  int index = 0;
-  for (sObject* object : mObjects) {
-    object->SetIndex(index++);
-    object->SetListener(this);
-    object->TakeFocus();
-  }
+  AttachLayoutObjects(mObjects, this);
 }
 
 void CBaseMenu::OnDetached(WidgetManager* manager) { Widget::OnDetached(manager); }
@@ -45,22 +69,20 @@ void CBaseMenu::Update() {
   if (fading || (mUpdateCount & 1u) == 0) Invalidate();
 }
 
-void CBaseMenu::Draw(Graphics* g) {
-  for (sObject* object : mObjects) object->Draw(g);
-}
+void CBaseMenu::Draw(Graphics* g) { DrawLayoutObjects(mObjects, g); }
 
 void CBaseMenu::KeyChar(char c) {
-  for (sObject* object : mObjects) object->KeyChar(c);
+  KeyCharToLayoutObjects(mObjects, c);
   Invalidate();
 }
 
 void CBaseMenu::KeyDown(int key) {
-  for (sObject* object : mObjects) object->KeyDown(key);
+  KeyDownToLayoutObjects(mObjects, key);
   Invalidate();
 }
 
 void CBaseMenu::KeyUp(int key) {
-  for (sObject* object : mObjects) object->KeyUp(key);
+  KeyUpToLayoutObjects(mObjects, key);
   Invalidate();
 }
 

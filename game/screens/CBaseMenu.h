@@ -41,7 +41,16 @@ class CBaseMenu : public Widget, public sListener {
   int mMode = 0;
 };
 
+// What the screen and dialog bases do alike with their layout objects.
 // The focused child of a list's first object; null for an empty list or no focus.
 sObject* FocusedRootChild(const LayoutObjectList& objects);
+// On joining the tree: each object's index, its listener and its claim on its parent's focus.
+void AttachLayoutObjects(const LayoutObjectList& objects, sListener* listener);
+void UpdateLayoutObjects(const LayoutObjectList& objects, int updateCount);
+void DrawLayoutObjects(const LayoutObjectList& objects, Graphics* g);
+// Keys reach every object, hidden ones too.
+void KeyCharToLayoutObjects(const LayoutObjectList& objects, char c);
+void KeyDownToLayoutObjects(const LayoutObjectList& objects, int key);
+void KeyUpToLayoutObjects(const LayoutObjectList& objects, int key);
 
 }  // namespace Wexo
