@@ -44,9 +44,11 @@ void CopyName(char (&to)[kProfileNameSize], const char* from) {
   std::strncpy(to, from, kProfileNameSize - 1);
 }
 
+// The header takes the name alone, never the bytes a hand-edited file may hold after its zero:
+// with two profiles of one name, the header then reads the same whichever of them is current.
 void SetCurrent(int position) {
   gStore.current = position;
-  if (position >= 0) std::memcpy(gStore.header.currentName, gStore.list[position]->name, kProfileNameSize);
+  if (position >= 0) CopyName(gStore.header.currentName, gStore.list[position]->name);
 }
 
 template <typename T>
