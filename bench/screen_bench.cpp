@@ -6,8 +6,9 @@
 // gap is what the screen base adds around its objects.
 //
 // Saving 50 profiles (88,028 bytes: the header and 50 records built field by field into one
-// buffer) beside writing the same bytes through the same whole-or-nothing writer. The writer's
-// sync dominates both; the gap is what building the buffer costs.
+// buffer) beside writing the same bytes through the same whole-or-nothing writer, in a folder
+// under the system's temporary folder (TMPDIR). On a disk the sync dominates both; on a memory
+// file system (TMPDIR=/dev/shm) the gap is what building the buffer costs.
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,13 @@
 #include "game/screens/PlayerProfile.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,12 +43,14 @@ bool TerminateName(char (&name)[kProfileNameSize]) {
 
 void CopyName(char (&to)[kProfileNameSize], const char* from) {
   std::memset(to, 0, sizeof to);
-  std::strncpy(to, from, kProfileNameSize - 1);
+  std::memcpy(to, from, ::strnlen(from, kProfileNameSize - 1));
 }
 
+// The header takes the name alone, never the bytes a hand-edited file may hold after its zero:
+// with two profiles of one name, the header then reads the same whichever of them is current.
 void SetCurrent(int position) {
   gStore.current = position;
-  if (position >= 0) std::memcpy(gStore.header.currentName, gStore.list[position]->name, kProfileNameSize);
+  if (position >= 0) CopyName(gStore.header.currentName, gStore.list[position]->name);
 }
 
 template <typename T>
@@ -87,33 +91,52 @@ void ReadBytes(cStream& in, void* to, std::int32_t n) {
   in.Skip(n);
 }
 
-// The record's 1760 bytes; every byte of the struct goes out, padding and tail included.
-void WriteProfileRecord(const PlayerProfile& p, cStream& out) {
-  out.Append(p.name, kProfileNameSize, false);
-  out.AppendByte(p.fullScreen);
-  out.AppendByte(p.customCursor);
-  out.Append(p.padding22, sizeof p.padding22, false);
-  out.AppendInt(std::bit_cast<std::int32_t>(p.musicVolume));
-  out.AppendInt(std::bit_cast<std::int32_t>(p.soundVolume));
-  out.AppendInt(p.track);
-  out.AppendInt(p.openTrack);
-  out.AppendInt(p.level);
-  out.AppendInt(static_cast<std::int32_t>(p.money));
-  out.AppendInt(p.lives);
-  out.AppendInt(p.openLevel);
-  out.AppendInt(p.stars);
-  for (std::int8_t good : p.shopLevels) out.AppendByte(static_cast<std::uint8_t>(good));
-  for (const LevelRecord& record : p.levelRecords) {
-    out.AppendInt(static_cast<std::int32_t>(record.foundMask));
-    out.AppendByte(record.bought);
-    out.Append(record.padding, sizeof record.padding, false);
+// Little-endian stores into a buffer sized beforehand for the whole file. A record is 630
+// values, so the stores stay inline with no bounds test of their own: every size is fixed.
+class RecordWriter {
+ public:
+  explicit RecordWriter(std::uint8_t* at) : mAt(at) {}
+  void Bytes(const void* from, std::size_t n) {
+    std::memcpy(mAt, from, n);
+    mAt += n;
   }
-  out.AppendByte(p.shopIntro);
-  out.AppendByte(p.shopTutorialShown);
-  out.AppendByte(p.newGame);
-  out.AppendByte(p.padding1667);
-  for (std::int32_t key : p.keys) out.AppendInt(key);
-  out.Append(p.reserved, sizeof p.reserved, false);
+  void U8(std::uint8_t value) { *mAt++ = value; }
+  void U32(std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) *mAt++ = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+  void S32(std::int32_t value) { U32(static_cast<std::uint32_t>(value)); }
+
+ private:
+  std::uint8_t* mAt;
+};
+
+// The record's 1760 bytes; every byte of the struct goes out, padding and tail included.
+void WriteProfileRecord(const PlayerProfile& p, RecordWriter& out) {
+  out.Bytes(p.name, kProfileNameSize);
+  out.U8(p.fullScreen);
+  out.U8(p.customCursor);
+  out.Bytes(p.padding22, sizeof p.padding22);
+  out.U32(std::bit_cast<std::uint32_t>(p.musicVolume));
+  out.U32(std::bit_cast<std::uint32_t>(p.soundVolume));
+  out.S32(p.track);
+  out.S32(p.openTrack);
+  out.S32(p.level);
+  out.U32(p.money);
+  out.S32(p.lives);
+  out.S32(p.openLevel);
+  out.S32(p.stars);
+  for (std::int8_t good : p.shopLevels) out.U8(static_cast<std::uint8_t>(good));
+  for (const LevelRecord& record : p.levelRecords) {
+    out.U32(record.foundMask);
+    out.U8(record.bought);
+    out.Bytes(record.padding, sizeof record.padding);
+  }
+  out.U8(p.shopIntro);
+  out.U8(p.shopTutorialShown);
+  out.U8(p.newGame);
+  out.U8(p.padding1667);
+  for (std::int32_t key : p.keys) out.S32(key);
+  out.Bytes(p.reserved, sizeof p.reserved);
 }
 
 void ReadProfileRecord(cStream& in, PlayerProfile& p) {
@@ -214,19 +237,18 @@ bool SaveProfiles() {
   ProfileFileHeader& header = gStore.header;
   header.recordSize = kProfileRecordSize;
   header.count = static_cast<std::uint32_t>(gStore.list.size());
-  const std::uint64_t size = kProfileHeaderSize + std::uint64_t{header.count} * kProfileRecordSize;
-  // One more byte than written, so the stream never grows.
-  cStream out(static_cast<std::int32_t>(std::min<std::uint64_t>(size + 1, INT32_MAX)));
-  out.AppendInt(static_cast<std::int32_t>(header.count));
-  out.Append(header.currentName, kProfileNameSize, false);
-  out.AppendInt(static_cast<std::int32_t>(header.recordSize));
-  for (const auto& profile : gStore.list) WriteProfileRecord(*profile, out);
-  if (out.Failed()) {
+  const std::size_t size = kProfileHeaderSize + std::size_t{header.count} * kProfileRecordSize;
+  std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
+  if (!bytes) {
     ReportPlayerFileProblem(std::string("could not save ") + kProfileFileName + ": out of memory");
     return false;
   }
-  return SavePlayerFile(kProfileFileName, gStore.fileState,
-                        std::span(out.Data(), static_cast<std::size_t>(out.Position())));
+  RecordWriter out(bytes.get());
+  out.U32(header.count);
+  out.Bytes(header.currentName, kProfileNameSize);
+  out.U32(header.recordSize);
+  for (const auto& profile : gStore.list) WriteProfileRecord(*profile, out);
+  return SavePlayerFile(kProfileFileName, gStore.fileState, std::span(bytes.get(), size));
 }
 
 void ClearProfiles() {

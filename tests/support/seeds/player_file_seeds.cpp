@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/support/game/PlayerFileFixtures.h"
@@ -41,6 +42,10 @@ WEXO_SEEDS(profile_file) {
                                                         .shopLevels = {9, -5, 4, -1}}},
                              .currentName = "A"}));
   sink.Add("unknown_current_name", ProfileFileBytes({.profiles = {a, b}, .currentName = "Zed"}));
+  // Two profiles of one (empty) name, one with bytes after its zero: whichever is current, the
+  // header must read the same after a save.
+  const ProfileFields trailing{.name = std::string("\0\0'\0&", 5)};
+  sink.Add("same_names", ProfileFileBytes({.profiles = {a, trailing, ProfileFields{}}, .currentName = "B"}));
 }
 
 WEXO_SEEDS(highscore_file) {
