@@ -254,6 +254,10 @@ bool ParseDouble(const std::string& text, double& value) {
 
 std::string FormatThousands(int value) {
   if (value < 0) return std::string();
+  return FormatThousandsUnsigned(static_cast<std::uint32_t>(value));
+}
+
+std::string FormatThousandsUnsigned(std::uint32_t value) {
   const std::string digits = std::to_string(value);
   std::string result;
   result.reserve(digits.size() + digits.size() / 3);

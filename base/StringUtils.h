@@ -58,6 +58,8 @@ std::int32_t AtoiSaturated(const char* text);
 
 // "1,234,567" for 1234567; an empty text for a negative number.
 std::string FormatThousands(int value);
+// The same grouping for every unsigned 32-bit value ("4,294,967,295").
+std::string FormatThousandsUnsigned(std::uint32_t value);
 
 // printf-style formatting into a new string. A text longer than 1,310,720 characters is cut
 // there; a format the C library rejects gives an empty string.

@@ -271,8 +271,8 @@ function(wexo_benchmarks)
     target_link_libraries(${name} PRIVATE ${libs} benchmark::benchmark)
     # The blit and display benchmarks set our blits and paints beside pixman's; nothing else
     # links pixman.
-    # The layout benchmark builds its file with the layout writer.
-    if(name STREQUAL "layout_bench" AND TARGET layoutwriter)
+    # The layout and screen benchmarks build their files with the layout writer.
+    if((name STREQUAL "layout_bench" OR name STREQUAL "screen_bench") AND TARGET layoutwriter)
       target_link_libraries(${name} PRIVATE layoutwriter)
     endif()
     if(name STREQUAL "blit_bench" OR name STREQUAL "display_bench")

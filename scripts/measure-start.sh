@@ -66,6 +66,9 @@ fi
 now_ns() { date +%s%N; }
 
 mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/cache" "$scratch/work"
+# The program starts on the data the build wrote beside it; a copy keeps its player files out of
+# the build tree.
+cp -R "$(dirname "$program")/data" "$scratch/work/"
 start=$(now_ns)
 (
   cd "$scratch/work"

@@ -57,7 +57,6 @@ Dialog::Dialog(int dialogId, bool modal, const std::string& header, const std::s
 }
 
 Dialog::~Dialog() {
-  mLoopState->mDeleted = true;
   delete mYesButton;
   delete mNoButton;
   delete mHeaderFont;
@@ -258,15 +257,16 @@ int Dialog::RunModalLoop(bool autoKill) {
   if (app == nullptr) return mResult;
   // The dialog may be deleted inside a step; from then on only the shared state is read.
   const std::shared_ptr<LoopState> state = mLoopState;
+  const std::shared_ptr<const bool> alive = GetLivenessToken();
   const int id = mId;
   for (;;) {
     bool updated = false;
     const bool running = app->AppStep(updated);
-    if (state->mDeleted) break;
+    if (!*alive) break;
     if (!running || mManager == nullptr || mResult != INT_MAX) break;
   }
-  const int result = state->mDeleted ? state->mResult : mResult;
-  if (autoKill && !state->mDeleted) app->RemoveDialog(id);
+  const int result = *alive ? mResult : state->mResult;
+  if (autoKill && *alive) app->RemoveDialog(id);
   return result;
 }
 

@@ -94,10 +94,10 @@ class Dialog : public Widget, public ButtonListener {
   void OnButtonReleased(int id) override;
 
  private:
-  // What a modal loop still reads once the dialog itself may be gone.
+  // What a modal loop still reads once the dialog itself may be gone; whether it is gone, the
+  // widget's liveness token says.
   struct LoopState {
     int mResult = INT_MAX;
-    bool mDeleted = false;
   };
 
   void EnsureFonts();

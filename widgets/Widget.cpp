@@ -36,7 +36,10 @@ class MarkupScope {
 
 Widget::Widget() { mManager = nullptr; }
 
-Widget::~Widget() { mColors.clear(); }
+Widget::~Widget() {
+  *mAlive = false;
+  mColors.clear();
+}
 
 void Widget::Update() { WidgetContainer::Update(); }
 

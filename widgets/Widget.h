@@ -3,6 +3,7 @@
 // over and pressed states, indexed colours, hit insets, tab links, the input operations the
 // manager calls and small text helpers for subclasses.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,27 @@ class Widget : public WidgetContainer {
   virtual void DrawDigitsFromStrip(Graphics* g, int n, int x, int y, Image* strip, int spacing);
   virtual bool Contains(int x, int y);
   virtual Rect GetInnerRect();
+
+  // Shared with whoever keeps a pointer to this widget that may outlive it (a dialog's caller,
+  // a modal loop): reads false once the widget is destroyed.
+  std::shared_ptr<const bool> GetLivenessToken() const { return mAlive; }
+
+ private:
+  std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+};
+
+// A widget pointer that knows when its widget is gone.
+class WidgetRef {
+ public:
+  WidgetRef() = default;
+  explicit WidgetRef(Widget* widget)
+      : mWidget(widget), mAlive(widget != nullptr ? widget->GetLivenessToken() : nullptr) {}
+  // Null once the widget was destroyed.
+  Widget* Get() const { return mAlive != nullptr && *mAlive ? mWidget : nullptr; }
+
+ private:
+  Widget* mWidget = nullptr;
+  std::shared_ptr<const bool> mAlive;
 };
 
 // Defined here so that the hit test, which asks it of every child it passes, can have the

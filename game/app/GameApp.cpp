@@ -2,14 +2,23 @@
 
 #include <algorithm>
 
+#include "app/DialogRegistry.h"
 #include "display/DDInterface.h"
 #include "game/app/GameGlobals.h"
 #include "game/app/StandInServices.h"
 #include "game/screens/CFade.h"
+#include "game/screens/HighScores.h"
+#include "game/screens/LayoutFile.h"
+#include "game/screens/PlayerProfile.h"
+#include "game/screens/RecordFile.h"
 #include "base/DebugOutput.h"
+#include "graphics/SoftwareTriangles.h"
+#include "platform/w32/crt.h"
 #include "resources/ResourceBinding.h"
 #include "resources/ResourceManager.h"
 #include "sound/MusicInterface.h"
+#include "swtri/SoftwareTriangleStrip.h"
+#include "swtri/TriangleRasterizers.h"
 #include "widgets/WidgetManager.h"
 
 namespace Wexo {
@@ -19,6 +28,7 @@ GameApp* gGameApp = nullptr;
 namespace {
 
 constexpr double kMusicFadeSpeed = 0.005;
+constexpr int kMaxResolution = 16384;
 
 const char* const kWorldMapPictures[] = {
     "DATA\\DESIGN0\\MAP00.TGA",
@@ -32,18 +42,128 @@ GameApp::GameApp(std::unique_ptr<GameServices> services) : ownedServices_(std::m
   if (ownedServices_ == nullptr) ownedServices_ = std::make_unique<StandInServices>();
   this->services = ownedServices_.get();
   gGameApp = this;
+
+  // The layout file's own result is not looked at: a missing file shows as a missing section.
+  LoadLayoutFile();
+  LoadLayoutSection("Parlor", appSection);
+  const auto* main = appSection.empty() ? nullptr : dynamic_cast<const sMain*>(appSection.front());
+  if (main == nullptr || main->mXResolution < 1 || main->mXResolution > kMaxResolution ||
+      main->mYResolution < 1 || main->mYResolution > kMaxResolution) {
+    // Without the window size and names the start-up cannot go on.
+    FreeObjectList(appSection);
+    appSection.clear();
+    FreeLayoutFile();
+    gGameApp = nullptr;
+    ShowErrorPopupA("The application section \"Parlor\" of data\\resources.dtm is missing or "
+                    "invalid.");
+    ExitNow(1);
+  }
+  autoDetect3D = true;
+  width = main->mXResolution;
+  height = main->mYResolution;
+  productName = main->mGameName;
+  versionText = main->mVersion;
+  title = productName + " - " + versionText;
+  registryKey = productName;
+
+  // Memory images hand their matrix and triangle paints to the software rasterizer.
+  InitTriangleRasterizerTable();
+  SetTriangleStripFunction(&DrawTriangleStripSoftware);
+
+  if (std::FILE* probe = plat::fopen("test.map", "rb")) {
+    std::fclose(probe);
+    gTestMapPath = "test.map";
+  }
 }
 
 GameApp::~GameApp() {
+  DestroyGame();
+  if (gGameApp == this) gGameApp = nullptr;
+}
+
+void GameApp::DestroyAndDelete(int flags) {
+  if ((flags & 1) != 0) {
+    delete this;
+    return;
+  }
+  DestroyGame();
+  WexoAppBase::DestroyAndDelete(flags);
+}
+
+void GameApp::Init() {
+  WexoAppBase::Init();
+  gGameApp = this;
+  if (shutDown) return;
+
+  LoadRecords();
+  LoadProfiles();
+  if (const PlayerProfile* profile = CurrentProfile()) {
+    customCursorSetting = profile->customCursor != 0;
+    fullScreenSetting = profile->fullScreen != 0;
+    hardware3DSetting = true;
+    SetMusicVolume(profile->musicVolume);
+    SetSfxVolume(profile->soundVolume);
+  } else {
+    customCursorSetting = true;
+    fullScreenSetting = true;
+    hardware3DSetting = true;
+    SetMusicVolume(0.5);
+    SetSfxVolume(0.7);
+  }
+  PlayMenuMusic();
+  ChangeDisplayMode(!fullScreenSetting, hardware3DSetting, false);
+  LoadHighScores();
+
+  // Ends the process when the manifest cannot be read.
+  LoadResourceIndex("data/data.xml");
+  if (!resourceManager->LoadGroup("Loading") || !BindLoadingResources(*resourceManager)) {
+    quitRequested = true;
+    ReportResourceFailure(true);
+    return;
+  }
+  StartScenes(gTestMapPath.empty() ? SCREEN_SPLASH : SCREEN_LOADING);
+}
+
+void GameApp::DestroyGame() {
+  if (gameDestroyed_) return;
+  gameDestroyed_ = true;
   // The loading thread reports into this object until it ends.
   JoinLoader();
+
+  // Live screens and dialogs hold layout images: they go before the layout file frees them.
   DeleteAllScenes();
+  dialogs_.reset();
+  for (auto& entry : deleteQueue_) delete entry.second;
+  deleteQueue_.clear();
+  FreeLayoutFile();
+
+  services->DeleteEmitterTemplates();
+  services->FreeSoundTable();
+  services->DeleteDialogueSet();
+
   if (fade != nullptr) {
     if (WidgetManager* manager = GetToolkitWidgetManager()) manager->RemoveWidget(fade);
     delete fade;
     fade = nullptr;
   }
-  if (gGameApp == this) gGameApp = nullptr;
+
+  // A profile selected during the run keeps its own mode unless the window mode was changed.
+  if (fullScreenSetting != !windowed) {
+    if (PlayerProfile* profile = CurrentProfile()) {
+      fullScreenSetting = !windowed;
+      profile->fullScreen = fullScreenSetting ? 1 : 0;
+    }
+  }
+
+  services->FreeTextureCache();
+  SaveProfiles();
+  ClearProfiles();
+  ClearRecords();
+  services->FreeIniText();
+
+  if (resourceManager != nullptr) resourceManager->UnloadGroup("");
+  FreeObjectList(appSection);
+  appSection.clear();
 }
 
 // ---- Start-up loading -------------------------------------------------------------------------

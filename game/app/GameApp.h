@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/WexoAppBase.h"
 #include "game/app/GameServices.h"
@@ -13,6 +15,7 @@ namespace Wexo {
 
 class CFade;
 class Image;
+struct sObject;
 
 enum ScreenId {
   SCREEN_LOADING = 0,
@@ -37,9 +40,18 @@ enum ScreenId {
 
 class GameApp : public WexoAppBase {
  public:
-  // Null services: the stand-ins.
+  // Reads the window size, title and registry key from the layout file's application section
+  // in the start folder (a missing or invalid one ends the process with exit code 1), installs
+  // the software rasterizer and looks for "test.map". Null services: the stand-ins.
   explicit GameApp(std::unique_ptr<GameServices> services = nullptr);
   ~GameApp() override;
+
+  // The framework's start-up, then the player files, the profile's volumes and screen mode, the
+  // menu music, the high scores, the resource manifest with its "Loading" group, and the first
+  // screen fading in from black.
+  void Init() override;
+  // Bit 0: free the object as well; otherwise only the game's and the framework's teardown.
+  void DestroyAndDelete(int flags) override;
 
   // ---- Start-up loading -----------------------------------------------------------------------
   void LoadResourcesInBackground() override;
@@ -67,6 +79,12 @@ class GameApp : public WexoAppBase {
   void SwitchMusicTrack(int track);
   void StopMusic();
 
+  // The layout file's application section; its first object is the sMain read above.
+  std::vector<sObject*> appSection;
+  // The current profile's screen mode and cursor choice (3D is always asked for).
+  bool fullScreenSetting = true;
+  bool hardware3DSetting = true;
+
   CBaseMenu* scenes[SCREEN_COUNT] = {};
   // The first loading screen while it exists; not owned (slot 0 owns it).
   CBaseMenu* loadingScreen = nullptr;
@@ -83,6 +101,9 @@ class GameApp : public WexoAppBase {
 
  private:
   void ReportLoadingBar(float value);
+  // Runs once, from the destructor or DestroyAndDelete, while the framework part still exists.
+  void DestroyGame();
+  bool gameDestroyed_ = false;
 
   std::unique_ptr<GameServices> ownedServices_;
 };

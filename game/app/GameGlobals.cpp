@@ -10,5 +10,6 @@ int gCurrentTrack = -1;
 int gPreviousTrack = -1;
 int gCursorImageIndex = 1;
 int gFadeLevel = 255;
+std::string gTestMapPath;
 
 }  // namespace Wexo

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace Wexo {
 
@@ -47,5 +48,7 @@ extern int gPreviousTrack;
 extern int gCursorImageIndex;
 // How dark the scene fade is: 0 clear to 255 black.
 extern int gFadeLevel;
+// "test.map" when that file could be opened at start (test mode), else empty.
+extern std::string gTestMapPath;
 
 }  // namespace Wexo

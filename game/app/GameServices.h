@@ -36,6 +36,13 @@ class GameServices {
   virtual void CreateEmitterTemplates() = 0;
   // The story's dialogue set, created and filled.
   virtual void LoadDialogueCharacters() = 0;
+  // Releases at the application's end, in the order it calls them: the emitter templates, the
+  // sound table, the dialogue set, the texture cache and the INI reader's cached text.
+  virtual void DeleteEmitterTemplates() = 0;
+  virtual void FreeSoundTable() = 0;
+  virtual void DeleteDialogueSet() = 0;
+  virtual void FreeTextureCache() = 0;
+  virtual void FreeIniText() = 0;
   // The screen of id 0-14 built on its layout section; null when it cannot be built.
   virtual CBaseMenu* CreateScreen(int id, const ScreenArgs& args) = 0;
 };

@@ -9,11 +9,11 @@ namespace Wexo {
 
 EmitterTemplate* EmitterTemplateTable[kEmitterTemplateCount] = {};
 
-StandInServices::~StandInServices() {
-  IniFreeCache();
-  FreeSoundTable();
-  FreeTextureCache();
-}
+void StandInServices::FreeSoundTable() { Wexo::FreeSoundTable(); }
+
+void StandInServices::FreeTextureCache() { Wexo::FreeTextureCache(); }
+
+void StandInServices::FreeIniText() { IniFreeCache(); }
 
 void StandInServices::LoadSoundTable() { Wexo::LoadSoundTable(); }
 
@@ -32,7 +32,7 @@ Image* StandInServices::GetTextureCacheImage(const std::string& name, bool perma
 }
 
 CBaseMenu* StandInServices::CreateScreen(int id, const ScreenArgs& args) {
-  return new PlaceholderScreen(id, args);
+  return CreateScreenById(id, args);
 }
 
 }  // namespace Wexo

@@ -4,11 +4,10 @@
 // the screens are stand-ins that do the least that keeps the shell's calls meaningful.
 
 #include <string>
-#include <utility>
 
 #include "game/app/GameServices.h"
-#include "game/screens/CBaseMenu.h"
 #include "game/screens/LayoutFile.h"
+#include "game/screens/ScreenTable.h"
 
 namespace Wexo {
 
@@ -17,21 +16,8 @@ constexpr int kEmitterTemplateCount = 84;
 // Filled by the particle engine; its stand-in leaves every slot empty.
 extern EmitterTemplate* EmitterTemplateTable[kEmitterTemplateCount];
 
-// A screen that only remembers what it was built from.
-class PlaceholderScreen : public CBaseMenu {
- public:
-  PlaceholderScreen(int id, ScreenArgs args) : mId(id), mArgs(std::move(args)) {}
-
-  int mId;
-  ScreenArgs mArgs;
-};
-
 class StandInServices : public GameServices {
  public:
-  // Frees what the level world keeps for the whole run: the INI reader's file, the sound
-  // table and the texture cache.
-  ~StandInServices() override;
-
   void LoadPreloadImages() override { Wexo::LoadPreloadImages(); }
   Image* GetLayoutImage(const std::string& key) override { return Wexo::GetLayoutImage(key); }
   void LoadSoundTable() override;
@@ -41,6 +27,11 @@ class StandInServices : public GameServices {
   Image* GetTextureCacheImage(const std::string& name, bool permanent) override;
   void CreateEmitterTemplates() override {}
   void LoadDialogueCharacters() override {}
+  void DeleteEmitterTemplates() override {}
+  void FreeSoundTable() override;
+  void DeleteDialogueSet() override {}
+  void FreeTextureCache() override;
+  void FreeIniText() override;
   CBaseMenu* CreateScreen(int id, const ScreenArgs& args) override;
 };
 

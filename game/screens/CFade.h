@@ -14,6 +14,10 @@ class CFade : public Widget {
   void Update() override;
   void Draw(Graphics* g) override;
 
+  // What the screens pace their repaints and their own waiting by.
+  bool IsIdle() const { return mState == FADE_IDLE; }
+  bool IsFadingOut() const { return mState == FADE_OUT; }
+
   int mState = FADE_INERT;
   int mFrom = -1;
   int mTo = -1;

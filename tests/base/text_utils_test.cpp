@@ -101,6 +101,8 @@ TEST(FormatTest, Thousands) {
   EXPECT_EQ(FormatThousands(2147483647), "2,147,483,647");
   EXPECT_EQ(FormatThousands(0), "0");
   EXPECT_EQ(FormatThousands(-5), "");
+  EXPECT_EQ(FormatThousandsUnsigned(2147483648u), "2,147,483,648");
+  EXPECT_EQ(FormatThousandsUnsigned(4294967295u), "4,294,967,295");
 }
 
 TEST(FormatTest, StringLengthsAroundTheStackBufferAndTheLimit) {

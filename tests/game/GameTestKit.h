@@ -145,6 +145,7 @@ struct GameGlobalsReset {
     Wexo::gPreviousTrack = -1;
     Wexo::gCursorImageIndex = 1;
     Wexo::gFadeLevel = 255;
+    Wexo::gTestMapPath.clear();
     Wexo::gRunningLevel = nullptr;
     Wexo::gLevelGeneration = 0;
     Wexo::gLevelGraphics = nullptr;

@@ -68,6 +68,7 @@ class Loader : public ::testing::Test {
     auto recording = std::make_unique<RecordingServices>();
     services = recording.get();
     services->cursor = &cursor;
+    ASSERT_TRUE(wexo_game_test::WriteGameLayout());
     app = std::make_unique<CountingGameApp>(std::move(recording));
     app->music = music = new wexo_game_test::RecordingMusic();
     app->soundManager = sounds = new ShutdownSounds();

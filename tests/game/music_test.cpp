@@ -9,6 +9,7 @@
 
 #include "tests/game/GameTestKit.h"
 #include "tests/support/app/AppTestKit.h"
+#include "tests/support/game/GameTestApp.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ class Music : public ::testing::Test {
   }
 
   wexo_test::AppSandbox sandbox;
+  wexo_game_test::GameFolder folder;
   wexo_game_test::GameGlobalsReset globals;
   std::unique_ptr<Wexo::GameApp> app;
   wexo_game_test::RecordingMusic* music = nullptr;

@@ -8,6 +8,7 @@
 
 #include "tests/game/GameTestKit.h"
 #include "tests/support/app/AppTestKit.h"
+#include "tests/support/game/GameTestApp.h"
 #include "widgets/WidgetManager.h"
 
 namespace {
@@ -43,6 +44,7 @@ class Scenes : public ::testing::Test {
   RecordingScreen* Scene(int id) { return static_cast<RecordingScreen*>(app->scenes[id]); }
 
   wexo_test::AppSandbox sandbox;
+  wexo_game_test::GameFolder folder;
   wexo_game_test::GameGlobalsReset globals;
   RecordingServices* services = nullptr;
   RecordingMusic* music = nullptr;

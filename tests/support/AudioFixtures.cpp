@@ -43,18 +43,6 @@ ByteWriter& ByteWriter::Text(std::string_view t) {
   return *this;
 }
 
-Bytes MakeWave(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const Bytes& pcm,
-               std::uint16_t blockAlign, std::uint32_t bytesPerSecond) {
-  if (blockAlign == 0) blockAlign = std::uint16_t(channels * bits / 8);
-  if (bytesPerSecond == 0) bytesPerSecond = blockAlign * rate;
-  ByteWriter w;
-  w.Tag("RIFF").U32(std::uint32_t(pcm.size() + 36)).Tag("WAVE");
-  w.Tag("fmt ").U32(16).U16(1).U16(channels).U32(rate).U32(bytesPerSecond).U16(blockAlign);
-  w.U16(bits);
-  w.Tag("data").U32(std::uint32_t(pcm.size())).Raw(pcm);
-  return w.bytes;
-}
-
 Bytes Pcm16(const std::vector<std::int16_t>& samples) {
   ByteWriter w;
   for (std::int16_t s : samples) w.U16(std::uint16_t(s));

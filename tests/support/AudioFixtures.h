@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/ScratchFolder.h"
+#include "tools/wavewriter/WaveWriter.h"
 
 namespace audio_fixtures {
 
@@ -29,10 +30,8 @@ class ByteWriter {
   Bytes bytes;
 };
 
-// A plain PCM wave file: "RIFF", "WAVE", "fmt " (16 bytes, block alignment and bytes per second
-// as given, or computed when 0), "data".
-Bytes MakeWave(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const Bytes& pcm,
-               std::uint16_t blockAlign = 0, std::uint32_t bytesPerSecond = 0);
+// A plain PCM wave file (the sample data writer's).
+using Wexo::MakeWave;
 
 // 16-bit mono samples as little-endian bytes.
 Bytes Pcm16(const std::vector<std::int16_t>& samples);

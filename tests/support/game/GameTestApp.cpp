@@ -1,5 +1,7 @@
 #include "tests/support/game/GameTestApp.h"
 
+#include <filesystem>
+
 #include "display/DDInterface.h"
 #include "platform/w32/user.h"
 #include "tests/support/ImageFixtures.h"
@@ -7,7 +9,23 @@
 
 namespace wexo_game_test {
 
+bool WriteGameLayout(Wexo::LayoutWriter& writer, const ParlorValues& parlor) {
+  auto& root = writer.AddSection("Parlor").Node("", 0, 0);
+  root.Prop("_intXResolution", parlor.width).Prop("_intYResolution", parlor.height);
+  root.Prop("_strNameGame", parlor.name).Prop("_strVersion", parlor.version);
+  std::filesystem::create_directories("data");
+  return writer.WriteFile("data\\resources.dtm");
+}
+
+bool WriteGameLayout(const ParlorValues& parlor) {
+  Wexo::LayoutWriter writer;
+  return WriteGameLayout(writer, parlor);
+}
+
+GameFolder::GameFolder() { WriteGameLayout(); }
+
 GameTestApp::GameTestApp(const GameTestOptions& options) {
+  WriteGameLayout();
   app = std::make_unique<Wexo::GameApp>();
   app->soundManager = sounds_ = new wexo_test::RecordingSoundManager();
   if (!options.with3D) return;

@@ -12,8 +12,29 @@
 #include "game/app/GameApp.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/app/AppTestKit.h"
+#include "tools/makelayout/LayoutWriter.h"
 
 namespace wexo_game_test {
+
+// The application section "Parlor" as the layout writer puts it: the root of a type-0 section.
+struct ParlorValues {
+  std::string width = "800";
+  std::string height = "600";
+  std::string name = "Name";
+  std::string version = "1.0";
+};
+
+// Adds "Parlor" to the writer's sections and writes "data\\resources.dtm" into the current
+// folder, where the game application's constructor reads it; false when it was not written.
+bool WriteGameLayout(Wexo::LayoutWriter& writer, const ParlorValues& parlor = {});
+bool WriteGameLayout(const ParlorValues& parlor = {});
+
+// A scratch current folder holding the layout file the application's constructor needs; the
+// player files the application writes at its end land here too.
+struct GameFolder {
+  GameFolder();
+  Wexo::testing::ScratchFolder folder{"wexo-game"};
+};
 
 struct GameTestOptions {
   bool with3D = false;

@@ -1,0 +1,85 @@
+#include "game/screens/PlayerFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/AtomicFile.h"
+#include "base/DebugOutput.h"
+#include "platform/w32/crt.h"
+
+namespace Wexo {
+namespace {
+
+// Enough for any player; past it the set-aside fails and the old file stays where it is.
+constexpr int kMostSetAsideNames = 1000;
+
+bool Exists(const std::string& path, struct ::stat& info) {
+  return plat::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+void ReportPlayerFileProblem(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  DebugPrint("%s\n", line.c_str());
+}
+
+bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state) {
+  file = LoadedFile();
+  std::snprintf(file.name, sizeof file.name, "%s", name);
+  if (LoadWholeFile(file)) {
+    state = PlayerFileState::kGood;
+    return true;
+  }
+  // The reader takes an unreadable file for a missing one; only an empty file may be replaced
+  // without being kept.
+  struct ::stat info {};
+  const bool present = Exists(name, info);
+  const bool empty = present && S_ISREG(info.st_mode) && info.st_size == 0;
+  state = present && !empty ? PlayerFileState::kBad : PlayerFileState::kMissing;
+  return false;
+}
+
+std::string FreeSetAsideName(const char* name) {
+  struct ::stat info {};
+  for (int i = 0; i < kMostSetAsideNames; ++i) {
+    std::string candidate = std::string(name) + ".bad";
+    if (i > 0) candidate += std::to_string(i);
+    if (!Exists(candidate, info) && errno == ENOENT) return candidate;
+  }
+  return std::string();
+}
+
+bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const std::uint8_t> bytes) {
+  struct ::stat info {};
+  // A bad file the player has removed since leaves nothing to keep.
+  if (state == PlayerFileState::kBad && !Exists(name, info) && errno == ENOENT) {
+    state = PlayerFileState::kMissing;
+  }
+  if (state == PlayerFileState::kBad) {
+    const std::string aside = FreeSetAsideName(name);
+    if (aside.empty() || plat::rename(name, aside.c_str()) != 0) {
+      const std::string reason = aside.empty() ? "no free name" : std::strerror(errno);
+      ReportPlayerFileProblem(std::string(name) + " is damaged and could not be renamed to " +
+                              (aside.empty() ? std::string(name) + ".bad" : aside) + " (" + reason +
+                              "); it was left as it is and not saved");
+      return false;
+    }
+    ReportPlayerFileProblem(std::string(name) + " was damaged; it is kept as " + aside +
+                            " and written anew");
+    state = PlayerFileState::kMissing;
+  }
+  if (!WriteWholeFile(name, bytes)) {
+    ReportPlayerFileProblem(std::string("could not save ") + name +
+                            "; the file on the disk is left as it was");
+    return false;
+  }
+  state = PlayerFileState::kGood;
+  return true;
+}
+
+}  // namespace Wexo

@@ -1,0 +1,41 @@
+#pragma once
+// What the three player files share: they lie in the working folder under bare names, the
+// player may have edited or damaged them, and a file the game cannot take as it stands is never
+// overwritten. Before the first write that would replace such a file, it is renamed aside to
+// the first free name of "<name>.bad", "<name>.bad1", "<name>.bad2" ..., and one line on stderr
+// and in the debug output names both files. Writes are whole or nothing (WriteWholeFile).
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "game/world/IniReader.h"
+
+namespace Wexo {
+
+// What the last load found of a player file.
+enum class PlayerFileState {
+  kMissing,  // no such file, or an empty one: a save simply creates it
+  kGood,     // read and taken as it stands
+  kBad,      // exists, but cannot be read or needed a repair: set aside before a save
+};
+
+// Reads the file `name` whole into `file`. True with at least one byte; otherwise `state` says
+// whether a file lies there all the same (an unreadable file or a folder is kBad; a missing or
+// empty one kMissing). On success `state` is kGood; the reader makes it kBad when it repairs.
+bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state);
+
+// The first of "<name>.bad", "<name>.bad1", ... that names nothing; empty when none is free.
+std::string FreeSetAsideName(const char* name);
+
+// Writes `bytes` as the whole new content of `name`. A kBad file is renamed aside first (unless
+// it has gone meanwhile); when that rename fails nothing is written. Every failure is reported
+// on stderr and the debug output. True when the new file is in place; `state` is then kGood. A
+// failed write after a successful set-aside leaves `state` kMissing (the old content is safe
+// under its new name).
+bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const std::uint8_t> bytes);
+
+// One line on stderr and in the debug output.
+void ReportPlayerFileProblem(const std::string& line);
+
+}  // namespace Wexo

@@ -1,0 +1,28 @@
+#pragma once
+// "record.dat": a table of 32-byte records the game reads at start-up and empties at shutdown.
+// Nothing interprets them; the file is never written.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Wexo {
+
+constexpr char kRecordFileName[] = "record.dat";
+constexpr std::size_t kRecordEntrySize = 32;
+
+struct RecordEntry {
+  std::uint8_t bytes[kRecordEntrySize] = {};
+};
+
+// Empties the table and reads the file's whole records (a last partial one is ignored). False
+// when the file is missing, empty or unreadable; a file shorter than one record gives true and
+// an empty table.
+bool LoadRecords();
+void ClearRecords();
+std::size_t RecordCount();
+// Appends `n` zeroed records.
+void GrowRecords(std::size_t n);
+// Null outside the table.
+const RecordEntry* RecordAt(std::size_t index);
+
+}  // namespace Wexo

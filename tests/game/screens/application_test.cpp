@@ -1,0 +1,374 @@
+// The game application: the window size, title and registry key from the layout file's
+// application section and the exit when it is unusable; the start-up with and without a
+// profile (volumes, display mode, cursor flag, the order of the player files and the music),
+// its resource failures and the first screen; the screen mode and "profile.dat" at the end, and
+// the screens and dialogs going before the layout file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/screens/CBaseDialog.h"
+#include "game/screens/HighScores.h"
+#include "game/screens/LayoutFile.h"
+#include "game/screens/PlayerProfile.h"
+#include "game/screens/RecordFile.h"
+#include "graphics/SoftwareTriangles.h"
+#include "platform/w32/kernel.h"
+#include "resources/ResourceBinding.h"
+#include "sound/BassMusicInterface.h"
+#include "swtri/SoftwareTriangleStrip.h"
+#include "tests/game/GameTestKit.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/app/AppTestKit.h"
+#include "tests/support/game/GameTestApp.h"
+#include "tests/support/game/LayoutFixtures.h"
+#include "tests/support/game/PlayerFileFixtures.h"
+#include "widgets/WidgetManager.h"
+
+namespace {
+
+using Wexo::testing::ProfileFields;
+using Wexo::testing::ProfileFileBytes;
+using Wexo::testing::WriteFileBytes;
+using Strings = std::vector<std::string>;
+
+constexpr const char* kParlorMessage =
+    "The application section \"Parlor\" of data\\resources.dtm is missing or invalid.";
+
+// The manifest's "Loading" group: the eight fonts as system fonts, all or all but the last.
+std::string LoadingManifest(int fonts = Wexo::kResourceFontCount) {
+  std::string xml = "<ResourceManifest><Resources id=\"Loading\">";
+  for (int id = 0; id < fonts; ++id) {
+    xml += std::string("<Font id=\"") + Wexo::ResourceIdName(id) +
+           "\" path=\"!sys:Liberation Sans\" size=\"10\"/>";
+  }
+  return xml + "</Resources></ResourceManifest>";
+}
+
+// Logs the start-up's music and display calls with what the player files held at that time.
+class StartApp : public Wexo::GameApp {
+ public:
+  explicit StartApp(bool testMusic) : GameApp(nullptr), testMusic_(testMusic) {
+    commandLineGiven = true;
+  }
+  // The scratch folder stays current.
+  bool ChangeDirHook(const std::string&) override { return true; }
+  using GameApp::ChangeDisplayMode;
+  void ChangeDisplayMode(bool windowedMode, bool is3D, bool force) override {
+    log.push_back(std::string("display ") + (windowedMode ? "1" : "0") + (is3D ? "1" : "0") +
+                  (force ? "1" : "0") + " cursor " + (customCursorSetting ? "1" : "0") +
+                  " scores " + (Wexo::HighScoreAt(0)->score != 0 ? "read" : "unread"));
+    GameApp::ChangeDisplayMode(windowedMode, is3D, force);
+  }
+  Wexo::MusicInterface* MakeMusicBackend(w32::HWND window) override {
+    if (!testMusic_) return GameApp::MakeMusicBackend(window);
+    return new LoggingMusic(&log);
+  }
+
+  Strings log;
+
+ private:
+  class LoggingMusic : public wexo_game_test::RecordingMusic {
+   public:
+    explicit LoggingMusic(Strings* log) : log_(log) {}
+    bool LoadSong(int id, const std::string& fileName) override {
+      log_->push_back("music " + std::to_string(id) + " " + fileName + " records " +
+                      std::to_string(Wexo::RecordCount()) + " profiles " +
+                      std::to_string(Wexo::ProfileCount()));
+      return RecordingMusic::LoadSong(id, fileName);
+    }
+    void FadeSongIn(int id, int offset, double speed, bool noLoop) override {
+      log_->push_back("fade in " + std::to_string(id));
+      RecordingMusic::FadeSongIn(id, offset, speed, noLoop);
+    }
+
+   private:
+    Strings* log_;
+  };
+  bool testMusic_;
+};
+
+class Application : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    app.reset();
+    Wexo::ClearHighScores();
+  }
+  // The layout with "Parlor", the manifest, two records and one high score.
+  void WriteStartFiles(const std::string& manifest = LoadingManifest()) {
+    ASSERT_TRUE(wexo_game_test::WriteGameLayout());
+    WriteFileBytes("data/data.xml", manifest);
+    WriteFileBytes("record.dat", std::vector<std::uint8_t>(64, 7));
+    WriteFileBytes("highscore.dat", Wexo::testing::HighScoreFileBytes({{"Ann", 500}}));
+  }
+  // Init, expecting the process to end with the code.
+  void InitExpectingExit(unsigned code) {
+    try {
+      app->Init();
+      FAIL() << "no exit";
+    } catch (const w32::ProcessExit& exit) {
+      EXPECT_EQ(exit.code, code);
+    }
+  }
+  std::string LastBox() {
+    const auto boxes = sandbox.host.Boxes();
+    return boxes.empty() ? std::string() : boxes.back().textUtf8;
+  }
+
+  wexo_test::AppSandbox sandbox;
+  Wexo::testing::ScratchFolder folder{"wexo-app"};
+  wexo_game_test::GameGlobalsReset globals;
+  std::unique_ptr<StartApp> app;
+};
+
+TEST_F(Application, TheApplicationSectionSetsTheWindowTitleAndKey) {
+  ASSERT_TRUE(wexo_game_test::WriteGameLayout());
+  Wexo::SetTriangleStripFunction(nullptr);
+  app = std::make_unique<StartApp>(true);
+  EXPECT_EQ(app->width, 800);
+  EXPECT_EQ(app->height, 600);
+  EXPECT_EQ(app->title, "Name - 1.0");
+  EXPECT_EQ(app->registryKey, "Name");
+  EXPECT_EQ(app->productName, "Name");
+  EXPECT_TRUE(app->autoDetect3D);
+  EXPECT_EQ(Wexo::GetTriangleStripFunction(), &Wexo::DrawTriangleStripSoftware);
+  EXPECT_TRUE(Wexo::gTestMapPath.empty());
+  app.reset();
+
+  // An empty name is taken as it is.
+  ASSERT_TRUE(wexo_game_test::WriteGameLayout({.name = ""}));
+  app = std::make_unique<StartApp>(true);
+  EXPECT_EQ(app->title, " - 1.0");
+  EXPECT_EQ(app->registryKey, "");
+  app.reset();
+
+  WriteFileBytes("test.map", std::string("x"));
+  app = std::make_unique<StartApp>(true);
+  EXPECT_EQ(Wexo::gTestMapPath, "test.map");
+}
+
+TEST_F(Application, AnUnusableApplicationSectionEndsTheProgram) {
+  struct Case {
+    const char* what;
+    bool writeFile;
+    std::uint32_t rootType;
+    wexo_game_test::ParlorValues values;
+  };
+  const Case cases[] = {
+      {"no file", false, 0, {}},
+      {"not an application root", true, 1, {}},
+      {"width 0", true, 0, {.width = "0"}},
+      {"height above 16384", true, 0, {.height = "16385"}},
+      {"malformed width", true, 0, {.width = "wide"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("data");
+    if (c.writeFile) {
+      Wexo::LayoutWriter writer;
+      if (c.rootType != 0) {
+        writer.AddSection("Parlor").Node("", c.rootType, 0);
+        std::filesystem::create_directories("data");
+        ASSERT_TRUE(writer.WriteFile("data\\resources.dtm"));
+      } else {
+        ASSERT_TRUE(wexo_game_test::WriteGameLayout(writer, c.values));
+      }
+    }
+    const std::size_t before = sandbox.host.Boxes().size();
+    try {
+      StartApp doomed(true);
+      FAIL() << "no exit";
+    } catch (const w32::ProcessExit& exit) {
+      EXPECT_EQ(exit.code, 1u);
+    }
+    EXPECT_EQ(sandbox.host.Boxes().size(), before + 1);
+    EXPECT_EQ(LastBox(), kParlorMessage);
+    EXPECT_EQ(Wexo::gGameApp, nullptr);
+  }
+}
+
+TEST_F(Application, StartUpTakesTheCurrentProfileOrTheDefaults) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> file;  // empty: no "profile.dat"
+    double music;
+    double sfx;
+    const char* display;
+    bool cursor;
+  };
+  const Case cases[] = {
+      {"no file", {}, 0.5, 0.7, "display 010", true},
+      {"one profile",
+       ProfileFileBytes({.profiles = {ProfileFields{.name = "P", .fullScreen = 0, .customCursor = 0,
+                                                    .musicVolume = 0.25f, .soundVolume = 0.75f}},
+                         .currentName = "P"}),
+       0.25, 0.75, "display 110", false},
+      {"records of another size",
+       ProfileFileBytes({.profiles = {ProfileFields{.name = "P", .fullScreen = 0}},
+                         .currentName = "P", .recordSize = 1024}),
+       0.5, 0.7, "display 010", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteStartFiles();
+    std::filesystem::remove("profile.dat");
+    if (!c.file.empty()) WriteFileBytes("profile.dat", c.file);
+    app = std::make_unique<StartApp>(true);
+    app->Init();
+    EXPECT_DOUBLE_EQ(app->GetMusicVolume(), c.music);
+    EXPECT_DOUBLE_EQ(app->GetSfxVolume(), c.sfx);
+    EXPECT_EQ(app->customCursorSetting, c.cursor);
+    const std::string profiles = c.file.empty() || std::string(c.what) != "one profile" ? "0" : "1";
+    // Records and profiles before the menu music, the display mode before the high scores.
+    EXPECT_EQ(app->log, (Strings{"music 0 data/music/menu.ogg records 2 profiles " + profiles,
+                                 "fade in 0",
+                                 std::string(c.display) + " cursor " + (c.cursor ? "1" : "0") +
+                                     " scores unread"}));
+    EXPECT_EQ(Wexo::HighScoreAt(0)->score, 500u);
+    EXPECT_EQ(Wexo::gCurrentTrack, 0);
+    app.reset();
+    Wexo::ClearHighScores();
+  }
+}
+
+TEST_F(Application, TheFirstScreenFadesInFromBlackAndTakesTheFocus) {
+  for (const bool testMap : {false, true}) {
+    SCOPED_TRACE(testMap ? "test map" : "splash");
+    WriteStartFiles();
+    if (testMap) WriteFileBytes("test.map", std::string("x"));
+    Wexo::gFadeLevel = 255;
+    app = std::make_unique<StartApp>(false);
+    app->Init();
+    // The program's own music back end.
+    EXPECT_NE(dynamic_cast<Wexo::BassMusicInterface*>(app->music), nullptr);
+    const int first = testMap ? Wexo::SCREEN_LOADING : Wexo::SCREEN_SPLASH;
+    ASSERT_NE(app->scenes[first], nullptr);
+    EXPECT_EQ(app->scenes[1 - first], nullptr);
+    EXPECT_EQ(app->fade->mState, Wexo::CFade::FADE_IN);
+    EXPECT_EQ(Wexo::gFadeLevel, 255);
+    Wexo::WidgetManager* manager = app->GetToolkitWidgetManager();
+    for (int i = 0; i < 51; ++i) manager->UpdateAllWidgets();
+    EXPECT_EQ(Wexo::gFadeLevel, 0);
+    EXPECT_EQ(manager->mFocusWidget, app->scenes[first]);
+    EXPECT_TRUE(sandbox.host.Boxes().empty());
+    app.reset();
+    std::filesystem::remove("test.map");
+  }
+}
+
+TEST_F(Application, ResourceFailuresAtStartUpShowTheErrorAndExit) {
+  // An unreadable manifest.
+  WriteStartFiles();
+  std::filesystem::remove("data/data.xml");
+  app = std::make_unique<StartApp>(true);
+  InitExpectingExit(0);
+  EXPECT_NE(LastBox(), "");
+  EXPECT_EQ(app->fade, nullptr);
+  app.reset();
+
+  // A "Loading" group whose fonts do not all bind.
+  WriteStartFiles(LoadingManifest(Wexo::kResourceFontCount - 1));
+  app = std::make_unique<StartApp>(true);
+  const std::size_t before = sandbox.host.Boxes().size();
+  InitExpectingExit(0);
+  EXPECT_TRUE(app->quitRequested);
+  EXPECT_EQ(sandbox.host.Boxes().size(), before + 1);
+  EXPECT_NE(LastBox().find("FONT_"), std::string::npos) << LastBox();
+  EXPECT_EQ(app->fade, nullptr);
+}
+
+TEST_F(Application, TheEndStoresTheScreenModeAndWritesTheProfiles) {
+  struct Case {
+    bool fullScreenSetting;
+    bool windowed;
+    std::uint8_t inFile;
+    std::uint8_t stored;
+  };
+  // The byte changes only when the setting differs from the window mode.
+  const Case cases[] = {{true, true, 1, 0}, {true, false, 0, 0}, {false, false, 0, 1},
+                        {false, true, 1, 1}};
+  constexpr std::size_t kFullScreenByte = 28 + 20;
+  ASSERT_TRUE(wexo_game_test::WriteGameLayout());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fullScreenSetting) + std::to_string(c.windowed));
+    WriteFileBytes("profile.dat",
+                   ProfileFileBytes({.profiles = {ProfileFields{.name = "P", .fullScreen = c.inFile}},
+                                     .currentName = "P"}));
+    app = std::make_unique<StartApp>(true);
+    ASSERT_TRUE(Wexo::LoadProfiles());
+    app->fullScreenSetting = c.fullScreenSetting;
+    app->windowed = c.windowed;
+    app.reset();
+    const auto bytes = Wexo::testing::ReadFileBytes("profile.dat");
+    ASSERT_EQ(bytes.size(), 28u + 1760u);
+    EXPECT_EQ(bytes[kFullScreenByte], c.stored);
+    EXPECT_EQ(Wexo::ProfileCount(), 0);
+  }
+
+  // Without a profile the file still comes out: a header with count 0.
+  std::filesystem::remove("profile.dat");
+  app = std::make_unique<StartApp>(true);
+  app->windowed = true;
+  app.reset();
+  const auto bytes = Wexo::testing::ReadFileBytes("profile.dat");
+  ASSERT_EQ(bytes.size(), 28u);
+  EXPECT_EQ(bytes[0] | bytes[1] | bytes[2] | bytes[3], 0);
+}
+
+// Whether the layout image of the key still existed when it was built and when it was deleted.
+bool LayoutImageAlive(const std::string& key) {
+  for (int i = 0; i < Wexo::GetLayoutImageCount(); ++i) {
+    Wexo::LayoutImageEntry entry;
+    if (Wexo::GetLayoutImageEntry(i, entry) && entry.key == key) return entry.image != nullptr;
+  }
+  return false;
+}
+
+std::vector<bool> gImageAliveAtDelete;
+
+class ProbeScreen : public Wexo::PlaceholderScreen {
+ public:
+  using PlaceholderScreen::PlaceholderScreen;
+  ~ProbeScreen() override { gImageAliveAtDelete.push_back(LayoutImageAlive("pic")); }
+};
+
+class ProbeDialog : public Wexo::CBaseDialog {
+ public:
+  using CBaseDialog::CBaseDialog;
+  ~ProbeDialog() override { gImageAliveAtDelete.push_back(LayoutImageAlive("pic")); }
+};
+
+TEST_F(Application, ScreensAndDialogsGoBeforeTheLayoutFile) {
+  Wexo::testing::FakeLayoutImages images;
+  images.Add("pic", 8, 8);
+  Wexo::LayoutWriter writer;
+  writer.AddImageEntry({{"key", "pic"}, {"path", "pic.png"}, {"preload", "0"}});
+  writer.AddSection("mnSplash").Child("sprite", 3, 0).Prop("_keyImg", "pic").Prop("_intWidth", "8")
+      .Prop("_intHeight", "8");
+  writer.AddSection("dlgExit").Child("sprite", 3, 0).Prop("_keyImg", "pic");
+  ASSERT_TRUE(wexo_game_test::WriteGameLayout(writer));
+  Wexo::RegisterScreenClass(Wexo::SCREEN_SPLASH, [](const Wexo::ScreenArgs& args) -> Wexo::CBaseMenu* {
+    return new ProbeScreen(Wexo::SCREEN_SPLASH, args);
+  });
+  gImageAliveAtDelete.clear();
+
+  app = std::make_unique<StartApp>(true);
+  app->StartScenes(Wexo::SCREEN_SPLASH);
+  (new ProbeDialog("dlgExit", 100, app->scenes[Wexo::SCREEN_SPLASH]))->Show();
+  {
+    Wexo::MemoryImage target;
+    target.Create(800, 600);
+    Wexo::Graphics g(&target);
+    app->scenes[Wexo::SCREEN_SPLASH]->Draw(&g);
+  }
+  ASSERT_TRUE(LayoutImageAlive("pic"));
+  app.reset();
+  Wexo::RegisterScreenClass(Wexo::SCREEN_SPLASH, nullptr);
+  EXPECT_EQ(gImageAliveAtDelete, (std::vector<bool>{true, true}));
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The dialog base: the opening and closing fades with their overlay, the first click winning,
+// the alpha the objects keep, the one overlay fill, the framework buttons kept out of the tree,
+// a dialog on an unknown section, and a caller that is gone or out of the tree at Close.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/screens/CBaseDialog.h"
+#include "game/screens/sText.h"
+#include "graphics/Graphics.h"
+#include "tests/game/GameTestKit.h"
+#include "tests/support/app/AppTestKit.h"
+#include "tests/support/game/GameTestApp.h"
+#include "tests/support/graphics/RecordingImage.h"
+#include "widgets/DialogButton.h"
+#include "widgets/WidgetManager.h"
+
+namespace {
+
+using Wexo::DialogFade;
+
+// Records the name its closing fade reports; the dialog is gone after the default OnDone.
+class TestDialog : public Wexo::CBaseDialog {
+ public:
+  TestDialog(const std::string& section, Wexo::Widget* caller, std::vector<std::string>* done)
+      : CBaseDialog(section, 101, caller), done_(done) {}
+  void OnDone(std::string name) override {
+    done_->push_back(name);
+    CBaseDialog::OnDone(name);
+  }
+
+ private:
+  std::vector<std::string>* done_;
+};
+
+class DialogBase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Wexo::LayoutWriter writer;
+    auto& root = writer.AddSection("dlgTest");
+    root.Child("label", 4, 0).Prop("_keyText", "none");
+    root.Child("btnNo", 5, 2).Prop("_intWidth", "50").Prop("_intHeight", "20");
+    ASSERT_TRUE(wexo_game_test::WriteGameLayout(writer));
+    app = std::make_unique<Wexo::GameApp>(std::make_unique<wexo_game_test::RecordingServices>());
+    manager = app->GetToolkitWidgetManager();
+    manager->mHasFocus = true;
+  }
+  void TearDown() override { app->DeleteQueuedWidgets(); }
+
+  TestDialog* Open(const std::string& section, Wexo::Widget* caller = nullptr) {
+    auto* dialog = new TestDialog(section, caller, &done);
+    dialog->Show();
+    return dialog;
+  }
+  void Updates(int count) {
+    for (int i = 0; i < count; ++i) manager->UpdateAllWidgets();
+  }
+
+  wexo_test::AppSandbox sandbox;
+  Wexo::testing::ScratchFolder folder{"wexo-dialog"};
+  wexo_game_test::GameGlobalsReset globals;
+  std::unique_ptr<Wexo::GameApp> app;
+  Wexo::WidgetManager* manager = nullptr;
+  std::vector<std::string> done;
+};
+
+TEST_F(DialogBase, FadesInOverTheOverlayAndTheObjectsKeepTheFullAlpha) {
+  TestDialog* dialog = Open("dlgTest");
+  ASSERT_EQ(app->GetDialog(101), dialog);
+  EXPECT_EQ(manager->mFocusWidget, dialog);
+  EXPECT_EQ(dialog->mWidth, 800);
+  auto* label = dynamic_cast<Wexo::sText*>(dialog->mObjects.at(1));
+  ASSERT_NE(label, nullptr);
+  ASSERT_EQ(label->mColor.mAlpha, 0);
+
+  Wexo::testing::RecordingImage image(800, 600);
+  Wexo::Graphics g(&image);
+  std::vector<int> overlay;
+  std::vector<int> alpha;
+  for (int i = 0; i < 51; ++i) {
+    Updates(1);
+    overlay.push_back(dialog->mFade.mOverlayAlpha);
+    alpha.push_back(dialog->mFade.mAlpha);
+    dialog->Draw(&g);
+  }
+  EXPECT_EQ(overlay[0], 5);
+  EXPECT_EQ(overlay[19], 100);
+  EXPECT_EQ(overlay[29], 100);
+  EXPECT_EQ(alpha[49], 250);
+  EXPECT_EQ(alpha[50], 255);
+  EXPECT_EQ(dialog->mFade.mMode, DialogFade::IDLE);
+  EXPECT_EQ(label->mColor.mAlpha, 255);
+  // The framework dialog's buttons never join the tree.
+  EXPECT_EQ(dialog->mYesButton->mParent, nullptr);
+  EXPECT_EQ(dialog->mNoButton->mParent, nullptr);
+  EXPECT_TRUE(done.empty());
+}
+
+TEST_F(DialogBase, TheFirstClickWinsAndIsReportedWhenTheClosingFadeEnds) {
+  TestDialog* dialog = Open("dlgTest");
+  Updates(51);
+  dialog->OnClick("btnNo");
+  std::vector<int> alpha;
+  for (int i = 0; i < 50; ++i) {
+    if (i == 3) dialog->OnClick("btnYes");
+    Updates(1);
+    alpha.push_back(dialog->mFade.mAlpha);
+  }
+  EXPECT_EQ(alpha.front(), 250);
+  EXPECT_EQ(alpha.back(), 5);
+  EXPECT_EQ(dialog->mFade.mOverlayAlpha, 0);
+  EXPECT_TRUE(done.empty());
+  Updates(1);
+  EXPECT_EQ(done, (std::vector<std::string>{"btnNo"}));
+  EXPECT_EQ(app->GetDialog(101), nullptr);
+}
+
+TEST_F(DialogBase, TheOverlayIsOneFullWindowFillAndAnUnknownSectionHasNothingElse) {
+  TestDialog* dialog = Open("dlgMissing");
+  EXPECT_TRUE(dialog->mObjects.empty());
+  Updates(20);
+  Wexo::testing::RecordingImage image(800, 600);
+  Wexo::Graphics g(&image);
+  dialog->Draw(&g);
+  ASSERT_EQ(image.mCalls.size(), 1u);
+  EXPECT_EQ(image.mCalls[0].rfind("FillRect [0 0 800 600] 64000000", 0), 0u) << image.mCalls[0];
+  // Presses with no objects are dropped; only a close from code removes it.
+  dialog->MouseDownCode(5, 5, 1);
+  dialog->MouseUpCode(5, 5, 1);
+  dialog->Close();
+  EXPECT_EQ(app->GetDialog(101), nullptr);
+}
+
+TEST_F(DialogBase, CloseFocusesOnlyALiveCallerStillInTheTree) {
+  // Live and in the tree: it takes the focus back.
+  auto caller = std::make_unique<Wexo::Widget>();
+  manager->AddWidget(caller.get());
+  Open("dlgTest", caller.get())->Close();
+  EXPECT_EQ(manager->mFocusWidget, caller.get());
+
+  // Out of the tree: the focus stays where the manager put it.
+  manager->SetFocus(nullptr);
+  TestDialog* dialog = Open("dlgTest", caller.get());
+  manager->RemoveWidget(caller.get());
+  dialog->Close();
+  EXPECT_NE(manager->mFocusWidget, caller.get());
+
+  // Deleted (the scene fade deleted the calling screen): nothing reaches the freed memory.
+  manager->AddWidget(caller.get());
+  dialog = Open("dlgTest", caller.get());
+  Updates(51);
+  dialog->OnClick("btnNo");
+  manager->RemoveWidget(caller.get());
+  Wexo::Widget* gone = caller.get();
+  caller.reset();
+  Updates(51);
+  EXPECT_EQ(done, (std::vector<std::string>{"btnNo"}));
+  EXPECT_NE(manager->mFocusWidget, gone);
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+// "profile.dat": records at their offsets, the list operations, the repairs of a damaged file,
+// the damaged file kept aside before the first save, and saves that are whole or nothing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/screens/PlayerProfile.h"
+#include "platform/testing/faults_files.h"
+#include "platform/testing/faults_kernel.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/game/PlayerFileFixtures.h"
+
+namespace Wexo {
+namespace {
+
+namespace fs = std::filesystem;
+using plat::testing::FailFileStep;
+using plat::testing::FileStep;
+using testing::ProfileFields;
+using testing::ProfileFileBytes;
+using testing::ProfileFileFields;
+
+std::vector<std::string> FolderNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> ProfileNames() {
+  std::vector<std::string> names;
+  for (int i = 0; i < ProfileCount(); ++i) names.emplace_back(ProfileAt(i)->name);
+  return names;
+}
+
+std::string CurrentName() {
+  const PlayerProfile* current = CurrentProfile();
+  return current == nullptr ? std::string("(none)") : std::string(current->name);
+}
+
+class ProfilesTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ClearProfiles(); }
+
+  static void WriteProfileFile(const std::vector<std::uint8_t>& bytes) {
+    testing::WriteFileBytes(kProfileFileName, bytes);
+  }
+
+  testing::ScratchFolder folder_{"wexo-profiles"};
+};
+
+TEST_F(ProfilesTest, AFileLoadsInOrderWithItsCurrentProfileAndSavesByteForByte) {
+  ProfileFields a{.name = "A", .money = 100};
+  a.foundMasks = {{47, 0x80000005u}, {199, 1}};
+  a.bought = {47};
+  ProfileFields b{.name = "B", .fullScreen = 0, .customCursor = 0, .musicVolume = 0.25f,
+                  .soundVolume = 1.0f, .track = 3, .openTrack = 4, .level = 19, .money = 4000000000u,
+                  .lives = -2, .openLevel = 7, .stars = 9, .shopLevels = {0, 1, 2, 4},
+                  .shopIntro = 3, .shopTutorialShown = 1, .newGame = 0,
+                  .keys = {65, 68, 87, 83, 13, -1, 0x7FFFFFFF}};
+  const std::vector<std::uint8_t> file =
+      ProfileFileBytes({.profiles = {a, b, ProfileFields{.name = "C"}}, .currentName = "B"});
+  WriteProfileFile(file);
+
+  ASSERT_TRUE(LoadProfiles());
+  EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(CurrentProfilePosition(), 1);
+  EXPECT_EQ(ProfileHeader().count, 3u);
+  EXPECT_STREQ(ProfileHeader().currentName, "B");
+  EXPECT_EQ(ProfileFileState(), PlayerFileState::kGood);
+
+  const PlayerProfile& loaded = *CurrentProfile();
+  EXPECT_EQ(loaded.fullScreen, 0);
+  EXPECT_EQ(loaded.musicVolume, 0.25f);
+  EXPECT_EQ(loaded.track, 3);
+  EXPECT_EQ(loaded.level, 19);
+  EXPECT_EQ(loaded.money, 4000000000u);
+  EXPECT_EQ(loaded.keys[6], 0x7FFFFFFF);
+  const PlayerProfile& first = *ProfileAt(0);
+  ASSERT_NE(LevelRecordAt(first, 2, 7), nullptr);
+  EXPECT_EQ(LevelRecordAt(first, 2, 7), &first.levelRecords[47]);
+  EXPECT_EQ(LevelRecordAt(first, 2, 7)->foundMask, 0x80000005u);
+  EXPECT_EQ(LevelRecordAt(first, 2, 7)->bought, 1);
+  EXPECT_EQ(LevelRecordAt(first, 9, 19)->foundMask, 1u);
+  for (auto [track, level] : {std::pair{10, 0}, {0, 20}, {-1, 0}, {0, -1}}) {
+    EXPECT_EQ(LevelRecordAt(first, track, level), nullptr) << track << ", " << level;
+  }
+
+  ASSERT_TRUE(SaveProfiles());
+  EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), file);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{kProfileFileName});
+}
+
+TEST_F(ProfilesTest, ANewProfileHoldsTheDefaultsAtEveryOffset) {
+  EXPECT_FALSE(LoadProfiles());
+  EXPECT_EQ(ProfileFileState(), PlayerFileState::kMissing);
+  EXPECT_EQ(CurrentProfile(), nullptr);
+  ASSERT_TRUE(CreateProfile("Tom", false, true));
+  ASSERT_TRUE(CreateProfile("A name of twenty-five bytes", true, false));
+  ASSERT_TRUE(SaveProfiles());
+  const std::vector<std::uint8_t> expected = ProfileFileBytes(
+      {.profiles = {ProfileFields{.name = "Tom", .fullScreen = 0, .customCursor = 1},
+                    ProfileFields{.name = "A name of twenty-fi", .fullScreen = 1, .customCursor = 0}},
+       .currentName = "A name of twenty-fi"});
+  EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), expected);
+}
+
+TEST_F(ProfilesTest, NoProfileSavesAHeaderAlone) {
+  EXPECT_FALSE(LoadProfiles());
+  ASSERT_TRUE(SaveProfiles());
+  EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), ProfileFileBytes({}));
+}
+
+TEST_F(ProfilesTest, CreatingRefusesATakenNameByteForByte) {
+  ASSERT_TRUE(CreateProfile("Player", true, true));
+  EXPECT_FALSE(CreateProfile("Player", false, false));
+  // The cut name is the one compared.
+  EXPECT_TRUE(CreateProfile("Nineteen characters", true, true));
+  EXPECT_FALSE(CreateProfile("Nineteen characters and more", true, true));
+  EXPECT_TRUE(CreateProfile("player", true, true));
+  EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Player", "Nineteen characters", "player"}));
+  EXPECT_EQ(CurrentName(), "player");
+  EXPECT_EQ(ProfileHeader().count, 3u);
+  EXPECT_EQ(ProfileAt(0)->fullScreen, 1);
+
+  int position = -7;
+  EXPECT_FALSE(FindProfile("PLAYER", position));
+  EXPECT_EQ(position, -7);
+  EXPECT_TRUE(FindProfile("Player", position));
+  EXPECT_EQ(position, 0);
+  EXPECT_TRUE(SelectProfile("Nineteen characters"));
+  EXPECT_STREQ(ProfileHeader().currentName, "Nineteen characters");
+  EXPECT_FALSE(SelectProfile("nobody"));
+  EXPECT_EQ(CurrentProfilePosition(), 1);
+}
+
+TEST_F(ProfilesTest, DeletingMakesTheNeighbourCurrent) {
+  struct Case {
+    std::vector<std::string> profiles;
+    std::string deleted;
+    std::vector<std::string> left;
+    std::string current;
+    std::string currentName;  // of the header
+  };
+  const Case cases[] = {
+      {{"A", "B", "C"}, "B", {"A", "C"}, "A", "A"},
+      {{"A", "B", "C"}, "A", {"B", "C"}, "B", "B"},
+      {{"A", "B", "C"}, "C", {"A", "B"}, "B", "B"},
+      {{"A"}, "A", {}, "(none)", "A"},
+      {{"A", "B"}, "Z", {"A", "B"}, "B", "B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deleted + " of " + std::to_string(c.profiles.size()));
+    ClearProfiles();
+    for (const std::string& name : c.profiles) ASSERT_TRUE(CreateProfile(name.c_str(), true, true));
+    PlayerProfile* kept = ProfileAt(ProfileCount() - 1);
+    DeleteProfile(c.deleted.c_str());
+    EXPECT_EQ(ProfileNames(), c.left);
+    EXPECT_EQ(CurrentName(), c.current);
+    EXPECT_STREQ(ProfileHeader().currentName, c.currentName.c_str());
+    EXPECT_EQ(ProfileHeader().count, c.left.size());
+    // The survivors keep their addresses.
+    if (c.deleted != c.profiles.back()) {
+      EXPECT_EQ(ProfileAt(ProfileCount() - 1), kept);
+    }
+  }
+}
+
+TEST_F(ProfilesTest, ADamagedFileIsRepairedInMemoryAndKeptAsideAtTheFirstSave) {
+  const ProfileFields a{.name = "A"};
+  const ProfileFields b{.name = "B"};
+  auto withTail = [](std::vector<std::uint8_t> bytes, std::size_t extra) {
+    bytes.resize(bytes.size() + extra, 0xEE);
+    return bytes;
+  };
+  const PlayerProfile* none = nullptr;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    bool loads;
+    std::vector<std::string> profiles;
+    std::string current;
+    bool bad;
+    std::function<void(const PlayerProfile*)> check;
+  };
+  const Case cases[] = {
+      {"a 10-byte file", std::vector<std::uint8_t>(10, 1), false, {}, "(none)", true, nullptr},
+      {"record size 1024", ProfileFileBytes({.profiles = {a, b}, .currentName = "A", .recordSize = 1024}),
+       false, {}, "(none)", true, nullptr},
+      {"count 5 with 2 records", ProfileFileBytes({.profiles = {a, b}, .currentName = "B", .count = 5}),
+       true, {"A", "B"}, "B", true, nullptr},
+      {"count 0xFFFFFFFF", ProfileFileBytes({.profiles = {a}, .currentName = "A", .count = 0xFFFFFFFFu}),
+       true, {"A"}, "A", true, nullptr},
+      {"a trailing half record", withTail(ProfileFileBytes({.profiles = {a, b}, .currentName = "A"}), 880),
+       true, {"A", "B"}, "A", true, nullptr},
+      {"an unterminated name",
+       ProfileFileBytes({.profiles = {a, ProfileFields{.name = "ABCDEFGHIJKLMNOPQRST"}},
+                         .currentName = "ABCDEFGHIJKLMNOPQRST"}),
+       true, {"A", "ABCDEFGHIJKLMNOPQRS"}, "ABCDEFGHIJKLMNOPQRS", true, nullptr},
+      {"track 12", ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .track = 12, .openTrack = 12}},
+                                     .currentName = "A"}),
+       true, {"A"}, "A", true,
+       [](const PlayerProfile* p) {
+         EXPECT_EQ(p->track, 0);
+         EXPECT_EQ(p->openTrack, 12);  // progress is kept as it is
+       }},
+      {"level -1", ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .track = 9, .level = -1}},
+                                     .currentName = "A"}),
+       true, {"A"}, "A", true,
+       [](const PlayerProfile* p) {
+         EXPECT_EQ(p->level, 0);
+         EXPECT_EQ(p->track, 9);
+       }},
+      {"shop level 9",
+       ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .shopLevels = {9, -5, 4, -1}}},
+                         .currentName = "A"}),
+       true, {"A"}, "A", true,
+       [](const PlayerProfile* p) {
+         EXPECT_EQ(p->shopLevels[0], 4);
+         EXPECT_EQ(p->shopLevels[1], -1);
+         EXPECT_EQ(p->shopLevels[2], 4);
+       }},
+      {"a NaN volume",
+       ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .musicVolume = std::nanf(""),
+                                                    .soundVolume = 3.0f}},
+                         .currentName = "A"}),
+       true, {"A"}, "A", true,
+       [](const PlayerProfile* p) {
+         EXPECT_EQ(p->musicVolume, 0.5f);
+         EXPECT_EQ(p->soundVolume, 1.0f);
+       }},
+      {"an unknown current name", ProfileFileBytes({.profiles = {a, b}, .currentName = "Zed"}), true,
+       {"A", "B"}, "A", false, nullptr},
+      {"an empty file", {}, false, {}, "(none)", false, nullptr},
+      {"a header with count 0", ProfileFileBytes({.currentName = "A"}), false, {}, "(none)", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    for (bool badTaken : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (badTaken ? ", \".bad\" taken" : ""));
+      for (const std::string& name : FolderNames()) fs::remove(name);
+      WriteProfileFile(c.file);
+      const std::string earlier = "an earlier damaged file";
+      if (badTaken) testing::WriteFileBytes("profile.dat.bad", earlier);
+
+      EXPECT_EQ(LoadProfiles(), c.loads);
+      EXPECT_EQ(ProfileNames(), c.profiles);
+      EXPECT_EQ(CurrentName(), c.current);
+      if (CurrentProfile() != none) {
+        EXPECT_STREQ(ProfileHeader().currentName, CurrentProfile()->name);
+      }
+      EXPECT_EQ(ProfileHeader().count, c.profiles.size());
+      EXPECT_EQ(ProfileFileState() == PlayerFileState::kBad, c.bad);
+      if (c.check) c.check(CurrentProfile());
+
+      w32::testing::CaptureDebugOutput debug;
+      ::testing::internal::CaptureStderr();
+      ASSERT_TRUE(SaveProfiles());
+      const std::string said = ::testing::internal::GetCapturedStderr();
+      const std::string aside = badTaken ? "profile.dat.bad1" : "profile.dat.bad";
+      if (c.bad) {
+        EXPECT_EQ(testing::ReadFileBytes(aside), c.file);
+        EXPECT_NE(said.find("profile.dat was damaged"), std::string::npos) << said;
+        EXPECT_NE(said.find(aside), std::string::npos) << said;
+        EXPECT_EQ(debug.Text(), said);
+      } else {
+        EXPECT_FALSE(fs::exists(aside));
+        EXPECT_EQ(said, "");
+      }
+      if (badTaken) {
+        EXPECT_EQ(testing::ReadFileText("profile.dat.bad"), earlier);
+      }
+
+      // What was written reads back as it stood in memory, and is no longer bad.
+      const std::vector<std::string> saved = ProfileNames();
+      EXPECT_EQ(LoadProfiles(), !saved.empty());
+      EXPECT_EQ(ProfileNames(), saved);
+      EXPECT_EQ(ProfileFileState(), PlayerFileState::kGood);
+    }
+  }
+}
+
+TEST_F(ProfilesTest, WhatCannotBeReadIsMovedAsideAsWell) {
+  fs::create_directory(kProfileFileName);
+  testing::WriteFileBytes("profile.dat/inside", "kept");
+  EXPECT_FALSE(LoadProfiles());
+  EXPECT_EQ(ProfileFileState(), PlayerFileState::kBad);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(SaveProfiles());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::ReadFileText("profile.dat.bad/inside"), "kept");
+  EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), ProfileFileBytes({}));
+}
+
+TEST_F(ProfilesTest, ADamagedFileThatCannotBeRenamedIsLeftAndNothingIsWritten) {
+  const std::vector<std::uint8_t> file =
+      ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .track = 12}}, .currentName = "A"});
+  WriteProfileFile(file);
+  ASSERT_TRUE(LoadProfiles());
+  ASSERT_EQ(ProfileFileState(), PlayerFileState::kBad);
+  {
+    const FailFileStep fault(kProfileFileName, FileStep::kRename);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveProfiles());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not be renamed to profile.dat.bad"), std::string::npos) << said;
+  }
+  EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), file);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{kProfileFileName});
+  // Once the rename works, the next save keeps it aside.
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(SaveProfiles());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::ReadFileBytes("profile.dat.bad"), file);
+}
+
+TEST_F(ProfilesTest, ADamagedFileRemovedBeforeTheSaveLeavesNothingToKeep) {
+  WriteProfileFile(
+      ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .level = 20}}, .currentName = "A"}));
+  ASSERT_TRUE(LoadProfiles());
+  ASSERT_EQ(ProfileFileState(), PlayerFileState::kBad);
+  fs::remove(kProfileFileName);
+  ASSERT_TRUE(SaveProfiles());
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{kProfileFileName});
+}
+
+TEST_F(ProfilesTest, AFailedSaveLeavesTheOldFileWholeAndIsReported) {
+  const std::vector<std::uint8_t> file =
+      ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .money = 5}}, .currentName = "A"});
+  for (FileStep step : {FileStep::kCreate, FileStep::kWrite, FileStep::kSync, FileStep::kRename}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    WriteProfileFile(file);
+    ASSERT_TRUE(LoadProfiles());
+    CurrentProfile()->money = 6;
+    const FailFileStep fault(kProfileFileName, step);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveProfiles());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "could not save profile.dat; the file on the disk is left as it was\n");
+    EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), file);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{kProfileFileName});
+  }
+}
+
+TEST_F(ProfilesTest, ASaveFailingAfterTheSetAsideKeepsTheOldFileUnderItsNewName) {
+  const std::vector<std::uint8_t> file =
+      ProfileFileBytes({.profiles = {ProfileFields{.name = "A"}}, .count = 2});
+  WriteProfileFile(file);
+  ASSERT_TRUE(LoadProfiles());
+  {
+    const FailFileStep fault(kProfileFileName, FileStep::kWrite);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveProfiles());
+    ::testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"profile.dat.bad"});
+  ASSERT_TRUE(SaveProfiles());
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"profile.dat", "profile.dat.bad"}));
+  EXPECT_EQ(testing::ReadFileBytes("profile.dat.bad"), file);
+}
+
+}  // namespace
+}  // namespace Wexo
