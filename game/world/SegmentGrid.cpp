@@ -10,6 +10,8 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileUtils.h"
+#include "game/world/ObjectTypes.h"
+#include "game/world/cInstance.h"
 #include "game/world/cStream.h"
 #include "graphics/IntConvert.h"
 #include "platform/w32/crt.h"
@@ -245,13 +247,59 @@ std::uint16_t SegmentGrid::NextStamp() {
   return mStamp;
 }
 
-void SegmentGrid::DisableSegmentsOf(cInstance& object) { SwitchEdgesOf(object, true); }
-void SegmentGrid::EnableSegmentsInBox(cInstance& object) { SwitchEdgesOf(object, false); }
+void SegmentGrid::DisableSegmentsOf(const cInstance& object) { SwitchEdgesOf(object, true); }
+void SegmentGrid::EnableSegmentsInBox(const cInstance& object) { SwitchEdgesOf(object, false); }
 
-void SegmentGrid::SwitchEdgesOf(cInstance& /*object*/, bool /*disable*/) {}
+void SegmentGrid::SwitchEdgesOf(const cInstance& object, bool disable) {
+  FPoint min;
+  FPoint max;
+  object.GetWorldBox(min, max);
+  auto visit = [&](WallSegment& segment) {
+    if ((segment.mFlags & kSegmentObjectEdge) == 0) return;
+    if (((segment.mFlags & kSegmentDisabled) != 0) == disable) return;
+    if (!IsEdgeOf(segment, object)) return;
+    if (disable) {
+      segment.mFlags |= kSegmentDisabled;
+    } else {
+      segment.mFlags &= static_cast<std::uint8_t>(~kSegmentDisabled);
+    }
+  };
+  VisitBox(min.mX, min.mY, max.mX, max.mY, true, visit);
+}
 
-cInstance* SegmentGrid::FindSegmentOwner(const WallSegment& /*segment*/,
-                                         const PtrArray<cInstance>& /*objects*/) {
+bool SegmentGrid::IsEdgeOf(const WallSegment& segment, const cInstance& object) {
+  FPoint min;
+  FPoint max;
+  object.GetWorldBox(min, max);
+  // A horizontal or vertical edge has a flat box on the object's own border, so touching
+  // boxes must count.
+  if (std::max(segment.mX1, segment.mX2) < min.mX || std::min(segment.mX1, segment.mX2) > max.mX ||
+      std::max(segment.mY1, segment.mY2) < min.mY || std::min(segment.mY1, segment.mY2) > max.mY) {
+    return false;
+  }
+  FPoint points[5];
+  object.GetPolygon(points);
+  const FPoint at = object.GetPosition();
+  for (FPoint& point : points) point = {point.mX + at.mX, point.mY + at.mY};
+  auto same = [](FPoint p, float x, float y) { return p.mX == x && p.mY == y; };
+  // Edges P4-P0, P0-P1, P1-P2, P2-P3, P3-P4.
+  for (int i = 0; i < 5; ++i) {
+    const FPoint from = points[(i + 4) % 5];
+    const FPoint to = points[i];
+    if ((same(from, segment.mX1, segment.mY1) && same(to, segment.mX2, segment.mY2)) ||
+        (same(to, segment.mX1, segment.mY1) && same(from, segment.mX2, segment.mY2))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+cInstance* SegmentGrid::FindSegmentOwner(const WallSegment& segment, const PtrArray<cInstance>& objects) {
+  for (int i = 0; i < objects.Count(); ++i) {
+    cInstance* object = objects[i];
+    if (object == nullptr || (object->ProtoFlags() & kProtoEdgeSegments) == 0) continue;
+    if (IsEdgeOf(segment, *object)) return object;
+  }
   return nullptr;
 }
 
