@@ -18,6 +18,7 @@ class cLayer;
 class cLevel;
 class cOmni;
 class cWayPoint;
+class Image;
 struct Contact;
 struct LoopedSound;
 struct PeriodicSound;
@@ -95,6 +96,9 @@ class cInstance : public cTransfer {
 
   // The local box (min and max relative to the position) of the box rotated by the angle.
   void UpdateBounds();
+  // The image over the box at the object's place: tiled by the prototype's flag, otherwise
+  // one quad of the frame, turned by the angle when `rotate` is set.
+  void DrawImage(Image* image, int frame, bool rotate) const;
   // The parallax of the layer that draws the object; (1, 1) without one.
   FPoint Parallax() const;
   // The topmost folder above the object; the object itself without a parent.
@@ -139,6 +143,9 @@ class cInstance : public cTransfer {
   std::uint8_t mCellRange[4] = {};
   std::uint16_t mCategory = 0;
   cLevel* mLevel = nullptr;
+
+ private:
+  void DrawTiled(Image* image, bool flipX, bool flipY, bool additive, FPoint parallax) const;
 };
 
 // The periodic sound of an owner object, played at the owner's place.
