@@ -32,7 +32,7 @@ class GameServices {
   virtual void CreateTextureCache() = 0;
   virtual void SetTextureCachePermanent(bool on) = 0;
   virtual Image* GetTextureCacheImage(const std::string& name, bool permanent) = 0;
-  // Particle effects.
+  // Particle effects: the program-wide templates, built by the loading thread.
   virtual void CreateEmitterTemplates() = 0;
   // The story's dialogue set, created and filled.
   virtual void LoadDialogueCharacters() = 0;
