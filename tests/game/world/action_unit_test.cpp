@@ -165,8 +165,11 @@ TEST_F(Animated, DrawingShowsThePlayersFrameOrTheFirstWhenTiled) {
   EXPECT_EQ(screen.image.quads[0][0].mV, 0.5f);
   unit.mOwnProto.mFlags |= kProtoTiled;
   unit.Draw();
-  ASSERT_EQ(screen.image.quads.size(), 2u);
-  for (const QuadVertex& v : screen.image.quads[1]) EXPECT_LE(v.mV, 0.25f);
+  // The box (88, 18) 32 x 32 crosses both tile edges: four quads, all inside the first frame.
+  ASSERT_EQ(screen.image.quads.size(), 5u);
+  for (std::size_t i = 1; i < 5; ++i) {
+    for (const QuadVertex& v : screen.image.quads[i]) EXPECT_LE(v.mV, 0.25f);
+  }
 }
 
 }  // namespace
