@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/world/WorldMath.h"
 #include "game/world/QuadDrawing.h"
 #include "game/world/SoundTable.h"
 #include "game/world/TextureCache.h"
+#include "game/world/WorldMath.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
 #include "graphics/Color.h"
