@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/effects/EmitterTemplate.h"
+#include "game/effects/WrappingCounter.h"
 #include "graphics/Color.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"
@@ -17,11 +18,6 @@
 namespace Wexo {
 
 namespace {
-
-std::int32_t AddWrapping(std::int32_t value, std::int32_t step) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
-                                   static_cast<std::uint32_t>(step));
-}
 
 // A keyframe colour value times its factor, rounded; wild values are held to a byte.
 int ColorByte(float value) {
@@ -81,7 +77,12 @@ void DrawWithTemplate(Graphics* g, const EmitterTemplate& t, float x, float y, f
     g->DrawWithMatrix(image, matrix, x, y);
     return;
   }
-  const std::int64_t cel = static_cast<std::int64_t>(rows) * age / life;
+  // A 32-bit division where the product fits, which is always in practice: a 64-bit one costs
+  // several times as much per particle.
+  const std::int64_t product = static_cast<std::int64_t>(rows) * age;
+  const std::int64_t cel = product >= 0 && product <= INT32_MAX
+                               ? static_cast<std::int32_t>(product) / life
+                               : product / life;
   if (cel < 0 || cel >= rows) return;
   const int row = static_cast<int>(cel);
   const int celHeight = height / rows;

@@ -3,14 +3,19 @@
 // parts (and run the real ones where they exist), screens that remember what built them, and
 // music that records its calls.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "display/D3DInterface.h"
+#include "display/DDInterface.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameGlobals.h"
 #include "game/app/StandInServices.h"
+#include "game/effects/EmitterTemplateTable.h"
 #include "game/screens/CFade.h"
 #include "game/world/IniReader.h"
 #include "game/world/QuadDrawing.h"
@@ -19,6 +24,7 @@
 #include "game/world/cContext.h"
 #include "graphics/Graphics.h"
 #include "sound/MusicInterface.h"
+#include "tests/support/game/GameTestApp.h"
 
 namespace wexo_game_test {
 
@@ -72,7 +78,11 @@ class RecordingServices : public Wexo::StandInServices {
     Record("GetTextureCacheImage " + name);
     return StandInServices::GetTextureCacheImage(name, permanent);
   }
-  void CreateEmitterTemplates() override { Record("CreateEmitterTemplates"); }
+  // The real table, with every key answered by templateImage; the keys are not recorded.
+  void CreateEmitterTemplates() override {
+    Record("CreateEmitterTemplates");
+    Wexo::CreateEmitterTemplates([this](const std::string&) { return templateImage; });
+  }
   void LoadDialogueCharacters() override { Record("LoadDialogueCharacters"); }
   Wexo::CBaseMenu* CreateScreen(int id, const Wexo::ScreenArgs& args) override {
     Record("CreateScreen " + std::to_string(id) + " " + args.layout);
@@ -87,6 +97,7 @@ class RecordingServices : public Wexo::StandInServices {
   }
 
   Wexo::Image* cursor = nullptr;
+  Wexo::Image* templateImage = nullptr;
   std::vector<RecordingScreen*> built;  // may be deleted since
 
  private:
@@ -155,6 +166,22 @@ struct GameGlobalsReset {
     Wexo::FreeTextureCache();
     Wexo::IniFreeCache();
   }
+};
+
+// A game application with 3D whose screen is cleared to black, for what the device itself draws.
+class DeviceScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(game.displayResult, Wexo::RESULT_OK);
+    ASSERT_NE(game.screen(), nullptr);
+    display().mD3DInterface->mD3DDevice->Clear(0, nullptr, w32::D3DCLEAR_TARGET, 0xFF000000u,
+                                               1.0f, 0);
+  }
+
+  Wexo::DDInterface& display() { return *game.app->display; }
+
+  GameGlobalsReset globals;
+  GameTestApp game{{.with3D = true}};
 };
 
 }  // namespace wexo_game_test
