@@ -7,6 +7,7 @@
 #include "base/AtomicFile.h"
 #include "game/world/ObjectTypes.h"
 #include "game/world/PropertyTags.h"
+#include "game/world/SegmentGrid.h"
 #include "game/world/cStream.h"
 
 namespace Wexo {
@@ -502,6 +503,42 @@ std::vector<std::uint8_t> MapBuilder::Bytes(MapIndex* index) const {
     return {};
   }
   return std::vector<std::uint8_t>(out.Data(), out.Data() + out.Position());
+}
+
+std::vector<std::uint8_t> MapBuilder::WrfBytes() const {
+  std::vector<WallSegment> segments;
+  segments.reserve(mWalls.size());
+  for (const MapWall& wall : mWalls) {
+    WallSegment segment;
+    segment.mX1 = wall.x1;
+    segment.mY1 = wall.y1;
+    segment.mX2 = wall.x2;
+    segment.mY2 = wall.y2;
+    segment.mFlags = wall.flags;
+    segments.push_back(segment);
+  }
+  return SegmentGrid::EncodeWrf(segments);
+}
+
+bool MapBuilder::Write(const std::string& path) const {
+  const std::string wrfPath = WrfPathOf(path.c_str());
+  if (wrfPath == path) {
+    mError = "a map path needs \".map\" for its .wrf beside it";
+    return false;
+  }
+  const std::vector<std::uint8_t> map = Bytes();
+  if (map.empty()) return false;
+  // The walls go first: a map never lies beside a cache of another map's walls it was not
+  // written with, unless its own write fails after the cache's.
+  if (!WriteWholeFile(wrfPath, WrfBytes())) {
+    mError = "cannot write " + wrfPath;
+    return false;
+  }
+  if (!WriteWholeFile(path, map)) {
+    mError = "cannot write " + path;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace Wexo

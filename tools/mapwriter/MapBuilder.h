@@ -166,6 +166,7 @@ class MapLayerBuilder {
 
  private:
   friend class MapBuilder;
+  friend class MapObjectBuilder;
   MapLayerBuilder(MapBuilder* owner, int index, std::string name);
 
   MapBuilder* mOwner;
