@@ -48,7 +48,8 @@ class CellGrid {
   void ComputeRange(const cInstance& object, CellRange& range) const;
   // First pass: counts the object into every cell of its range.
   void Count(const CellRange& range);
-  // Gives every cell its slice of one entry array; false when memory runs out.
+  // Gives every cell its slice of one entry array. A level whose objects would need more
+  // entries than a sane map does files none of them: false.
   bool AllocateEntries();
   // Second pass: enters the object into every cell of its range that has room.
   void Enter(cInstance* object, const CellRange& range);
@@ -66,6 +67,10 @@ class CellGrid {
   }
 
   const Cell& CellAt(int column, int row) const {
+    return mCells[static_cast<std::size_t>(row) * static_cast<std::size_t>(mColumns) + static_cast<std::size_t>(column)];
+  }
+
+  Cell& MutableCell(int column, int row) {
     return mCells[static_cast<std::size_t>(row) * static_cast<std::size_t>(mColumns) + static_cast<std::size_t>(column)];
   }
 

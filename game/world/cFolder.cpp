@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "game/world/HELPERS_HEADER"
+#include "game/world/WorldMath.h"
 #include "game/world/cLevel.h"
 #include "game/world/cWayPoint.h"
 
@@ -120,10 +120,7 @@ void cFolder::AddChild(cInstance* child) {
       }
     }
   }
-  if (mChildren.Push(child) < 0) return;
-  for (int i = mChildren.Count() - 1; i > index; --i) mChildren[i] = mChildren[i - 1];
-  mChildren[index] = child;
-  child->mParent = this;
+  if (mChildren.Insert(index, child) >= 0) child->mParent = this;
 }
 
 bool cFolder::ProjectOnRope(FPoint point, float& distance) const {

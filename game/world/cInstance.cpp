@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/world/HELPERS_HEADER"
+#include "game/world/WorldMath.h"
 #include "game/world/QuadDrawing.h"
 #include "game/world/SoundTable.h"
 #include "game/world/TextureCache.h"
@@ -42,7 +42,11 @@ FPoint Rotate(FPoint p, float c, float s) { return {p.mX * c + p.mY * s, -p.mX *
 FPoint Add(FPoint a, FPoint b) { return {a.mX + b.mX, a.mY + b.mY}; }
 
 // A rounded float as an int; false for values that are no number or out of range.
-bool RoundToInt(float value, int& out) { return TruncToInt(std::nearbyint(static_cast<double>(value)), out); }
+bool RoundToInt(float value, int& out) {
+  if (!(std::fabs(value) < 2.0e9f)) return false;
+  out = static_cast<int>(RoundHalfEven(value));
+  return true;
+}
 
 }  // namespace
 

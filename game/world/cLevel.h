@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "game/world/PtrArray.h"
+#include "game/world/SegmentGrid.h"
 #include "game/world/cInstance.h"
 #include "graphics/Point.h"
 
 namespace Wexo {
 
 class CellGrid;
-class SegmentGrid;
 class cContext;
 class cLayer;
 class cParticleSystem;
@@ -88,6 +88,9 @@ class cLevel {
   // A new object of the type with a default prototype of that type, queued to join the level
   // in this tick's spawn phase; null when the factory gives none.
   cInstance* Spawn(std::int16_t type);
+  // Spawn's second half for an object already built: Setup with a default prototype of the
+  // type, the spawned flag, the queue. False (the object deleted) when the queue cannot grow.
+  bool QueueSpawn(cInstance* object, std::int16_t type);
   // Into its layer's member list (grouped by image pair, id order inside) and its list.
   void AddObject(cInstance* object);
   // Out of its list; when spawned, out of its folder and layer too, and deleted when its
@@ -105,7 +108,6 @@ class cLevel {
   float RandomFloat(float x);
 
   bool IsPooledScenery(const cInstance* object) const;
-  SegmentGrid& Segments() { return *mSegmentGrid; }
 
   char mHeader[kHeaderSize] = {};
   std::int32_t mWidth = 0;
@@ -127,12 +129,17 @@ class cLevel {
   FPoint mViewMin{0, 0};
   FPoint mViewMax{800, 600};
   FPoint mCameraCenter{400, 300};
-  std::unique_ptr<SegmentGrid> mSegmentGrid;
+  SegmentGrid mSegmentGrid;
   // Owned.
   PtrArray<CellGrid> mCellGrids;
   cContext* mOwner = nullptr;
-  cParticleSystem* mParticles = nullptr;
+  std::unique_ptr<cParticleSystem> mParticles;
   LevelSettings mSettings;
+
+ private:
+  // Adds the alive, undrawn objects of the cells that came into view (with `all`, of every
+  // visible cell) and marks them drawn.
+  void StreamIn(bool all);
 };
 
 }  // namespace Wexo

@@ -1,6 +1,6 @@
 #include "game/world/cWayPoint.h"
 
-#include "game/world/HELPERS_HEADER"
+#include "game/world/WorldMath.h"
 #include "game/world/cFolder.h"
 
 namespace Wexo {
@@ -24,7 +24,7 @@ void cWayPoint::Init() {
   if (index + 1 >= children.Count()) return;
   const FPoint here = GetCenter();
   const FPoint next = children[index + 1]->GetCenter();
-  float delta[2];
+  FPoint delta;
   Vec2Set(delta, next.mX - here.mX, next.mY - here.mY);
   mDistanceToNext = Vec2Length(delta);
 }
