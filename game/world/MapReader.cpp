@@ -116,7 +116,7 @@ void cLevel::Load(const char* path) {
       forget();
     }
   }
-  mSegmentGrid->Build(mWidth, mHeight, path);
+  mSegmentGrid.Build(mWidth, mHeight, path);
   PrepareGrids();
 }
 
