@@ -22,9 +22,27 @@ const char* NameOrEmpty(const char* name) { return name != nullptr ? name : ""; 
 
 std::string_view NameKey(const char* name) { return {name, strnlen(name, kTextureNameLength)}; }
 
+// The lists are open to their users, who may add entries of their own; an index whose size
+// differs from its list's count is built again, the first entry of a name winning as a walk
+// of the list would find it.
+bool Reindex(const TextureCache::List& list, TextureCache::NameIndex& index) {
+  if (index.size() == static_cast<std::size_t>(list.Count())) return true;
+  try {
+    index.clear();
+    for (TextureCacheEntry* entry : list) {
+      if (entry != nullptr) index.emplace(NameKey(entry->mName), entry);
+    }
+  } catch (const std::bad_alloc&) {
+    index.clear();
+    return false;
+  }
+  return true;
+}
+
 TextureCacheEntry* Lookup(TextureCache::List& list, TextureCache::NameIndex& index, const char* name,
                           bool permanent, int generation) {
   name = NameOrEmpty(name);
+  if (!Reindex(list, index)) return nullptr;
   TextureCacheEntry* entry = nullptr;
   if (auto found = index.find(NameKey(name)); found != index.end()) entry = found->second;
   if (entry != nullptr) {
@@ -55,7 +73,9 @@ template <typename Doomed>
 void Purge(TextureCache::List& list, TextureCache::NameIndex& index, Doomed doomed) {
   for (TextureCacheEntry*& entry : list) {
     if (doomed(*entry)) {
-      index.erase(NameKey(entry->mName));
+      if (auto found = index.find(NameKey(entry->mName)); found != index.end() && found->second == entry) {
+        index.erase(found);
+      }
       delete entry;
       entry = nullptr;
     }
