@@ -14,8 +14,8 @@
 #include "graphics/Graphics.h"
 #include "graphics/TriangleVertex.h"
 #include "tests/game/GameTestKit.h"
-#include "tools/mapwriter/PropertyWriter.h"
 #include "tests/support/graphics/RecordingImage.h"
+#include "tools/mapwriter/PropertyWriter.h"
 
 namespace wexo_world_test {
 
