@@ -15,6 +15,7 @@
 namespace Wexo {
 
 cContext* gRunningLevel = nullptr;
+Point gStoredPointerPosition;
 
 namespace {
 

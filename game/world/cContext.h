@@ -138,5 +138,8 @@ class cContext {
 
 // The running level play screen's context, set by that screen; null while none runs.
 extern cContext* gRunningLevel;
+// The pointer's latest screen position, kept by the game's message handling; each tick hands
+// it to the hero's mouse steering.
+extern Point gStoredPointerPosition;
 
 }  // namespace Wexo
