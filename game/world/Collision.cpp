@@ -27,17 +27,105 @@ bool IsFinite(float a, float b, float c, float d) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
+// Shape sizes as template arguments where the caller knows them (0: given at run time), so the
+// projections of the common box and segment shapes unroll.
+template <int kCount>
+inline void Project(const FPoint* points, int count, FPoint axis, float& min, float& max) {
+  const int n = kCount > 0 ? kCount : count;
+  min = max = Dot(points[0], axis);
+  for (int i = 1; i < n; ++i) {
+    const float d = Dot(points[i], axis);
+    if (d < min) min = d;
+    if (d > max) max = d;
+  }
+}
+
+template <int kMover, int kObstacle>
+inline bool AxisTest(const FPoint* mover, int moverCount, const FPoint* obstacle, int obstacleCount, FPoint axis,
+                     FPoint offset, FPoint velocity, float& t, float limit) {
+  float minA = 0;
+  float maxA = 0;
+  float minB = 0;
+  float maxB = 0;
+  Project<kMover>(mover, moverCount, axis, minA, maxA);
+  Project<kObstacle>(obstacle, obstacleCount, axis, minB, maxB);
+  const float shift = Dot(offset, axis);
+  minA += shift;
+  maxA += shift;
+  const float g1 = minA - maxB;
+  const float g2 = minB - maxA;
+  if (g1 <= 0 && g2 <= 0) {
+    t = g1 > g2 ? g1 : g2;
+    return true;
+  }
+  const float s = Dot(velocity, axis);
+  // Also refuses a NaN speed, which fails every comparison.
+  if (!(std::fabs(s) >= kParallelSpeed)) return false;
+  const float t1 = -g1 / s;
+  const float t2 = g2 / s;
+  const float entry = t1 < t2 ? t1 : t2;
+  const float exit = t1 < t2 ? t2 : t1;
+  t = entry > 0 ? entry : exit;
+  return !(t < 0 || t > limit) && !std::isnan(t);
+}
+
+inline void SetLength(FPoint& v, float length) {
+  const float current = std::sqrt(v.mX * v.mX + v.mY * v.mY);
+  if (current == 0) {
+    v = {0, 0};
+    return;
+  }
+  v = Scale(v, length / current);
+}
+
+template <int kCount = 0>
+inline bool ChooseAxis(float* times, FPoint* axes, int count, FPoint& normal, float& t) {
+  if constexpr (kCount > 0) count = kCount;
+  t = 0;
+  int chosen = -1;
+  for (int i = 0; i < count; ++i) {
+    if (times[i] > 0 && (chosen < 0 || times[i] > times[chosen])) chosen = i;
+  }
+  if (chosen >= 0) {
+    t = times[chosen];
+    normal = axes[chosen];
+    SetLength(normal, 1);
+    return true;
+  }
+  if (count <= 0) return false;
+  for (int i = 0; i < count; ++i) {
+    const float length = std::sqrt(axes[i].mX * axes[i].mX + axes[i].mY * axes[i].mY);
+    if (length != 0) {
+      axes[i] = Scale(axes[i], 1 / length);
+      times[i] /= length;
+    }
+  }
+  chosen = 0;
+  for (int i = 1; i < count; ++i) {
+    if (times[i] > times[chosen] || (times[i] == times[chosen] && axes[i].mX != 0 && axes[i].mY != 0)) {
+      chosen = i;
+    }
+  }
+  t = times[chosen];
+  normal = axes[chosen];
+  return true;
+}
+
 // Runs the axes in order, stopping at the first that separates the shapes.
+template <int kMover = 0, int kObstacle = 0>
 bool SweepAxes(const FPoint* mover, int moverCount, const FPoint* obstacle, int obstacleCount,
                FPoint* axes, int axisCount, FPoint offset, FPoint velocity, FPoint& normal, float& t) {
   float times[kMaxAxes];
   const float limit = t;
+  // A box against a segment has 4 + 2 edge axes and the segment's direction.
+  if constexpr (kMover == 4 && kObstacle == 2) axisCount = 7;
   for (int i = 0; i < axisCount; ++i) {
-    if (!SweptAxisTest(mover, moverCount, obstacle, obstacleCount, axes[i], offset, velocity, times[i], limit)) {
+    if (!AxisTest<kMover, kObstacle>(mover, moverCount, obstacle, obstacleCount, axes[i], offset, velocity,
+                                     times[i], limit)) {
       return false;
     }
   }
-  return ChooseContactAxis(times, axes, axisCount, normal, t);
+  return ChooseAxis<(kMover == 4 && kObstacle == 2) ? 7 : 0>(times, axes, axisCount, normal, t);
 }
 
 // The segment-shaped tests turn the normal to the obstacle segment's solid side.
@@ -105,71 +193,16 @@ bool ContactList::Contains(const Contact& contact) const {
 }
 
 void ProjectPoints(const FPoint* points, int count, FPoint axis, float& min, float& max) {
-  min = max = Dot(points[0], axis);
-  for (int i = 1; i < count; ++i) {
-    const float d = Dot(points[i], axis);
-    if (d < min) min = d;
-    if (d > max) max = d;
-  }
+  Project<0>(points, count, axis, min, max);
 }
 
 bool SweptAxisTest(const FPoint* mover, int moverCount, const FPoint* obstacle, int obstacleCount,
                    FPoint axis, FPoint offset, FPoint velocity, float& t, float limit) {
-  float minA = 0;
-  float maxA = 0;
-  float minB = 0;
-  float maxB = 0;
-  ProjectPoints(mover, moverCount, axis, minA, maxA);
-  ProjectPoints(obstacle, obstacleCount, axis, minB, maxB);
-  const float shift = Dot(offset, axis);
-  minA += shift;
-  maxA += shift;
-  const float g1 = minA - maxB;
-  const float g2 = minB - maxA;
-  if (g1 <= 0 && g2 <= 0) {
-    t = g1 > g2 ? g1 : g2;
-    return true;
-  }
-  const float s = Dot(velocity, axis);
-  // Also refuses a NaN speed, which fails every comparison.
-  if (!(std::fabs(s) >= kParallelSpeed)) return false;
-  const float t1 = -g1 / s;
-  const float t2 = g2 / s;
-  const float entry = t1 < t2 ? t1 : t2;
-  const float exit = t1 < t2 ? t2 : t1;
-  t = entry > 0 ? entry : exit;
-  return !(t < 0 || t > limit) && !std::isnan(t);
+  return AxisTest<0, 0>(mover, moverCount, obstacle, obstacleCount, axis, offset, velocity, t, limit);
 }
 
 bool ChooseContactAxis(float* times, FPoint* axes, int count, FPoint& normal, float& t) {
-  t = 0;
-  int chosen = -1;
-  for (int i = 0; i < count; ++i) {
-    if (times[i] > 0 && (chosen < 0 || times[i] > times[chosen])) chosen = i;
-  }
-  if (chosen >= 0) {
-    t = times[chosen];
-    normal = axes[chosen];
-    Vec2SetLength(normal, 1);
-    return true;
-  }
-  if (count <= 0) return false;
-  for (int i = 0; i < count; ++i) {
-    const float length = Vec2Length(axes[i]);
-    if (length != 0) {
-      axes[i] = Scale(axes[i], 1 / length);
-      times[i] /= length;
-    }
-  }
-  chosen = 0;
-  for (int i = 1; i < count; ++i) {
-    if (times[i] > times[chosen] || (times[i] == times[chosen] && axes[i].mX != 0 && axes[i].mY != 0)) {
-      chosen = i;
-    }
-  }
-  t = times[chosen];
-  normal = axes[chosen];
-  return true;
+  return ChooseAxis(times, axes, count, normal, t);
 }
 
 bool SweptSegmentVsSegment(const FPoint (&mover)[2], const FPoint (&obstacle)[2], FPoint offset,
@@ -182,33 +215,49 @@ bool SweptSegmentVsPolygon(const FPoint (&mover)[4], const FPoint (&obstacle)[2]
   return SegmentAgainstSegmentAxes(mover, 4, Sub(mover[1], mover[0]), obstacle, offset, velocity, normal, t);
 }
 
+namespace {
+
+// Shape sizes 0 are given at run time; the box against a segment, the wall probe's pair, is
+// instantiated with its sizes so that its loops unroll.
+template <int kMover, int kObstacle>
+bool SweepPolygons(const FPoint* mover, int moverCount, const FPoint* obstacle, int obstacleCount, FPoint offset,
+                   FPoint velocity, FPoint& normal, float& t) {
+  const int n = kMover > 0 ? kMover : moverCount;
+  const int m = kObstacle > 0 ? kObstacle : obstacleCount;
+  FPoint axes[kMaxAxes];
+  int count = 0;
+  FPoint previous = mover[n - 1];
+  for (int i = 0; i < n; ++i) {
+    axes[count++] = Perp(Sub(mover[i], previous));
+    previous = mover[i];
+  }
+  previous = obstacle[m - 1];
+  for (int i = 0; i < m; ++i) {
+    axes[count++] = Perp(Sub(obstacle[i], previous));
+    previous = obstacle[i];
+  }
+  if (m == 2) axes[count++] = Sub(obstacle[1], obstacle[0]);
+  if (n == 2) axes[count++] = Sub(mover[1], mover[0]);
+  if (!SweepAxes<kMover, kObstacle>(mover, n, obstacle, m, axes, count, offset, velocity, normal, t)) return false;
+  FPoint moverCentre;
+  FPoint obstacleCentre;
+  for (int i = 0; i < n; ++i) moverCentre = Add(moverCentre, mover[i]);
+  for (int i = 0; i < m; ++i) obstacleCentre = Add(obstacleCentre, obstacle[i]);
+  moverCentre = Scale(moverCentre, 1.0f / static_cast<float>(n));
+  obstacleCentre = Scale(obstacleCentre, 1.0f / static_cast<float>(m));
+  if (Dot(Sub(Add(offset, moverCentre), obstacleCentre), normal) < 0) normal = Scale(normal, -1);
+  return true;
+}
+
+}  // namespace
+
 bool SweptPolygonVsPolygon(const FPoint* mover, int moverCount, const FPoint* obstacle,
                            int obstacleCount, FPoint offset, FPoint velocity, FPoint& normal, float& t) {
   if (obstacleCount < 2 || moverCount < 1 || moverCount > 5 || obstacleCount > 5) return false;
-  FPoint axes[kMaxAxes];
-  int count = 0;
-  auto edges = [&](const FPoint* points, int n) {
-    FPoint previous = points[n - 1];
-    for (int i = 0; i < n; ++i) {
-      axes[count++] = Perp(Sub(points[i], previous));
-      previous = points[i];
-    }
-  };
-  edges(mover, moverCount);
-  edges(obstacle, obstacleCount);
-  if (obstacleCount == 2) axes[count++] = Sub(obstacle[1], obstacle[0]);
-  if (moverCount == 2) axes[count++] = Sub(mover[1], mover[0]);
-  if (!SweepAxes(mover, moverCount, obstacle, obstacleCount, axes, count, offset, velocity, normal, t)) {
-    return false;
+  if (moverCount == 4 && obstacleCount == 2) {
+    return SweepPolygons<4, 2>(mover, 4, obstacle, 2, offset, velocity, normal, t);
   }
-  FPoint moverCentre;
-  FPoint obstacleCentre;
-  for (int i = 0; i < moverCount; ++i) moverCentre = Add(moverCentre, mover[i]);
-  for (int i = 0; i < obstacleCount; ++i) obstacleCentre = Add(obstacleCentre, obstacle[i]);
-  moverCentre = Scale(moverCentre, 1.0f / static_cast<float>(moverCount));
-  obstacleCentre = Scale(obstacleCentre, 1.0f / static_cast<float>(obstacleCount));
-  if (Dot(Sub(Add(offset, moverCentre), obstacleCentre), normal) < 0) normal = Scale(normal, -1);
-  return true;
+  return SweepPolygons<0, 0>(mover, moverCount, obstacle, obstacleCount, offset, velocity, normal, t);
 }
 
 void BoxPolygonOf(const cInstance& object, FPoint (&points)[4]) {
@@ -406,13 +455,6 @@ void SplitPush(FPoint& first, FPoint& second, FPoint normal, float t) {
   second = Add(second, Scale(normal, t / 2));
 }
 
-void Vec2SetLength(FPoint& v, float length) {
-  const float current = Vec2Length(v);
-  if (current == 0) {
-    v = {0, 0};
-    return;
-  }
-  v = Scale(v, length / current);
-}
+void Vec2SetLength(FPoint& v, float length) { SetLength(v, length); }
 
 }  // namespace Wexo
