@@ -123,8 +123,13 @@ LevelRunner::LevelRunner(const LevelRunOptions& options) : mOptions(options) {
 
 LevelRunner::~LevelRunner() {
   gRunningLevel = mPreviousRunning;
-  // The level's images belong to the cache: the level goes first.
-  mContext.NewLevel();
+  // The level's images belong to the cache: the level goes first. Nothing is read here, so a
+  // runner may also end with the program's statics.
+  mContext.ClearPresets();
+  delete mContext.mLevel;
+  mContext.mLevel = nullptr;
+  mContext.mHero = nullptr;
+  mContext.mExitGate = nullptr;
   if (mOwnsTextureCache) FreeTextureCache();
 }
 
