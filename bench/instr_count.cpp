@@ -44,18 +44,18 @@ void FinishLayoutSection() {
   gLayoutList.clear();
 }
 
-// ---- level-tick: 100 ticks of the generated level with the scripted hero running right, 30
-// scripted enemies and the camera streaming, after 200 ticks of warm-up.
+// ---- level-tick: 100 ticks of the generated level with the scripted hero running along the
+// floor, 30 scripted enemies and the camera streaming, after 200 ticks of warm-up.
 
 std::unique_ptr<Wexo::GeneratedLevelRun> gLevelRun;
 
 void PrepareLevelTick() {
   gLevelRun = std::make_unique<Wexo::GeneratedLevelRun>(true);
-  for (int i = 0; i < 200; ++i) gLevelRun->runner().Tick();
+  for (int i = 0; i < 200; ++i) gLevelRun->Tick();
 }
 
 void RunLevelTick() {
-  for (int i = 0; i < 100; ++i) gLevelRun->runner().Tick();
+  for (int i = 0; i < 100; ++i) gLevelRun->Tick();
 }
 
 void FinishLevelTick() {}

@@ -1,5 +1,5 @@
 // One tick of a running level: UpdateLevel of the map writer's generated level (2000 objects)
-// with the scripted hero running right, 30 scripted enemies and the camera streaming after the
+// with the scripted hero running along the floor, 30 scripted enemies and the camera streaming after the
 // hero; beside it the same level with the 31 bodies out of play, for scale. The tick's budget is
 // an instruction count (the level-tick region of bench/instr_count.cpp), not a ratio.
 
@@ -13,9 +13,8 @@ using namespace Wexo;
 
 void RunTicks(benchmark::State& state, bool withBodies) {
   GeneratedLevelRun run(withBodies);
-  LevelRunner& runner = run.runner();
-  for (int i = 0; i < 200; ++i) runner.Tick();
-  for (auto _ : state) runner.Tick();
+  for (int i = 0; i < 200; ++i) run.Tick();
+  for (auto _ : state) run.Tick();
   state.SetItemsProcessed(state.iterations());
 }
 

@@ -12,6 +12,7 @@
 #include "game/world/cLevel.h"
 #include "platform/testing/faults.h"
 #include "tests/support/ScratchFolder.h"
+#include "tools/levelrun/GeneratedLevelRun.h"
 #include "tools/levelrun/LevelRunCommand.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/ScriptedBodies.h"
@@ -154,6 +155,17 @@ TEST_F(Runner, ScriptedHeroRunsAndTheCameraTrails) {
     EXPECT_NEAR(context.mHero->mY + 40, 100, 0.01f);
   }
   RestoreScriptedBodies();
+}
+
+// The measured level keeps its hero running and the camera streaming after it.
+TEST(GeneratedRun, HeroKeepsRunningAlongTheFloor) {
+  GeneratedLevelRun run(true);
+  cContext& context = run.runner().context();
+  ASSERT_NE(context.mHero, nullptr);
+  const float startX = context.mHero->mX;
+  for (int tick = 0; tick < 300; ++tick) run.Tick();
+  EXPECT_GT(context.mHero->mX - startX, 300);
+  EXPECT_GT(context.mLevel->mCameraCenter.mX, static_cast<float>(-context.mLevel->mWidth / 2) + 400);
 }
 
 }  // namespace

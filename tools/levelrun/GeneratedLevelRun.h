@@ -1,7 +1,8 @@
 #pragma once
 // The level that the tick is measured on: the map writer's generated level (2000 objects, 30
-// enemies) in a temporary folder, loaded into a runner with the scripted stand-ins, the hero
-// running right and the camera streaming after it.
+// enemies) in a temporary folder, loaded into a runner with the scripted stand-ins. The hero
+// starts at the left end of the floor running right, jumps where a wall stops it and turns round
+// where it stays stopped, so that the camera keeps streaming after it.
 
 #include <memory>
 #include <string>
@@ -21,11 +22,16 @@ class GeneratedLevelRun {
   GeneratedLevelRun(const GeneratedLevelRun&) = delete;
   GeneratedLevelRun& operator=(const GeneratedLevelRun&) = delete;
 
+  // One tick of the runner, the hero steered first when the last tick left it in place.
+  void Tick();
   LevelRunner& runner() { return *mRunner; }
 
  private:
   std::string mRoot;
   std::unique_ptr<LevelRunner> mRunner;
+  int mRunKey = 1;
+  float mLastX = 0;
+  int mStoppedTicks = 0;
 };
 
 }  // namespace Wexo
