@@ -76,7 +76,7 @@ void ParticleEmitter::Start(std::int32_t duration, const EmitterArea& positionAr
   mSpeedBase = 0;
   mSpeedSpread = 0;
   mRotationBase = 0;
-  mRotationRange = 6.2831855f;
+  mRotationRange = kTwoPiF;
   mVelocityInheritance = 0;
   mOwnTemplate = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/effects/EmitterArea.h"
+#include "game/world/Angles.h"
 #include "graphics/Point.h"
 
 namespace Wexo {
@@ -67,7 +68,7 @@ class ParticleEmitter {
   float mSpeedBase = 0;
   float mSpeedSpread = 0;
   float mRotationBase = 0;
-  float mRotationRange = 6.2831855f;
+  float mRotationRange = kTwoPiF;
   float mVelocityInheritance = 0;
   // When set, the emitter itself is drawn with it by its array's system.
   const EmitterTemplate* mOwnTemplate = nullptr;

@@ -10,6 +10,8 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileUtils.h"
+#include "game/world/ObjectTypes.h"
+#include "game/world/cInstance.h"
 #include "game/world/cStream.h"
 #include "graphics/IntConvert.h"
 #include "platform/w32/crt.h"
@@ -17,16 +19,11 @@
 namespace Wexo {
 namespace {
 
-// Beyond this a coordinate is far outside any grid; it also keeps the rounding in range.
-constexpr double kFarOutside = 1e9;
-
 int CellOf(float coordinate, int half, int cells) {
   if (cells <= 0) return 0;
-  const double value = coordinate;
-  // Written so that NaN takes the first border cell.
-  if (!(value > -kFarOutside)) return 0;
-  if (value >= kFarOutside) return cells - 1;
-  const long c = RoundHalfEven(value) + half;
+  // Beyond the int range (or not finite) a coordinate is in a border cell: NaN in the first.
+  if (int whole = 0; !TruncToInt(coordinate, whole)) return coordinate > 0 ? cells - 1 : 0;
+  const long c = RoundHalfEven(coordinate) + half;
   if (c < 0) return 0;
   if (c >= static_cast<long>(cells) * kSegmentCellSize) return cells - 1;
   return static_cast<int>(c / kSegmentCellSize);
@@ -97,16 +94,10 @@ void SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const
   }
 
   std::uint64_t total = 0;
-  for (std::size_t i = 0; i < mSegmentCount; ++i) {
-    if (!CountSegment(mSegments[i], total)) {
-      // Refused whole: a cache that needs this many entries is not one a level can use.
-      SetSize(levelWidth, levelHeight);
-      mSegments.reset();
-      mSegmentCount = 0;
-      return;
-    }
-  }
-  if (!AllocateCells()) {
+  bool fits = true;
+  for (std::size_t i = 0; fits && i < mSegmentCount; ++i) fits = CountSegment(mSegments[i], total);
+  if (!fits || !AllocateCells()) {
+    // Refused whole: a cache that needs this many entries is not one a level can use.
     SetSize(levelWidth, levelHeight);
     mSegments.reset();
     mSegmentCount = 0;
@@ -178,30 +169,25 @@ bool SegmentGrid::WriteWrf(const char* mapPath) const {
 int SegmentGrid::ColumnOf(float x) const { return CellOf(x, mHalfWidth, mColumns); }
 int SegmentGrid::RowOf(float y) const { return CellOf(y, mHalfHeight, mRows); }
 
-void SegmentGrid::CellRange(const WallSegment& segment, int& column0, int& row0, int& column1,
-                            int& row1) const {
+template <typename Fn>
+void SegmentGrid::ForEachCellOf(const WallSegment& segment, Fn&& fn) {
   const int ca = ColumnOf(segment.mX1);
   const int cb = ColumnOf(segment.mX2);
   const int ra = RowOf(segment.mY1);
   const int rb = RowOf(segment.mY2);
-  column0 = std::min(ca, cb);
-  column1 = std::max(ca, cb);
-  row0 = std::min(ra, rb);
-  row1 = std::max(ra, rb);
+  for (int row = std::min(ra, rb); row <= std::max(ra, rb); ++row) {
+    for (int column = std::min(ca, cb); column <= std::max(ca, cb); ++column) {
+      fn(mCells[CellIndex(column, row)]);
+    }
+  }
 }
 
 bool SegmentGrid::CountSegment(const WallSegment& segment, std::uint64_t& total) {
-  int column0 = 0, row0 = 0, column1 = 0, row1 = 0;
-  CellRange(segment, column0, row0, column1, row1);
-  const std::uint64_t cells = static_cast<std::uint64_t>(column1 - column0 + 1) *
-                              static_cast<std::uint64_t>(row1 - row0 + 1);
-  if (total + cells > kMaxSegmentCellEntries) return false;
-  total += cells;
-  for (int row = row0; row <= row1; ++row) {
-    for (int column = column0; column <= column1; ++column) {
-      ++mCells[CellIndex(column, row)].mFirstPassCount;
-    }
-  }
+  ForEachCellOf(segment, [&](GridCell& cell) {
+    ++cell.mFirstPassCount;
+    ++total;
+  });
+  if (total > kMaxSegmentCellEntries) return false;
   mEntryCount = static_cast<std::uint32_t>(total);
   return true;
 }
@@ -227,14 +213,7 @@ bool SegmentGrid::AllocateCells() {
 }
 
 void SegmentGrid::AddSegment(WallSegment& segment) {
-  int column0 = 0, row0 = 0, column1 = 0, row1 = 0;
-  CellRange(segment, column0, row0, column1, row1);
-  for (int row = row0; row <= row1; ++row) {
-    for (int column = column0; column <= column1; ++column) {
-      GridCell& cell = mCells[CellIndex(column, row)];
-      cell.mEntries[cell.mCount++] = &segment;
-    }
-  }
+  ForEachCellOf(segment, [&](GridCell& cell) { cell.mEntries[cell.mCount++] = &segment; });
 }
 
 std::uint16_t SegmentGrid::NextStamp() {
@@ -245,13 +224,59 @@ std::uint16_t SegmentGrid::NextStamp() {
   return mStamp;
 }
 
-void SegmentGrid::DisableSegmentsOf(cInstance& object) { SwitchEdgesOf(object, true); }
-void SegmentGrid::EnableSegmentsInBox(cInstance& object) { SwitchEdgesOf(object, false); }
+void SegmentGrid::DisableSegmentsOf(const cInstance& object) { SwitchEdgesOf(object, true); }
+void SegmentGrid::EnableSegmentsInBox(const cInstance& object) { SwitchEdgesOf(object, false); }
 
-void SegmentGrid::SwitchEdgesOf(cInstance& /*object*/, bool /*disable*/) {}
+void SegmentGrid::SwitchEdgesOf(const cInstance& object, bool disable) {
+  FPoint min;
+  FPoint max;
+  object.GetWorldBox(min, max);
+  auto visit = [&](WallSegment& segment) {
+    if ((segment.mFlags & kSegmentObjectEdge) == 0) return;
+    if (((segment.mFlags & kSegmentDisabled) != 0) == disable) return;
+    if (!IsEdgeOf(segment, object)) return;
+    if (disable) {
+      segment.mFlags |= kSegmentDisabled;
+    } else {
+      segment.mFlags &= static_cast<std::uint8_t>(~kSegmentDisabled);
+    }
+  };
+  VisitBox(min.mX, min.mY, max.mX, max.mY, true, visit);
+}
 
-cInstance* SegmentGrid::FindSegmentOwner(const WallSegment& /*segment*/,
-                                         const PtrArray<cInstance>& /*objects*/) {
+bool SegmentGrid::IsEdgeOf(const WallSegment& segment, const cInstance& object) {
+  FPoint min;
+  FPoint max;
+  object.GetWorldBox(min, max);
+  // A horizontal or vertical edge has a flat box on the object's own border, so touching
+  // boxes must count.
+  if (std::max(segment.mX1, segment.mX2) < min.mX || std::min(segment.mX1, segment.mX2) > max.mX ||
+      std::max(segment.mY1, segment.mY2) < min.mY || std::min(segment.mY1, segment.mY2) > max.mY) {
+    return false;
+  }
+  FPoint points[5];
+  object.GetPolygon(points);
+  const FPoint at = object.GetPosition();
+  for (FPoint& point : points) point = {point.mX + at.mX, point.mY + at.mY};
+  auto same = [](FPoint p, float x, float y) { return p.mX == x && p.mY == y; };
+  // Edges P4-P0, P0-P1, P1-P2, P2-P3, P3-P4.
+  for (int i = 0; i < 5; ++i) {
+    const FPoint from = points[(i + 4) % 5];
+    const FPoint to = points[i];
+    if ((same(from, segment.mX1, segment.mY1) && same(to, segment.mX2, segment.mY2)) ||
+        (same(to, segment.mX1, segment.mY1) && same(from, segment.mX2, segment.mY2))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+cInstance* SegmentGrid::FindSegmentOwner(const WallSegment& segment, const PtrArray<cInstance>& objects) {
+  for (int i = 0; i < objects.Count(); ++i) {
+    cInstance* object = objects[i];
+    if (object == nullptr || (object->ProtoFlags() & kProtoEdgeSegments) == 0) continue;
+    if (IsEdgeOf(segment, *object)) return object;
+  }
   return nullptr;
 }
 

@@ -106,12 +106,15 @@ class SegmentGrid {
   // Switches off every enabled object-edge segment in the cells under the object's world box
   // that overlaps the box and equals an edge of the object's world polygon (either direction,
   // exact coordinates); EnableSegmentsInBox switches the same kind of segments on again.
-  void DisableSegmentsOf(cInstance& object);
-  void EnableSegmentsInBox(cInstance& object);
+  void DisableSegmentsOf(const cInstance& object);
+  void EnableSegmentsInBox(const cInstance& object);
   // The first object of the list whose prototype has edge segments (flag 0x8000), whose world
   // box overlaps the segment's box and one of whose polygon edges equals the segment; null
   // when none.
   static cInstance* FindSegmentOwner(const WallSegment& segment, const PtrArray<cInstance>& objects);
+  // Whether the segment's box overlaps the object's world box (touching counts) and the segment
+  // equals one of the five edges of the object's world polygon, either way round.
+  static bool IsEdgeOf(const WallSegment& segment, const cInstance& object);
 
   std::span<WallSegment> Segments() { return {mSegments.get(), mSegmentCount}; }
   std::span<const WallSegment> Segments() const { return {mSegments.get(), mSegmentCount}; }
@@ -133,8 +136,10 @@ class SegmentGrid {
   bool CountSegment(const WallSegment& segment, std::uint64_t& total);
   bool AllocateCells();
   void AddSegment(WallSegment& segment);
-  void CellRange(const WallSegment& segment, int& column0, int& row0, int& column1, int& row1) const;
-  void SwitchEdgesOf(cInstance& object, bool disable);
+  // fn(GridCell&) for every cell of the rectangle spanned by the segment's end points.
+  template <typename Fn>
+  void ForEachCellOf(const WallSegment& segment, Fn&& fn);
+  void SwitchEdgesOf(const cInstance& object, bool disable);
   // The next query's stamp. When it wraps to 0 every segment's stamp is cleared and the count
   // restarts at 1, so that no segment is taken as already visited by an earlier round.
   std::uint16_t NextStamp();

@@ -50,7 +50,7 @@ void sAnimState::UpdateTiming() {
   const float ticks = mSpeed * static_cast<float>(mDesc->mTime);
   // Beyond the int range the step would be 0 anyway; a value that is not finite gives 0 too.
   mStep = 0;
-  if (ticks >= 0.5f && ticks < 2147483648.0f) {
+  if (int whole = 0; TruncToInt(ticks, whole)) {
     const long rounded = RoundHalfEven(ticks);
     if (rounded > 0) mStep = static_cast<std::int32_t>(mLength / rounded);
   }
@@ -59,63 +59,33 @@ void sAnimState::UpdateTiming() {
 bool sAnimState::Step() {
   if ((mFlags & kAnimPlaying) == 0 || mDesc == nullptr || mDesc->mImage == nullptr) return true;
   const bool loop = (mFlags & kAnimLoop) != 0;
-  if ((mFlags & kAnimReverse) != 0) return loop ? StepReverseLoop() : StepReverseOnce();
+  if ((mFlags & kAnimReverse) != 0) return loop ? StepReverseLoop() : Advance(true, false);
   return loop ? StepLoop() : StepOnce();
 }
+
+bool sAnimState::StepLoop() { return Advance(false, true); }
+bool sAnimState::StepOnce() { return Advance(false, false); }
+bool sAnimState::StepReverseLoop() { return Advance(true, true); }
 
 // Positions are summed in 64 bits: a start far outside the animation (a large start frame)
 // comes back towards it without passing the int32 limits, because the step never exceeds the
 // length.
-bool sAnimState::StepLoop() {
+bool sAnimState::Advance(bool backward, bool wrap) {
   if (mDesc == nullptr) return true;
   mPreviousLoopCount = mLoopCount;
-  const std::int64_t position = static_cast<std::int64_t>(mPosition) + mStep;
-  if (position > mLength - 1) {
-    mPosition = Saturate(position - mLength);
-    ++mLoopCount;
-    return true;
+  const std::int64_t position =
+      backward ? static_cast<std::int64_t>(mPosition) - mStep : static_cast<std::int64_t>(mPosition) + mStep;
+  if (backward ? position >= 0 : position <= mLength - 1) {
+    mPosition = Saturate(position);
+    return false;
   }
-  mPosition = static_cast<std::int32_t>(position);
-  return false;
-}
-
-bool sAnimState::StepOnce() {
-  if (mDesc == nullptr) return true;
-  mPreviousLoopCount = mLoopCount;
-  const std::int64_t position = static_cast<std::int64_t>(mPosition) + mStep;
-  if (position > mLength - 1) {
-    mPosition = mLength - 1;
-    ++mLoopCount;
-    return true;
+  ++mLoopCount;
+  if (wrap) {
+    mPosition = Saturate(backward ? position + mLength : position - mLength);
+  } else {
+    mPosition = backward ? 0 : mLength - 1;
   }
-  mPosition = static_cast<std::int32_t>(position);
-  return false;
-}
-
-bool sAnimState::StepReverseLoop() {
-  if (mDesc == nullptr) return true;
-  mPreviousLoopCount = mLoopCount;
-  const std::int64_t position = static_cast<std::int64_t>(mPosition) - mStep;
-  if (position < 0) {
-    mPosition = Saturate(position + mLength);
-    ++mLoopCount;
-    return true;
-  }
-  mPosition = Saturate(position);
-  return false;
-}
-
-bool sAnimState::StepReverseOnce() {
-  if (mDesc == nullptr) return true;
-  mPreviousLoopCount = mLoopCount;
-  const std::int64_t position = static_cast<std::int64_t>(mPosition) - mStep;
-  if (position < 0) {
-    mPosition = 0;
-    ++mLoopCount;
-    return true;
-  }
-  mPosition = Saturate(position);
-  return false;
+  return true;
 }
 
 void sAnimState::GetFrameGeometry(FPoint& offset, FPoint& size, FPoint& boxOffset,
