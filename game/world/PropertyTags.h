@@ -20,16 +20,22 @@ constexpr std::int16_t kFlipY = 9;
 constexpr std::int16_t kFrameCount = 10;
 constexpr std::int16_t kImage = 12;
 constexpr std::int16_t kImage2 = 13;
-// Colour A red, green, blue, alpha.
 constexpr std::int16_t kColorARed = 14;
-// Corner alpha multipliers of corners 1 to 4.
+constexpr std::int16_t kColorAGreen = 15;
+constexpr std::int16_t kColorABlue = 16;
+constexpr std::int16_t kColorAAlpha = 17;
+// Corner alpha multipliers of corners 1 to 4: kAlphaMultiplier1 + corner.
 constexpr std::int16_t kAlphaMultiplier1 = 18;
-// Colour B red, green, blue.
+constexpr std::int16_t kAlphaMultiplier4 = 21;
 constexpr std::int16_t kColorBRed = 22;
-// Colour C red, green, blue.
+constexpr std::int16_t kColorBGreen = 23;
+constexpr std::int16_t kColorBBlue = 24;
 constexpr std::int16_t kColorCRed = 25;
-// Polygon offsets: x of point 0, y of point 0, x of point 1 ... y of point 4.
+constexpr std::int16_t kColorCGreen = 26;
+constexpr std::int16_t kColorCBlue = 27;
+// Polygon offsets, x then y of each of the five points: kPolygonX0 + 2 x point (+ 1 for y).
 constexpr std::int16_t kPolygonX0 = 29;
+constexpr std::int16_t kPolygonLast = 38;
 constexpr std::int16_t kFrame = 52;
 constexpr std::int16_t kTiled = 71;
 constexpr std::int16_t kLight1 = 73;

@@ -106,6 +106,40 @@ TEST(MapWriter, WritesBothFilesOrRefusesThePath) {
   EXPECT_EQ(map.WrfBytes().size(), 5u + 21u);
 }
 
+TEST(MapWriter, PrototypeFieldsComeBackThroughTheReader) {
+  ScratchFolder folder("wexo-mapwriter");
+  MapBuilder map;
+  map.Proto(200)
+      .Flags(0xFFFF)
+      .ColorA({1, 2, 3, 4})
+      .ColorB({5, 6, 7})
+      .ColorC({8, 9, 10})
+      .CornerAlphas({11, 12, 13, 14})
+      .Polygon({0.5f, 1, 2, 3, 4, 5, 6, 7, 8, -9.25f})
+      .Frame(3)
+      .FrameCount(5)
+      .Image2("second");
+  map.Proto(200).Flags(0x0100);
+  ASSERT_TRUE(map.Write("x.map"));
+  cContext context;
+  cLevel level(&context);
+  level.Load("x.map");
+  ASSERT_EQ(level.mProtoCount, 2);
+  const cProto& proto = level.mProtos[0];
+  EXPECT_EQ(proto.mFlags, 0xFFFF);
+  EXPECT_EQ(level.mProtos[1].mFlags, 0x0100);
+  EXPECT_EQ(proto.mColorA, 0x04010203u);
+  EXPECT_EQ(proto.mColorB, 0x00050607u);
+  EXPECT_EQ(proto.mColorC, 0xFF08090Au);
+  EXPECT_EQ(proto.mAlphaMultiplier[0], 11);
+  EXPECT_EQ(proto.mAlphaMultiplier[3], 14);
+  EXPECT_EQ(proto.mPolygon[0].mX, 0.5f);
+  EXPECT_EQ(proto.mPolygon[4].mY, -9.25f);
+  EXPECT_EQ(proto.mFrame, 3);
+  EXPECT_EQ(proto.mFrameCount, 5);
+  EXPECT_STREQ(proto.mImageName2, "second");
+}
+
 TEST(MapWriter, TextErrorsNameTheirLine) {
   struct Case {
     const char* line;

@@ -131,18 +131,18 @@ MapProtoBuilder& MapProtoBuilder::Frame(std::uint8_t frame) {
 }
 
 MapProtoBuilder& MapProtoBuilder::ColorA(MapRgba color) {
-  mProps.U8(ProtoTag::kColorARed, color.r).U8(ProtoTag::kColorARed + 1, color.g);
-  mProps.U8(ProtoTag::kColorARed + 2, color.b).U8(ProtoTag::kColorARed + 3, color.a);
+  mProps.U8(ProtoTag::kColorARed, color.r).U8(ProtoTag::kColorAGreen, color.g);
+  mProps.U8(ProtoTag::kColorABlue, color.b).U8(ProtoTag::kColorAAlpha, color.a);
   return *this;
 }
 
 MapProtoBuilder& MapProtoBuilder::ColorB(MapRgb color) {
-  mProps.U8(ProtoTag::kColorBRed, color.r).U8(ProtoTag::kColorBRed + 1, color.g).U8(ProtoTag::kColorBRed + 2, color.b);
+  mProps.U8(ProtoTag::kColorBRed, color.r).U8(ProtoTag::kColorBGreen, color.g).U8(ProtoTag::kColorBBlue, color.b);
   return *this;
 }
 
 MapProtoBuilder& MapProtoBuilder::ColorC(MapRgb color) {
-  mProps.U8(ProtoTag::kColorCRed, color.r).U8(ProtoTag::kColorCRed + 1, color.g).U8(ProtoTag::kColorCRed + 2, color.b);
+  mProps.U8(ProtoTag::kColorCRed, color.r).U8(ProtoTag::kColorCGreen, color.g).U8(ProtoTag::kColorCBlue, color.b);
   return *this;
 }
 
