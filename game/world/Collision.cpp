@@ -17,10 +17,6 @@ constexpr float kFeetHeight = 8;
 // Axes of the largest test: five mover edges, five obstacle edges and two directions.
 constexpr int kMaxAxes = 12;
 
-inline FPoint Add(FPoint a, FPoint b) { return {a.mX + b.mX, a.mY + b.mY}; }
-inline FPoint Sub(FPoint a, FPoint b) { return {a.mX - b.mX, a.mY - b.mY}; }
-inline FPoint Scale(FPoint a, float s) { return {a.mX * s, a.mY * s}; }
-inline float Dot(FPoint a, FPoint b) { return a.mX * b.mX + a.mY * b.mY; }
 inline FPoint Perp(FPoint d) { return {-d.mY, d.mX}; }
 
 bool IsFinite(float a, float b, float c, float d) {
@@ -32,9 +28,9 @@ bool IsFinite(float a, float b, float c, float d) {
 template <int kCount>
 inline void Project(const FPoint* points, int count, FPoint axis, float& min, float& max) {
   const int n = kCount > 0 ? kCount : count;
-  min = max = Dot(points[0], axis);
+  min = max = Vec2Dot(points[0], axis);
   for (int i = 1; i < n; ++i) {
-    const float d = Dot(points[i], axis);
+    const float d = Vec2Dot(points[i], axis);
     if (d < min) min = d;
     if (d > max) max = d;
   }
@@ -49,7 +45,7 @@ inline bool AxisTest(const FPoint* mover, int moverCount, const FPoint* obstacle
   float maxB = 0;
   Project<kMover>(mover, moverCount, axis, minA, maxA);
   Project<kObstacle>(obstacle, obstacleCount, axis, minB, maxB);
-  const float shift = Dot(offset, axis);
+  const float shift = Vec2Dot(offset, axis);
   minA += shift;
   maxA += shift;
   const float g1 = minA - maxB;
@@ -58,7 +54,7 @@ inline bool AxisTest(const FPoint* mover, int moverCount, const FPoint* obstacle
     t = g1 > g2 ? g1 : g2;
     return true;
   }
-  const float s = Dot(velocity, axis);
+  const float s = Vec2Dot(velocity, axis);
   // Also refuses a NaN speed, which fails every comparison.
   if (!(std::fabs(s) >= kParallelSpeed)) return false;
   const float t1 = -g1 / s;
@@ -75,7 +71,7 @@ inline void SetLength(FPoint& v, float length) {
     v = {0, 0};
     return;
   }
-  v = Scale(v, length / current);
+  v = Vec2Scale(v, length / current);
 }
 
 template <int kCount = 0>
@@ -96,7 +92,7 @@ inline bool ChooseAxis(float* times, FPoint* axes, int count, FPoint& normal, fl
   for (int i = 0; i < count; ++i) {
     const float length = std::sqrt(axes[i].mX * axes[i].mX + axes[i].mY * axes[i].mY);
     if (length != 0) {
-      axes[i] = Scale(axes[i], 1 / length);
+      axes[i] = Vec2Scale(axes[i], 1 / length);
       times[i] /= length;
     }
   }
@@ -130,13 +126,13 @@ bool SweepAxes(const FPoint* mover, int moverCount, const FPoint* obstacle, int 
 
 // The segment-shaped tests turn the normal to the obstacle segment's solid side.
 void OrientToSolidSide(FPoint& normal, FPoint direction) {
-  if (Dot(normal, {direction.mY, -direction.mX}) < 0) normal = Scale(normal, -1);
+  if (Vec2Dot(normal, {direction.mY, -direction.mX}) < 0) normal = Vec2Scale(normal, -1);
 }
 
 bool SegmentAgainstSegmentAxes(const FPoint* mover, int moverCount, FPoint moverDirection,
                                const FPoint (&obstacle)[2], FPoint offset, FPoint velocity,
                                FPoint& normal, float& t) {
-  const FPoint e = Sub(obstacle[1], obstacle[0]);
+  const FPoint e = Vec2Sub(obstacle[1], obstacle[0]);
   FPoint axes[4] = {moverDirection, Perp(moverDirection), e, {-e.mY, e.mX}};
   if (!SweepAxes(mover, moverCount, obstacle, 2, axes, 4, offset, velocity, normal, t)) return false;
   OrientToSolidSide(normal, e);
@@ -158,8 +154,8 @@ void SegmentBox(const WallSegment& segment, FPoint& min, FPoint& max) {
 
 // The box of a segment from a to b and of the same segment moved by the velocity.
 void SweptSegmentBox(FPoint a, FPoint b, FPoint velocity, FPoint& min, FPoint& max) {
-  const FPoint a2 = Add(a, velocity);
-  const FPoint b2 = Add(b, velocity);
+  const FPoint a2 = Vec2Add(a, velocity);
+  const FPoint b2 = Vec2Add(b, velocity);
   min = {std::fmin(std::fmin(a.mX, b.mX), std::fmin(a2.mX, b2.mX)),
          std::fmin(std::fmin(a.mY, b.mY), std::fmin(a2.mY, b2.mY))};
   max = {std::fmax(std::fmax(a.mX, b.mX), std::fmax(a2.mX, b2.mX)),
@@ -207,12 +203,12 @@ bool ChooseContactAxis(float* times, FPoint* axes, int count, FPoint& normal, fl
 
 bool SweptSegmentVsSegment(const FPoint (&mover)[2], const FPoint (&obstacle)[2], FPoint offset,
                            FPoint velocity, FPoint& normal, float& t) {
-  return SegmentAgainstSegmentAxes(mover, 2, Sub(mover[1], mover[0]), obstacle, offset, velocity, normal, t);
+  return SegmentAgainstSegmentAxes(mover, 2, Vec2Sub(mover[1], mover[0]), obstacle, offset, velocity, normal, t);
 }
 
 bool SweptSegmentVsPolygon(const FPoint (&mover)[4], const FPoint (&obstacle)[2], FPoint offset,
                            FPoint velocity, FPoint& normal, float& t) {
-  return SegmentAgainstSegmentAxes(mover, 4, Sub(mover[1], mover[0]), obstacle, offset, velocity, normal, t);
+  return SegmentAgainstSegmentAxes(mover, 4, Vec2Sub(mover[1], mover[0]), obstacle, offset, velocity, normal, t);
 }
 
 namespace {
@@ -228,24 +224,24 @@ bool SweepPolygons(const FPoint* mover, int moverCount, const FPoint* obstacle, 
   int count = 0;
   FPoint previous = mover[n - 1];
   for (int i = 0; i < n; ++i) {
-    axes[count++] = Perp(Sub(mover[i], previous));
+    axes[count++] = Perp(Vec2Sub(mover[i], previous));
     previous = mover[i];
   }
   previous = obstacle[m - 1];
   for (int i = 0; i < m; ++i) {
-    axes[count++] = Perp(Sub(obstacle[i], previous));
+    axes[count++] = Perp(Vec2Sub(obstacle[i], previous));
     previous = obstacle[i];
   }
-  if (m == 2) axes[count++] = Sub(obstacle[1], obstacle[0]);
-  if (n == 2) axes[count++] = Sub(mover[1], mover[0]);
+  if (m == 2) axes[count++] = Vec2Sub(obstacle[1], obstacle[0]);
+  if (n == 2) axes[count++] = Vec2Sub(mover[1], mover[0]);
   if (!SweepAxes<kMover, kObstacle>(mover, n, obstacle, m, axes, count, offset, velocity, normal, t)) return false;
   FPoint moverCentre;
   FPoint obstacleCentre;
-  for (int i = 0; i < n; ++i) moverCentre = Add(moverCentre, mover[i]);
-  for (int i = 0; i < m; ++i) obstacleCentre = Add(obstacleCentre, obstacle[i]);
-  moverCentre = Scale(moverCentre, 1.0f / static_cast<float>(n));
-  obstacleCentre = Scale(obstacleCentre, 1.0f / static_cast<float>(m));
-  if (Dot(Sub(Add(offset, moverCentre), obstacleCentre), normal) < 0) normal = Scale(normal, -1);
+  for (int i = 0; i < n; ++i) moverCentre = Vec2Add(moverCentre, mover[i]);
+  for (int i = 0; i < m; ++i) obstacleCentre = Vec2Add(obstacleCentre, obstacle[i]);
+  moverCentre = Vec2Scale(moverCentre, 1.0f / static_cast<float>(n));
+  obstacleCentre = Vec2Scale(obstacleCentre, 1.0f / static_cast<float>(m));
+  if (Vec2Dot(Vec2Sub(Vec2Add(offset, moverCentre), obstacleCentre), normal) < 0) normal = Vec2Scale(normal, -1);
   return true;
 }
 
@@ -289,8 +285,8 @@ void SweptBoxOf(const cInstance& object, FPoint position, FPoint velocity, FPoin
   FPoint offset;
   FPoint size;
   object.GetBox(offset, size);
-  min = Add(position, offset);
-  max = Add(min, size);
+  min = Vec2Add(position, offset);
+  max = Vec2Add(min, size);
   if (velocity.mX > 0) {
     max.mX += velocity.mX;
   } else {
@@ -333,7 +329,7 @@ void ProbeSegmentByCategory(ContactProbe& probe, WallSegment& segment) {
   SegmentBox(segment, min, max);
   if (!BoxesOverlap(min, max, {probe.mLeft, probe.mTop}, {probe.mRight, probe.mBottom})) return;
   const FPoint obstacle[2] = {{0, 0}, {segment.mX2 - segment.mX1, segment.mY2 - segment.mY1}};
-  const FPoint offset = Sub(probe.mPosition, {segment.mX1, segment.mY1});
+  const FPoint offset = Vec2Sub(probe.mPosition, {segment.mX1, segment.mY1});
   FPoint normal;
   float t = 1;
   bool hit = false;
@@ -373,12 +369,12 @@ void ProbeSurface(FPoint a, FPoint b, FPoint velocity, bool skipOneWay, bool any
   FPoint segmentMax;
   SegmentBox(segment, segmentMin, segmentMax);
   if (!BoxesTouch(segmentMin, segmentMax, min, max)) return;
-  const FPoint mover[2] = {{0, 0}, Sub(b, a)};
+  const FPoint mover[2] = {{0, 0}, Vec2Sub(b, a)};
   const FPoint obstacle[2] = {{0, 0}, {segment.mX2 - segment.mX1, segment.mY2 - segment.mY1}};
   FPoint normal;
   float t = 1;
-  if (!SweptSegmentVsSegment(mover, obstacle, Sub(a, {segment.mX1, segment.mY1}), velocity, normal, t)) return;
-  if (t < contact.mT && (Dot(normal, velocity) < 0 || anyDirection)) contact = {normal, t, nullptr, &segment};
+  if (!SweptSegmentVsSegment(mover, obstacle, Vec2Sub(a, {segment.mX1, segment.mY1}), velocity, normal, t)) return;
+  if (t < contact.mT && (Vec2Dot(normal, velocity) < 0 || anyDirection)) contact = {normal, t, nullptr, &segment};
 }
 
 void ProbeUnits(FPoint a, FPoint b, FPoint velocity, std::uint16_t mask, const cInstance* ignored,
@@ -386,7 +382,7 @@ void ProbeUnits(FPoint a, FPoint b, FPoint velocity, std::uint16_t mask, const c
   FPoint min;
   FPoint max;
   SweptSegmentBox(a, b, velocity, min, max);
-  const FPoint mover[2] = {{0, 0}, Sub(b, a)};
+  const FPoint mover[2] = {{0, 0}, Vec2Sub(b, a)};
   for (cInstance* unit : level.mUpdateList) {
     if (unit == nullptr || unit == ignored || !unit->IsAlive() || (unit->mCategory & mask) == 0) continue;
     const bool wholeBox = (unit->ProtoFlags() & kProtoCollides) != 0;
@@ -397,22 +393,22 @@ void ProbeUnits(FPoint a, FPoint b, FPoint velocity, std::uint16_t mask, const c
     FPoint unitMax;
     SweptBoxOf(*unit, position, unitVelocity, unitMin, unitMax);
     if (!BoxesTouch(unitMin, unitMax, min, max)) continue;
-    const FPoint offset = Sub(a, position);
-    const FPoint relative = Sub(velocity, unitVelocity);
+    const FPoint offset = Vec2Sub(a, position);
+    const FPoint relative = Vec2Sub(velocity, unitVelocity);
     FPoint normal;
     float t = 1;
     if (wholeBox) {
       FPoint box[4];
       BoxPolygonOf(*unit, box);
       if (SweptPolygonVsPolygon(mover, 2, box, 4, offset, relative, normal, t) && t < contact.mT &&
-          Dot(normal, velocity) < 0) {
+          Vec2Dot(normal, velocity) < 0) {
         contact = {normal, t, unit, nullptr};
       }
     } else if (velocity.mY > kRisingSpeed) {
       FPoint top[2];
       TopEdgeOf(*unit, top);
       if (SweptSegmentVsSegment(mover, top, offset, relative, normal, t) && t < contact.mT &&
-          (Dot(normal, velocity) < 0 || anyDirection)) {
+          (Vec2Dot(normal, velocity) < 0 || anyDirection)) {
         contact = {normal, t, unit, nullptr};
       }
     }
@@ -443,16 +439,16 @@ void SweepVertical(cInstance& unit, std::uint16_t mask, float dy) {
 }
 
 void ContactVelocityChange(FPoint& velocity, FPoint normal, float restitution, float friction) {
-  const FPoint vn = Scale(normal, Dot(velocity, normal));
-  const FPoint vt = Sub(velocity, vn);
-  velocity = Sub(Scale(vn, -(1 + restitution)), Scale(vt, friction));
+  const FPoint vn = Vec2Scale(normal, Vec2Dot(velocity, normal));
+  const FPoint vt = Vec2Sub(velocity, vn);
+  velocity = Vec2Sub(Vec2Scale(vn, -(1 + restitution)), Vec2Scale(vt, friction));
 }
 
-void PushOut(FPoint& point, FPoint normal, float t) { point = Sub(point, Scale(normal, t)); }
+void PushOut(FPoint& point, FPoint normal, float t) { point = Vec2Sub(point, Vec2Scale(normal, t)); }
 
 void SplitPush(FPoint& first, FPoint& second, FPoint normal, float t) {
-  first = Sub(first, Scale(normal, t / 2));
-  second = Add(second, Scale(normal, t / 2));
+  first = Vec2Sub(first, Vec2Scale(normal, t / 2));
+  second = Vec2Add(second, Vec2Scale(normal, t / 2));
 }
 
 void Vec2SetLength(FPoint& v, float length) { SetLength(v, length); }

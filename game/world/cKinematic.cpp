@@ -1,6 +1,7 @@
 #include "game/world/cKinematic.h"
 
 #include "game/world/Collision.h"
+#include "game/world/WorldMath.h"
 #include "game/world/cLevel.h"
 
 namespace Wexo {
@@ -11,10 +12,6 @@ constexpr float kNoWeight = 0.001f;
 // Faster than this along the normal, both bodies of a pair already separate.
 constexpr float kSeparating = 0.001f;
 
-inline FPoint Add(FPoint a, FPoint b) { return {a.mX + b.mX, a.mY + b.mY}; }
-inline FPoint Sub(FPoint a, FPoint b) { return {a.mX - b.mX, a.mY - b.mY}; }
-inline FPoint Scale(FPoint a, float s) { return {a.mX * s, a.mY * s}; }
-inline float Dot(FPoint a, FPoint b) { return a.mX * b.mX + a.mY * b.mY; }
 
 bool Touches(const cKinematic* body, const cInstance& other) {
   return body != nullptr && other.IsAlive() && other.IsAwake() && (other.mCategory & body->mTouchMask) != 0;
@@ -38,12 +35,12 @@ void cKinematic::CollideWorld() {
   // inserted before the current position, so the next position may hold one taken before.
   for (int i = 0; i < list.mCount;) {
     const Contact contact = list.mContacts[i];
-    if (contact.mT < 0) position = Add(position, Scale(contact.mNormal, -contact.mT));
-    if (Dot(velocity, contact.mNormal) < 0) {
-      if (contact.mT > 0) position = Add(position, Scale(velocity, contact.mT));
+    if (contact.mT < 0) position = Vec2Add(position, Vec2Scale(contact.mNormal, -contact.mT));
+    if (Vec2Dot(velocity, contact.mNormal) < 0) {
+      if (contact.mT > 0) position = Vec2Add(position, Vec2Scale(velocity, contact.mT));
       FPoint change = velocity;
       ContactVelocityChange(change, contact.mNormal, mRestitution, mFriction);
-      velocity = Add(velocity, change);
+      velocity = Vec2Add(velocity, change);
     }
     ApplyContact(contact, position, velocity);
     list.mCount = i + 1;
@@ -70,36 +67,36 @@ void ResolveContactWithObject(const cKinematic& body, const cInstance& other, FP
   FPoint change = velocity;
   ContactVelocityChange(change, normal, body.mRestitution, body.mFriction);
   if (other.IsPlatform()) {
-    position = Add(position, otherVelocity);
-    position = Add(position, t < 0 ? Scale(normal, -t) : Scale(relative, t));
-    velocity = Add(velocity, change);
+    position = Vec2Add(position, otherVelocity);
+    position = Vec2Add(position, t < 0 ? Vec2Scale(normal, -t) : Vec2Scale(relative, t));
+    velocity = Vec2Add(velocity, change);
     return;
   }
   // The change comes from the velocity before the push out of an overlap, so that the push
   // survives: taken the other way round the response would reverse it and the body would
   // sink deeper each tick.
-  velocity = Add(relative, change);
-  if (t < 0) velocity = Add(velocity, Scale(normal, -t));
+  velocity = Vec2Add(relative, change);
+  if (t < 0) velocity = Vec2Add(velocity, Vec2Scale(normal, -t));
 }
 
 void ResolveContactPair(const cKinematic& first, const cKinematic& second, FPoint normal, float t,
                         FPoint relative, FPoint& firstVelocity, FPoint& secondVelocity) {
   if (t < 0) {
-    firstVelocity = Add(firstVelocity, Scale(normal, -t / 2));
-    secondVelocity = Sub(secondVelocity, Scale(normal, -t / 2));
+    firstVelocity = Vec2Add(firstVelocity, Vec2Scale(normal, -t / 2));
+    secondVelocity = Vec2Sub(secondVelocity, Vec2Scale(normal, -t / 2));
   }
-  if (Dot(firstVelocity, normal) > kSeparating && -Dot(secondVelocity, normal) > kSeparating) return;
+  if (Vec2Dot(firstVelocity, normal) > kSeparating && -Vec2Dot(secondVelocity, normal) > kSeparating) return;
   FPoint change = relative;
   ContactVelocityChange(change, normal, (first.mRestitution + second.mRestitution) / 2,
                         (first.mFriction + second.mFriction) / 2);
   const float w1 = first.mWeight;
   const float w2 = second.mWeight;
   if (w1 > kNoWeight && w2 > kNoWeight) {
-    firstVelocity = Add(firstVelocity, Scale(change, w2 / (w1 + w2)));
-    secondVelocity = Sub(secondVelocity, Scale(change, w1 / (w1 + w2)));
+    firstVelocity = Vec2Add(firstVelocity, Vec2Scale(change, w2 / (w1 + w2)));
+    secondVelocity = Vec2Sub(secondVelocity, Vec2Scale(change, w1 / (w1 + w2)));
   } else {
-    firstVelocity = Add(firstVelocity, Scale(change, 0.5f));
-    secondVelocity = Sub(secondVelocity, Scale(change, 0.5f));
+    firstVelocity = Vec2Add(firstVelocity, Vec2Scale(change, 0.5f));
+    secondVelocity = Vec2Sub(secondVelocity, Vec2Scale(change, 0.5f));
   }
 }
 
@@ -134,8 +131,8 @@ void cLevel::CollideUnits() {
       SweptBoxOf(*a, positionA, velocityA, minA, maxA);
       SweptBoxOf(*b, positionB, velocityB, minB, maxB);
       if (!(minA.mX < maxB.mX && maxA.mX > minB.mX && minA.mY < maxB.mY && maxA.mY > minB.mY)) continue;
-      const FPoint offset = Sub(positionA, positionB);
-      const FPoint relative = Sub(velocityA, velocityB);
+      const FPoint offset = Vec2Sub(positionA, positionB);
+      const FPoint relative = Vec2Sub(velocityA, velocityB);
       const bool wholeB = (b->ProtoFlags() & kProtoCollides) != 0;
       FPoint normal;
       float t = 1;
@@ -154,8 +151,8 @@ void cLevel::CollideUnits() {
         if (velocityB.mY > kRisingSpeed) {
           FPoint feetB[4];
           FeetPolygonOf(*b, feetB);
-          hit = SweptSegmentVsPolygon(feetB, topA, Scale(offset, -1), Scale(relative, -1), normal, t);
-          normal = Scale(normal, -1);
+          hit = SweptSegmentVsPolygon(feetB, topA, Vec2Scale(offset, -1), Vec2Scale(relative, -1), normal, t);
+          normal = Vec2Scale(normal, -1);
         }
       }
       if (!hit) continue;
@@ -164,14 +161,14 @@ void cLevel::CollideUnits() {
       if (aSide && bSide) {
         ResolveContactPair(*ka, *kb, normal, t, relative, velocityA, velocityB);
         a->ApplyContact({normal, t, b, nullptr}, positionA, velocityA);
-        b->ApplyContact({Scale(normal, -1), t, a, nullptr}, positionB, velocityB);
+        b->ApplyContact({Vec2Scale(normal, -1), t, a, nullptr}, positionB, velocityB);
       } else if (aSide) {
         ResolveContactWithObject(*ka, *b, normal, t, relative, velocityB, positionA, velocityA);
         a->ApplyContact({normal, t, b, nullptr}, positionA, velocityA);
       } else if (bSide) {
-        ResolveContactWithObject(*kb, *a, Scale(normal, -1), t, Scale(relative, -1), velocityA, positionB,
+        ResolveContactWithObject(*kb, *a, Vec2Scale(normal, -1), t, Vec2Scale(relative, -1), velocityA, positionB,
                                  velocityB);
-        b->ApplyContact({Scale(normal, -1), t, a, nullptr}, positionB, velocityB);
+        b->ApplyContact({Vec2Scale(normal, -1), t, a, nullptr}, positionB, velocityB);
       }
       touches.Add({normal, t, b, nullptr});
     }
