@@ -60,20 +60,31 @@ const Cases& MakeCases() {
   return cases;
 }
 
-void BM_SweptPolygonVsPolygon_Cases(benchmark::State& state) {
+using Sweep = bool (*)(const FPoint* box, const FPoint* segment, FPoint offset, FPoint velocity, FPoint& normal,
+                       float& t);
+
+// Both sides run every case through the same loop; only the sweep differs.
+template <Sweep kSweep>
+void RunCases(benchmark::State& state) {
   const Cases& c = MakeCases();
   for (auto _ : state) {
     int hits = 0;
     for (int i = 0; i < kCases; ++i) {
       FPoint normal;
       float t = 1;
-      hits += SweptPolygonVsPolygon(&c.boxes[4 * i], 4, &c.segments[2 * i], 2, c.offsets[i], c.velocities[i], normal, t);
+      hits += kSweep(&c.boxes[4 * i], &c.segments[2 * i], c.offsets[i], c.velocities[i], normal, t);
       benchmark::DoNotOptimize(normal);
     }
     benchmark::DoNotOptimize(hits);
   }
   state.SetItemsProcessed(state.iterations() * kCases);
 }
+
+bool OurSweep(const FPoint* box, const FPoint* segment, FPoint offset, FPoint velocity, FPoint& normal, float& t) {
+  return SweptPolygonVsPolygon(box, 4, segment, 2, offset, velocity, normal, t);
+}
+
+void BM_SweptPolygonVsPolygon_Cases(benchmark::State& state) { RunCases<&OurSweep>(state); }
 BENCHMARK(BM_SweptPolygonVsPolygon_Cases);
 
 // The reference: the same steps for a four-point mover against a segment in one flat loop.
@@ -154,20 +165,7 @@ bool ReferenceSweep(const FPoint* box, const FPoint* seg, FPoint offset, FPoint 
   return true;
 }
 
-void BM_SeparatingAxisReference_Cases(benchmark::State& state) {
-  const Cases& c = MakeCases();
-  for (auto _ : state) {
-    int hits = 0;
-    for (int i = 0; i < kCases; ++i) {
-      FPoint normal;
-      float t = 1;
-      hits += ReferenceSweep(&c.boxes[4 * i], &c.segments[2 * i], c.offsets[i], c.velocities[i], normal, t);
-      benchmark::DoNotOptimize(normal);
-    }
-    benchmark::DoNotOptimize(hits);
-  }
-  state.SetItemsProcessed(state.iterations() * kCases);
-}
+void BM_SeparatingAxisReference_Cases(benchmark::State& state) { RunCases<&ReferenceSweep>(state); }
 BENCHMARK(BM_SeparatingAxisReference_Cases);
 
 // One body falling onto the generated level's floor, its wall probe and contact loop.

@@ -32,20 +32,14 @@ float Damping(float d) {
   return a < kDampingReach ? 0.7f + 0.2f * a / kDampingReach : 0.9f;
 }
 
-// The x axis keeps the target at most 130 px away; the y axis jumps to the dead zone's edge.
-float FollowX(float e) {
-  if (e > kSoftZoneX) return e - kSoftZoneX;
-  if (e < -kSoftZoneX) return e + kSoftZoneX;
-  if (e > kDeadZoneX) return (e - kDeadZoneX) * ((e - kDeadZoneX) / kSoftScaleX) * ((e - kDeadZoneX) / kSoftScaleX);
-  if (e < -kDeadZoneX) return (e + kDeadZoneX) * ((e + kDeadZoneX) / kSoftScaleX) * ((e + kDeadZoneX) / kSoftScaleX);
-  return 0;
-}
-
-float FollowY(float e) {
-  if (e > kSoftZoneY) return e - kDeadZoneY;
-  if (e < -kSoftZoneY) return e + kDeadZoneY;
-  if (e > kDeadZoneY) return (e - kDeadZoneY) * ((e - kDeadZoneY) / kSoftScaleY) * ((e - kDeadZoneY) / kSoftScaleY);
-  if (e < -kDeadZoneY) return (e + kDeadZoneY) * ((e + kDeadZoneY) / kSoftScaleY) * ((e + kDeadZoneY) / kSoftScaleY);
+// One axis of the base point for the target's distance e: nothing in the dead zone, a cubic
+// in the excess through the soft zone, and beyond it the base keeps the target `keep` px away
+// (the x axis the soft zone's width, the y axis only the dead zone's).
+float FollowAxis(float e, float dead, float soft, float scale, float keep) {
+  if (e > soft) return e - keep;
+  if (e < -soft) return e + keep;
+  if (e > dead) return (e - dead) * ((e - dead) / scale) * ((e - dead) / scale);
+  if (e < -dead) return (e + dead) * ((e + dead) / scale) * ((e + dead) / scale);
   return 0;
 }
 
@@ -98,8 +92,8 @@ FPoint ViewFollower::Update(FPoint target) {
     mLookOffset.mY += mLookSpeed.mY;
     mLookSpeed.mX *= Damping(d.mX);
     mLookSpeed.mY *= Damping(d.mY);
-    mBase.mX += FollowX(target.mX - mBase.mX);
-    mBase.mY += FollowY(target.mY - mBase.mY);
+    mBase.mX += FollowAxis(target.mX - mBase.mX, kDeadZoneX, kSoftZoneX, kSoftScaleX, kSoftZoneX);
+    mBase.mY += FollowAxis(target.mY - mBase.mY, kDeadZoneY, kSoftZoneY, kSoftScaleY, kDeadZoneY);
     result = {mBase.mX + mLookOffset.mX, mBase.mY + mLookOffset.mY};
   }
   result = ClampToLevel(result);
