@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "bench/LayoutSectionFixture.h"
 #include "game/screens/LayoutFile.h"
+#include "tools/levelrun/GeneratedLevelRun.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ struct Region {
   void (*prepare)();
   void (*run)();
   void (*finish)();
+  // Instructions per unit above which scripts/count_instructions.sh fails; 0 for none.
+  long long budget = 0;
 };
 
 // ---- layout-section: one load of the layout benchmark's 300-object section.
@@ -40,9 +44,26 @@ void FinishLayoutSection() {
   gLayoutList.clear();
 }
 
+// ---- level-tick: 100 ticks of the generated level with the scripted hero running along the
+// floor, 30 scripted enemies and the camera streaming, after 200 ticks of warm-up.
+
+std::unique_ptr<Wexo::GeneratedLevelRun> gLevelRun;
+
+void PrepareLevelTick() {
+  gLevelRun = std::make_unique<Wexo::GeneratedLevelRun>(true);
+  for (int i = 0; i < 200; ++i) gLevelRun->Tick();
+}
+
+void RunLevelTick() {
+  for (int i = 0; i < 100; ++i) gLevelRun->Tick();
+}
+
+void FinishLevelTick() {}
+
 constexpr Region kRegions[] = {
     {"layout-section", "section load", 1, &PrepareLayoutSection, &RunLayoutSection,
      &FinishLayoutSection},
+    {"level-tick", "tick", 100, &PrepareLevelTick, &RunLevelTick, &FinishLevelTick, 1500000},
 };
 
 const Region* gCurrent = nullptr;
@@ -81,5 +102,6 @@ int main(int argc, char** argv) {
   region->finish();
   // Read by scripts/count_instructions.sh to divide the count.
   std::printf("units %d %s\n", region->units, region->unit);
+  if (region->budget > 0) std::printf("budget %lld\n", region->budget);
   return 0;
 }

@@ -269,6 +269,13 @@ function(wexo_benchmarks)
     add_executable(${name} ${file})
     wexo_project_flags(${name})
     target_link_libraries(${name} PRIVATE ${libs} benchmark::benchmark)
+    # Levels to measure come from the map writer and run in the level runner.
+    if(TARGET mapwriter)
+      target_link_libraries(${name} PRIVATE mapwriter)
+    endif()
+    if(TARGET levelrunner)
+      target_link_libraries(${name} PRIVATE levelrunner)
+    endif()
     # The blit and display benchmarks set our blits and paints beside pixman's; nothing else
     # links pixman.
     # The layout and screen benchmarks build their files with the layout writer.
@@ -283,7 +290,8 @@ function(wexo_benchmarks)
   # The instruction counter (scripts/count_instructions.sh): one program, a region per budget.
   add_executable(instr_count ${WEXO_ROOT}/bench/instr_count.cpp)
   wexo_project_flags(instr_count)
-  target_link_libraries(instr_count PRIVATE ${libs} $<TARGET_NAME_IF_EXISTS:layoutwriter>)
+  target_link_libraries(instr_count PRIVATE ${libs} $<TARGET_NAME_IF_EXISTS:layoutwriter>
+                        $<TARGET_NAME_IF_EXISTS:levelrunner>)
 endfunction()
 
 function(wexo_fuzz_targets)
@@ -294,6 +302,14 @@ function(wexo_fuzz_targets)
     add_executable(${name} ${file})
     wexo_project_flags(${name})
     target_link_libraries(${name} PRIVATE ${libs})
+    # The map target writes its fixed companion files with the map writer.
+    if(TARGET mapwriter)
+      target_link_libraries(${name} PRIVATE mapwriter)
+    endif()
+    # The level step target runs its levels in the level runner.
+    if(TARGET levelrunner)
+      target_link_libraries(${name} PRIVATE levelrunner)
+    endif()
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   endforeach()
 endfunction()

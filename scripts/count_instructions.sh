@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Counts the instructions of one region of bench/instr_count.cpp under callgrind, collecting only
 # inside MeasuredRegion(), and prints as its last line "REGION: N instructions per UNIT".
-# Builds in the run command's Release tree. Fails when the region is unknown or nothing was
-# collected (a toggle that matches no function collects 0).
+# Builds in the run command's Release tree. Fails when the region is unknown, when nothing was
+# collected (a toggle that matches no function collects 0), or when the count per unit is over
+# the budget the region names.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tree=$root/build/release
@@ -32,4 +33,11 @@ if [ -z "${total:-}" ] || [ "$total" -eq 0 ] || [ -z "${units:-}" ] || [ "$units
   echo "count_instructions: nothing collected inside MeasuredRegion() for $region" >&2
   exit 1
 fi
-echo "$region: $((total / units)) instructions per $unit"
+per_unit=$((total / units))
+read -r _ budget < <(grep "^budget " "$work/stdout") || true
+if [ -n "${budget:-}" ] && [ "$per_unit" -gt "$budget" ]; then
+  echo "count_instructions: $region is over its budget of $budget instructions per $unit" >&2
+  echo "$region: $per_unit instructions per $unit"
+  exit 1
+fi
+echo "$region: $per_unit instructions per $unit"

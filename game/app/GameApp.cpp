@@ -9,6 +9,7 @@
 #include "game/screens/CFade.h"
 #include "game/screens/HighScores.h"
 #include "game/screens/LayoutFile.h"
+#include "game/screens/LevelObjectClasses.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/RecordFile.h"
 #include "base/DebugOutput.h"
@@ -42,6 +43,8 @@ GameApp::GameApp(std::unique_ptr<GameServices> services) : ownedServices_(std::m
   if (ownedServices_ == nullptr) ownedServices_ = std::make_unique<StandInServices>();
   this->services = ownedServices_.get();
   gGameApp = this;
+  // Before the loading thread exists, so that levels only ever see the finished factory.
+  RegisterLevelObjectClasses();
 
   // The layout file's own result is not looked at: a missing file shows as a missing section.
   LoadLayoutFile();

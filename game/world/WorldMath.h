@@ -14,6 +14,11 @@ inline void Vec2Set(FPoint& v, float x, float y) {
   v.mY = y;
 }
 
+inline FPoint Vec2Add(FPoint a, FPoint b) { return {a.mX + b.mX, a.mY + b.mY}; }
+inline FPoint Vec2Sub(FPoint a, FPoint b) { return {a.mX - b.mX, a.mY - b.mY}; }
+inline FPoint Vec2Scale(FPoint v, float s) { return {v.mX * s, v.mY * s}; }
+inline float Vec2Dot(FPoint a, FPoint b) { return a.mX * b.mX + a.mY * b.mY; }
+
 // Fills the matrix row by row.
 void Matrix3Set(Matrix3x3& m, float m00, float m01, float m02, float m10, float m11, float m12,
                 float m20, float m21, float m22);

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "game/world/PropertyTags.h"
 #include "game/world/WorldMath.h"
 #include "game/world/cLevel.h"
 #include "game/world/cWayPoint.h"
@@ -32,8 +33,8 @@ cFolder::cFolder() { mOwnProto.mFlags = static_cast<std::uint16_t>(mOwnProto.mFl
 
 bool cFolder::Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t type) {
   switch (tag) {
-    case 47: TransferU8(read, text, stream, mTag47); return true;
-    case 48: TransferU8(read, text, stream, mSortMode); return true;
+    case FolderTag::kTag47: TransferU8(read, text, stream, mTag47); return true;
+    case FolderTag::kSortMode: TransferU8(read, text, stream, mSortMode); return true;
     default: return cDynamic::Transfer(tag, read, text, stream, type);
   }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "game/world/PropertyTags.h"
 #include "game/world/QuadDrawing.h"
 #include "game/world/SoundTable.h"
 #include "game/world/TextureCache.h"
@@ -88,13 +89,13 @@ cInstance::cInstance() : mId(gObjectIdCounter++) {}
 
 bool cInstance::Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t type) {
   switch (tag) {
-    case 39: TransferCoord(read, text, stream, mX); return true;
-    case 40: TransferCoord(read, text, stream, mY); return true;
-    case 41: TransferCoord(read, text, stream, mBoxX); return true;
-    case 42: TransferCoord(read, text, stream, mBoxY); return true;
-    case 43: TransferCoord(read, text, stream, mBoxW); return true;
-    case 44: TransferCoord(read, text, stream, mBoxH); return true;
-    case 45: TransferCoord(read, text, stream, mAngle); return true;
+    case InstanceTag::kX: TransferCoord(read, text, stream, mX); return true;
+    case InstanceTag::kY: TransferCoord(read, text, stream, mY); return true;
+    case InstanceTag::kBoxX: TransferCoord(read, text, stream, mBoxX); return true;
+    case InstanceTag::kBoxY: TransferCoord(read, text, stream, mBoxY); return true;
+    case InstanceTag::kBoxW: TransferCoord(read, text, stream, mBoxW); return true;
+    case InstanceTag::kBoxH: TransferCoord(read, text, stream, mBoxH); return true;
+    case InstanceTag::kAngle: TransferCoord(read, text, stream, mAngle); return true;
     default: break;
   }
   if (mProto != nullptr && mProto->Transfer(tag, read, text, stream, type)) return true;

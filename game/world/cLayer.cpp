@@ -2,14 +2,15 @@
 
 #include <cstring>
 
+#include "game/world/PropertyTags.h"
 #include "game/world/cLevel.h"
 
 namespace Wexo {
 
 bool cLayer::Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t type) {
   switch (tag) {
-    case 49: TransferFloat(read, text, stream, mParallaxX); return true;
-    case 50: TransferFloat(read, text, stream, mParallaxY); return true;
+    case LayerTag::kParallaxX: TransferFloat(read, text, stream, mParallaxX); return true;
+    case LayerTag::kParallaxY: TransferFloat(read, text, stream, mParallaxY); return true;
     default: return cDynamic::Transfer(tag, read, text, stream, type);
   }
 }

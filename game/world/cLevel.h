@@ -60,6 +60,13 @@ class cLevel {
   // Deletes every object (the scenery pool as one array), queued spawn, layer, grid,
   // prototype, wall and the particle system; empties every list.
   void Clear();
+  // Reads the map file into the level: reset, settings, prototypes, objects, layers, parent
+  // links, Init of every object, then the walls from the ".wrf" beside it and the cell grids.
+  // A file it cannot take leaves an empty level, grids still built.
+  void Load(const char* path);
+  // The body of a map, from the stream's position. False when the file breaks a rule the
+  // reader will not take; the level then holds part of the file and must be reset.
+  bool ParseMap(cStream& stream);
   // Adds every object with a parent index to that folder. A link that would close a cycle or
   // make a chain deeper than kMaxFolderDepth is refused.
   void LinkParents();
@@ -92,6 +99,9 @@ class cLevel {
   // Alive flag on every map object (static coins stay hidden while coins move).
   void ActivateAll();
   cInstance* FindHero() const;
+  // Appends every static coin to the list in ascending coin order, a coin after those of equal
+  // order.
+  void PrepareMovingCoins(PtrArray<cInstance>& places);
   cLayer* FindPlayerLayer() const;
   // Unit-against-unit phase.
   void CollideUnits();

@@ -1,5 +1,7 @@
 #include "game/world/cProto.h"
 
+#include "game/world/PropertyTags.h"
+
 namespace Wexo {
 
 namespace {
@@ -16,45 +18,47 @@ void TransferChannel(bool read, bool text, cStream& stream, std::uint32_t& color
 bool cProto::Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t /*type*/) {
   std::uint16_t flag = 0;
   switch (tag) {
-    case 1: flag = kProtoNoImage; break;
-    case 2: flag = kProtoUncelled; break;
-    case 3: flag = kProtoUnit; break;
-    case 4: flag = kProtoCollides; break;
-    case 5: flag = kProtoAdditive; break;
-    case 6: flag = kProtoCarried20; break;
-    case 7: flag = kProtoCarried40; break;
-    case 8: flag = kProtoFlipX; break;
-    case 9: flag = kProtoFlipY; break;
-    case 71: flag = kProtoTiled; break;
-    case 73: flag = kProtoLight1; break;
-    case 74: flag = kProtoLight2; break;
-    case 76: flag = kProtoScript; break;
-    case 77: flag = kProtoCarried2000; break;
-    case 78: flag = kProtoCarried4000; break;
-    case 98: flag = kProtoEdgeSegments; break;
-    case 10: TransferU8(read, text, stream, mFrameCount); return true;
-    case 12: TransferString(read, text, stream, mImageName); return true;
-    case 13: TransferString(read, text, stream, mImageName2); return true;
-    case 14: TransferChannel(read, text, stream, mColorA, 16); return true;
-    case 15: TransferChannel(read, text, stream, mColorA, 8); return true;
-    case 16: TransferChannel(read, text, stream, mColorA, 0); return true;
-    case 17: TransferChannel(read, text, stream, mColorA, 24); return true;
-    case 18:
-    case 19:
-    case 20:
-    case 21: TransferU8(read, text, stream, mAlphaMultiplier[tag - 18]); return true;
-    case 22: TransferChannel(read, text, stream, mColorB, 16); return true;
-    case 23: TransferChannel(read, text, stream, mColorB, 8); return true;
-    case 24: TransferChannel(read, text, stream, mColorB, 0); return true;
-    case 25: TransferChannel(read, text, stream, mColorC, 16); return true;
-    case 26: TransferChannel(read, text, stream, mColorC, 8); return true;
-    case 27: TransferChannel(read, text, stream, mColorC, 0); return true;
-    case 52: TransferU8(read, text, stream, mFrame); return true;
-    case 91: TransferU8(read, text, stream, mTag91); return true;
+    case ProtoTag::kNoImage: flag = kProtoNoImage; break;
+    case ProtoTag::kUncelled: flag = kProtoUncelled; break;
+    case ProtoTag::kUnit: flag = kProtoUnit; break;
+    case ProtoTag::kCollides: flag = kProtoCollides; break;
+    case ProtoTag::kAdditive: flag = kProtoAdditive; break;
+    case ProtoTag::kCarried20: flag = kProtoCarried20; break;
+    case ProtoTag::kCarried40: flag = kProtoCarried40; break;
+    case ProtoTag::kFlipX: flag = kProtoFlipX; break;
+    case ProtoTag::kFlipY: flag = kProtoFlipY; break;
+    case ProtoTag::kTiled: flag = kProtoTiled; break;
+    case ProtoTag::kLight1: flag = kProtoLight1; break;
+    case ProtoTag::kLight2: flag = kProtoLight2; break;
+    case ProtoTag::kScript: flag = kProtoScript; break;
+    case ProtoTag::kCarried2000: flag = kProtoCarried2000; break;
+    case ProtoTag::kCarried4000: flag = kProtoCarried4000; break;
+    case ProtoTag::kEdgeSegments: flag = kProtoEdgeSegments; break;
+    case ProtoTag::kFrameCount: TransferU8(read, text, stream, mFrameCount); return true;
+    case ProtoTag::kImage: TransferString(read, text, stream, mImageName); return true;
+    case ProtoTag::kImage2: TransferString(read, text, stream, mImageName2); return true;
+    case ProtoTag::kColorARed: TransferChannel(read, text, stream, mColorA, 16); return true;
+    case ProtoTag::kColorAGreen: TransferChannel(read, text, stream, mColorA, 8); return true;
+    case ProtoTag::kColorABlue: TransferChannel(read, text, stream, mColorA, 0); return true;
+    case ProtoTag::kColorAAlpha: TransferChannel(read, text, stream, mColorA, 24); return true;
+    case ProtoTag::kAlphaMultiplier1:
+    case ProtoTag::kAlphaMultiplier1 + 1:
+    case ProtoTag::kAlphaMultiplier1 + 2:
+    case ProtoTag::kAlphaMultiplier4:
+      TransferU8(read, text, stream, mAlphaMultiplier[tag - ProtoTag::kAlphaMultiplier1]);
+      return true;
+    case ProtoTag::kColorBRed: TransferChannel(read, text, stream, mColorB, 16); return true;
+    case ProtoTag::kColorBGreen: TransferChannel(read, text, stream, mColorB, 8); return true;
+    case ProtoTag::kColorBBlue: TransferChannel(read, text, stream, mColorB, 0); return true;
+    case ProtoTag::kColorCRed: TransferChannel(read, text, stream, mColorC, 16); return true;
+    case ProtoTag::kColorCGreen: TransferChannel(read, text, stream, mColorC, 8); return true;
+    case ProtoTag::kColorCBlue: TransferChannel(read, text, stream, mColorC, 0); return true;
+    case ProtoTag::kFrame: TransferU8(read, text, stream, mFrame); return true;
+    case ProtoTag::kTag91: TransferU8(read, text, stream, mTag91); return true;
     default:
-      if (tag >= 29 && tag <= 38) {
-        FPoint& point = mPolygon[(tag - 29) / 2];
-        TransferCoord(read, text, stream, (tag - 29) % 2 == 0 ? point.mX : point.mY);
+      if (tag >= ProtoTag::kPolygonX0 && tag <= ProtoTag::kPolygonLast) {
+        FPoint& point = mPolygon[(tag - ProtoTag::kPolygonX0) / 2];
+        TransferCoord(read, text, stream, (tag - ProtoTag::kPolygonX0) % 2 == 0 ? point.mX : point.mY);
         return true;
       }
       return false;

@@ -1,12 +1,13 @@
 #include "game/world/cWayPoint.h"
 
+#include "game/world/PropertyTags.h"
 #include "game/world/WorldMath.h"
 #include "game/world/cFolder.h"
 
 namespace Wexo {
 
 bool cWayPoint::Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t type) {
-  if (tag == 99) {
+  if (tag == WayPointTag::kLinkId) {
     TransferU32(read, text, stream, mLinkId);
     return true;
   }

@@ -1,0 +1,77 @@
+#include "tools/levelrun/GeneratedLevelRun.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "game/screens/LevelObjectClasses.h"
+#include "game/world/cHero.h"
+#include "game/world/cLevel.h"
+#include "tools/levelrun/ScriptedBodies.h"
+#include "tools/mapwriter/LevelGenerator.h"
+
+namespace Wexo {
+
+namespace {
+constexpr std::int16_t kTypeWarrior = 1107;
+constexpr float kJumpSpeed = -16;
+constexpr int kTurnAfterTicks = 60;
+}  // namespace
+
+GeneratedLevelRun::GeneratedLevelRun(bool withBodies) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "wexo-level-run-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  mRoot = pattern;
+  const std::string map = mRoot + "/gen.map";
+  std::string error;
+  if (!WriteGeneratedLevel(map, kSeed, kGeneratedObjects, kGeneratedEnemies, &error)) std::abort();
+  RegisterLevelObjectClasses();
+  RegisterScriptedBodies();
+  mRunner = std::make_unique<LevelRunner>();
+  mRunner->Load(map);
+  cContext& context = mRunner->context();
+  if (cHero* hero = context.mHero) {
+    // The floor runs along the bottom, 96 px above the level's edge.
+    const float floorY = static_cast<float>(context.mLevel->mHeight) / 2 - 96;
+    hero->SetPosition({static_cast<float>(-context.mLevel->mWidth / 2 + 100), floorY - hero->mBoundY - hero->mBoundH - 1});
+    mLastX = hero->mX + 1;
+  }
+  context.SetHeroKey(mRunKey, true, 0);
+  if (!withBodies) {
+    for (cInstance* object : context.mLevel->mObjects) {
+      if (object->TypeId() == kTypeHero || object->TypeId() == kTypeWarrior) object->mState &= static_cast<std::uint16_t>(~kStateAlive);
+    }
+  }
+}
+
+void GeneratedLevelRun::Tick() {
+  cContext& context = mRunner->context();
+  if (cHero* hero = context.mHero; hero != nullptr && hero->IsAlive()) {
+    // Stopped by a wall: a jump, which clears the walls of the generated level; a hero that
+    // stays stopped turns round.
+    if (hero->mX == mLastX) {
+      hero->mVelocity.mY = kJumpSpeed;
+      if (++mStoppedTicks > kTurnAfterTicks) {
+        context.SetHeroKey(mRunKey, false, context.mGameTime);
+        mRunKey = 1 - mRunKey;
+        context.SetHeroKey(mRunKey, true, context.mGameTime);
+        mStoppedTicks = 0;
+      }
+    } else {
+      mStoppedTicks = 0;
+    }
+    mLastX = hero->mX;
+  }
+  mRunner->Tick();
+}
+
+GeneratedLevelRun::~GeneratedLevelRun() {
+  mRunner.reset();
+  RestoreScriptedBodies();
+  std::error_code ignored;
+  std::filesystem::remove_all(mRoot, ignored);
+}
+
+}  // namespace Wexo

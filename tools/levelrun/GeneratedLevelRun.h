@@ -1,0 +1,37 @@
+#pragma once
+// The level that the tick is measured on: the map writer's generated level (2000 objects, 30
+// enemies) in a temporary folder, loaded into a runner with the scripted stand-ins. The hero
+// starts at the left end of the floor running right, jumps where a wall stops it and turns round
+// where it stays stopped, so that the camera keeps streaming after it.
+
+#include <memory>
+#include <string>
+
+#include "tools/levelrun/LevelRunner.h"
+
+namespace Wexo {
+
+class GeneratedLevelRun {
+ public:
+  static constexpr std::uint32_t kSeed = 2024;
+
+  // Without bodies the hero and the enemies are taken out of play after the load: the same
+  // level and camera path for scale. Aborts when the level cannot be written.
+  explicit GeneratedLevelRun(bool withBodies);
+  ~GeneratedLevelRun();
+  GeneratedLevelRun(const GeneratedLevelRun&) = delete;
+  GeneratedLevelRun& operator=(const GeneratedLevelRun&) = delete;
+
+  // One tick of the runner, the hero steered first when the last tick left it in place.
+  void Tick();
+  LevelRunner& runner() { return *mRunner; }
+
+ private:
+  std::string mRoot;
+  std::unique_ptr<LevelRunner> mRunner;
+  int mRunKey = 1;
+  float mLastX = 0;
+  int mStoppedTicks = 0;
+};
+
+}  // namespace Wexo
