@@ -13,7 +13,7 @@
 
 #include "game/world/SegmentGrid.h"
 #include "game/world/cLevel.h"
-#include "tests/support/game/PropertyWriter.h"
+#include "tools/mapwriter/PropertyWriter.h"
 
 namespace Wexo::testing {
 
