@@ -521,9 +521,10 @@ std::vector<std::uint8_t> MapBuilder::WrfBytes() const {
 }
 
 bool MapBuilder::Write(const std::string& path) const {
+  mWriteError.clear();
   const std::string wrfPath = WrfPathOf(path.c_str());
   if (wrfPath == path) {
-    mError = "a map path needs \".map\" for its .wrf beside it";
+    mWriteError = "a map path needs \".map\" for its .wrf beside it";
     return false;
   }
   const std::vector<std::uint8_t> map = Bytes();
@@ -531,11 +532,11 @@ bool MapBuilder::Write(const std::string& path) const {
   // The walls go first: a map never lies beside a cache of another map's walls it was not
   // written with, unless its own write fails after the cache's.
   if (!WriteWholeFile(wrfPath, WrfBytes())) {
-    mError = "cannot write " + wrfPath;
+    mWriteError = "cannot write " + wrfPath;
     return false;
   }
   if (!WriteWholeFile(path, map)) {
-    mError = "cannot write " + path;
+    mWriteError = "cannot write " + path;
     return false;
   }
   return true;

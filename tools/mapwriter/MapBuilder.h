@@ -245,7 +245,7 @@ class MapBuilder {
   // ".map" is refused. False with Error() set.
   bool Write(const std::string& path) const;
   // The first rule the description broke; empty while it is sound.
-  const std::string& Error() const { return mError; }
+  const std::string& Error() const { return mError.empty() ? mWriteError : mError; }
 
   int ProtoCount() const { return static_cast<int>(mProtos.size()); }
   int ObjectCount() const { return static_cast<int>(mObjects.size()); }
@@ -274,7 +274,10 @@ class MapBuilder {
   std::vector<std::unique_ptr<MapLayerBuilder>> mLayers;
   std::vector<MapWall> mWalls;
   std::optional<std::uint16_t> mProtoCount, mObjectCount, mSceneryCount, mLayerCount;
+  // The description's first broken rule; sticky.
   mutable std::string mError;
+  // Why the last Write failed outside the description (path, disk).
+  mutable std::string mWriteError;
 };
 
 }  // namespace Wexo
