@@ -75,6 +75,8 @@ class LevelBuilder {
   // The 1-based index of the new object, as parents and layers name it.
   int Object(int proto, const PropertyWriter& properties = PropertyWriter(), std::int16_t parent = 0,
              std::function<cInstance*()> make = {});
+  int Object(int proto, std::vector<std::uint8_t> properties, std::int16_t parent = 0,
+             std::function<cInstance*()> make = {});
   // A layer of the parallax pair holding the objects of the 1-based indexes.
   int Layer(const std::string& name, float parallaxX, float parallaxY, std::vector<std::uint16_t> members);
   LevelBuilder& Segment(const WallSegment& segment);
