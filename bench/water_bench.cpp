@@ -16,6 +16,7 @@
 #include "game/effects/WaveMesh.h"
 #include "graphics/DrawMode.h"
 #include "graphics/MemoryImage.h"
+#include "graphics/Trig.h"
 #include "platform/testing/faults.h"
 #include "platform/w32/user.h"
 
@@ -73,7 +74,7 @@ void BM_PlainSineGrid5x5(benchmark::State& state) {
         p.u = std::fmod(j / 5.0f + su, 1.0f);
         p.v = std::fmod(i / 5.0f + sv, 1.0f);
         if (i > 0 && i < 5 && j > 0 && j < 5) {
-          p.y += 8 * std::sin(static_cast<float>(phases[i * 6 + j] + clock) * 3.14159265f / 2000);
+          p.y += 8 * Wexo::Sinf(static_cast<float>(phases[i * 6 + j] + clock) * 3.14159265f / 2000);
         }
       }
     }

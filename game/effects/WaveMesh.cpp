@@ -11,11 +11,7 @@
 
 namespace Wexo {
 
-namespace {
-
-// Largest grid side a mesh accepts; the owners use 5.
-constexpr int kMaxCells = 256;
-
+// How a kind moves: amplitude (px), phase range (ms), axis, and which vertices swing.
 struct WaveKindRecord {
   float mAmplitude;
   float mPhaseRange;
@@ -23,6 +19,11 @@ struct WaveKindRecord {
   // Which vertices swing: inner ones, all but the top row and the sides, or all.
   enum Moved : std::uint8_t { kInner, kBelowTop, kAll } mMoved;
 };
+
+namespace {
+
+// Largest grid side a mesh accepts; the owners use 5.
+constexpr int kMaxCells = 256;
 
 const WaveKindRecord& KindRecord(WaveKind kind) {
   static constexpr WaveKindRecord kRecords[] = {
@@ -32,15 +33,6 @@ const WaveKindRecord& KindRecord(WaveKind kind) {
       {20, 2000, true, WaveKindRecord::kInner},
   };
   return kRecords[static_cast<int>(kind)];
-}
-
-bool Moves(const WaveKindRecord& kind, int column, int row, int cellsX, int cellsY) {
-  switch (kind.mMoved) {
-    case WaveKindRecord::kInner: return column > 0 && column < cellsX && row > 0 && row < cellsY;
-    case WaveKindRecord::kBelowTop: return column > 0 && column < cellsX && row > 0;
-    case WaveKindRecord::kAll: break;
-  }
-  return true;
 }
 
 // A scroll kept in [0, side).
@@ -144,16 +136,34 @@ void WaveMesh::Step(FPoint scroll, FPoint size, FPoint position, bool first) {
       vertex->mU = TextureCoord(x / size.mX, scrollU);
       vertex->mV = v;
       vertex->mColor = 0xFFFFFFFFu;
-      if (first) {
-        vertex->mPhase = DrawPhase(kind);
-      } else if (Moves(kind, j, i, mCellsX, mCellsY)) {
-        const auto time = static_cast<std::uint32_t>(vertex->mPhase) + static_cast<std::uint32_t>(mClock);
-        const float swing = kind.mAmplitude * Sinf(static_cast<float>(time) * kPiF / kind.mPhaseRange);
-        (kind.mAlongX ? vertex->mX : vertex->mY) += swing;
-      }
+      if (first) vertex->mPhase = DrawPhase(kind);
     }
   }
+  if (!first) Swing(kind);
   FillTriangles();
+}
+
+void WaveMesh::Swing(const WaveKindRecord& kind) {
+  // The moved block of the grid: inner vertices, all but the top row and the sides, or all.
+  int firstRow = 1;
+  int lastRow = mCellsY - 1;
+  int firstColumn = 1;
+  int lastColumn = mCellsX - 1;
+  if (kind.mMoved == WaveKindRecord::kBelowTop) lastRow = mCellsY;
+  if (kind.mMoved == WaveKindRecord::kAll) {
+    firstRow = firstColumn = 0;
+    lastRow = mCellsY;
+    lastColumn = mCellsX;
+  }
+  const auto clock = static_cast<std::uint32_t>(mClock);
+  for (int i = firstRow; i <= lastRow; ++i) {
+    WaveMeshVertex* vertex = &mGrid[i * (mCellsX + 1) + firstColumn];
+    for (int j = firstColumn; j <= lastColumn; ++j, ++vertex) {
+      const std::uint32_t time = static_cast<std::uint32_t>(vertex->mPhase) + clock;
+      const float swing = kind.mAmplitude * Sinf(static_cast<float>(time) * kPiF / kind.mPhaseRange);
+      (kind.mAlongX ? vertex->mX : vertex->mY) += swing;
+    }
+  }
 }
 
 void WaveMesh::AddQuad(const WaveMeshVertex& a, const WaveMeshVertex& b, const WaveMeshVertex& c,
