@@ -42,10 +42,11 @@ float WrapScroll(float scroll, float side) {
   return wrapped;
 }
 
-// The grid fraction plus the scroll's share, reduced when it passes 1; exactly 1 stays.
+// The grid fraction (at most 1) plus the scroll's share (below 1), reduced when it passes 1;
+// exactly 1 stays. Below 2, t - 1 is exact and equals fmod(t, 1).
 float TextureCoord(float fraction, float scroll) {
-  const float t = std::fmin(fraction, 1.0f) + scroll;
-  return t > 1 ? std::fmod(t, 1.0f) : t;
+  const float t = (fraction < 1 ? fraction : 1.0f) + scroll;
+  return t > 1 ? t - 1 : t;
 }
 
 // 0 <= phase < the kind's range, from the next 15-bit draw.
@@ -133,7 +134,8 @@ void WaveMesh::Step(FPoint scroll, FPoint size, FPoint position, bool first) {
       const float x = static_cast<float>(j) * cellW;
       vertex->mX = originX + x;
       vertex->mY = originY + y;
-      vertex->mU = TextureCoord(x / size.mX, scrollU);
+      // u depends on the column only: the top row computes it, the others copy it.
+      vertex->mU = i == 0 ? TextureCoord(x / size.mX, scrollU) : mGrid[j].mU;
       vertex->mV = v;
       vertex->mColor = 0xFFFFFFFFu;
       if (first) vertex->mPhase = DrawPhase(kind);
