@@ -32,6 +32,7 @@
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/mapwriter/MapBuilder.h"
+#include "tools/mapwriter/MapText.h"
 
 namespace Wexo {
 namespace {
@@ -232,6 +233,52 @@ TEST_F(EffectMap, MapCutInsideAValueFailsToLoad) {
   cLevel level(&context);
   level.Load("cut.map");
   EXPECT_EQ(level.mObjects.Count(), 0);
+}
+
+TEST_F(EffectMap, NamedPropertiesInTextAndCode) {
+  const char* description =
+      "map width=2000 height=1000\n"
+      "proto water type=201\n"
+      "proto fall type=205\n"
+      "proto light type=210\n"
+      "layer player\n"
+      "object a proto=water x=0 y=0 depth=0.5 layer=player\n"
+      "object b proto=fall x=100 y=0 period=0x10 flow_angle=180 alpha=7 layer=player\n"
+      "object c proto=light x=200 y=0 pulse_red=-5 period=1000 dim=9 layer=player\n";
+  MapBuilder map;
+  int line = 0;
+  std::string error;
+  ASSERT_TRUE(ParseMapText(description, map, line, error)) << line << ": " << error;
+  map.Object(map.Proto(1127)).Effect("amplitude", 12).Effect("scale_x", 0.75);
+  ASSERT_TRUE(map.Write("named.map")) << map.Error();
+  cLevel level(&context);
+  level.Load("named.map");
+  ASSERT_EQ(level.mObjects.Count(), 4);
+  EXPECT_EQ(static_cast<cWaterPlane*>(level.mObjects[0])->mDepth, 0.5f);
+  auto* fall = static_cast<cWaterfall*>(level.mObjects[1]);
+  EXPECT_EQ(fall->mPeriod, 16);
+  EXPECT_EQ(fall->mAlpha, 7);
+  auto* light = static_cast<cBlinkLight*>(level.mObjects[2]);
+  EXPECT_EQ(light->mAmplitude[0], -5);
+  EXPECT_EQ(light->mPeriod, 1000u);
+  EXPECT_EQ(light->mDim, 9);
+  auto* caustic = static_cast<cWaterCaustic*>(level.mObjects[3]);
+  EXPECT_EQ(caustic->mAmplitude, 12);
+  EXPECT_EQ(caustic->mScaleX, 0.75f);
+
+  // A name of another type, or a value the property cannot hold, is refused.
+  struct Bad {
+    const char* line;
+  } bad[] = {{"object d proto=water x=0 y=0 period=5\n"}, {"object d proto=fall x=0 y=0 alpha=256\n"}};
+  for (const Bad& b : bad) {
+    MapBuilder other;
+    const std::string text = std::string("proto water type=201\nproto fall type=205\n") + b.line;
+    EXPECT_FALSE(ParseMapText(text, other, line, error)) << b.line;
+  }
+  MapBuilder refused;
+  refused.Object(refused.Proto(210)).Effect("dim", 300);
+  EXPECT_TRUE(refused.Bytes().empty());
+  EXPECT_NE(refused.Error().find("dim"), std::string::npos) << refused.Error();
 }
 
 }  // namespace
