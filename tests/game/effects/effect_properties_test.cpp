@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -32,6 +33,7 @@
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/mapwriter/MapBuilder.h"
+#include "tools/mapwriter/LevelGenerator.h"
 #include "tools/mapwriter/MapText.h"
 
 namespace Wexo {
@@ -279,6 +281,27 @@ TEST_F(EffectMap, NamedPropertiesInTextAndCode) {
   refused.Object(refused.Proto(210)).Effect("dim", 300);
   EXPECT_TRUE(refused.Bytes().empty());
   EXPECT_NE(refused.Error().find("dim"), std::string::npos) << refused.Error();
+}
+
+TEST_F(EffectMap, GeneratedLevelTakesEffectsOnlyWhenAsked) {
+  std::unique_ptr<GeneratedLevel> plain = GenerateLevel(7, kGeneratedObjects, 4);
+  std::unique_ptr<GeneratedLevel> lit = GenerateLevel(7, kGeneratedObjects, 4, "", 16);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(lit, nullptr);
+  const std::vector<std::uint8_t> plainBytes = plain->map->Bytes();
+  ASSERT_FALSE(plainBytes.empty()) << plain->map->Error();
+  EXPECT_EQ(lit->map->ObjectCount(), plain->map->ObjectCount() + 16);
+  for (const GeneratedImage& image : lit->images) ASSERT_TRUE(WriteWholeFile(image.name, image.bytes));
+  ASSERT_TRUE(lit->map->Write("lit.map")) << lit->map->Error();
+  cLevel level(&context);
+  level.Load("lit.map");
+  std::map<std::int16_t, int> effects;
+  for (cInstance* object : level.mObjects) {
+    const std::int16_t type = object->TypeId();
+    if ((type >= 201 && type <= 205) || type == 210 || type == 214 || type == 1127) ++effects[type];
+  }
+  EXPECT_EQ(effects.size(), 8u);
+  for (const auto& [type, count] : effects) EXPECT_EQ(count, 2) << type;
 }
 
 }  // namespace
