@@ -20,7 +20,7 @@
 #include "game/effects/cWaterfall.h"
 #include "game/screens/LayoutFile.h"
 #include "game/world/cContext.h"
-#include "game/world/cDynamic.h"
+#include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "graphics/Image.h"
 #include "graphics/Trig.h"
@@ -93,7 +93,7 @@ struct EffectFixture {
 EffectFixture* gEffects = nullptr;
 Wexo::cInstance* gEffect = nullptr;
 // The hero the swaying tile is pushed by.
-Wexo::cDynamic* gStandIn = nullptr;
+Wexo::cHero* gStandIn = nullptr;
 
 template <typename T>
 void PrepareEffect() {
@@ -109,7 +109,7 @@ void PrepareEffect() {
     object->mPushBias = 1;
     object->mSwayPeriodX = 700;
     object->mSwayAmplitudeX = 3;
-    gStandIn = new Wexo::cDynamic();
+    gStandIn = new Wexo::cHero();
     gEffects->Place(*gStandIn, 40, 60);
     gStandIn->mX = 150;
     gEffects->context.mHero = gStandIn;
