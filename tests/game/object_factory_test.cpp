@@ -10,6 +10,13 @@
 #include <typeinfo>
 #include <vector>
 
+#include "game/effects/cBlinkLight.h"
+#include "game/effects/cEffectSource.h"
+#include "game/effects/cSkewTile.h"
+#include "game/effects/cWaterBorder.h"
+#include "game/effects/cWaterCaustic.h"
+#include "game/effects/cWaterMirror.h"
+#include "game/effects/cWaterPlane.h"
 #include "game/effects/cWaterfall.h"
 #include "game/objects/cBubbleSource.h"
 #include "game/objects/cCannon.h"
@@ -37,10 +44,9 @@ namespace {
 
 // The ids made by a placeholder until their items register their classes. Each item that
 // registers a class takes its ids out of this list.
-const std::vector<std::int16_t> kPlaceholders = {201,  202,  203,  204,  206,  207,  208,  209,  210,  211,
-                                                 213,  214,  1101, 1102, 1103, 1105, 1107, 1109, 1110,
-                                                 1111, 1112, 1113, 1114, 1116, 1117, 1118, 1119, 1121, 1122,
-                                                 1123, 1124, 1125, 1127};
+const std::vector<std::int16_t> kPlaceholders = {206,  207,  208,  209,  211,  213,  1101, 1102, 1103,
+                                                 1105, 1107, 1109, 1110, 1111, 1112, 1113, 1114, 1116,
+                                                 1117, 1118, 1119, 1121, 1122, 1123, 1124, 1125};
 
 class ObjectFactory : public ::testing::Test {
  protected:
@@ -54,7 +60,10 @@ class ObjectFactory : public ::testing::Test {
 TEST_F(ObjectFactory, EveryIdGetsItsClassOrAPlaceholder) {
   const std::map<std::int16_t, std::type_index> classes = {
       {1, typeid(cLayer)},          {10, typeid(cOmni)},          {100, typeid(cFolder)},
-      {205, typeid(cWaterfall)},    {212, typeid(cSecretTrigger)}, {1104, typeid(cCheckpoint)},
+      {201, typeid(cWaterPlane)},   {202, typeid(cWaterMirror)},  {203, typeid(cWaterBorder)},
+      {204, typeid(cSkewTile)},     {205, typeid(cWaterfall)},    {210, typeid(cBlinkLight)},
+      {214, typeid(cEffectSource)}, {1127, typeid(cWaterCaustic)}, {212, typeid(cSecretTrigger)},
+      {1104, typeid(cCheckpoint)},
       {1106, typeid(cEntranceFlag)}, {1108, typeid(cWayPoint)},    {1115, typeid(cCannon)},
       {1120, typeid(cBubbleSource)}, {1126, typeid(cLoseTrigger)},  {1001, typeid(cHero)},
   };

@@ -88,9 +88,30 @@ std::vector<std::uint8_t> SharedScenery() {
   return map.Bytes();
 }
 
+// One object of each effect type with its named properties, the waterfall's period 0.
+std::vector<std::uint8_t> Effects() {
+  MapBuilder map;
+  Wexo::MapLayerBuilder& layer = map.Layer("player");
+  const std::int16_t types[] = {201, 202, 203, 204, 205, 210, 214, 1127};
+  float x = 0;
+  for (std::int16_t type : types) {
+    Wexo::MapObjectBuilder& object =
+        map.Object(map.Proto(type).Image("water.tga").Image2("flow.tga")).Position(x, 0).Box(0, 0, 128, 64).Layer(layer);
+    x += 150;
+    if (type == 201) object.Effect("depth", 0.5);
+    if (type == 204) object.Effect("side", 1).Effect("sway_period_x", -500).Effect("bend_limit_x", 20).Effect("gain", 0.5);
+    if (type == 205) object.Effect("flow_angle", 90).Effect("repeat_x", 1).Effect("period", 0).Effect("alpha", 200);
+    if (type == 210) object.Effect("period", 1000).Effect("pulse_red", 2147483647).Effect("dim", 255);
+    if (type == 214) object.Effect("off", 0);
+    if (type == 1127) object.Effect("amplitude", 10).Effect("period", 1000);
+  }
+  return map.Bytes();
+}
+
 }  // namespace
 
 WEXO_SEEDS(map) {
+  sink.Add("effects", Effects());
   sink.Add("minimal_version3", MinimalVersion3());
   sink.Add("version4_settings", Version4Settings());
   sink.Add("every_id", EveryId());
