@@ -1,7 +1,9 @@
 // INI files of any bytes: the section list, then every listed section (and a few fixed names)
 // asked for a fixed set of keys through every getter. A getter answers false or a value inside
-// its buffer, and a failed one leaves its buffer all zero and its result unchanged. Then the
-// file as the sound table, every entry played without and with a sound manager.
+// its buffer, and a failed one leaves its buffer all zero and its result unchanged. Each section
+// is also read as an animation descriptor and played 200 ticks in each of the four modes,
+// mirrored and scaled, with its frame geometry; the position stays inside the animation. Then
+// the file as the sound table, every entry played without and with a sound manager.
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,9 @@
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzSoundTable.h"
 #include "game/world/IniReader.h"
+#include "game/world/sAnimDesc.h"
+#include "game/world/sAnimState.h"
+#include "graphics/Image.h"
 
 namespace {
 
@@ -48,6 +53,50 @@ void AskSection(const char* file, const char* section) {
   }
 }
 
+// Stands in for the descriptor's image, which needs an application to load: the player only
+// steps and measures frames with one. Sizes only; no pixels.
+struct FrameImage : Image {
+  explicit FrameImage(int frames) {
+    mWidth = 64;
+    mHeight = 48 * (frames > 0 ? frames : 1);
+    mRows = frames;
+  }
+};
+
+void PlaySection(const char* file, const char* section) {
+  sAnimDesc desc;
+  ReadAnimDesc(file, section, desc);
+  FrameImage image(desc.mFrames);
+  if (desc.mImage == nullptr) desc.mImage = &image;
+  // The same animation with other frame counts, for switches that keep the relative place.
+  sAnimDesc longer = desc;
+  longer.mFrames = 65535;
+  sAnimDesc none = desc;
+  none.mFrames = 0;
+  const bool modes[4][2] = {{true, false}, {false, false}, {true, true}, {false, true}};
+  for (const auto& [loop, reverse] : modes) {
+    sAnimState player;
+    player.mScaleX = 2;
+    player.mScaleY = -1.5f;
+    player.mSpeed = reverse ? 0.5f : 1.0f;
+    player.SetDesc(&desc, true);
+    player.Play(0, loop, reverse);
+    player.mFlags |= loop ? kAnimMirrorX : kAnimMirrorY;
+    for (int tick = 0; tick < 200; ++tick) {
+      player.Step();
+      if (player.mLength > 0) Check(player.mPosition >= 0 && player.mPosition < player.mLength);
+      FPoint offset, size, boxOffset, boxSize;
+      player.GetFrameGeometry(offset, size, boxOffset, boxSize, (tick & 1) != 0);
+    }
+    player.SetDesc(&longer, false);
+    player.Step();
+    player.SetDesc(&none, false);
+    player.Step();
+    player.SetDesc(&desc, false);
+    player.Step();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -63,10 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (list[at] != '\0') {
     const std::size_t length = strnlen(list + at, sizeof list - at);
     Check(at + length + 1 < sizeof list);  // the name's NUL and the closing NUL fit
-    if (asked++ < kMostSections) AskSection(file.c_str(), list + at);
+    if (asked++ < kMostSections) {
+      AskSection(file.c_str(), list + at);
+      PlaySection(file.c_str(), list + at);
+    }
     at += length + 1;
   }
-  for (const char* section : kFixedSections) AskSection(file.c_str(), section);
+  for (const char* section : kFixedSections) {
+    AskSection(file.c_str(), section);
+    PlaySection(file.c_str(), section);
+  }
 
   wexo_fuzz::LoadAndPlaySoundTable(data, size);
   return 0;

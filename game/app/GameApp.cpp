@@ -38,6 +38,7 @@ GameApp::~GameApp() {
   // The loading thread reports into this object until it ends.
   JoinLoader();
   DeleteAllScenes();
+  services->DeleteEmitterTemplates();
   if (fade != nullptr) {
     if (WidgetManager* manager = GetToolkitWidgetManager()) manager->RemoveWidget(fade);
     delete fade;

@@ -32,8 +32,10 @@ class GameServices {
   virtual void CreateTextureCache() = 0;
   virtual void SetTextureCachePermanent(bool on) = 0;
   virtual Image* GetTextureCacheImage(const std::string& name, bool permanent) = 0;
-  // Particle effects.
+  // Particle effects: the program-wide templates, built by the loading thread and deleted by
+  // the application's destruction.
   virtual void CreateEmitterTemplates() = 0;
+  virtual void DeleteEmitterTemplates() = 0;
   // The story's dialogue set, created and filled.
   virtual void LoadDialogueCharacters() = 0;
   // The screen of id 0-14 built on its layout section; null when it cannot be built.

@@ -1,13 +1,12 @@
 #include "game/app/StandInServices.h"
 
+#include "game/effects/EmitterTemplateTable.h"
 #include "game/world/IniReader.h"
 #include "game/world/SoundTable.h"
 #include "game/world/TextureCache.h"
 #include "graphics/Trig.h"
 
 namespace Wexo {
-
-EmitterTemplate* EmitterTemplateTable[kEmitterTemplateCount] = {};
 
 StandInServices::~StandInServices() {
   IniFreeCache();
@@ -30,6 +29,12 @@ Image* StandInServices::GetTextureCacheImage(const std::string& name, bool perma
   const TextureCacheEntry* entry = gTextureCache->GetImage(name.c_str(), permanent);
   return entry != nullptr ? entry->mImage : nullptr;
 }
+
+void StandInServices::CreateEmitterTemplates() {
+  Wexo::CreateEmitterTemplates([this](const std::string& key) { return GetLayoutImage(key); });
+}
+
+void StandInServices::DeleteEmitterTemplates() { Wexo::DeleteEmitterTemplates(); }
 
 CBaseMenu* StandInServices::CreateScreen(int id, const ScreenArgs& args) {
   return new PlaceholderScreen(id, args);

@@ -1,6 +1,6 @@
 #pragma once
-// The game parts the shell calls: the level world's sound table, trig tables and texture cache
-// and the layout file's images are the real ones; the emitter templates, the dialogue set and
+// The game parts the shell calls: the level world's sound table, trig tables and texture cache,
+// the layout file's images and the emitter templates are the real ones; the dialogue set and
 // the screens are stand-ins that do the least that keeps the shell's calls meaningful.
 
 #include <string>
@@ -11,11 +11,6 @@
 #include "game/screens/LayoutFile.h"
 
 namespace Wexo {
-
-struct EmitterTemplate;
-constexpr int kEmitterTemplateCount = 84;
-// Filled by the particle engine; its stand-in leaves every slot empty.
-extern EmitterTemplate* EmitterTemplateTable[kEmitterTemplateCount];
 
 // A screen that only remembers what it was built from.
 class PlaceholderScreen : public CBaseMenu {
@@ -39,7 +34,8 @@ class StandInServices : public GameServices {
   void CreateTextureCache() override;
   void SetTextureCachePermanent(bool on) override;
   Image* GetTextureCacheImage(const std::string& name, bool permanent) override;
-  void CreateEmitterTemplates() override {}
+  void CreateEmitterTemplates() override;
+  void DeleteEmitterTemplates() override;
   void LoadDialogueCharacters() override {}
   CBaseMenu* CreateScreen(int id, const ScreenArgs& args) override;
 };

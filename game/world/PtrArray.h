@@ -32,6 +32,15 @@ class PtrArray {
     return mCount++;
   }
 
+  // Inserts the object at `index` (0 to Count()), moving the entries from there up by one; the
+  // array grows as Push grows it. The index, or -1 when no memory could be had.
+  int Insert(int index, T* object) {
+    if (Push(object) < 0) return -1;
+    for (int i = mCount - 1; i > index; --i) mEntries[static_cast<std::size_t>(i)] = mEntries[static_cast<std::size_t>(i - 1)];
+    mEntries[static_cast<std::size_t>(index)] = object;
+    return index;
+  }
+
   // Grows the buffer to `capacity` entries, keeping them; a smaller capacity changes nothing.
   bool Reserve(std::int64_t capacity) {
     if (capacity <= mCapacity) return true;

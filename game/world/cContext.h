@@ -12,6 +12,8 @@ class cContext {
 
   // Milliseconds of play, advanced by the level play screen; 0 at a new level.
   std::uint32_t mGameTime = 0;
+  // The level's own random seed, stepped by cLevel::RandomFloat; tests may set it.
+  std::int32_t mRandomSeed = 125423;
 };
 
 // The running level play screen's context, set by that screen; null while none runs.

@@ -11,6 +11,7 @@
 #include "game/app/GameApp.h"
 #include "game/app/GameGlobals.h"
 #include "game/app/StandInServices.h"
+#include "game/effects/EmitterTemplateTable.h"
 #include "game/screens/CFade.h"
 #include "game/world/IniReader.h"
 #include "game/world/QuadDrawing.h"
@@ -72,7 +73,11 @@ class RecordingServices : public Wexo::StandInServices {
     Record("GetTextureCacheImage " + name);
     return StandInServices::GetTextureCacheImage(name, permanent);
   }
-  void CreateEmitterTemplates() override { Record("CreateEmitterTemplates"); }
+  // The real table, with every key answered by templateImage; the keys are not recorded.
+  void CreateEmitterTemplates() override {
+    Record("CreateEmitterTemplates");
+    Wexo::CreateEmitterTemplates([this](const std::string&) { return templateImage; });
+  }
   void LoadDialogueCharacters() override { Record("LoadDialogueCharacters"); }
   Wexo::CBaseMenu* CreateScreen(int id, const Wexo::ScreenArgs& args) override {
     Record("CreateScreen " + std::to_string(id) + " " + args.layout);
@@ -87,6 +92,7 @@ class RecordingServices : public Wexo::StandInServices {
   }
 
   Wexo::Image* cursor = nullptr;
+  Wexo::Image* templateImage = nullptr;
   std::vector<RecordingScreen*> built;  // may be deleted since
 
  private:

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "display/DDInterface.h"
+#include "game/effects/EmitterTemplate.h"
+#include "game/effects/EmitterTemplateTable.h"
 #include "game/world/IniReader.h"
 #include "game/world/SoundTable.h"
 #include "game/world/TextureCache.h"
@@ -27,6 +29,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/GameTestApp.h"
 #include "tests/support/game/IniWriter.h"
+#include "tests/support/graphics/RecordingImage.h"
 #include "tests/support/app/AppTestKit.h"
 #include "tests/support/resources/FakeResourceApp.h"
 
@@ -184,6 +187,27 @@ TEST_F(Loader, TheBarRisesToOneAndTheHandOverRunsOnceOnTheMainThread) {
   EXPECT_TRUE(app->customCursors);
   EXPECT_EQ(app->display->mCursorImage, &cursor);
   EXPECT_EQ(app->GetLoadProgress(), 1.0);
+}
+
+TEST_F(Loader, TheEmitterTemplatesAreBuiltOnTheLoadingThreadAndDeletedWithTheApplication) {
+  Wexo::testing::NamedImage spark(8, 8, "spark");
+  services->templateImage = &spark;
+  app->LaunchLoader();
+  RunUntilHandOver();
+
+  // Read on the main thread once the loading thread has handed over.
+  for (int slot = 0; slot < Wexo::kEmitterTemplateCount; ++slot) {
+    const Wexo::EmitterTemplate* templ = Wexo::EmitterTemplateTable[slot];
+    if (slot == 49 || slot == 50) {
+      EXPECT_EQ(templ, nullptr) << slot;
+      continue;
+    }
+    ASSERT_NE(templ, nullptr) << slot;
+    EXPECT_TRUE(templ->mFlags & Wexo::kParticleLive) << slot;
+    EXPECT_EQ(templ->mImage, &spark) << slot;
+  }
+  app.reset();
+  for (const Wexo::EmitterTemplate* templ : Wexo::EmitterTemplateTable) EXPECT_EQ(templ, nullptr);
 }
 
 TEST_F(Loader, TheLevelWorldIsLoadedForTheRunAndFreedWithTheApplication) {

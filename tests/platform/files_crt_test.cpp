@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/testing/faults_files.h"
 #include "platform/w32/crt.h"
 #include "tests/platform/files_fixture.h"
 
@@ -134,6 +136,29 @@ TEST_F(Crt, ModesAndErrors) {
   EXPECT_EQ(plat::fopen(std::string(300, 'n').c_str(), "wb"), nullptr);
   EXPECT_EQ(errno, ENAMETOOLONG);
   EXPECT_EQ(plat::fopen(nullptr, "rb"), nullptr);
+}
+
+TEST_F(Crt, CreateFileFaultAlsoFailsOpen) {
+  Put("data/file.bin", "x");
+  {
+    plat::testing::FailCreateFile fault("Data\\File.Bin");
+    plat::testing::FailCreateFile missing("data/none.bin", w32::ERROR_FILE_NOT_FOUND);
+    for (const char* mode : {"rb", "r", "r+b", "wb", "ab"}) {
+      SCOPED_TRACE(mode);
+      errno = 0;
+      EXPECT_EQ(plat::fopen("DATA/FILE.BIN", mode), nullptr);
+      EXPECT_EQ(errno, EACCES);
+    }
+    errno = 0;
+    EXPECT_EQ(plat::fopen("data/none.bin", "wb"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(std::filesystem::exists("data/none.bin"));
+  }
+  // The refused writes changed nothing, and the file opens again once the fault has gone.
+  EXPECT_EQ(Get("data/file.bin"), "x");
+  std::FILE* file = plat::fopen("data/file.bin", "rb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
 }
 
 TEST_F(Crt, DirectoriesThroughTheResolver) {

@@ -273,6 +273,10 @@ std::FILE* fopen(const char* path, const char* modeText) {
   }
   detail::ResolvedPath resolved;
   if (!Resolve(path, resolved)) return nullptr;
+  if (w32::DWORD error; detail::CreateFileFault(resolved, error)) {
+    errno = detail::ErrnoFromError(error);
+    return nullptr;
+  }
   if (mode.creates && detail::FileStepFault(testing::FileStep::kCreate, resolved.path)) {
     errno = EACCES;
     return nullptr;

@@ -358,4 +358,26 @@ w32::DWORD ErrorFromErrno(int error, const ResolvedPath& path) {
   }
 }
 
+int ErrnoFromError(w32::DWORD error) {
+  switch (error) {
+    case w32::ERROR_FILE_NOT_FOUND:
+    case w32::ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case w32::ERROR_FILE_EXISTS:
+      return EEXIST;
+    case w32::ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case w32::ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
+    case w32::ERROR_NOT_ENOUGH_MEMORY:
+      return ENOMEM;
+    case w32::ERROR_DISK_FULL:
+      return ENOSPC;
+    case w32::ERROR_INVALID_PARAMETER:
+      return EINVAL;
+    default:
+      return EACCES;
+  }
+}
+
 }  // namespace plat::detail

@@ -45,6 +45,8 @@ void InvalidateParentOf(const std::string& resolvedPath);
 
 // The Win32 error for an errno of an operation on a resolved path.
 w32::DWORD ErrorFromErrno(int error, const ResolvedPath& path);
+// The errno the run-time calls report for a Win32 error (the other way round).
+int ErrnoFromError(w32::DWORD error);
 
 // How many times the process has changed its current directory (every `chdir` and `fchdir`).
 std::uint64_t CurrentDirectoryChanges();

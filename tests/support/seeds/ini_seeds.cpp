@@ -1,6 +1,6 @@
 // Seeds of ini_fuzz: INI files as the tests write them, with LF and CR LF line ends, and the
 // shapes the reader must survive: brackets in values, stray and open brackets, NUL bytes, lone
-// CRs, long values and many sections.
+// CRs, long values and many sections; and animation sections with their "default" section.
 
 #include <string>
 
@@ -34,6 +34,26 @@ WEXO_SEEDS(ini) {
                                       .Raw("k=last")
                                       .Text());
   }
+  sink.Add("animation", IniWriter()
+                           .Section("default")
+                           .Key("frames", "4")
+                           .Key("time", "400")
+                           .Key("bbx", "-10")
+                           .Key("bbxs", "20")
+                           .Key("flip_dx", "3")
+                           .Section("walk")
+                           .Key("name", "walk.tga")
+                           .Key("frames", "8")
+                           .Key("time", "4000")
+                           .Key("sprx", "-20")
+                           .Key("spry", "-50")
+                           .Section("back")
+                           .Key("reverse", "1")
+                           .Key("time", "1")
+                           .Section("long")
+                           .Key("frames", "65535")
+                           .Key("time", "-25")
+                           .Text());
   sink.Add("nul_and_cr", "[s\0]\0k\0=\0v1\rvol=2\r[sound]\rk=\t3"s);
   sink.Add("open_header", std::string("[default\nvol=1\n[a]b=c=d"));
   sink.Add("long_value", "[a]\nk=" + std::string(600, 'v'));

@@ -23,7 +23,10 @@ class FailNextMapping {
   int id_;
 };
 
-// CreateFileA fails with `error` for every spelling of `path` (compared after resolution).
+// CreateFileA fails with `error` for every spelling of `path` (compared after resolution), and
+// plat::fopen, in every mode, fails with the matching errno (EACCES for ERROR_ACCESS_DENIED,
+// ENOENT for the not-found errors): a file that exists but cannot be opened, also for a test
+// run as root.
 class FailCreateFile {
  public:
   explicit FailCreateFile(std::string path, w32::DWORD error = w32::ERROR_ACCESS_DENIED);

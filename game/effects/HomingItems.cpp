@@ -1,0 +1,201 @@
+#include "game/effects/HomingItems.h"
+
+#include <cmath>
+
+#include "game/effects/EmitterArea.h"
+#include "game/effects/EmitterSlots.h"
+#include "game/effects/EmitterTemplateTable.h"
+#include "game/effects/cParticleSystem.h"
+#include "game/world/Angles.h"
+#include "game/world/QuadDrawing.h"
+#include "graphics/Graphics.h"
+#include "graphics/Trig.h"
+
+namespace Wexo {
+
+const HomingKind HomingKinds[kHomingKindCount] = {
+    {0, 0.5f, 20, 0, 0, kTwoPiF, 0},
+    {0, 0.05f, 8, 400, 300, 0, 10000},
+};
+
+namespace {
+
+const HomingKind& KindOf(std::int32_t kind) {
+  return HomingKinds[kind == 1 ? 1 : 0];
+}
+
+}  // namespace
+
+// ---- One item -----------------------------------------------------------------------------------
+
+void HomingItem::Init(float targetX, float targetY, const sAnimDesc& anim,
+                      std::uint16_t startFrame, std::uint32_t color, std::uint32_t additive,
+                      float x, float y, std::int32_t kind) {
+  mAnim = anim;
+  mTargetX = targetX;
+  mTargetY = targetY;
+  mStartFrame = startFrame;
+  mColor = color;
+  mAdditive = additive;
+  mX = x;
+  mY = y;
+  mKind = kind;
+  mTimer = 0;
+}
+
+void HomingItem::Setup(const HomingItem& templ) {
+  mActive = false;
+  mAnim = templ.mAnim;
+  mX = templ.mX;
+  mY = templ.mY;
+  mTargetX = templ.mTargetX;
+  mTargetY = templ.mTargetY;
+  mColor = templ.mColor;
+  mAdditive = templ.mAdditive;
+  mStartFrame = templ.mStartFrame;
+  mTimer = templ.mTimer;
+  mKind = templ.mKind;
+
+  mPlayer = sAnimState();
+  mPlayer.SetDesc(&mAnim, true);
+  mPlayer.Play(mStartFrame, true, false);
+  FPoint offset;
+  FPoint size;
+  FPoint boxOffset;
+  FPoint boxSize;
+  mPlayer.GetFrameGeometry(offset, size, boxOffset, boxSize, false);
+  mFrameOffsetX = offset.mX;
+  mFrameOffsetY = offset.mY;
+  mFrameWidth = size.mX;
+  mFrameHeight = size.mY;
+
+  const HomingKind& kind = KindOf(mKind);
+  mSpeed = kind.startSpeed;
+  const bool ownTarget = kind.aimX == 0 && kind.aimY == 0;
+  const float aimX = ownTarget ? mTargetX : kind.aimX;
+  const float aimY = ownTarget ? mTargetY : kind.aimY;
+  mHeading = std::fmod(std::atan2(aimY - mY, aimX - mX), kTwoPiF);
+}
+
+bool HomingItem::Update() {
+  // Timers only grow; past 2^31 they wrap as two's complement would.
+  mTimer = static_cast<std::int32_t>(static_cast<std::uint32_t>(mTimer) + 10u);
+  if (mTimer < 0) return true;
+  mPlayer.Step();
+
+  const HomingKind& kind = KindOf(mKind);
+  float rate = kTwoPiF;
+  if (kind.turnRamp > 0 && mTimer < kind.turnRamp) {
+    const float ramp = static_cast<float>(mTimer) / static_cast<float>(kind.turnRamp);
+    rate = kind.turnRateAtLaunch + (kTwoPiF - kind.turnRateAtLaunch) * (ramp * ramp);
+  }
+
+  const float dx = mTargetX - mX;
+  const float dy = mTargetY - mY;
+  if (std::sqrt(dx * dx + dy * dy) - mSpeed < 1) return false;
+
+  const float desired = std::fmod(std::atan2(dy, dx) + kTwoPiF, kTwoPiF);
+  float turn = AngleDifference(desired, mHeading);
+  if (turn > rate) turn = rate;
+  if (turn < -rate) turn = -rate;
+  mHeading = std::fmod(mHeading + turn + kTwoPiF, kTwoPiF);
+
+  mSpeed = mSpeed < kind.topSpeed ? mSpeed + kind.acceleration : kind.topSpeed;
+  mX += Cosf(mHeading) * mSpeed;
+  mY += Sinf(mHeading) * mSpeed;
+  return true;
+}
+
+void HomingItem::Draw(Graphics* g) const {
+  if (mTimer < 0) return;
+  gLevelGraphics = g;
+  const float left = mX + mFrameOffsetX;
+  const float top = mY + mFrameOffsetY;
+  const float right = left + mFrameWidth;
+  const float bottom = top + mFrameHeight;
+  const QuadCorner corners[4] = {{left, top, mColor, mAdditive},
+                                 {right, top, mColor, mAdditive},
+                                 {right, bottom, mColor, mAdditive},
+                                 {left, bottom, mColor, mAdditive}};
+  DrawFrameQuad(mAnim.mImage, false, false, false, mPlayer.Frame(), corners);
+}
+
+// ---- The pool -----------------------------------------------------------------------------------
+
+HomingItems::HomingItems() = default;
+
+HomingItems::~HomingItems() = default;
+
+void HomingItems::Init() {
+  mList.clear();
+  mList.reserve(kPoolSize);
+  mPoolSize = kPoolSize;
+  mPool = std::make_unique<HomingItem[]>(kPoolSize);
+  mParticles = std::make_unique<cParticleSystem>();
+  mParticles->Init(50, 300);
+}
+
+HomingItem* HomingItems::FindFreeItem() {
+  for (int i = 0; i < mPoolSize; ++i) {
+    if (!mPool[i].mActive) return &mPool[i];
+  }
+  return nullptr;
+}
+
+void HomingItems::Add(const HomingItem& templ) {
+  if (mPool == nullptr) return;
+  HomingItem* slot = nullptr;
+  if (static_cast<int>(mList.size()) < mPoolSize) {
+    slot = FindFreeItem();
+    if (slot == nullptr) return;
+    mList.push_back(slot);
+  } else {
+    slot = mList.front();
+  }
+  slot->Setup(templ);
+  slot->mActive = true;
+}
+
+void HomingItems::Burst(const HomingItem& item) {
+  const float x = item.mTargetX;
+  const float y = item.mTargetY;
+  EmitterArea point;
+  point.SetPoint(x, y);
+  EmitterArea still;
+  still.SetPoint(0, 0);
+  EmitterArea ring;
+  ring.SetRing(x, y, 24, 0, 1, 1);
+  EmitterArea spread;
+  spread.SetRing(0, 0, 1.5f, 0, 1, 1);
+  if (ParticleEmitter* glow = mParticles->FindFreeEmitter()) {
+    glow->Start(0, point, still, 1, EmitterTemplateTable[HomingGlowTemplate], 150, 0, 0);
+  }
+  for (int slot : HomingSparkTemplates) {
+    if (ParticleEmitter* sparks = mParticles->FindFreeEmitter()) {
+      sparks->Start(0, ring, spread, 2, EmitterTemplateTable[slot], 250, 150, 0);
+    }
+  }
+}
+
+void HomingItems::Update() {
+  if (mParticles == nullptr) return;
+  for (std::size_t i = 0; i < mList.size();) {
+    HomingItem* item = mList[i];
+    if (item->Update()) {
+      ++i;
+      continue;
+    }
+    Burst(*item);
+    item->mActive = false;
+    // The next item moves up into this place and still updates in this tick.
+    mList.erase(mList.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  mParticles->Update();
+}
+
+void HomingItems::Draw(Graphics* g) {
+  for (const HomingItem* item : mList) item->Draw(g);
+  if (mParticles != nullptr) mParticles->Draw(g);
+}
+
+}  // namespace Wexo

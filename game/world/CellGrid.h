@@ -1,0 +1,110 @@
+#pragma once
+// The streaming grid of one parallax pair: static objects are filed once into the cells their
+// world box covers, and the camera's visible range of cells decides which of them the layers
+// draw. The grid is centred on the world origin; coordinates outside it fall into the border
+// cells.
+
+#include <cstdint>
+#include <memory>
+
+#include "graphics/Point.h"
+
+namespace Wexo {
+
+class cInstance;
+class cLevel;
+
+// First column, first row, last column, last row.
+using CellRange = std::uint8_t[4];
+
+class CellGrid {
+ public:
+  struct Cell {
+    // Counted while the level is prepared.
+    std::uint32_t mCapacity = 0;
+    std::uint32_t mCount = 0;
+    // Index of the cell's slice in the grid's entry array.
+    std::uint32_t mStart = 0;
+  };
+
+  // Levels larger than this count as this large: 256 cells of 256 px, the reach of a byte
+  // column index.
+  static constexpr std::int32_t kMaxLevelSize = 65280;
+
+  CellGrid(cLevel* level, std::int32_t levelWidth, std::int32_t levelHeight, float parallaxX, float parallaxY);
+  CellGrid(const CellGrid&) = delete;
+  CellGrid& operator=(const CellGrid&) = delete;
+
+  // The parallax a grid is made for: 0 to 64, a value that is no number taken as 1.
+  static float ClampParallax(float parallax);
+  bool Matches(float parallaxX, float parallaxY) const {
+    return mParallaxX == ClampParallax(parallaxX) && mParallaxY == ClampParallax(parallaxY);
+  }
+
+  // The cell of a coordinate; outside the grid (or not a number) the border cell.
+  int Column(double x) const;
+  int Row(double y) const;
+  // The cells the object's world box covers: floor of the minimum, ceiling of the maximum.
+  void ComputeRange(const cInstance& object, CellRange& range) const;
+  // First pass: counts the object into every cell of its range.
+  void Count(const CellRange& range);
+  // Gives every cell its slice of one entry array. A level whose objects would need more
+  // entries than a sane map does files none of them: false.
+  bool AllocateEntries();
+  // Second pass: enters the object into every cell of its range that has room.
+  void Enter(cInstance* object, const CellRange& range);
+  // The current range becomes the previous one; the new one holds the screen around the
+  // camera centre scaled by the parallax.
+  void MoveView(FPoint center, std::int32_t screenWidth, std::int32_t screenHeight);
+  // Makes the previous range equal to the current one.
+  void ForgetPrevious();
+  // Objects of the cells of the current range that the previous range did not hold; with
+  // `all`, of every cell of the current range.
+  template <typename Visit>
+  void ForEachNewlyVisible(bool all, Visit&& visit) const;
+  bool IsOutsideView(const CellRange& range) const {
+    return range[2] < mCurrent[0] || range[0] > mCurrent[2] || range[3] < mCurrent[1] || range[1] > mCurrent[3];
+  }
+
+  const Cell& CellAt(int column, int row) const {
+    return mCells[static_cast<std::size_t>(row) * static_cast<std::size_t>(mColumns) + static_cast<std::size_t>(column)];
+  }
+
+  Cell& MutableCell(int column, int row) {
+    return mCells[static_cast<std::size_t>(row) * static_cast<std::size_t>(mColumns) + static_cast<std::size_t>(column)];
+  }
+
+  std::int32_t mCellWidth = 256;
+  std::int32_t mCellHeight = 256;
+  std::int32_t mColumns = 1;
+  std::int32_t mRows = 1;
+  std::int32_t mTotalWidth = 0;
+  std::int32_t mTotalHeight = 0;
+  std::int32_t mHalfWidth = 0;
+  std::int32_t mHalfHeight = 0;
+  float mParallaxX = 1;
+  float mParallaxY = 1;
+  std::int32_t mCellCount = 0;
+  std::unique_ptr<Cell[]> mCells;
+  std::uint32_t mEntryTotal = 0;
+  std::unique_ptr<cInstance*[]> mEntries;
+  cLevel* mLevel = nullptr;
+  CellRange mPrevious = {};
+  CellRange mCurrent = {};
+};
+
+template <typename Visit>
+void CellGrid::ForEachNewlyVisible(bool all, Visit&& visit) const {
+  for (int row = mCurrent[1]; row <= mCurrent[3]; ++row) {
+    for (int column = mCurrent[0]; column <= mCurrent[2]; ++column) {
+      if (!all && column >= mPrevious[0] && column <= mPrevious[2] && row >= mPrevious[1] &&
+          row <= mPrevious[3]) {
+        continue;
+      }
+      const Cell& cell = CellAt(column, row);
+      for (std::uint32_t i = 0; i < cell.mCount; ++i) visit(mEntries[cell.mStart + i]);
+    }
+  }
+}
+
+}  // namespace Wexo

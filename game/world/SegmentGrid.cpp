@@ -1,0 +1,306 @@
+#include "game/world/SegmentGrid.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <new>
+
+#include "base/AtomicFile.h"
+#include "base/FileUtils.h"
+#include "game/world/ObjectTypes.h"
+#include "game/world/cInstance.h"
+#include "game/world/cStream.h"
+#include "graphics/IntConvert.h"
+#include "platform/w32/crt.h"
+
+namespace Wexo {
+namespace {
+
+// Beyond this a coordinate is far outside any grid; it also keeps the rounding in range.
+constexpr double kFarOutside = 1e9;
+
+int CellOf(float coordinate, int half, int cells) {
+  if (cells <= 0) return 0;
+  const double value = coordinate;
+  // Written so that NaN takes the first border cell.
+  if (!(value > -kFarOutside)) return 0;
+  if (value >= kFarOutside) return cells - 1;
+  const long c = RoundHalfEven(value) + half;
+  if (c < 0) return 0;
+  if (c >= static_cast<long>(cells) * kSegmentCellSize) return cells - 1;
+  return static_cast<int>(c / kSegmentCellSize);
+}
+
+std::int32_t ClampLevelSize(std::int32_t size) { return std::clamp(size, 0, kMaxGridLevelSize); }
+
+bool IsRegularFile(const char* path) {
+  struct ::stat info{};
+  return plat::stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+float FloatFromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+
+}  // namespace
+
+std::string WrfPathOf(const char* mapPath) {
+  std::string path = mapPath != nullptr ? mapPath : "";
+  if (const std::size_t at = path.find(".map"); at != std::string::npos) path.replace(at, 4, ".wrf");
+  return path;
+}
+
+void SegmentGrid::Clear() {
+  mSegments.reset();
+  mSegmentCount = 0;
+  mCells.reset();
+  mEntries.reset();
+  mEntryCount = 0;
+  mColumns = 0;
+  mRows = 0;
+  mHalfWidth = 0;
+  mHalfHeight = 0;
+  mStamp = 0;
+}
+
+void SegmentGrid::SetSize(std::int32_t levelWidth, std::int32_t levelHeight) {
+  mCells.reset();
+  mEntries.reset();
+  mEntryCount = 0;
+  mColumns = ClampLevelSize(levelWidth) / kSegmentCellSize + 1;
+  mRows = ClampLevelSize(levelHeight) / kSegmentCellSize + 1;
+  mHalfWidth = GridWidth() / 2;
+  mHalfHeight = GridHeight() / 2;
+  mCells.reset(new (std::nothrow) GridCell[static_cast<std::size_t>(mColumns) * static_cast<std::size_t>(mRows)]);
+  if (!mCells) {
+    mColumns = 0;
+    mRows = 0;
+  }
+  mStamp = 0;
+}
+
+void SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const char* mapPath) {
+  Clear();
+  SetSize(levelWidth, levelHeight);
+  if (!mCells || mapPath == nullptr) return;
+  const std::string wrfPath = WrfPathOf(mapPath);
+  // Without ".map" in its name the map would be read as its own cache, or written over.
+  if (wrfPath == mapPath) return;
+
+  errno = 0;
+  if (std::FILE* file = plat::fopen(wrfPath.c_str(), "rb"); file != nullptr) {
+    std::fclose(file);
+    ReadWrf(mapPath);
+  } else if (errno == ENOENT && IsRegularFile(mapPath)) {
+    // Only where nothing exists: a cache that is there but cannot be opened keeps its walls
+    // for a later load.
+    WriteWrf(mapPath);
+  }
+
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < mSegmentCount; ++i) {
+    if (!CountSegment(mSegments[i], total)) {
+      // Refused whole: a cache that needs this many entries is not one a level can use.
+      SetSize(levelWidth, levelHeight);
+      mSegments.reset();
+      mSegmentCount = 0;
+      return;
+    }
+  }
+  if (!AllocateCells()) {
+    SetSize(levelWidth, levelHeight);
+    mSegments.reset();
+    mSegmentCount = 0;
+    return;
+  }
+  for (std::size_t i = 0; i < mSegmentCount; ++i) AddSegment(mSegments[i]);
+}
+
+bool SegmentGrid::ReadWrf(const char* mapPath) {
+  mSegments.reset();
+  mSegmentCount = 0;
+  const std::string wrfPath = WrfPathOf(mapPath);
+  if (mapPath == nullptr || wrfPath == mapPath) return false;
+  std::unique_ptr<std::uint8_t[]> data;
+  std::int32_t length = 0;
+  if (!ReadWholeFileBytes(wrfPath.c_str(), data, length)) return false;
+  if (length < kWrfHeaderSize) return true;
+
+  cStream stream(data.get(), length);
+  std::uint32_t version = 0;
+  std::uint32_t countBits = 0;
+  stream.ReadLittleEndian<1>(version);
+  stream.ReadLittleEndian<4>(countBits);
+  const std::int32_t whole = (length - kWrfHeaderSize) / kWrfRecordSize;
+  const std::int32_t count = std::clamp(static_cast<std::int32_t>(countBits), 0, whole);
+  if (count == 0) return true;
+  std::unique_ptr<WallSegment[]> segments(new (std::nothrow) WallSegment[static_cast<std::size_t>(count)]);
+  if (!segments) return true;
+  for (std::int32_t i = 0; i < count; ++i) {
+    std::uint32_t bits[5] = {};
+    std::uint32_t flags = 0;
+    for (std::uint32_t& field : bits) stream.ReadLittleEndian<4>(field);
+    stream.ReadLittleEndian<1>(flags);
+    WallSegment& segment = segments[static_cast<std::size_t>(i)];
+    segment.mX1 = FloatFromBits(bits[0]);
+    segment.mY1 = FloatFromBits(bits[1]);
+    segment.mX2 = FloatFromBits(bits[2]);
+    segment.mY2 = FloatFromBits(bits[3]);
+    segment.mReserved = FloatFromBits(bits[4]);
+    segment.mFlags = static_cast<std::uint8_t>(flags);
+  }
+  mSegments = std::move(segments);
+  mSegmentCount = static_cast<std::size_t>(count);
+  return true;
+}
+
+std::vector<std::uint8_t> SegmentGrid::EncodeWrf(std::span<const WallSegment> segments) {
+  cStream stream(5000);
+  stream.AppendByte(kWrfVersion);
+  stream.AppendInt(static_cast<std::int32_t>(std::min<std::size_t>(segments.size(), INT32_MAX)));
+  for (const WallSegment& segment : segments) {
+    for (const float field : {segment.mX1, segment.mY1, segment.mX2, segment.mY2, segment.mReserved}) {
+      stream.AppendInt(std::bit_cast<std::int32_t>(field));
+    }
+    stream.AppendByte(segment.mFlags);
+  }
+  if (stream.Failed()) return {};
+  return std::vector<std::uint8_t>(stream.Data(), stream.Data() + stream.Position());
+}
+
+bool SegmentGrid::WriteWrf(const char* mapPath) const {
+  const std::string wrfPath = WrfPathOf(mapPath);
+  if (mapPath == nullptr || wrfPath == mapPath) return false;
+  const std::vector<std::uint8_t> bytes = EncodeWrf(Segments());
+  if (bytes.empty()) return false;
+  return WriteWholeFile(wrfPath, std::span<const std::uint8_t>(bytes));
+}
+
+int SegmentGrid::ColumnOf(float x) const { return CellOf(x, mHalfWidth, mColumns); }
+int SegmentGrid::RowOf(float y) const { return CellOf(y, mHalfHeight, mRows); }
+
+void SegmentGrid::CellRange(const WallSegment& segment, int& column0, int& row0, int& column1,
+                            int& row1) const {
+  const int ca = ColumnOf(segment.mX1);
+  const int cb = ColumnOf(segment.mX2);
+  const int ra = RowOf(segment.mY1);
+  const int rb = RowOf(segment.mY2);
+  column0 = std::min(ca, cb);
+  column1 = std::max(ca, cb);
+  row0 = std::min(ra, rb);
+  row1 = std::max(ra, rb);
+}
+
+bool SegmentGrid::CountSegment(const WallSegment& segment, std::uint64_t& total) {
+  int column0 = 0, row0 = 0, column1 = 0, row1 = 0;
+  CellRange(segment, column0, row0, column1, row1);
+  const std::uint64_t cells = static_cast<std::uint64_t>(column1 - column0 + 1) *
+                              static_cast<std::uint64_t>(row1 - row0 + 1);
+  if (total + cells > kMaxSegmentCellEntries) return false;
+  total += cells;
+  for (int row = row0; row <= row1; ++row) {
+    for (int column = column0; column <= column1; ++column) {
+      ++mCells[CellIndex(column, row)].mFirstPassCount;
+    }
+  }
+  mEntryCount = static_cast<std::uint32_t>(total);
+  return true;
+}
+
+bool SegmentGrid::AllocateCells() {
+  mEntries.reset();
+  if (mEntryCount > 0) {
+    mEntries.reset(new (std::nothrow) WallSegment*[mEntryCount]);
+    if (!mEntries) return false;
+  }
+  WallSegment** next = mEntries.get();
+  const std::size_t cells = static_cast<std::size_t>(mColumns) * static_cast<std::size_t>(mRows);
+  for (std::size_t i = 0; i < cells; ++i) {
+    GridCell& cell = mCells[i];
+    cell.mCount = 0;
+    cell.mEntries = nullptr;
+    if (cell.mFirstPassCount > 0) {
+      cell.mEntries = next;
+      next += cell.mFirstPassCount;
+    }
+  }
+  return true;
+}
+
+void SegmentGrid::AddSegment(WallSegment& segment) {
+  int column0 = 0, row0 = 0, column1 = 0, row1 = 0;
+  CellRange(segment, column0, row0, column1, row1);
+  for (int row = row0; row <= row1; ++row) {
+    for (int column = column0; column <= column1; ++column) {
+      GridCell& cell = mCells[CellIndex(column, row)];
+      cell.mEntries[cell.mCount++] = &segment;
+    }
+  }
+}
+
+std::uint16_t SegmentGrid::NextStamp() {
+  if (++mStamp == 0) {
+    for (std::size_t i = 0; i < mSegmentCount; ++i) mSegments[i].mStamp = 0;
+    mStamp = 1;
+  }
+  return mStamp;
+}
+
+void SegmentGrid::DisableSegmentsOf(const cInstance& object) { SwitchEdgesOf(object, true); }
+void SegmentGrid::EnableSegmentsInBox(const cInstance& object) { SwitchEdgesOf(object, false); }
+
+void SegmentGrid::SwitchEdgesOf(const cInstance& object, bool disable) {
+  FPoint min;
+  FPoint max;
+  object.GetWorldBox(min, max);
+  auto visit = [&](WallSegment& segment) {
+    if ((segment.mFlags & kSegmentObjectEdge) == 0) return;
+    if (((segment.mFlags & kSegmentDisabled) != 0) == disable) return;
+    if (!IsEdgeOf(segment, object)) return;
+    if (disable) {
+      segment.mFlags |= kSegmentDisabled;
+    } else {
+      segment.mFlags &= static_cast<std::uint8_t>(~kSegmentDisabled);
+    }
+  };
+  VisitBox(min.mX, min.mY, max.mX, max.mY, true, visit);
+}
+
+bool SegmentGrid::IsEdgeOf(const WallSegment& segment, const cInstance& object) {
+  FPoint min;
+  FPoint max;
+  object.GetWorldBox(min, max);
+  // A horizontal or vertical edge has a flat box on the object's own border, so touching
+  // boxes must count.
+  if (std::max(segment.mX1, segment.mX2) < min.mX || std::min(segment.mX1, segment.mX2) > max.mX ||
+      std::max(segment.mY1, segment.mY2) < min.mY || std::min(segment.mY1, segment.mY2) > max.mY) {
+    return false;
+  }
+  FPoint points[5];
+  object.GetPolygon(points);
+  const FPoint at = object.GetPosition();
+  for (FPoint& point : points) point = {point.mX + at.mX, point.mY + at.mY};
+  auto same = [](FPoint p, float x, float y) { return p.mX == x && p.mY == y; };
+  // Edges P4-P0, P0-P1, P1-P2, P2-P3, P3-P4.
+  for (int i = 0; i < 5; ++i) {
+    const FPoint from = points[(i + 4) % 5];
+    const FPoint to = points[i];
+    if ((same(from, segment.mX1, segment.mY1) && same(to, segment.mX2, segment.mY2)) ||
+        (same(to, segment.mX1, segment.mY1) && same(from, segment.mX2, segment.mY2))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+cInstance* SegmentGrid::FindSegmentOwner(const WallSegment& segment, const PtrArray<cInstance>& objects) {
+  for (int i = 0; i < objects.Count(); ++i) {
+    cInstance* object = objects[i];
+    if (object == nullptr || (object->ProtoFlags() & kProtoEdgeSegments) == 0) continue;
+    if (IsEdgeOf(segment, *object)) return object;
+  }
+  return nullptr;
+}
+
+}  // namespace Wexo

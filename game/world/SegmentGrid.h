@@ -1,0 +1,183 @@
+#pragma once
+// The level's walls: straight segments read from the ".wrf" cache beside the map, listed in a
+// uniform grid of 256 x 256 pixel cells centred on the level's origin. Collision probes, the
+// switching of object edges and the shadows find segments through the box query, which visits
+// each segment once however many cells it spans.
+//
+// Limits that hold whatever a map or a cache holds: level sizes count as 0 when negative and
+// at most kMaxGridLevelSize (256 cells per axis); coordinates outside the grid, and values that
+// are not finite, fall into the border cells; a cache whose segments would need more than
+// kMaxSegmentCellEntries cell entries gives no segments.
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "game/world/PtrArray.h"
+
+namespace Wexo {
+
+class cInstance;
+
+// Flags of a wall segment.
+enum : std::uint8_t {
+  // Stops a mover from every side (category 0x20); clear: a one-way platform (category 0x40).
+  kSegmentSolid = 0x1,
+  // Surface kinds the hero reacts to.
+  kSegmentDusty = 0x2,
+  kSegmentSlippery = 0x4,
+  // Lies on an edge of an object's polygon and is switched off and on with the object.
+  kSegmentObjectEdge = 0x8,
+  // Switched off: every query skips it.
+  kSegmentDisabled = 0x10,
+};
+
+struct WallSegment {
+  float mX1 = 0;
+  float mY1 = 0;
+  float mX2 = 0;
+  float mY2 = 0;
+  // Kept from the file and written back, never interpreted.
+  float mReserved = 0;
+  std::uint8_t mFlags = 0;
+  // The number of the last query that visited the segment.
+  std::uint16_t mStamp = 0;
+};
+
+// One cell: its segments, in file order, as a slice of the grid's shared entry array.
+struct GridCell {
+  std::uint32_t mCount = 0;
+  WallSegment** mEntries = nullptr;
+  std::uint32_t mFirstPassCount = 0;
+};
+
+constexpr int kSegmentCellSize = 256;
+constexpr std::int32_t kMaxGridLevelSize = 65280;
+constexpr std::uint32_t kMaxSegmentCellEntries = 16777216;
+// Bytes of the cache's header and of each segment record.
+constexpr std::int32_t kWrfHeaderSize = 5;
+constexpr std::int32_t kWrfRecordSize = 21;
+constexpr std::uint8_t kWrfVersion = 3;
+
+// The cache's path: the map path with its first ".map" (case as given) turned into ".wrf". A
+// path without ".map" comes back unchanged, which Build takes as "no cache".
+std::string WrfPathOf(const char* mapPath);
+
+class SegmentGrid {
+ public:
+  SegmentGrid() = default;
+  SegmentGrid(const SegmentGrid&) = delete;
+  SegmentGrid& operator=(const SegmentGrid&) = delete;
+
+  // Sizes the grid for the level and fills it from the map's cache. A cache that exists is
+  // read (one that cannot be opened gives no segments and is left as it is); where nothing
+  // exists at the cache's path and the map exists, an empty cache is written whole beside the
+  // map. A map path without ".map" reads and writes nothing.
+  void Build(std::int32_t levelWidth, std::int32_t levelHeight, const char* mapPath);
+  // Drops cells, entries and segments.
+  void Clear();
+  // Empty cells for the level's size; the query stamp restarts at 0.
+  void SetSize(std::int32_t levelWidth, std::int32_t levelHeight);
+
+  // Replaces the segment list with the cache's records: under 5 bytes none, a negative count
+  // as 0, and never more records than the file holds whole; the version byte is ignored.
+  // False when the file could not be read.
+  bool ReadWrf(const char* mapPath);
+  // Writes the segment list as the map's cache, whole or not at all. False when it could not.
+  bool WriteWrf(const char* mapPath) const;
+  // The cache's bytes for these segments: version 3, the count, the records.
+  static std::vector<std::uint8_t> EncodeWrf(std::span<const WallSegment> segments);
+
+  // The cell of a level coordinate, clamped to the border cells.
+  int ColumnOf(float x) const;
+  int RowOf(float y) const;
+
+  // Visits every enabled segment listed in the cells under the box (rows from ceil(top) to
+  // ceil(bottom), columns from floor(left) to floor(right)) once, in cell order, as
+  // visit(WallSegment&).
+  template <typename Visit>
+  void QueryBox(float left, float top, float right, float bottom, Visit&& visit) {
+    VisitBox(left, top, right, bottom, false, visit);
+  }
+
+  // Switches off every enabled object-edge segment in the cells under the object's world box
+  // that overlaps the box and equals an edge of the object's world polygon (either direction,
+  // exact coordinates); EnableSegmentsInBox switches the same kind of segments on again.
+  void DisableSegmentsOf(const cInstance& object);
+  void EnableSegmentsInBox(const cInstance& object);
+  // The first object of the list whose prototype has edge segments (flag 0x8000), whose world
+  // box overlaps the segment's box and one of whose polygon edges equals the segment; null
+  // when none.
+  static cInstance* FindSegmentOwner(const WallSegment& segment, const PtrArray<cInstance>& objects);
+  // Whether the segment's box overlaps the object's world box (touching counts) and the segment
+  // equals one of the five edges of the object's world polygon, either way round.
+  static bool IsEdgeOf(const WallSegment& segment, const cInstance& object);
+
+  std::span<WallSegment> Segments() { return {mSegments.get(), mSegmentCount}; }
+  std::span<const WallSegment> Segments() const { return {mSegments.get(), mSegmentCount}; }
+  int Columns() const { return mColumns; }
+  int Rows() const { return mRows; }
+  int GridWidth() const { return mColumns * kSegmentCellSize; }
+  int GridHeight() const { return mRows * kSegmentCellSize; }
+  const GridCell& Cell(int column, int row) const { return mCells[CellIndex(column, row)]; }
+  // Cell entries over all cells.
+  std::uint32_t EntryCount() const { return mEntryCount; }
+  std::uint16_t QueryStamp() const { return mStamp; }
+
+ private:
+  std::size_t CellIndex(int column, int row) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(mColumns) +
+           static_cast<std::size_t>(column);
+  }
+  // The counting pass, the slicing of the shared array and the fill pass.
+  bool CountSegment(const WallSegment& segment, std::uint64_t& total);
+  bool AllocateCells();
+  void AddSegment(WallSegment& segment);
+  void CellRange(const WallSegment& segment, int& column0, int& row0, int& column1, int& row1) const;
+  void SwitchEdgesOf(const cInstance& object, bool disable);
+  // The next query's stamp. When it wraps to 0 every segment's stamp is cleared and the count
+  // restarts at 1, so that no segment is taken as already visited by an earlier round.
+  std::uint16_t NextStamp();
+
+  template <typename Visit>
+  void VisitBox(float left, float top, float right, float bottom, bool withDisabled, Visit& visit);
+
+  std::unique_ptr<WallSegment[]> mSegments;
+  std::size_t mSegmentCount = 0;
+  int mColumns = 0;
+  int mRows = 0;
+  int mHalfWidth = 0;
+  int mHalfHeight = 0;
+  std::unique_ptr<GridCell[]> mCells;
+  std::unique_ptr<WallSegment*[]> mEntries;
+  std::uint32_t mEntryCount = 0;
+  std::uint16_t mStamp = 0;
+};
+
+template <typename Visit>
+void SegmentGrid::VisitBox(float left, float top, float right, float bottom, bool withDisabled,
+                           Visit& visit) {
+  if (!mCells) return;
+  const std::uint16_t stamp = NextStamp();
+  const int row0 = RowOf(std::ceil(top));
+  const int row1 = RowOf(std::ceil(bottom));
+  const int column0 = ColumnOf(std::floor(left));
+  const int column1 = ColumnOf(std::floor(right));
+  for (int row = row0; row <= row1; ++row) {
+    for (int column = column0; column <= column1; ++column) {
+      const GridCell& cell = Cell(column, row);
+      for (std::uint32_t i = 0; i < cell.mCount; ++i) {
+        WallSegment& segment = *cell.mEntries[i];
+        if (segment.mStamp == stamp) continue;
+        segment.mStamp = stamp;
+        if (!withDisabled && (segment.mFlags & kSegmentDisabled) != 0) continue;
+        visit(segment);
+      }
+    }
+  }
+}
+
+}  // namespace Wexo

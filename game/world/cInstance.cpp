@@ -1,0 +1,399 @@
+#include "game/world/cInstance.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "game/world/WorldMath.h"
+#include "game/world/QuadDrawing.h"
+#include "game/world/SoundTable.h"
+#include "game/world/TextureCache.h"
+#include "game/world/cLayer.h"
+#include "game/world/cLevel.h"
+#include "graphics/Color.h"
+#include "graphics/DrawMode.h"
+#include "graphics/Graphics.h"
+#include "graphics/Image.h"
+#include "graphics/IntConvert.h"
+#include "graphics/Trig.h"
+
+namespace Wexo {
+
+std::int32_t gObjectIdCounter = 0;
+
+namespace {
+
+constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
+// Steps of the 1024-entry tables per radian.
+constexpr float kTableStepsPerRadian = 162.9748f;
+constexpr int kFolderChainLimit = cLevel::kMaxFolderDepth + 1;
+
+// The table cosine and sine of an angle in degrees.
+void TableCosSin(float degrees, float& c, float& s) {
+  const float steps = degrees * kDegreesToRadians * kTableStepsPerRadian;
+  // lrint of a value that is no number or out of range gives some integer; the mask keeps any
+  // of them inside the tables.
+  const auto index = static_cast<unsigned long>(RoundHalfEven(steps)) & static_cast<unsigned long>(kTrigTableMask);
+  c = gCosTable[index];
+  s = gSinTable[index];
+}
+
+FPoint Rotate(FPoint p, float c, float s) { return {p.mX * c + p.mY * s, -p.mX * s + p.mY * c}; }
+
+FPoint Add(FPoint a, FPoint b) { return {a.mX + b.mX, a.mY + b.mY}; }
+
+// A rounded float as an int; false for values that are no number or out of range.
+bool RoundToInt(float value, int& out) {
+  if (!(std::fabs(value) < 2.0e9f)) return false;
+  out = static_cast<int>(RoundHalfEven(value));
+  return true;
+}
+
+}  // namespace
+
+cInstance::cInstance() : mId(gObjectIdCounter++) {}
+
+bool cInstance::Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t type) {
+  switch (tag) {
+    case 39: TransferCoord(read, text, stream, mX); return true;
+    case 40: TransferCoord(read, text, stream, mY); return true;
+    case 41: TransferCoord(read, text, stream, mBoxX); return true;
+    case 42: TransferCoord(read, text, stream, mBoxY); return true;
+    case 43: TransferCoord(read, text, stream, mBoxW); return true;
+    case 44: TransferCoord(read, text, stream, mBoxH); return true;
+    case 45: TransferCoord(read, text, stream, mAngle); return true;
+    default: break;
+  }
+  if (mProto != nullptr && mProto->Transfer(tag, read, text, stream, type)) return true;
+  if (read && !text && type >= 1 && type <= 9) SkipPropertyValue(type, stream);
+  return false;
+}
+
+int cInstance::BindResources() {
+  if (mProto != nullptr) {
+    cProto& proto = *mProto;
+    const bool images = (proto.mFlags & kProtoNoImage) == 0;
+    if (images && proto.mImageName[0] != '\0' && gTextureCache != nullptr) {
+      TextureCacheEntry* entry = gTextureCache->GetImage(proto.mImageName, false);
+      proto.mImage = entry != nullptr ? entry->mImage : nullptr;
+      if (proto.mFrameCount != 0 && proto.mImage != nullptr) proto.mImage->SetRows(proto.mFrameCount);
+    }
+    proto.mImage2 = nullptr;
+    if (images && proto.mImageName2[0] != '\0' && gTextureCache != nullptr) {
+      TextureCacheEntry* entry = gTextureCache->GetImage2(proto.mImageName2);
+      proto.mImage2 = entry != nullptr ? entry->mImage : nullptr;
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    const std::uint32_t multiplier = mProto != nullptr ? mProto->mAlphaMultiplier[k] : 255u;
+    const std::uint32_t alpha = (mCornerColor[k] >> 24) * multiplier / 256;
+    mCornerColor[k] = (mCornerColor[k] & 0x00FFFFFFu) | alpha << 24;
+  }
+  return 0;
+}
+
+void cInstance::Setup(cLevel* level, cProto* proto) {
+  mLevel = level;
+  mProto = proto;
+  mX = mY = 0;
+  mBoxX = mBoxY = mBoxW = mBoxH = 0;
+  mAngle = 0;
+  mParent = nullptr;
+  mParentIndex = 0;
+  mLayer = nullptr;
+  mState = 0;
+  for (int k = 0; k < 4; ++k) {
+    mCornerColor[k] = 0xFFFFFFFFu;
+    mAdditiveColor[k] = 0;
+    mCellRange[k] = 0;
+  }
+  mLocalMin = {};
+  mLocalMax = {};
+}
+
+void cInstance::ReadFixed(cStream& stream) {
+  std::uint32_t parent = 0;
+  std::uint32_t colors[4] = {};
+  std::uint32_t additive[4] = {};
+  stream.ReadLittleEndian<2>(parent);
+  for (int k = 0; k < 4; ++k) {
+    std::uint32_t rgba = 0;
+    std::uint32_t rgb = 0;
+    stream.ReadLittleEndian<4>(rgba);
+    stream.ReadLittleEndian<3>(rgb);
+    // The file holds R, G, B, A; the word is 0xAARRGGBB.
+    colors[k] = (rgba & 0xFF) << 16 | (rgba & 0xFF00) | (rgba >> 16 & 0xFF) | (rgba & 0xFF000000u);
+    additive[k] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+  }
+  if (stream.Failed()) return;
+  mParentIndex = static_cast<std::int16_t>(parent);
+  for (int k = 0; k < 4; ++k) {
+    mCornerColor[k] = colors[k];
+    mAdditiveColor[k] = additive[k];
+  }
+}
+
+void cInstance::Init() { UpdateBounds(); }
+
+void cInstance::UpdateBounds() {
+  mLocalMin = {mBoxX, mBoxY};
+  mLocalMax = {mBoxX + mBoxW, mBoxY + mBoxH};
+  if (mAngle == 0) return;
+  float c = 0;
+  float s = 0;
+  TableCosSin(mAngle, c, s);
+  const FPoint corners[4] = {
+      {mBoxX, mBoxY}, {mBoxX + mBoxW, mBoxY}, {mBoxX + mBoxW, mBoxY + mBoxH}, {mBoxX, mBoxY + mBoxH}};
+  for (int k = 0; k < 4; ++k) {
+    const FPoint p = Rotate(corners[k], c, s);
+    if (k == 0 || p.mX < mLocalMin.mX) mLocalMin.mX = p.mX;
+    if (k == 0 || p.mY < mLocalMin.mY) mLocalMin.mY = p.mY;
+    if (k == 0 || p.mX > mLocalMax.mX) mLocalMax.mX = p.mX;
+    if (k == 0 || p.mY > mLocalMax.mY) mLocalMax.mY = p.mY;
+  }
+}
+
+void cInstance::GetPolygon(FPoint (&points)[5]) const {
+  const float ox = mBoxX;
+  const float oy = mBoxY;
+  const float w = mBoxW;
+  const float h = mBoxH;
+  FPoint d[5] = {};
+  if (mProto != nullptr) {
+    for (int k = 0; k < 5; ++k) d[k] = mProto->mPolygon[k];
+  }
+  const FPoint raw[5] = {Add({ox, oy}, d[0]), Add({ox, oy + h}, d[1]), Add({ox + w, oy + h}, d[2]),
+                         Add({ox + w, oy}, d[3]), Add({ox + w, oy}, d[4])};
+  const std::uint16_t flags = ProtoFlags();
+  const bool flipX = (flags & kProtoFlipX) != 0;
+  const bool flipY = (flags & kProtoFlipY) != 0;
+  // Mirroring reverses the winding; the renumbering restores it.
+  static constexpr int kOrder[4][5] = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {1, 0, 4, 3, 2}, {2, 3, 4, 0, 1}};
+  const int* order = kOrder[(flipX ? 1 : 0) + (flipY ? 2 : 0)];
+  for (int k = 0; k < 5; ++k) {
+    FPoint p = raw[order[k]];
+    if (flipX) p.mX = 2 * ox + w - p.mX;
+    if (flipY) p.mY = 2 * oy + h - p.mY;
+    points[k] = p;
+  }
+  if (mAngle == 0) return;
+  float c = 0;
+  float s = 0;
+  TableCosSin(mAngle, c, s);
+  for (FPoint& p : points) p = Rotate(p, c, s);
+}
+
+void cInstance::GetBox(FPoint& offset, FPoint& size) const {
+  offset = {mBoxX, mBoxY};
+  size = {mBoxW, mBoxH};
+}
+
+void cInstance::GetRect(FPoint& min, FPoint& max) const {
+  min = {mX + mBoxX, mY + mBoxY};
+  max = {min.mX + mBoxW, min.mY + mBoxH};
+}
+
+FPoint cInstance::GetCenter() const {
+  FPoint offset;
+  FPoint size;
+  GetBox(offset, size);
+  const FPoint position = GetPosition();
+  return {position.mX + offset.mX + size.mX / 2, position.mY + offset.mY + size.mY / 2};
+}
+
+void cInstance::SetPosition(FPoint position) {
+  mX = position.mX;
+  mY = position.mY;
+}
+
+void cInstance::GetWorldBox(FPoint& min, FPoint& max) const {
+  min = {mLocalMin.mX + mX, mLocalMin.mY + mY};
+  max = {mLocalMax.mX + mX, mLocalMax.mY + mY};
+}
+
+bool cInstance::IsInActiveArea() {
+  if (mLevel == nullptr) return false;
+  FPoint min;
+  FPoint max;
+  GetWorldBox(min, max);
+  return mLevel->IsBoxInView(min, max);
+}
+
+FPoint cInstance::Parallax() const {
+  const cLayer* layer = mLayer;
+  return layer != nullptr ? layer->ParallaxPoint() : FPoint{1, 1};
+}
+
+cInstance* cInstance::OutermostAncestor() {
+  cInstance* top = this;
+  // Parent links are checked when made; the bound keeps a hand-made loop finite too.
+  for (int depth = 0; top->mParent != nullptr && depth < kFolderChainLimit; ++depth) top = top->mParent;
+  return top;
+}
+
+void cInstance::Draw() {
+  if (mProto == nullptr || mProto->mImage == nullptr) return;
+  DrawImage(mProto->mImage, mProto->mFrame, true);
+}
+
+void cInstance::DrawImage(Image* image, int frame, bool rotate) const {
+  const std::uint16_t flags = ProtoFlags();
+  const bool flipX = (flags & kProtoFlipX) != 0;
+  const bool flipY = (flags & kProtoFlipY) != 0;
+  const bool additive = (flags & kProtoAdditive) != 0;
+  const FPoint parallax = Parallax();
+  if ((flags & kProtoTiled) != 0) {
+    DrawTiled(image, flipX, flipY, additive, parallax);
+    return;
+  }
+  FPoint offsets[4] = {{mBoxX, mBoxY}, {mBoxX + mBoxW, mBoxY}, {mBoxX + mBoxW, mBoxY + mBoxH}, {mBoxX, mBoxY + mBoxH}};
+  if (rotate && mAngle != 0) {
+    const float radians = mAngle * kDegreesToRadians;
+    const float c = Cosf(radians);
+    const float s = Sinf(radians);
+    for (FPoint& p : offsets) p = Rotate(p, c, s);
+  }
+  QuadCorner corners[4];
+  for (int k = 0; k < 4; ++k) {
+    const FPoint screen = gLevelDrawTransform.ToScreen({mX + offsets[k].mX, mY + offsets[k].mY}, parallax);
+    corners[k] = {screen.mX, screen.mY, mCornerColor[k], mAdditiveColor[k]};
+  }
+  DrawFrameQuad(image, flipX, flipY, additive, frame, corners);
+}
+
+void cInstance::DrawTiled(Image* image, bool flipX, bool flipY, bool additive, FPoint parallax) const {
+  if (image == nullptr) return;
+  const int tileW = image->GetTileWidth();
+  const int tileH = image->GetTileHeight();
+  if (tileW < 1 || tileH < 1) return;
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  if (!RoundToInt(mX + mBoxX, left) || !RoundToInt(mY + mBoxY, top) || !RoundToInt(mBoxW, width) ||
+      !RoundToInt(mBoxH, height)) {
+    return;
+  }
+  std::int64_t col0 = left % tileW;
+  if (col0 < 0) col0 += tileW;
+  std::int64_t row0 = top % tileH;
+  if (row0 < 0) row0 += tileH;
+  const std::int64_t col1 = col0 + width;
+  const std::int64_t row1 = row0 + height;
+  // Each axis in one or two parts: the fraction of the box where a part starts and ends, and
+  // its source columns (rows).
+  struct Part {
+    float mFrom;
+    float mTo;
+    float mSource0;
+    float mSource1;
+  };
+  Part columns[2];
+  Part rows[2];
+  int columnCount = 1;
+  int rowCount = 1;
+  if (col1 > tileW) {
+    const float cut = static_cast<float>(tileW - col0) / mBoxW;
+    columns[0] = {0, cut, static_cast<float>(col0), static_cast<float>(tileW)};
+    columns[1] = {cut, 1, 0, static_cast<float>(col1 - tileW)};
+    columnCount = 2;
+  } else {
+    columns[0] = {0, 1, static_cast<float>(col0), static_cast<float>(col1)};
+  }
+  if (row1 > tileH) {
+    const float cut = static_cast<float>(tileH - row0) / mBoxH;
+    rows[0] = {0, cut, static_cast<float>(row0), static_cast<float>(tileH)};
+    rows[1] = {cut, 1, 0, static_cast<float>(row1 - tileH)};
+    rowCount = 2;
+  } else {
+    rows[0] = {0, 1, static_cast<float>(row0), static_cast<float>(row1)};
+  }
+  // The colour at a point of the box given as fractions u, v: along the top and bottom edges,
+  // then between them.
+  auto colorAt = [](const std::uint32_t (&c)[4], float u, float v) {
+    const std::uint32_t topColor = LerpColor(c[1], c[0], u);
+    const std::uint32_t bottomColor = LerpColor(c[2], c[3], u);
+    return LerpColor(bottomColor, topColor, v);
+  };
+  const float x0 = mX + mBoxX;
+  const float y0 = mY + mBoxY;
+  for (int j = 0; j < rowCount; ++j) {
+    for (int i = 0; i < columnCount; ++i) {
+      const Part& cx = columns[i];
+      const Part& cy = rows[j];
+      const float us[4] = {cx.mFrom, cx.mTo, cx.mTo, cx.mFrom};
+      const float vs[4] = {cy.mFrom, cy.mFrom, cy.mTo, cy.mTo};
+      QuadCorner corners[4];
+      for (int k = 0; k < 4; ++k) {
+        const FPoint screen = gLevelDrawTransform.ToScreen({x0 + us[k] * mBoxW, y0 + vs[k] * mBoxH}, parallax);
+        corners[k] = {screen.mX, screen.mY, colorAt(mCornerColor, us[k], vs[k]), colorAt(mAdditiveColor, us[k], vs[k])};
+      }
+      DrawImageRectQuad(image, flipX, flipY, additive, cx.mSource0, cy.mSource0, cx.mSource1, cy.mSource1, corners);
+    }
+  }
+}
+
+void cInstance::DrawDebugBox(std::uint32_t color) {
+  FPoint offset;
+  FPoint size;
+  GetBox(offset, size);
+  if (!(size.mX > 0 && size.mY > 0)) return;
+  const FPoint parallax = Parallax();
+  const FPoint position = GetPosition();
+  const FPoint a = gLevelDrawTransform.ToScreen({position.mX + offset.mX, position.mY + offset.mY}, parallax);
+  const FPoint b = gLevelDrawTransform.ToScreen(
+      {position.mX + offset.mX + size.mX, position.mY + offset.mY + size.mY}, parallax);
+  int x1 = 0;
+  int y1 = 0;
+  int x2 = 0;
+  int y2 = 0;
+  if (!RoundToInt(a.mX, x1) || !RoundToInt(a.mY, y1) || !RoundToInt(b.mX, x2) || !RoundToInt(b.mY, y2)) return;
+  DrawDebugRect(color, x1, y1, x2, y2);
+}
+
+void cInstance::DrawDebugShape() {
+  FPoint points[5];
+  GetPolygon(points);
+  const FPoint parallax = Parallax();
+  const FPoint position = GetPosition();
+  int xs[5] = {};
+  int ys[5] = {};
+  for (int k = 0; k < 5; ++k) {
+    const FPoint screen =
+        gLevelDrawTransform.ToScreen({position.mX + points[k].mX, position.mY + points[k].mY}, parallax);
+    if (!RoundToInt(screen.mX, xs[k]) || !RoundToInt(screen.mY, ys[k])) return;
+  }
+  constexpr std::uint32_t kYellow = 0xFFFFFF00u;
+  for (int k = 0; k < 5; ++k) DrawDebugLine(kYellow, xs[k], ys[k], xs[(k + 1) % 5], ys[(k + 1) % 5]);
+  Graphics* g = gLevelGraphics;
+  if (g == nullptr) return;
+  const FPoint dot = gLevelDrawTransform.ToScreen(position, parallax);
+  int x = 0;
+  int y = 0;
+  if (!RoundToInt(dot.mX, x) || !RoundToInt(dot.mY, y)) return;
+  g->SetTintImages(true);
+  g->SetDrawMode(DRAWMODE_NORMAL);
+  g->SetColor(Color(255, 255, 255, 255));
+  g->FillRect(x - 2, y - 2, 4, 6);
+}
+
+FPoint cInstance::SoundOffset() const {
+  const FPoint center = GetCenter();
+  const FPoint camera = mLevel != nullptr ? mLevel->mCameraCenter : FPoint{};
+  return {center.mX - camera.mX, center.mY - camera.mY};
+}
+
+void cInstance::PlaySoundAt(const char* name, float factor) { PlaySoundAtOffset(name, SoundOffset(), factor); }
+
+void cInstance::PlayLoopSoundAt(LoopedSound& sound, float factor) {
+  UpdateLoopedSoundAt(sound, SoundOffset(), factor);
+}
+
+void cInstance::UpdateLoopSoundAt(LoopedSound& sound, float factor) {
+  UpdateLoopedSoundPosition(sound, SoundOffset(), factor);
+}
+
+void UpdatePeriodicSoundAt(PeriodicSound& sound, const cInstance& owner) {
+  UpdatePeriodicSoundAt(sound, owner.SoundOffset());
+}
+
+}  // namespace Wexo

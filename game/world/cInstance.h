@@ -1,0 +1,154 @@
+#pragma once
+// The placed level object and the one virtual interface every level class shares. The level
+// container calls these operations in its update phases, the layers call Draw, collision calls
+// the geometry; each class overrides what it needs and inherits the defaults written here.
+
+#include <cstdint>
+
+#include "game/world/ObjectTypes.h"
+#include "game/world/Properties.h"
+#include "game/world/cProto.h"
+#include "graphics/Point.h"
+
+namespace Wexo {
+
+class cFolder;
+class cKinematic;
+class cLayer;
+class cLevel;
+class cOmni;
+class cWayPoint;
+class Image;
+struct Contact;
+struct LoopedSound;
+struct PeriodicSound;
+
+// Every level object's constructor takes the current value as its id and increments it; the
+// level's reset sets it back to 0.
+extern std::int32_t gObjectIdCounter;
+
+class cInstance : public cTransfer {
+ public:
+  cInstance();
+  ~cInstance() override = default;
+  cInstance(const cInstance&) = delete;
+  cInstance& operator=(const cInstance&) = delete;
+
+  // Tags 39-45 (position, box, angle) here; every other tag goes to the prototype; a value
+  // nobody takes is skipped by its binary type code 1 to 9 and answered false.
+  bool Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t type) override;
+  // Binds the prototype's images through the texture cache and scales the corner alphas by
+  // the prototype's multipliers (alpha x multiplier / 256).
+  int BindResources() override;
+
+  // Attaches the object to the level and prototype and resets its place, box, links, state and
+  // colours (corners opaque white, additive colours 0).
+  virtual void Setup(cLevel* level, cProto* proto);
+  // The fixed 30 bytes of a map object record: parent index, then per corner the colour's
+  // R, G, B, A and the additive colour's R, G, B (its alpha becomes 255). A short stream
+  // leaves the object as it was.
+  virtual void ReadFixed(cStream& stream);
+  // The local box of the rotated box.
+  virtual void Init();
+  // The prototype's first image as a tinted quad over the box, plain or tiled.
+  virtual void Draw();
+  virtual void OnRemove() {}
+  virtual void Forget(cInstance* /*other*/) {}
+  virtual void Update() {}
+  virtual void PreCollide() {}
+  virtual void CollideWorld() {}
+  virtual void Move() {}
+  virtual void OnTouch(cInstance* /*other*/) {}
+  virtual void ApplyContact(const Contact& /*contact*/, FPoint /*position*/, FPoint /*velocity*/) {}
+  virtual cFolder* AsFolder() { return nullptr; }
+  virtual cOmni* AsOmni() { return nullptr; }
+  virtual cKinematic* AsKinematic() { return nullptr; }
+  virtual cWayPoint* AsWayPoint() { return nullptr; }
+  virtual cInstance* AsInstance() { return this; }
+  virtual cLayer* GetLayer() const { return mLayer; }
+  virtual bool HasContent() const { return true; }
+  // The box's outline on the screen, in the colour word; nothing for an empty box.
+  virtual void DrawDebugBox(std::uint32_t color);
+  // The polygon as a yellow loop and a white dot at the position.
+  virtual void DrawDebugShape();
+  virtual FPoint GetPosition() const { return {mX, mY}; }
+  virtual FPoint GetSize() const { return {mBoxW, mBoxH}; }
+  virtual void GetBox(FPoint& offset, FPoint& size) const;
+  // Position + box offset, and that + box size.
+  virtual void GetRect(FPoint& min, FPoint& max) const;
+  // GetPosition + box offset + half the box size, the box taken from GetBox.
+  virtual FPoint GetCenter() const;
+  // Five points relative to the position: the box corners with the prototype's polygon
+  // offsets, mirrored by the flip flags and rotated by the angle.
+  virtual void GetPolygon(FPoint (&points)[5]) const;
+  virtual void SetPosition(FPoint position);
+  virtual void GetWorldBox(FPoint& min, FPoint& max) const;
+  virtual bool IsInActiveArea();
+  virtual void Activate() {}
+  virtual void Deactivate() {}
+  virtual FPoint GetVelocity() const { return {}; }
+  virtual bool IsPlatform() const { return false; }
+  // The one way objects act on each other: an amount below 0 is damage, source the hitter,
+  // push a velocity change, share 1 from ordinary callers, 0 from a folder passing a hit down.
+  // True when the receiver took the hit.
+  virtual bool Hit(float /*amount*/, cInstance* /*source*/, FPoint /*push*/, int /*share*/) { return false; }
+  virtual std::uint32_t GetLinkId() const { return 0; }
+
+  // The local box (min and max relative to the position) of the box rotated by the angle.
+  void UpdateBounds();
+  // The image over the box at the object's place: tiled by the prototype's flag, otherwise
+  // one quad of the frame, turned by the angle when `rotate` is set.
+  void DrawImage(Image* image, int frame, bool rotate) const;
+  // The parallax of the layer that draws the object; (1, 1) without one.
+  FPoint Parallax() const;
+  // The topmost folder above the object; the object itself without a parent.
+  cInstance* OutermostAncestor();
+  // The offset of GetCenter from the level's camera centre: where sounds of the object play.
+  FPoint SoundOffset() const;
+  // A sound-table entry played at the object's place.
+  void PlaySoundAt(const char* name, float factor);
+  // Starts the looped sound when it has none and sets its volume and pan from the place.
+  void PlayLoopSoundAt(LoopedSound& sound, float factor);
+  // Volume and pan of a playing looped sound from the place.
+  void UpdateLoopSoundAt(LoopedSound& sound, float factor);
+
+  bool IsAlive() const { return (mState & kStateAlive) != 0; }
+  bool IsAwake() const { return (mState & kStateAwake) != 0; }
+  std::uint16_t ProtoFlags() const { return mProto != nullptr ? mProto->mFlags : 0; }
+  std::int16_t TypeId() const { return mProto != nullptr ? mProto->mTypeId : kTypeScenery; }
+
+  cInstance* mParent = nullptr;
+  // 1-based index of the parent in the level's object list, as the map stores it; 0 none.
+  std::int16_t mParentIndex = 0;
+  float mX = 0;
+  float mY = 0;
+  float mBoxX = 0;
+  float mBoxY = 0;
+  float mBoxW = 0;
+  float mBoxH = 0;
+  // Degrees about the position.
+  float mAngle = 0;
+  cLayer* mLayer = nullptr;
+  // The level's shared record for scenery, the embedded copy otherwise.
+  cProto* mProto = nullptr;
+  std::uint16_t mState = 0;
+  // Corners top-left, top-right, bottom-right, bottom-left; words 0xAARRGGBB.
+  std::uint32_t mCornerColor[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  std::uint32_t mAdditiveColor[4] = {};
+  std::int32_t mId;
+  // Relative to the position.
+  FPoint mLocalMin;
+  FPoint mLocalMax;
+  // First column, first row, last column, last row in the layer's cell grid.
+  std::uint8_t mCellRange[4] = {};
+  std::uint16_t mCategory = 0;
+  cLevel* mLevel = nullptr;
+
+ private:
+  void DrawTiled(Image* image, bool flipX, bool flipY, bool additive, FPoint parallax) const;
+};
+
+// The periodic sound of an owner object, played at the owner's place.
+void UpdatePeriodicSoundAt(PeriodicSound& sound, const cInstance& owner);
+
+}  // namespace Wexo
