@@ -264,6 +264,10 @@ function(wexo_benchmarks)
     add_executable(${name} ${file})
     wexo_project_flags(${name})
     target_link_libraries(${name} PRIVATE ${libs} benchmark::benchmark)
+    # Levels to measure come from the map writer.
+    if(TARGET mapwriter)
+      target_link_libraries(${name} PRIVATE mapwriter)
+    endif()
     # The blit and display benchmarks set our blits and paints beside pixman's; nothing else
     # links pixman.
     # The layout benchmark builds its file with the layout writer.
@@ -289,6 +293,10 @@ function(wexo_fuzz_targets)
     add_executable(${name} ${file})
     wexo_project_flags(${name})
     target_link_libraries(${name} PRIVATE ${libs})
+    # The map target writes its fixed companion files with the map writer.
+    if(TARGET mapwriter)
+      target_link_libraries(${name} PRIVATE mapwriter)
+    endif()
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   endforeach()
 endfunction()

@@ -6,6 +6,7 @@
 #include "game/app/GameGlobals.h"
 #include "game/app/StandInServices.h"
 #include "game/screens/CFade.h"
+#include "game/screens/LevelObjectClasses.h"
 #include "base/DebugOutput.h"
 #include "resources/ResourceBinding.h"
 #include "resources/ResourceManager.h"
@@ -32,6 +33,8 @@ GameApp::GameApp(std::unique_ptr<GameServices> services) : ownedServices_(std::m
   if (ownedServices_ == nullptr) ownedServices_ = std::make_unique<StandInServices>();
   this->services = ownedServices_.get();
   gGameApp = this;
+  // Before the loading thread exists, so that levels only ever see the finished factory.
+  RegisterLevelObjectClasses();
 }
 
 GameApp::~GameApp() {

@@ -19,16 +19,11 @@
 namespace Wexo {
 namespace {
 
-// Beyond this a coordinate is far outside any grid; it also keeps the rounding in range.
-constexpr double kFarOutside = 1e9;
-
 int CellOf(float coordinate, int half, int cells) {
   if (cells <= 0) return 0;
-  const double value = coordinate;
-  // Written so that NaN takes the first border cell.
-  if (!(value > -kFarOutside)) return 0;
-  if (value >= kFarOutside) return cells - 1;
-  const long c = RoundHalfEven(value) + half;
+  // Beyond the int range (or not finite) a coordinate is in a border cell: NaN in the first.
+  if (int whole = 0; !TruncToInt(coordinate, whole)) return coordinate > 0 ? cells - 1 : 0;
+  const long c = RoundHalfEven(coordinate) + half;
   if (c < 0) return 0;
   if (c >= static_cast<long>(cells) * kSegmentCellSize) return cells - 1;
   return static_cast<int>(c / kSegmentCellSize);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "app/WexoAppBase.h"
 #include "graphics/Image.h"
@@ -19,16 +20,31 @@ constexpr int kSecondCapacity = 10;
 
 const char* NameOrEmpty(const char* name) { return name != nullptr ? name : ""; }
 
-TextureCacheEntry* Lookup(TextureCache::List& list, const char* name, bool permanent,
-                          int generation) {
-  name = NameOrEmpty(name);
-  TextureCacheEntry* entry = nullptr;
-  for (TextureCacheEntry* candidate : list) {
-    if (std::strncmp(candidate->mName, name, kTextureNameLength) == 0) {
-      entry = candidate;
-      break;
+std::string_view NameKey(const char* name) { return {name, strnlen(name, kTextureNameLength)}; }
+
+// The lists are open to their users, who may add entries of their own; an index whose size
+// differs from its list's count is built again, the first entry of a name winning as a walk
+// of the list would find it.
+bool Reindex(const TextureCache::List& list, TextureCache::NameIndex& index) {
+  if (index.size() == static_cast<std::size_t>(list.Count())) return true;
+  try {
+    index.clear();
+    for (TextureCacheEntry* entry : list) {
+      if (entry != nullptr) index.emplace(NameKey(entry->mName), entry);
     }
+  } catch (const std::bad_alloc&) {
+    index.clear();
+    return false;
   }
+  return true;
+}
+
+TextureCacheEntry* Lookup(TextureCache::List& list, TextureCache::NameIndex& index, const char* name,
+                          bool permanent, int generation) {
+  name = NameOrEmpty(name);
+  if (!Reindex(list, index)) return nullptr;
+  TextureCacheEntry* entry = nullptr;
+  if (auto found = index.find(NameKey(name)); found != index.end()) entry = found->second;
   if (entry != nullptr) {
     entry->mPermanent = entry->mPermanent || permanent;
   } else {
@@ -36,7 +52,15 @@ TextureCacheEntry* Lookup(TextureCache::List& list, const char* name, bool perma
     std::memcpy(created->mName, name, strnlen(name, kTextureNameLength));
     created->mImage = LoadCachedImage(name);
     created->mPermanent = permanent;
-    if (list.Push(created.get()) < 0) return nullptr;
+    try {
+      index.emplace(NameKey(created->mName), created.get());
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    if (list.Push(created.get()) < 0) {
+      index.erase(NameKey(created->mName));
+      return nullptr;
+    }
     entry = created.release();
   }
   ++entry->mUseCount;
@@ -46,9 +70,12 @@ TextureCacheEntry* Lookup(TextureCache::List& list, const char* name, bool perma
 
 // Deletes the entries the test picks, keeping the order of the rest.
 template <typename Doomed>
-void Purge(TextureCache::List& list, Doomed doomed) {
+void Purge(TextureCache::List& list, TextureCache::NameIndex& index, Doomed doomed) {
   for (TextureCacheEntry*& entry : list) {
     if (doomed(*entry)) {
+      if (auto found = index.find(NameKey(entry->mName)); found != index.end() && found->second == entry) {
+        index.erase(found);
+      }
       delete entry;
       entry = nullptr;
     }
@@ -75,18 +102,18 @@ void TextureCache::Init() {
 }
 
 TextureCacheEntry* TextureCache::GetImage(const char* name, bool permanent) {
-  return Lookup(mMain, name, permanent || mStickyPermanent, mGeneration);
+  return Lookup(mMain, mMainIndex, name, permanent || mStickyPermanent, mGeneration);
 }
 
 TextureCacheEntry* TextureCache::GetImage2(const char* name) {
-  return Lookup(mSecond, name, mStickyPermanent, mGeneration);
+  return Lookup(mSecond, mSecondIndex, name, mStickyPermanent, mGeneration);
 }
 
 void TextureCache::Release(Image* image) {
   // A null image would find the first entry of a file that failed to load.
   if (image == nullptr) return;
   bool found = false;
-  Purge(mMain, [&](const TextureCacheEntry& e) {
+  Purge(mMain, mMainIndex, [&](const TextureCacheEntry& e) {
     if (found || e.mImage != image) return false;
     found = true;
     return true;
@@ -95,22 +122,22 @@ void TextureCache::Release(Image* image) {
 
 void TextureCache::PurgeTemporary() {
   auto doomed = [](const TextureCacheEntry& e) { return !e.mPermanent && e.mGeneration == 0; };
-  Purge(mMain, doomed);
-  Purge(mSecond, doomed);
+  Purge(mMain, mMainIndex, doomed);
+  Purge(mSecond, mSecondIndex, doomed);
 }
 
 void TextureCache::PurgeOtherGenerations() {
   auto doomed = [](const TextureCacheEntry& e) {
     return !e.mPermanent && e.mGeneration != 0 && e.mGeneration != gLevelGeneration;
   };
-  Purge(mMain, doomed);
-  Purge(mSecond, doomed);
+  Purge(mMain, mMainIndex, doomed);
+  Purge(mSecond, mSecondIndex, doomed);
 }
 
 void TextureCache::Clear() {
   auto all = [](const TextureCacheEntry&) { return true; };
-  Purge(mMain, all);
-  Purge(mSecond, all);
+  Purge(mMain, mMainIndex, all);
+  Purge(mSecond, mSecondIndex, all);
 }
 
 void CreateTextureCache() {

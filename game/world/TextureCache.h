@@ -5,6 +5,9 @@
 // until the cache goes. No lock: the loading thread fills it at start, the main thread uses it
 // after the hand-over.
 
+#include <string_view>
+#include <unordered_map>
+
 #include "game/world/PtrArray.h"
 
 namespace Wexo {
@@ -56,8 +59,14 @@ class TextureCache {
   void PurgeOtherGenerations();
   void Clear();
 
+  // Entries by name (the name's first 128 bytes), beside each list, so that a level's many
+  // lookups do not walk the lists. Kept by the cache's own operations.
+  using NameIndex = std::unordered_map<std::string_view, TextureCacheEntry*>;
+
   List mMain;
   List mSecond;
+  NameIndex mMainIndex;
+  NameIndex mSecondIndex;
   // The generation stamped on lookups: 0 except while a level loads.
   int mGeneration = 0;
   // While set, every entry a lookup creates or finds becomes permanent.

@@ -6,6 +6,8 @@
 
 namespace Wexo {
 
+class cInstance;
+
 class cContext {
  public:
   virtual ~cContext() = default;
@@ -14,6 +16,12 @@ class cContext {
   std::uint32_t mGameTime = 0;
   // The level's own random seed, stepped by cLevel::RandomFloat; tests may set it.
   std::int32_t mRandomSeed = 125423;
+  // The level's hero; null while it has none. Not owned.
+  cInstance* mHero = nullptr;
+  std::int32_t mSecretsFound = 0;
+
+  // A secret area was entered.
+  virtual void OnSecret() { ++mSecretsFound; }
 };
 
 // The running level play screen's context, set by that screen; null while none runs.

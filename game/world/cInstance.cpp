@@ -235,29 +235,36 @@ void cInstance::Draw() {
   DrawImage(mProto->mImage, mProto->mFrame, true);
 }
 
-void cInstance::DrawImage(Image* image, int frame, bool rotate) const {
+void cInstance::DrawImage(Image* image, int frame, bool rotate, const FPoint* shift) const {
   const std::uint16_t flags = ProtoFlags();
   const bool flipX = (flags & kProtoFlipX) != 0;
   const bool flipY = (flags & kProtoFlipY) != 0;
   const bool additive = (flags & kProtoAdditive) != 0;
-  const FPoint parallax = Parallax();
   if ((flags & kProtoTiled) != 0) {
-    DrawTiled(image, flipX, flipY, additive, parallax);
+    DrawTiled(image, flipX, flipY, additive, Parallax());
     return;
   }
+  QuadCorner corners[4];
+  ScreenQuad(shift, rotate, corners);
+  DrawFrameQuad(image, flipX, flipY, additive, frame, corners);
+}
+
+void cInstance::ScreenQuad(const FPoint* shift, bool rotate, QuadCorner (&corners)[4]) const {
   FPoint offsets[4] = {{mBoxX, mBoxY}, {mBoxX + mBoxW, mBoxY}, {mBoxX + mBoxW, mBoxY + mBoxH}, {mBoxX, mBoxY + mBoxH}};
+  if (shift != nullptr) {
+    for (int k = 0; k < 4; ++k) offsets[k] = {offsets[k].mX + shift[k].mX, offsets[k].mY + shift[k].mY};
+  }
   if (rotate && mAngle != 0) {
     const float radians = mAngle * kDegreesToRadians;
     const float c = Cosf(radians);
     const float s = Sinf(radians);
     for (FPoint& p : offsets) p = Rotate(p, c, s);
   }
-  QuadCorner corners[4];
+  const FPoint parallax = Parallax();
   for (int k = 0; k < 4; ++k) {
     const FPoint screen = gLevelDrawTransform.ToScreen({mX + offsets[k].mX, mY + offsets[k].mY}, parallax);
     corners[k] = {screen.mX, screen.mY, mCornerColor[k], mAdditiveColor[k]};
   }
-  DrawFrameQuad(image, flipX, flipY, additive, frame, corners);
 }
 
 void cInstance::DrawTiled(Image* image, bool flipX, bool flipY, bool additive, FPoint parallax) const {

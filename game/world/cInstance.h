@@ -20,6 +20,7 @@ class cOmni;
 class cWayPoint;
 class Image;
 struct Contact;
+struct QuadCorner;
 struct LoopedSound;
 struct PeriodicSound;
 
@@ -97,8 +98,12 @@ class cInstance : public cTransfer {
   // The local box (min and max relative to the position) of the box rotated by the angle.
   void UpdateBounds();
   // The image over the box at the object's place: tiled by the prototype's flag, otherwise
-  // one quad of the frame, turned by the angle when `rotate` is set.
-  void DrawImage(Image* image, int frame, bool rotate) const;
+  // one quad of the frame, turned by the angle when `rotate` is set. `shift`, when given, moves
+  // the four local corners of the untiled quad before the turn (a bending edge).
+  void DrawImage(Image* image, int frame, bool rotate, const FPoint* shift = nullptr) const;
+  // The screen corners of the box quad in corner order, with the object's corner and additive
+  // colours; `shift` (four offsets or null) and the turn as DrawImage applies them.
+  void ScreenQuad(const FPoint* shift, bool rotate, QuadCorner (&corners)[4]) const;
   // The parallax of the layer that draws the object; (1, 1) without one.
   FPoint Parallax() const;
   // The topmost folder above the object; the object itself without a parent.

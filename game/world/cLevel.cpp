@@ -238,8 +238,6 @@ void cLevel::Update() {
   }
 }
 
-void cLevel::CollideUnits() {}
-
 void cLevel::Draw(float screenX, float screenY) {
   const float width = static_cast<float>(mScreenWidth);
   const float height = static_cast<float>(mScreenHeight);

@@ -60,6 +60,13 @@ class cLevel {
   // Deletes every object (the scenery pool as one array), layer, grid, prototype and the
   // particle system; empties every list.
   void Clear();
+  // Reads the map file into the level: reset, settings, prototypes, objects, layers, parent
+  // links, Init of every object, then the walls from the ".wrf" beside it and the cell grids.
+  // A file it cannot take leaves an empty level, grids still built.
+  void Load(const char* path);
+  // The body of a map, from the stream's position. False when the file breaks a rule the
+  // reader will not take; the level then holds part of the file and must be reset.
+  bool ParseMap(cStream& stream);
   // Adds every object with a parent index to that folder. A link that would close a cycle or
   // make a chain deeper than kMaxFolderDepth is refused.
   void LinkParents();

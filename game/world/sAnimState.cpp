@@ -50,7 +50,7 @@ void sAnimState::UpdateTiming() {
   const float ticks = mSpeed * static_cast<float>(mDesc->mTime);
   // Beyond the int range the step would be 0 anyway; a value that is not finite gives 0 too.
   mStep = 0;
-  if (ticks >= 0.5f && ticks < 2147483648.0f) {
+  if (int whole = 0; TruncToInt(ticks, whole)) {
     const long rounded = RoundHalfEven(ticks);
     if (rounded > 0) mStep = static_cast<std::int32_t>(mLength / rounded);
   }

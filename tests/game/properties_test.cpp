@@ -14,12 +14,11 @@
 #include "game/world/PtrArray.h"
 #include "game/world/cStream.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/game/PropertyWriter.h"
+#include "tools/mapwriter/PropertyWriter.h"
 
 namespace Wexo {
 namespace {
 
-using testing::PropertyWriter;
 
 constexpr std::uint16_t kMask = 0x0100;
 

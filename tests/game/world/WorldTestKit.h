@@ -14,8 +14,8 @@
 #include "graphics/Graphics.h"
 #include "graphics/TriangleVertex.h"
 #include "tests/game/GameTestKit.h"
-#include "tests/support/game/PropertyWriter.h"
 #include "tests/support/graphics/RecordingImage.h"
+#include "tools/mapwriter/PropertyWriter.h"
 
 namespace wexo_world_test {
 
@@ -36,7 +36,7 @@ inline TransferResult TransferOne(Wexo::cTransfer& owner, const std::vector<std:
   return result;
 }
 
-inline TransferResult TransferOne(Wexo::cTransfer& owner, const Wexo::testing::PropertyWriter& record) {
+inline TransferResult TransferOne(Wexo::cTransfer& owner, const Wexo::PropertyWriter& record) {
   return TransferOne(owner, record.Bytes());
 }
 

@@ -25,7 +25,7 @@ namespace Wexo {
 namespace {
 
 using testing::LevelBuilder;
-using testing::PropertyWriter;
+using Wexo::PropertyWriter;
 using testing::RecordingUnit;
 
 bool Near(FPoint a, FPoint b) { return std::fabs(a.mX - b.mX) < 1e-3f && std::fabs(a.mY - b.mY) < 1e-3f; }

@@ -20,7 +20,7 @@
 namespace Wexo {
 namespace {
 
-using testing::PropertyWriter;
+using Wexo::PropertyWriter;
 using wexo_world_test::TransferOne;
 
 struct TransferCase {

@@ -49,10 +49,15 @@ int LevelBuilder::Proto(std::int16_t type, const PropertyWriter& properties) {
 
 int LevelBuilder::Object(int proto, const PropertyWriter& properties, std::int16_t parent,
                          std::function<cInstance*()> make) {
+  return Object(proto, properties.Bytes(), parent, std::move(make));
+}
+
+int LevelBuilder::Object(int proto, std::vector<std::uint8_t> properties, std::int16_t parent,
+                         std::function<cInstance*()> make) {
   ObjectRecord record;
   record.proto = static_cast<std::uint16_t>(proto);
   record.parent = parent;
-  record.properties = properties.Bytes();
+  record.properties = std::move(properties);
   record.make = std::move(make);
   description.objects.push_back(std::move(record));
   return static_cast<int>(description.objects.size());

@@ -13,7 +13,7 @@
 
 #include "game/world/SegmentGrid.h"
 #include "game/world/cLevel.h"
-#include "tests/support/game/PropertyWriter.h"
+#include "tools/mapwriter/PropertyWriter.h"
 
 namespace Wexo::testing {
 
@@ -74,6 +74,8 @@ class LevelBuilder {
   int Proto(std::int16_t type, const PropertyWriter& properties = PropertyWriter());
   // The 1-based index of the new object, as parents and layers name it.
   int Object(int proto, const PropertyWriter& properties = PropertyWriter(), std::int16_t parent = 0,
+             std::function<cInstance*()> make = {});
+  int Object(int proto, std::vector<std::uint8_t> properties, std::int16_t parent = 0,
              std::function<cInstance*()> make = {});
   // A layer of the parallax pair holding the objects of the 1-based indexes.
   int Layer(const std::string& name, float parallaxX, float parallaxY, std::vector<std::uint16_t> members);

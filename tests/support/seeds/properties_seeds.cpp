@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/game/PropertyWriter.h"
 #include "tests/support/seeds/Seeds.h"
+#include "tools/mapwriter/PropertyWriter.h"
 
 namespace {
 
-using Wexo::testing::PropertyWriter;
+using Wexo::PropertyWriter;
 
 PropertyWriter& AllPrimitives(PropertyWriter& writer) {
   return writer.U8(0, 200)

@@ -1,10 +1,10 @@
-#include "tests/support/game/PropertyWriter.h"
+#include "tools/mapwriter/PropertyWriter.h"
 
 #include <cstring>
 
 #include "game/world/Properties.h"
 
-namespace Wexo::testing {
+namespace Wexo {
 
 void PropertyWriter::Header(std::int16_t tag, std::uint8_t code) {
   if (mText) return;
@@ -79,4 +79,4 @@ std::vector<std::uint8_t> PropertyWriter::Bytes() const {
   return std::vector<std::uint8_t>(mStream.Data(), mStream.Data() + mStream.Position());
 }
 
-}  // namespace Wexo::testing
+}  // namespace Wexo

@@ -13,7 +13,7 @@
 
 #include "game/world/cStream.h"
 
-namespace Wexo::testing {
+namespace Wexo {
 
 class PropertyWriter {
  public:
@@ -47,4 +47,4 @@ class PropertyWriter {
   cStream mStream{16};
 };
 
-}  // namespace Wexo::testing
+}  // namespace Wexo

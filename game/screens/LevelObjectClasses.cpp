@@ -1,0 +1,19 @@
+#include "game/screens/LevelObjectClasses.h"
+
+#include "game/effects/EffectClasses.h"
+#include "game/enemies/EnemyClasses.h"
+#include "game/objects/ObjectClasses.h"
+
+namespace Wexo {
+
+// The world map's classes register here as they arrive.
+void RegisterScreenClasses() {}
+
+void RegisterLevelObjectClasses() {
+  RegisterObjectClasses();
+  RegisterEnemyClasses();
+  RegisterEffectClasses();
+  RegisterScreenClasses();
+}
+
+}  // namespace Wexo

@@ -1,0 +1,12 @@
+#pragma once
+// Registers every level-object class of the game with the object factory: the objects, the
+// enemies, the effects and the screens' own (the world map's). Called by the application's
+// constructor, before the loading thread starts, and by tests and tools that load levels;
+// calling it again changes nothing.
+
+namespace Wexo {
+
+void RegisterScreenClasses();
+void RegisterLevelObjectClasses();
+
+}  // namespace Wexo

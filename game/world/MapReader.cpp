@@ -1,0 +1,243 @@
+// The map reader: cLevel::Load and cLevel::ParseMap.
+//
+// Every read goes through the checked stream, so nothing is read outside the file; a stream
+// that fails rejects the file. Beyond that the reader takes what a map editor writes and
+// refuses what would make the level unbounded or unsafe: counts the bytes left cannot hold
+// (checked before anything is allocated), records shorter than their fixed part or reaching
+// past the end, prototype indexes out of range, more scenery records than the scenery count,
+// layer prototypes in the object list (a layer could end up among its own members), and sizes,
+// coordinates and parallax factors that are no numbers or far beyond any level. A rejected
+// file leaves the level as a wrong magic does: reset, empty, grids still built, nothing more
+// reported. Harmless breaks (parent and member indexes naming no folder or object, unknown
+// tags and type ids) are left to the code that meets them.
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "game/world/CreateObject.h"
+#include "game/world/LoadProgress.h"
+#include "game/world/SegmentGrid.h"
+#include "game/world/cLayer.h"
+#include "game/world/cLevel.h"
+
+namespace Wexo {
+
+namespace {
+
+constexpr char kMagic[8] = {'M', 'A', 'P', '_', 'V', '3', '.', '0'};
+// Bytes every record needs before its properties.
+constexpr std::int32_t kProtoFixed = 6;
+constexpr std::int32_t kObjectFixed = 36;
+// A layer record: a prototype record and a layer object record of at least 39 bytes.
+constexpr std::int32_t kLayerObjectFixed = 39;
+constexpr std::int32_t kLayerFixed = kProtoFixed + kLayerObjectFixed;
+constexpr std::int32_t kMaxLevelSize = 1048576;
+constexpr float kMaxCoord = 16777216.0f;
+constexpr float kMaxParallax = 16.0f;
+
+bool Within(float value, float limit) { return std::isfinite(value) && std::fabs(value) <= limit; }
+
+bool PolygonSound(const cProto& proto) {
+  for (const FPoint& point : proto.mPolygon) {
+    if (!Within(point.mX, kMaxCoord) || !Within(point.mY, kMaxCoord)) return false;
+  }
+  return true;
+}
+
+bool PlacementSound(const cInstance& object) {
+  for (float value : {object.mX, object.mY, object.mBoxX, object.mBoxY, object.mBoxW, object.mBoxH, object.mAngle}) {
+    if (!Within(value, kMaxCoord)) return false;
+  }
+  return object.mProto == nullptr || PolygonSound(*object.mProto);
+}
+
+bool ParallaxSound(float value) { return std::isfinite(value) && value >= 0 && value <= kMaxParallax; }
+
+template <int N>
+bool Read(cStream& stream, std::uint32_t& value) {
+  return stream.ReadLittleEndian<N>(value);
+}
+
+// A record's length: at least `fixed` and inside the file. `start` is where the record began,
+// its length field at the stream's position.
+bool ReadLength(cStream& stream, std::int32_t fixed, std::int32_t& start, std::int32_t& end) {
+  start = stream.Position();
+  std::uint32_t bits = 0;
+  if (!Read<4>(stream, bits)) return false;
+  const auto length = static_cast<std::int32_t>(bits);
+  if (length < fixed || length > stream.Capacity() - start) return false;
+  end = start + length;
+  return true;
+}
+
+// The property block up to the record's end, then the position at that end whatever the
+// properties consumed.
+bool ReadBlock(cStream& stream, std::int32_t end, cTransfer& owner) {
+  ReadProperties(end, stream, owner);
+  if (stream.Failed()) return false;
+  stream.SetPosition(end);
+  return !stream.Failed();
+}
+
+std::int32_t Percent(std::int64_t i, std::int64_t count, int span, int base) {
+  return static_cast<std::int32_t>(span * i / count + base);
+}
+
+}  // namespace
+
+void cLevel::Load(const char* path) {
+  Reset();
+  // What a wrong magic or a rejected file leaves: the constructed level's settings and header.
+  const auto forget = [this] {
+    mSettings = LevelSettings();
+    std::memset(mHeader, 0, sizeof mHeader);
+    mWidth = 0;
+    mHeight = 0;
+  };
+  forget();
+  std::unique_ptr<std::uint8_t[]> buffer;
+  const std::int32_t length = ReadWholeFile(path, buffer);
+  if (length >= static_cast<std::int32_t>(sizeof kMagic) && std::memcmp(buffer.get(), kMagic, sizeof kMagic) == 0) {
+    cStream stream(buffer.get(), length);
+    stream.Skip(sizeof kMagic);
+    std::uint32_t version = 0;
+    bool parsed = Read<1>(stream, version);
+    if (parsed && version > 3) {
+      parsed = stream.Left() >= LevelSettings::kSize;
+      if (parsed) {
+        std::memcpy(mSettings.mBytes, stream.Data() + stream.Position(), LevelSettings::kSize);
+        stream.Skip(LevelSettings::kSize);
+      }
+    }
+    if (!parsed || !ParseMap(stream)) {
+      Reset();
+      forget();
+    }
+  }
+  mSegmentGrid.Build(mWidth, mHeight, path);
+  PrepareGrids();
+}
+
+bool cLevel::ParseMap(cStream& stream) {
+  // Header, size and the prototype count.
+  if (stream.Left() < kHeaderSize) return false;
+  std::memcpy(mHeader, stream.Data() + stream.Position(), kHeaderSize);
+  stream.Skip(kHeaderSize);
+  std::uint32_t width = 0, height = 0, count = 0;
+  if (!Read<4>(stream, width) || !Read<4>(stream, height) || !Read<2>(stream, count)) return false;
+  mWidth = static_cast<std::int32_t>(width);
+  mHeight = static_cast<std::int32_t>(height);
+  if (mWidth < 0 || mWidth > kMaxLevelSize || mHeight < 0 || mHeight > kMaxLevelSize) return false;
+
+  // Prototypes, each constructed as scenery and then given its record's type id.
+  const auto protoCount = static_cast<std::int32_t>(count);
+  if (static_cast<std::int64_t>(protoCount) * kProtoFixed > stream.Left()) return false;
+  if (protoCount > 0) {
+    mProtos.reset(new (std::nothrow) cProto[static_cast<std::size_t>(protoCount)]);
+    if (!mProtos) return false;
+  }
+  mProtoCount = protoCount;
+  for (std::int32_t i = 0; i < protoCount; ++i) {
+    cProto& proto = mProtos[static_cast<std::size_t>(i)];
+    std::int32_t start = 0, end = 0;
+    std::uint32_t type = 0;
+    if (!ReadLength(stream, kProtoFixed, start, end) || !Read<2>(stream, type)) return false;
+    proto.mTypeId = static_cast<std::int16_t>(type);
+    if (!ReadBlock(stream, end, proto) || !PolygonSound(proto)) return false;
+    proto.BindResources();
+    ReportLoadProgress(Percent(i, protoCount, 30, 10));
+  }
+
+  // Objects: factory-built ones and pooled scenery, in one sequence.
+  std::uint32_t built = 0, scenery = 0;
+  if (!Read<2>(stream, built) || !Read<2>(stream, scenery)) return false;
+  const auto objectCount = static_cast<std::int32_t>(built + scenery);
+  if (static_cast<std::int64_t>(objectCount) * kObjectFixed > stream.Left()) return false;
+  if (!mObjects.Reserve(static_cast<std::int64_t>(objectCount) + kSpareObjects)) return false;
+  if (scenery > 0) {
+    mScenery.reset(new (std::nothrow) cInstance[scenery]);
+    if (!mScenery) return false;
+  }
+  mSceneryCount = static_cast<std::int32_t>(scenery);
+  std::int32_t sceneryUsed = 0;
+  for (std::int32_t i = 0; i < objectCount; ++i) {
+    std::int32_t start = 0, end = 0;
+    std::uint32_t protoIndex = 0;
+    if (!ReadLength(stream, kObjectFixed, start, end) || !Read<2>(stream, protoIndex)) return false;
+    if (protoIndex >= static_cast<std::uint32_t>(protoCount)) return false;
+    cProto& proto = mProtos[protoIndex];
+    cInstance* object = nullptr;
+    if (proto.mTypeId == kTypeLayer) return false;
+    if (proto.mTypeId == kTypeScenery) {
+      if (sceneryUsed >= mSceneryCount) return false;
+      object = &mScenery[static_cast<std::size_t>(sceneryUsed++)];
+    } else {
+      object = CreateObject(proto.mTypeId);
+    }
+    if (object == nullptr) {
+      // Out of memory: the record is left out and the next one read at its place.
+      stream.SetPosition(end);
+      ReportLoadProgress(Percent(i, objectCount, 30, 40));
+      continue;
+    }
+    object->Setup(this, &proto);
+    // Room for every record was reserved above.
+    mObjects.Push(object);
+    object->ReadFixed(stream);
+    if (!ReadBlock(stream, end, *object) || !PlacementSound(*object)) return false;
+    object->BindResources();
+    ReportLoadProgress(Percent(i, objectCount, 30, 40));
+  }
+
+  // Layers, each read through a temporary prototype that it copies.
+  std::uint32_t layers = 0;
+  if (!Read<2>(stream, layers)) return false;
+  const auto layerCount = static_cast<std::int32_t>(layers);
+  if (static_cast<std::int64_t>(layerCount) * kLayerFixed > stream.Left()) return false;
+  if (!mLayers.Reserve(layerCount)) return false;
+  for (std::int32_t j = 0; j < layerCount; ++j) {
+    cProto proto(kTypeScenery);
+    std::int32_t start = 0, end = 0;
+    std::uint32_t type = 0;
+    if (!ReadLength(stream, kProtoFixed, start, end) || !Read<2>(stream, type)) return false;
+    proto.mTypeId = static_cast<std::int16_t>(type);
+    if (!ReadBlock(stream, end, proto) || !PolygonSound(proto)) return false;
+    proto.BindResources();
+
+    if (!ReadLength(stream, kLayerObjectFixed, start, end)) return false;
+    // The name ends inside the record's fixed part and its member list inside the file.
+    const std::int32_t nameAt = start + kObjectFixed;
+    const void* nul = nameAt < stream.Capacity()
+                          ? std::memchr(stream.Data() + nameAt, 0, static_cast<std::size_t>(stream.Capacity() - nameAt))
+                          : nullptr;
+    if (nul == nullptr) return false;
+    const auto nameLength = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(nul) - (stream.Data() + nameAt));
+    if (end - start < kLayerObjectFixed + nameLength) return false;
+    std::unique_ptr<cLayer> layer(new (std::nothrow) cLayer());
+    if (!layer) {
+      stream.SetPosition(end);
+      continue;
+    }
+    layer->Setup(this, &proto);
+    stream.Skip(2);
+    layer->ReadFixed(stream);
+    if (stream.Failed() || !ReadBlock(stream, end, *layer)) return false;
+    if (!PlacementSound(*layer) || !ParallaxSound(layer->mParallaxX) || !ParallaxSound(layer->mParallaxY)) return false;
+    layer->BindResources();
+    layer->mIndex = static_cast<std::uint8_t>(j);
+    layer->Init();
+    mLayers.Push(layer.release());
+  }
+
+  LinkParents();
+  const std::int32_t listed = mObjects.Count();
+  for (std::int32_t i = 0; i < listed; ++i) {
+    mObjects[i]->Init();
+    ReportLoadProgress(Percent(i, objectCount, 20, 70));
+  }
+  return true;
+}
+
+}  // namespace Wexo

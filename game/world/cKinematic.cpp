@@ -1,0 +1,186 @@
+#include "game/world/cKinematic.h"
+
+#include "game/world/Collision.h"
+#include "game/world/cLevel.h"
+
+namespace Wexo {
+
+namespace {
+
+constexpr float kNoWeight = 0.001f;
+// Faster than this along the normal, both bodies of a pair already separate.
+constexpr float kSeparating = 0.001f;
+
+inline FPoint Add(FPoint a, FPoint b) { return {a.mX + b.mX, a.mY + b.mY}; }
+inline FPoint Sub(FPoint a, FPoint b) { return {a.mX - b.mX, a.mY - b.mY}; }
+inline FPoint Scale(FPoint a, float s) { return {a.mX * s, a.mY * s}; }
+inline float Dot(FPoint a, FPoint b) { return a.mX * b.mX + a.mY * b.mY; }
+
+bool Touches(const cKinematic* body, const cInstance& other) {
+  return body != nullptr && other.IsAlive() && other.IsAwake() && (other.mCategory & body->mTouchMask) != 0;
+}
+
+bool Stops(const cKinematic* body, const cInstance& other) {
+  return body != nullptr && (other.mCategory & body->mSolidMask) != 0;
+}
+
+}  // namespace
+
+void cKinematic::CollideWorld() {
+  if ((mTouchMask & (kCategorySolidWall | kCategoryOneWayWall)) == 0 || mLevel == nullptr) return;
+  FPoint position{mX, mY};
+  FPoint velocity = mVelocity;
+  ContactList list;
+  ContactProbe probe;
+  probe.Init(*this, position, velocity, &list, mTouchMask);
+  probe.Run(mLevel->mSegmentGrid);
+  // By position in the list, not by contact: a contact found later with an earlier time is
+  // inserted before the current position, so the next position may hold one taken before.
+  for (int i = 0; i < list.mCount;) {
+    const Contact contact = list.mContacts[i];
+    if (contact.mT < 0) position = Add(position, Scale(contact.mNormal, -contact.mT));
+    if (Dot(velocity, contact.mNormal) < 0) {
+      if (contact.mT > 0) position = Add(position, Scale(velocity, contact.mT));
+      FPoint change = velocity;
+      ContactVelocityChange(change, contact.mNormal, mRestitution, mFriction);
+      velocity = Add(velocity, change);
+    }
+    ApplyContact(contact, position, velocity);
+    list.mCount = i + 1;
+    probe.Init(*this, position, velocity, &list, mTouchMask);
+    probe.Run(mLevel->mSegmentGrid);
+    if (list.mCount == i + 1) break;
+    ++i;
+  }
+}
+
+void cKinematic::Move() {
+  mX += mVelocity.mX;
+  mY += mVelocity.mY;
+}
+
+void cKinematic::ApplyContact(const Contact& /*contact*/, FPoint position, FPoint velocity) {
+  mX = position.mX;
+  mY = position.mY;
+  mVelocity = velocity;
+}
+
+void ResolveContactWithObject(const cKinematic& body, const cInstance& other, FPoint normal, float t,
+                              FPoint relative, FPoint otherVelocity, FPoint& position, FPoint& velocity) {
+  FPoint change = velocity;
+  ContactVelocityChange(change, normal, body.mRestitution, body.mFriction);
+  if (other.IsPlatform()) {
+    position = Add(position, otherVelocity);
+    position = Add(position, t < 0 ? Scale(normal, -t) : Scale(relative, t));
+    velocity = Add(velocity, change);
+    return;
+  }
+  // The change comes from the velocity before the push out of an overlap, so that the push
+  // survives: taken the other way round the response would reverse it and the body would
+  // sink deeper each tick.
+  velocity = Add(relative, change);
+  if (t < 0) velocity = Add(velocity, Scale(normal, -t));
+}
+
+void ResolveContactPair(const cKinematic& first, const cKinematic& second, FPoint normal, float t,
+                        FPoint relative, FPoint& firstVelocity, FPoint& secondVelocity) {
+  if (t < 0) {
+    firstVelocity = Add(firstVelocity, Scale(normal, -t / 2));
+    secondVelocity = Sub(secondVelocity, Scale(normal, -t / 2));
+  }
+  if (Dot(firstVelocity, normal) > kSeparating && -Dot(secondVelocity, normal) > kSeparating) return;
+  FPoint change = relative;
+  ContactVelocityChange(change, normal, (first.mRestitution + second.mRestitution) / 2,
+                        (first.mFriction + second.mFriction) / 2);
+  const float w1 = first.mWeight;
+  const float w2 = second.mWeight;
+  if (w1 > kNoWeight && w2 > kNoWeight) {
+    firstVelocity = Add(firstVelocity, Scale(change, w2 / (w1 + w2)));
+    secondVelocity = Sub(secondVelocity, Scale(change, w1 / (w1 + w2)));
+  } else {
+    firstVelocity = Add(firstVelocity, Scale(change, 0.5f));
+    secondVelocity = Sub(secondVelocity, Scale(change, 0.5f));
+  }
+}
+
+void cLevel::CollideUnits() {
+  ContactList touches;
+  const int count = mUpdateList.Count();
+  for (int i = 0; i < count; ++i) {
+    cInstance* a = mUpdateList[i];
+    if (a == nullptr) continue;
+    touches.Clear();
+    cKinematic* ka = a->AsKinematic();
+    FPoint positionA = a->GetPosition();
+    FPoint velocityA = a->GetVelocity();
+    const bool wholeA = (a->ProtoFlags() & kProtoCollides) != 0;
+    FPoint boxA[4];
+    FPoint feetA[4];
+    FPoint topA[2];
+    BoxPolygonOf(*a, boxA);
+    FeetPolygonOf(*a, feetA);
+    TopEdgeOf(*a, topA);
+    for (int j = i + 1; j < count; ++j) {
+      cInstance* b = mUpdateList[j];
+      if (b == nullptr) continue;
+      cKinematic* kb = b->AsKinematic();
+      if (!Touches(ka, *b) && !Touches(kb, *a)) continue;
+      FPoint positionB = b->GetPosition();
+      FPoint velocityB = b->GetVelocity();
+      FPoint minA;
+      FPoint maxA;
+      FPoint minB;
+      FPoint maxB;
+      SweptBoxOf(*a, positionA, velocityA, minA, maxA);
+      SweptBoxOf(*b, positionB, velocityB, minB, maxB);
+      if (!(minA.mX < maxB.mX && maxA.mX > minB.mX && minA.mY < maxB.mY && maxA.mY > minB.mY)) continue;
+      const FPoint offset = Sub(positionA, positionB);
+      const FPoint relative = Sub(velocityA, velocityB);
+      const bool wholeB = (b->ProtoFlags() & kProtoCollides) != 0;
+      FPoint normal;
+      float t = 1;
+      bool hit = false;
+      if (wholeA && wholeB) {
+        FPoint boxB[4];
+        BoxPolygonOf(*b, boxB);
+        hit = SweptPolygonVsPolygon(boxA, 4, boxB, 4, offset, relative, normal, t);
+      } else if (wholeA) {
+        if (velocityA.mY > kRisingSpeed) {
+          FPoint topB[2];
+          TopEdgeOf(*b, topB);
+          hit = SweptSegmentVsPolygon(feetA, topB, offset, relative, normal, t);
+        }
+      } else if (wholeB) {
+        if (velocityB.mY > kRisingSpeed) {
+          FPoint feetB[4];
+          FeetPolygonOf(*b, feetB);
+          hit = SweptSegmentVsPolygon(feetB, topA, Scale(offset, -1), Scale(relative, -1), normal, t);
+          normal = Scale(normal, -1);
+        }
+      }
+      if (!hit) continue;
+      const bool aSide = Stops(ka, *b);
+      const bool bSide = Stops(kb, *a);
+      if (aSide && bSide) {
+        ResolveContactPair(*ka, *kb, normal, t, relative, velocityA, velocityB);
+        a->ApplyContact({normal, t, b, nullptr}, positionA, velocityA);
+        b->ApplyContact({Scale(normal, -1), t, a, nullptr}, positionB, velocityB);
+      } else if (aSide) {
+        ResolveContactWithObject(*ka, *b, normal, t, relative, velocityB, positionA, velocityA);
+        a->ApplyContact({normal, t, b, nullptr}, positionA, velocityA);
+      } else if (bSide) {
+        ResolveContactWithObject(*kb, *a, Scale(normal, -1), t, Scale(relative, -1), velocityA, positionB,
+                                 velocityB);
+        b->ApplyContact({Scale(normal, -1), t, a, nullptr}, positionB, velocityB);
+      }
+      touches.Add({normal, t, b, nullptr});
+    }
+    for (int k = 0; k < touches.mCount; ++k) {
+      cInstance* other = touches.mContacts[k].mObject;
+      other->OnTouch(a);
+      a->OnTouch(other);
+    }
+  }
+}
+
+}  // namespace Wexo

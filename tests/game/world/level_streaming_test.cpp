@@ -1,0 +1,228 @@
+// The camera streams static objects in and out of the layers' draw lists through the cell
+// grids; layers share grids by parallax; members stay grouped by image; the particles are
+// drawn after the layer "player"; folder wakes do not duplicate list entries.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/effects/EmitterTemplate.h"
+#include "game/effects/cParticleSystem.h"
+#include "game/world/CellGrid.h"
+#include "game/world/cFolder.h"
+#include "game/world/cLayer.h"
+#include "game/world/cLevel.h"
+#include "tests/game/world/WorldTestKit.h"
+#include "tests/support/game/LevelBuilder.h"
+#include "tests/support/game/RecordingUnit.h"
+
+namespace Wexo {
+namespace {
+
+using testing::LevelBuilder;
+using testing::PropertyWriter;
+using testing::RecordingUnit;
+
+// An object record at (x, y) with a 10 x 10 box.
+std::vector<std::uint8_t> At(float x, float y) {
+  return PropertyWriter().Coord(39, x).Coord(40, y).Coord(43, 10).Coord(44, 10).Bytes();
+}
+
+bool Holds(const cLayer& layer, const cInstance* object) {
+  for (cInstance* member : layer.mMembers) {
+    if (member == object) return true;
+  }
+  return false;
+}
+
+TEST(Streaming, TheCameraShowsTheCellsAroundIt) {
+  LevelBuilder builder;
+  builder.Size(2000, 2000);
+  builder.Layer("player", 1, 1, {});
+  cLevel& level = builder.Build();
+  level.SetCamera({0, 0});
+  const CellGrid& grid = *level.mLayers[0]->mGrid;
+  EXPECT_EQ(grid.mColumns, 8);
+  EXPECT_EQ(grid.mHalfWidth, 1024);
+  // x -400 and 400 lie in columns 2 and 5; y -300 and 300 in rows 2 and 5.
+  EXPECT_EQ(grid.mCurrent[0], 2);
+  EXPECT_EQ(grid.mCurrent[1], 2);
+  EXPECT_EQ(grid.mCurrent[2], 5);
+  EXPECT_EQ(grid.mCurrent[3], 5);
+  level.SetCamera({5000, -5000});
+  EXPECT_EQ(grid.mPrevious[0], 2);
+  EXPECT_EQ(grid.mCurrent[0], 7);
+  EXPECT_EQ(grid.mCurrent[2], 7);
+  EXPECT_EQ(grid.mCurrent[1], 0);
+  EXPECT_EQ(grid.mCurrent[3], 0);
+}
+
+TEST(Streaming, LayersShareAGridPerParallaxPair) {
+  LevelBuilder builder;
+  builder.Size(2000, 1000);
+  builder.Layer("a", 0.5f, 1, {});
+  builder.Layer("b", 0.5f, 1, {});
+  builder.Layer("c", 2, 2, {});
+  builder.Layer("d", 1, 0.5f, {});
+  cLevel& level = builder.Build();
+  EXPECT_EQ(level.mCellGrids.Count(), 3);
+  EXPECT_EQ(level.mLayers[0]->mGrid, level.mLayers[1]->mGrid);
+  const CellGrid& fast = *level.mLayers[2]->mGrid;
+  EXPECT_EQ(fast.mCellWidth, 512);
+  EXPECT_EQ(fast.mCellHeight, 512);
+  EXPECT_EQ(fast.mColumns, 4000 / 512 + 1);
+  EXPECT_EQ(level.mLayers[0]->mGrid->mColumns, 1000 / 256 + 1);
+}
+
+TEST(Streaming, StaticObjectsComeAndGoWithTheirCellsAndAwakeUnitsStay) {
+  std::vector<std::string> log;
+  LevelBuilder builder;
+  builder.Size(2000, 2000);
+  const int scenery = builder.Proto(kTypeScenery);
+  const int units = builder.Proto(kTypeScenery, PropertyWriter().FlagBit(3, 1, 1));
+  const int rock = builder.Object(scenery, At(0, 0));
+  const int late = builder.Object(scenery, At(20, 0));
+  const int unit = builder.Object(units, At(0, 20), 0, [&log] { return new RecordingUnit("u", &log); });
+  builder.Layer("player", 1, 1, {static_cast<std::uint16_t>(rock), static_cast<std::uint16_t>(late),
+                                 static_cast<std::uint16_t>(unit)});
+  cLevel& level = builder.Build();
+  level.ActivateAll();
+  builder.At(late)->mState = 0;
+  level.SetScreen(800, 600, {0, 0});
+  const cLayer& layer = *level.mLayers[0];
+  EXPECT_TRUE(Holds(layer, builder.At(rock)));
+  EXPECT_FALSE(Holds(layer, builder.At(late)));
+  EXPECT_EQ(level.mUpdateList.Count(), 1);
+  EXPECT_EQ(builder.At(rock)->mState & kStateDrawn, kStateDrawn);
+
+  // Alive now, but its cells were in view already: only a new screen brings it in.
+  builder.At(late)->mState = kStateAlive;
+  level.SetCamera({0, 0});
+  EXPECT_FALSE(Holds(layer, builder.At(late)));
+  level.SetScreen(800, 600, {0, 0});
+  EXPECT_TRUE(Holds(layer, builder.At(late)));
+
+  builder.At(unit)->mState |= kStateAwake;
+  level.SetCamera({1000, 0});
+  EXPECT_FALSE(Holds(layer, builder.At(rock)));
+  EXPECT_EQ(builder.At(rock)->mState & kStateDrawn, 0);
+  EXPECT_TRUE(Holds(layer, builder.At(unit)));
+  EXPECT_EQ(level.mUpdateList.Count(), 1);
+
+  level.SetCamera({0, 0});
+  EXPECT_TRUE(Holds(layer, builder.At(rock)));
+  EXPECT_EQ(layer.mMembers.Count(), 3);
+
+  // Asleep, the unit goes with its cells, and out of the update list too.
+  builder.At(unit)->mState &= static_cast<std::uint16_t>(~kStateAwake);
+  level.SetCamera({1000, 0});
+  EXPECT_EQ(layer.mMembers.Count(), 0);
+  EXPECT_EQ(level.mUpdateList.Count(), 0);
+}
+
+TEST(Streaming, MembersAreGroupedByImagePairInIdOrder) {
+  wexo_game_test::GameGlobalsReset globals;
+  wexo_world_test::FakeTextures textures;
+  Image* a = textures.Add("a", 4, 4);
+  Image* b = textures.Add("b", 4, 4);
+  cLevel level(nullptr);
+  cLayer layer;
+  struct Member {
+    int id;
+    Image* first;
+    Image* second;
+  } const members[] = {{3, a, nullptr}, {2, b, nullptr}, {1, a, nullptr}, {4, a, b}, {5, b, nullptr}, {0, a, b}};
+  std::vector<std::unique_ptr<cDynamic>> objects;
+  for (const Member& m : members) {
+    auto object = std::make_unique<cDynamic>();
+    object->Setup(&level, nullptr);
+    object->mOwnProto.mImage = m.first;
+    object->mOwnProto.mImage2 = m.second;
+    object->mId = m.id;
+    object->mLayer = &layer;
+    level.AddObject(object.get());
+    objects.push_back(std::move(object));
+  }
+  std::vector<int> ids;
+  for (cInstance* member : layer.mMembers) ids.push_back(member->mId);
+  EXPECT_EQ(ids, (std::vector<int>{1, 3, 2, 5, 0, 4}));
+}
+
+// The image names of the recorded drawing calls, in order.
+std::vector<std::string> DrawnImages(const wexo_world_test::RecordingScreen& screen) {
+  std::vector<std::string> names;
+  for (const std::string& call : screen.image.mCalls) {
+    std::istringstream words(call);
+    std::string operation;
+    std::string image;
+    words >> operation >> image;
+    names.push_back(image);
+  }
+  return names;
+}
+
+TEST(Streaming, ParticlesAreDrawnRightAfterTheLayerNamedPlayer) {
+  wexo_game_test::GameGlobalsReset globals;
+  wexo_world_test::FakeTextures textures;
+  testing::NamedImage spark(4, 4, "spark");
+  EmitterTemplate sparkTemplate;
+  sparkTemplate.Init(&spark, 0, 0, kParticleLive, 1, 1, 1);
+  for (const char* playerName : {"player", "Player"}) {
+    SCOPED_TRACE(playerName);
+    LevelBuilder builder;
+    std::vector<std::uint16_t> members;
+    for (const char* image : {"back", "middle", "front"}) {
+      textures.Add(image, 4, 4);
+      members.push_back(static_cast<std::uint16_t>(
+          builder.Object(builder.Proto(kTypeScenery, PropertyWriter().String(12, image)), At(0, 0))));
+    }
+    builder.Layer("back", 1, 1, {members[0]});
+    builder.Layer(playerName, 1, 1, {members[1]});
+    builder.Layer("front", 1, 1, {members[2]});
+    cLevel& level = builder.Build();
+    level.ActivateAll();
+    level.SetScreen(640, 480, {0, 0});
+    Particle* particle = level.mParticles->TakeFreeParticle();
+    particle->mFlags = kParticleLive;
+    particle->mTemplate = &sparkTemplate;
+    particle->mLife = 100;
+    wexo_world_test::RecordingScreen screen;
+    level.Draw(0, 0);
+    const bool player = std::string(playerName) == "player";
+    EXPECT_EQ(DrawnImages(screen), player ? (std::vector<std::string>{"back", "middle", "spark", "front"})
+                                          : (std::vector<std::string>{"back", "middle", "front"}));
+  }
+}
+
+TEST(Streaming, FolderWakesKeepOneListEntryPerChild) {
+  std::vector<std::string> log;
+  LevelBuilder builder;
+  builder.Size(4000, 2000);
+  const int folders = builder.Proto(kTypeFolder);
+  const int units = builder.Proto(kTypeScenery, PropertyWriter().FlagBit(3, 1, 1).FlagBit(2, 1, 1));
+  const int scenery = builder.Proto(kTypeScenery);
+  const int folder = builder.Object(folders);
+  const auto parent = static_cast<std::int16_t>(folder);
+  const int a = builder.Object(units, At(0, 0), parent, [&log] { return new RecordingUnit("a", &log); });
+  const int b = builder.Object(units, At(10, 0), parent, [&log] { return new RecordingUnit("b", &log); });
+  // Far from the camera: not in the draw list until a wake brings it.
+  const int far = builder.Object(scenery, At(1800, 0), parent);
+  builder.Layer("player", 1, 1,
+                {static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(far)});
+  cLevel& level = builder.Build();
+  level.ActivateAll();
+  level.SetScreen(800, 600, {0, 0});
+  const cLayer& layer = *level.mLayers[0];
+  ASSERT_EQ(layer.mMembers.Count(), 2);
+  log.clear();
+  for (int wake = 0; wake < 2; ++wake) builder.At(folder)->Activate();
+  EXPECT_EQ(layer.mMembers.Count(), 3);
+  EXPECT_EQ(level.mUpdateList.Count(), 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"a Activate", "b Activate"}));
+  EXPECT_TRUE(builder.At(far)->IsAwake());
+}
+
+}  // namespace
+}  // namespace Wexo

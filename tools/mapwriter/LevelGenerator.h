@@ -1,0 +1,44 @@
+#pragma once
+// A generated level for measuring: 16384 x 2048 pixels, four layers (parallax 0.5, 0.8, 1.0
+// named "player", 1.2), 24 prototypes with tiny images, the hero, `enemies` warriors, 120
+// static coins, 20 folders with members and scenery for the rest of `objects`, and about 1500
+// walls: floors with gaps, one-way platforms and walls. The same seed gives the same bytes.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/mapwriter/MapBuilder.h"
+
+namespace Wexo {
+
+struct GeneratedImage {
+  // As the prototypes name it.
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+};
+
+struct GeneratedLevel {
+  std::unique_ptr<MapBuilder> map = std::make_unique<MapBuilder>();
+  std::vector<GeneratedImage> images;
+};
+
+constexpr int kGeneratedObjects = 2000;
+constexpr int kGeneratedEnemies = 30;
+
+// Images are named `imagePrefix` + "gen00.tga" and up; the prefix is where they will lie as the
+// game opens them (the map's folder). Null when `objects` cannot hold the fixed part (hero,
+// enemies, coins, folders and their members).
+std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
+                                              const std::string& imagePrefix = "");
+
+// The generated map, its ".wrf" and its images beside it (images named with the map's folder as
+// given). False with a message.
+bool WriteGeneratedLevel(const std::string& mapPath, std::uint32_t seed, int objects, int enemies,
+                         std::string* error);
+
+// The folder part of a path, its separator included ("" for a bare name).
+std::string FolderOf(const std::string& path);
+
+}  // namespace Wexo
