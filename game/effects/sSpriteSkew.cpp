@@ -12,13 +12,19 @@ namespace Wexo {
 
 namespace {
 
-// Quad vertex indices of each corner; (x, y) and (x + w, y + h) appear in both triangles.
-constexpr int kTopLeft[] = {0, 5};
-constexpr int kTopRight[] = {1};
-constexpr int kBottomRight[] = {2, 3};
-constexpr int kBottomLeft[] = {4};
+// The quad's vertices of each side's edge, by side; (x, y) and (x + w, y + h) appear in both
+// triangles, and both copies move with their edge.
+constexpr int kEdgeVertices[4][3] = {
+    {0, 5, 4},  // left: top-left, bottom-left
+    {1, 2, 3},  // right: top-right, bottom-right
+    {0, 5, 1},  // top: top-left, top-right
+    {2, 3, 4},  // bottom: bottom-right, bottom-left
+};
+// One vertex of each corner, in the order of the mouse test's edges: bottom-left, top-left,
+// top-right, bottom-right.
+constexpr int kCorners[4] = {4, 0, 1, 2};
 
-// period x c rounded, held to what a clock reduced by the period can be.
+// period x c rounded to the nearest.
 std::int64_t StartClock(int period, float c) {
   const float value = static_cast<float>(period) * c;
   return std::isfinite(value) ? RoundHalfEven(value) : 0;
@@ -28,14 +34,6 @@ float Sway(std::int64_t& clock, int period, float amplitude) {
   const float sway = std::cos(static_cast<float>(clock) * kTwoPiF / static_cast<float>(period)) * amplitude;
   clock = (clock + 10) % period;
   return sway;
-}
-
-template <std::size_t N>
-void Move(TriangleVertex* quad, const int (&corner)[N], float ox, float oy) {
-  for (int index : corner) {
-    quad[index].mX += ox;
-    quad[index].mY += oy;
-  }
 }
 
 // A spring that ran away to infinity draws at rest rather than handing the rasterizer a
@@ -100,26 +98,14 @@ void sSpriteSkew::DisplacedQuad(TriangleVertex out[6]) const {
   const float springY = Finite(mSpringOffsetY);
   const float swayX = Finite(mSwayX);
   const float swayY = Finite(mSwayY);
-  // Sway x moves the edge along itself, sway y across it; the spring works in screen axes.
-  switch (mSide) {
-    case kLeft:
-      Move(out, kTopLeft, springX + swayY, springY + swayX);
-      Move(out, kBottomLeft, springX + swayY, springY + swayX);
-      break;
-    case kRight:
-      Move(out, kTopRight, springX + swayY, springY + swayX);
-      Move(out, kBottomRight, springX + swayY, springY + swayX);
-      break;
-    case kTop:
-      Move(out, kTopLeft, springX + swayX, springY + swayY);
-      Move(out, kTopRight, springX + swayX, springY + swayY);
-      break;
-    case kBottom:
-      Move(out, kBottomRight, springX + swayX, springY + swayY);
-      Move(out, kBottomLeft, springX + swayX, springY + swayY);
-      break;
-    default:
-      break;
+  if (mSide < kLeft || mSide > kBottom) return;
+  // Sway x moves the edge along itself and sway y across it; the spring works in screen axes.
+  const bool upright = mSide == kLeft || mSide == kRight;
+  const float ox = springX + (upright ? swayY : swayX);
+  const float oy = springY + (upright ? swayX : swayY);
+  for (int index : kEdgeVertices[mSide]) {
+    out[index].mX += ox;
+    out[index].mY += oy;
   }
 }
 
@@ -134,11 +120,9 @@ void sSpriteSkew::Push(FPoint point, FPoint movement) {
   if (!std::isfinite(movement.mX) || !std::isfinite(movement.mY)) return;
   TriangleVertex quad[6];
   DisplacedQuad(quad);
-  const TriangleVertex* corners[] = {&quad[kBottomLeft[0]], &quad[kTopLeft[0]], &quad[kTopRight[0]],
-                                     &quad[kBottomRight[0]]};
   for (int i = 0; i < 4; ++i) {
-    const TriangleVertex& a = *corners[i];
-    const TriangleVertex& b = *corners[(i + 1) % 4];
+    const TriangleVertex& a = quad[kCorners[i]];
+    const TriangleVertex& b = quad[kCorners[(i + 1) % 4]];
     const double cross = (static_cast<double>(point.mX) - a.mX) * (static_cast<double>(b.mY) - a.mY) -
                          (static_cast<double>(point.mY) - a.mY) * (static_cast<double>(b.mX) - a.mX);
     if (!(cross <= 0)) return;
