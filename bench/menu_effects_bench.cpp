@@ -44,13 +44,13 @@ using namespace w32;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-// A picture with soft alpha, each its own pattern.
-void Fill(Wexo::MemoryImage& image, int width, int height, std::uint32_t seed) {
+// A picture of its own pattern, with soft alpha unless opaque.
+void Fill(Wexo::MemoryImage& image, int width, int height, std::uint32_t seed, bool opaque = false) {
   std::vector<std::uint32_t> texels(static_cast<std::size_t>(width) * height);
   std::uint32_t state = seed;
   for (std::uint32_t& t : texels) {
     state = state * 1664525u + 1013904223u;
-    t = 0x80000000u | (state >> 8);
+    t = (opaque ? 0xFF000000u : 0x80000000u) | (state >> 8);
   }
   image.SetPixels(texels.data(), width, height);
 }
@@ -322,7 +322,7 @@ void BM_MakeMaskedImage512(benchmark::State& state) {
   wexo_bench::BenchApp app;
   Wexo::MemoryImage picture(&app);
   Wexo::MemoryImage mask(&app);
-  Fill(picture, 512, 512, 11);
+  Fill(picture, 512, 512, 11, state.range(0) != 0);
   Fill(mask, 512, 512, 12);
   for (auto _ : state) {
     std::unique_ptr<Wexo::Image> masked(Wexo::MakeMaskedImage(&picture, &mask));
@@ -334,7 +334,7 @@ void BM_PlainMaskCopy512(benchmark::State& state) {
   wexo_bench::BenchApp app;
   Wexo::MemoryImage picture(&app);
   Wexo::MemoryImage mask(&app);
-  Fill(picture, 512, 512, 11);
+  Fill(picture, 512, 512, 11, state.range(0) != 0);
   Fill(mask, 512, 512, 12);
   const std::uint32_t* from = picture.GetPixels();
   const std::uint32_t* alpha = mask.GetPixels();
@@ -410,8 +410,9 @@ void BM_PlainFishLoop64(benchmark::State& state) {
 
 BENCHMARK(BM_MenuEffectsFrame_Soft3d)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MenuEffectsFrame_SdlSoftware)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MakeMaskedImage512)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainMaskCopy512)->Unit(benchmark::kMicrosecond);
+// Argument 1: an opaque picture, as water pictures are; 0: one with soft alpha throughout.
+BENCHMARK(BM_MakeMaskedImage512)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainMaskCopy512)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FishAreaUpdate64);
 BENCHMARK(BM_PlainFishLoop64);
 
