@@ -9,22 +9,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
 
-#include "bench/BenchApp.h"
-#include "display/D3DInterface.h"
-#include "display/DDImage.h"
-#include "display/DDInterface.h"
+#include "bench/Device3D.h"
 #include "game/world/Properties.h"
 #include "game/world/QuadDrawing.h"
 #include "game/world/cStream.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
-#include "platform/w32/user.h"
 
 namespace {
 
@@ -225,73 +221,28 @@ std::vector<LevelQuad> MakeLevelQuads() {
   return quads;
 }
 
-// Keeps the vertices the quad routines hand over, for the direct benchmark.
-class VertexCapture : public Image {
- public:
-  void PaintColoredTriangles(Image*, const QuadVertex* vertices, int triangleCount, const Rect&,
-                             const Color&, int, float, float, bool) override {
-    captured.insert(captured.end(), vertices, vertices + 3 * triangleCount);
-  }
-  std::vector<QuadVertex> captured;
-};
-
-// Runs `frame` once per iteration inside a scene on a 3D display, with gLevelGraphics on its
-// screen and `image` as a prepared texture; the draw surface is locked at the end of each.
+// Runs `frame` once per iteration on the 3D device with `image` as a prepared texture;
 // `prepare` runs once before the first.
 template <typename Prepare, typename Frame>
 void RunOnDevice(benchmark::State& state, Prepare prepare, Frame frame) {
-  w32::testing::NullHostSession host;
-  w32::WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = &w32::DefWindowProcA;
-  windowClass.lpszClassName = "LevelQuadBench";
-  w32::RegisterClassA(&windowClass);
-  w32::HWND window = w32::CreateWindowExA(0, "LevelQuadBench", "bench",
-                                          w32::WS_POPUP | w32::WS_VISIBLE, 0, 0, kScreenWidth,
-                                          kScreenHeight, nullptr, nullptr, nullptr, nullptr);
-  wexo_bench::RendererBenchApp app;
-  {
-    DDInterface display(&app);
-    display.mIs3D = true;
-    if (display.Init(window, true) != RESULT_OK || !display.mIs3D ||
-        display.mD3DInterface == nullptr || display.GetBackBufferImage() == nullptr) {
-      state.SkipWithError("the display could not be set up with 3D");
-      w32::DestroyWindow(window);
-      return;
-    }
-    D3DInterface& renderer = *display.mD3DInterface;
-    app.renderer = &renderer;
-    MemoryImage image(&app);
-    {
-      std::mt19937 rng(77);
-      std::vector<std::uint32_t> texels(256 * 256);
-      for (std::uint32_t& t : texels) t = 0xFF000000u | (rng() & 0xFFFFFFu);
-      image.SetPixels(texels.data(), 256, 256);
-      image.SetRows(8);
-    }
-    if (!renderer.PrepareImage(&image)) {
-      state.SkipWithError("the image could not be prepared");
-    } else {
-      Graphics graphics(display.GetBackBufferImage());
-      gLevelGraphics = &graphics;
-      w32::IDirectDrawSurface* target = display.mDrawSurface;
-      prepare(image);
-      for (auto _ : state) {
-        renderer.BeginScene();
-        frame(image);
-        renderer.EndScene();
-        w32::DDSURFACEDESC2 desc{};
-        desc.dwSize = w32::DDSURFACEDESC2_SIZE;
-        target->Lock(nullptr, &desc, w32::DDLOCK_WAIT | w32::DDLOCK_READONLY, nullptr);
-        benchmark::DoNotOptimize(desc.lpSurface);
-        target->Unlock(nullptr);
-      }
-      gLevelGraphics = nullptr;
-      state.SetItemsProcessed(state.iterations() * kQuadCount);
-    }
-    renderer.ReleaseImageTextures(&image);
-    app.renderer = nullptr;
+  wexo_bench::Device3D device;
+  if (!device.Ok()) {
+    state.SkipWithError("the display could not be set up with 3D");
+    return;
   }
-  w32::DestroyWindow(window);
+  std::mt19937 rng(77);
+  std::vector<std::uint32_t> texels(256 * 256);
+  for (std::uint32_t& t : texels) t = 0xFF000000u | (rng() & 0xFFFFFFu);
+  std::unique_ptr<MemoryImage> image = device.Texture(texels, 256, 256, 8);
+  if (image == nullptr) {
+    state.SkipWithError("the image could not be prepared");
+    return;
+  }
+  gLevelGraphics = &device.ScreenGraphics();
+  prepare(*image);
+  gLevelGraphics = nullptr;
+  for (auto _ : state) device.Frame([&] { frame(*image); });
+  state.SetItemsProcessed(state.iterations() * kQuadCount);
 }
 
 void BM_DrawFrameQuad(benchmark::State& state) {
@@ -310,9 +261,7 @@ void BM_DrawQuadTexColoredDirect(benchmark::State& state) {
   // The very vertices the quad routine builds, gathered once, and the state it sets.
   auto prepare = [&](MemoryImage& image) {
     Graphics* screen = gLevelGraphics;
-    VertexCapture capture;
-    capture.mWidth = kScreenWidth;
-    capture.mHeight = kScreenHeight;
+    wexo_bench::VertexCapture capture;
     Graphics captureGraphics(&capture);
     gLevelGraphics = &captureGraphics;
     for (const LevelQuad& q : quads) {

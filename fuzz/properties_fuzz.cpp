@@ -1,7 +1,8 @@
 // Tagged properties from hostile bytes: the input is read as a property block in binary form by
 // an owner that maps tags to every value primitive and skips the rest by their code, then as a
 // run of text values. Reads stay inside the input (ASan), and whatever the binary pass read is
-// written back and must read again to the same values.
+// written back and must read again to the same values. Then the level objects read it as a map
+// record does (the fixed part, then their properties) and compute their shapes from it.
 
 #include <bit>
 #include <cstdint>
@@ -9,7 +10,12 @@
 #include <cstring>
 
 #include "game/world/Properties.h"
+#include "game/world/cFolder.h"
+#include "game/world/cLayer.h"
+#include "game/world/cLevel.h"
 #include "game/world/cStream.h"
+#include "game/world/cWayPoint.h"
+#include "graphics/Trig.h"
 
 namespace {
 
@@ -91,6 +97,35 @@ void CheckWriteBack(const Owner& owner) {
   Check(read.v.Same(owner.v));
 }
 
+// Each class reads the input as its map record and sets itself up; no application runs, so no
+// image is found.
+void ReadLevelObjects(const std::uint8_t* data, std::int32_t length) {
+  cProto lone(kTypeScenery);
+  cStream loneStream(data, length);
+  ReadProperties(length, loneStream, lone);
+  CheckStream(loneStream);
+
+  cLevel level(nullptr);
+  cProto shared(kTypeScenery);
+  cDynamic dynamic;
+  cFolder folder;
+  cLayer layer;
+  cWayPoint point;
+  cInstance* const objects[] = {&dynamic, &folder, &layer, &point};
+  for (cInstance* object : objects) {
+    object->Setup(&level, &shared);
+    cStream stream(data, length);
+    object->ReadFixed(stream);
+    ReadProperties(length, stream, *object);
+    CheckStream(stream);
+    object->BindResources();
+    object->Init();
+    FPoint polygon[5];
+    object->GetPolygon(polygon);
+  }
+  point.RecalcBounds();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -119,5 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   static_cast<std::uint8_t>(selector >> 4));
     CheckStream(textStream);
   }
+
+  static const bool tables = (InitTrigTables(), true);
+  (void)tables;
+  ReadLevelObjects(data, length);
   return 0;
 }

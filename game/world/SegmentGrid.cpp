@@ -94,16 +94,10 @@ void SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const
   }
 
   std::uint64_t total = 0;
-  for (std::size_t i = 0; i < mSegmentCount; ++i) {
-    if (!CountSegment(mSegments[i], total)) {
-      // Refused whole: a cache that needs this many entries is not one a level can use.
-      SetSize(levelWidth, levelHeight);
-      mSegments.reset();
-      mSegmentCount = 0;
-      return;
-    }
-  }
-  if (!AllocateCells()) {
+  bool fits = true;
+  for (std::size_t i = 0; fits && i < mSegmentCount; ++i) fits = CountSegment(mSegments[i], total);
+  if (!fits || !AllocateCells()) {
+    // Refused whole: a cache that needs this many entries is not one a level can use.
     SetSize(levelWidth, levelHeight);
     mSegments.reset();
     mSegmentCount = 0;
@@ -175,30 +169,25 @@ bool SegmentGrid::WriteWrf(const char* mapPath) const {
 int SegmentGrid::ColumnOf(float x) const { return CellOf(x, mHalfWidth, mColumns); }
 int SegmentGrid::RowOf(float y) const { return CellOf(y, mHalfHeight, mRows); }
 
-void SegmentGrid::CellRange(const WallSegment& segment, int& column0, int& row0, int& column1,
-                            int& row1) const {
+template <typename Fn>
+void SegmentGrid::ForEachCellOf(const WallSegment& segment, Fn&& fn) {
   const int ca = ColumnOf(segment.mX1);
   const int cb = ColumnOf(segment.mX2);
   const int ra = RowOf(segment.mY1);
   const int rb = RowOf(segment.mY2);
-  column0 = std::min(ca, cb);
-  column1 = std::max(ca, cb);
-  row0 = std::min(ra, rb);
-  row1 = std::max(ra, rb);
+  for (int row = std::min(ra, rb); row <= std::max(ra, rb); ++row) {
+    for (int column = std::min(ca, cb); column <= std::max(ca, cb); ++column) {
+      fn(mCells[CellIndex(column, row)]);
+    }
+  }
 }
 
 bool SegmentGrid::CountSegment(const WallSegment& segment, std::uint64_t& total) {
-  int column0 = 0, row0 = 0, column1 = 0, row1 = 0;
-  CellRange(segment, column0, row0, column1, row1);
-  const std::uint64_t cells = static_cast<std::uint64_t>(column1 - column0 + 1) *
-                              static_cast<std::uint64_t>(row1 - row0 + 1);
-  if (total + cells > kMaxSegmentCellEntries) return false;
-  total += cells;
-  for (int row = row0; row <= row1; ++row) {
-    for (int column = column0; column <= column1; ++column) {
-      ++mCells[CellIndex(column, row)].mFirstPassCount;
-    }
-  }
+  ForEachCellOf(segment, [&](GridCell& cell) {
+    ++cell.mFirstPassCount;
+    ++total;
+  });
+  if (total > kMaxSegmentCellEntries) return false;
   mEntryCount = static_cast<std::uint32_t>(total);
   return true;
 }
@@ -224,14 +213,7 @@ bool SegmentGrid::AllocateCells() {
 }
 
 void SegmentGrid::AddSegment(WallSegment& segment) {
-  int column0 = 0, row0 = 0, column1 = 0, row1 = 0;
-  CellRange(segment, column0, row0, column1, row1);
-  for (int row = row0; row <= row1; ++row) {
-    for (int column = column0; column <= column1; ++column) {
-      GridCell& cell = mCells[CellIndex(column, row)];
-      cell.mEntries[cell.mCount++] = &segment;
-    }
-  }
+  ForEachCellOf(segment, [&](GridCell& cell) { cell.mEntries[cell.mCount++] = &segment; });
 }
 
 std::uint16_t SegmentGrid::NextStamp() {

@@ -136,7 +136,9 @@ class SegmentGrid {
   bool CountSegment(const WallSegment& segment, std::uint64_t& total);
   bool AllocateCells();
   void AddSegment(WallSegment& segment);
-  void CellRange(const WallSegment& segment, int& column0, int& row0, int& column1, int& row1) const;
+  // fn(GridCell&) for every cell of the rectangle spanned by the segment's end points.
+  template <typename Fn>
+  void ForEachCellOf(const WallSegment& segment, Fn&& fn);
   void SwitchEdgesOf(const cInstance& object, bool disable);
   // The next query's stamp. When it wraps to 0 every segment's stamp is cleared and the count
   // restarts at 1, so that no segment is taken as already visited by an earlier round.

@@ -1,7 +1,6 @@
 #include "game/world/sAnimState.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "game/world/sAnimDesc.h"
 #include "graphics/Image.h"
@@ -58,64 +57,32 @@ void sAnimState::UpdateTiming() {
 
 bool sAnimState::Step() {
   if ((mFlags & kAnimPlaying) == 0 || mDesc == nullptr || mDesc->mImage == nullptr) return true;
-  const bool loop = (mFlags & kAnimLoop) != 0;
-  if ((mFlags & kAnimReverse) != 0) return loop ? StepReverseLoop() : StepReverseOnce();
-  return loop ? StepLoop() : StepOnce();
+  return Advance((mFlags & kAnimReverse) != 0, (mFlags & kAnimLoop) != 0);
 }
+
+bool sAnimState::StepLoop() { return Advance(false, true); }
+bool sAnimState::StepOnce() { return Advance(false, false); }
+bool sAnimState::StepReverseLoop() { return Advance(true, true); }
 
 // Positions are summed in 64 bits: a start far outside the animation (a large start frame)
 // comes back towards it without passing the int32 limits, because the step never exceeds the
 // length.
-bool sAnimState::StepLoop() {
+bool sAnimState::Advance(bool backward, bool wrap) {
   if (mDesc == nullptr) return true;
   mPreviousLoopCount = mLoopCount;
-  const std::int64_t position = static_cast<std::int64_t>(mPosition) + mStep;
-  if (position > mLength - 1) {
-    mPosition = Saturate(position - mLength);
-    ++mLoopCount;
-    return true;
+  const std::int64_t position =
+      backward ? static_cast<std::int64_t>(mPosition) - mStep : static_cast<std::int64_t>(mPosition) + mStep;
+  if (backward ? position >= 0 : position <= mLength - 1) {
+    mPosition = Saturate(position);
+    return false;
   }
-  mPosition = static_cast<std::int32_t>(position);
-  return false;
-}
-
-bool sAnimState::StepOnce() {
-  if (mDesc == nullptr) return true;
-  mPreviousLoopCount = mLoopCount;
-  const std::int64_t position = static_cast<std::int64_t>(mPosition) + mStep;
-  if (position > mLength - 1) {
-    mPosition = mLength - 1;
-    ++mLoopCount;
-    return true;
+  ++mLoopCount;
+  if (wrap) {
+    mPosition = Saturate(backward ? position + mLength : position - mLength);
+  } else {
+    mPosition = backward ? 0 : mLength - 1;
   }
-  mPosition = static_cast<std::int32_t>(position);
-  return false;
-}
-
-bool sAnimState::StepReverseLoop() {
-  if (mDesc == nullptr) return true;
-  mPreviousLoopCount = mLoopCount;
-  const std::int64_t position = static_cast<std::int64_t>(mPosition) - mStep;
-  if (position < 0) {
-    mPosition = Saturate(position + mLength);
-    ++mLoopCount;
-    return true;
-  }
-  mPosition = Saturate(position);
-  return false;
-}
-
-bool sAnimState::StepReverseOnce() {
-  if (mDesc == nullptr) return true;
-  mPreviousLoopCount = mLoopCount;
-  const std::int64_t position = static_cast<std::int64_t>(mPosition) - mStep;
-  if (position < 0) {
-    mPosition = 0;
-    ++mLoopCount;
-    return true;
-  }
-  mPosition = Saturate(position);
-  return false;
+  return true;
 }
 
 void sAnimState::GetFrameGeometry(FPoint& offset, FPoint& size, FPoint& boxOffset,

@@ -70,7 +70,9 @@ struct sAnimState {
                         bool scaleBox) const;
 
  private:
-  bool StepReverseOnce();
+  // One step in either direction: past the end a looping player wraps, the other stops on its
+  // last position (length - 1 forward, 0 backward); both count the loop and answer true.
+  bool Advance(bool backward, bool wrap);
 };
 
 }  // namespace Wexo

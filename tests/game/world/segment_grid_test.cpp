@@ -28,17 +28,8 @@ namespace {
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
-WallSegment Segment(float x1, float y1, float x2, float y2, std::uint8_t flags = kSegmentSolid) {
-  WallSegment segment;
-  segment.mX1 = x1;
-  segment.mY1 = y1;
-  segment.mX2 = x2;
-  segment.mY2 = y2;
-  segment.mFlags = flags;
-  return segment;
-}
-
 // The names in the current folder.
+// (Segments below are written {x1, y1, x2, y2, reserved, flags}.)
 std::set<std::string> FolderNames() {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
@@ -84,7 +75,7 @@ TEST_F(SegmentGridTest, SizesAndCellsOfCoordinates) {
       {1000, 600, 4, 3, -256, 1},
       {1000, 600, 4, 3, 511, 3},
       {1000, 600, 4, 3, 511.4f, 3},
-      {1000, 600, 4, 3, -512.5f, 0},  // rounds to even: -512
+      {1000, 600, 4, 3, -256.5f, 1},  // ties to even: -256, not -257
       {1000, 600, 4, 3, -2000, 0},    // outside: the border cells
       {1000, 600, 4, 3, 512, 3},
       {1000, 600, 4, 3, kNaN, 0},
@@ -114,7 +105,9 @@ TEST_F(SegmentGridTest, SizesAndCellsOfCoordinates) {
 }
 
 TEST_F(SegmentGridTest, SegmentsAreListedInTheCellsOfTheirEndPoints) {
-  BuildWith({Segment(-600, 0, -100, 0), Segment(300, 300, -200, -300), Segment(0, 0, 0, 0)});
+  BuildWith({WallSegment{-600, 0, -100, 0, 0, kSegmentSolid},
+             WallSegment{300, 300, -200, -300, 0, kSegmentSolid},
+             WallSegment{0, 0, 0, 0, 0, kSegmentSolid}});
   ASSERT_EQ(grid.Segments().size(), 3u);
   const WallSegment* first = &grid.Segments()[0];
   const WallSegment* second = &grid.Segments()[1];
@@ -144,8 +137,8 @@ TEST_F(SegmentGridTest, SegmentsAreListedInTheCellsOfTheirEndPoints) {
 
 TEST_F(SegmentGridTest, QueryVisitsEachSegmentOnceAndSkipsSwitchedOff) {
   // Over 3 x 2 cells; a switched-off one; one alone in the far corner cell.
-  BuildWith({Segment(-500, -100, 200, 100), Segment(-500, -100, 200, 100, kSegmentDisabled),
-             Segment(480, 350, 500, 370)});
+  BuildWith({WallSegment{-500, -100, 200, 100, 0, kSegmentSolid}, WallSegment{-500, -100, 200, 100, 0, kSegmentDisabled},
+             WallSegment{480, 350, 500, 370, 0, kSegmentSolid}});
   const WallSegment* spanning = &grid.Segments()[0];
   const WallSegment* corner = &grid.Segments()[2];
   EXPECT_EQ(Query(-512, -384, 511, 383), (std::vector<const WallSegment*>{spanning, corner}));
@@ -161,7 +154,9 @@ TEST_F(SegmentGridTest, QueryVisitsEachSegmentOnceAndSkipsSwitchedOff) {
 }
 
 TEST_F(SegmentGridTest, WrappedStampsStillFindNeverVisitedWalls) {
-  BuildWith({Segment(-500, -300, -490, -300), Segment(-100, 300, -90, 300), Segment(480, 350, 500, 370)});
+  BuildWith({WallSegment{-500, -300, -490, -300, 0, kSegmentSolid},
+             WallSegment{-100, 300, -90, 300, 0, kSegmentSolid},
+             WallSegment{480, 350, 500, 370, 0, kSegmentSolid}});
   const WallSegment* first = &grid.Segments()[1];
   const WallSegment* never = &grid.Segments()[2];
   // The first query stamps one wall with 1; 65,534 queries elsewhere bring the stamp to its
@@ -175,9 +170,8 @@ TEST_F(SegmentGridTest, WrappedStampsStillFindNeverVisitedWalls) {
 }
 
 TEST_F(SegmentGridTest, CacheRecordsWhateverTheFileHolds) {
-  WallSegment a = Segment(1.5f, -2.25f, 30, 40, kSegmentSolid | kSegmentObjectEdge);
-  a.mReserved = 7.75f;
-  const WallSegment b = Segment(-10, 5, 10, 5, kSegmentSlippery);
+  const WallSegment a{1.5f, -2.25f, 30, 40, 7.75f, kSegmentSolid | kSegmentObjectEdge};
+  const WallSegment b{-10, 5, 10, 5, 0, kSegmentSlippery};
   const std::vector<std::uint8_t> two = SegmentGrid::EncodeWrf(std::vector<WallSegment>{a, b});
   ASSERT_EQ(two.size(), 5u + 21u * 2u);
   EXPECT_EQ(std::vector<std::uint8_t>(two.begin(), two.begin() + 5),
@@ -232,11 +226,11 @@ TEST_F(SegmentGridTest, CacheRecordsWhateverTheFileHolds) {
 TEST_F(SegmentGridTest, CacheNeedingTooManyCellEntriesIsRefused) {
   // Each segment crosses the whole 256 x 256 cell grid: 65,536 entries. 256 of them fill the
   // 16,777,216 entries allowed exactly; one more is refused whole.
-  std::vector<WallSegment> segments(256, Segment(-40000, -40000, 40000, 40000));
+  std::vector<WallSegment> segments(256, WallSegment{-40000, -40000, 40000, 40000, 0, kSegmentSolid});
   BuildWith(segments, 65280, 65280);
   EXPECT_EQ(grid.Segments().size(), 256u);
   EXPECT_EQ(grid.EntryCount(), 16777216u);
-  segments.push_back(Segment(-1, 0, 1, 0));
+  segments.push_back(WallSegment{-1, 0, 1, 0, 0, kSegmentSolid});
   BuildWith(segments, 65280, 65280);
   EXPECT_EQ(grid.Segments().size(), 0u);
   EXPECT_EQ(grid.EntryCount(), 0u);
@@ -270,7 +264,8 @@ TEST_F(SegmentGridTest, MissingCacheIsWrittenEmptyOnceAndReadBack) {
 }
 
 TEST_F(SegmentGridTest, CacheThatCannotBeOpenedIsLeftAlone) {
-  const std::vector<std::uint8_t> walls = SegmentGrid::EncodeWrf(std::vector<WallSegment>{Segment(0, 0, 10, 0)});
+  const std::vector<std::uint8_t> walls =
+      SegmentGrid::EncodeWrf(std::vector<WallSegment>{WallSegment{0, 0, 10, 0, 0, kSegmentSolid}});
   WriteFileBytes("level.map", "map");
   WriteFileBytes("level.wrf", walls);
   {
@@ -332,13 +327,13 @@ TEST_F(SegmentGridTest, ObjectEdgesSwitchOffAndOn) {
   place(elsewhere, edged, {420, 50});
   constexpr std::uint8_t kEdge = kSegmentObjectEdge | kSegmentSolid;
   BuildWith({
-      Segment(80, 40, 120, 40, kEdge),                         // 0: top edge
-      Segment(120, 60, 80, 60, kEdge),                         // 1: bottom edge, reversed
-      Segment(80, 40, 120, 40, kSegmentSolid),                 // 2: on the edge, not an edge segment
-      Segment(80, 40, 100, 40, kEdge),                         // 3: part of an edge
-      Segment(400, 40, 440, 40, kEdge),                        // 4: the other object's top edge
-      Segment(80, 60, 80, 40, kEdge | kSegmentDisabled),       // 5: left edge, off from the file
-      Segment(-40, 40, 0, 40, kEdge | kSegmentDisabled),       // 6: off, no object's edge
+      WallSegment{80, 40, 120, 40, 0, kEdge},                    // 0: top edge
+      WallSegment{120, 60, 80, 60, 0, kEdge},                    // 1: bottom edge, reversed
+      WallSegment{80, 40, 120, 40, 0, kSegmentSolid},            // 2: on the edge, not an edge segment
+      WallSegment{80, 40, 100, 40, 0, kEdge},                    // 3: part of an edge
+      WallSegment{400, 40, 440, 40, 0, kEdge},                   // 4: the other object's top edge
+      WallSegment{80, 60, 80, 40, 0, kEdge | kSegmentDisabled},  // 5: left edge, off from the file
+      WallSegment{-40, 40, 0, 40, 0, kEdge | kSegmentDisabled},  // 6: off, no object's edge
   });
   std::span<WallSegment> s = grid.Segments();
   auto flags = [&] {

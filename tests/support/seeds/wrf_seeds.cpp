@@ -4,7 +4,6 @@
 // disagree with the length, a header cut short.
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -12,16 +11,6 @@
 #include "tests/support/seeds/Seeds.h"
 
 namespace {
-
-Wexo::WallSegment Segment(float x1, float y1, float x2, float y2, std::uint8_t flags) {
-  Wexo::WallSegment segment;
-  segment.mX1 = x1;
-  segment.mY1 = y1;
-  segment.mX2 = x2;
-  segment.mY2 = y2;
-  segment.mFlags = flags;
-  return segment;
-}
 
 std::vector<std::uint8_t> WithCount(std::vector<std::uint8_t> bytes, std::int32_t count) {
   const auto bits = static_cast<std::uint32_t>(count);
@@ -36,19 +25,20 @@ WEXO_SEEDS(wrf) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   const std::vector<Wexo::WallSegment> level = {
-      Segment(-480, 200, 480, 200, Wexo::kSegmentSolid),
-      Segment(-200, 100, -100, 100, 0),
-      Segment(100, 50, 160, 50, Wexo::kSegmentObjectEdge | Wexo::kSegmentSolid),
-      Segment(160, 50, 160, 90, Wexo::kSegmentObjectEdge | Wexo::kSegmentSolid),
-      Segment(-500, -300, 500, 290, Wexo::kSegmentSolid | Wexo::kSegmentDusty),
-      Segment(0, 0, 0, 0, Wexo::kSegmentSlippery | Wexo::kSegmentDisabled),
+      {-480, 200, 480, 200, 0, Wexo::kSegmentSolid},
+      {-200, 100, -100, 100, 0, 0},
+      {100, 50, 160, 50, 0, Wexo::kSegmentObjectEdge | Wexo::kSegmentSolid},
+      {160, 50, 160, 90, 0, Wexo::kSegmentObjectEdge | Wexo::kSegmentSolid},
+      {-500, -300, 500, 290, 0, Wexo::kSegmentSolid | Wexo::kSegmentDusty},
+      {0, 0, 0, 0, 0, Wexo::kSegmentSlippery | Wexo::kSegmentDisabled},
   };
   const std::vector<std::uint8_t> walls = SegmentGrid::EncodeWrf(level);
   sink.Add("empty", SegmentGrid::EncodeWrf({}));
   sink.Add("level", walls);
   sink.Add("outside", SegmentGrid::EncodeWrf(std::vector<Wexo::WallSegment>{
-                          Segment(-40000, -40000, 40000, 40000, Wexo::kSegmentSolid),
-                          Segment(kNaN, 0, 10, kInf, 0), Segment(-kInf, 3e38f, kInf, -3e38f, 0xFF)}));
+                          {-40000, -40000, 40000, 40000, 0, Wexo::kSegmentSolid},
+                          {kNaN, 0, 10, kInf, kNaN, 0},
+                          {-kInf, 3e38f, kInf, -3e38f, 0, 0xFF}}));
   sink.Add("one_byte_short", std::vector<std::uint8_t>(walls.begin(), walls.end() - 1));
   sink.Add("count_negative", WithCount(walls, -1));
   sink.Add("count_huge", WithCount(walls, INT32_MAX));
