@@ -8,9 +8,22 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "bench/LayoutSectionFixture.h"
+#include "game/effects/cBlinkLight.h"
+#include "game/effects/cSkewTile.h"
+#include "game/effects/cWaterBorder.h"
+#include "game/effects/cWaterCaustic.h"
+#include "game/effects/cWaterMirror.h"
+#include "game/effects/cWaterPlane.h"
+#include "game/effects/cWaterfall.h"
 #include "game/screens/LayoutFile.h"
+#include "game/world/cContext.h"
+#include "game/world/cHero.h"
+#include "game/world/cLevel.h"
+#include "graphics/Image.h"
+#include "graphics/Trig.h"
 
 namespace {
 
@@ -40,9 +53,92 @@ void FinishLayoutSection() {
   gLayoutList.clear();
 }
 
+// ---- water-ripple-update, water-wave-update, water-sway-update, skew-tile-tick,
+// blink-light-tick, caustic-tick, waterfall-tick: one update of an effect object in a level
+// whose camera moves 3 px a tick, so the water textures keep wrapping.
+
+constexpr int kEffectTicks = 100;
+
+class SizedImage : public Wexo::Image {
+ public:
+  SizedImage(int w, int h) {
+    mWidth = w;
+    mHeight = h;
+  }
+};
+
+struct EffectFixture {
+  EffectFixture() : level(&context) {
+    Wexo::InitTrigTables();
+    level.Reset();
+    proto.mImage = &image;
+    proto.mImage2 = &image;
+  }
+  // Sets the object up in the level over a box at (100, 200) and starts it.
+  void Place(Wexo::cInstance& object, float w, float h) {
+    object.Setup(&level, &proto);
+    object.mX = 100;
+    object.mY = 200;
+    object.mBoxW = w;
+    object.mBoxH = h;
+    object.BindResources();
+    object.Init();
+  }
+  Wexo::cContext context;
+  Wexo::cLevel level;
+  Wexo::cProto proto{Wexo::kTypeScenery};
+  SizedImage image{128, 64};
+};
+
+EffectFixture* gEffects = nullptr;
+Wexo::cInstance* gEffect = nullptr;
+// The hero the swaying tile is pushed by.
+Wexo::cHero* gStandIn = nullptr;
+
+template <typename T>
+void PrepareEffect() {
+  gEffects = new EffectFixture();
+  auto* object = new T();
+  gEffects->Place(*object, 300, 80);
+  if constexpr (std::is_same_v<T, Wexo::cSkewTile>) {
+    object->mBendLimitX = object->mBendLimitY = 20;
+    object->mStiffness = 0.1f;
+    object->mGain = 0.5f;
+    object->mDamping = 0.9f;
+    object->mPushFactor = 0.5f;
+    object->mPushBias = 1;
+    object->mSwayPeriodX = 700;
+    object->mSwayAmplitudeX = 3;
+    gStandIn = new Wexo::cHero();
+    gEffects->Place(*gStandIn, 40, 60);
+    gStandIn->mX = 150;
+    gEffects->context.mHero = gStandIn;
+  }
+  if constexpr (std::is_same_v<T, Wexo::cBlinkLight>) object->mPeriod = 1000;
+  if constexpr (std::is_same_v<T, Wexo::cWaterCaustic>) object->mPeriod = 1000;
+  if constexpr (std::is_same_v<T, Wexo::cWaterfall>) object->mPeriod = 1000;
+  gEffect = object;
+}
+
+void RunEffect() {
+  for (int tick = 0; tick < kEffectTicks; ++tick) {
+    gEffects->level.mCameraCenter.mX += 3;
+    gEffect->Update();
+  }
+}
+
+void FinishEffect() {}
+
 constexpr Region kRegions[] = {
     {"layout-section", "section load", 1, &PrepareLayoutSection, &RunLayoutSection,
      &FinishLayoutSection},
+    {"water-ripple-update", "update", kEffectTicks, &PrepareEffect<Wexo::cWaterPlane>, &RunEffect, &FinishEffect},
+    {"water-wave-update", "update", kEffectTicks, &PrepareEffect<Wexo::cWaterBorder>, &RunEffect, &FinishEffect},
+    {"water-sway-update", "update", kEffectTicks, &PrepareEffect<Wexo::cWaterMirror>, &RunEffect, &FinishEffect},
+    {"skew-tile-tick", "tick", kEffectTicks, &PrepareEffect<Wexo::cSkewTile>, &RunEffect, &FinishEffect},
+    {"blink-light-tick", "tick", kEffectTicks, &PrepareEffect<Wexo::cBlinkLight>, &RunEffect, &FinishEffect},
+    {"caustic-tick", "tick", kEffectTicks, &PrepareEffect<Wexo::cWaterCaustic>, &RunEffect, &FinishEffect},
+    {"waterfall-tick", "tick", kEffectTicks, &PrepareEffect<Wexo::cWaterfall>, &RunEffect, &FinishEffect},
 };
 
 const Region* gCurrent = nullptr;

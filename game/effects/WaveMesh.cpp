@@ -11,11 +11,7 @@
 
 namespace Wexo {
 
-namespace {
-
-// Largest grid side a mesh accepts; the owners use 5.
-constexpr int kMaxCells = 256;
-
+// How a kind moves: amplitude (px), phase range (ms), axis, and which vertices swing.
 struct WaveKindRecord {
   float mAmplitude;
   float mPhaseRange;
@@ -23,6 +19,11 @@ struct WaveKindRecord {
   // Which vertices swing: inner ones, all but the top row and the sides, or all.
   enum Moved : std::uint8_t { kInner, kBelowTop, kAll } mMoved;
 };
+
+namespace {
+
+// Largest grid side a mesh accepts; the owners use 5.
+constexpr int kMaxCells = 256;
 
 const WaveKindRecord& KindRecord(WaveKind kind) {
   static constexpr WaveKindRecord kRecords[] = {
@@ -34,15 +35,6 @@ const WaveKindRecord& KindRecord(WaveKind kind) {
   return kRecords[static_cast<int>(kind)];
 }
 
-bool Moves(const WaveKindRecord& kind, int column, int row, int cellsX, int cellsY) {
-  switch (kind.mMoved) {
-    case WaveKindRecord::kInner: return column > 0 && column < cellsX && row > 0 && row < cellsY;
-    case WaveKindRecord::kBelowTop: return column > 0 && column < cellsX && row > 0;
-    case WaveKindRecord::kAll: break;
-  }
-  return true;
-}
-
 // A scroll kept in [0, side).
 float WrapScroll(float scroll, float side) {
   float wrapped = std::fmod(scroll, side);
@@ -50,10 +42,11 @@ float WrapScroll(float scroll, float side) {
   return wrapped;
 }
 
-// The grid fraction plus the scroll's share, reduced when it passes 1; exactly 1 stays.
+// The grid fraction (at most 1) plus the scroll's share (below 1), reduced when it passes 1;
+// exactly 1 stays. Below 2, t - 1 is exact and equals fmod(t, 1).
 float TextureCoord(float fraction, float scroll) {
-  const float t = std::fmin(fraction, 1.0f) + scroll;
-  return t > 1 ? std::fmod(t, 1.0f) : t;
+  const float t = (fraction < 1 ? fraction : 1.0f) + scroll;
+  return t > 1 ? t - 1 : t;
 }
 
 // 0 <= phase < the kind's range, from the next 15-bit draw.
@@ -141,19 +134,38 @@ void WaveMesh::Step(FPoint scroll, FPoint size, FPoint position, bool first) {
       const float x = static_cast<float>(j) * cellW;
       vertex->mX = originX + x;
       vertex->mY = originY + y;
-      vertex->mU = TextureCoord(x / size.mX, scrollU);
+      // u depends on the column only: the top row computes it, the others copy it.
+      vertex->mU = i == 0 ? TextureCoord(x / size.mX, scrollU) : mGrid[j].mU;
       vertex->mV = v;
       vertex->mColor = 0xFFFFFFFFu;
-      if (first) {
-        vertex->mPhase = DrawPhase(kind);
-      } else if (Moves(kind, j, i, mCellsX, mCellsY)) {
-        const auto time = static_cast<std::uint32_t>(vertex->mPhase) + static_cast<std::uint32_t>(mClock);
-        const float swing = kind.mAmplitude * Sinf(static_cast<float>(time) * kPiF / kind.mPhaseRange);
-        (kind.mAlongX ? vertex->mX : vertex->mY) += swing;
-      }
+      if (first) vertex->mPhase = DrawPhase(kind);
     }
   }
+  if (!first) Swing(kind);
   FillTriangles();
+}
+
+void WaveMesh::Swing(const WaveKindRecord& kind) {
+  // The moved block of the grid: inner vertices, all but the top row and the sides, or all.
+  int firstRow = 1;
+  int lastRow = mCellsY - 1;
+  int firstColumn = 1;
+  int lastColumn = mCellsX - 1;
+  if (kind.mMoved == WaveKindRecord::kBelowTop) lastRow = mCellsY;
+  if (kind.mMoved == WaveKindRecord::kAll) {
+    firstRow = firstColumn = 0;
+    lastRow = mCellsY;
+    lastColumn = mCellsX;
+  }
+  const auto clock = static_cast<std::uint32_t>(mClock);
+  for (int i = firstRow; i <= lastRow; ++i) {
+    WaveMeshVertex* vertex = &mGrid[i * (mCellsX + 1) + firstColumn];
+    for (int j = firstColumn; j <= lastColumn; ++j, ++vertex) {
+      const std::uint32_t time = static_cast<std::uint32_t>(vertex->mPhase) + clock;
+      const float swing = kind.mAmplitude * Sinf(static_cast<float>(time) * kPiF / kind.mPhaseRange);
+      (kind.mAlongX ? vertex->mX : vertex->mY) += swing;
+    }
+  }
 }
 
 void WaveMesh::AddQuad(const WaveMeshVertex& a, const WaveMeshVertex& b, const WaveMeshVertex& c,

@@ -16,6 +16,7 @@ namespace Wexo {
 
 class Graphics;
 class Image;
+struct WaveKindRecord;
 
 struct WaveMeshVertex {
   float mX = 0;
@@ -66,6 +67,8 @@ class WaveMesh {
  private:
   void Step(FPoint scroll, FPoint size, FPoint position, bool first);
   bool HasTexture() const;
+  // Moves the vertices of the kind about their resting place for the clock.
+  void Swing(const WaveKindRecord& kind);
   void FillTriangles();
   void AddQuad(const WaveMeshVertex& a, const WaveMeshVertex& b, const WaveMeshVertex& c,
                const WaveMeshVertex& d);

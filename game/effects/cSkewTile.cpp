@@ -6,6 +6,7 @@
 #include "game/effects/EffectProperties.h"
 #include "game/world/ObjectTypes.h"
 #include "game/world/cContext.h"
+#include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "graphics/IntConvert.h"
 #include "graphics/Trig.h"

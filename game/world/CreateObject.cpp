@@ -5,6 +5,7 @@
 #include <new>
 
 #include "game/world/cFolder.h"
+#include "game/world/cHero.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLoseTrigger.h"
 #include "game/world/cOmni.h"
@@ -48,7 +49,7 @@ FactoryEntry gFactory[] = {
     {212, &Make<cSecretTrigger>},
     {213, &MakePlaceholder},   // cCloud
     {214, &MakePlaceholder},   // cEffectSource
-    {1001, &MakePlaceholder},  // cHero
+    {1001, &Make<cHero>},
     {1101, &MakePlaceholder},  // cElevator
     {1102, &MakePlaceholder},  // cJumpad
     {1103, &MakePlaceholder},  // cStaticCoin

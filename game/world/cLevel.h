@@ -99,6 +99,9 @@ class cLevel {
   // Alive flag on every map object (static coins stay hidden while coins move).
   void ActivateAll();
   cInstance* FindHero() const;
+  // Appends every static coin to the list in ascending coin order, a coin after those of equal
+  // order.
+  void PrepareMovingCoins(PtrArray<cInstance>& places);
   cLayer* FindPlayerLayer() const;
   // Unit-against-unit phase.
   void CollideUnits();

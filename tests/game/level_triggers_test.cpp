@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/world/cContext.h"
+#include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "game/world/cLoseTrigger.h"
 #include "game/world/cSecretTrigger.h"
@@ -21,10 +22,11 @@ class LevelTriggers : public ::testing::Test {
  protected:
   // A level of the map with a hero object at the end whose box is 10 x 10 at its position.
   void Load(MapBuilder& map) {
-    map.Object(map.Proto(100)).Box(0, 0, 10, 10);
+    map.Object(map.Proto(kTypeHero)).Box(0, 0, 10, 10);
     ASSERT_TRUE(map.Write("x.map")) << map.Error();
     level.Load("x.map");
-    context.mHero = level.mObjects[level.mObjects.Count() - 1];
+    context.mHero = dynamic_cast<cHero*>(level.mObjects[level.mObjects.Count() - 1]);
+    ASSERT_NE(context.mHero, nullptr);
   }
   void PlaceHero(float x, float y) { context.mHero->SetPosition({x, y}); }
   cSecretTrigger& Trigger(int index) { return dynamic_cast<cSecretTrigger&>(*level.mObjects[index]); }

@@ -26,6 +26,7 @@
 #include "game/world/CreateObject.h"
 #include "game/world/cContext.h"
 #include "game/world/cFolder.h"
+#include "game/world/cHero.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
 #include "game/world/cLoseTrigger.h"
@@ -43,9 +44,9 @@ namespace {
 
 // The ids made by a placeholder until their items register their classes. Each item that
 // registers a class takes its ids out of this list.
-const std::vector<std::int16_t> kPlaceholders = {206,  207,  208,  209,  211,  213,  1001, 1101, 1102, 1103,
-                                                 1105, 1107, 1109, 1110, 1111, 1112, 1113, 1114, 1116, 1117,
-                                                 1118, 1119, 1121, 1122, 1123, 1124, 1125};
+const std::vector<std::int16_t> kPlaceholders = {206,  207,  208,  209,  211,  213,  1101, 1102, 1103,
+                                                 1105, 1107, 1109, 1110, 1111, 1112, 1113, 1114, 1116,
+                                                 1117, 1118, 1119, 1121, 1122, 1123, 1124, 1125};
 
 class ObjectFactory : public ::testing::Test {
  protected:
@@ -61,9 +62,10 @@ TEST_F(ObjectFactory, EveryIdGetsItsClassOrAPlaceholder) {
       {1, typeid(cLayer)},          {10, typeid(cOmni)},          {100, typeid(cFolder)},
       {201, typeid(cWaterPlane)},   {202, typeid(cWaterMirror)},  {203, typeid(cWaterBorder)},
       {204, typeid(cSkewTile)},     {205, typeid(cWaterfall)},    {210, typeid(cBlinkLight)},
-      {214, typeid(cEffectSource)}, {1127, typeid(cWaterCaustic)}, {212, typeid(cSecretTrigger)}, {1104, typeid(cCheckpoint)},
+      {214, typeid(cEffectSource)}, {1127, typeid(cWaterCaustic)}, {212, typeid(cSecretTrigger)},
+      {1104, typeid(cCheckpoint)},
       {1106, typeid(cEntranceFlag)}, {1108, typeid(cWayPoint)},    {1115, typeid(cCannon)},
-      {1120, typeid(cBubbleSource)}, {1126, typeid(cLoseTrigger)},
+      {1120, typeid(cBubbleSource)}, {1126, typeid(cLoseTrigger)},  {1001, typeid(cHero)},
   };
   std::vector<std::int16_t> ids = FactoryTypeIds();
   ASSERT_EQ(ids.size(), 45u);

@@ -33,6 +33,40 @@ class Random {
   std::uint32_t mSeed;
 };
 
+// The effect objects, in turn of type, spread over the level's width on the player layer with
+// the properties the sample levels give them.
+void AddEffects(MapBuilder& map, const MapLayerBuilder& layer, Random& random, const std::string& image,
+                int count) {
+  if (count <= 0) return;
+  const std::int16_t types[] = {201, 202, 203, 204, 205, 210, 214, 1127};
+  MapProtoBuilder* protos[8] = {};
+  for (int k = 0; k < 8; ++k) protos[k] = &map.Proto(types[k]).Image(image).Image2(image);
+  for (int i = 0; i < count; ++i) {
+    const int k = i % 8;
+    MapObjectBuilder& object = map.Object(*protos[k]);
+    object.Position(random.Between(-kWidth / 2 + 256, kWidth / 2 - 256), random.Between(-kHeight / 2 + 128, 0))
+        .Box(0, 0, 256, 96)
+        .Layer(layer);
+    switch (types[k]) {
+      case 201: object.Effect("depth", 0.5); break;
+      case 202: object.Effect("depth", 1); break;
+      case 204:
+        object.Effect("side", 0).Effect("sway_period_x", 800).Effect("sway_x", 3).Effect("bend_limit_x", 20)
+            .Effect("bend_limit_y", 10).Effect("push", 0.5).Effect("push_bias", 1).Effect("stiffness", 0.1)
+            .Effect("gain", 0.5).Effect("damping", 0.9);
+        break;
+      case 205:
+        object.Effect("flow_angle", 90).Effect("repeat_x", 1).Effect("repeat_y", 2).Effect("period", 1000)
+            .Effect("alpha", 160);
+        break;
+      case 210: object.Effect("period", 1000).Effect("dim", 128); break;
+      case 214: object.Effect("off", 0); break;
+      case 1127: object.Effect("amplitude", 10).Effect("period", 1000); break;
+      default: break;
+    }
+  }
+}
+
 // An uncompressed 24-bit TGA of one colour with a lighter border.
 std::vector<std::uint8_t> TinyTga(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   std::vector<std::uint8_t> out(18, 0);
@@ -61,7 +95,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
-                                              const std::string& imagePrefix) {
+                                              const std::string& imagePrefix, int effects) {
   const int fixed = 1 + enemies + kCoins + kFolders * (1 + kMembersPerFolder);
   if (enemies < 0 || objects < fixed || objects > 65535) return nullptr;
   auto level = std::make_unique<GeneratedLevel>();
@@ -138,6 +172,7 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
     const float y = random.Between(-kHeight / 2, static_cast<int>(floorY) - 128);
     map.Wall(x, y, x, y + 128, 0x01);
   }
+  AddEffects(map, *layers[2], random, level->images[3].name, effects);
   return level;
 }
 

@@ -30,8 +30,11 @@ constexpr int kGeneratedEnemies = 30;
 // Images are named `imagePrefix` + "gen00.tga" and up; the prefix is where they will lie as the
 // game opens them (the map's folder). Null when `objects` cannot hold the fixed part (hero,
 // enemies, coins, folders and their members).
+// `effects` adds that many effect objects on the player layer after everything else (water
+// plane, mirror, border, swaying tile, waterfall, blinking light, fire source and caustic in
+// turn), each with its properties set; with 0 the bytes are those of a level without them.
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
-                                              const std::string& imagePrefix = "");
+                                              const std::string& imagePrefix = "", int effects = 0);
 
 // The generated map, its ".wrf" and its images beside it (images named with the map's folder as
 // given). False with a message.

@@ -9,6 +9,7 @@
 #include "game/world/PropertyTags.h"
 #include "game/world/SegmentGrid.h"
 #include "game/world/cStream.h"
+#include "tools/mapwriter/EffectKeys.h"
 
 namespace Wexo {
 
@@ -250,6 +251,19 @@ MapObjectBuilder& MapObjectBuilder::Additive(int corner, MapRgb color) {
 
 MapObjectBuilder& MapObjectBuilder::Prop(std::int16_t tag, const MapValue& value) {
   WriteMapValue(mProps, tag, value);
+  return *this;
+}
+
+MapObjectBuilder& MapObjectBuilder::Effect(std::string_view name, double number) {
+  const EffectKey* key = FindEffectKey(mOwner->ProtoAt(mProto).TypeId(), name);
+  MapValue value = MapValue::Integer(MapKind::kU8, 0);
+  if (key == nullptr) {
+    Note("no effect property \"" + std::string(name) + "\" for its type");
+  } else if (!EffectKeyValue(*key, number, value)) {
+    Note(std::string(name) + " out of range");
+  } else {
+    Prop(key->tag, value);
+  }
   return *this;
 }
 

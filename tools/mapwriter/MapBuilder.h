@@ -125,6 +125,9 @@ class MapObjectBuilder {
   MapObjectBuilder& Corner(int corner, MapRgba color);
   MapObjectBuilder& Additive(int corner, MapRgb color);
   MapObjectBuilder& Prop(std::int16_t tag, const MapValue& value);
+  // An effect property by its name for the object's type (tools/mapwriter/EffectKeys.h); an
+  // unknown name or a number that does not fit the property is refused.
+  MapObjectBuilder& Effect(std::string_view name, double value);
   MapObjectBuilder& RawProps(std::string_view bytes);
   MapObjectBuilder& Length(std::int32_t length);
 

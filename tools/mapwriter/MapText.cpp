@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/world/ObjectTypes.h"
+#include "tools/mapwriter/EffectKeys.h"
 
 namespace Wexo {
 
@@ -428,6 +429,13 @@ class Parser {
         std::int16_t tag = 0;
         MapValue value = MapValue::Integer(MapKind::kU8, 0);
         if (!Prop(f, tag, value)) return false;
+        object.Prop(tag, value);
+      } else if (const EffectKey* key = FindEffectKey(mBuilder.ProtoAt(protoIndex).TypeId(), f.key)) {
+        // A named effect property reads as the prop field it stands for.
+        const Field named{"prop", std::to_string(key->tag) + ":" + key->kindName + ":" + f.value};
+        std::int16_t tag = 0;
+        MapValue value = MapValue::Integer(MapKind::kU8, 0);
+        if (!Prop(named, tag, value)) return false;
         object.Prop(tag, value);
       } else {
         return Unknown(f);

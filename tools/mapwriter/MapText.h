@@ -13,6 +13,9 @@
 //            corners=R,G,B,A corner1..corner4=R,G,B,A additive=R,G,B additive1..additive4=R,G,B
 //   wall     x1=X y1=Y x2=X y2=Y flags=N
 //
+// An object of an effect type also takes the named properties of tools/mapwriter/EffectKeys.cpp
+// (depth=0.5, period=1000, ...), each written as the prop it stands for.
+//
 // proto, layer and object also take prop=TAG:KIND:VALUE (kinds s32 s16 u8 u32 u16 flag float
 // coord string) for any other tag, in the order written. Integers take C notation (0x1F).
 

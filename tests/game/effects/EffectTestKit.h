@@ -10,7 +10,7 @@
 #include "game/effects/EffectClasses.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
-#include "game/world/cUnit.h"
+#include "game/world/cHero.h"
 #include "graphics/Trig.h"
 #include "tests/game/world/WorldTestKit.h"
 #include "tests/support/game/LevelBuilder.h"
@@ -18,8 +18,8 @@
 
 namespace wexo_effects_test {
 
-// What the swaying tile reads of a hero: a position, an own box and a velocity.
-class StandInHero : public Wexo::cUnit {
+// A hero with only what the swaying tile reads: a position, an own box and a velocity.
+class StandInHero : public Wexo::cHero {
  public:
   StandInHero(float x, float y, float w, float h, Wexo::FPoint velocity) {
     mX = x;

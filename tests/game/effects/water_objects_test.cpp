@@ -13,7 +13,12 @@
 #include "game/effects/cWaterMirror.h"
 #include "game/effects/cWaterPlane.h"
 #include "game/effects/cWaterfall.h"
+#include "display/D3DInterface.h"
+#include "display/DDInterface.h"
 #include "graphics/DrawMode.h"
+#include "graphics/MemoryImage.h"
+#include "tests/support/display/DisplayFixture.h"
+#include "tests/support/game/GameTestApp.h"
 #include "tests/game/effects/EffectTestKit.h"
 
 namespace Wexo {
@@ -247,6 +252,42 @@ TEST(CausticLight, MissingOrEmptyImageDrawsNothing) {
     caustic->Draw();
     EXPECT_TRUE(fx.screen.image.mCalls.empty()) << side;
   }
+}
+
+// The doubled multiply on the 3D device over grey 100: texel 192 gives 100 x 192 / 255 x 2
+// and texel 64 gives 100 x 64 / 255 x 2, each product rounded.
+TEST(CausticLight, LightensAndDarkensTheSceneOnTheDevice) {
+  wexo_game_test::GameGlobalsReset globals;
+  wexo_game_test::GameTestApp game{{.with3D = true}};
+  ASSERT_EQ(game.displayResult, RESULT_OK);
+  ASSERT_NE(game.screen(), nullptr);
+  DDInterface& display = *game.app->display;
+  display.mD3DInterface->mD3DDevice->Clear(0, nullptr, w32::D3DCLEAR_TARGET, 0xFF646464u, 1.0f, 0);
+  MemoryImage pattern(game.app.get());
+  pattern.Create(64, 64);
+  for (int i = 0; i < 64 * 64; ++i) pattern.GetPixels()[i] = i % 64 < 32 ? 0xFFC0C0C0u : 0xFF404040u;
+  // Kept at full depth on the device; an opaque image would otherwise become 5-6-5 texels.
+  pattern.mTextureFlags |= TEXFLAG_A8R8G8B8;
+  pattern.OnPixelsChanged();
+
+  InitTrigTables();
+  testing::LevelBuilder builder;
+  const int proto = builder.Proto(1127);
+  const int object = builder.Object(proto, Props().Box(32, 32, 64, 64).U32(95, 1000).Bytes(), 0,
+                                    [] { return new cWaterCaustic(); });
+  builder.Layer("player", 1, 1, {static_cast<std::uint16_t>(object)});
+  cLevel& level = builder.Build();
+  auto* caustic = static_cast<cWaterCaustic*>(builder.At(object));
+  caustic->mOwnProto.mImage = &pattern;
+  level.SetScreen(320, 240, {160, 120});
+  Graphics graphics(game.screen());
+  gLevelGraphics = &graphics;
+  level.Draw(0, 0);
+  caustic->Draw();
+  gLevelGraphics = nullptr;
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 40, 64), 0x969696u);
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 88, 64), 0x323232u);
+  EXPECT_EQ(display_test::DrawSurfacePixel32(display, 200, 64), 0x646464u);
 }
 
 // Waterfall: box 64 x 64, second image 64 x 64, repeats 1, alpha 200.

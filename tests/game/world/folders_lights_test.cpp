@@ -20,7 +20,7 @@ namespace Wexo {
 namespace {
 
 using testing::LevelBuilder;
-using testing::PropertyWriter;
+using Wexo::PropertyWriter;
 using testing::RecordingUnit;
 
 // A folder of the sort mode holding way points given by link id and position, in the order given.

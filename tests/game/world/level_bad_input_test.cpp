@@ -21,7 +21,7 @@ namespace Wexo {
 namespace {
 
 using testing::LevelBuilder;
-using testing::PropertyWriter;
+using Wexo::PropertyWriter;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();

@@ -26,7 +26,7 @@ namespace Wexo {
 namespace {
 
 using testing::LevelBuilder;
-using testing::PropertyWriter;
+using Wexo::PropertyWriter;
 using Quad = std::vector<QuadVertex>;
 
 // Draws with the camera at the origin on a 640 x 480 screen: world (x, y) is screen

@@ -22,7 +22,7 @@ namespace Wexo {
 namespace {
 
 using testing::LevelBuilder;
-using testing::PropertyWriter;
+using Wexo::PropertyWriter;
 using testing::RecordingUnit;
 
 // An object record at (x, y) with a 10 x 10 box.

@@ -20,7 +20,7 @@ namespace Wexo {
 namespace {
 
 using testing::LevelBuilder;
-using testing::PropertyWriter;
+using Wexo::PropertyWriter;
 using testing::RecordingUnit;
 using Log = std::vector<std::string>;
 

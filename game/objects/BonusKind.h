@@ -1,0 +1,56 @@
+#pragma once
+// The 19 kinds of bonus: how a bonus looks, what it is worth and what it sounds like, read from
+// "data\objects\bonus\bonus.ini", one section per kind. The level context holds one record per
+// kind, indexed by the kind number.
+
+#include <cstdint>
+
+#include "game/world/sAnimDesc.h"
+
+namespace Wexo {
+
+class Image;
+
+constexpr int kBonusKindCount = 19;
+constexpr int kBonusKindCoinSmall = 0;
+constexpr int kBonusKindCoinBig = 1;
+constexpr int kBonusKindLife = 12;
+constexpr int kBonusKindArmor = 13;
+constexpr int kBonusKindLuckyStar = 18;
+
+// The section names, by kind number.
+extern const char* const kBonusKindNames[kBonusKindCount];
+
+struct BonusGlow {
+  // From the texture cache, not owned; null: the glow is not drawn.
+  Image* mImage = nullptr;
+  // Ticks of one full turn.
+  std::int32_t mRotatePeriod = 0;
+  std::int32_t mR = 0;
+  std::int32_t mG = 0;
+  std::int32_t mB = 0;
+  std::int32_t mA = 0;
+  std::int32_t mDeltaR = 0;
+  std::int32_t mDeltaG = 0;
+  std::int32_t mDeltaB = 0;
+  std::int32_t mDeltaA = 0;
+  // Ticks; half of one colour cycle.
+  std::int32_t mColorPeriod = 0;
+  float mSize = 0;
+};
+
+struct BonusKind {
+  std::uint8_t mKind = 0;
+  std::int16_t mScore = 0;
+  char mSound[128] = {};
+  sAnimDesc mAnimation;
+  // Milliseconds a flying bonus may stay outside the active area.
+  std::int32_t mDestroyTime = 0;
+  BonusGlow mGlows[2];
+};
+
+// Fills the record from its section of the bonus file: for now the kind number and the score
+// (cut to 16 bits); a missing file, section or key leaves 0.
+void ReadBonusKind(int kind, const char* section, BonusKind& record);
+
+}  // namespace Wexo

@@ -1,0 +1,517 @@
+// The level context's events, counters, presets, level totals and moving-coin batches, and the
+// camera follower.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/app/GameGlobals.h"
+#include "game/effects/EmitterSlots.h"
+#include "game/effects/EmitterTemplateTable.h"
+#include "game/effects/cParticleSystem.h"
+#include "game/world/IniReader.h"
+#include "game/world/LevelViews.h"
+#include "game/world/Properties.h"
+#include "game/world/cContext.h"
+#include "game/world/cHero.h"
+#include "game/world/cLevel.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/game/IniWriter.h"
+#include "tests/support/game/ScopedObjectMaker.h"
+#include "tools/mapwriter/MapBuilder.h"
+
+namespace Wexo {
+namespace {
+
+// Property tags the fake objects of this file read: a kind or drop minimum, an order or drop
+// delta.
+constexpr std::int16_t kTagFirst = 150;
+constexpr std::int16_t kTagSecond = 151;
+
+std::vector<std::string> gLog;
+
+// Reads the two test tags, everything else as its base does.
+template <typename Base>
+class Tagged : public Base {
+ public:
+  bool Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t type) override {
+    if (tag == kTagFirst || tag == kTagSecond) {
+      TransferS32(read, text, stream, tag == kTagFirst ? mFirst : mSecond);
+      return true;
+    }
+    return Base::Transfer(tag, read, text, stream, type);
+  }
+  std::int32_t mFirst = 0;
+  std::int32_t mSecond = 0;
+};
+
+class FakeCoin : public Tagged<cDynamic>, public BonusView {
+ public:
+  int BonusKindNumber() const override { return mFirst; }
+  std::int32_t CoinOrder() const override { return mSecond; }
+  bool CountsTowardCoins() const override { return mCounts; }
+  bool mCounts = true;
+};
+
+class FakeMovingCoin : public FakeCoin, public MovingCoinView {
+ public:
+  void Init() override {
+    cDynamic::Init();
+    mState |= kStateAlive;
+  }
+  void SetKind(int kind, float vx, float vy) override {
+    mFirst = kind;
+    gLog.push_back("SetKind " + std::to_string(kind) + " " + std::to_string(static_cast<int>(vx)) + " " +
+                   std::to_string(static_cast<int>(vy)) + (mLayer != nullptr ? " layered" : ""));
+  }
+  void SetPosition(FPoint position) override {
+    cDynamic::SetPosition(position);
+    gLog.push_back("SetPosition " + std::to_string(static_cast<int>(position.mX)) + " " +
+                   std::to_string(static_cast<int>(position.mY)));
+  }
+  void StartMovingCoin(std::int32_t fadeIn, std::int32_t life) override {
+    gLog.push_back("Start " + std::to_string(fadeIn) + " " + std::to_string(life));
+  }
+};
+
+class FakeWarrior : public Tagged<cDynamic>, public WarriorDropView {
+ public:
+  std::int32_t DropMinimum() const override { return mFirst; }
+  std::int32_t DropDelta() const override { return mSecond; }
+};
+
+class FakeGate : public cDynamic, public ExitGateView {
+ public:
+  int GateState() const override { return mGateState; }
+  int mGateState = 0;
+};
+
+cInstance* MakeCoin() { return new FakeCoin(); }
+cInstance* MakeMovingCoin() { return new FakeMovingCoin(); }
+cInstance* MakeWarrior() { return new FakeWarrior(); }
+
+class RecordingContext : public cContext {
+ public:
+  void OnLostLife() override { gLog.push_back("OnLostLife"); }
+  void OnGameOver() override { gLog.push_back("OnGameOver"); }
+  bool IsLevelOver() override { return mLevelOver; }
+  bool mLevelOver = false;
+};
+
+int gPresetsDeleted = 0;
+struct CountedPreset : cPreset {
+  ~CountedPreset() override { ++gPresetsDeleted; }
+};
+
+class LevelContext : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gLog.clear();
+    IniFreeCache();
+    testing::IniWriter ini;
+    ini.Section("coin_small").Key("score", "10");
+    ini.Section("coin_big").Key("score", "50");
+    ini.Section("life").Key("score", "200");
+    ini.Section("lucky_star").Key("score", "100");
+    ini.Write("data/objects/bonus/bonus.ini");
+    CreateEmitterTemplates([](const std::string&) { return nullptr; });
+  }
+  void TearDown() override {
+    DeleteEmitterTemplates();
+    IniFreeCache();
+  }
+  // A new level of the map, with the flag set as the screen sets it.
+  void Load(MapBuilder& map, bool noDrop = false) {
+    ASSERT_TRUE(map.Write("level.map")) << map.Error();
+    context.NewLevel();
+    context.mNoDrop = noDrop ? 1 : 0;
+    context.LoadLevel("level.map");
+  }
+  MapObjectBuilder& Coin(MapBuilder& map, int kind, int order = 0) {
+    return map.Object(map.Proto(kTypeStaticCoin))
+        .Prop(kTagFirst, MapValue::Integer(MapKind::kS32, kind))
+        .Prop(kTagSecond, MapValue::Integer(MapKind::kS32, order));
+  }
+
+  testing::ScratchFolder folder{"wexo-context"};
+  testing::ScopedObjectMaker coins{kTypeStaticCoin, &MakeCoin};
+  testing::ScopedObjectMaker movingCoins{1118, &MakeMovingCoin};
+  testing::ScopedObjectMaker warriors{1107, &MakeWarrior};
+  RecordingContext context;
+};
+
+TEST_F(LevelContext, EventsAndCounters) {
+  struct LivesCase {
+    std::int32_t before;
+    std::int32_t value;
+    const char* event;
+    std::int32_t after;
+  };
+  for (const LivesCase& c : {LivesCase{1, 0, "OnGameOver", 0}, LivesCase{3, 2, "OnLostLife", 2},
+                             LivesCase{0, -1, "OnGameOver", 0}, LivesCase{2, 5, nullptr, 5}}) {
+    SCOPED_TRACE(c.value);
+    gLog.clear();
+    context.mLives = c.before;
+    context.SetLives(c.value, 0);
+    EXPECT_EQ(context.mLives, c.after);
+    EXPECT_EQ(gLog, c.event != nullptr ? std::vector<std::string>{c.event} : std::vector<std::string>{});
+  }
+  context.mArmorMax = 5;
+  context.SetArmor(7.5f, 0);
+  EXPECT_FLOAT_EQ(context.mArmor, 5);
+  context.mOxygenMax = 10;
+  context.SetOxygen(-3, 0);
+  EXPECT_FLOAT_EQ(context.mOxygen, 0);
+
+  context.NewLevel();
+  context.mLives = 2;
+  context.mArmorMax = 5;
+  context.mArmor = 1;
+  struct BonusCase {
+    const char* name;
+    std::int16_t type;
+    int kind;
+    bool counts;
+    std::int32_t score;
+    std::int32_t lives;
+    float armor;
+    std::int32_t stars;
+    std::int32_t collected;
+  };
+  const BonusCase cases[] = {
+      {"life", kTypeStaticCoin, 12, true, 200, 3, 1, 0, 1},
+      {"armor", kTypeStaticCoin, 13, true, 0, 2, 2, 0, 1},
+      {"lucky star", kTypeStaticCoin, 18, true, 100, 2, 1, 1, 1},
+      {"kind 25", kTypeStaticCoin, 25, true, 0, 2, 1, 0, 1},
+      {"negative kind", kTypeStaticCoin, -1, true, 0, 2, 1, 0, 1},
+      {"moving coin", 1118, 1, true, 50, 2, 1, 0, 1},
+      {"flying coin without the flag", 1118, 1, false, 50, 2, 1, 0, 0},
+      {"not a coin", 1107, 1, true, 0, 2, 1, 0, 0},
+  };
+  for (const BonusCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeCoin coin;
+    cProto proto(c.type);
+    coin.Setup(nullptr, &proto);
+    coin.mFirst = c.kind;
+    coin.mCounts = c.counts;
+    context.mScore = 0;
+    context.mLives = 2;
+    context.mArmor = 1;
+    context.mLuckyStarsCollected = 0;
+    context.mCoinsCollected = 0;
+    context.OnBonus(&coin);
+    EXPECT_EQ(context.mScore, c.score);
+    EXPECT_EQ(context.mLives, c.lives);
+    EXPECT_FLOAT_EQ(context.mArmor, c.armor);
+    EXPECT_EQ(context.mLuckyStarsCollected, c.stars);
+    EXPECT_EQ(context.mCoinsCollected, c.collected);
+  }
+
+  FakeGate gate;
+  cDynamic notAGate;
+  EXPECT_FALSE(context.IsExitReached());
+  for (int state : {0, 2, 3, 4}) {
+    gate.mGateState = state;
+    context.OnExitTouched(&gate);
+    EXPECT_EQ(context.IsExitReached(), state == 3) << state;
+  }
+  context.OnExitTouched(&notAGate);
+  EXPECT_FALSE(context.IsExitReached());
+}
+
+TEST_F(LevelContext, PresetsByExactNameNewestFirstDeletedWithTheLevel) {
+  gPresetsDeleted = 0;
+  context.NewLevel();
+  CountedPreset* walker = context.GetPreset<CountedPreset>("walker_big", "a.ini");
+  CountedPreset* other = context.GetPreset<CountedPreset>("walker", "a.ini");
+  ASSERT_NE(walker, nullptr);
+  EXPECT_EQ(context.mPresets[0], other);
+  EXPECT_EQ(context.mPresets[1], walker);
+  EXPECT_EQ(context.GetPreset<CountedPreset>("walker_big", "a.ini"), walker);
+  EXPECT_EQ(context.mPresets.Count(), 2);
+  EXPECT_EQ(FindPreset(context.mPresets, "walker_b"), nullptr);
+  EXPECT_EQ(FindPreset(context.mPresets, "walker"), other);
+  context.NewLevel();
+  EXPECT_EQ(gPresetsDeleted, 2);
+  EXPECT_EQ(context.mPresets.Count(), 0);
+  {
+    RecordingContext scoped;
+    scoped.GetPreset<CountedPreset>("x", "a.ini");
+  }
+  EXPECT_EQ(gPresetsDeleted, 3);
+}
+
+TEST_F(LevelContext, LoadCountsTotalsAndPlacesHeroAndCamera) {
+  auto build = [&](MapBuilder& map, std::uint8_t movingCoins) {
+    MapSettings settings;
+    settings.movingCoins = movingCoins;
+    map.Settings(settings).Size(2000, 2000);
+    for (int i = 0; i < 3; ++i) map.Object(map.Proto(212)).Box(0, 0, 10, 10);
+    for (int kind : {0, 1, 12, 18, 18}) Coin(map, kind);
+    for (int i = 0; i < 2; ++i) {
+      map.Object(map.Proto(1107))
+          .Prop(kTagFirst, MapValue::Integer(MapKind::kS32, 2))
+          .Prop(kTagSecond, MapValue::Integer(MapKind::kS32, 3));
+    }
+    map.Object(map.Proto(1119));
+    map.Object(map.Proto(1122));
+    map.Object(map.Proto(1116));
+    map.Object(map.Proto(1116));
+    map.Object(map.Proto(kTypeHero)).Position(100, 50).Box(0, 0, 40, 80);
+    map.Object(map.Proto(kTypeHero)).Position(500, 50).Box(0, 0, 40, 80);
+  };
+  {
+    MapBuilder map;
+    build(map, 0);
+    context.mCameraHeld = 1;
+    Load(map);
+  }
+  EXPECT_EQ(context.mSecretTotal, 3);
+  EXPECT_EQ(context.mStaticCoinTotal, 5);
+  EXPECT_EQ(context.mCoinScoreTotal, 460);
+  EXPECT_EQ(context.mLuckyStarsTotal, 2);
+  EXPECT_EQ(context.mMonsterTotal, 4);
+  EXPECT_EQ(context.mWarriorDropMin, 40);
+  EXPECT_EQ(context.mWarriorDropMax, 500);
+  EXPECT_EQ(context.mBoxDropMin, 100);
+  EXPECT_EQ(context.mBoxDropMax, 1000);
+  ASSERT_NE(context.mHero, nullptr);
+  EXPECT_FLOAT_EQ(context.mHero->mX, 100);
+  EXPECT_EQ(context.mCameraHeld, 0);
+  EXPECT_FLOAT_EQ(context.mLevel->mCameraCenter.mX, 120);
+  EXPECT_FLOAT_EQ(context.mLevel->mCameraCenter.mY, 90);
+  for (cInstance* object : context.mLevel->mObjects) EXPECT_TRUE(object->IsAlive());
+  {
+    MapBuilder map;
+    build(map, 3);
+    Load(map, true);
+  }
+  EXPECT_EQ(context.mWarriorDropMin, 0);
+  EXPECT_EQ(context.mWarriorDropMax, 0);
+  EXPECT_EQ(context.mBoxDropMin, 100);
+  EXPECT_EQ(context.mCoinPlaces.Count(), 5);
+  for (cInstance* object : context.mLevel->mObjects) {
+    EXPECT_EQ(object->IsAlive(), object->TypeId() != kTypeStaticCoin);
+  }
+  {
+    MapBuilder map;
+    map.Size(2000, 2000);
+    Load(map);
+  }
+  EXPECT_EQ(context.mHero, nullptr);
+  EXPECT_FLOAT_EQ(context.mLevel->mCameraCenter.mX, 0);
+  EXPECT_FLOAT_EQ(context.mLevel->mCameraCenter.mY, 0);
+}
+
+TEST_F(LevelContext, HeroKeysAndMouse) {
+  MapBuilder map;
+  map.Size(2000, 2000);
+  map.Object(map.Proto(kTypeHero)).Box(0, 0, 40, 80);
+  Load(map);
+  ASSERT_NE(context.mHero, nullptr);
+  context.SetHeroKey(8, true, 1234);
+  EXPECT_EQ(context.mHero->mKeys[8].mTime, 1234u);
+  EXPECT_EQ(context.mHero->mKeys[8].mDown, 1);
+  for (int slot : {9, -1, 1000}) context.SetHeroKey(slot, true, 99);
+  for (const HeroKey& key : context.mHero->mKeys) EXPECT_NE(key.mTime, 99u);
+  context.HeroMouse(1, 5, 5);
+}
+
+TEST_F(LevelContext, MovingCoinBatches) {
+  struct Case {
+    const char* name;
+    int staticCoins;
+    bool allCoins;
+    int perBatch;
+    int collected;
+    int expected;
+  };
+  for (const Case& c : {Case{"all coins, one left", 12, true, 3, 11, 1}, Case{"no static coin", 0, false, 3, 0, 0},
+                        Case{"batch of three", 4, false, 3, 0, 3}, Case{"all collected", 4, true, 3, 4, 0}}) {
+    SCOPED_TRACE(c.name);
+    MapBuilder map;
+    MapSettings settings;
+    settings.allCoins = c.allCoins ? 1 : 0;
+    settings.movingCoins = static_cast<std::uint8_t>(c.perBatch);
+    settings.coinLife = 5;
+    map.Settings(settings).Size(2000, 2000);
+    for (int i = 0; i < c.staticCoins; ++i) Coin(map, 0).Position(static_cast<float>(i), 0);
+    Load(map);
+    context.mCoinsCollected = c.collected;
+    gLog.clear();
+    context.UpdateLevel();
+    EXPECT_EQ(context.mMovingCoinsAlive, c.expected);
+    EXPECT_EQ(static_cast<int>(gLog.size()), 3 * c.expected);
+  }
+}
+
+TEST_F(LevelContext, MovingCoinsCycleThroughThePlacesInOrder) {
+  MapBuilder map;
+  MapSettings settings;
+  settings.movingCoins = 3;
+  settings.coinLife = 7;
+  map.Settings(settings).Size(2000, 2000);
+  MapLayerBuilder& layer = map.Layer("coins");
+  // Orders 3, 1, 2, 1 give the places 1, 3, 2, 0 by position.
+  const int orders[] = {3, 1, 2, 1};
+  for (int i = 0; i < 4; ++i) Coin(map, 10 + i, orders[i]).Position(100.0f * static_cast<float>(i), 50).Layer(layer);
+  Load(map);
+  ASSERT_EQ(context.mCoinPlaces.Count(), 4);
+  context.UpdateLevel();
+  const std::vector<std::string> first = {
+      "SetKind 11 0 0 layered", "SetPosition 100 50", "Start 25 700", "SetKind 13 0 0 layered", "SetPosition 300 50",
+      "Start 25 700",           "SetKind 12 0 0 layered", "SetPosition 200 50", "Start 25 700",
+  };
+  EXPECT_EQ(gLog, first);
+  // The sparkle of the last coin: two emitters started on the level's particle system.
+  cParticleSystem& particles = *context.mLevel->mParticles;
+  ParticleEmitter& sparks = *particles.GetEmitter(4);
+  ParticleEmitter& glow = *particles.GetEmitter(5);
+  EXPECT_EQ(sparks.mTemplates[0], EmitterTemplateTable[82]);
+  EXPECT_EQ(sparks.mTemplates[1], EmitterTemplateTable[81]);
+  EXPECT_EQ(sparks.mTemplateCount, 2);
+  EXPECT_FLOAT_EQ(sparks.mRate, 200);
+  EXPECT_EQ(sparks.mDuration, 250);
+  EXPECT_EQ(sparks.mLife, 600);
+  EXPECT_EQ(sparks.mLifeSpread, 200);
+  EXPECT_EQ(sparks.mPositionArea.mKind, kAreaRadial);
+  EXPECT_FLOAT_EQ(sparks.mPositionArea.mP[0], 200);
+  EXPECT_FLOAT_EQ(sparks.mPositionArea.mP[7], -5);
+  EXPECT_EQ(glow.mTemplates[0], EmitterTemplateTable[83]);
+  EXPECT_FLOAT_EQ(glow.mRate, 20);
+  EXPECT_EQ(glow.mDuration, 250);
+  EXPECT_EQ(glow.mLife, 700);
+  EXPECT_EQ(glow.mPositionArea.mKind, kAreaPoint);
+
+  // While a coin is alive, or the level is over, no batch; the level still updates.
+  gLog.clear();
+  context.UpdateLevel();
+  EXPECT_TRUE(gLog.empty());
+  context.mMovingCoinsAlive = 0;
+  context.mLevelOver = true;
+  const int objects = context.mLevel->mObjects.Count();
+  ASSERT_NE(context.mLevel->Spawn(kTypeScenery), nullptr);
+  context.UpdateLevel();
+  EXPECT_TRUE(gLog.empty());
+  EXPECT_EQ(context.mLevel->mObjects.Count(), objects);
+  EXPECT_EQ(context.mLevel->mSpawnQueue.Count(), 0);
+  context.mLevelOver = false;
+  context.UpdateLevel();
+  ASSERT_EQ(gLog.size(), 9u);
+  EXPECT_EQ(gLog[1], "SetPosition 0 50");
+  EXPECT_EQ(gLog[4], "SetPosition 100 50");
+  EXPECT_EQ(gLog[7], "SetPosition 300 50");
+}
+
+// A follower on a level of the given size with an 800 x 600 screen.
+class Camera : public ::testing::Test {
+ protected:
+  void Level(std::int32_t width, std::int32_t height, std::uint8_t flags = 0) {
+    context.NewLevel();
+    context.mLevel->Reset();
+    context.mLevel->mWidth = width;
+    context.mLevel->mHeight = height;
+    context.mLevel->mSettings.mBytes[0] = flags;
+    follower.Init(&context, {0, 0});
+  }
+  testing::ScratchFolder folder{"wexo-camera"};
+  cContext context;
+  ViewFollower& follower = context.mFollower;
+};
+
+TEST_F(Camera, BasePointLookAheadAndClamp) {
+  struct Case {
+    const char* name;
+    FPoint target;
+    FPoint base;
+  };
+  const Case cases[] = {
+      {"x dead zone", {20, 0}, {0, 0}},      {"x soft zone", {80, 0}, {12.5f, 0}},
+      {"x beyond", {200, 0}, {70, 0}},       {"x soft zone left", {-80, 0}, {-12.5f, 0}},
+      {"y soft zone", {0, 100}, {0, 1.25f}}, {"y beyond", {0, 200}, {0, 120}},
+      {"y beyond above", {0, -200}, {0, -120}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Level(4000, 4000);
+    const FPoint centre = follower.Update(c.target);
+    EXPECT_NEAR(follower.mBase.mX, c.base.mX, 1e-5f);
+    EXPECT_NEAR(follower.mBase.mY, c.base.mY, 1e-5f);
+    EXPECT_NEAR(centre.mX, c.base.mX, 1e-5f);
+  }
+  Level(4000, 4000);
+  follower.mLookTarget = {120, 0};
+  follower.Update({0, 0});
+  EXPECT_NEAR(follower.mLookOffset.mX, 0.08f, 1e-6f);
+  EXPECT_NEAR(follower.mLookSpeed.mX, 0.072f, 1e-6f);
+  // A frozen axis stops pulling; its speed decays.
+  follower.mFreezeX = 1;
+  follower.mLookSpeed = {1, 0};
+  follower.Update({0, 0});
+  EXPECT_NEAR(follower.mLookSpeed.mX, 0.7f, 1e-6f);
+  follower.Update({0, 0});
+  EXPECT_NEAR(follower.mLookSpeed.mX, 0.49f, 1e-6f);
+
+  Level(4000, 4000, LevelSettings::kCameraFloor);
+  EXPECT_FLOAT_EQ(follower.Update({0, 0}).mY, -80);
+  EXPECT_FLOAT_EQ(follower.Update({0, -500}).mY, -420);
+  Level(600, 400);
+  const FPoint small = follower.Update({300, 300});
+  EXPECT_FLOAT_EQ(small.mX, 0);
+  EXPECT_FLOAT_EQ(small.mY, 0);
+  Level(1000, 1000);
+  const FPoint edge = follower.ClampToLevel({5000, -5000});
+  EXPECT_FLOAT_EQ(edge.mX, 100);
+  EXPECT_FLOAT_EQ(edge.mY, -200);
+}
+
+TEST_F(Camera, ShakeDrawsFromTheProgramGeneratorAndDecays) {
+  Level(4000, 4000);
+  gGameRandom = GameRandom();
+  follower.StartShake(200, {2, 2});
+  FPoint first = follower.Update({0, 0});
+  EXPECT_NEAR(first.mX, -0.1636f, 1e-4f);
+  EXPECT_NEAR(first.mY, 0.8397f, 1e-4f);
+  const float limit = 2 * std::sin(1.0f) + 1e-5f;
+  for (int tick = 2; tick <= 260; ++tick) {
+    const FPoint offset = follower.Update({0, 0});
+    EXPECT_LE(std::fabs(offset.mX), limit);
+    EXPECT_LE(std::fabs(offset.mY), limit);
+    if (tick >= 200) {
+      EXPECT_EQ(offset.mX, 0) << tick;
+      EXPECT_EQ(offset.mY, 0) << tick;
+    }
+  }
+  // No draws once the shake is over.
+  const std::uint32_t state = gGameRandom.mState;
+  follower.Update({0, 0});
+  EXPECT_EQ(gGameRandom.mState, state);
+}
+
+TEST_F(Camera, ContextFollowsTheHeroUnlessHeld) {
+  MapBuilder map;
+  map.Size(4000, 4000);
+  map.Object(map.Proto(kTypeHero)).Position(0, 0).Box(0, 0, 40, 80);
+  ASSERT_TRUE(map.Write("level.map")) << map.Error();
+  context.NewLevel();
+  context.LoadLevel("level.map");
+  ASSERT_NE(context.mHero, nullptr);
+  context.mHero->mLookX = 1;
+  context.mHero->mX = 300;
+  context.UpdateLevel();
+  const FPoint moved = context.mLevel->mCameraCenter;
+  EXPECT_GT(moved.mX, 20);
+  // The look factor reaches the follower after its update.
+  EXPECT_FLOAT_EQ(follower.mLookTarget.mX, 120);
+  EXPECT_FLOAT_EQ(follower.mLookOffset.mX, 0);
+  context.mCameraHeld = 1;
+  context.mHero->mX = 1000;
+  context.UpdateLevel();
+  EXPECT_FLOAT_EQ(context.mLevel->mCameraCenter.mX, moved.mX);
+}
+
+}  // namespace
+}  // namespace Wexo

@@ -1,0 +1,160 @@
+// The headless level runner: its timeline reader, the command's exit codes, runs that repeat
+// bit for bit in and out of process, and the scripted hero with the camera following it.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/screens/LevelObjectClasses.h"
+#include "game/world/cHero.h"
+#include "game/world/cLevel.h"
+#include "platform/testing/faults.h"
+#include "tests/support/ScratchFolder.h"
+#include "tools/levelrun/LevelRunCommand.h"
+#include "tools/levelrun/LevelRunner.h"
+#include "tools/levelrun/ScriptedBodies.h"
+#include "tools/mapwriter/LevelGenerator.h"
+#include "tools/mapwriter/MapBuilder.h"
+
+namespace Wexo {
+namespace {
+
+TEST(Timeline, LinesAndErrors) {
+  std::vector<TimelineEvent> events;
+  TimelineError error;
+  ASSERT_TRUE(ParseTimeline("# start\n0 key 1 down\r\n\n  250\tpointer 10 -20 # aim\n990 mouse -1 3 4\n1000 key 1 up",
+                            events, error));
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].kind, TimelineEvent::kKey);
+  EXPECT_EQ(events[0].a, 1);
+  EXPECT_TRUE(events[0].down);
+  EXPECT_EQ(events[1].kind, TimelineEvent::kPointer);
+  EXPECT_EQ(events[1].time, 250u);
+  EXPECT_EQ(events[1].y, -20);
+  EXPECT_EQ(events[2].kind, TimelineEvent::kMouse);
+  EXPECT_EQ(events[2].a, -1);
+  EXPECT_FALSE(events[3].down);
+
+  struct Bad {
+    const char* text;
+    int line;
+  };
+  const Bad bad[] = {
+      {"x key 1 down", 1},       {"0 key 1 sideways", 1}, {"0\n", 1},
+      {"0 key 1 down\n5 jump", 2}, {"-5 key 1 down", 1},  {"0 pointer 1", 1},
+      {"0 mouse 1 2 3 4", 1},    {"0 key 99999999999 up", 1}, {"1 key 1 up\n\n\x01\xff", 3},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.text);
+    error = {};
+    EXPECT_FALSE(ParseTimeline(b.text, events, error));
+    EXPECT_EQ(error.line, b.line);
+    EXPECT_FALSE(error.message.empty());
+  }
+  EXPECT_TRUE(ParseTimeline("", events, error));
+  EXPECT_TRUE(events.empty());
+}
+
+class Runner : public ::testing::Test {
+ protected:
+  testing::ScratchFolder folder{"wexo-levelrun"};
+};
+
+TEST_F(Runner, CommandExitCodes) {
+  std::string out;
+  std::string err;
+  EXPECT_EQ(RunLevelRun({"missing.map"}, out, err), 2);
+  EXPECT_EQ(err, "cannot read map: missing.map\n");
+  MapBuilder map;
+  ASSERT_TRUE(map.Write("empty.map"));
+  testing::WriteFileBytes("notamap.map", std::string("MAP_V2.0 and more"));
+  err.clear();
+  EXPECT_EQ(RunLevelRun({"notamap.map"}, out, err), 2);
+  testing::WriteFileBytes("bad.txt", std::string("0 key 1 down\n# fine\n10 key one down\n"));
+  err.clear();
+  EXPECT_EQ(RunLevelRun({"empty.map", "--input", "bad.txt"}, out, err), 1);
+  EXPECT_EQ(err.rfind("bad.txt:3: ", 0), 0u) << err;
+  err.clear();
+  EXPECT_EQ(RunLevelRun({"empty.map", "--ticks", "x"}, out, err), 1);
+  out.clear();
+  EXPECT_EQ(RunLevelRun({"empty.map", "--ticks", "5", "--every", "2"}, out, err), 0);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3);
+  EXPECT_NE(out.find("\"hero\":null"), std::string::npos);
+}
+
+std::string RunProcess(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+TEST_F(Runner, RunsRepeatInAndOutOfProcess) {
+  std::string error;
+  ASSERT_TRUE(WriteGeneratedLevel("gen.map", 11, 600, 30, &error)) << error;
+  testing::WriteFileBytes("input.txt", std::string("0 key 1 down\n400 pointer 300 200\n700 key 1 up\n"));
+  const std::vector<std::string> args = {"gen.map", "--ticks", "150", "--every", "50", "--input", "input.txt",
+                                         "--seed", "99", "--context-seed", "7"};
+  std::string first;
+  std::string second;
+  std::string err;
+  ASSERT_EQ(RunLevelRun(args, first, err), 0) << err;
+  ASSERT_EQ(RunLevelRun(args, second, err), 0) << err;
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 3);
+#ifdef WEXO_LEVELRUN
+  std::string command = WEXO_LEVELRUN;
+  for (const std::string& arg : args) command += " " + arg;
+  EXPECT_EQ(RunProcess(command), first);
+  EXPECT_EQ(RunProcess(command), first);
+#endif
+}
+
+TEST_F(Runner, ScriptedHeroRunsAndTheCameraTrails) {
+  MapBuilder map;
+  map.Size(20000, 4000);
+  MapProtoBuilder& hero = map.Proto(kTypeHero).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
+  MapProtoBuilder& body = map.Proto(1107).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
+  map.Object(hero).Position(0, 0).Box(-20, -40, 40, 80);
+  map.Object(body).Position(1050, 60).Box(-10, -20, 20, 40);
+  map.Wall(-5000, 100, 5000, 100, 0x01);
+  map.Wall(1000, 100, 1000, -200, 0x01);
+  map.Wall(1120, -200, 1120, 100, 0x01);
+  ASSERT_TRUE(map.Write("run.map")) << map.Error();
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+  RegisterLevelObjectClasses();
+  RegisterScriptedBodies();
+  {
+    LevelRunner runner;
+    runner.Load("run.map");
+    std::vector<TimelineEvent> events;
+    TimelineError error;
+    ASSERT_TRUE(ParseTimeline("0 key 1 down\n1000 key 1 up\n", events, error));
+    runner.SetTimeline(events);
+    cContext& context = runner.context();
+    ASSERT_NE(dynamic_cast<ScriptedHero*>(context.mHero), nullptr);
+    auto* walker = dynamic_cast<ScriptedBody*>(context.mLevel->mObjects[1]);
+    ASSERT_NE(walker, nullptr);
+    walker->mWalkSpeed = 2;
+    for (int tick = 1; tick <= 100; ++tick) runner.Tick();
+    EXPECT_NEAR(context.HeroCentre().mX - context.mFollower.mBase.mX, 61, 1);
+    for (int tick = 101; tick <= 600; ++tick) {
+      runner.Tick();
+      ASSERT_GE(walker->mX - 10, 1000 - 0.01f) << tick;
+      ASSERT_LE(walker->mX + 10, 1120 + 0.01f) << tick;
+    }
+    EXPECT_NEAR(context.mHero->mX, 300, 3);
+    EXPECT_NEAR(context.mHero->mY + 40, 100, 0.01f);
+  }
+  RestoreScriptedBodies();
+}
+
+}  // namespace
+}  // namespace Wexo

@@ -1,0 +1,118 @@
+// Seeds of map_fuzz, written by the map writer: the maps the reader's tests load (a minimal
+// version 3 file, version 4 with settings, every type id once, folders with way points, grouped
+// secret triggers, shared scenery) and a few of the files it rejects.
+
+#include <cstdint>
+#include <vector>
+
+#include "game/world/CreateObject.h"
+#include "tests/support/seeds/Seeds.h"
+#include "tools/mapwriter/MapBuilder.h"
+
+namespace {
+
+using Wexo::MapBuilder;
+using Wexo::MapKind;
+using Wexo::MapValue;
+
+std::vector<std::uint8_t> MinimalVersion3() {
+  MapBuilder map;
+  map.Version(3).Size(800, 600);
+  map.Object(map.Proto(200)).Position(10, 20).Box(0, 0, 32, 32).Layer(map.Layer("player"));
+  return map.Bytes();
+}
+
+std::vector<std::uint8_t> Version4Settings() {
+  MapBuilder map;
+  map.Version(4).Settings({0x0F, 1, 300, 5, 3}).Size(4096, 1024).Header("settings");
+  Wexo::MapProtoBuilder& coin = map.Proto(1103).Image("coin.tga").FrameCount(8).Flags(0x0008);
+  Wexo::MapLayerBuilder& layer = map.Layer("player");
+  for (int i = 0; i < 4; ++i) map.Object(coin).Position(static_cast<float>(i * 50), 0).Box(-8, -8, 16, 16).Layer(layer);
+  return map.Bytes();
+}
+
+std::vector<std::uint8_t> EveryId() {
+  MapBuilder map;
+  Wexo::MapLayerBuilder& back = map.Layer("back").Parallax(0.5f, 0.5f);
+  Wexo::MapLayerBuilder& player = map.Layer("player");
+  Wexo::MapObjectBuilder& group = map.Object(map.Proto(100));
+  int placed = 0;
+  for (std::int16_t type : Wexo::FactoryTypeIds()) {
+    if (type == 1 || type == 100) continue;
+    Wexo::MapObjectBuilder& object =
+        map.Object(map.Proto(type).Flags(placed % 2 == 0 ? 0x0008 : 0x0002).Polygon({0, 0, 1, 0, 1, 1, 0, 1, 0, 0}))
+            .Position(static_cast<float>(placed * 30 - 600), 0)
+            .Box(-10, -10, 20, 20)
+            .Layer(placed % 3 == 0 ? back : player);
+    if (placed % 4 == 0) object.Parent(group);
+    ++placed;
+  }
+  return map.Bytes();
+}
+
+std::vector<std::uint8_t> Ropes() {
+  MapBuilder map;
+  Wexo::MapLayerBuilder& player = map.Layer("player");
+  Wexo::MapProtoBuilder& point = map.Proto(1108).Flags(0x0008);
+  for (int rope = 0; rope < 2; ++rope) {
+    Wexo::MapObjectBuilder& folder = map.Object(map.Proto(100)).Prop(48, MapValue::Integer(MapKind::kU8, 3));
+    for (std::uint32_t link : {3u, 1u, 2u}) {
+      map.Object(point)
+          .Position(static_cast<float>(rope * 200), static_cast<float>(link * 40))
+          .Box(-2, -2, 4, 4)
+          .Prop(99, MapValue::Integer(MapKind::kU32, link))
+          .Parent(folder)
+          .Layer(player);
+    }
+  }
+  return map.Bytes();
+}
+
+std::vector<std::uint8_t> GroupedSecrets() {
+  MapBuilder map;
+  Wexo::MapProtoBuilder& secret = map.Proto(212).Flags(0x0008);
+  Wexo::MapObjectBuilder& folder = map.Object(map.Proto(100));
+  map.Object(secret).Position(0, 0).Box(0, 0, 50, 50).Parent(folder);
+  map.Object(secret).Position(100, 0).Box(0, 0, 50, 50).Parent(folder);
+  map.Object(secret).Position(300, 0).Box(0, 0, 50, 50);
+  map.Object(map.Proto(1126).Polygon({-5, 0, 5, 0, 5, 5, -5, 5, 0, 0})).Position(0, 200).Box(0, 0, 80, 10).Angle(90);
+  return map.Bytes();
+}
+
+std::vector<std::uint8_t> SharedScenery() {
+  MapBuilder map;
+  Wexo::MapProtoBuilder& rock = map.Proto(200).Image("rock.tga").Flags(0x0200).ColorA({200, 100, 50, 255});
+  Wexo::MapLayerBuilder& layer = map.Layer("player");
+  map.Object(rock).Position(0, 0).Box(0, 0, 64, 64).Layer(layer);
+  map.Object(rock).Position(64, 0).Box(0, 0, 64, 64).Layer(layer).Prop(8, MapValue::Integer(MapKind::kFlag, 1));
+  return map.Bytes();
+}
+
+}  // namespace
+
+WEXO_SEEDS(map) {
+  sink.Add("minimal_version3", MinimalVersion3());
+  sink.Add("version4_settings", Version4Settings());
+  sink.Add("every_id", EveryId());
+  sink.Add("ropes", Ropes());
+  sink.Add("grouped_secrets", GroupedSecrets());
+  sink.Add("shared_scenery", SharedScenery());
+
+  MapBuilder shortRecord;
+  shortRecord.Unchecked();
+  shortRecord.Object(shortRecord.Proto(200)).Length(20);
+  sink.Add("short_object_record", shortRecord.Bytes());
+  MapBuilder counts;
+  counts.Unchecked().Counts(65535, 30000, 30000, 2000);
+  sink.Add("counts_past_the_end", counts.Bytes());
+  MapBuilder cycle;
+  cycle.Unchecked();
+  Wexo::MapProtoBuilder& folder = cycle.Proto(100);
+  cycle.Object(folder).ParentIndex(2);
+  cycle.Object(folder).ParentIndex(1);
+  cycle.Object(cycle.Proto(200)).ParentIndex(1);
+  sink.Add("parent_cycle", cycle.Bytes());
+  std::vector<std::uint8_t> cut = EveryId();
+  cut.resize(cut.size() / 2);
+  sink.Add("cut_in_half", cut);
+}

@@ -1,0 +1,119 @@
+#include "tools/levelrun/LevelRunCommand.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "base/FileUtils.h"
+#include "game/screens/LevelObjectClasses.h"
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
+#include "platform/testing/faults.h"
+#include "tools/levelrun/LevelRunner.h"
+#include "tools/levelrun/ScriptedBodies.h"
+
+namespace Wexo {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: levelrun MAP [--ticks N] [--input FILE] [--every K] [--seed S] [--context-seed S] [--no-drop] "
+    "[--draw]\n";
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& value) {
+  char* end = nullptr;
+  const long long parsed = std::strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0') return false;
+  value = static_cast<T>(parsed);
+  return true;
+}
+
+}  // namespace
+
+int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::string& err) {
+  if (args.empty()) {
+    err += kUsage;
+    return 1;
+  }
+  const std::string& map = args[0];
+  int ticks = 100;
+  int every = 0;
+  std::string input;
+  bool draw = false;
+  LevelRunOptions options;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    bool ok = true;
+    if (arg == "--ticks" && hasValue) {
+      ok = ParseNumber(args[++i], ticks) && ticks >= 0;
+    } else if (arg == "--every" && hasValue) {
+      ok = ParseNumber(args[++i], every) && every >= 0;
+    } else if (arg == "--input" && hasValue) {
+      input = args[++i];
+    } else if (arg == "--seed" && hasValue) {
+      ok = ParseNumber(args[++i], options.seed);
+    } else if (arg == "--context-seed" && hasValue) {
+      ok = ParseNumber(args[++i], options.contextSeed);
+    } else if (arg == "--no-drop") {
+      options.noDrop = true;
+    } else if (arg == "--draw") {
+      draw = true;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      err += kUsage;
+      return 1;
+    }
+  }
+
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+  if (!IsMapFile(map)) {
+    err += "cannot read map: " + map + "\n";
+    return 2;
+  }
+  std::vector<TimelineEvent> timeline;
+  if (!input.empty()) {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::int32_t length = 0;
+    if (!ReadWholeFileBytes(input.c_str(), data, length)) {
+      err += "cannot read timeline: " + input + "\n";
+      return 1;
+    }
+    TimelineError error;
+    const std::string_view text(reinterpret_cast<const char*>(data.get()), static_cast<std::size_t>(length));
+    if (!ParseTimeline(text, timeline, error)) {
+      err += input + ":" + std::to_string(error.line) + ": " + error.message + "\n";
+      return 1;
+    }
+  }
+
+  RegisterLevelObjectClasses();
+  RegisterScriptedBodies();
+  std::unique_ptr<MemoryImage> canvas;
+  std::unique_ptr<Graphics> graphics;
+  if (draw) {
+    canvas = std::make_unique<MemoryImage>();
+    canvas->Create(800, 600);
+    graphics = std::make_unique<Graphics>(canvas.get());
+    options.graphics = graphics.get();
+  }
+  {
+    LevelRunner runner(options);
+    runner.Load(map);
+    runner.SetTimeline(std::move(timeline));
+    for (int tick = 1; tick <= ticks; ++tick) {
+      runner.Tick();
+      if (every > 0 && tick % every == 0 && tick != ticks) out += runner.Report() + "\n";
+    }
+    out += runner.Report() + "\n";
+  }
+  RestoreScriptedBodies();
+  return 0;
+}
+
+}  // namespace Wexo

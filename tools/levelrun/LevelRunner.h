@@ -1,0 +1,81 @@
+#pragma once
+// Runs a level without a screen: loads a map as the level play screen does, steps it one tick
+// at a time on a scripted input timeline, and reports the state as JSON lines with a digest,
+// so that two runs of one map, timeline and seeds can be compared line by line.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/world/cContext.h"
+#include "tools/levelrun/Timeline.h"
+
+namespace Wexo {
+
+class Graphics;
+
+struct LevelRunOptions {
+  std::uint32_t seed = 125423;
+  std::int32_t contextSeed = cContext::kInitialSeed;
+  bool noDrop = false;
+  std::uint8_t profileByte = 0;
+  // Drawn into after every tick when set; not owned.
+  Graphics* graphics = nullptr;
+};
+
+// The context of a run: each event is logged, then the base body runs.
+class RecordingContext : public cContext {
+ public:
+  void Restart() override;
+  void SetScore(std::int32_t value, std::int32_t ignored) override;
+  void SetLives(std::int32_t value, std::int32_t ignored) override;
+  void SetArmor(float value, std::int32_t ignored) override;
+  void SetOxygen(float value, std::int32_t ignored) override;
+  void OnExitTouched(cInstance* gate) override;
+  void OnLostLife() override;
+  void OnWin() override;
+  void OnGameOver() override;
+  void OnTimeout() override;
+  void OnGatherEnd() override;
+  void OnSecret() override;
+  void ShowTutorial(const char* message) override;
+  void OnBonus(cInstance* coin) override;
+
+  std::vector<std::string> mEvents;
+};
+
+class LevelRunner {
+ public:
+  explicit LevelRunner(const LevelRunOptions& options = {});
+  ~LevelRunner();
+  LevelRunner(const LevelRunner&) = delete;
+  LevelRunner& operator=(const LevelRunner&) = delete;
+
+  // Sets both seeds, then loads the map as the level play screen does.
+  void Load(const std::string& mapPath);
+  void SetTimeline(std::vector<TimelineEvent> events) { mTimeline = std::move(events); mNext = 0; }
+  // Due input events, game time + 10 ms, the pointer steering, the level's tick, the drawing.
+  void Tick();
+  // One JSON line of the state, with the events since the last line.
+  std::string Report();
+  // FNV-1a over the objects in order, the camera and the counters.
+  std::uint64_t Digest() const;
+
+  RecordingContext& context() { return mContext; }
+  int ticks() const { return mTicks; }
+
+ private:
+  LevelRunOptions mOptions;
+  RecordingContext mContext;
+  cContext* mPreviousRunning = nullptr;
+  std::vector<TimelineEvent> mTimeline;
+  std::size_t mNext = 0;
+  int mTicks = 0;
+  bool mOwnsTextureCache = false;
+};
+
+// "MAGIC" of a map file: whether the file exists and starts with it.
+bool IsMapFile(const std::string& path);
+
+}  // namespace Wexo

@@ -1,0 +1,32 @@
+#pragma once
+// The runner's input timeline: one event a line, "<ms> key <slot> down|up",
+// "<ms> pointer <x> <y>" or "<ms> mouse <mode> <x> <y>"; "#" starts a comment, blank lines are
+// skipped. Any bytes are taken: a bad line is an error with its number, never a crash.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Wexo {
+
+struct TimelineEvent {
+  enum Kind : std::uint8_t { kKey, kPointer, kMouse };
+  std::uint32_t time = 0;
+  Kind kind = kKey;
+  // Key: the slot; mouse: the mode.
+  std::int32_t a = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  bool down = false;
+};
+
+struct TimelineError {
+  int line = 0;
+  std::string message;
+};
+
+// The events in line order; false with the first bad line.
+bool ParseTimeline(std::string_view text, std::vector<TimelineEvent>& events, TimelineError& error);
+
+}  // namespace Wexo

@@ -1,0 +1,84 @@
+#include "tools/mapwriter/EffectKeys.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Wexo {
+
+namespace {
+
+constexpr EffectKey kEffectKeys[] = {
+    {201, "depth", 72, MapKind::kFloat, "float"},
+    {202, "depth", 72, MapKind::kFloat, "float"},
+    {204, "side", 79, MapKind::kU8, "u8"},
+    {204, "sway_period_x", 80, MapKind::kS16, "s16"},
+    {204, "sway_period_y", 81, MapKind::kS16, "s16"},
+    {204, "sway_x", 82, MapKind::kFloat, "float"},
+    {204, "sway_y", 83, MapKind::kFloat, "float"},
+    {204, "bend_limit_x", 84, MapKind::kFloat, "float"},
+    {204, "bend_limit_y", 85, MapKind::kFloat, "float"},
+    {204, "push", 86, MapKind::kFloat, "float"},
+    {204, "push_bias", 87, MapKind::kFloat, "float"},
+    {204, "stiffness", 88, MapKind::kFloat, "float"},
+    {204, "gain", 89, MapKind::kFloat, "float"},
+    {204, "damping", 90, MapKind::kFloat, "float"},
+    {205, "flow_angle", 92, MapKind::kFloat, "float"},
+    {205, "repeat_x", 93, MapKind::kFloat, "float"},
+    {205, "repeat_y", 94, MapKind::kFloat, "float"},
+    {205, "period", 95, MapKind::kU16, "u16"},
+    {205, "alpha", 96, MapKind::kU8, "u8"},
+    {210, "phase", 53, MapKind::kU32, "u32"},
+    {210, "pulse_red", 147, MapKind::kS32, "s32"},
+    {210, "pulse_green", 148, MapKind::kS32, "s32"},
+    {210, "pulse_blue", 149, MapKind::kS32, "s32"},
+    {210, "pulse_alpha", 150, MapKind::kS32, "s32"},
+    {210, "pulse_add_red", 151, MapKind::kS32, "s32"},
+    {210, "pulse_add_green", 152, MapKind::kS32, "s32"},
+    {210, "pulse_add_blue", 153, MapKind::kS32, "s32"},
+    {210, "period", 155, MapKind::kU32, "u32"},
+    {210, "dim", 156, MapKind::kU8, "u8"},
+    {214, "off", 145, MapKind::kU8, "u8"},
+    {1127, "phase", 53, MapKind::kU32, "u32"},
+    {1127, "amplitude", 54, MapKind::kU16, "u16"},
+    {1127, "scale_x", 93, MapKind::kFloat, "float"},
+    {1127, "scale_y", 94, MapKind::kFloat, "float"},
+    {1127, "period", 95, MapKind::kU32, "u32"},
+};
+
+template <typename T>
+bool Fits(double number) {
+  return number >= static_cast<double>(std::numeric_limits<T>::min()) &&
+         number <= static_cast<double>(std::numeric_limits<T>::max());
+}
+
+}  // namespace
+
+const EffectKey* FindEffectKey(std::int16_t type, std::string_view name) {
+  for (const EffectKey& key : kEffectKeys) {
+    if (key.type == type && name == key.name) return &key;
+  }
+  return nullptr;
+}
+
+bool EffectKeyValue(const EffectKey& key, double number, MapValue& value) {
+  if (key.kind == MapKind::kFloat) {
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) return false;
+    value = MapValue::Real(MapKind::kFloat, static_cast<float>(number));
+    return true;
+  }
+  const double rounded = std::nearbyint(number);
+  bool fits = false;
+  switch (key.kind) {
+    case MapKind::kS32: fits = Fits<std::int32_t>(rounded); break;
+    case MapKind::kS16: fits = Fits<std::int16_t>(rounded); break;
+    case MapKind::kU8: fits = Fits<std::uint8_t>(rounded); break;
+    case MapKind::kU32: fits = Fits<std::uint32_t>(rounded); break;
+    case MapKind::kU16: fits = Fits<std::uint16_t>(rounded); break;
+    default: break;
+  }
+  if (!fits) return false;
+  value = MapValue::Integer(key.kind, static_cast<std::int64_t>(rounded));
+  return true;
+}
+
+}  // namespace Wexo
