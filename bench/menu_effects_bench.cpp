@@ -356,10 +356,13 @@ void BM_FishAreaUpdate64(benchmark::State& state) {
   area.mHeight = kHeight;
   area.mProperties.push_back({"_intNumFish", "64"});
   area.LoadProperties();
+  std::int64_t alive = 0;
   for (auto _ : state) {
     area.Update(0);
     benchmark::DoNotOptimize(area.mFish.get());
+    for (int i = 0; i < area.mFishCount; ++i) alive += area.mFish[i].mAlive ? 1 : 0;
   }
+  state.counters["alive"] = static_cast<double>(alive) / static_cast<double>(state.iterations());
 }
 
 // The same per-fish arithmetic over a plain array: clock, dash, step, wobble, band and the
@@ -374,6 +377,7 @@ struct PlainFish {
 void BM_PlainFishLoop64(benchmark::State& state) {
   std::vector<PlainFish> fishes(64);
   Wexo::GameRandom random;
+  std::int64_t alive = 0;
   for (std::size_t i = 0; i < fishes.size(); ++i) {
     const float scale = 0.5f + static_cast<float>(i % 8) / 16;
     fishes[i] = PlainFish{static_cast<float>(i * 12), 300, 300, 0.4f * scale, 30 * scale, 48 * scale,
@@ -400,10 +404,13 @@ void BM_PlainFishLoop64(benchmark::State& state) {
         f.direction = -f.direction;
         f.x = f.direction > 0 ? -f.width : f.width + 800;
         f.alive = true;
+        if (random.Next() * 100 >> 15 < 30) break;
       }
     }
     benchmark::DoNotOptimize(fishes.data());
+    for (const PlainFish& f : fishes) alive += f.alive ? 1 : 0;
   }
+  state.counters["alive"] = static_cast<double>(alive) / static_cast<double>(state.iterations());
 }
 
 }  // namespace
