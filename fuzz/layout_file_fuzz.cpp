@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
+#include "game/effects/EffectClasses.h"
 #include "game/screens/LayoutFile.h"
 #include "game/screens/LayoutRecords.h"
 #include "game/screens/sObject.h"
@@ -48,6 +49,8 @@ struct Harness {
   Harness() {
     Wexo::SetLayoutImageLoader(&LoadFuzzImage);
     Wexo::FONT_GENERAL = &font;
+    // The effect kinds, so their nodes load as they do in the game.
+    Wexo::RegisterEffectClasses();
   }
 };
 

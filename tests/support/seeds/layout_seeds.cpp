@@ -45,6 +45,17 @@ WEXO_SEEDS(layout_file) {
       .Prop("_intWidth", "50").Prop("_intHeight", "12");
   dialog.Child("unk", 6, 9);
   root.Child("zero", 0, 0).Child("lost", 3, 0);
+  // The effect sprites, one node of each kind, with an emitter naming its host.
+  auto& effects = root.Child("effects", 1, 0);
+  effects.Child("host", 3, 6).Prop("_intMaxParticles", "50").Prop("_intMaxEmitters", "2");
+  effects.Child("em", 3, 5).Prop("_keyImg", "a").Prop("_strOwnerName", "host").Prop("_floatRate", "100")
+      .Prop("_intPosType", "5").Prop("_intWidth", "20").Prop("_intHeight", "10");
+  for (int subtype : {2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15}) {
+    effects.Child("fx" + std::to_string(subtype), 3, static_cast<std::uint32_t>(subtype)).Prop("_keyImg", "b")
+        .Prop("_intWidth", "30").Prop("_intHeight", "20").Prop("_keyImgMask", "b").Prop("_keyImgTexture", "a")
+        .Prop("_intVelocity", "10").Prop("_intNumFish", "2").Prop("_keyImgShadow", "a").Prop("_intPeriod", "300")
+        .Prop("_intSide", "1");
+  }
   writer.AddImageEntry({{"key", "a"}, {"path", "img/a.png"}, {"preload", "1"}, {"column", "4"},
                         {"row", "1"}});
   writer.AddImageEntry({{"key", "b"}, {"path", "bb.png"}, {"column", "3"}});

@@ -1,0 +1,23 @@
+#pragma once
+// Layout type 3, subtype 13: a map arrow that fades out over 70 updates while bit 0 of its
+// state is set and back in while it is clear; a negative size mirrors it in place.
+
+#include <cstdint>
+
+#include "game/screens/sSprite.h"
+
+namespace Wexo {
+
+struct cMapArrow : sSprite {
+  static constexpr int kFullLevel = 70;
+
+  void LoadProperties() override;
+  void Update(int updateCount) override;
+  // Leaves tinting on and the draw mode normal.
+  void Draw(Graphics* g) override;
+
+  std::uint8_t mState = 0;
+  int mLevel = kFullLevel;
+};
+
+}  // namespace Wexo
