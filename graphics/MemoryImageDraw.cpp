@@ -549,9 +549,9 @@ void PaintAlphaRuns(const BlitRows& b, const Px& px, const std::uint8_t* runs) {
 
 #if defined(__SSE2__)
 // BlendPixel for four pixels, each of them clear, opaque or over a clear destination pixel.
-// Then the colour's share is exactly 255: each channel is (s x 255 + d) >> 8, and the new alpha
-// is the source's (255 at full weight, the weight itself over a clear pixel). Answers false, writing nothing, when a
-// pixel is of none of these kinds.
+// Then the colour's share is exactly 255: each channel is (s x 255 + d) >> 8, and the new
+// alpha is the source's (255 at full weight, the weight itself over a clear pixel). Answers
+// false, writing nothing, when a pixel is of none of these kinds.
 inline bool BlendWholeShareFour(__m128i* at, __m128i s) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -618,8 +618,8 @@ __attribute__((target("avx2"))) int BlendWordsAvx2(std::uint32_t* d, const std::
 }
 #endif
 
-// The untinted normal blend from 32-bit pixels, row by row. Groups the colour wholly covers
-// (see BlendWholeShareFour) are mixed together; the others pixel by pixel.
+// The untinted normal blend from 32-bit pixels, row by row: groups BlendWholeShareFour takes
+// are mixed together, the others pixel by pixel.
 void PaintBlendedWords(const BlitRows& b, const std::uint32_t* bits) {
   for (int row = 0; row < b.mHeight; ++row) {
     const std::uint32_t* s = bits + b.mSrcStart + static_cast<std::size_t>(row) * b.mSrcPitch;

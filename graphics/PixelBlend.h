@@ -34,8 +34,8 @@ constexpr std::uint32_t BlendNormal(std::uint32_t d, std::uint32_t r, std::uint3
   const std::uint32_t da = ChannelA(d);
   const std::uint32_t a = da + (255u - da) * w / 255u;
   if (a == 0 || w == 0) return d;
-  // a never falls below w, and equals it over a clear pixel or at full weight: then the share
-  // is exactly 255 and the division can be spared.
+  // Where a equals w (over a clear pixel and at full weight, among others) the share is
+  // exactly 255, without the division.
   const std::uint32_t f = a == w ? 255u : w * 255u / a;
   const std::uint32_t nf = 256u - f;
   return PackArgb(a, (r * f + ChannelR(d) * nf) >> 8, (g * f + ChannelG(d) * nf) >> 8,
