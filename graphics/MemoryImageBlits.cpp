@@ -723,9 +723,7 @@ void MemoryImage::PaintScaledNearest(MemoryImage& dest, Image* src, const Rect& 
       for (int x = out.mX; x < out.mX + out.mWidth; ++x) {
         const std::int64_t sx = std::min<std::int64_t>(
             SampleIndex(srcX + (x - destRect.mX) * stepX), maxX);
-        const std::uint32_t s = px[srcRow + static_cast<std::size_t>(sx)];
-        const std::uint32_t sa = ChannelA(s);
-        if (sa != 0) d[x] = BlendNormal(d[x], ChannelR(s), ChannelG(s), ChannelB(s), sa);
+        d[x] = BlendPixel(d[x], px[srcRow + static_cast<std::size_t>(sx)]);
       }
     }
   });

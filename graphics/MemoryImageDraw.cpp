@@ -547,10 +547,109 @@ void PaintAlphaRuns(const BlitRows& b, const Px& px, const std::uint8_t* runs) {
   }
 }
 
+#if defined(__SSE2__)
+// BlendPixel for four pixels, each of them clear, opaque or over a clear destination pixel.
+// Then the colour's share is exactly 255: each channel is (s x 255 + d) >> 8, and the new
+// alpha is the source's (255 at full weight, the weight itself over a clear pixel). Answers
+// false, writing nothing, when a pixel is of none of these kinds.
+inline bool BlendWholeShareFour(__m128i* at, __m128i s) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i d = _mm_loadu_si128(at);
+  const __m128i sa = _mm_and_si128(s, alphaMask);
+  const __m128i clearOver = _mm_cmpeq_epi32(sa, zero);
+  const __m128i clearUnder = _mm_cmpeq_epi32(_mm_and_si128(d, alphaMask), zero);
+  const __m128i fits =
+      _mm_or_si128(_mm_or_si128(clearOver, clearUnder), _mm_cmpeq_epi32(sa, alphaMask));
+  if (_mm_movemask_epi8(fits) != 0xFFFF) return false;
+  // Red and blue, then green and alpha, as 16-bit lanes: c x 255 + d stays below 2^16.
+  const __m128i low = _mm_set1_epi32(0x00FF00FF);
+  const __m128i srb = _mm_and_si128(s, low);
+  const __m128i rb = _mm_srli_epi16(
+      _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(srb, 8), srb), _mm_and_si128(d, low)), 8);
+  const __m128i sga = _mm_srli_epi16(s, 8);
+  const __m128i g = _mm_and_si128(
+      _mm_add_epi16(_mm_sub_epi16(_mm_slli_epi16(sga, 8), sga), _mm_srli_epi16(d, 8)),
+      _mm_set1_epi32(0x0000FF00));
+  const __m128i mixed = _mm_or_si128(_mm_or_si128(rb, g), sa);
+  _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(clearOver, d),
+                                    _mm_andnot_si128(clearOver, mixed)));
+  return true;
+}
+#endif
+
+#if defined(WEXO_BLIT_AVX2)
+// BlendWholeShareFour for eight pixels.
+__attribute__((target("avx2"))) inline bool BlendWholeShareEight(__m256i* at, __m256i s) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i d = _mm256_loadu_si256(at);
+  const __m256i sa = _mm256_and_si256(s, alphaMask);
+  const __m256i clearOver = _mm256_cmpeq_epi32(sa, zero);
+  const __m256i clearUnder = _mm256_cmpeq_epi32(_mm256_and_si256(d, alphaMask), zero);
+  const __m256i fits = _mm256_or_si256(_mm256_or_si256(clearOver, clearUnder),
+                                       _mm256_cmpeq_epi32(sa, alphaMask));
+  if (_mm256_movemask_epi8(fits) != -1) return false;
+  const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+  const __m256i srb = _mm256_and_si256(s, low);
+  const __m256i rb = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(srb, 8), srb),
+                       _mm256_and_si256(d, low)),
+      8);
+  const __m256i sga = _mm256_srli_epi16(s, 8);
+  const __m256i g = _mm256_and_si256(
+      _mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(sga, 8), sga), _mm256_srli_epi16(d, 8)),
+      _mm256_set1_epi32(0x0000FF00));
+  const __m256i mixed = _mm256_or_si256(_mm256_or_si256(rb, g), sa);
+  _mm256_storeu_si256(at, _mm256_blendv_epi8(mixed, d, clearOver));
+  return true;
+}
+
+// Pixels p .. end - 1 of a row; answers where it stopped (fewer than eight pixels before end).
+__attribute__((target("avx2"))) int BlendWordsAvx2(std::uint32_t* d, const std::uint32_t* s, int p,
+                                                   int end) {
+  for (; p + 8 <= end; p += 8) {
+    if (BlendWholeShareEight(reinterpret_cast<__m256i*>(d + p),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p))))
+      continue;
+    for (int i = p; i < p + 8; ++i) d[i] = BlendPixel(d[i], s[i]);
+  }
+  return p;
+}
+#endif
+
+// The untinted normal blend from 32-bit pixels, row by row: groups BlendWholeShareFour takes
+// are mixed together, the others pixel by pixel.
+void PaintBlendedWords(const BlitRows& b, const std::uint32_t* bits) {
+  for (int row = 0; row < b.mHeight; ++row) {
+    const std::uint32_t* s = bits + b.mSrcStart + static_cast<std::size_t>(row) * b.mSrcPitch;
+    std::uint32_t* d = b.mDst + static_cast<std::size_t>(row) * b.mDstPitch;
+    int p = 0;
+#if defined(WEXO_BLIT_AVX2)
+    if (HaveAvx2()) p = BlendWordsAvx2(d, s, p, b.mWidth);
+#endif
+#if defined(__SSE2__)
+    for (; p + 4 <= b.mWidth; p += 4) {
+      if (BlendWholeShareFour(reinterpret_cast<__m128i*>(d + p),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p))))
+        continue;
+      for (int i = p; i < p + 4; ++i) d[i] = BlendPixel(d[i], s[i]);
+    }
+#endif
+    for (; p < b.mWidth; ++p) d[p] = BlendPixel(d[p], s[p]);
+  }
+}
+
 // The full alpha blend of every source pixel that is not clear; with a tint the weight is
 // colour alpha x source alpha / 255 and the channels are modulated first.
 template <typename Px>
 void PaintBlended(const BlitRows& b, const Px& px, const Color& color, bool tint) {
+  if constexpr (std::is_same_v<Px, WordPixels>) {
+    if (!tint) {
+      PaintBlendedWords(b, px.mBits);
+      return;
+    }
+  }
   const std::uint32_t cr = U(color.mRed), cg = U(color.mGreen), cb = U(color.mBlue);
   const std::uint32_t ca = U(color.mAlpha);
   for (int row = 0; row < b.mHeight; ++row) {
@@ -560,7 +659,7 @@ void PaintBlended(const BlitRows& b, const Px& px, const Color& color, bool tint
       const std::uint32_t s = px[s0 + static_cast<std::size_t>(i)];
       const std::uint32_t sa = ChannelA(s);
       if (!tint) {
-        if (sa != 0) d[i] = BlendNormal(d[i], ChannelR(s), ChannelG(s), ChannelB(s), sa);
+        d[i] = BlendPixel(d[i], s);
         continue;
       }
       const std::uint32_t w = ca * sa / 255u;

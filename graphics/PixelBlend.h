@@ -34,10 +34,18 @@ constexpr std::uint32_t BlendNormal(std::uint32_t d, std::uint32_t r, std::uint3
   const std::uint32_t da = ChannelA(d);
   const std::uint32_t a = da + (255u - da) * w / 255u;
   if (a == 0 || w == 0) return d;
-  const std::uint32_t f = w * 255u / a;
+  // Where a equals w (over a clear pixel and at full weight, among others) the share is
+  // exactly 255, without the division.
+  const std::uint32_t f = a == w ? 255u : w * 255u / a;
   const std::uint32_t nf = 256u - f;
   return PackArgb(a, (r * f + ChannelR(d) * nf) >> 8, (g * f + ChannelG(d) * nf) >> 8,
                   (b * f + ChannelB(d) * nf) >> 8);
+}
+
+// The untinted normal blend of the pixel s by its own alpha; a clear one leaves d.
+constexpr std::uint32_t BlendPixel(std::uint32_t d, std::uint32_t s) {
+  const std::uint32_t sa = ChannelA(s);
+  return sa != 0 ? BlendNormal(d, ChannelR(s), ChannelG(s), ChannelB(s), sa) : d;
 }
 
 // Channel sums saturated at 255, the destination alpha kept.

@@ -103,6 +103,56 @@ TEST(SoftwarePaintTest, DestinationFlagsAreReadAsTheyStand) {
   EXPECT_EQ(PixelsOf(*dest)[1], 0x20AABBCCu);
 }
 
+// Source pixels that are clear or opaque, or lie over clear destination pixels, are mixed in
+// groups without the general division; every alpha and colour edge must still come out as
+// the per-pixel formula gives it, whether a group is wholly of such pixels or mixed.
+TEST(SoftwarePaintTest, WholeShareGroupsMatchTheGeneralBlend) {
+  const std::uint32_t srcAlphas[] = {0, 1, 128, 254, 255};
+  const std::uint32_t destAlphas[] = {0, 1, 128, 254, 255};
+  const std::uint32_t srcColours[] = {0x000000u, 0xFFFFFFu, 0x00FF80u};
+  const std::uint32_t destColours[] = {0x000000u, 0xFFFFFFu, 0xFF0001u};
+  Pixels over, under;
+  for (std::uint32_t sa : srcAlphas)
+    for (std::uint32_t da : destAlphas)
+      for (std::uint32_t sc : srcColours)
+        for (std::uint32_t dc : destColours) {
+          over.push_back((sa << 24) | sc);
+          under.push_back((da << 24) | dc);
+        }
+  const int cases = static_cast<int>(over.size());
+  // One case per row of 13 (a group of eight, one of four and one pixel), then all cases
+  // side by side in one row.
+  constexpr int kRow = 13;
+  Pixels rowsOver, rowsUnder;
+  for (int i = 0; i < cases; ++i) {
+    rowsOver.insert(rowsOver.end(), kRow, over[static_cast<std::size_t>(i)]);
+    rowsUnder.insert(rowsUnder.end(), kRow, under[static_cast<std::size_t>(i)]);
+  }
+  struct Layout {
+    const char* name;
+    int width, height;
+    const Pixels& src;
+    const Pixels& dest;
+  };
+  const Layout layouts[] = {{"a case per row", kRow, cases, rowsOver, rowsUnder},
+                            {"cases side by side", cases, 1, over, under}};
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    auto dest = MakeImage(l.width, l.height, l.dest);
+    auto source = MakeImage(l.width, l.height, l.src);
+    Pixels expected = l.dest;
+    testing::ReferencePaint(expected, l.width, l.src, l.width, 0, 0,
+                            Rect(0, 0, l.width, l.height), Color::White, 0, false, true);
+    dest->Paint(source.get(), 0, 0, Rect(0, 0, l.width, l.height), Color::White, 0);
+    const Pixels got = PixelsOf(*dest);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const std::size_t c = l.width == kRow ? i / kRow : i;
+      ASSERT_EQ(got[i], expected[i]) << std::hex << "over " << l.src[i] << " under "
+                                     << l.dest[i] << " case " << std::dec << c;
+    }
+  }
+}
+
 TEST(SoftwarePaintTest, AdditiveSourceWithoutPartialPixelsAddsItsClearColours) {
   auto dest = MakeFilled(2, 1, Argb(255, 10, 20, 30));
   auto src = MakeImage(2, 1, Pixels{Argb(0, 100, 100, 100), kWhite});
