@@ -161,13 +161,19 @@ BenchLevel::TextureMaker MemoryTextures(wexo_bench::BenchApp& app) {
   };
 }
 
-void BM_LevelTick(benchmark::State& state) {
-  wexo_bench::BenchApp app;
-  BenchLevel bench(MemoryTextures(app));
-  if (!bench.ok) {
-    state.SkipWithError("the level could not be built");
-    return;
+// The level with images in memory only; skips the benchmark when it could not be built.
+struct MemoryLevel {
+  explicit MemoryLevel(benchmark::State& state) : bench(MemoryTextures(app)) {
+    if (!bench.ok) state.SkipWithError("the level could not be built");
   }
+  wexo_bench::BenchApp app;
+  BenchLevel bench;
+};
+
+void BM_LevelTick(benchmark::State& state) {
+  MemoryLevel level(state);
+  BenchLevel& bench = level.bench;
+  if (!bench.ok) return;
   for (auto _ : state) {
     bench.Pan();
     bench.level.SetCamera(bench.camera);
@@ -178,12 +184,9 @@ void BM_LevelTick(benchmark::State& state) {
 BENCHMARK(BM_LevelTick);
 
 void BM_UnitCallsOnly(benchmark::State& state) {
-  wexo_bench::BenchApp app;
-  BenchLevel bench(MemoryTextures(app));
-  if (!bench.ok) {
-    state.SkipWithError("the level could not be built");
-    return;
-  }
+  MemoryLevel level(state);
+  BenchLevel& bench = level.bench;
+  if (!bench.ok) return;
   for (auto _ : state) {
     for (WalkingUnit* unit : bench.units) {
       benchmark::DoNotOptimize(unit->IsInActiveArea());

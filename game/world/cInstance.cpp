@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/world/WorldMath.h"
 #include "game/world/PropertyTags.h"
 #include "game/world/QuadDrawing.h"
 #include "game/world/SoundTable.h"
 #include "game/world/TextureCache.h"
+#include "game/world/WorldMath.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
 #include "graphics/Color.h"
@@ -38,6 +38,19 @@ void TableCosSin(float degrees, float& c, float& s) {
   s = gSinTable[index];
 }
 
+// One axis of a tiled box in one or two parts: where in the box (as fractions) a part starts
+// and ends, and the source pixels it takes from the tile.
+struct TilePart {
+  float mFrom;
+  float mTo;
+  float mSource0;
+  float mSource1;
+};
+struct TileParts {
+  TilePart mParts[2];
+  int mCount = 1;
+};
+
 FPoint Rotate(FPoint p, float c, float s) { return {p.mX * c + p.mY * s, -p.mX * s + p.mY * c}; }
 
 FPoint Add(FPoint a, FPoint b) { return {a.mX + b.mX, a.mY + b.mY}; }
@@ -46,6 +59,27 @@ FPoint Add(FPoint a, FPoint b) { return {a.mX + b.mX, a.mY + b.mY}; }
 bool RoundToInt(float value, int& out) {
   if (!(std::fabs(value) < 2.0e9f)) return false;
   out = static_cast<int>(RoundHalfEven(value));
+  return true;
+}
+
+// The texture offset is the start modulo the tile, made non-negative; a box that runs past the
+// tile's end is cut where the texture wraps. False for a start or size that is no number.
+bool SplitAxis(float start, float size, int tile, TileParts& out) {
+  int first = 0;
+  int length = 0;
+  if (!RoundToInt(start, first) || !RoundToInt(size, length)) return false;
+  std::int64_t from = first % tile;
+  if (from < 0) from += tile;
+  const std::int64_t to = from + length;
+  if (to <= tile) {
+    out.mParts[0] = {0, 1, static_cast<float>(from), static_cast<float>(to)};
+    out.mCount = 1;
+    return true;
+  }
+  const float cut = static_cast<float>(tile - from) / size;
+  out.mParts[0] = {0, cut, static_cast<float>(from), static_cast<float>(tile)};
+  out.mParts[1] = {cut, 1, 0, static_cast<float>(to - tile)};
+  out.mCount = 2;
   return true;
 }
 
@@ -266,48 +300,9 @@ void cInstance::DrawTiled(Image* image, bool flipX, bool flipY, bool additive, F
   const int tileW = image->GetTileWidth();
   const int tileH = image->GetTileHeight();
   if (tileW < 1 || tileH < 1) return;
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  if (!RoundToInt(mX + mBoxX, left) || !RoundToInt(mY + mBoxY, top) || !RoundToInt(mBoxW, width) ||
-      !RoundToInt(mBoxH, height)) {
-    return;
-  }
-  std::int64_t col0 = left % tileW;
-  if (col0 < 0) col0 += tileW;
-  std::int64_t row0 = top % tileH;
-  if (row0 < 0) row0 += tileH;
-  const std::int64_t col1 = col0 + width;
-  const std::int64_t row1 = row0 + height;
-  // Each axis in one or two parts: the fraction of the box where a part starts and ends, and
-  // its source columns (rows).
-  struct Part {
-    float mFrom;
-    float mTo;
-    float mSource0;
-    float mSource1;
-  };
-  Part columns[2];
-  Part rows[2];
-  int columnCount = 1;
-  int rowCount = 1;
-  if (col1 > tileW) {
-    const float cut = static_cast<float>(tileW - col0) / mBoxW;
-    columns[0] = {0, cut, static_cast<float>(col0), static_cast<float>(tileW)};
-    columns[1] = {cut, 1, 0, static_cast<float>(col1 - tileW)};
-    columnCount = 2;
-  } else {
-    columns[0] = {0, 1, static_cast<float>(col0), static_cast<float>(col1)};
-  }
-  if (row1 > tileH) {
-    const float cut = static_cast<float>(tileH - row0) / mBoxH;
-    rows[0] = {0, cut, static_cast<float>(row0), static_cast<float>(tileH)};
-    rows[1] = {cut, 1, 0, static_cast<float>(row1 - tileH)};
-    rowCount = 2;
-  } else {
-    rows[0] = {0, 1, static_cast<float>(row0), static_cast<float>(row1)};
-  }
+  TileParts columns;
+  TileParts rows;
+  if (!SplitAxis(mX + mBoxX, mBoxW, tileW, columns) || !SplitAxis(mY + mBoxY, mBoxH, tileH, rows)) return;
   // The colour at a point of the box given as fractions u, v: along the top and bottom edges,
   // then between them.
   auto colorAt = [](const std::uint32_t (&c)[4], float u, float v) {
@@ -317,10 +312,10 @@ void cInstance::DrawTiled(Image* image, bool flipX, bool flipY, bool additive, F
   };
   const float x0 = mX + mBoxX;
   const float y0 = mY + mBoxY;
-  for (int j = 0; j < rowCount; ++j) {
-    for (int i = 0; i < columnCount; ++i) {
-      const Part& cx = columns[i];
-      const Part& cy = rows[j];
+  for (int j = 0; j < rows.mCount; ++j) {
+    for (int i = 0; i < columns.mCount; ++i) {
+      const TilePart& cx = columns.mParts[i];
+      const TilePart& cy = rows.mParts[j];
       const float us[4] = {cx.mFrom, cx.mTo, cx.mTo, cx.mFrom};
       const float vs[4] = {cy.mFrom, cy.mFrom, cy.mTo, cy.mTo};
       QuadCorner corners[4];

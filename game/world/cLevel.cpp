@@ -1,6 +1,5 @@
 #include "game/world/cLevel.h"
 
-#include <cstring>
 #include <functional>
 #include <new>
 

@@ -57,8 +57,8 @@ class cLevel {
   // Clear, screen 800 x 600 around (400, 300), an empty spawn queue, the object id counter
   // back to 0, a new particle system.
   void Reset();
-  // Deletes every object (the scenery pool as one array), layer, grid, prototype and the
-  // particle system; empties every list.
+  // Deletes every object (the scenery pool as one array), queued spawn, layer, grid,
+  // prototype, wall and the particle system; empties every list.
   void Clear();
   // Reads the map file into the level: reset, settings, prototypes, objects, layers, parent
   // links, Init of every object, then the walls from the ".wrf" beside it and the cell grids.

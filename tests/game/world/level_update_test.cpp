@@ -12,6 +12,7 @@
 #include "game/world/cFolder.h"
 #include "game/world/cLevel.h"
 #include "tests/game/world/WorldTestKit.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/game/LevelBuilder.h"
 #include "tests/support/game/RecordingUnit.h"
 
@@ -185,6 +186,24 @@ TEST_F(Ticks, RemovingAnAbsentObjectChangesNothing) {
   level.RemoveObject(&stranger, false);
   EXPECT_EQ(level.mUpdateList.Count(), 1);
   EXPECT_EQ(level.mObjects.Count(), 1);
+}
+
+TEST(LevelWalls, TheWallsComeFromTheCacheBesideTheMapAndGoWithAReset) {
+  testing::ScratchFolder folder("wexo-level");
+  LevelBuilder builder;
+  builder.Size(1000, 600);
+  WallSegment wall;
+  wall.mX1 = -600;
+  wall.mX2 = -100;
+  wall.mFlags = kSegmentSolid;
+  builder.Segment(wall);
+  cLevel& level = builder.Build("level.map");
+  ASSERT_EQ(level.mSegmentGrid.Segments().size(), 1u);
+  EXPECT_EQ(level.mSegmentGrid.Segments()[0].mX1, -600);
+  EXPECT_EQ(level.mSegmentGrid.Columns(), 4);
+  level.Reset();
+  EXPECT_TRUE(level.mSegmentGrid.Segments().empty());
+  EXPECT_EQ(level.mObjects.Count(), 0);
 }
 
 TEST(LevelRandom, RandomFloatStepsTheContextSeed) {
