@@ -81,7 +81,12 @@ void DrawWithTemplate(Graphics* g, const EmitterTemplate& t, float x, float y, f
     g->DrawWithMatrix(image, matrix, x, y);
     return;
   }
-  const std::int64_t cel = static_cast<std::int64_t>(rows) * age / life;
+  // A 32-bit division where the product fits, which is always in practice: a 64-bit one costs
+  // several times as much per particle.
+  const std::int64_t product = static_cast<std::int64_t>(rows) * age;
+  const std::int64_t cel = product >= 0 && product <= INT32_MAX
+                               ? static_cast<std::int32_t>(product) / life
+                               : product / life;
   if (cel < 0 || cel >= rows) return;
   const int row = static_cast<int>(cel);
   const int celHeight = height / rows;

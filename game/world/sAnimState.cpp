@@ -1,7 +1,6 @@
 #include "game/world/sAnimState.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "game/world/sAnimDesc.h"
 #include "graphics/Image.h"
@@ -58,9 +57,7 @@ void sAnimState::UpdateTiming() {
 
 bool sAnimState::Step() {
   if ((mFlags & kAnimPlaying) == 0 || mDesc == nullptr || mDesc->mImage == nullptr) return true;
-  const bool loop = (mFlags & kAnimLoop) != 0;
-  if ((mFlags & kAnimReverse) != 0) return loop ? StepReverseLoop() : Advance(true, false);
-  return loop ? StepLoop() : StepOnce();
+  return Advance((mFlags & kAnimReverse) != 0, (mFlags & kAnimLoop) != 0);
 }
 
 bool sAnimState::StepLoop() { return Advance(false, true); }

@@ -75,7 +75,7 @@ TEST_F(SegmentGridTest, SizesAndCellsOfCoordinates) {
       {1000, 600, 4, 3, -256, 1},
       {1000, 600, 4, 3, 511, 3},
       {1000, 600, 4, 3, 511.4f, 3},
-      {1000, 600, 4, 3, -512.5f, 0},  // rounds to even: -512
+      {1000, 600, 4, 3, -256.5f, 1},  // ties to even: -256, not -257
       {1000, 600, 4, 3, -2000, 0},    // outside: the border cells
       {1000, 600, 4, 3, 512, 3},
       {1000, 600, 4, 3, kNaN, 0},
