@@ -32,11 +32,6 @@ namespace Wexo {
 namespace {
 
 template <typename T>
-cInstance* Make() {
-  return new (std::nothrow) T();
-}
-
-template <typename T>
 sSprite* MakeSprite() {
   return new (std::nothrow) T();
 }
@@ -60,14 +55,14 @@ void RegisterEffectClasses() {
   RegisterLayoutSpriteKind(14, &MakeSprite<cButtonGlow>);
   RegisterLayoutSpriteKind(15, &MakeSprite<cAnimSprite>);
 
-  RegisterObjectMaker(201, &Make<cWaterPlane>);
-  RegisterObjectMaker(202, &Make<cWaterMirror>);
-  RegisterObjectMaker(203, &Make<cWaterBorder>);
-  RegisterObjectMaker(204, &Make<cSkewTile>);
-  RegisterObjectMaker(205, &Make<cWaterfall>);
-  RegisterObjectMaker(210, &Make<cBlinkLight>);
-  RegisterObjectMaker(214, &Make<cEffectSource>);
-  RegisterObjectMaker(1127, &Make<cWaterCaustic>);
+  RegisterObjectMaker(201, &MakeObject<cWaterPlane>);
+  RegisterObjectMaker(202, &MakeObject<cWaterMirror>);
+  RegisterObjectMaker(203, &MakeObject<cWaterBorder>);
+  RegisterObjectMaker(204, &MakeObject<cSkewTile>);
+  RegisterObjectMaker(205, &MakeObject<cWaterfall>);
+  RegisterObjectMaker(210, &MakeObject<cBlinkLight>);
+  RegisterObjectMaker(214, &MakeObject<cEffectSource>);
+  RegisterObjectMaker(1127, &MakeObject<cWaterCaustic>);
 }
 
 }  // namespace Wexo
