@@ -32,6 +32,11 @@ function(wexo_project_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -ffp-contract=off)
   if(WEXO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12's optimiser reports impossible overlaps inside std::string concatenation
+    # ("literal" + str) at -O2 and above; the warning stays visible, it just cannot fail a build.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
   endif()
 endfunction()
 
@@ -275,6 +280,10 @@ function(wexo_benchmarks)
       target_link_libraries(${name} PRIVATE PkgConfig::PIXMAN)
     endif()
   endforeach()
+  # The instruction counter (scripts/count_instructions.sh): one program, a region per budget.
+  add_executable(instr_count ${WEXO_ROOT}/bench/instr_count.cpp)
+  wexo_project_flags(instr_count)
+  target_link_libraries(instr_count PRIVATE ${libs} $<TARGET_NAME_IF_EXISTS:layoutwriter>)
 endfunction()
 
 function(wexo_fuzz_targets)

@@ -5,18 +5,7 @@
 # changed), and the build says nothing when it has nothing to do.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-tree=$root/build/release
-bash "$root/scripts/install.sh"
-# The same Release tree as the README's benchmark command, so neither configures it away from
-# the other.
-if [ ! -f "$tree/build.ninja" ]; then
-  launcher=()
-  if command -v ccache >/dev/null 2>&1; then
-    export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  fi
-  cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-fi
+source "$root/scripts/release-tree.sh"
 if [ -x "$tree/wexo_game" ]; then
   # A rebuild lists its steps; with nothing to do (only the check of the source globs) it says
   # nothing.

@@ -1,6 +1,7 @@
 #include "game/screens/LayoutFactory.h"
 
 #include <new>
+#include <string_view>
 
 #include "base/StringUtils.h"
 #include "game/screens/LayoutFile.h"
@@ -13,6 +14,10 @@
 #include "game/screens/sText.h"
 
 namespace Wexo {
+
+// Keys compare as string views: a key of another length is told apart without a memcmp, which
+// matters with eight properties on each of hundreds of objects.
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -67,15 +72,15 @@ Image* TakeImage(std::string& heldKey, Image* held, const std::string& key) {
 
 void ParseMain(sMain* main) {
   for (const LayoutProperty& p : main->mProperties) {
-    if (p.key == "_strNameGame") {
+    if (p.key == "_strNameGame"sv) {
       main->mGameName = p.value;
-    } else if (p.key == "_strCompany") {
+    } else if (p.key == "_strCompany"sv) {
       main->mCompany = p.value;
-    } else if (p.key == "_strVersion") {
+    } else if (p.key == "_strVersion"sv) {
       main->mVersion = p.value;
-    } else if (p.key == "_intXResolution") {
+    } else if (p.key == "_intXResolution"sv) {
       main->mXResolution = AtoiSaturated(p.value.c_str());
-    } else if (p.key == "_intYResolution") {
+    } else if (p.key == "_intYResolution"sv) {
       main->mYResolution = AtoiSaturated(p.value.c_str());
     }
   }
@@ -86,22 +91,30 @@ void ParseSprite(sSprite* sprite) {
   sprite->mDrawMode = "NORMAL";
   for (const LayoutProperty& p : sprite->mProperties) {
     ParseLayoutRectangle(sprite, p);
-    if (p.key == "_keyImg") {
+    if (p.key == "_keyImg"sv) {
       sprite->mImage = TakeImage(sprite->mImageKey, sprite->mImage, p.value);
-    } else if (p.key == "_colorItemSpr") {
+    } else if (p.key == "_colorItemSpr"sv) {
       sprite->mColor = LayoutColor(p.value);
-    } else if (p.key == "_intAlphaSpr") {
+    } else if (p.key == "_intAlphaSpr"sv) {
       sprite->mColor.mAlpha = AtoiSaturated(p.value.c_str());
-    } else if (p.key == "_strModeDraw") {
+    } else if (p.key == "_strModeDraw"sv) {
       sprite->mDrawMode = p.value;
     }
   }
   const Color& c = sprite->mColor;
-  if (c.mRed != 255 || c.mGreen != 255 || c.mBlue != 255 || c.mAlpha != 255) {
+  const bool tinted = c.mRed != 255 || c.mGreen != 255 || c.mBlue != 255 || c.mAlpha != 255;
+  const bool additive = sprite->mDrawMode == "ADD"sv;
+  // One allocation per list, not one per callback.
+  const int callbacks = (tinted ? 1 : 0) + (additive ? 1 : 0);
+  if (callbacks > 0) {
+    sprite->mPreDraw.reserve(sprite->mPreDraw.size() + callbacks);
+    sprite->mPostDraw.reserve(sprite->mPostDraw.size() + callbacks);
+  }
+  if (tinted) {
     sprite->mPreDraw.push_back(&ColorizeOnCallback);
     sprite->mPostDraw.push_back(&ColorizeOffCallback);
   }
-  if (sprite->mDrawMode == "ADD") {
+  if (additive) {
     sprite->mPreDraw.push_back(&AdditiveOnCallback);
     sprite->mPostDraw.push_back(&AdditiveOffCallback);
   }
@@ -111,15 +124,15 @@ void ParseSprite(sSprite* sprite) {
 void ParseText(sText* text) {
   for (const LayoutProperty& p : text->mProperties) {
     ParseLayoutRectangle(text, p);
-    if (p.key == "_keyText") {
+    if (p.key == "_keyText"sv) {
       text->mText = GetLayoutText(p.value);
-    } else if (p.key == "_intAlign") {
+    } else if (p.key == "_intAlign"sv) {
       text->mAlign = AtoiSaturated(p.value.c_str());
-    } else if (p.key == "_strFontName") {
+    } else if (p.key == "_strFontName"sv) {
       text->mFontName = p.value;
-    } else if (p.key == "_intLineSpacing") {
+    } else if (p.key == "_intLineSpacing"sv) {
       text->mLineSpacing = AtoiSaturated(p.value.c_str());
-    } else if (p.key == "_colorItem") {
+    } else if (p.key == "_colorItem"sv) {
       text->mColor = LayoutColor(p.value);
     }
   }
@@ -128,17 +141,17 @@ void ParseText(sText* text) {
 void ParseButton(sObjButton* button) {
   for (const LayoutProperty& p : button->mProperties) {
     ParseLayoutRectangle(button, p);
-    if (p.key == "_keyText") {
+    if (p.key == "_keyText"sv) {
       button->mCaption = GetLayoutText(p.value);
-    } else if (p.key == "_keyImg") {
+    } else if (p.key == "_keyImg"sv) {
       button->mImage = TakeImage(button->mImageKey, button->mImage, p.value);
-    } else if (p.key == "_intDeltaX") {
+    } else if (p.key == "_intDeltaX"sv) {
       button->mDeltaX = AtoiSaturated(p.value.c_str());
-    } else if (p.key == "_intDeltaY") {
+    } else if (p.key == "_intDeltaY"sv) {
       button->mDeltaY = AtoiSaturated(p.value.c_str());
-    } else if (p.key == "_strFontName") {
+    } else if (p.key == "_strFontName"sv) {
       button->mFontName = p.value;
-    } else if (p.key == "_colorItem") {
+    } else if (p.key == "_colorItem"sv) {
       button->mCaptionColor = LayoutColor(p.value);
     }
   }
@@ -148,13 +161,13 @@ void ParseButton(sObjButton* button) {
 
 bool ParseLayoutRectangle(sObject* object, const LayoutProperty& property) {
   const char* value = property.value.c_str();
-  if (property.key == "_intX") {
+  if (property.key == "_intX"sv) {
     object->mX = AtoiSaturated(value);
-  } else if (property.key == "_intY") {
+  } else if (property.key == "_intY"sv) {
     object->mY = AtoiSaturated(value);
-  } else if (property.key == "_intWidth") {
+  } else if (property.key == "_intWidth"sv) {
     object->mWidth = AtoiSaturated(value);
-  } else if (property.key == "_intHeight") {
+  } else if (property.key == "_intHeight"sv) {
     object->mHeight = AtoiSaturated(value);
   } else {
     return false;

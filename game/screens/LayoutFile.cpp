@@ -171,7 +171,7 @@ struct SectionBuilder : LayoutNodeVisitor {
               int depth) override {
     sObject* object = CreateLayoutObject(header);
     if (object == nullptr) return false;
-    object->mName = header.name;
+    object->mName = std::move(header.name);
     object->mType = static_cast<int>(header.type);
     object->mSubtype = header.subtype > 0x7FFFFFFFu ? -1 : static_cast<int>(header.subtype);
     object->mParent = depth > 0 ? mParents[static_cast<std::size_t>(depth - 1)] : nullptr;

@@ -15,18 +15,19 @@ std::uint32_t U32(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// Stored up to the first zero byte and at most kLayoutMaxPropertyText bytes.
-std::string StoredText(const std::uint8_t* p, std::size_t length) {
+// Stored up to the first zero byte and at most kLayoutMaxPropertyText bytes. Assigned in place,
+// so a record's text is copied once.
+void AssignStoredText(std::string& out, const std::uint8_t* p, std::size_t length) {
   if (length > kLayoutMaxPropertyText) length = kLayoutMaxPropertyText;
   const void* zero = std::memchr(p, 0, length);
   if (zero != nullptr) length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - p);
-  return std::string(reinterpret_cast<const char*>(p), length);
+  out.assign(reinterpret_cast<const char*>(p), length);
 }
 
-std::string Name(const std::uint8_t* p) {
+void AssignName(std::string& out, const std::uint8_t* p) {
   std::size_t length = 0;
   while (length < kLayoutNameSize && p[length] != 0) ++length;
-  return std::string(reinterpret_cast<const char*>(p), length);
+  out.assign(reinterpret_cast<const char*>(p), length);
 }
 
 }  // namespace
@@ -34,7 +35,7 @@ std::string Name(const std::uint8_t* p) {
 bool LayoutRecordReader::ReadNodeHeader(LayoutNodeHeader& out) {
   if (mSize - mOffset < kLayoutNodeHeaderSize) return false;
   const std::uint8_t* p = mData + mOffset;
-  out.name = Name(p);
+  AssignName(out.name, p);
   out.type = U32(p + 24);
   out.subtype = U32(p + 28);
   out.propertyCount = U16(p + 32);
@@ -49,8 +50,8 @@ bool LayoutRecordReader::ReadProperty(LayoutProperty& out) {
   std::size_t keyLength = U16(p);
   std::size_t valueLength = U16(p + 2);
   if (mSize - mOffset - 4 < keyLength + valueLength) return false;
-  out.key = StoredText(p + 4, keyLength);
-  out.value = StoredText(p + 4 + keyLength, valueLength);
+  AssignStoredText(out.key, p + 4, keyLength);
+  AssignStoredText(out.value, p + 4 + keyLength, valueLength);
   mOffset += 4 + keyLength + valueLength;
   return true;
 }
@@ -61,9 +62,12 @@ bool LayoutRecordReader::ReadProperties(std::size_t count, std::vector<LayoutPro
   std::size_t room = (mSize - mOffset) / 4;
   out.reserve(out.size() + (count < room ? count : room));
   for (std::size_t i = 0; i < count; ++i) {
-    LayoutProperty property;
-    if (!ReadProperty(property)) return false;
-    out.push_back(std::move(property));
+    // Read in place: a record's strings are copied once, not again into the list.
+    out.emplace_back();
+    if (!ReadProperty(out.back())) {
+      out.pop_back();
+      return false;
+    }
   }
   return true;
 }
@@ -99,7 +103,7 @@ std::vector<LayoutSectionEntry> ParseLayoutDirectory(const std::uint8_t* data, s
   for (std::size_t at = 0; size - at >= kLayoutDirectoryEntrySize; at += kLayoutDirectoryEntrySize) {
     const std::uint8_t* p = data + at;
     LayoutSectionEntry entry;
-    entry.name = Name(p);
+    AssignName(entry.name, p);
     entry.offset = U32(p + 24);
     entry.size = U32(p + 28);
     directory.push_back(std::move(entry));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -12,8 +13,10 @@
 #include "game/screens/LayoutFile.h"
 #include "game/screens/sObjButton.h"
 #include "game/screens/sSprite.h"
+#include "graphics/MemoryImage.h"
 #include "platform/testing/faults_host.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/game/GameTestApp.h"
 #include "tests/support/game/LayoutFixtures.h"
 
 namespace {
@@ -160,6 +163,64 @@ TEST_F(LayoutFileTest, ImageTableInheritsAndConverts) {
   ASSERT_TRUE(Wexo::GetLayoutImageEntry(2, entry));
   EXPECT_EQ(entry.column, 0);
   EXPECT_TRUE(host.Boxes().empty());
+}
+
+// The application's own image loading, as the game runs it: files decoded into memory images,
+// so the palette form is the real one.
+class LayoutFileAppImages : public ::testing::Test {
+ protected:
+  LayoutFileAppImages() : previousLoader(Wexo::SetLayoutImageLoader(nullptr)) {}
+  ~LayoutFileAppImages() override {
+    // The images go while the application that made them is still there.
+    Wexo::LoadLayoutFileFrom("");
+    Wexo::SetLayoutImageLoader(previousLoader);
+  }
+
+  wexo_game_test::GameTestApp game;
+  Wexo::LayoutImageLoader previousLoader;
+};
+
+TEST_F(LayoutFileAppImages, LoadedImagesTakeTheEntryTilesAndThePaletteForm) {
+  // Two colours fit a palette; 400 do not.
+  wexo_game_test::WriteTgaFile("two.tga", 6, 4, [](int i) {
+    return i % 2 == 0 ? 0xFFFF0000u : 0xFF0000FFu;
+  });
+  wexo_game_test::WriteTgaFile("rich.tga", 20, 20, [](int i) {
+    return 0xFF000000u | static_cast<std::uint32_t>(i);
+  });
+  LayoutWriter writer;
+  writer.AddSection("s").Node("s", 1, 0);
+  writer.AddImageEntry(
+      {{"key", "two"}, {"path", "two.png"}, {"preload", "1"}, {"column", "3"}, {"row", "0"}});
+  writer.AddImageEntry(
+      {{"key", "rich"}, {"path", "rich.png"}, {"preload", "0"}, {"column", "0"}, {"row", "2"}});
+  ASSERT_TRUE(LoadFixtureLayout(writer));
+  Wexo::LoadPreloadImages();
+
+  struct Row {
+    const char* key;
+    int width;
+    int columns;
+    int rows;
+    bool palette;
+    std::uint32_t secondPixel;
+  };
+  const Row rows[] = {
+      {"two", 6, 3, 1, true, 0xFF0000FFu},     // preloaded; row 0 set as 1
+      {"rich", 20, 1, 2, false, 0xFF000001u},  // loaded on demand; column 0 set as 1
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.key);
+    auto* image = dynamic_cast<Wexo::MemoryImage*>(Wexo::GetLayoutImage(row.key));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), row.width);
+    EXPECT_EQ(image->GetColumns(), row.columns);
+    EXPECT_EQ(image->GetRows(), row.rows);
+    EXPECT_EQ(image->mPalette != nullptr, row.palette);
+    const std::uint32_t* pixels = image->GetPixels();
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[1], row.secondPixel);  // the palette form keeps the colours
+  }
 }
 
 TEST_F(LayoutFileTest, LookUpFailuresAndPreloadErrors) {

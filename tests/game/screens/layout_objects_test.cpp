@@ -24,6 +24,7 @@
 #include "resources/ResourceBinding.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/LayoutFixtures.h"
+#include "tests/support/graphics/FixedFont.h"
 #include "tests/support/graphics/RecordingImage.h"
 
 namespace {
@@ -33,35 +34,9 @@ using ::testing::HasSubstr;
 using Wexo::LayoutObjectList;
 using Wexo::LayoutWriter;
 using Wexo::testing::FakeLayoutImages;
+using Wexo::testing::FixedFont;
 using Wexo::testing::LoadFixtureLayout;
 using Wexo::testing::RecordingImage;
-
-// Fixed metrics, 6 px per character, logging what it draws. (The two support FixedFonts share a
-// name across support libraries, so a test of the game linking both cannot use either.)
-class FixedFont : public Wexo::Font {
- public:
-  struct Drawn {
-    std::string text;
-    int x;
-    int y;
-    Wexo::Color colour;
-  };
-  FixedFont(int advance, int ascentPixels, int heightPixels) : mAdvance(advance) {
-    ascent = ascentPixels;
-    height = heightPixels;
-  }
-  int StringWidth(const std::string& text) override {
-    return static_cast<int>(text.size()) * mAdvance;
-  }
-  void DrawString(Wexo::Graphics*, int x, int y, const std::string& text,
-                  const Wexo::Color& colour, const Wexo::Rect&) override {
-    mDrawn.push_back(Drawn{text, x, y, colour});
-  }
-  Wexo::Font* Duplicate() override { return new FixedFont(*this); }
-
-  int mAdvance;
-  std::vector<Drawn> mDrawn;
-};
 
 struct RecordingListener : Wexo::sListener {
   void OnClick(std::string name) override { log.push_back("click " + name); }
@@ -124,7 +99,7 @@ class LayoutObjectsTest : public ::testing::Test {
   Wexo::testing::ScratchFolder folder{"layoutobj"};
   w32::testing::NullHostSession host;
   FakeLayoutImages images;
-  FixedFont font{6, 12, 16};
+  FixedFont font{6, 12, 16};  // no top padding
   Wexo::Font* previousFont;
   LayoutObjectList list;
   RecordingListener listener;
@@ -284,9 +259,9 @@ TEST_F(LayoutObjectsTest, TextDrawingAndFonts) {
   EXPECT_EQ(text->mFont, &font);
   text->Draw(&g);
   ASSERT_EQ(font.mDrawn.size(), 1u);
-  EXPECT_EQ(font.mDrawn[0].text, "OK");
-  EXPECT_EQ(font.mDrawn[0].x, 0);  // left aligned
-  EXPECT_EQ(font.mDrawn[0].colour.ToInt(), Wexo::Color(255, 0, 0, 255).ToInt());
+  EXPECT_EQ(font.mDrawn[0].mText, "OK");
+  EXPECT_EQ(font.mDrawn[0].mX, 0);  // left aligned
+  EXPECT_EQ(font.mDrawn[0].mColor.ToInt(), Wexo::Color(255, 0, 0, 255).ToInt());
   At<Wexo::sText>(2)->Draw(&g);
   EXPECT_EQ(At<Wexo::sText>(3)->mFont, nullptr);  // a sound name binds no font
   At<Wexo::sText>(3)->Draw(&g);
@@ -338,10 +313,10 @@ TEST_F(LayoutObjectsTest, ButtonFramesAndCaption) {
   cap->mDeltaY = -3;
   cap->Draw(&g);
   ASSERT_EQ(font.mDrawn.size(), 2u);
-  EXPECT_EQ(font.mDrawn[0].x, 44);
-  EXPECT_EQ(font.mDrawn[0].y, 29);
-  EXPECT_EQ(font.mDrawn[1].x, 47);
-  EXPECT_EQ(font.mDrawn[1].y, 27);
+  EXPECT_EQ(font.mDrawn[0].mX, 44);
+  EXPECT_EQ(font.mDrawn[0].mY, 29);
+  EXPECT_EQ(font.mDrawn[1].mX, 47);
+  EXPECT_EQ(font.mDrawn[1].mY, 27);
 }
 
 TEST_F(LayoutObjectsTest, ButtonAndCheckBoxMouse) {

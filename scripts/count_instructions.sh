@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Counts the instructions of one region of bench/instr_count.cpp under callgrind, collecting only
+# inside MeasuredRegion(), and prints as its last line "REGION: N instructions per UNIT".
+# Builds in the run command's Release tree. Fails when the region is unknown or nothing was
+# collected (a toggle that matches no function collects 0).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+tree=$root/build/release
+if [ $# -ne 1 ]; then
+  echo "usage: scripts/count_instructions.sh REGION" >&2
+  [ -x "$tree/instr_count" ] && "$tree/instr_count" >&2 || true
+  exit 2
+fi
+region=$1
+source "$root/scripts/release-tree.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if ! cmake --build "$tree" --target instr_count >"$work/build.log" 2>&1; then
+  cat "$work/build.log" >&2
+  exit 1
+fi
+if ! valgrind --tool=callgrind --collect-atstart=no '--toggle-collect=MeasuredRegion()' \
+    --callgrind-out-file="$work/callgrind.out" "$tree/instr_count" "$region" \
+    >"$work/stdout" 2>"$work/stderr"; then
+  grep -v '^==[0-9]*==' "$work/stderr" >&2 || true
+  echo "count_instructions: instr_count $region failed" >&2
+  exit 1
+fi
+read -r _ units unit < <(grep "^units " "$work/stdout") || true
+total=$(sed -n 's/^\(summary\|totals\): *\([0-9]*\).*/\2/p' "$work/callgrind.out" | tail -n 1)
+if [ -z "${total:-}" ] || [ "$total" -eq 0 ] || [ -z "${units:-}" ] || [ "$units" -le 0 ]; then
+  echo "count_instructions: nothing collected inside MeasuredRegion() for $region" >&2
+  exit 1
+fi
+echo "$region: $((total / units)) instructions per $unit"
