@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "bench/LayoutSectionFixture.h"
 #include "game/screens/LayoutFile.h"
+#include "tests/support/game/ParticleLoad.h"
 
 namespace {
 
@@ -40,9 +42,26 @@ void FinishLayoutSection() {
   gLayoutList.clear();
 }
 
+// ---- particle-tick: one tick of the particle benchmark's full system (5,000 live particles
+// without wobble, 20 rate emitters in 250). Its particles live for days and the system stays
+// full, so every tick costs the same and nothing needs undoing between runs.
+
+std::optional<Wexo::testing::ParticleLoad> gParticles;
+
+void PrepareParticleTick() {
+  gParticles.emplace();
+  gParticles->Fill();
+}
+
+void RunParticleTick() { gParticles->System().Update(); }
+
+void FinishParticleTick() {}
+
 constexpr Region kRegions[] = {
     {"layout-section", "section load", 1, &PrepareLayoutSection, &RunLayoutSection,
      &FinishLayoutSection},
+    {"particle-tick", "tick of 5000 particles", 1, &PrepareParticleTick, &RunParticleTick,
+     &FinishParticleTick},
 };
 
 const Region* gCurrent = nullptr;
