@@ -19,6 +19,9 @@ namespace Wexo {
 
 namespace {
 
+constexpr std::uint16_t kSteppedMotion =
+    kParticleWobble | kParticleFloorBounce | kParticleDiesAbove | kParticleDiesBelow;
+
 // A keyframe colour value times its factor, rounded; wild values are held to a byte.
 int ColorByte(float value) {
   if (!(value > 0)) return 0;
@@ -238,23 +241,26 @@ void cParticleSystem::Update() {
     p.mY += p.mVY;
     const EmitterTemplate& t = *p.mTemplate;
     const std::uint16_t flags = p.mFlags;
-    // A period not above 0 would divide by zero: no wobble then.
-    if ((flags & kParticleWobble) && t.mWobblePeriod > 0) {
-      const std::int64_t step = static_cast<std::int64_t>(p.mAge) * 1024 / t.mWobblePeriod;
-      p.mVX += gSinTable[step & kTrigTableMask] * t.mWobbleAmplitude;
-    }
-    if ((flags & kParticleFloorBounce) && p.mY > t.mFloorY) {
-      p.mVY = -p.mVY;
-      p.mY = t.mFloorY;
-    }
-    if (flags & kParticleDiesAbove) {
-      if (p.mY < t.mFloorY) {
+    // Most particles neither wobble, bounce nor die at the floor line: one test passes them by.
+    if (flags & kSteppedMotion) {
+      // A period not above 0 would divide by zero: no wobble then.
+      if ((flags & kParticleWobble) && t.mWobblePeriod > 0) {
+        const std::int64_t step = static_cast<std::int64_t>(p.mAge) * 1024 / t.mWobblePeriod;
+        p.mVX += gSinTable[step & kTrigTableMask] * t.mWobbleAmplitude;
+      }
+      if ((flags & kParticleFloorBounce) && p.mY > t.mFloorY) {
+        p.mVY = -p.mVY;
+        p.mY = t.mFloorY;
+      }
+      if (flags & kParticleDiesAbove) {
+        if (p.mY < t.mFloorY) {
+          Unlink(p);
+          continue;
+        }
+      } else if ((flags & kParticleDiesBelow) && p.mY > t.mFloorY) {
         Unlink(p);
         continue;
       }
-    } else if ((flags & kParticleDiesBelow) && p.mY > t.mFloorY) {
-      Unlink(p);
-      continue;
     }
     p.mVX = (p.mVX + t.mForceX) * t.mDamping;
     p.mVY = (p.mVY + t.mForceY) * t.mDamping;
