@@ -273,10 +273,16 @@ void cParticleSystem::Update() {
 void cParticleSystem::Draw(Graphics* g) const {
   if (g == nullptr) return;
   PreparedTemplate prepared;
-  for (const Particle* p = mLiveHead; p != nullptr; p = p->mNext) {
+  // Read before the paints: the compiler cannot know they leave the system alone, and would
+  // load the offsets and the next link again after each.
+  const float offsetX = mDrawOffsetX;
+  const float offsetY = mDrawOffsetY;
+  for (const Particle* p = mLiveHead; p != nullptr;) {
+    const Particle* next = p->mNext;
     if (p->mTemplate != prepared.t) prepared.Prepare(*p->mTemplate);
-    DrawWithTemplate(g, prepared, p->mX + mDrawOffsetX, p->mY + mDrawOffsetY, p->mAngle,
-                     p->mColorR, p->mColorG, p->mColorB, p->mAge, p->mLife);
+    DrawWithTemplate(g, prepared, p->mX + offsetX, p->mY + offsetY, p->mAngle, p->mColorR,
+                     p->mColorG, p->mColorB, p->mAge, p->mLife);
+    p = next;
   }
   for (int i = 0; i < mEmitterCount; ++i) {
     const ParticleEmitter& e = mEmitters[i];
