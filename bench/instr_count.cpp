@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 #include "bench/LayoutSectionFixture.h"
@@ -25,6 +26,7 @@
 #include "game/world/cLevel.h"
 #include "graphics/Image.h"
 #include "graphics/Trig.h"
+#include "tests/support/game/ParticleLoad.h"
 #include "tools/levelrun/GeneratedLevelRun.h"
 
 namespace {
@@ -148,6 +150,21 @@ void RunEffect() {
 
 void FinishEffect() {}
 
+// ---- particle-tick: one tick of the particle benchmark's full system (5,000 live particles
+// without wobble, 20 rate emitters in 250). Its particles live for days and the system stays
+// full, so every tick costs the same and nothing needs undoing between runs.
+
+std::optional<Wexo::testing::ParticleLoad> gParticles;
+
+void PrepareParticleTick() {
+  gParticles.emplace();
+  gParticles->Fill();
+}
+
+void RunParticleTick() { gParticles->System().Update(); }
+
+void FinishParticleTick() {}
+
 constexpr Region kRegions[] = {
     {"layout-section", "section load", 1, &PrepareLayoutSection, &RunLayoutSection,
      &FinishLayoutSection},
@@ -166,6 +183,8 @@ constexpr Region kRegions[] = {
      &RunEffect, &FinishEffect, 500},
     {"waterfall-tick", "tick", kEffectTicks, &PrepareEffect<Wexo::cWaterfall>,
      &RunEffect, &FinishEffect, 500},
+    {"particle-tick", "tick of 5000 particles", 1, &PrepareParticleTick, &RunParticleTick,
+     &FinishParticleTick, 300000},
 };
 
 const Region* gCurrent = nullptr;

@@ -19,6 +19,9 @@ namespace Wexo {
 
 namespace {
 
+constexpr std::uint16_t kSteppedMotion =
+    kParticleWobble | kParticleFloorBounce | kParticleDiesAbove | kParticleDiesBelow;
+
 // A keyframe colour value times its factor, rounded; wild values are held to a byte.
 int ColorByte(float value) {
   if (!(value > 0)) return 0;
@@ -28,18 +31,68 @@ int ColorByte(float value) {
 
 float Lerp(float from, float to, float f) { return from + f * (to - from); }
 
+// What drawing needs of a template that does not depend on the particle, looked up once per
+// run of particles sharing the template (bursts spawn runs of one template) instead of once
+// per particle. Every value is computed as the per-particle code computed it, so the paints
+// keep their bits.
+struct PreparedTemplate {
+  const EmitterTemplate* t = nullptr;
+  Image* image = nullptr;  // null when the template draws nothing
+  int rows = 0;
+  int halfWidth = 0;
+  int halfCelHeight = 0;
+  float left = 0;        // subtracted from x for the tile paths
+  float top = 0;         // subtracted from y for the tile paths
+  float matrixX = 0;     // the matrix path's translation
+  float matrixY = 0;
+  float lateSpan = 0;    // 1 - centre
+  int drawMode = DRAWMODE_NORMAL;
+
+  void Prepare(const EmitterTemplate& from) {
+    t = &from;
+    image = from.mImage;
+    if (image == nullptr) return;
+    rows = image->GetRows();
+    if (rows < 1) {
+      image = nullptr;
+      return;
+    }
+    const int width = image->GetWidth();
+    const int height = image->GetHeight();
+    const int celHeight = height / rows;
+    halfWidth = width / 2;
+    halfCelHeight = celHeight / 2;
+    left = static_cast<float>(halfWidth);
+    top = static_cast<float>(celHeight) * 0.5f;
+    matrixX = static_cast<float>(width) * from.mStretchX;
+    matrixY = static_cast<float>(height) * from.mStretchY;
+    lateSpan = 1 - from.mCentre;
+    drawMode = (from.mFlags & kParticleAdditive) ? DRAWMODE_ADDITIVE : DRAWMODE_NORMAL;
+  }
+};
+
+// The fraction of a cycle count, as std::fmod(value, 1) gives it. Below 2^23 the whole part
+// converts to an integer and back exactly, and the subtraction is exact too, for a fraction of
+// the library call's cost; negative values (their zeros keep the sign), infinities and NaN
+// keep the call.
+float CycleFraction(float value) {
+  if (value >= 0 && value < 8388608.0f) {
+    return value - static_cast<float>(static_cast<std::int32_t>(value));
+  }
+  return std::fmod(value, 1.0f);
+}
+
 // One particle (or an emitter drawn with its own template) at its age over its life.
-void DrawWithTemplate(Graphics* g, const EmitterTemplate& t, float x, float y, float angle,
+void DrawWithTemplate(Graphics* g, const PreparedTemplate& p, float x, float y, float angle,
                       float factorR, float factorG, float factorB, std::int32_t age,
                       std::int32_t life) {
-  Image* image = t.mImage;
+  Image* image = p.image;
   if (image == nullptr || life <= 0) return;
-  const int rows = image->GetRows();
-  if (rows < 1) return;
+  const EmitterTemplate& t = *p.t;
+  const int rows = p.rows;
 
   const std::int64_t repeatedAge = static_cast<std::int64_t>(t.mRepeat) * age;
-  const float cycle =
-      std::fmod(static_cast<float>(repeatedAge) / static_cast<float>(life), 1.0f);
+  const float cycle = CycleFraction(static_cast<float>(repeatedAge) / static_cast<float>(life));
   const float c = t.mCentre;
   const ParticleKeyframe* from = &t.mStart;
   const ParticleKeyframe* to = &t.mCentreKey;
@@ -47,14 +100,14 @@ void DrawWithTemplate(Graphics* g, const EmitterTemplate& t, float x, float y, f
   if (c < cycle) {
     from = &t.mCentreKey;
     to = &t.mFinish;
-    f = (cycle - c) / (1 - c);
+    f = (cycle - c) / p.lateSpan;
   } else {
     f = cycle / c;
   }
   const float scale = Lerp(from->mScale, to->mScale, f);
   const float rotation = Lerp(from->mRotation, to->mRotation, f);
 
-  g->SetDrawMode((t.mFlags & kParticleAdditive) ? DRAWMODE_ADDITIVE : DRAWMODE_NORMAL);
+  g->SetDrawMode(p.drawMode);
   if (t.mFlags & kParticleTinted) {
     g->SetTintImages(true);
     g->SetColor(Color(ColorByte(Lerp(from->mR, to->mR, f) * factorR),
@@ -65,13 +118,10 @@ void DrawWithTemplate(Graphics* g, const EmitterTemplate& t, float x, float y, f
     g->SetTintImages(false);
   }
 
-  const int width = image->GetWidth();
-  const int height = image->GetHeight();
   const float a = angle + rotation;
   if (t.mFlags & kParticleMatrix) {
     Matrix3x3 matrix;
-    matrix.Translate(static_cast<float>(width) * t.mStretchX,
-                     static_cast<float>(height) * t.mStretchY);
+    matrix.Translate(p.matrixX, p.matrixY);
     matrix.Rotate(a);
     matrix.Scale(scale, scale);
     g->DrawWithMatrix(image, matrix, x, y);
@@ -85,7 +135,6 @@ void DrawWithTemplate(Graphics* g, const EmitterTemplate& t, float x, float y, f
                                : product / life;
   if (cel < 0 || cel >= rows) return;
   const int row = static_cast<int>(cel);
-  const int celHeight = height / rows;
   if (t.mFlags & kParticleScaled) {
     ImageTransform transform;
     transform.Scale(scale, scale);
@@ -93,10 +142,10 @@ void DrawWithTemplate(Graphics* g, const EmitterTemplate& t, float x, float y, f
     g->DrawTileWithTransform(image, row, transform, x, y);
     return;
   }
-  const float left = x - static_cast<float>(width / 2);
-  const float top = y - static_cast<float>(celHeight) * 0.5f;
+  const float left = x - p.left;
+  const float top = y - p.top;
   if (t.mFlags & kParticleRotated) {
-    g->DrawTileRotated(image, row, left, top, a, width / 2, celHeight / 2);
+    g->DrawTileRotated(image, row, left, top, a, p.halfWidth, p.halfCelHeight);
   } else {
     g->DrawTileSubpixel(image, row, left, top);
   }
@@ -192,23 +241,26 @@ void cParticleSystem::Update() {
     p.mY += p.mVY;
     const EmitterTemplate& t = *p.mTemplate;
     const std::uint16_t flags = p.mFlags;
-    // A period not above 0 would divide by zero: no wobble then.
-    if ((flags & kParticleWobble) && t.mWobblePeriod > 0) {
-      const std::int64_t step = static_cast<std::int64_t>(p.mAge) * 1024 / t.mWobblePeriod;
-      p.mVX += gSinTable[step & kTrigTableMask] * t.mWobbleAmplitude;
-    }
-    if ((flags & kParticleFloorBounce) && p.mY > t.mFloorY) {
-      p.mVY = -p.mVY;
-      p.mY = t.mFloorY;
-    }
-    if (flags & kParticleDiesAbove) {
-      if (p.mY < t.mFloorY) {
+    // Most particles neither wobble, bounce nor die at the floor line: one test passes them by.
+    if (flags & kSteppedMotion) {
+      // A period not above 0 would divide by zero: no wobble then.
+      if ((flags & kParticleWobble) && t.mWobblePeriod > 0) {
+        const std::int64_t step = static_cast<std::int64_t>(p.mAge) * 1024 / t.mWobblePeriod;
+        p.mVX += gSinTable[step & kTrigTableMask] * t.mWobbleAmplitude;
+      }
+      if ((flags & kParticleFloorBounce) && p.mY > t.mFloorY) {
+        p.mVY = -p.mVY;
+        p.mY = t.mFloorY;
+      }
+      if (flags & kParticleDiesAbove) {
+        if (p.mY < t.mFloorY) {
+          Unlink(p);
+          continue;
+        }
+      } else if ((flags & kParticleDiesBelow) && p.mY > t.mFloorY) {
         Unlink(p);
         continue;
       }
-    } else if ((flags & kParticleDiesBelow) && p.mY > t.mFloorY) {
-      Unlink(p);
-      continue;
     }
     p.mVX = (p.mVX + t.mForceX) * t.mDamping;
     p.mVY = (p.mVY + t.mForceY) * t.mDamping;
@@ -220,16 +272,25 @@ void cParticleSystem::Update() {
 
 void cParticleSystem::Draw(Graphics* g) const {
   if (g == nullptr) return;
-  for (const Particle* p = mLiveHead; p != nullptr; p = p->mNext) {
-    DrawWithTemplate(g, *p->mTemplate, p->mX + mDrawOffsetX, p->mY + mDrawOffsetY, p->mAngle,
-                     p->mColorR, p->mColorG, p->mColorB, p->mAge, p->mLife);
+  PreparedTemplate prepared;
+  // Read before the paints: the compiler cannot know they leave the system alone, and would
+  // load the offsets and the next link again after each.
+  const float offsetX = mDrawOffsetX;
+  const float offsetY = mDrawOffsetY;
+  for (const Particle* p = mLiveHead; p != nullptr;) {
+    const Particle* next = p->mNext;
+    if (p->mTemplate != prepared.t) prepared.Prepare(*p->mTemplate);
+    DrawWithTemplate(g, prepared, p->mX + offsetX, p->mY + offsetY, p->mAngle, p->mColorR,
+                     p->mColorG, p->mColorB, p->mAge, p->mLife);
+    p = next;
   }
   for (int i = 0; i < mEmitterCount; ++i) {
     const ParticleEmitter& e = mEmitters[i];
     if (!e.mActive || e.mOwnTemplate == nullptr || e.mAge < 0 || e.mAge < e.mStartDelay) continue;
     // Its duration stands in for a life; without a positive one there is no cycle to draw.
     if (e.mDuration <= 0) continue;
-    DrawWithTemplate(g, *e.mOwnTemplate, e.mX + mDrawOffsetX, e.mY + mDrawOffsetY, 0, e.mColorR,
+    if (e.mOwnTemplate != prepared.t) prepared.Prepare(*e.mOwnTemplate);
+    DrawWithTemplate(g, prepared, e.mX + mDrawOffsetX, e.mY + mDrawOffsetY, 0, e.mColorR,
                      e.mColorG, e.mColorB, e.mAge, e.mDuration);
   }
   g->SetDrawMode(DRAWMODE_NORMAL);
