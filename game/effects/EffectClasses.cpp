@@ -1,18 +1,10 @@
 #include "game/effects/EffectClasses.h"
 
-#include <new>
-
 #include "game/effects/cWaterfall.h"
 #include "game/world/CreateObject.h"
 
 namespace Wexo {
 
-namespace {
-
-cInstance* MakeWaterfall() { return new (std::nothrow) cWaterfall(); }
-
-}  // namespace
-
-void RegisterEffectClasses() { RegisterObjectMaker(205, &MakeWaterfall); }
+void RegisterEffectClasses() { RegisterObjectMaker(205, &MakeObject<cWaterfall>); }
 
 }  // namespace Wexo

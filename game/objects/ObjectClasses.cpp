@@ -1,7 +1,5 @@
 #include "game/objects/ObjectClasses.h"
 
-#include <new>
-
 #include "game/objects/cBubbleSource.h"
 #include "game/objects/cCannon.h"
 #include "game/objects/cCheckpoint.h"
@@ -10,20 +8,11 @@
 
 namespace Wexo {
 
-namespace {
-
-template <typename T>
-cInstance* Make() {
-  return new (std::nothrow) T();
-}
-
-}  // namespace
-
 void RegisterObjectClasses() {
-  RegisterObjectMaker(1104, &Make<cCheckpoint>);
-  RegisterObjectMaker(1106, &Make<cEntranceFlag>);
-  RegisterObjectMaker(1115, &Make<cCannon>);
-  RegisterObjectMaker(1120, &Make<cBubbleSource>);
+  RegisterObjectMaker(1104, &MakeObject<cCheckpoint>);
+  RegisterObjectMaker(1106, &MakeObject<cEntranceFlag>);
+  RegisterObjectMaker(1115, &MakeObject<cCannon>);
+  RegisterObjectMaker(1120, &MakeObject<cBubbleSource>);
 }
 
 }  // namespace Wexo

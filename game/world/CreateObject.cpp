@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <new>
 
 #include "game/world/cFolder.h"
 #include "game/world/cHero.h"
@@ -16,11 +15,6 @@ namespace Wexo {
 
 namespace {
 
-template <typename T>
-cInstance* Make() {
-  return new (std::nothrow) T();
-}
-
 // Stands for a class that has not registered yet: reads every property through the skip of
 // cInstance::Transfer, keeps its prototype's type id and draws the prototype's image.
 cInstance* MakePlaceholder() { return new (std::nothrow) cDynamic(); }
@@ -32,9 +26,9 @@ struct FactoryEntry {
 
 // Sorted by id. The comment names the class that takes the id's place.
 FactoryEntry gFactory[] = {
-    {1, &Make<cLayer>},
-    {10, &Make<cOmni>},
-    {100, &Make<cFolder>},
+    {1, &MakeObject<cLayer>},
+    {10, &MakeObject<cOmni>},
+    {100, &MakeObject<cFolder>},
     {201, &MakePlaceholder},  // cWaterPlane
     {202, &MakePlaceholder},  // cWaterMirror
     {203, &MakePlaceholder},  // cWaterBorder
@@ -46,7 +40,7 @@ FactoryEntry gFactory[] = {
     {209, &MakePlaceholder},  // cJumpadBack
     {210, &MakePlaceholder},  // cBlinkLight
     {211, &MakePlaceholder},  // cMapPoint
-    {212, &Make<cSecretTrigger>},
+    {212, &MakeObject<cSecretTrigger>},
     {213, &MakePlaceholder},   // cCloud
     {214, &MakePlaceholder},   // cEffectSource
     {1001, &Make<cHero>},
@@ -57,7 +51,7 @@ FactoryEntry gFactory[] = {
     {1105, &MakePlaceholder},  // cEntrance
     {1106, &MakePlaceholder},  // cEntranceFlag, registered by the objects
     {1107, &MakePlaceholder},  // cWarrior
-    {1108, &Make<cWayPoint>},
+    {1108, &MakeObject<cWayPoint>},
     {1109, &MakePlaceholder},  // cStair
     {1110, &MakePlaceholder},  // cPressUnit
     {1111, &MakePlaceholder},  // cRollingStone
@@ -75,7 +69,7 @@ FactoryEntry gFactory[] = {
     {1123, &MakePlaceholder},  // cLaunchStone
     {1124, &MakePlaceholder},  // cMine
     {1125, &MakePlaceholder},  // cMapHero
-    {1126, &Make<cLoseTrigger>},
+    {1126, &MakeObject<cLoseTrigger>},
     {1127, &MakePlaceholder},  // cWaterCaustic
 };
 static_assert(std::size(gFactory) == 45);

@@ -8,6 +8,7 @@
 // the linker would drop from a static library.
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace Wexo {
@@ -16,6 +17,12 @@ class cInstance;
 
 // A new object or null when memory runs out; never throws.
 using ObjectMaker = cInstance* (*)();
+
+// The maker of a class: its default construction, null when memory runs out.
+template <typename T>
+cInstance* MakeObject() {
+  return new (std::nothrow) T();
+}
 
 // Null when memory runs out. Ids outside the table give a plain cDynamic.
 cInstance* CreateObject(std::int16_t type);

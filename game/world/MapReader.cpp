@@ -81,6 +81,18 @@ bool ReadBlock(cStream& stream, std::int32_t end, cTransfer& owner) {
   return !stream.Failed();
 }
 
+// A prototype record: length, type id, then the prototype's own properties, which it never
+// skips, so a tag it does not know misreads the rest of the record.
+bool ReadProtoRecord(cStream& stream, cProto& proto) {
+  std::int32_t start = 0, end = 0;
+  std::uint32_t type = 0;
+  if (!ReadLength(stream, kProtoFixed, start, end) || !Read<2>(stream, type)) return false;
+  proto.mTypeId = static_cast<std::int16_t>(type);
+  if (!ReadBlock(stream, end, proto) || !PolygonSound(proto)) return false;
+  proto.BindResources();
+  return true;
+}
+
 std::int32_t Percent(std::int64_t i, std::int64_t count, int span, int base) {
   return static_cast<std::int32_t>(span * i / count + base);
 }
@@ -140,13 +152,7 @@ bool cLevel::ParseMap(cStream& stream) {
   }
   mProtoCount = protoCount;
   for (std::int32_t i = 0; i < protoCount; ++i) {
-    cProto& proto = mProtos[static_cast<std::size_t>(i)];
-    std::int32_t start = 0, end = 0;
-    std::uint32_t type = 0;
-    if (!ReadLength(stream, kProtoFixed, start, end) || !Read<2>(stream, type)) return false;
-    proto.mTypeId = static_cast<std::int16_t>(type);
-    if (!ReadBlock(stream, end, proto) || !PolygonSound(proto)) return false;
-    proto.BindResources();
+    if (!ReadProtoRecord(stream, mProtos[static_cast<std::size_t>(i)])) return false;
     ReportLoadProgress(Percent(i, protoCount, 30, 10));
   }
 
@@ -199,13 +205,8 @@ bool cLevel::ParseMap(cStream& stream) {
   if (!mLayers.Reserve(layerCount)) return false;
   for (std::int32_t j = 0; j < layerCount; ++j) {
     cProto proto(kTypeScenery);
+    if (!ReadProtoRecord(stream, proto)) return false;
     std::int32_t start = 0, end = 0;
-    std::uint32_t type = 0;
-    if (!ReadLength(stream, kProtoFixed, start, end) || !Read<2>(stream, type)) return false;
-    proto.mTypeId = static_cast<std::int16_t>(type);
-    if (!ReadBlock(stream, end, proto) || !PolygonSound(proto)) return false;
-    proto.BindResources();
-
     if (!ReadLength(stream, kLayerObjectFixed, start, end)) return false;
     // The name ends inside the record's fixed part and its member list inside the file.
     const std::int32_t nameAt = start + kObjectFixed;

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -151,6 +152,16 @@ TEST_F(MapReader, WriterLaysOutTheFormatAndTheReaderTakesItBack) {
   EXPECT_EQ(scenery->mCornerColor[0], 0x03010203u);
   EXPECT_EQ(scenery->mAdditiveColor[0], 0xFF050607u);
   EXPECT_EQ(scenery->mCornerColor[1], 0xFEFFFFFFu);
+}
+
+TEST_F(MapReader, WindowsPathsInMixedCaseFindTheMapAndItsWalls) {
+  std::filesystem::create_directories("data/maps");
+  MapBuilder map;
+  map.Size(512, 512).Wall(-10, 0, 10, 0, 1).Object(map.Proto(200));
+  ASSERT_TRUE(map.Write("data/maps/map1-2.map")) << map.Error();
+  level.Load("DATA\\MAPS\\Map1-2.map");
+  EXPECT_EQ(level.mObjects.Count(), 1);
+  EXPECT_EQ(level.mSegmentGrid.Segments().size(), 1u);
 }
 
 TEST_F(MapReader, VersionsAndSettings) {
