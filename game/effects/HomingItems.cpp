@@ -5,6 +5,7 @@
 #include "game/effects/EmitterArea.h"
 #include "game/effects/EmitterSlots.h"
 #include "game/effects/EmitterTemplateTable.h"
+#include "game/effects/WrappingCounter.h"
 #include "game/effects/cParticleSystem.h"
 #include "game/world/Angles.h"
 #include "game/world/QuadDrawing.h"
@@ -78,8 +79,7 @@ void HomingItem::Setup(const HomingItem& templ) {
 }
 
 bool HomingItem::Update() {
-  // Timers only grow; past 2^31 they wrap as two's complement would.
-  mTimer = static_cast<std::int32_t>(static_cast<std::uint32_t>(mTimer) + 10u);
+  mTimer = AddWrapping(mTimer, 10);
   if (mTimer < 0) return true;
   mPlayer.Step();
 

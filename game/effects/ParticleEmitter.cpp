@@ -7,18 +7,13 @@
 #include "base/MersenneTwister.h"
 #include "game/effects/EmitterTemplate.h"
 #include "game/effects/Particle.h"
+#include "game/effects/WrappingCounter.h"
 #include "game/effects/cParticleSystem.h"
 #include "graphics/IntConvert.h"
 
 namespace Wexo {
 
 namespace {
-
-// Ages only grow; past 2^31 they wrap as two's complement would, without undefined behaviour.
-std::int32_t AddWrapping(std::int32_t value, std::int32_t step) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
-                                   static_cast<std::uint32_t>(step));
-}
 
 // How many particles a count asks for; a count that is not a number asks for none and a huge
 // one is limited long before the particle array could hold it.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/app/GameGlobals.h"
+#include "game/effects/WrappingCounter.h"
 #include "game/world/Angles.h"
 #include "graphics/Color.h"
 #include "graphics/DrawMode.h"
@@ -31,10 +32,6 @@ std::int32_t FollowTime() {
 float Scaled(int r, float span) { return static_cast<float>(r) * span / 32768.0f; }
 
 float Angle(int r) { return static_cast<float>(r) * kTwoPiF / 32768.0f; }
-
-std::int32_t Decrement(std::int32_t value) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) - 1u);
-}
 
 }  // namespace
 
@@ -173,7 +170,7 @@ void SwarmSquad::UpdateCentroid() {
 void SwarmSquad::Update() {
   for (std::uint32_t i = 0; i < mFishCount; ++i) mFish[i].Update();
 
-  mFollowTimer = Decrement(mFollowTimer);
+  mFollowTimer = AddWrapping(mFollowTimer, -1);
   if (mFollowIndex > 0) {
     if (mFollowTimer < 0) {
       mCurrentTarget = &mOwnTarget;
@@ -197,7 +194,7 @@ void SwarmSquad::Update() {
   if (mRetarget <= 0 || (mSpread < kGathered && dx * dx + dy * dy < kGathered)) {
     PickTarget();
   } else {
-    mRetarget = Decrement(mRetarget);
+    mRetarget = AddWrapping(mRetarget, -1);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/effects/EmitterTemplate.h"
+#include "game/effects/WrappingCounter.h"
 #include "graphics/Color.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"
@@ -17,11 +18,6 @@
 namespace Wexo {
 
 namespace {
-
-std::int32_t AddWrapping(std::int32_t value, std::int32_t step) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
-                                   static_cast<std::uint32_t>(step));
-}
 
 // A keyframe colour value times its factor, rounded; wild values are held to a byte.
 int ColorByte(float value) {

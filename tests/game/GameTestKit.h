@@ -3,11 +3,15 @@
 // parts (and run the real ones where they exist), screens that remember what built them, and
 // music that records its calls.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "display/D3DInterface.h"
+#include "display/DDInterface.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameGlobals.h"
 #include "game/app/StandInServices.h"
@@ -20,6 +24,7 @@
 #include "game/world/cContext.h"
 #include "graphics/Graphics.h"
 #include "sound/MusicInterface.h"
+#include "tests/support/game/GameTestApp.h"
 
 namespace wexo_game_test {
 
@@ -160,6 +165,22 @@ struct GameGlobalsReset {
     Wexo::FreeTextureCache();
     Wexo::IniFreeCache();
   }
+};
+
+// A game application with 3D whose screen is cleared to black, for what the device itself draws.
+class DeviceScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(game.displayResult, Wexo::RESULT_OK);
+    ASSERT_NE(game.screen(), nullptr);
+    display().mD3DInterface->mD3DDevice->Clear(0, nullptr, w32::D3DCLEAR_TARGET, 0xFF000000u,
+                                               1.0f, 0);
+  }
+
+  Wexo::DDInterface& display() { return *game.app->display; }
+
+  GameGlobalsReset globals;
+  GameTestApp game{{.with3D = true}};
 };
 
 }  // namespace wexo_game_test

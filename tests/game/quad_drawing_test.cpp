@@ -231,21 +231,7 @@ TEST_F(Quads, NothingWithoutAnImageOrAGraphics) {
   EXPECT_TRUE(dest.mCalls.empty());
 }
 
-// A 3D screen cleared to black, for what the device itself draws.
-class QuadsOnTheDevice : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(game.displayResult, Wexo::RESULT_OK);
-    ASSERT_NE(game.screen(), nullptr);
-    display().mD3DInterface->mD3DDevice->Clear(0, nullptr, w32::D3DCLEAR_TARGET, 0xFF000000u,
-                                               1.0f, 0);
-  }
-
-  Wexo::DDInterface& display() { return *game.app->display; }
-
-  wexo_game_test::GameGlobalsReset globals;
-  wexo_game_test::GameTestApp game{{.with3D = true}};
-};
+using QuadsOnTheDevice = wexo_game_test::DeviceScreenTest;
 
 TEST_F(QuadsOnTheDevice, AFrameRowIsModulatedByTheCornerColour) {
 

@@ -394,20 +394,7 @@ TEST_F(ParticleDrawTest, NullGraphicsDrawsNothing) {
 
 // ---- On the 3D device ---------------------------------------------------------------------------
 
-class ParticlesOnTheDevice : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(game.displayResult, Wexo::RESULT_OK);
-    ASSERT_NE(game.screen(), nullptr);
-    display().mD3DInterface->mD3DDevice->Clear(0, nullptr, w32::D3DCLEAR_TARGET, 0xFF000000u,
-                                               1.0f, 0);
-  }
-
-  Wexo::DDInterface& display() { return *game.app->display; }
-
-  wexo_game_test::GameGlobalsReset globals;
-  wexo_game_test::GameTestApp game{{.with3D = true}};
-};
+using ParticlesOnTheDevice = wexo_game_test::DeviceScreenTest;
 
 TEST_F(ParticlesOnTheDevice, ATintedParticleShowsItsCel) {
   // Two cels of 16 x 16: white above, green below; the particle is tinted red at full alpha.
