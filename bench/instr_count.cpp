@@ -12,6 +12,10 @@
 
 #include "bench/LayoutSectionFixture.h"
 #include "game/screens/LayoutFile.h"
+#include "game/world/cContext.h"
+#include "game/world/cHero.h"
+#include "graphics/Graphics.h"
+#include "graphics/Image.h"
 #include "tools/levelrun/GeneratedLevelRun.h"
 
 namespace {
@@ -44,8 +48,8 @@ void FinishLayoutSection() {
   gLayoutList.clear();
 }
 
-// ---- level-tick: 100 ticks of the generated level with the scripted hero running along the
-// floor, 30 scripted enemies and the camera streaming, after 200 ticks of warm-up.
+// ---- level-tick: 100 ticks of the generated level with the hero running along the floor, 30
+// scripted enemies and the camera streaming, after 200 ticks of warm-up.
 
 std::unique_ptr<Wexo::GeneratedLevelRun> gLevelRun;
 
@@ -60,10 +64,58 @@ void RunLevelTick() {
 
 void FinishLevelTick() {}
 
+// ---- hero-tick: the hero's own operations (Update, PreCollide, CollideWorld, Move) for 100
+// ticks of the same run; hero-draw: 100 draws of the hero with its shadow into a Graphics whose
+// image drops every call, so no rasterizing is counted.
+
+class DroppingImage : public Wexo::Image {
+ public:
+  DroppingImage(int width, int height) {
+    mWidth = width;
+    mHeight = height;
+  }
+};
+
+DroppingImage gHeroScreen(800, 600);
+DroppingImage gHeroShadow(64, 16);
+std::unique_ptr<Wexo::Graphics> gHeroGraphics;
+
+Wexo::cHero* RunningHero() {
+  Wexo::cHero* hero = gLevelRun->runner().context().mHero;
+  if (hero == nullptr) std::fprintf(stderr, "instr_count: the generated level has no hero\n");
+  return hero;
+}
+
+void RunHeroTick() {
+  Wexo::cHero* hero = RunningHero();
+  if (hero == nullptr) return;
+  for (int i = 0; i < 100; ++i) {
+    hero->Update();
+    hero->PreCollide();
+    hero->CollideWorld();
+    hero->Move();
+  }
+}
+
+void PrepareHeroDraw() {
+  PrepareLevelTick();
+  gHeroGraphics = std::make_unique<Wexo::Graphics>(&gHeroScreen);
+  Wexo::gLevelGraphics = gHeroGraphics.get();
+  if (Wexo::cHero* hero = RunningHero()) hero->mShadowImage = &gHeroShadow;
+}
+
+void RunHeroDraw() {
+  Wexo::cHero* hero = RunningHero();
+  if (hero == nullptr) return;
+  for (int i = 0; i < 100; ++i) hero->Draw();
+}
+
 constexpr Region kRegions[] = {
     {"layout-section", "section load", 1, &PrepareLayoutSection, &RunLayoutSection,
      &FinishLayoutSection},
     {"level-tick", "tick", 100, &PrepareLevelTick, &RunLevelTick, &FinishLevelTick, 1500000},
+    {"hero-tick", "tick", 100, &PrepareLevelTick, &RunHeroTick, &FinishLevelTick, 40000},
+    {"hero-draw", "draw", 100, &PrepareHeroDraw, &RunHeroDraw, &FinishLevelTick, 15000},
 };
 
 const Region* gCurrent = nullptr;
