@@ -804,6 +804,28 @@ TEST_F(HeroWorld, APressCostsOneAfterTheMoveThenWaits) {
   EXPECT_EQ(hero->mPressObject, nullptr);
 }
 
+TEST_F(HeroWorld, RandomInputKeepsThePositionFiniteAndTheArmor) {
+  map.Wall(-300, 0, -300, -400, 1).Wall(300, -400, 300, 0, 1).Wall(-200, -150, 200, -150, 0);
+  Load();
+  testing::FakeApp app;
+  testing::ScopedAppLink link(&app);
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int tick = 0; tick < 2000; ++tick) {
+    if (next() % 4 == 0) context.SetHeroKey(static_cast<int>(next() % 9), (next() & 1) != 0, next());
+    if (next() % 8 == 0) {
+      context.HeroMouse(static_cast<int>(next() % 3) - 1, static_cast<std::int16_t>(next()),
+                        static_cast<std::int16_t>(next()));
+    }
+    Tick();
+    ASSERT_TRUE(std::isfinite(hero->mX) && std::isfinite(hero->mY)) << tick;
+  }
+  EXPECT_FLOAT_EQ(context.mArmor, 4);
+}
+
 TEST(HeroMath, AccelerateKeepsSpeedsAboveTheLimitAndNormalizeKeepsZero) {
   float v = 5;
   Accelerate(v, 1, 3);
