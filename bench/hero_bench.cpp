@@ -62,8 +62,10 @@ void BM_KinematicTick(benchmark::State& state) {
   body.mSolidMask = hero.mSolidMask;
   body.mX = hero.mX;
   body.mY = hero.mY;
+  // The velocity the hero's own update hands its collision while it runs on the floor.
+  const FPoint running{3, 0.6f};
   for (auto _ : state) {
-    body.mVelocity = hero.mVelocity;
+    body.mVelocity = running;
     body.CollideWorld();
     body.Move();
     body.mX = hero.mX;
