@@ -16,8 +16,6 @@ namespace Wexo {
 
 namespace {
 
-constexpr float kGravity = 0.6f;
-constexpr float kDamping = 0.9f;
 constexpr float kSlipperyDamping = 0.99f;
 constexpr float kSlipperyFactor = 0.04f;
 constexpr float kAirLimit = 3;
@@ -235,11 +233,7 @@ void cHero::GroundMove() {
 void cHero::RunDust() {
   if (mSlinking != 0) return;
   ParticleEmitter& emitter = mEmitters[mRunning != 0 ? 0 : 1];
-  emitter.mPositionArea.mKind = kAreaSegment;
-  emitter.mPositionArea.mP[0] = mX + mBoundX;
-  emitter.mPositionArea.mP[1] = mY + mBoundY + mBoundH;
-  emitter.mPositionArea.mP[2] = mBoundW;
-  emitter.mPositionArea.mP[3] = 0;
+  emitter.mPositionArea = FeetArea();
   emitter.Update();
 }
 
@@ -248,15 +242,10 @@ void cHero::LandingDust() {
   if (particles == nullptr) return;
   ParticleEmitter* emitter = particles->FindFreeEmitter();
   if (emitter == nullptr) return;
-  EmitterArea feet;
-  feet.mKind = kAreaSegment;
-  feet.mP[0] = mX + mBoundX;
-  feet.mP[1] = mY + mBoundY + mBoundH;
-  feet.mP[2] = mBoundW;
   EmitterArea ring;
   ring.SetRing(0, -0.5f, 0, 0.5f, 5, 1);
   const int slot = GroundDustSlot(mLevel, 1);
-  emitter->Start(0, feet, ring, 10, EmitterTemplateTable[slot], 500, 250, 0);
+  emitter->Start(0, FeetArea(), ring, 10, EmitterTemplateTable[slot], 500, 250, 0);
   emitter->mOwnerSystem = particles;
 }
 

@@ -132,11 +132,7 @@ void cHero::Init() {
       {bubbles[1], 50, 500},
       {surface ? HeroAttackSparkSurfaceTemplate : HeroAttackSparkTemplate, 100, 500},
   };
-  EmitterArea feet;
-  feet.mKind = kAreaSegment;
-  feet.mP[0] = mX + mBoundX;
-  feet.mP[1] = mY + mBoundY + mBoundH;
-  feet.mP[2] = mBoundW;
+  const EmitterArea feet = FeetArea();
   EmitterArea runRing;
   runRing.SetRing(0, -1, 0, 0.5f, 1, 1);
   EmitterArea ring;
@@ -150,6 +146,15 @@ void cHero::Init() {
   mShadowImage = CachedImage("data\\objects\\hero\\shadow.tga");
   mWaveImage = CachedImage("data\\objects\\hero\\wave.tga");
   mSteerAngle = 0;
+}
+
+EmitterArea cHero::FeetArea() const {
+  EmitterArea feet;
+  feet.mKind = kAreaSegment;
+  feet.mP[0] = mX + mBoundX;
+  feet.mP[1] = mY + mBoundY + mBoundH;
+  feet.mP[2] = mBoundW;
+  return feet;
 }
 
 void cHero::Reset() {
@@ -291,22 +296,19 @@ void cHero::OnMouse(int mode, std::int16_t x, std::int16_t y) {
   mSteerAngle = -std::atan2(static_cast<float>(y - cy), static_cast<float>(x - cx));
   // Offsets are kept in 16 bits like the pointer itself.
   auto clip16 = [](long long v) { return static_cast<std::int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v); };
-  if (left <= x && x <= right) {
-    mSteerX = mAimX = 0;
-    mLatchX = 1;
-    mAnchorX = x;
-  } else {
-    mAimX = clip16(static_cast<long long>(x) - cx);
-    mSteerX = mLatchX != 0 ? 0 : mAimX;
-  }
-  if (top <= y && y <= bottom) {
-    mSteerY = mAimY = 0;
-    mLatchY = 1;
-    mAnchorY = y;
-  } else {
-    mAimY = clip16(static_cast<long long>(y) - cy);
-    mSteerY = mLatchY != 0 ? 0 : mAimY;
-  }
+  auto axis = [&clip16](std::int16_t p, int low, int high, int centre, std::int16_t& steer, std::int16_t& aim,
+                        std::uint8_t& latch, std::int16_t& anchor) {
+    if (low <= p && p <= high) {
+      steer = aim = 0;
+      latch = 1;
+      anchor = p;
+    } else {
+      aim = clip16(static_cast<long long>(p) - centre);
+      steer = latch != 0 ? 0 : aim;
+    }
+  };
+  axis(x, left, right, cx, mSteerX, mAimX, mLatchX, mAnchorX);
+  axis(y, top, bottom, cy, mSteerY, mAimY, mLatchY, mAnchorY);
   mPointerDX = clip16(static_cast<long long>(x) - cx);
   mPointerDY = clip16(static_cast<long long>(y) - top);
 }

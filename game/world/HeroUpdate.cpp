@@ -12,8 +12,6 @@ namespace Wexo {
 
 namespace {
 
-constexpr float kDamping = 0.9f;
-constexpr float kGravity = 0.6f;
 constexpr float kSpeedLimit = 50;
 constexpr std::int32_t kAppearTicks = 150;
 constexpr std::int32_t kVanishTicks = 150;

@@ -63,6 +63,9 @@ class cHero : public cKinematic, public cHeroControls {
     kSoundCount
   };
   static constexpr int kEmitterCount = 9;
+  // Shared by the ground mode and the sequences.
+  static constexpr float kGravity = 0.6f;
+  static constexpr float kDamping = 0.9f;
   static constexpr const char* kIniPath = "data\\objects\\hero\\cat.ini";
 
   cHero();
@@ -214,6 +217,8 @@ class cHero : public cKinematic, public cHeroControls {
   // The sequences' damping and gravity.
   void SequenceStep();
   void SetFacing(int direction);
+  // The bottom edge of the own box as a segment area: where dust starts.
+  EmitterArea FeetArea() const;
   // The screen box of the own box: left, top, right, bottom, rounded.
   void ScreenBox(int& left, int& top, int& right, int& bottom) const;
 };
