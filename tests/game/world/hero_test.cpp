@@ -482,6 +482,43 @@ TEST_F(HeroWorld, JumpPushAndTheDoubleJumpWindow) {
   }
 }
 
+TEST_F(HeroWorld, AJumpingHeroEntersANarrowTunnelOnItsMiddleLine) {
+  struct Case {
+    float left, right;
+    bool enters;
+  } cases[] = {{-30, 60, true}, {-50, 50, true}, {-60, 60, false}};
+  for (const Case& c : cases) {
+    HeroContext own;
+    MapBuilder m;
+    m.Size(4000, 4000);
+    m.Object(m.Proto(kTypeHero)).Position(0, -100).Box(-10, -40, 20, 40);
+    m.Wall(c.left, -300, c.left, 0, 1).Wall(c.right, 0, c.right, -300, 1);
+    ASSERT_TRUE(m.Write("t.map"));
+    own.LoadLevel("t.map");
+    cHero& h = *own.mHero;
+    h.mAppearing = 0;
+    h.mAirborne = 1;
+    h.mAirTicks = 20;
+    h.mKeys[4] = {100, 1};
+    h.mJumpState = 1;
+    h.mPushTicks = 0;
+    h.Update();
+    EXPECT_EQ(h.mInTunnel, c.enters ? 1 : 0) << c.left << " " << c.right;
+    if (!c.enters) continue;
+    EXPECT_FLOAT_EQ(h.mTunnelX, (c.left + c.right) / 2);
+    EXPECT_FLOAT_EQ(h.mVelocity.mX, (c.left + c.right) / 2);
+    EXPECT_EQ(h.mAnimIndex, cHero::kAnimTunnelIn);
+    // Inside, no gravity: only the damping; up starts a climb step.
+    h.mKeys[4] = {0, 0};
+    h.mVelocity = {0, 1};
+    h.mKeys[2] = {200, 1};
+    h.Update();
+    EXPECT_EQ(h.mClimbDir, -1);
+    EXPECT_EQ(h.mClimbTicks, 49u);
+    EXPECT_NEAR(h.mVelocity.mY, 0.9f - 0.2f * 49 / 50, 1e-5);
+  }
+}
+
 TEST_F(HeroWorld, LaunchesPushForTheirDurationAndAreRefusedInSequences) {
   Load();
   Settle();
@@ -549,6 +586,30 @@ TEST_F(HeroWorld, HitsCostArmorOnceThenBlink) {
   hero->mWinState = 1;
   EXPECT_FALSE(hero->Hit(-1, nullptr, {0, 0}, 1));
   hero->mWinState = 0;
+}
+
+class FakeSpike : public cDynamic, public SpikeView {
+ public:
+  int SpikeKind() const override { return kind; }
+  int kind = 1;
+};
+
+TEST_F(HeroWorld, BootsRefuseOnlyTheFirstKindOfSpike) {
+  Load();
+  Settle();
+  cProto spikeProto;
+  spikeProto.mTypeId = kTypeSpike;
+  FakeSpike spike;
+  spike.mProto = &spikeProto;
+  context.boots = true;
+  hero->mVelocity = {0, 0};
+  EXPECT_FALSE(hero->Hit(-1, &spike, {10, 0}, 1));
+  EXPECT_EQ(hero->mVelocity.mX, 0) << "not even the push";
+  EXPECT_FLOAT_EQ(context.mArmor, 4);
+  spike.kind = 2;
+  EXPECT_TRUE(hero->Hit(-1, &spike, {10, 0}, 1));
+  EXPECT_FLOAT_EQ(context.mArmor, 3);
+  context.boots = false;
 }
 
 TEST_F(HeroWorld, ArmorRunningOutDiesOnTheGroundAndReportsOnce) {
