@@ -66,7 +66,7 @@ inline bool AxisTest(const FPoint* mover, int moverCount, const FPoint* obstacle
 }
 
 inline void SetLength(FPoint& v, float length) {
-  const float current = std::sqrt(v.mX * v.mX + v.mY * v.mY);
+  const float current = Vec2Length(v);
   if (current == 0) {
     v = {0, 0};
     return;
@@ -90,7 +90,7 @@ inline bool ChooseAxis(float* times, FPoint* axes, int count, FPoint& normal, fl
   }
   if (count <= 0) return false;
   for (int i = 0; i < count; ++i) {
-    const float length = std::sqrt(axes[i].mX * axes[i].mX + axes[i].mY * axes[i].mY);
+    const float length = Vec2Length(axes[i]);
     if (length != 0) {
       axes[i] = Vec2Scale(axes[i], 1 / length);
       times[i] /= length;

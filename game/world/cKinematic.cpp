@@ -12,7 +12,6 @@ constexpr float kNoWeight = 0.001f;
 // Faster than this along the normal, both bodies of a pair already separate.
 constexpr float kSeparating = 0.001f;
 
-
 bool Touches(const cKinematic* body, const cInstance& other) {
   return body != nullptr && other.IsAlive() && other.IsAwake() && (other.mCategory & body->mTouchMask) != 0;
 }
