@@ -24,6 +24,7 @@
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
+#include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "graphics/Trig.h"
 #include "tests/support/game/ParticleLoad.h"
@@ -59,8 +60,8 @@ void FinishLayoutSection() {
   gLayoutList.clear();
 }
 
-// ---- level-tick: 100 ticks of the generated level with the scripted hero running along the
-// floor, 30 scripted enemies and the camera streaming, after 200 ticks of warm-up.
+// ---- level-tick: 100 ticks of the generated level with the hero running along the floor, 30
+// scripted enemies and the camera streaming, after 200 ticks of warm-up.
 
 std::unique_ptr<Wexo::GeneratedLevelRun> gLevelRun;
 
@@ -165,6 +166,44 @@ void RunParticleTick() { gParticles->System().Update(); }
 
 void FinishParticleTick() {}
 
+// ---- hero-tick: the hero's own operations (Update, PreCollide, CollideWorld, Move) for 100
+// ticks of the same run; hero-draw: 100 draws of the hero with its shadow into a Graphics whose
+// image drops every call, so no rasterizing is counted.
+
+SizedImage gHeroScreen(800, 600);
+SizedImage gHeroShadow(64, 16);
+std::unique_ptr<Wexo::Graphics> gHeroGraphics;
+
+Wexo::cHero* RunningHero() {
+  Wexo::cHero* hero = gLevelRun->runner().context().mHero;
+  if (hero == nullptr) std::fprintf(stderr, "instr_count: the generated level has no hero\n");
+  return hero;
+}
+
+void RunHeroTick() {
+  Wexo::cHero* hero = RunningHero();
+  if (hero == nullptr) return;
+  for (int i = 0; i < 100; ++i) {
+    hero->Update();
+    hero->PreCollide();
+    hero->CollideWorld();
+    hero->Move();
+  }
+}
+
+void PrepareHeroDraw() {
+  PrepareLevelTick();
+  gHeroGraphics = std::make_unique<Wexo::Graphics>(&gHeroScreen);
+  Wexo::gLevelGraphics = gHeroGraphics.get();
+  if (Wexo::cHero* hero = RunningHero()) hero->mShadowImage = &gHeroShadow;
+}
+
+void RunHeroDraw() {
+  Wexo::cHero* hero = RunningHero();
+  if (hero == nullptr) return;
+  for (int i = 0; i < 100; ++i) hero->Draw();
+}
+
 constexpr Region kRegions[] = {
     {"layout-section", "section load", 1, &PrepareLayoutSection, &RunLayoutSection,
      &FinishLayoutSection},
@@ -185,6 +224,8 @@ constexpr Region kRegions[] = {
      &RunEffect, &FinishEffect, 500},
     {"particle-tick", "tick of 5000 particles", 1, &PrepareParticleTick, &RunParticleTick,
      &FinishParticleTick, 300000},
+    {"hero-tick", "tick", 100, &PrepareLevelTick, &RunHeroTick, &FinishLevelTick, 40000},
+    {"hero-draw", "draw", 100, &PrepareHeroDraw, &RunHeroDraw, &FinishLevelTick, 15000},
 };
 
 const Region* gCurrent = nullptr;

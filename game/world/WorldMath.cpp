@@ -60,4 +60,11 @@ std::uint32_t LerpColor(std::uint32_t a, std::uint32_t b, float t) {
   return result;
 }
 
+void Vec2Normalize(FPoint& v) {
+  const float length = Vec2Length(v);
+  if (length == 0) return;
+  v.mX /= length;
+  v.mY /= length;
+}
+
 }  // namespace Wexo

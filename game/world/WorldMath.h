@@ -32,6 +32,8 @@ float Vec2Length(FPoint v);
 // Divides both halves by `divisor`; a divisor of exactly 0 scales the pair by 0.0001 instead,
 // so a zero-length direction stays finite.
 void Vec2DivideInPlace(FPoint& v, float divisor);
+// Divides the pair by its length; a zero pair stays as it is.
+void Vec2Normalize(FPoint& v);
 
 // Where P lies against the segment from A to B: -1 before A, 1 beyond B, else 0. `along` is
 // the distance of P's projection from A (the raw dot product when the segment is shorter than

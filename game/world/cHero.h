@@ -1,28 +1,233 @@
 #pragma once
-// The player's cat: the one object of type 1001 in a level. So far only what the level context
-// and the camera read of it: its box, its key slots, its look-ahead and mouse steering.
+// The player's cat: the one object of type 1001 in a level. A moving body whose own update
+// reads its controls, runs the scripted sequences (appearing, winning, dying, time-out) and one
+// movement mode per tick; its contacts tell it where it stands, and Hit is the one way its
+// armor goes down. Sources by concern: HeroSetup, HeroUpdate, HeroGround, HeroContacts,
+// HeroDraw, HeroWater (the water and holding modes, neutral until they are built).
 
 #include <cstdint>
 
+#include "game/effects/ParticleEmitter.h"
+#include "game/world/SoundTable.h"
 #include "game/world/cHeroControls.h"
 #include "game/world/cKinematic.h"
+#include "game/world/sAnimDesc.h"
 
 namespace Wexo {
 
+class Image;
+class cContext;
+
+// Set by the level play screen while the invulnerability cheat is on: hits then cost nothing.
+extern std::uint8_t CheatInvulnerable;
+
 class cHero : public cKinematic, public cHeroControls {
  public:
-  cHero() = default;
+  // Indices of the animation table.
+  enum Anim : int {
+    kAnimRun,
+    kAnimStand,
+    kAnimWalk,
+    kAnimCrouch,
+    kAnimBrake,
+    kAnimIdle2,
+    kAnimIdle3,
+    kAnimIdle3In,
+    kAnimJumpUp,
+    kAnimJumpDown,
+    kAnimJumpDouble,
+    kAnimSwim,
+    kAnimSwimIdle,
+    kAnimSwimIdleIn,
+    kAnimTunnel,
+    kAnimTunnelIn,
+    kAnimStair,
+    kAnimHRope,
+    kAnimVRope,
+    kAnimDRope,
+    kAnimKick,
+    kAnimDamage,
+    kAnimDie,
+    kAnimWin,
+    kAnimCount
+  };
+  enum Sound : int {
+    kSoundRun,
+    kSoundWalk,
+    kSoundCrouch,
+    kSoundStair,
+    kSoundRope,
+    kSoundSwim,
+    kSoundClimb,
+    kSoundAirWarning,
+    kSoundCount
+  };
+  static constexpr int kEmitterCount = 9;
+  // Shared by the ground mode and the sequences.
+  static constexpr float kGravity = 0.6f;
+  static constexpr float kDamping = 0.9f;
+  static constexpr const char* kIniPath = "data\\objects\\hero\\cat.ini";
 
-  // Mode +1 after a key, 0 on a pointer update, -1 when the mouse asks for control; screen
-  // pixels.
+  cHero();
+  ~cHero() override;
+
+  // Set-up.
+  void Init() override;
+  void Reset() override;
+  bool IsInActiveArea() override { return true; }
+  void LoadResources();
+  void StopLoopSounds();
+  void ResetSparkles();
+
+  // The update cycle.
+  void Update() override;
+  void UpdateAirState();
+  void ForceWin();
+  bool FeetInWater() const;
+  bool HalfInWater() const;
+
+  // Mouse steering: mode +1 after a key, 0 on a pointer update, -1 when the mouse asks for
+  // control; screen pixels.
   virtual void OnMouse(int mode, std::int16_t x, std::int16_t y);
 
-  // Where the camera leads, per axis, as a fraction of its look-ahead distance.
-  float mLookX = 0;
-  float mLookY = 0;
-  // A frozen axis stops the camera's look-ahead on it.
+  // Ground and air movement.
+  void GroundMove();
+  void Jump(bool doubleJump);
+  // The impulse at once, the push each tick for the duration, scaled down linearly. False
+  // (nothing changes) during the sequences.
+  bool JumpadPush(FPoint impulse, FPoint push, std::int32_t ms);
+  void TunnelClimb();
+  bool FindTunnel();
+  void EnterTunnel();
+  void RunDust();
+  void LandingDust();
+
+  // Collision, contacts and damage.
+  void PreCollide() override;
+  void CollideWorld() override;
+  void ApplyContact(const Contact& contact, FPoint position, FPoint velocity) override;
+  void Move() override;
+  void OnTouch(cInstance* other) override;
+  bool Hit(float amount, cInstance* source, FPoint push, int share) override;
+  void BumpObject(const Contact& contact);
+
+  // Drawing.
+  void Draw() override;
+  void DrawShadow(FPoint point, float width, float depth, Image* image);
+  void WinSparkles();
+
+  // Swimming and holding: neutral until those modes are built.
+  void Swim() {}
+  void StartSwimming() {}
+  void SwimBubbles() {}
+  void IdleBubbles() {}
+  void AttackBubbles() {}
+  void WaterEntrySplash() {}
+  bool IsOnStair() const { return false; }
+  bool IsOnTurningJumpad() const { return false; }
+  bool IsInCannon() const { return false; }
+  bool CanGrabStair() { return false; }
+  bool CanEnterObject() { return false; }
+  bool StairUpdate() { return false; }
+  void RideJumpad() {}
+  void RideCannon() {}
+
+  sAnimDesc mAnims[kAnimCount];
+  std::int32_t mAirTicks = 0;
+  // 0 looking right, 1 left.
+  std::int32_t mFacing = 0;
+  std::int8_t mLastMoveX = 0;
+  float mPrevVelY = 0;
+  std::uint8_t mAirborne = 0;
+  std::uint8_t mOnElevator = 0;
+  std::uint8_t mOnWideElevator = 0;
+  std::uint8_t mWasAirborne = 0;
+  std::uint8_t mLatched = 0;
+  std::uint8_t mDustyGround = 0;
+  std::uint8_t mInWater = 0;
+  std::uint8_t mWasInWater = 0;
+  std::uint8_t mSnapDown = 0;
+  std::uint8_t mSwimming = 0;
+  std::uint8_t mRunning = 0;
+  std::uint8_t mDoubleJumped = 0;
+  std::uint8_t mSlippery = 0;
+  std::uint8_t mInTunnel = 0;
+  std::uint32_t mClimbTicks = 0;
+  std::int32_t mClimbDir = 0;
+  std::uint8_t mSlinking = 0;
+  std::uint32_t mPushTicks = 0;
+  std::uint32_t mPushTotal = 0;
+  float mPushX = 0;
+  float mPushY = 0;
+  std::int32_t mJumpState = 0;
+  ParticleEmitter mEmitters[kEmitterCount];
+  std::uint32_t mAttackTicks = 0;
+  // From the texture cache; not owned.
+  Image* mShadowImage = nullptr;
+  std::uint32_t mIdleTime = 0;
+  std::uint32_t mIdleDelay = 0;
+  std::uint32_t mIdleLoops = 0;
+  std::uint8_t mHurtAnim = 0;
+  std::int32_t mInvulnTicks = 0;
+  std::int32_t mBlinkPhase = 0;
+  std::uint32_t mAppearing = 0;
+  std::int32_t mSequenceTicks = 0;
+  // 0 alive, 1 dying, 2 loss reported, 3 out of time, 4 lost by a lose trigger.
+  std::int32_t mDeathState = 0;
+  // 0 playing, 1 won and waiting to land, 2 win pose, 3 vanishing, 4 done.
+  std::int32_t mWinState = 0;
+  std::uint8_t mAttachedNow = 0;
+  // Not owned, like every object pointer here.
+  cInstance* mAttached = nullptr;
+  float mAttachDist2 = 0;
+  cInstance* mLeftObject = nullptr;
+  cInstance* mLeftObjectSeen = nullptr;
+  float mRopeAngle = 0;
+  float mRopeSpeed = 0;
+  float mRopeDrive = 0;
+  float mRopeArc = 0;
+  float mRopeLength = 0;
+  float mHandOffset = 0;
+  float mPressDamage = 0;
+  cInstance* mPressObject = nullptr;
+  float mSteerAngle = 0;
+  float mTunnelX = 0;
+  PeriodicSound mSounds[kSoundCount];
+  std::uint8_t mAirRefilled = 0;
+  LoopedSound mAirChargeLoop;
+  LoopedSound mWaterIdleLoop;
+  std::int32_t mKickCooldown = 0;
+  float mAttackAngle = 0;
+  Image* mWaveImage = nullptr;
+  // The camera's look-ahead direction and frozen axes.
+  std::int32_t mLookX = 0;
+  std::int32_t mLookY = 0;
   std::int32_t mFreezeLookX = 0;
   std::int32_t mFreezeLookY = 0;
+  std::int16_t mPointerDX = 0;
+  std::int16_t mPointerDY = 0;
+
+ private:
+  // The level's context; null outside a level.
+  cContext* Context() const;
+  // The latest step of the player ended or wrapped the animation.
+  bool AnimFinished() const { return mPlayer.mLoopCount != mPlayer.mPreviousLoopCount; }
+  // Step 11 of the update and the lose trigger: the lost life, or the lives one lower.
+  void ReportLoss();
+  // The sequences' damping and gravity.
+  void SequenceStep();
+  void SetFacing(int direction);
+  // The bottom edge of the own box as a segment area: where dust starts.
+  EmitterArea FeetArea() const;
+  // The screen box of the own box: left, top, right, bottom, rounded.
+  void ScreenBox(int& left, int& top, int& right, int& bottom) const;
 };
+
+// The ground dust template of the level's profile byte: `which` 0 walking, 1 landing, 2 running.
+int GroundDustSlot(const cLevel* level, int which);
+
+// When |value| is below the limit: value + increment, held to [-limit, limit]; otherwise the
+// value stays.
+void Accelerate(float& value, float increment, float limit);
 
 }  // namespace Wexo

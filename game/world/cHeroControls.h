@@ -1,6 +1,7 @@
 #pragma once
-// The hero's input record: the screens write key slots with the game time, the hero reads
-// them in its update. A plain second base of the hero, without virtual operations.
+// The hero's input record: the screens write key slots with the game time, the hero condenses
+// them once per tick into direction and action bytes that every movement rule reads. A plain
+// second base of the hero, without virtual operations.
 
 #include <cstdint>
 
@@ -17,7 +18,42 @@ class cHeroControls {
   // Left, right, up, down, jump, left mouse button, slink, right mouse button, walk.
   static constexpr int kKeySlots = 9;
 
+  // Everything 0, except the keyboard steering, which is on.
+  void Reset();
+  // Once per tick: the previous bytes, then the directions (the latest press of a pair that is
+  // still down; a press stamped 0 never counts, equal stamps go to the lower slot) and the
+  // actions (any of their slots down).
+  void Update();
+
+  std::int8_t mMoveX = 0;
+  std::int8_t mPrevMoveX = 0;
+  std::int8_t mMoveY = 0;
+  std::int8_t mPrevMoveY = 0;
+  std::uint8_t mJump = 0;
+  std::uint8_t mPrevJump = 0;
+  std::uint8_t mSlink = 0;
+  std::uint8_t mPrevSlink = 0;
+  std::uint8_t mWalk = 0;
+  std::uint8_t mPrevWalk = 0;
   HeroKey mKeys[kKeySlots];
+  // Pointer minus the hero's screen centre; 0 while the pointer is over the hero's screen box
+  // on that axis.
+  std::int16_t mAimX = 0;
+  std::int16_t mAimY = 0;
+  // Where the dead zones are measured from.
+  std::int16_t mAnchorX = 0;
+  std::int16_t mAnchorY = 0;
+  std::uint8_t mLatchX = 0;
+  std::uint8_t mLatchY = 0;
+  // As the aim, but 0 while the axis is latched.
+  std::int16_t mSteerX = 0;
+  std::int16_t mSteerY = 0;
+  std::uint8_t mKeyboardMode = 1;
+  // The horizontal direction of the keys alone.
+  std::int8_t mKeyMoveX = 0;
+  std::int8_t mPrevKeyMoveX = 0;
+  // Set every tick by the level play screen while a story scene or tutorial plays.
+  std::uint8_t mStoryLock = 0;
 };
 
 }  // namespace Wexo

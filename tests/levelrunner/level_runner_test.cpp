@@ -117,7 +117,7 @@ TEST_F(Runner, RunsRepeatInAndOutOfProcess) {
 #endif
 }
 
-TEST_F(Runner, ScriptedHeroRunsAndTheCameraTrails) {
+TEST_F(Runner, HeroRunsAndTheCameraTrails) {
   MapBuilder map;
   map.Size(20000, 4000);
   MapProtoBuilder& hero = map.Proto(kTypeHero).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
@@ -137,21 +137,25 @@ TEST_F(Runner, ScriptedHeroRunsAndTheCameraTrails) {
     runner.Load("run.map");
     std::vector<TimelineEvent> events;
     TimelineError error;
-    ASSERT_TRUE(ParseTimeline("0 key 1 down\n1000 key 1 up\n", events, error));
+    // A pointer left by an earlier run would steer the hero.
+    gStoredPointerPosition = {0, 0};
+    // The hero takes no keys while it appears (151 ticks); then it runs for 250 ticks.
+    ASSERT_TRUE(ParseTimeline("10 key 1 down\n4020 key 1 up\n", events, error));
     runner.SetTimeline(events);
     cContext& context = runner.context();
-    ASSERT_NE(dynamic_cast<ScriptedHero*>(context.mHero), nullptr);
+    ASSERT_NE(context.mHero, nullptr);
     auto* walker = dynamic_cast<ScriptedBody*>(context.mLevel->mObjects[1]);
     ASSERT_NE(walker, nullptr);
     walker->mWalkSpeed = 2;
-    for (int tick = 1; tick <= 100; ++tick) runner.Tick();
+    for (int tick = 1; tick <= 252; ++tick) runner.Tick();
     EXPECT_NEAR(context.HeroCentre().mX - context.mFollower.mBase.mX, 61, 1);
-    for (int tick = 101; tick <= 600; ++tick) {
+    for (int tick = 253; tick <= 600; ++tick) {
       runner.Tick();
       ASSERT_GE(walker->mX - 10, 1000 - 0.01f) << tick;
       ASSERT_LE(walker->mX + 10, 1120 + 0.01f) << tick;
     }
-    EXPECT_NEAR(context.mHero->mX, 300, 3);
+    // 251 running ticks: 1, 1.9, 2.71, then 3 each.
+    EXPECT_NEAR(context.mHero->mX, 749.61f, 0.01f);
     EXPECT_NEAR(context.mHero->mY + 40, 100, 0.01f);
   }
   RestoreScriptedBodies();

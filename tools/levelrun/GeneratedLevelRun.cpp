@@ -16,7 +16,7 @@ namespace Wexo {
 
 namespace {
 constexpr std::int16_t kTypeWarrior = 1107;
-constexpr float kJumpSpeed = -16;
+constexpr int kJumpKey = 4;
 constexpr int kTurnAfterTicks = 60;
 }  // namespace
 
@@ -38,7 +38,8 @@ GeneratedLevelRun::GeneratedLevelRun(bool withBodies) {
     hero->SetPosition({static_cast<float>(-context.mLevel->mWidth / 2 + 100), floorY - hero->mBoundY - hero->mBoundH - 1});
     mLastX = hero->mX + 1;
   }
-  context.SetHeroKey(mRunKey, true, 0);
+  // A press stamped 0 never counts for a direction.
+  context.SetHeroKey(mRunKey, true, 1);
   if (!withBodies) {
     for (cInstance* object : context.mLevel->mObjects) {
       if (object->TypeId() == kTypeHero || object->TypeId() == kTypeWarrior) object->mState &= static_cast<std::uint16_t>(~kStateAlive);
@@ -49,10 +50,11 @@ GeneratedLevelRun::GeneratedLevelRun(bool withBodies) {
 void GeneratedLevelRun::Tick() {
   cContext& context = mRunner->context();
   if (cHero* hero = context.mHero; hero != nullptr && hero->IsAlive()) {
-    // Stopped by a wall: a jump, which clears the walls of the generated level; a hero that
-    // stays stopped turns round.
-    if (hero->mX == mLastX) {
-      hero->mVelocity.mY = kJumpSpeed;
+    // Stopped by a wall: the jump key, held while it stays stopped, then a double jump clears
+    // the walls of the generated level; a hero that stays stopped turns round.
+    const bool stopped = hero->mX == mLastX && hero->mAppearing == 0;
+    context.SetHeroKey(kJumpKey, stopped && (mStoppedTicks % 20) < 10, context.mGameTime);
+    if (stopped) {
       if (++mStoppedTicks > kTurnAfterTicks) {
         context.SetHeroKey(mRunKey, false, context.mGameTime);
         mRunKey = 1 - mRunKey;

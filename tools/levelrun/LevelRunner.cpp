@@ -163,7 +163,14 @@ void LevelRunner::Tick() {
         break;
     }
   }
-  mContext.mGameTime += kTickMs;
+  // The level play screen's order: the story lock, the clock (stopped while the hero dies or
+  // wins), the pointer, the level.
+  if (cHero* hero = mContext.mHero) {
+    hero->mStoryLock = mContext.IsStoryPlaying() ? 1 : 0;
+    if (hero->mDeathState == 0 && hero->mWinState == 0) mContext.mGameTime += kTickMs;
+  } else {
+    mContext.mGameTime += kTickMs;
+  }
   mContext.HeroMouse(0, static_cast<std::int16_t>(gStoredPointerPosition.mX),
                      static_cast<std::int16_t>(gStoredPointerPosition.mY));
   mContext.UpdateLevel();

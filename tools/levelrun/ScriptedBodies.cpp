@@ -13,28 +13,11 @@ constexpr std::int16_t kTypeWarrior = 1107;
 // A normal this horizontal is a wall.
 constexpr float kWallNormal = 0.7f;
 
-ObjectMaker gPreviousHero = nullptr;
 ObjectMaker gPreviousWarrior = nullptr;
 
-cInstance* MakeHero() { return new (std::nothrow) ScriptedHero(); }
 cInstance* MakeBody() { return new (std::nothrow) ScriptedBody(); }
 
 }  // namespace
-
-ScriptedHero::ScriptedHero() {
-  mCategory = 0x1;
-  mTouchMask = 0xffff;
-  mSolidMask = 0x0b72;
-  mWeight = 2;
-}
-
-void ScriptedHero::Update() {
-  cHero::Update();
-  const float left = mKeys[0].mDown != 0 ? kRunSpeed : 0;
-  const float right = mKeys[1].mDown != 0 ? kRunSpeed : 0;
-  mVelocity.mX = right - left;
-  mVelocity.mY += kGravity;
-}
 
 ScriptedBody::ScriptedBody() {
   mCategory = 0x4;
@@ -55,16 +38,13 @@ void ScriptedBody::ApplyContact(const Contact& contact, FPoint position, FPoint 
 }
 
 void RegisterScriptedBodies() {
-  if (gPreviousHero == nullptr) gPreviousHero = FindObjectMaker(kTypeHero);
   if (gPreviousWarrior == nullptr) gPreviousWarrior = FindObjectMaker(kTypeWarrior);
-  RegisterObjectMaker(kTypeHero, &MakeHero);
   RegisterObjectMaker(kTypeWarrior, &MakeBody);
 }
 
 void RestoreScriptedBodies() {
-  if (gPreviousHero != nullptr) RegisterObjectMaker(kTypeHero, gPreviousHero);
   if (gPreviousWarrior != nullptr) RegisterObjectMaker(kTypeWarrior, gPreviousWarrior);
-  gPreviousHero = gPreviousWarrior = nullptr;
+  gPreviousWarrior = nullptr;
 }
 
 }  // namespace Wexo

@@ -1,0 +1,114 @@
+// The hero on the map writer's generated level (2000 objects), running right: its own tick
+// (Update, PreCollide, CollideWorld, Move) beside a plain kinematic body with the hero's box,
+// masks and velocity doing CollideWorld and Move on the same path; and its draw with the shadow
+// beside the segment grid's box query of the shadow's box with an empty visitor. Both drawings
+// go into an image that drops every call.
+
+#include <benchmark/benchmark.h>
+
+#include "game/world/SegmentGrid.h"
+#include "game/world/cContext.h"
+#include "game/world/cHero.h"
+#include "game/world/cKinematic.h"
+#include "game/world/cLevel.h"
+#include "graphics/Graphics.h"
+#include "graphics/Image.h"
+#include "tools/levelrun/GeneratedLevelRun.h"
+
+namespace {
+
+using namespace Wexo;
+
+class DroppingImage : public Image {
+ public:
+  DroppingImage(int width, int height) {
+    mWidth = width;
+    mHeight = height;
+  }
+};
+
+cHero& WarmHero(GeneratedLevelRun& run) {
+  for (int i = 0; i < 200; ++i) run.Tick();
+  return *run.runner().context().mHero;
+}
+
+void BM_HeroTick(benchmark::State& state) {
+  GeneratedLevelRun run(true);
+  cHero& hero = WarmHero(run);
+  for (auto _ : state) {
+    hero.Update();
+    hero.PreCollide();
+    hero.CollideWorld();
+    hero.Move();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HeroTick);
+
+void BM_KinematicTick(benchmark::State& state) {
+  GeneratedLevelRun run(true);
+  cHero& hero = WarmHero(run);
+  cKinematic body;
+  body.mLevel = hero.mLevel;
+  body.mBoundX = hero.mBoundX;
+  body.mBoundY = hero.mBoundY;
+  body.mBoundW = hero.mBoundW;
+  body.mBoundH = hero.mBoundH;
+  body.mBoxX = hero.mBoxX;
+  body.mBoxY = hero.mBoxY;
+  body.mBoxW = hero.mBoxW;
+  body.mBoxH = hero.mBoxH;
+  body.mTouchMask = hero.mTouchMask;
+  body.mSolidMask = hero.mSolidMask;
+  body.mX = hero.mX;
+  body.mY = hero.mY;
+  // The velocity the hero's own update hands its collision while it runs on the floor.
+  const FPoint running{3, 0.6f};
+  for (auto _ : state) {
+    body.mVelocity = running;
+    body.CollideWorld();
+    body.Move();
+    body.mX = hero.mX;
+    body.mY = hero.mY;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KinematicTick);
+
+struct DrawFixture {
+  DrawFixture() : run(true), hero(WarmHero(run)), graphics(&screen) {
+    gLevelGraphics = &graphics;
+    hero.mShadowImage = &shadow;
+  }
+  ~DrawFixture() { gLevelGraphics = nullptr; }
+  GeneratedLevelRun run;
+  cHero& hero;
+  DroppingImage screen{800, 600};
+  DroppingImage shadow{64, 16};
+  Graphics graphics;
+};
+
+void BM_HeroDraw(benchmark::State& state) {
+  DrawFixture fixture;
+  for (auto _ : state) fixture.hero.Draw();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HeroDraw);
+
+void BM_ShadowBoxQuery(benchmark::State& state) {
+  DrawFixture fixture;
+  cHero& hero = fixture.hero;
+  const float cx = hero.mX + hero.mBoundX + hero.mBoundW / 2;
+  const float bottom = hero.mY + hero.mBoundY + hero.mBoundH;
+  int visited = 0;
+  for (auto _ : state) {
+    hero.mLevel->mSegmentGrid.QueryBox(cx - 32, bottom, cx + 32, bottom + 100, [&](WallSegment&) { ++visited; });
+  }
+  benchmark::DoNotOptimize(visited);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ShadowBoxQuery);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,180 @@
+// The hero's collision phases, what it learns from contacts, its touches and Hit.
+
+#include <cmath>
+
+#include "game/world/Collision.h"
+#include "game/world/HeroViews.h"
+#include "game/world/SegmentGrid.h"
+#include "game/world/LightObject.h"
+#include "game/world/WorldMath.h"
+#include "game/world/cContext.h"
+#include "game/world/cHero.h"
+#include "game/world/cLevel.h"
+
+namespace Wexo {
+
+namespace {
+
+constexpr float kFloorNormal = -0.2f;
+constexpr float kWideElevator = 300;
+constexpr float kBreakingSpeed = -4;
+constexpr std::int32_t kInvulnerableTicks = 100;
+constexpr std::int32_t kKickCooldown = 15;
+constexpr float kKickSpeed = 5;
+constexpr float kKickBounce = 0.7f;
+constexpr float kBubbleOxygen = 100;
+
+}  // namespace
+
+void cHero::PreCollide() {
+  ++mAirTicks;
+  mOnElevator = mOnWideElevator = mDustyGround = mSlippery = 0;
+  LightObject(*this);
+}
+
+void cHero::CollideWorld() {
+  if (mSnapDown != 0 && mLevel != nullptr) {
+    const float left = mX + mBoundX;
+    const float bottom = mY + mBoundY + mBoundH;
+    Contact contact;
+    if (ProbeMove({left, bottom}, {left + mBoundW, bottom}, {0, mBoundY}, kCategorySolidWall, this, true, *mLevel,
+                  true, contact)) {
+      mY += (contact.mT - 1) * mBoundY;
+    }
+  }
+  mSnapDown = 0;
+  cKinematic::CollideWorld();
+}
+
+void cHero::ApplyContact(const Contact& contact, FPoint position, FPoint velocity) {
+  if (contact.mSegment != nullptr && (contact.mSegment->mFlags & kSegmentObjectEdge) != 0) BumpObject(contact);
+  if (contact.mNormal.mY < kFloorNormal) mAirTicks = 0;
+  if (contact.mObject != nullptr && contact.mObject->TypeId() == kTypePress) {
+    if (mInvulnTicks > 0 || mPressObject != nullptr) return;
+    if (contact.mT < 0) {
+      mPressObject = contact.mObject;
+      mPressDamage = -1;
+      return;
+    }
+  }
+  cKinematic::ApplyContact(contact, position, velocity);
+  if (contact.mObject != nullptr && contact.mObject->TypeId() == kTypeElevator) {
+    mOnElevator = 1;
+    FPoint offset;
+    FPoint size;
+    contact.mObject->GetBox(offset, size);
+    if (size.mX > kWideElevator) mOnWideElevator = 1;
+  }
+  if (contact.mSegment != nullptr) {
+    if ((contact.mSegment->mFlags & kSegmentDusty) != 0) mDustyGround = 1;
+    if ((contact.mSegment->mFlags & kSegmentSlippery) != 0) mSlippery = 1;
+    // The rope's bounce off a wall belongs to the rope mode, which is not built yet.
+  }
+}
+
+void cHero::BumpObject(const Contact& contact) {
+  if (mLevel == nullptr || contact.mSegment == nullptr) return;
+  cInstance* owner = SegmentGrid::FindSegmentOwner(*contact.mSegment, mLevel->mObjects);
+  if (owner == nullptr) return;
+  if (owner->TypeId() == kTypeBreakingSurface && !(Vec2Dot(mVelocity, contact.mNormal) < kBreakingSpeed)) return;
+  owner->Hit(0, this, {0, 0}, 1);
+}
+
+void cHero::Move() {
+  mX += mVelocity.mX;
+  mY += mVelocity.mY;
+  if (mPressObject != nullptr) {
+    Hit(mPressDamage, mPressObject, {0, 0}, 1);
+    mPressObject = nullptr;
+  }
+  if (mAttachedNow == 0) {
+    if (mLeftObject != nullptr) mLeftObject = mLeftObjectSeen;
+    if (mAirTicks == 0 || (mPrevVelY > 0 && mVelocity.mY <= 0)) mLeftObject = nullptr;
+  }
+}
+
+void cHero::OnTouch(cInstance* other) {
+  if (other == nullptr) return;
+  cContext* context = Context();
+  switch (other->TypeId()) {
+    case kTypeExitGate:
+      // Only a living hero that has not won yet takes the gate: one end per level.
+      if (mWinState != 0 || mDeathState != 0) return;
+      if (context != nullptr) context->OnExitTouched(other);
+      mWinState = 1;
+      SetScale(1);
+      SetSpeed(1);
+      return;
+    case kTypeLoseTrigger:
+      // A dying hero whose loss is not reported yet, or one that won in the air, would never
+      // land: the trigger reports the loss. Later states keep their own end.
+      if (mDeathState >= 2 || mWinState >= 2) return;
+      mDeathState = mDeathState == 1 ? 2 : 4;
+      ReportLoss();
+      if (context != nullptr) context->mCameraHeld = 1;
+      return;
+    case kTypeBubbleSource:
+      mAirRefilled = 1;
+      if (context != nullptr) context->SetOxygen(context->mOxygen + kBubbleOxygen, 0);
+      return;
+    case kTypeBarrel: {
+      auto* barrel = dynamic_cast<BarrelView*>(other);
+      if (barrel == nullptr || barrel->IsRolling()) return;
+      barrel->Kick(this);
+      if (mJumpState <= 0) {
+        PlayAnimation(kAnimKick, false, false, false);
+        PlaySoundAt("HERO_KICK", 1);
+      }
+      return;
+    }
+    case kTypeProjectile: {
+      auto* bullet = dynamic_cast<ProjectileView*>(other);
+      cKinematic* body = other->AsKinematic();
+      if (bullet == nullptr || body == nullptr) return;
+      if (bullet->IgnoredObject() == this || bullet->Owner() == this) return;
+      if ((bullet->Flags() & kProjectileKickable) == 0 || !(bullet->AccelerationY() > 0) || mKickCooldown > 0) return;
+      const float d = other->GetCenter().mX - GetCenter().mX;
+      bullet->SetFlags(bullet->Flags() | kProjectileKicked);
+      const float direction = static_cast<float>((d > 0) - (d < 0));
+      body->mVelocity.mX += (std::fabs(mVelocity.mX) + kKickSpeed) * direction;
+      body->mVelocity.mY -= kKickSpeed;
+      body->mRestitution = 1;
+      bullet->SetBounceFactor(kKickBounce);
+      mKickCooldown = kKickCooldown;
+      if (mJumpState <= 0) {
+        PlayAnimation(kAnimKick, false, false, false);
+        PlaySoundAt("HERO_KICK", 1);
+      }
+      return;
+    }
+    default:
+      // Ropes, turning pads and cannons choose their candidate in the holding mode, not built
+      // yet; everything else reacts to the hero in its own touch.
+      return;
+  }
+}
+
+bool cHero::Hit(float amount, cInstance* source, FPoint push, int /*share*/) {
+  cContext* context = Context();
+  if (amount < 0 && mInvulnTicks > 0) return false;
+  if (mDeathState != 0 || mWinState != 0) return false;
+  if (source != nullptr && source->TypeId() == kTypeSpike && context != nullptr && context->IsBootsActive()) {
+    const auto* spike = dynamic_cast<const SpikeView*>(source);
+    if (spike != nullptr && spike->SpikeKind() == 1) return false;
+  }
+  mVelocity = Vec2Add(mVelocity, push);
+  if (amount >= 0) return true;
+  PlaySoundAt("HERO_DAMAGE", 1);
+  if (context != nullptr) context->AddArmor(CheatInvulnerable != 0 ? 0.0f : amount);
+  mInvulnTicks = kInvulnerableTicks;
+  mBlinkPhase = 5;
+  mHurtAnim = 1;
+  if (context != nullptr && context->mArmor <= 0) {
+    mDeathState = 1;
+    SetScale(1);
+    SetSpeed(1);
+  }
+  return true;
+}
+
+}  // namespace Wexo

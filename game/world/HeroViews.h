@@ -1,0 +1,58 @@
+#pragma once
+// What the hero reads of objects whose classes come later and depend on the hero. The hero
+// tests an object's type id first and then looks for the view with dynamic_cast; an object
+// without it (a plain object of a hostile map) gets no reaction.
+
+#include <cstdint>
+
+namespace Wexo {
+
+class cInstance;
+
+// Type ids the hero reacts to.
+constexpr std::int16_t kTypeElevator = 1101;
+constexpr std::int16_t kTypeJumpad = 1102;
+constexpr std::int16_t kTypeExitGate = 1105;
+constexpr std::int16_t kTypeRopePoint = 1109;
+constexpr std::int16_t kTypePress = 1110;
+constexpr std::int16_t kTypeBarrel = 1112;
+constexpr std::int16_t kTypeProjectile = 1114;
+constexpr std::int16_t kTypeCannon = 1115;
+constexpr std::int16_t kTypeBubbleSource = 1120;
+constexpr std::int16_t kTypeLoseTrigger = 1126;
+constexpr std::int16_t kTypeSpike = 206;
+constexpr std::int16_t kTypeBreakingSurface = 208;
+
+// Projectile flag word.
+constexpr std::uint32_t kProjectileKicked = 0x10;
+constexpr std::uint32_t kProjectileKickable = 0x200;
+
+class BarrelView {
+ public:
+  virtual ~BarrelView() = default;
+  // A kick already pushes it.
+  virtual bool IsRolling() const = 0;
+  virtual void Kick(cInstance* kicker) = 0;
+};
+
+class ProjectileView {
+ public:
+  virtual ~ProjectileView() = default;
+  // The object the projectile passes through, and the one that launched it; null when none.
+  virtual cInstance* IgnoredObject() const = 0;
+  virtual cInstance* Owner() const = 0;
+  virtual std::uint32_t Flags() const = 0;
+  virtual void SetFlags(std::uint32_t flags) = 0;
+  virtual float AccelerationY() const = 0;
+  // Share of the speed kept when it bounces off the ground.
+  virtual void SetBounceFactor(float factor) = 0;
+};
+
+class SpikeView {
+ public:
+  virtual ~SpikeView() = default;
+  // 1: the kind that boots walk over.
+  virtual int SpikeKind() const = 0;
+};
+
+}  // namespace Wexo

@@ -1,0 +1,906 @@
+// The hero: its controls and mouse steering, set-up, update cycle, ground and air movement,
+// contacts, damage and end states, on small levels built in code.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/app/GameGlobals.h"
+#include "game/effects/EmitterTemplateTable.h"
+#include "game/world/Collision.h"
+#include "game/world/HeroViews.h"
+#include "game/world/LevelViews.h"
+#include "game/world/SegmentGrid.h"
+#include "game/world/WorldMath.h"
+#include "game/world/cContext.h"
+#include "game/world/cHero.h"
+#include "game/world/cLevel.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/game/TemplateFixtures.h"
+#include "tests/support/widgets/FakeApp.h"
+#include "tools/mapwriter/MapBuilder.h"
+
+namespace Wexo {
+namespace {
+
+// The level play screen's restart values and settable answers; every end event is logged.
+class HeroContext : public cContext {
+ public:
+  void Restart() override {
+    mArmor = 4;
+    mArmorMax = 5;
+    mOxygen = 0;
+    mOxygenMax = 40000;
+    cContext::Restart();
+  }
+  bool IsBootsActive() override { return boots; }
+  bool IsStoryPlaying() override { return story; }
+  void SetLives(std::int32_t value, std::int32_t ignored) override {
+    events.push_back("lives " + std::to_string(value));
+    cContext::SetLives(value, ignored);
+  }
+  void OnExitTouched(cInstance* gate) override {
+    events.emplace_back("exit");
+    cContext::OnExitTouched(gate);
+  }
+  void OnLostLife() override { events.emplace_back("lost"); }
+  void OnWin() override { events.emplace_back("win"); }
+  void OnGameOver() override { events.emplace_back("over"); }
+  void OnTimeout() override { events.emplace_back("timeout"); }
+  void OnGatherEnd() override { events.emplace_back("gather"); }
+
+  bool boots = false;
+  bool story = false;
+  std::vector<std::string> events;
+};
+
+constexpr float kBoxW = 20;
+constexpr float kBoxH = 40;
+
+class HeroWorld : public ::testing::Test {
+ protected:
+  // A level with a solid floor along y 0 and the hero with its feet at `feetY`.
+  void Load(float feetY = 0, MapSettings settings = {}, float heroX = 0) {
+    map.Settings(settings);
+    map.Size(4000, 4000);
+    MapLayerBuilder& layer = map.Layer("player");
+    map.Object(map.Proto(kTypeHero)).Position(heroX, feetY).Box(-kBoxW / 2, -kBoxH, kBoxW, kBoxH).Layer(layer);
+    if (withFloor) map.Wall(-1500, 0, 1500, 0, 1);
+    ASSERT_TRUE(map.Write("x.map")) << map.Error();
+    context.mLives = 3;
+    context.LoadLevel("x.map");
+    ASSERT_NE(context.mHero, nullptr);
+    hero = context.mHero;
+  }
+  // Lets the appearance run out and the hero settle on the floor.
+  void Settle() {
+    hero->mAppearing = 0;
+    for (int i = 0; i < 10; ++i) Tick();
+  }
+  void Tick() {
+    if (hero->mDeathState == 0 && hero->mWinState == 0) context.mGameTime += 10;
+    context.UpdateLevel();
+  }
+  void Key(int slot, bool down) { context.SetHeroKey(slot, down, context.mGameTime + 1); }
+  float Feet() const { return hero->mY + hero->mBoundY + hero->mBoundH; }
+
+  testing::ScratchFolder folder{"wexo-hero"};
+  testing::TemplateTableScope templates;
+  MapBuilder map;
+  bool withFloor = true;
+  HeroContext context;
+  cHero* hero = nullptr;
+};
+
+// --- Controls ---------------------------------------------------------------------------
+
+TEST(HeroControls, KeyTimelinesGiveTheLatestPressStillDown) {
+  struct Press {
+    int slot;
+    std::uint32_t time;
+    bool down;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Press> presses;
+    int moveX, moveY, jump, slink, walk;
+  } cases[] = {
+      {"right then left", {{1, 100, true}, {0, 200, true}}, -1, 0, 0, 0, 0},
+      {"left released", {{1, 100, true}, {0, 200, true}, {0, 300, false}}, 1, 0, 0, 0, 0},
+      {"pressed at time 0", {{1, 0, true}, {2, 0, true}, {4, 0, true}, {6, 0, true}, {8, 0, true}}, 0, 0, 1, 1, 1},
+      {"equal stamps, lower slot", {{0, 500, true}, {1, 500, true}, {2, 500, true}, {3, 500, true}}, -1, -1, 0, 0, 0},
+      {"mouse buttons", {{5, 10, true}, {7, 10, true}}, 0, 0, 1, 1, 0},
+      {"wrapped clock", {{0, 4294967295u, true}, {1, 1, true}}, -1, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    cHeroControls controls;
+    controls.Reset();
+    for (const Press& p : c.presses) controls.mKeys[p.slot] = {p.time, static_cast<std::uint8_t>(p.down)};
+    controls.Update();
+    EXPECT_EQ(controls.mMoveX, c.moveX) << c.name;
+    EXPECT_EQ(controls.mKeyMoveX, c.moveX) << c.name;
+    EXPECT_EQ(controls.mMoveY, c.moveY) << c.name;
+    EXPECT_EQ(controls.mJump, c.jump) << c.name;
+    EXPECT_EQ(controls.mSlink, c.slink) << c.name;
+    EXPECT_EQ(controls.mWalk, c.walk) << c.name;
+    controls.Update();
+    EXPECT_EQ(controls.mPrevMoveX, c.moveX) << c.name;
+  }
+}
+
+TEST_F(HeroWorld, MouseSteeringDeadZonesAndModes) {
+  Load();
+  testing::FakeApp app;
+  testing::ScopedAppLink link(&app);
+  // The camera centres the hero's box: screen box 390-410 x 260-300 on an 800 x 600 screen.
+  context.mLevel->mCameraCenter = {0, -20};
+  hero->OnMouse(-1, 400, 300);
+  EXPECT_EQ(hero->mKeyboardMode, 0);
+  ASSERT_EQ(app.mCursors, std::vector<int>{0});
+  EXPECT_EQ(hero->mSteerX, 0);
+  EXPECT_EQ(hero->mAimX, 0);
+  EXPECT_EQ(hero->mLatchX, 1);
+
+  // Leaving the box to the right: aimed at once, steered only 60 px beyond the last point over
+  // the box (x 400).
+  hero->OnMouse(0, 420, 300);
+  EXPECT_EQ(hero->mAimX, 20);
+  EXPECT_EQ(hero->mSteerX, 0);
+  hero->OnMouse(0, 460, 300);
+  EXPECT_EQ(hero->mSteerX, 0);
+  hero->OnMouse(0, 461, 300);
+  EXPECT_EQ(hero->mSteerX, 61);
+  EXPECT_EQ(hero->mPointerDX, 61);
+  EXPECT_EQ(hero->mPointerDY, 20);
+
+  hero->OnMouse(0, 400, 100);
+  EXPECT_FLOAT_EQ(hero->mSteerAngle, std::atan2(200.0f, 0.0f));
+
+  // A key hides the cursor and freezes the steering until the pointer moves more than 25 px.
+  hero->OnMouse(1, 500, 100);
+  EXPECT_EQ(app.mCursors.back(), 11);
+  EXPECT_EQ(hero->mSteerX, 0);
+  EXPECT_EQ(hero->mAimY, 0);
+  hero->OnMouse(0, 525, 125);
+  EXPECT_EQ(hero->mKeyboardMode, 1);
+  hero->OnMouse(0, 526, 125);
+  EXPECT_EQ(hero->mKeyboardMode, 0);
+  EXPECT_EQ(app.mCursors.back(), 0);
+
+  hero->mStoryLock = 1;
+  hero->OnMouse(0, 700, 500);
+  EXPECT_EQ(hero->mKeyboardMode, 1);
+  EXPECT_EQ(hero->mSteerX, 0);
+  EXPECT_EQ(hero->mAimX, 0);
+  EXPECT_EQ(hero->mPointerDX, 0);
+}
+
+// --- Set-up -----------------------------------------------------------------------------
+
+TEST_F(HeroWorld, InitAndResetSetTheBodyAndTheStateFields) {
+  Load(-100);
+  EXPECT_EQ(hero->TypeId(), kTypeHero);
+  EXPECT_EQ(hero->ProtoFlags() & 0xF, 0xF);
+  EXPECT_TRUE(hero->IsAlive());
+  EXPECT_TRUE(hero->IsAwake());
+  EXPECT_EQ(hero->mCategory, 1);
+  EXPECT_EQ(hero->mWeight, 2.0f);
+  EXPECT_EQ(hero->mRestitution, 0.0f);
+  EXPECT_EQ(hero->mTouchMask, 0xffff);
+  EXPECT_EQ(hero->mSolidMask, 0x0b72);
+  EXPECT_EQ(hero->mAnimIndex, cHero::kAnimStand);
+  EXPECT_EQ(hero->mIdleDelay, 2000u);
+  EXPECT_EQ(hero->mAppearing, 1u);
+  EXPECT_EQ(hero->mSwimming, 0);
+  const float rates[] = {20, 35, 10, 30, 3, 5, 50, 50, 100};
+  for (int k = 0; k < cHero::kEmitterCount; ++k) {
+    EXPECT_EQ(hero->mEmitters[k].mRate, rates[k]) << k;
+    EXPECT_TRUE(hero->mEmitters[k].mActive) << k;
+    EXPECT_EQ(hero->mEmitters[k].mDuration, -1) << k;
+  }
+  // Facing and angle outlive a reset.
+  hero->mFacing = 1;
+  hero->mAngle = 30;
+  hero->mDeathState = 2;
+  hero->Reset();
+  EXPECT_EQ(hero->mFacing, 1);
+  EXPECT_EQ(hero->mAngle, 30);
+  EXPECT_EQ(hero->mDeathState, 0);
+}
+
+TEST(HeroSetup, EmitterTemplatesFollowTheProfileByteAndTheWater) {
+  testing::TemplateTableScope templates;
+  auto slotOf = [](const EmitterTemplate* t) {
+    for (int k = 0; k < kEmitterTemplateCount; ++k) {
+      if (t != nullptr && EmitterTemplateTable[k] == t) return k;
+    }
+    return -1;
+  };
+  const int dust[5][2] = {{42, 40}, {45, 43}, {45, 43}, {48, 46}, {42, 40}};
+  for (std::uint8_t profile = 0; profile < 5; ++profile) {
+    for (std::uint8_t flags : {0x00, 0x02, 0x03}) {
+      cContext context;
+      context.mProfileByte = profile;
+      cLevel level(&context);
+      level.Reset();
+      level.mSettings.mBytes[0] = flags;
+      cProto proto;
+      cHero hero;
+      hero.Setup(&level, &proto);
+      hero.Init();
+      const std::string name = "profile " + std::to_string(profile) + " flags " + std::to_string(flags);
+      EXPECT_EQ(slotOf(hero.mEmitters[0].mTemplates[0]), dust[profile][0]) << name;
+      EXPECT_EQ(slotOf(hero.mEmitters[1].mTemplates[0]), dust[profile][1]) << name;
+      for (int k = 2; k < 8; ++k) {
+        EXPECT_EQ(slotOf(hero.mEmitters[k].mTemplates[0]), (flags == 3 ? 0 : 25) + (k % 2)) << name << " emitter " << k;
+      }
+      EXPECT_EQ(slotOf(hero.mEmitters[8].mTemplates[0]), flags == 3 ? 39 : 38) << name;
+    }
+  }
+}
+
+TEST_F(HeroWorld, ResetInWaterFloatsWithFullOxygen) {
+  struct Case {
+    std::uint8_t flags;
+    float startY;
+    bool floating;
+  } cases[] = {{0x02, -500, true}, {0x03, 0, false}, {0x03, 1, true}, {0x01, 100, false}};
+  for (const Case& c : cases) {
+    HeroContext own;
+    MapBuilder m;
+    MapSettings settings;
+    settings.flags = c.flags;
+    m.Settings(settings);
+    m.Object(m.Proto(kTypeHero)).Position(0, c.startY).Box(-10, -40, 20, 40);
+    ASSERT_TRUE(m.Write("w.map"));
+    own.LoadLevel("w.map");
+    ASSERT_NE(own.mHero, nullptr);
+    EXPECT_EQ(own.mHero->mSwimming, c.floating ? 1 : 0) << int(c.flags) << " " << c.startY;
+    EXPECT_EQ(own.mHero->mAnimIndex, c.floating ? cHero::kAnimSwimIdle : cHero::kAnimStand);
+    EXPECT_EQ(own.mOxygen, c.floating ? 40000.0f : 0.0f);
+  }
+}
+
+// --- Update cycle -----------------------------------------------------------------------
+
+TEST_F(HeroWorld, AppearanceIgnoresKeysFor151Updates) {
+  Load(-100);
+  Key(4, true);
+  int jumpedAt = 0;
+  for (int i = 1; i <= 160 && jumpedAt == 0; ++i) {
+    Tick();
+    if (hero->mJumpState == 1) jumpedAt = i;
+  }
+  EXPECT_EQ(jumpedAt, 152);
+  EXPECT_NEAR(Feet(), 0, 3.5f);
+}
+
+TEST_F(HeroWorld, TimeLimitRunsOutAfterItsLastMillisecond) {
+  MapSettings settings;
+  settings.timeLimit = 300;
+  Load(0, settings);
+  Settle();
+  context.mGameTime = 299990;
+  Tick();
+  EXPECT_EQ(hero->mDeathState, 0);
+  Tick();
+  EXPECT_EQ(hero->mDeathState, 3);
+  for (int i = 0; i < 50; ++i) Tick();
+  EXPECT_EQ(context.events, std::vector<std::string>{"timeout"});
+}
+
+TEST_F(HeroWorld, DeadlyGroundBelowTheLineHurtsOncePerInvulnerability) {
+  struct Case {
+    const char* name;
+    float feet;
+    bool boots;
+    float armorAfter;
+  } cases[] = {{"feet at 0", 0, false, 3.75f}, {"feet at -1", -1, false, 4}, {"boots", 0, true, 4}};
+  for (const Case& c : cases) {
+    HeroContext own;
+    own.boots = c.boots;
+    MapBuilder m;
+    MapSettings settings;
+    settings.flags = 0x05;
+    m.Settings(settings);
+    m.Object(m.Proto(kTypeHero)).Position(0, c.feet).Box(-10, -40, 20, 40);
+    ASSERT_TRUE(m.Write("d.map"));
+    own.LoadLevel("d.map");
+    cHero& h = *own.mHero;
+    h.mAppearing = 0;
+    h.Update();
+    h.mY = c.feet;
+    EXPECT_FLOAT_EQ(own.mArmor, c.armorAfter) << c.name;
+    if (c.armorAfter < 4) {
+      for (int i = 0; i < 99; ++i) {
+        h.Update();
+        h.mY = c.feet;
+      }
+      EXPECT_FLOAT_EQ(own.mArmor, 3.75f) << c.name;
+      h.Update();
+      EXPECT_FLOAT_EQ(own.mArmor, 3.5f) << c.name;
+    }
+  }
+}
+
+TEST_F(HeroWorld, SpeedIsLimitedTo50) {
+  withFloor = false;
+  Load(-1000);
+  hero->mAppearing = 0;
+  hero->mInTunnel = 0;
+  struct Case {
+    FPoint in;
+    FPoint out;
+  } cases[] = {{{40, 40}, {35.3553f, 35.3553f}}, {{30, 40}, {30, 40}}};
+  for (const Case& c : cases) {
+    // The ground mode damps and accelerates first: hand the limit step its velocity.
+    hero->mVelocity = c.in;
+    hero->mSwimming = 1;
+    hero->Update();
+    EXPECT_NEAR(hero->mVelocity.mX, c.out.mX, 1e-3);
+    EXPECT_NEAR(hero->mVelocity.mY, c.out.mY, 1e-3);
+  }
+}
+
+TEST_F(HeroWorld, MouseRunningHasHysteresisAndTheWalkKeyWalks) {
+  Load();
+  Settle();
+  hero->mKeyboardMode = 0;
+  struct Step {
+    std::int16_t aimX, aimY;
+    bool walkKey;
+    int running;
+  } steps[] = {{120, 0, false, 0}, {150, 0, false, 1}, {120, 0, false, 1}, {90, 0, false, 0},
+               {0, 120, false, 1}, {0, -120, false, 1}, {150, 0, true, 0}};
+  for (const Step& s : steps) {
+    hero->mAimX = s.aimX;
+    hero->mSteerX = s.aimX;
+    hero->mAimY = s.aimY;
+    hero->mKeys[8] = {1, static_cast<std::uint8_t>(s.walkKey)};
+    Tick();
+    EXPECT_EQ(hero->mRunning, s.running) << s.aimX << " " << s.aimY;
+  }
+}
+
+// --- Ground movement --------------------------------------------------------------------
+
+TEST_F(HeroWorld, GroundSpeedsPerUpdate) {
+  Load();
+  Settle();
+  auto run = [&](int ticks) {
+    std::vector<float> speeds;
+    for (int i = 0; i < ticks; ++i) {
+      Tick();
+      speeds.push_back(hero->mVelocity.mX);
+    }
+    return speeds;
+  };
+  Key(8, true);
+  Key(1, true);
+  std::vector<float> walk = run(3);
+  EXPECT_NEAR(walk[0], 0.1f, 1e-5);
+  EXPECT_NEAR(walk[1], 0.19f, 1e-5);
+  EXPECT_NEAR(walk[2], 0.271f, 1e-5);
+  walk = run(200);
+  EXPECT_NEAR(walk.back(), 1.0f, 1e-3);
+
+  Key(8, false);
+  std::vector<float> runSpeeds = run(5);
+  EXPECT_NEAR(runSpeeds[4], 3, 1e-5);
+  Key(0, true);
+  std::vector<float> reverse = run(2);
+  EXPECT_NEAR(reverse[0], -1, 1e-5);
+  EXPECT_NEAR(reverse[1], -1.9f, 1e-5);
+  Key(0, false);
+  Key(1, false);
+  EXPECT_EQ(run(1)[0], 0);
+}
+
+TEST_F(HeroWorld, RunningStartsAt1AndSlinkingTopsOutAt075) {
+  Load();
+  Settle();
+  Key(1, true);
+  std::vector<float> speeds;
+  for (int i = 0; i < 5; ++i) {
+    Tick();
+    speeds.push_back(hero->mVelocity.mX);
+  }
+  const float expected[] = {1, 1.9f, 2.71f, 3, 3};
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(speeds[i], expected[i], 1e-5) << i;
+  Key(1, false);
+  Tick();
+  Key(6, true);
+  Key(1, true);
+  int reached = 0;
+  for (int i = 1; i <= 30 && reached == 0; ++i) {
+    Tick();
+    if (hero->mVelocity.mX >= 0.75f - 1e-6f) reached = i;
+  }
+  EXPECT_EQ(reached, 14);
+  EXPECT_EQ(hero->mSlinking, 1);
+}
+
+TEST_F(HeroWorld, IceKeepsTheSlideAndTurnsSlowly) {
+  Load();
+  Settle();
+  Key(1, true);
+  for (int i = 0; i < 5; ++i) Tick();
+  hero->mSlippery = 1;
+  hero->PreCollide();
+  // The contacts of the tick set the flag again; hold it for the next update.
+  hero->mSlippery = 1;
+  hero->mAirTicks = 0;
+  Key(0, true);
+  hero->Update();
+  EXPECT_NEAR(hero->mVelocity.mX, 2.93f, 1e-5);
+  hero->mSlippery = 1;
+  hero->Update();
+  EXPECT_NEAR(hero->mVelocity.mX, 2.8607f, 1e-4);
+  Key(0, false);
+  Key(1, false);
+  hero->mSlippery = 1;
+  const float before = hero->mVelocity.mX;
+  hero->Update();
+  EXPECT_NEAR(hero->mVelocity.mX, before * 0.99f, 1e-5);
+}
+
+TEST_F(HeroWorld, JumpPushAndTheDoubleJumpWindow) {
+  for (int pressTick = 11; pressTick <= 12; ++pressTick) {
+    HeroContext own;
+    MapBuilder m;
+    m.Object(m.Proto(kTypeHero)).Position(0, 0).Box(-10, -40, 20, 40);
+    m.Wall(-1500, 0, 1500, 0, 1);
+    ASSERT_TRUE(m.Write("j.map"));
+    own.LoadLevel("j.map");
+    cHero& h = *own.mHero;
+    h.mAppearing = 0;
+    for (int i = 0; i < 5; ++i) own.UpdateLevel();
+    own.SetHeroKey(4, true, 100);
+    own.UpdateLevel();
+    ASSERT_EQ(h.mJumpState, 1);
+    EXPECT_EQ(h.mPushTicks, 50u);
+    own.SetHeroKey(4, false, 110);
+    const float vy = h.mVelocity.mY;
+    own.UpdateLevel();
+    // Damping, gravity and the first push tick: (0, -1.7) x 50 / 50.
+    EXPECT_NEAR(h.mVelocity.mY, vy * 0.9f + 0.6f - 1.7f, 1e-4) << pressTick;
+    for (int i = 2; i < pressTick; ++i) own.UpdateLevel();
+    own.SetHeroKey(4, true, 500);
+    own.UpdateLevel();
+    EXPECT_EQ(h.mDoubleJumped, pressTick == 12 ? 1 : 0) << pressTick;
+    if (pressTick == 12) {
+      EXPECT_EQ(h.mPushTotal, 50u);
+      EXPECT_EQ(h.mAnimIndex, cHero::kAnimJumpDouble);
+      own.SetHeroKey(4, false, 510);
+      own.UpdateLevel();
+      own.SetHeroKey(4, true, 520);
+      own.UpdateLevel();
+      EXPECT_EQ(h.mPushTicks, 47u) << "a second double jump was refused";
+    }
+  }
+}
+
+TEST_F(HeroWorld, AJumpingHeroEntersANarrowTunnelOnItsMiddleLine) {
+  struct Case {
+    float left, right;
+    bool enters;
+  } cases[] = {{-30, 60, true}, {-50, 50, true}, {-60, 60, false}};
+  for (const Case& c : cases) {
+    HeroContext own;
+    MapBuilder m;
+    m.Size(4000, 4000);
+    m.Object(m.Proto(kTypeHero)).Position(0, -100).Box(-10, -40, 20, 40);
+    m.Wall(c.left, -300, c.left, 0, 1).Wall(c.right, 0, c.right, -300, 1);
+    ASSERT_TRUE(m.Write("t.map"));
+    own.LoadLevel("t.map");
+    cHero& h = *own.mHero;
+    h.mAppearing = 0;
+    h.mAirborne = 1;
+    h.mAirTicks = 20;
+    h.mKeys[4] = {100, 1};
+    h.mJumpState = 1;
+    h.mPushTicks = 0;
+    h.Update();
+    EXPECT_EQ(h.mInTunnel, c.enters ? 1 : 0) << c.left << " " << c.right;
+    if (!c.enters) continue;
+    EXPECT_FLOAT_EQ(h.mTunnelX, (c.left + c.right) / 2);
+    EXPECT_FLOAT_EQ(h.mVelocity.mX, (c.left + c.right) / 2);
+    EXPECT_EQ(h.mAnimIndex, cHero::kAnimTunnelIn);
+    // Inside, no gravity: only the damping; up starts a climb step.
+    h.mKeys[4] = {0, 0};
+    h.mVelocity = {0, 1};
+    h.mKeys[2] = {200, 1};
+    h.Update();
+    EXPECT_EQ(h.mClimbDir, -1);
+    EXPECT_EQ(h.mClimbTicks, 49u);
+    EXPECT_NEAR(h.mVelocity.mY, 0.9f - 0.2f * 49 / 50, 1e-5);
+  }
+}
+
+TEST_F(HeroWorld, LaunchesPushForTheirDurationAndAreRefusedInSequences) {
+  Load();
+  Settle();
+  struct Case {
+    std::int32_t ms;
+    std::uint32_t ticks;
+  } cases[] = {{500, 49}, {200, 19}, {20, 1}, {19, 0}};
+  for (const Case& c : cases) {
+    hero->mDoubleJumped = 1;
+    EXPECT_TRUE(hero->JumpadPush({1, -2}, {0, -1}, c.ms));
+    EXPECT_EQ(hero->mPushTicks, c.ticks) << c.ms;
+    EXPECT_EQ(hero->mJumpState, c.ticks > 0 ? 1 : 0) << c.ms;
+    EXPECT_EQ(hero->mDoubleJumped, 0);
+  }
+  hero->mVelocity = {0, 0};
+  hero->mAppearing = 1;
+  EXPECT_FALSE(hero->JumpadPush({1, -2}, {0, -1}, 500));
+  hero->mAppearing = 0;
+  hero->mWinState = 1;
+  EXPECT_FALSE(hero->JumpadPush({1, -2}, {0, -1}, 500));
+  EXPECT_EQ(hero->mVelocity.mX, 0);
+}
+
+TEST_F(HeroWorld, IdleAnimationsFollowTheProgramGenerator) {
+  Load();
+  Settle();
+  hero->mIdleTime = 0;
+  hero->mIdleDelay = 2000;
+  gGameRandom.mState = GameRandom::kInitialState;
+  int ticks = 0;
+  while (hero->mAnimIndex == cHero::kAnimStand && ticks < 400) {
+    Tick();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 200);
+  EXPECT_EQ(hero->mIdleLoops, 2u);
+  EXPECT_EQ(hero->mAnimIndex, cHero::kAnimIdle3In);
+}
+
+// --- Damage and end states --------------------------------------------------------------
+
+TEST_F(HeroWorld, HitsCostArmorOnceThenBlink) {
+  Load();
+  Settle();
+  EXPECT_TRUE(hero->Hit(-1, nullptr, {0, 0}, 1));
+  EXPECT_FALSE(hero->Hit(-1, nullptr, {0, 0}, 1));
+  EXPECT_FLOAT_EQ(context.mArmor, 3);
+  EXPECT_EQ(hero->mInvulnTicks, 100);
+  const float vx = hero->mVelocity.mX;
+  EXPECT_TRUE(hero->Hit(0, nullptr, {3, 0}, 1));
+  EXPECT_FLOAT_EQ(hero->mVelocity.mX, vx + 3);
+
+  hero->mInvulnTicks = 0;
+  EXPECT_TRUE(hero->Hit(-0.25f, nullptr, {0, 0}, 1));
+  EXPECT_FLOAT_EQ(context.mArmor, 2.75f);
+
+  hero->mInvulnTicks = 0;
+  CheatInvulnerable = 1;
+  EXPECT_TRUE(hero->Hit(-1, nullptr, {0, 0}, 1));
+  CheatInvulnerable = 0;
+  EXPECT_FLOAT_EQ(context.mArmor, 2.75f);
+  EXPECT_EQ(hero->mInvulnTicks, 100);
+
+  hero->mInvulnTicks = 0;
+  hero->mWinState = 1;
+  EXPECT_FALSE(hero->Hit(-1, nullptr, {0, 0}, 1));
+  hero->mWinState = 0;
+}
+
+class FakeSpike : public cDynamic, public SpikeView {
+ public:
+  int SpikeKind() const override { return kind; }
+  int kind = 1;
+};
+
+TEST_F(HeroWorld, BootsRefuseOnlyTheFirstKindOfSpike) {
+  Load();
+  Settle();
+  cProto spikeProto;
+  spikeProto.mTypeId = kTypeSpike;
+  FakeSpike spike;
+  spike.mProto = &spikeProto;
+  context.boots = true;
+  hero->mVelocity = {0, 0};
+  EXPECT_FALSE(hero->Hit(-1, &spike, {10, 0}, 1));
+  EXPECT_EQ(hero->mVelocity.mX, 0) << "not even the push";
+  EXPECT_FLOAT_EQ(context.mArmor, 4);
+  spike.kind = 2;
+  EXPECT_TRUE(hero->Hit(-1, &spike, {10, 0}, 1));
+  EXPECT_FLOAT_EQ(context.mArmor, 3);
+  context.boots = false;
+}
+
+TEST_F(HeroWorld, ArmorRunningOutDiesOnTheGroundAndReportsOnce) {
+  for (bool noDrop : {false, true}) {
+    HeroContext own;
+    own.mLives = 3;
+    MapBuilder m;
+    m.Object(m.Proto(kTypeHero)).Position(0, 0).Box(-10, -40, 20, 40);
+    m.Wall(-1500, 0, 1500, 0, 1);
+    ASSERT_TRUE(m.Write("a.map"));
+    own.LoadLevel("a.map");
+    own.mNoDrop = noDrop ? 1 : 0;
+    cHero& h = *own.mHero;
+    h.mAppearing = 0;
+    own.mArmor = 1;
+    EXPECT_TRUE(h.Hit(-1, nullptr, {0, 0}, 1));
+    EXPECT_EQ(h.mDeathState, 1);
+    own.UpdateLevel();
+    EXPECT_EQ(h.mAnimIndex, cHero::kAnimDie);
+    // Without an image the animation never ends; end it by hand.
+    for (int i = 0; i < 5; ++i) {
+      h.mPlayer.mPreviousLoopCount = h.mPlayer.mLoopCount - 1;
+      h.Update();
+    }
+    EXPECT_EQ(h.mDeathState, 2);
+    // The context turns the lower lives into the lost-life report.
+    const std::vector<std::string> expected =
+        noDrop ? std::vector<std::string>{"lost"} : std::vector<std::string>{"lives 2", "lost"};
+    EXPECT_EQ(own.events, expected) << noDrop;
+  }
+}
+
+// A gate that opens when told.
+class FakeGate : public cDynamic, public ExitGateView {
+ public:
+  int GateState() const override { return state; }
+  int state = 0;
+};
+
+TEST_F(HeroWorld, EndStatesReportExactlyOnce) {
+  Load();
+  Settle();
+  FakeGate gate;
+  cProto gateProto;
+  gateProto.mTypeId = kTypeExitGate;
+  gate.mProto = &gateProto;
+  cProto triggerProto;
+  triggerProto.mTypeId = kTypeLoseTrigger;
+  cDynamic trigger;
+  trigger.mProto = &triggerProto;
+
+  struct Case {
+    const char* name;
+    int death, win;
+    bool touchGate;
+    std::vector<std::string> events;
+    int deathAfter;
+  } cases[] = {
+      {"gate while playing", 0, 0, true, {"exit"}, 0},
+      {"gate during a win", 0, 1, true, {}, 0},
+      {"gate while dying", 1, 0, true, {}, 1},
+      {"gate timed out", 3, 0, true, {}, 3},
+      {"trigger while dying", 1, 0, false, {"lives 2", "lost"}, 2},
+      {"trigger after the report", 2, 0, false, {}, 2},
+      {"trigger timed out", 3, 0, false, {}, 3},
+      {"trigger won in the air", 0, 1, false, {"lives 2", "lost"}, 4},
+      {"trigger in the win pose", 0, 2, false, {}, 0},
+      {"trigger while playing", 0, 0, false, {"lives 2", "lost"}, 4},
+  };
+  for (const Case& c : cases) {
+    context.events.clear();
+    context.mLives = 3;
+    context.mCameraHeld = 0;
+    hero->mDeathState = c.death;
+    hero->mWinState = c.win;
+    hero->OnTouch(c.touchGate ? static_cast<cInstance*>(&gate) : &trigger);
+    EXPECT_EQ(context.events, c.events) << c.name;
+    EXPECT_EQ(hero->mDeathState, c.deathAfter) << c.name;
+    if (!c.touchGate && !c.events.empty()) {
+      EXPECT_EQ(context.mCameraHeld, 1) << c.name;
+    }
+  }
+  hero->mDeathState = hero->mWinState = 0;
+  context.mExitGate = nullptr;
+}
+
+TEST_F(HeroWorld, TheGateWinsOnceItOpens) {
+  Load();
+  Settle();
+  FakeGate gate;
+  cProto gateProto;
+  gateProto.mTypeId = kTypeExitGate;
+  gate.mProto = &gateProto;
+  hero->OnTouch(&gate);
+  EXPECT_EQ(hero->mWinState, 1);
+  for (int i = 0; i < 20; ++i) Tick();
+  EXPECT_EQ(hero->mWinState, 1);
+  EXPECT_EQ(hero->mAnimIndex, cHero::kAnimStand);
+  gate.state = 3;
+  Tick();
+  EXPECT_EQ(hero->mWinState, 2);
+  // The win animation has no image here: end it by hand.
+  hero->mPlayer.mPreviousLoopCount = hero->mPlayer.mLoopCount - 1;
+  hero->Update();
+  EXPECT_EQ(hero->mWinState, 3);
+  for (int i = 0; i < 200; ++i) Tick();
+  EXPECT_EQ(hero->mWinState, 4);
+  EXPECT_EQ(context.events, (std::vector<std::string>{"exit", "win"}));
+  context.mExitGate = nullptr;
+}
+
+TEST_F(HeroWorld, ForceWinPlaysTheWinAndReports) {
+  Load();
+  Settle();
+  hero->ForceWin();
+  EXPECT_EQ(hero->mWinState, 2);
+  EXPECT_EQ(hero->mAnimIndex, cHero::kAnimWin);
+  EXPECT_EQ(context.events, std::vector<std::string>{"win"});
+}
+
+// --- Contacts ---------------------------------------------------------------------------
+
+class FakeBarrel : public cKinematic, public BarrelView {
+ public:
+  bool IsRolling() const override { return rolling; }
+  void Kick(cInstance* kicker) override { kickedBy = kicker; }
+  bool rolling = false;
+  cInstance* kickedBy = nullptr;
+};
+
+class FakeProjectile : public cKinematic, public ProjectileView {
+ public:
+  cInstance* IgnoredObject() const override { return ignored; }
+  cInstance* Owner() const override { return owner; }
+  std::uint32_t Flags() const override { return flags; }
+  void SetFlags(std::uint32_t f) override { flags = f; }
+  float AccelerationY() const override { return accelerationY; }
+  void SetBounceFactor(float factor) override { bounce = factor; }
+  cInstance* ignored = nullptr;
+  cInstance* owner = nullptr;
+  std::uint32_t flags = kProjectileKickable;
+  float accelerationY = 2;
+  float bounce = 0;
+};
+
+TEST_F(HeroWorld, KicksBarrelsAndProjectiles) {
+  Load();
+  Settle();
+  cProto barrelProto;
+  barrelProto.mTypeId = kTypeBarrel;
+  FakeBarrel barrel;
+  barrel.mProto = &barrelProto;
+  hero->OnTouch(&barrel);
+  EXPECT_EQ(barrel.kickedBy, hero);
+  EXPECT_EQ(hero->mAnimIndex, cHero::kAnimKick);
+  barrel.kickedBy = nullptr;
+  barrel.rolling = true;
+  hero->OnTouch(&barrel);
+  EXPECT_EQ(barrel.kickedBy, nullptr);
+
+  cProto bulletProto;
+  bulletProto.mTypeId = kTypeProjectile;
+  FakeProjectile bullet;
+  bullet.mProto = &bulletProto;
+  bullet.mX = hero->mX + 50;
+  bullet.mY = hero->mY;
+  bullet.mVelocity = {1, 3};
+  hero->mVelocity = {-2, 0};
+  hero->OnTouch(&bullet);
+  EXPECT_EQ(bullet.flags, kProjectileKickable | kProjectileKicked);
+  EXPECT_FLOAT_EQ(bullet.mVelocity.mX, 8);
+  EXPECT_FLOAT_EQ(bullet.mVelocity.mY, -2);
+  EXPECT_EQ(bullet.mRestitution, 1);
+  EXPECT_FLOAT_EQ(bullet.bounce, 0.7f);
+  EXPECT_EQ(hero->mKickCooldown, 15);
+
+  struct Refusal {
+    const char* name;
+    cInstance* ignored;
+    cInstance* owner;
+    std::uint32_t flags;
+    float accelerationY;
+  } refusals[] = {{"ignored", hero, nullptr, kProjectileKickable, 2},
+                  {"owner", nullptr, hero, kProjectileKickable, 2},
+                  {"not kickable", nullptr, nullptr, 0, 2},
+                  {"no fall", nullptr, nullptr, kProjectileKickable, 0}};
+  for (const Refusal& r : refusals) {
+    hero->mKickCooldown = 0;
+    bullet.ignored = r.ignored;
+    bullet.owner = r.owner;
+    bullet.flags = r.flags;
+    bullet.accelerationY = r.accelerationY;
+    bullet.mVelocity = {0, 0};
+    hero->OnTouch(&bullet);
+    EXPECT_EQ(bullet.mVelocity.mX, 0) << r.name;
+  }
+
+  // Type ids without their views: nothing happens.
+  cProto plainProto;
+  for (std::int16_t type : {kTypeBarrel, kTypeProjectile}) {
+    plainProto.mTypeId = type;
+    cDynamic plain;
+    plain.mProto = &plainProto;
+    hero->OnTouch(&plain);
+  }
+}
+
+TEST_F(HeroWorld, ContactsSetTheGroundFlags) {
+  Load();
+  Settle();
+  WallSegment segment;
+  segment.mFlags = 0x4;
+  Contact contact;
+  contact.mSegment = &segment;
+  contact.mNormal = {0, -0.21f};
+  hero->mAirTicks = 5;
+  hero->ApplyContact(contact, {hero->mX, hero->mY}, hero->mVelocity);
+  EXPECT_EQ(hero->mAirTicks, 0);
+  EXPECT_EQ(hero->mSlippery, 1);
+  hero->mAirTicks = 5;
+  contact.mNormal = {0, -0.19f};
+  segment.mFlags = 0x2;
+  hero->ApplyContact(contact, {hero->mX, hero->mY}, hero->mVelocity);
+  EXPECT_EQ(hero->mAirTicks, 5);
+  EXPECT_EQ(hero->mDustyGround, 1);
+
+  cProto bubbleProto;
+  bubbleProto.mTypeId = kTypeBubbleSource;
+  cDynamic bubble;
+  bubble.mProto = &bubbleProto;
+  context.mOxygen = 0;
+  hero->OnTouch(&bubble);
+  EXPECT_FLOAT_EQ(context.mOxygen, 100);
+  EXPECT_EQ(hero->mAirRefilled, 1);
+}
+
+TEST_F(HeroWorld, APressCostsOneAfterTheMoveThenWaits) {
+  Load();
+  Settle();
+  cProto pressProto;
+  pressProto.mTypeId = kTypePress;
+  cDynamic press;
+  press.mProto = &pressProto;
+  Contact contact;
+  contact.mObject = &press;
+  contact.mT = -2;
+  contact.mNormal = {0, 1};
+  hero->ApplyContact(contact, {0, 0}, {0, 0});
+  EXPECT_FLOAT_EQ(context.mArmor, 4);
+  hero->Move();
+  EXPECT_FLOAT_EQ(context.mArmor, 3);
+  hero->ApplyContact(contact, {0, 0}, {0, 0});
+  EXPECT_EQ(hero->mPressObject, nullptr);
+}
+
+TEST_F(HeroWorld, RandomInputKeepsThePositionFiniteAndTheArmor) {
+  map.Wall(-300, 0, -300, -400, 1).Wall(300, -400, 300, 0, 1).Wall(-200, -150, 200, -150, 0);
+  Load();
+  testing::FakeApp app;
+  testing::ScopedAppLink link(&app);
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int tick = 0; tick < 2000; ++tick) {
+    if (next() % 4 == 0) context.SetHeroKey(static_cast<int>(next() % 9), (next() & 1) != 0, next());
+    if (next() % 8 == 0) {
+      context.HeroMouse(static_cast<int>(next() % 3) - 1, static_cast<std::int16_t>(next()),
+                        static_cast<std::int16_t>(next()));
+    }
+    Tick();
+    ASSERT_TRUE(std::isfinite(hero->mX) && std::isfinite(hero->mY)) << tick;
+  }
+  EXPECT_FLOAT_EQ(context.mArmor, 4);
+}
+
+TEST(HeroMath, AccelerateKeepsSpeedsAboveTheLimitAndNormalizeKeepsZero) {
+  float v = 5;
+  Accelerate(v, 1, 3);
+  EXPECT_EQ(v, 5);
+  v = 2.5f;
+  Accelerate(v, 1, 3);
+  EXPECT_EQ(v, 3);
+  FPoint p{3, 4};
+  Vec2Normalize(p);
+  EXPECT_FLOAT_EQ(p.mX, 0.6f);
+  FPoint zero{0, 0};
+  Vec2Normalize(zero);
+  EXPECT_EQ(zero.mX, 0);
+}
+
+}  // namespace
+}  // namespace Wexo
