@@ -20,7 +20,7 @@
 
 namespace wexo_effect_sprites_test {
 
-struct ImageSpec {
+struct ImageEntry {
   const char* key;
   int width;
   int height;
@@ -40,20 +40,20 @@ class EffectSpritesTest : public ::testing::Test {
   // holds "pic" 100 x 50, "tex" 50 x 50, "wide" 200 x 100, "cels" 10 x 100 in 10 rows and
   // "fish" 40 x 20, plus the extra images given.
   void Load(const std::function<void(Wexo::LayoutNodeBuilder&)>& fill,
-            const std::vector<ImageSpec>& extra = {}) {
-    std::vector<ImageSpec> specs = {{"pic", 100, 50}, {"tex", 50, 50}, {"wide", 200, 100},
+            const std::vector<ImageEntry>& extra = {}) {
+    std::vector<ImageEntry> entries = {{"pic", 100, 50}, {"tex", 50, 50}, {"wide", 200, 100},
                                     {"cels", 10, 100, 10}, {"fish", 40, 20}};
-    specs.insert(specs.end(), extra.begin(), extra.end());
+    entries.insert(entries.end(), extra.begin(), extra.end());
     Wexo::LayoutWriter writer;
     auto& root = writer.AddSection("s").Node("root", 1, 0);
     fill(root);
-    for (const ImageSpec& spec : specs) {
-      images.Add(spec.key, spec.width, spec.height);
-      writer.AddImageEntry({{"key", spec.key},
-                            {"path", std::string(spec.key) + ".png"},
+    for (const ImageEntry& entry : entries) {
+      images.Add(entry.key, entry.width, entry.height);
+      writer.AddImageEntry({{"key", entry.key},
+                            {"path", std::string(entry.key) + ".png"},
                             {"preload", "0"},
                             {"column", "1"},
-                            {"row", std::to_string(spec.rows)}});
+                            {"row", std::to_string(entry.rows)}});
     }
     writer.AddTextEntry({{"key", "t"}, {"text", "text"}});
     ASSERT_TRUE(Wexo::testing::LoadFixtureLayout(writer));
@@ -61,7 +61,7 @@ class EffectSpritesTest : public ::testing::Test {
   }
   // One object of kind T with the given properties, the only child of the root.
   template <typename T>
-  T* LoadOne(int subtype, const Wexo::LayoutPropertyList& props, const std::vector<ImageSpec>& extra = {}) {
+  T* LoadOne(int subtype, const Wexo::LayoutPropertyList& props, const std::vector<ImageEntry>& extra = {}) {
     Load(
         [&](Wexo::LayoutNodeBuilder& root) {
           auto& node = root.Child("obj", 3, subtype);
