@@ -43,7 +43,7 @@ FactoryEntry gFactory[] = {
     {212, &MakeObject<cSecretTrigger>},
     {213, &MakePlaceholder},   // cCloud
     {214, &MakePlaceholder},   // cEffectSource
-    {1001, &Make<cHero>},
+    {1001, &MakeObject<cHero>},
     {1101, &MakePlaceholder},  // cElevator
     {1102, &MakePlaceholder},  // cJumpad
     {1103, &MakePlaceholder},  // cStaticCoin
