@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -559,7 +560,6 @@ TEST_F(ParticleEngineTest, HostileCountsAndTemplates) {
   EXPECT_EQ(system.GetLiveCount(), 0);
 }
 
-
 // ---- Init again -----------------------------------------------------------------------------------
 
 // Every field of every emitter and particle, pointers into the system as indices, so two
@@ -569,7 +569,12 @@ std::string Describe(cParticleSystem& s) {
   auto index = [&s](const Particle* p) {
     return p == nullptr ? -1L : static_cast<long>(p - s.GetParticle(0));
   };
-  auto add = [&out](double value) { out += std::to_string(value) + ' '; };
+  // Exact bits: a float off by one unit must not print as equal.
+  auto add = [&out](double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%a ", value);
+    out += text;
+  };
   for (int i = 0; i < s.GetEmitterCount(); ++i) {
     const ParticleEmitter& e = *s.GetEmitter(i);
     for (double v : {double(e.mX), double(e.mY), double(e.mVX), double(e.mVY), double(e.mColorR),
