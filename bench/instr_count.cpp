@@ -6,10 +6,16 @@
 // To add a region: write its prepare (fixtures, outside the count), its run (`units` units of
 // the work) and its finish (tear-down, outside the count), and add a row to kRegions.
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <type_traits>
 
 #include "bench/LayoutSectionFixture.h"
@@ -21,6 +27,8 @@
 #include "game/effects/cWaterPlane.h"
 #include "game/effects/cWaterfall.h"
 #include "game/screens/LayoutFile.h"
+#include "game/screens/LevelObjectClasses.h"
+#include "game/world/TextureCache.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
@@ -29,6 +37,7 @@
 #include "graphics/Trig.h"
 #include "tests/support/game/ParticleLoad.h"
 #include "tools/levelrun/GeneratedLevelRun.h"
+#include "tools/mapwriter/LevelGenerator.h"
 
 namespace {
 
@@ -204,6 +213,51 @@ void RunHeroDraw() {
   for (int i = 0; i < 100; ++i) hero->Draw();
 }
 
+// ---- map-load: one cLevel::Load of the generated level (2000 objects: file read, parse, ".wrf"
+// read, grids), after a load that filled the texture cache, as bench/map_load_bench.cpp does.
+
+struct MapLoadFixture {
+  MapLoadFixture() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "wexo-map-count-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    root = pattern;
+    path = root + "/gen.map";
+    std::string error;
+    if (!Wexo::WriteGeneratedLevel(path, 2024, Wexo::kGeneratedObjects, Wexo::kGeneratedEnemies,
+                                   &error)) {
+      std::fprintf(stderr, "instr_count: %s\n", error.c_str());
+      std::abort();
+    }
+    Wexo::RegisterLevelObjectClasses();
+    Wexo::CreateTextureCache();
+    level.Reset();
+  }
+  ~MapLoadFixture() {
+    level.Clear();
+    Wexo::FreeTextureCache();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+  std::string root;
+  std::string path;
+  Wexo::cContext context;
+  Wexo::cLevel level{&context};
+};
+
+std::optional<MapLoadFixture> gMapLoad;
+
+void PrepareMapLoad() { gMapLoad.emplace(); }
+
+void RunMapLoad() {
+  gMapLoad->level.Load(gMapLoad->path.c_str());
+  if (gMapLoad->level.mObjects.Count() != Wexo::kGeneratedObjects) {
+    std::fprintf(stderr, "instr_count: the generated level did not load\n");
+  }
+}
+
+void FinishMapLoad() {}
+
 constexpr Region kRegions[] = {
     {"layout-section", "section load", 1, &PrepareLayoutSection, &RunLayoutSection,
      &FinishLayoutSection},
@@ -226,6 +280,7 @@ constexpr Region kRegions[] = {
      &FinishParticleTick, 300000},
     {"hero-tick", "tick", 100, &PrepareLevelTick, &RunHeroTick, &FinishLevelTick, 40000},
     {"hero-draw", "draw", 100, &PrepareHeroDraw, &RunHeroDraw, &FinishLevelTick, 15000},
+    {"map-load", "load of 2000 objects", 1, &PrepareMapLoad, &RunMapLoad, &FinishMapLoad},
 };
 
 const Region* gCurrent = nullptr;

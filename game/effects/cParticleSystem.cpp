@@ -156,10 +156,22 @@ void DrawWithTemplate(Graphics* g, const PreparedTemplate& p, float x, float y, 
 cParticleSystem::~cParticleSystem() = default;
 
 void cParticleSystem::Init(int emitterCount, int particleCount) {
-  mEmitterCount = std::max(emitterCount, 0);
-  mParticleCount = std::max(particleCount, 0);
-  mEmitters = std::make_unique<ParticleEmitter[]>(static_cast<std::size_t>(mEmitterCount));
-  mParticles = std::make_unique<Particle[]>(static_cast<std::size_t>(mParticleCount));
+  emitterCount = std::max(emitterCount, 0);
+  particleCount = std::max(particleCount, 0);
+  // A level reset re-inits with the same counts on every load: arrays of that size are filled
+  // back to their constructed state in place, sparing a fresh allocation its page faults.
+  if (mEmitters && emitterCount == mEmitterCount) {
+    std::fill_n(mEmitters.get(), mEmitterCount, ParticleEmitter());
+  } else {
+    mEmitterCount = emitterCount;
+    mEmitters = std::make_unique<ParticleEmitter[]>(static_cast<std::size_t>(mEmitterCount));
+  }
+  if (mParticles && particleCount == mParticleCount) {
+    std::fill_n(mParticles.get(), mParticleCount, Particle());
+  } else {
+    mParticleCount = particleCount;
+    mParticles = std::make_unique<Particle[]>(static_cast<std::size_t>(mParticleCount));
+  }
   for (int i = 0; i < mEmitterCount; ++i) mEmitters[i].mOwnerSystem = this;
   mDrawOffsetX = 0;
   mDrawOffsetY = 0;

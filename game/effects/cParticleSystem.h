@@ -1,5 +1,5 @@
 #pragma once
-// A particle system: fixed arrays of particles and emitters, allocated once by Init, and the
+// A particle system: fixed arrays of particles and emitters, allocated by Init, and the
 // list of live particles, oldest first. Each 10 ms tick moves and frees the live particles,
 // then lets the active emitters of the array spawn; drawing interpolates each particle's
 // template keyframes over its age.
@@ -22,7 +22,7 @@ class cParticleSystem {
   virtual ~cParticleSystem();
 
   // A negative count takes 0. Every emitter inactive and owned by this system, every particle
-  // free, draw offset 0, live list empty.
+  // free, draw offset 0, live list empty: the same state again when called a second time.
   void Init(int emitterCount, int particleCount);
   virtual void Update();
   // Every live particle oldest first, then the array emitters with an own template; ends with

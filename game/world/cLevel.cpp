@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <new>
+#include <typeinfo>
 
 #include "game/effects/cParticleSystem.h"
 #include "game/world/CellGrid.h"
@@ -58,7 +59,7 @@ cLevel::cLevel(cContext* owner) : mOwner(owner) {}
 cLevel::~cLevel() { Clear(); }
 
 void cLevel::Reset() {
-  Clear();
+  ReleaseContents();
   mScreenWidth = 800;
   mScreenHeight = 600;
   mViewMin = {0, 0};
@@ -66,11 +67,20 @@ void cLevel::Reset() {
   mCameraCenter = {400, 300};
   mSpawnQueue.Reserve(kSpawnQueueCapacity);
   gObjectIdCounter = 0;
-  mParticles.reset(new (std::nothrow) cParticleSystem());
+  // The level's own system is re-inited in place, which gives the state of a new one without
+  // reallocating its arrays on every load; any other kind put there is replaced.
+  if (!mParticles || typeid(*mParticles) != typeid(cParticleSystem)) {
+    mParticles.reset(new (std::nothrow) cParticleSystem());
+  }
   if (mParticles) mParticles->Init(kParticleEmitters, kParticles);
 }
 
 void cLevel::Clear() {
+  ReleaseContents();
+  mParticles.reset();
+}
+
+void cLevel::ReleaseContents() {
   for (cInstance* object : mObjects) {
     if (object != nullptr && !IsPooledScenery(object)) delete object;
   }
@@ -89,7 +99,6 @@ void cLevel::Clear() {
   mSceneryCount = 0;
   mProtos.reset();
   mProtoCount = 0;
-  mParticles.reset();
   mSegmentGrid.Clear();
 }
 

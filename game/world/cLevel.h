@@ -55,7 +55,7 @@ class cLevel {
   cLevel& operator=(const cLevel&) = delete;
 
   // Clear, screen 800 x 600 around (400, 300), an empty spawn queue, the object id counter
-  // back to 0, a new particle system.
+  // back to 0, a particle system as Init leaves a new one.
   void Reset();
   // Deletes every object (the scenery pool as one array), queued spawn, layer, grid,
   // prototype, wall and the particle system; empties every list.
@@ -140,6 +140,8 @@ class cLevel {
   LevelSettings mSettings;
 
  private:
+  // Clear without the particle system.
+  void ReleaseContents();
   // Adds the alive, undrawn objects of the cells that came into view (with `all`, of every
   // visible cell) and marks them drawn.
   void StreamIn(bool all);

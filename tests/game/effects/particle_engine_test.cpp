@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -556,6 +557,109 @@ TEST_F(ParticleEngineTest, HostileCountsAndTemplates) {
   emitter->mTemplates[0] = nullptr;
   emitter->mTemplates[1] = nullptr;
   system.Update();
+  EXPECT_EQ(system.GetLiveCount(), 0);
+}
+
+// ---- Init again -----------------------------------------------------------------------------------
+
+// Every field of every emitter and particle, pointers into the system as indices, so two
+// systems compare.
+std::string Describe(cParticleSystem& s) {
+  std::string out;
+  auto index = [&s](const Particle* p) {
+    return p == nullptr ? -1L : static_cast<long>(p - s.GetParticle(0));
+  };
+  // Exact bits: a float off by one unit must not print as equal.
+  auto add = [&out](double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%a ", value);
+    out += text;
+  };
+  for (int i = 0; i < s.GetEmitterCount(); ++i) {
+    const ParticleEmitter& e = *s.GetEmitter(i);
+    for (double v : {double(e.mX), double(e.mY), double(e.mVX), double(e.mVY), double(e.mColorR),
+                     double(e.mColorG), double(e.mColorB), double(e.mAge), double(e.mDuration),
+                     double(e.mActive), double(e.mStartDelay), double(e.mRate), double(e.mLife),
+                     double(e.mLifeSpread), double(e.mTemplateCount), double(e.mSpawned),
+                     double(e.mForceX), double(e.mForceY), double(e.mDamping),
+                     double(e.mSpawnOffsetX), double(e.mSpawnOffsetY), double(e.mColorSpreadR),
+                     double(e.mColorSpreadG), double(e.mColorSpreadB), double(e.mOffsetCount),
+                     double(e.mDirectionCount), double(e.mSpeedBase), double(e.mSpeedSpread),
+                     double(e.mRotationBase), double(e.mRotationRange),
+                     double(e.mVelocityInheritance), double(e.mOwnerSystem == &s),
+                     double(e.mOffsets != nullptr), double(e.mDirections != nullptr),
+                     double(e.mOwnTemplate != nullptr), double(e.mTemplates[0] != nullptr),
+                     double(e.mTemplates[4] != nullptr)}) {
+      add(v);
+    }
+    for (const EmitterArea* area : {&e.mPositionArea, &e.mVelocityArea}) {
+      add(area->mKind);
+      for (float p : area->mP) add(p);
+    }
+    out += '\n';
+  }
+  for (int i = 0; i < s.GetParticleCount(); ++i) {
+    const Particle& p = *s.GetParticle(i);
+    for (double v : {double(p.mFlags), double(p.mX), double(p.mY), double(p.mVX), double(p.mVY),
+                     double(p.mAngle), double(p.mColorR), double(p.mColorG), double(p.mColorB),
+                     double(p.mAge), double(p.mLife), double(p.mTemplate != nullptr),
+                     double(index(p.mNext)), double(index(p.mPrev))}) {
+      add(v);
+    }
+    out += '\n';
+  }
+  for (double v : {double(s.mDrawOffsetX), double(s.mDrawOffsetY), double(s.GetLiveCount()),
+                   double(index(s.GetLiveHead())), double(index(s.GetLiveTail()))}) {
+    add(v);
+  }
+  return out;
+}
+
+// A level reset inits its system again on every load: that must be the state of a new system,
+// and the same particles and random draws must follow.
+TEST_F(ParticleEngineTest, InitAgainWithTheSameCountsEqualsANewSystem) {
+  system.Init(3, 40);
+  EmitterTemplate own;
+  own.Init(nullptr, 0, 0, Wexo::kParticleLive | Wexo::kParticleWobble, 1, 0.5f, 1);
+  const Wexo::FPoint offsets[] = {{1, 2}, {3, 4}};
+  for (int i = 0; i < 3; ++i) {
+    ParticleEmitter* e = Start(-1, 7, 60 + i, 0, &own);
+    e->mX = 5.0f * i;
+    e->mForceY = 0.5f;
+    e->mDamping = 0.9f;
+    e->mOffsets = offsets;
+    e->mOffsetCount = 2;
+    e->mOwnTemplate = &own;
+    e->AddTemplate(&plain);
+  }
+  system.mDrawOffsetX = 12;
+  for (int tick = 0; tick < 9; ++tick) system.Update();
+  ASSERT_GT(system.GetLiveCount(), 0);
+
+  const Particle* slots = system.GetParticle(0);
+  system.Init(3, 40);
+  cParticleSystem fresh;
+  fresh.Init(3, 40);
+  EXPECT_EQ(system.GetParticle(0), slots);  // the arrays are kept
+  EXPECT_EQ(Describe(system), Describe(fresh));
+
+  // The same run on both, from the same seed.
+  std::string runs[2];
+  cParticleSystem* both[2] = {&system, &fresh};
+  for (int k = 0; k < 2; ++k) {
+    Wexo::SeedGlobalRandom(kSeed);
+    cParticleSystem& s = *both[k];
+    s.FindFreeEmitter()->Start(-1, PointArea(3, 4), PointArea(1, -1), 9, &own, 50, 20, 0);
+    s.FindFreeEmitter()->Start(0, PointArea(0, 0), PointArea(2, 0), 12, &plain, 30, 10, 2);
+    for (int tick = 0; tick < 20; ++tick) s.Update();
+    runs[k] = Describe(s) + std::to_string(Wexo::GlobalRandom());
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+
+  // Other counts take new arrays with the new sizes.
+  system.Init(2, 41);
+  EXPECT_EQ(system.GetEmitterCount(), 2);
+  EXPECT_EQ(system.GetParticleCount(), 41);
   EXPECT_EQ(system.GetLiveCount(), 0);
 }
 
