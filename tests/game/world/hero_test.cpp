@@ -17,7 +17,10 @@
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
+#include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/game/GameTestApp.h"
+#include "tests/support/game/HeroFixtures.h"
 #include "tests/support/game/TemplateFixtures.h"
 #include "tests/support/widgets/FakeApp.h"
 #include "tools/mapwriter/MapBuilder.h"
@@ -238,6 +241,40 @@ TEST(HeroSetup, EmitterTemplatesFollowTheProfileByteAndTheWater) {
       }
       EXPECT_EQ(slotOf(hero.mEmitters[8].mTemplates[0]), flags == 3 ? 39 : 38) << name;
     }
+  }
+}
+
+TEST(HeroSetup, ReadsTheIniSectionsInOrderAndThePeriodicSounds) {
+  wexo_game_test::GameGlobalsReset globals;
+  wexo_game_test::GameTestApp game;
+  wexo_game_test::WriteHeroFiles();
+  CreateTextureCache();
+  cContext context;
+  cLevel level(&context);
+  level.Reset();
+  cProto proto;
+  cHero hero;
+  hero.Setup(&level, &proto);
+  hero.Init();
+  const sAnimDesc& up = hero.mAnims[cHero::kAnimJumpUp];
+  const sAnimDesc& down = hero.mAnims[cHero::kAnimJumpDown];
+  ASSERT_NE(up.mImage, nullptr);
+  // Both sections name one strip; "jump_down" is read last and sets its rows.
+  EXPECT_EQ(up.mImage, down.mImage);
+  EXPECT_EQ(up.mFrames, 6);
+  EXPECT_EQ(down.mFrames, 4);
+  EXPECT_EQ(up.mImage->GetRows(), 4);
+  EXPECT_EQ(hero.mAnims[cHero::kAnimRun].mTime, 40);
+  // Everything a section leaves out comes from "default".
+  const sAnimDesc& idle = hero.mAnims[cHero::kAnimIdle3];
+  EXPECT_EQ(idle.mFrames, 2);
+  EXPECT_EQ(idle.mTime, 10);
+  EXPECT_EQ(idle.mBbys, 40);
+  EXPECT_EQ(idle.mSprY, -64);
+  for (int k = 0; k < cHero::kSoundCount; ++k) {
+    EXPECT_EQ(hero.mSounds[k].mName, "SND_" + std::to_string(k)) << k;
+    EXPECT_EQ(hero.mSounds[k].mPeriod, 1000 + k) << k;
+    EXPECT_EQ(hero.mSounds[k].mOffset, k) << k;
   }
 }
 
