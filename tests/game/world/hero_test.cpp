@@ -883,6 +883,109 @@ TEST_F(HeroWorld, ContactsSetTheGroundFlags) {
   EXPECT_EQ(hero->mAirRefilled, 1);
 }
 
+// Records every hit it takes.
+class HitLog : public cInstance {
+ public:
+  bool Hit(float amount, cInstance* source, FPoint push, int share) override {
+    hits.push_back({amount, source, push, share});
+    return true;
+  }
+  struct Entry {
+    float amount;
+    cInstance* source;
+    FPoint push;
+    int share;
+  };
+  std::vector<Entry> hits;
+};
+
+TEST_F(HeroWorld, ObjectEdgesBreakOnlyWhenStruckHard) {
+  Load();
+  Settle();
+  // An object at (100, 50) with the box (-20, -10) 40 x 20: its top edge runs (80, 40)-(120, 40).
+  WallSegment edge{80, 40, 120, 40, 0, kSegmentObjectEdge | kSegmentSolid};
+  struct Case {
+    const char* name;
+    std::uint16_t type;
+    float speedDown;
+    std::size_t hits;
+  } cases[] = {
+      {"breaking surface at -4", kTypeBreakingSurface, 4, 0},
+      {"breaking surface at -4.5", kTypeBreakingSurface, 4.5f, 1},
+      {"other owner at rest", kTypeElevator, 0, 1},
+  };
+  for (const Case& c : cases) {
+    cProto proto;
+    proto.mFlags = kProtoEdgeSegments;
+    proto.mTypeId = c.type;
+    HitLog owner;
+    owner.Setup(nullptr, &proto);
+    owner.mX = 100;
+    owner.mY = 50;
+    owner.mBoxX = -20;
+    owner.mBoxY = -10;
+    owner.mBoxW = 40;
+    owner.mBoxH = 20;
+    owner.Init();
+    context.mLevel->mObjects.Push(&owner);
+    Contact contact;
+    contact.mSegment = &edge;
+    contact.mNormal = {0, -1};
+    hero->mVelocity = {0, c.speedDown};
+    hero->ApplyContact(contact, {hero->mX, hero->mY}, hero->mVelocity);
+    context.mLevel->mObjects.Remove(&owner);
+    context.mLevel->mObjects.Compact();
+    ASSERT_EQ(owner.hits.size(), c.hits) << c.name;
+    if (c.hits == 0) continue;
+    EXPECT_EQ(owner.hits[0].amount, 0) << c.name;
+    EXPECT_EQ(owner.hits[0].source, hero) << c.name;
+    EXPECT_EQ(owner.hits[0].push.mX, 0) << c.name;
+    EXPECT_EQ(owner.hits[0].push.mY, 0) << c.name;
+    EXPECT_EQ(owner.hits[0].share, 1) << c.name;
+  }
+}
+
+TEST_F(HeroWorld, OnlyElevatorsUpTo300PxForceWalking) {
+  Load();
+  Settle();
+  for (float width : {300.0f, 301.0f}) {
+    cProto proto;
+    proto.mTypeId = kTypeElevator;
+    cDynamic elevator;
+    elevator.mProto = &proto;
+    elevator.mBoxX = -width / 2;
+    elevator.mBoxW = width;
+    elevator.mBoxH = 10;
+    Contact contact;
+    contact.mObject = &elevator;
+    contact.mNormal = {0, -1};
+    hero->PreCollide();
+    hero->ApplyContact(contact, {hero->mX, hero->mY}, hero->mVelocity);
+    EXPECT_EQ(hero->mOnElevator, 1) << width;
+    EXPECT_EQ(hero->mOnWideElevator, width > 300 ? 1 : 0) << width;
+    // The mouse asks for running; only the wide elevator lets it.
+    hero->mKeyboardMode = 0;
+    hero->mAimX = 200;
+    hero->mRunning = 1;
+    hero->Update();
+    EXPECT_EQ(hero->mRunning, width > 300 ? 1 : 0) << width;
+  }
+}
+
+TEST_F(HeroWorld, SnapDownFitsTheBoxUnderTheSegmentAboveTheFeet) {
+  Load(10);
+  hero->mAppearing = 0;
+  hero->mVelocity = {0, 0};
+  hero->mSnapDown = 1;
+  hero->CollideWorld();
+  EXPECT_NEAR(hero->mY + hero->mBoundY, 0, 0.01f);
+  EXPECT_EQ(hero->mSnapDown, 0);
+  // Without the flag the box stays where it is.
+  const float y = hero->mY;
+  hero->CollideWorld();
+  EXPECT_EQ(hero->mY, y);
+}
+
 TEST_F(HeroWorld, APressCostsOneAfterTheMoveThenWaits) {
   Load();
   Settle();
