@@ -2,14 +2,12 @@
 
 #include <iterator>
 
-#include "tests/support/game/GameTestApp.h"
 #include "tests/support/game/IniWriter.h"
 
 namespace wexo_game_test {
 
 namespace {
 
-constexpr const char* kStrips[] = {"stand.tga", "jump.tga", "run.tga"};
 constexpr const char* kSoundSections[] = {"snd_run",  "snd_walk", "snd_crouch", "snd_stair",
                                           "snd_rope", "snd_swim", "snd_clime",  "snd_air_warning"};
 
@@ -37,11 +35,6 @@ std::string HeroIniText() {
         .Key("offset", std::to_string(k));
   }
   return ini.Text();
-}
-
-void WriteHeroFiles() {
-  Wexo::testing::IniWriter().Raw(HeroIniText()).Write(kHeroIniFile);
-  for (const char* strip : kStrips) WriteTgaFile(std::string("data/objects/hero/") + strip, 64, 64);
 }
 
 }  // namespace wexo_game_test
