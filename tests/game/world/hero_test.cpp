@@ -9,10 +9,13 @@
 
 #include "game/app/GameGlobals.h"
 #include "game/effects/EmitterTemplateTable.h"
+#include "game/effects/cParticleSystem.h"
 #include "game/world/Collision.h"
 #include "game/world/HeroViews.h"
+#include "game/world/IniReader.h"
 #include "game/world/LevelViews.h"
 #include "game/world/SegmentGrid.h"
+#include "game/world/TextureCache.h"
 #include "game/world/WorldMath.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
@@ -21,6 +24,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/GameTestApp.h"
 #include "tests/support/game/HeroFixtures.h"
+#include "tests/support/game/IniWriter.h"
 #include "tests/support/game/TemplateFixtures.h"
 #include "tests/support/widgets/FakeApp.h"
 #include "tools/mapwriter/MapBuilder.h"
@@ -756,6 +760,86 @@ TEST_F(HeroWorld, TheGateWinsOnceItOpens) {
   EXPECT_EQ(hero->mWinState, 4);
   EXPECT_EQ(context.events, (std::vector<std::string>{"exit", "win"}));
   context.mExitGate = nullptr;
+}
+
+// The level's emitters running for 700 ms: the sparkles (the hero's own run for ever).
+std::vector<const ParticleEmitter*> Sparkles(cLevel& level) {
+  std::vector<const ParticleEmitter*> found;
+  cParticleSystem& particles = *level.mParticles;
+  for (int i = 0; i < particles.GetEmitterCount(); ++i) {
+    const ParticleEmitter* emitter = particles.GetEmitter(i);
+    if (emitter->mActive && emitter->mDuration == 700) found.push_back(emitter);
+  }
+  return found;
+}
+
+TEST_F(HeroWorld, SparklesFallOnResetAndRiseAfterAnAllCoinsWinInMidJump) {
+  // The fixture's "win" runs 2 frames in 100 ms, so the win pose ends; an animation steps only
+  // with its image.
+  wexo_game_test::GameGlobalsReset globals;
+  wexo_game_test::GameTestApp game;
+  wexo_game_test::WriteHeroFiles();
+  CreateTextureCache();
+  MapSettings settings;
+  settings.allCoins = 1;
+  Load(0, settings);
+  const float left = hero->mX + hero->mBoundX;
+  const float top = hero->mY + hero->mBoundY;
+  const float right = left + hero->mBoundW;
+  const int sparkleSlots[] = {55, 56};
+  auto check = [&](const char* name, int kind, const std::vector<float>& area, int velocityKind,
+                   const std::vector<float>& velocity) {
+    const std::vector<const ParticleEmitter*> sparkles = Sparkles(*context.mLevel);
+    ASSERT_EQ(sparkles.size(), 2u) << name;
+    for (int k = 0; k < 2; ++k) {
+      const ParticleEmitter& e = *sparkles[static_cast<std::size_t>(k)];
+      EXPECT_EQ(e.mTemplates[0], EmitterTemplateTable[sparkleSlots[k]]) << name << k;
+      EXPECT_EQ(e.mRate, 100) << name;
+      EXPECT_EQ(e.mLife, 1000) << name;
+      EXPECT_EQ(e.mLifeSpread, 500) << name;
+      EXPECT_EQ(e.mPositionArea.mKind, kind) << name;
+      for (std::size_t i = 0; i < area.size(); ++i) EXPECT_FLOAT_EQ(e.mPositionArea.mP[i], area[i]) << name << i;
+      EXPECT_EQ(e.mVelocityArea.mKind, velocityKind) << name;
+      for (std::size_t i = 0; i < velocity.size(); ++i) {
+        EXPECT_FLOAT_EQ(e.mVelocityArea.mP[i], velocity[i]) << name << i;
+      }
+    }
+  };
+  check("reset", kAreaRectangle, {left - 32, top - 150, right + 32, top}, kAreaSegment, {0, 0.5f, 0, 2.5f});
+  for (int i = 0; i < context.mLevel->mParticles->GetEmitterCount(); ++i) {
+    context.mLevel->mParticles->GetEmitter(i)->mActive = false;
+  }
+
+  // The last coin is taken in mid-jump: the win starts at once, in the air.
+  context.mStaticCoinTotal = 1;
+  Settle();
+  Key(4, true);
+  for (int i = 0; i < 20 && hero->mAirborne == 0; ++i) Tick();
+  ASSERT_NE(hero->mAirborne, 0);
+  context.mCoinsCollected = 1;
+  Tick();
+  EXPECT_EQ(hero->mWinState, 1);
+  EXPECT_LT(Feet(), -10);
+  bool posed = false;
+  for (int i = 0; i < 300 && hero->mWinState < 3; ++i) {
+    Tick();
+    if (hero->mAnimIndex == cHero::kAnimWin) {
+      posed = true;
+      EXPECT_NEAR(Feet(), 0, 3.5f);
+    }
+  }
+  EXPECT_TRUE(posed);
+  ASSERT_EQ(hero->mWinState, 3);
+  const float bottom = Feet();
+  const float from = hero->mX + hero->mBoundX;
+  check("win", kAreaRectangle, {from, bottom - 32, from + hero->mBoundW, bottom}, kAreaRing,
+        {0, -5, 0, 0, 1, 1, 0, 0, 2, 0});
+  for (int i = 0; i < 149; ++i) Tick();
+  EXPECT_TRUE(context.events.empty());
+  Tick();
+  EXPECT_EQ(context.events, std::vector<std::string>{"gather"});
+  for (int i = 0; i < 50; ++i) Tick();
+  EXPECT_EQ(context.events, std::vector<std::string>{"gather"});
 }
 
 TEST_F(HeroWorld, ForceWinPlaysTheWinAndReports) {
