@@ -599,6 +599,31 @@ TEST_F(HeroWorld, IdleAnimationsFollowTheProgramGenerator) {
   EXPECT_EQ(hero->mAnimIndex, cHero::kAnimIdle3In);
 }
 
+TEST_F(HeroWorld, TheIdleSequenceLoopsAndReturnsToStandWithANewDelay) {
+  wexo_game_test::GameGlobalsReset globals;
+  wexo_game_test::GameTestApp game;
+  wexo_game_test::WriteHeroFiles();
+  CreateTextureCache();
+  Load();
+  Settle();
+  hero->mIdleTime = 0;
+  hero->mIdleDelay = 2000;
+  gGameRandom.mState = GameRandom::kInitialState;
+  std::vector<std::pair<int, bool>> seen;
+  for (int i = 0; i < 600 && (seen.empty() || seen.back().first != cHero::kAnimStand); ++i) {
+    Tick();
+    const std::pair<int, bool> now{hero->mAnimIndex, (hero->mPlayer.mFlags & kAnimReverse) != 0};
+    if (hero->mAnimIndex != cHero::kAnimStand || !seen.empty()) {
+      if (seen.empty() || seen.back() != now) seen.push_back(now);
+    }
+  }
+  const std::vector<std::pair<int, bool>> expected = {
+      {cHero::kAnimIdle3In, false}, {cHero::kAnimIdle3, false}, {cHero::kAnimIdle3In, true}, {cHero::kAnimStand, false}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(hero->mIdleDelay, 3323u);
+  EXPECT_EQ(hero->mIdleTime, 0u);
+}
+
 // --- Damage and end states --------------------------------------------------------------
 
 TEST_F(HeroWorld, HitsCostArmorOnceThenBlink) {
