@@ -1,6 +1,7 @@
 #include "tests/support/game/HeroFixtures.h"
 
 #include <iterator>
+#include <string>
 
 #include "tests/support/game/IniWriter.h"
 
@@ -24,8 +25,9 @@ std::string HeroIniText() {
       .Key("bbys", "40")
       .Key("sprx", "-32")
       .Key("spry", "-64");
-  ini.Section("stand").Key("name", "data\\objects\\hero\\stand.tga");
-  for (const char* section : {"win", "idle3", "idle3_in"}) ini.Section(section).Key("name", "data\\objects\\hero\\stand.tga");
+  for (const char* section : {"stand", "win", "idle3", "idle3_in"}) {
+    ini.Section(section).Key("name", "data\\objects\\hero\\stand.tga");
+  }
   ini.Section("run").Key("name", "data\\objects\\hero\\run.tga").Key("frames", "4").Key("time", "400");
   ini.Section("jump_up").Key("name", "data\\objects\\hero\\jump.tga").Key("frames", "6");
   ini.Section("jump_down").Key("name", "data\\objects\\hero\\jump.tga").Key("frames", "4");
