@@ -9,15 +9,22 @@
 
 #include "game/app/GameGlobals.h"
 #include "game/effects/EmitterTemplateTable.h"
+#include "game/effects/cParticleSystem.h"
 #include "game/world/Collision.h"
 #include "game/world/HeroViews.h"
+#include "game/world/IniReader.h"
 #include "game/world/LevelViews.h"
 #include "game/world/SegmentGrid.h"
+#include "game/world/TextureCache.h"
 #include "game/world/WorldMath.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
+#include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/game/GameTestApp.h"
+#include "tests/support/game/HeroFixtures.h"
+#include "tests/support/game/IniWriter.h"
 #include "tests/support/game/TemplateFixtures.h"
 #include "tests/support/widgets/FakeApp.h"
 #include "tools/mapwriter/MapBuilder.h"
@@ -238,6 +245,40 @@ TEST(HeroSetup, EmitterTemplatesFollowTheProfileByteAndTheWater) {
       }
       EXPECT_EQ(slotOf(hero.mEmitters[8].mTemplates[0]), flags == 3 ? 39 : 38) << name;
     }
+  }
+}
+
+TEST(HeroSetup, ReadsTheIniSectionsInOrderAndThePeriodicSounds) {
+  wexo_game_test::GameGlobalsReset globals;
+  wexo_game_test::GameTestApp game;
+  wexo_game_test::WriteHeroFiles();
+  CreateTextureCache();
+  cContext context;
+  cLevel level(&context);
+  level.Reset();
+  cProto proto;
+  cHero hero;
+  hero.Setup(&level, &proto);
+  hero.Init();
+  const sAnimDesc& up = hero.mAnims[cHero::kAnimJumpUp];
+  const sAnimDesc& down = hero.mAnims[cHero::kAnimJumpDown];
+  ASSERT_NE(up.mImage, nullptr);
+  // Both sections name one strip; "jump_down" is read last and sets its rows.
+  EXPECT_EQ(up.mImage, down.mImage);
+  EXPECT_EQ(up.mFrames, 6);
+  EXPECT_EQ(down.mFrames, 4);
+  EXPECT_EQ(up.mImage->GetRows(), 4);
+  EXPECT_EQ(hero.mAnims[cHero::kAnimRun].mTime, 40);
+  // Everything a section leaves out comes from "default".
+  const sAnimDesc& idle = hero.mAnims[cHero::kAnimIdle3];
+  EXPECT_EQ(idle.mFrames, 2);
+  EXPECT_EQ(idle.mTime, 10);
+  EXPECT_EQ(idle.mBbys, 40);
+  EXPECT_EQ(idle.mSprY, -64);
+  for (int k = 0; k < cHero::kSoundCount; ++k) {
+    EXPECT_EQ(hero.mSounds[k].mName, "SND_" + std::to_string(k)) << k;
+    EXPECT_EQ(hero.mSounds[k].mPeriod, 1000 + k) << k;
+    EXPECT_EQ(hero.mSounds[k].mOffset, k) << k;
   }
 }
 
@@ -558,6 +599,31 @@ TEST_F(HeroWorld, IdleAnimationsFollowTheProgramGenerator) {
   EXPECT_EQ(hero->mAnimIndex, cHero::kAnimIdle3In);
 }
 
+TEST_F(HeroWorld, TheIdleSequenceLoopsAndReturnsToStandWithANewDelay) {
+  wexo_game_test::GameGlobalsReset globals;
+  wexo_game_test::GameTestApp game;
+  wexo_game_test::WriteHeroFiles();
+  CreateTextureCache();
+  Load();
+  Settle();
+  hero->mIdleTime = 0;
+  hero->mIdleDelay = 2000;
+  gGameRandom.mState = GameRandom::kInitialState;
+  std::vector<std::pair<int, bool>> seen;
+  for (int i = 0; i < 600 && (seen.empty() || seen.back().first != cHero::kAnimStand); ++i) {
+    Tick();
+    const std::pair<int, bool> now{hero->mAnimIndex, (hero->mPlayer.mFlags & kAnimReverse) != 0};
+    if (hero->mAnimIndex != cHero::kAnimStand || !seen.empty()) {
+      if (seen.empty() || seen.back() != now) seen.push_back(now);
+    }
+  }
+  const std::vector<std::pair<int, bool>> expected = {
+      {cHero::kAnimIdle3In, false}, {cHero::kAnimIdle3, false}, {cHero::kAnimIdle3In, true}, {cHero::kAnimStand, false}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(hero->mIdleDelay, 3323u);
+  EXPECT_EQ(hero->mIdleTime, 0u);
+}
+
 // --- Damage and end states --------------------------------------------------------------
 
 TEST_F(HeroWorld, HitsCostArmorOnceThenBlink) {
@@ -721,6 +787,86 @@ TEST_F(HeroWorld, TheGateWinsOnceItOpens) {
   context.mExitGate = nullptr;
 }
 
+// The level's emitters running for 700 ms: the sparkles (the hero's own run for ever).
+std::vector<const ParticleEmitter*> Sparkles(cLevel& level) {
+  std::vector<const ParticleEmitter*> found;
+  cParticleSystem& particles = *level.mParticles;
+  for (int i = 0; i < particles.GetEmitterCount(); ++i) {
+    const ParticleEmitter* emitter = particles.GetEmitter(i);
+    if (emitter->mActive && emitter->mDuration == 700) found.push_back(emitter);
+  }
+  return found;
+}
+
+TEST_F(HeroWorld, SparklesFallOnResetAndRiseAfterAnAllCoinsWinInMidJump) {
+  // The fixture's "win" runs 2 frames in 100 ms, so the win pose ends; an animation steps only
+  // with its image.
+  wexo_game_test::GameGlobalsReset globals;
+  wexo_game_test::GameTestApp game;
+  wexo_game_test::WriteHeroFiles();
+  CreateTextureCache();
+  MapSettings settings;
+  settings.allCoins = 1;
+  Load(0, settings);
+  const float left = hero->mX + hero->mBoundX;
+  const float top = hero->mY + hero->mBoundY;
+  const float right = left + hero->mBoundW;
+  const int sparkleSlots[] = {55, 56};
+  auto check = [&](const char* name, int kind, const std::vector<float>& area, int velocityKind,
+                   const std::vector<float>& velocity) {
+    const std::vector<const ParticleEmitter*> sparkles = Sparkles(*context.mLevel);
+    ASSERT_EQ(sparkles.size(), 2u) << name;
+    for (int k = 0; k < 2; ++k) {
+      const ParticleEmitter& e = *sparkles[static_cast<std::size_t>(k)];
+      EXPECT_EQ(e.mTemplates[0], EmitterTemplateTable[sparkleSlots[k]]) << name << k;
+      EXPECT_EQ(e.mRate, 100) << name;
+      EXPECT_EQ(e.mLife, 1000) << name;
+      EXPECT_EQ(e.mLifeSpread, 500) << name;
+      EXPECT_EQ(e.mPositionArea.mKind, kind) << name;
+      for (std::size_t i = 0; i < area.size(); ++i) EXPECT_FLOAT_EQ(e.mPositionArea.mP[i], area[i]) << name << i;
+      EXPECT_EQ(e.mVelocityArea.mKind, velocityKind) << name;
+      for (std::size_t i = 0; i < velocity.size(); ++i) {
+        EXPECT_FLOAT_EQ(e.mVelocityArea.mP[i], velocity[i]) << name << i;
+      }
+    }
+  };
+  check("reset", kAreaRectangle, {left - 32, top - 150, right + 32, top}, kAreaSegment, {0, 0.5f, 0, 2.5f});
+  for (int i = 0; i < context.mLevel->mParticles->GetEmitterCount(); ++i) {
+    context.mLevel->mParticles->GetEmitter(i)->mActive = false;
+  }
+
+  // The last coin is taken in mid-jump: the win starts at once, in the air.
+  context.mStaticCoinTotal = 1;
+  Settle();
+  Key(4, true);
+  for (int i = 0; i < 20 && hero->mAirborne == 0; ++i) Tick();
+  ASSERT_NE(hero->mAirborne, 0);
+  context.mCoinsCollected = 1;
+  Tick();
+  EXPECT_EQ(hero->mWinState, 1);
+  EXPECT_LT(Feet(), -10);
+  bool posed = false;
+  for (int i = 0; i < 300 && hero->mWinState < 3; ++i) {
+    Tick();
+    if (hero->mAnimIndex == cHero::kAnimWin) {
+      posed = true;
+      EXPECT_NEAR(Feet(), 0, 3.5f);
+    }
+  }
+  EXPECT_TRUE(posed);
+  ASSERT_EQ(hero->mWinState, 3);
+  const float bottom = Feet();
+  const float from = hero->mX + hero->mBoundX;
+  check("win", kAreaRectangle, {from, bottom - 32, from + hero->mBoundW, bottom}, kAreaRing,
+        {0, -5, 0, 0, 1, 1, 0, 0, 2, 0});
+  for (int i = 0; i < 149; ++i) Tick();
+  EXPECT_TRUE(context.events.empty());
+  Tick();
+  EXPECT_EQ(context.events, std::vector<std::string>{"gather"});
+  for (int i = 0; i < 50; ++i) Tick();
+  EXPECT_EQ(context.events, std::vector<std::string>{"gather"});
+}
+
 TEST_F(HeroWorld, ForceWinPlaysTheWinAndReports) {
   Load();
   Settle();
@@ -844,6 +990,109 @@ TEST_F(HeroWorld, ContactsSetTheGroundFlags) {
   hero->OnTouch(&bubble);
   EXPECT_FLOAT_EQ(context.mOxygen, 100);
   EXPECT_EQ(hero->mAirRefilled, 1);
+}
+
+// Records every hit it takes.
+class HitLog : public cInstance {
+ public:
+  bool Hit(float amount, cInstance* source, FPoint push, int share) override {
+    hits.push_back({amount, source, push, share});
+    return true;
+  }
+  struct Entry {
+    float amount;
+    cInstance* source;
+    FPoint push;
+    int share;
+  };
+  std::vector<Entry> hits;
+};
+
+TEST_F(HeroWorld, ObjectEdgesBreakOnlyWhenStruckHard) {
+  Load();
+  Settle();
+  // An object at (100, 50) with the box (-20, -10) 40 x 20: its top edge runs (80, 40)-(120, 40).
+  WallSegment edge{80, 40, 120, 40, 0, kSegmentObjectEdge | kSegmentSolid};
+  struct Case {
+    const char* name;
+    std::uint16_t type;
+    float speedDown;
+    std::size_t hits;
+  } cases[] = {
+      {"breaking surface at -4", kTypeBreakingSurface, 4, 0},
+      {"breaking surface at -4.5", kTypeBreakingSurface, 4.5f, 1},
+      {"other owner at rest", kTypeElevator, 0, 1},
+  };
+  for (const Case& c : cases) {
+    cProto proto;
+    proto.mFlags = kProtoEdgeSegments;
+    proto.mTypeId = c.type;
+    HitLog owner;
+    owner.Setup(nullptr, &proto);
+    owner.mX = 100;
+    owner.mY = 50;
+    owner.mBoxX = -20;
+    owner.mBoxY = -10;
+    owner.mBoxW = 40;
+    owner.mBoxH = 20;
+    owner.Init();
+    context.mLevel->mObjects.Push(&owner);
+    Contact contact;
+    contact.mSegment = &edge;
+    contact.mNormal = {0, -1};
+    hero->mVelocity = {0, c.speedDown};
+    hero->ApplyContact(contact, {hero->mX, hero->mY}, hero->mVelocity);
+    context.mLevel->mObjects.Remove(&owner);
+    context.mLevel->mObjects.Compact();
+    ASSERT_EQ(owner.hits.size(), c.hits) << c.name;
+    if (c.hits == 0) continue;
+    EXPECT_EQ(owner.hits[0].amount, 0) << c.name;
+    EXPECT_EQ(owner.hits[0].source, hero) << c.name;
+    EXPECT_EQ(owner.hits[0].push.mX, 0) << c.name;
+    EXPECT_EQ(owner.hits[0].push.mY, 0) << c.name;
+    EXPECT_EQ(owner.hits[0].share, 1) << c.name;
+  }
+}
+
+TEST_F(HeroWorld, OnlyElevatorsUpTo300PxForceWalking) {
+  Load();
+  Settle();
+  for (float width : {300.0f, 301.0f}) {
+    cProto proto;
+    proto.mTypeId = kTypeElevator;
+    cDynamic elevator;
+    elevator.mProto = &proto;
+    elevator.mBoxX = -width / 2;
+    elevator.mBoxW = width;
+    elevator.mBoxH = 10;
+    Contact contact;
+    contact.mObject = &elevator;
+    contact.mNormal = {0, -1};
+    hero->PreCollide();
+    hero->ApplyContact(contact, {hero->mX, hero->mY}, hero->mVelocity);
+    EXPECT_EQ(hero->mOnElevator, 1) << width;
+    EXPECT_EQ(hero->mOnWideElevator, width > 300 ? 1 : 0) << width;
+    // The mouse asks for running; only the wide elevator lets it.
+    hero->mKeyboardMode = 0;
+    hero->mAimX = 200;
+    hero->mRunning = 1;
+    hero->Update();
+    EXPECT_EQ(hero->mRunning, width > 300 ? 1 : 0) << width;
+  }
+}
+
+TEST_F(HeroWorld, SnapDownFitsTheBoxUnderTheSegmentAboveTheFeet) {
+  Load(10);
+  hero->mAppearing = 0;
+  hero->mVelocity = {0, 0};
+  hero->mSnapDown = 1;
+  hero->CollideWorld();
+  EXPECT_NEAR(hero->mY + hero->mBoundY, 0, 0.01f);
+  EXPECT_EQ(hero->mSnapDown, 0);
+  // Without the flag the box stays where it is.
+  const float y = hero->mY;
+  hero->CollideWorld();
+  EXPECT_EQ(hero->mY, y);
 }
 
 TEST_F(HeroWorld, APressCostsOneAfterTheMoveThenWaits) {

@@ -1,0 +1,86 @@
+// The hero's cat.ini of any bytes. The input becomes "data\objects\hero\cat.ini" beside a fixed
+// sound table in the target's data folder, with the INI cache dropped first; a small level with
+// the hero on a floor then loads (the hero's Init and Reset read the file) and runs 300 ticks of
+// a fixed key and pointer timeline, drawn after every tick onto a memory image. Missing or odd
+// sections, 0 or 65535 frames, time 0 and huge boxes must neither crash nor divide by zero.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/WexoAppBase.h"
+#include "fuzz/FuzzFiles.h"
+#include "game/screens/LevelObjectClasses.h"
+#include "game/world/IniReader.h"
+#include "game/world/ObjectTypes.h"
+#include "game/world/SoundTable.h"
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
+#include "platform/testing/faults_host.h"
+#include "tools/levelrun/LevelRunner.h"
+#include "tools/mapwriter/MapBuilder.h"
+
+namespace {
+
+using namespace Wexo;
+
+constexpr int kTicks = 300;
+
+// Runs right, jumps twice, slinks, then steers by the pointer in mouse mode.
+std::vector<TimelineEvent> Timeline() {
+  using E = TimelineEvent;
+  return {
+      {10, E::kKey, 1, 0, 0, true},     {200, E::kKey, 4, 0, 0, true},   {400, E::kKey, 4, 0, 0, false},
+      {500, E::kKey, 4, 0, 0, true},    {800, E::kKey, 1, 0, 0, false},  {900, E::kKey, 3, 0, 0, true},
+      {1500, E::kKey, 3, 0, 0, false},  {1600, E::kMouse, 1, 0, 0, false}, {1700, E::kPointer, 0, 700, 100, false},
+      {2500, E::kPointer, 0, 100, 550, false},
+  };
+}
+
+struct Harness {
+  Harness() {
+    const std::string root = wexo_fuzz::FuzzFolder();
+    for (const char* folder : {"/data", "/data/sound", "/data/objects", "/data/objects/hero"}) {
+      plat::mkdir((root + folder).c_str());
+    }
+    const std::string sounds = "[default]\r\nvol=1\r\n[HERO_LAND]\r\nname=land\r\n[HERO_AIR_CHARGE]\r\nname=air\r\n";
+    wexo_fuzz::WriteInput(reinterpret_cast<const std::uint8_t*>(sounds.data()), sounds.size(),
+                          "data/sound/sound.ini");
+    MapBuilder map;
+    map.Size(4000, 2000);
+    MapLayerBuilder& layer = map.Layer("player");
+    map.Object(map.Proto(kTypeHero)).Position(0, -100).Box(-10, -40, 20, 40).Layer(layer);
+    map.Wall(-1500, 0, 1500, 0, 1);
+    map.Wall(300, 0, 700, -200, 1);
+    mapPath = root + "/level.map";
+    if (!map.Write(mapPath)) std::abort();
+    RegisterLevelObjectClasses();
+    target.Create(320, 240);
+  }
+  w32::testing::NullHostSession host;
+  WexoAppBase app;
+  std::string mapPath;
+  MemoryImage target;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Harness* harness = new Harness();
+  wexo_fuzz::WriteInput(data, size, "data/objects/hero/cat.ini");
+  Graphics graphics(&harness->target);
+  LevelRunOptions options;
+  options.graphics = &graphics;
+  // The hero and the sound table read their files by paths relative to the working folder.
+  wexo_fuzz::InFuzzFolder([&] {
+    IniFreeCache();
+    LoadSoundTable();
+    LevelRunner runner(options);
+    runner.Load(harness->mapPath);
+    runner.SetTimeline(Timeline());
+    for (int tick = 0; tick < kTicks; ++tick) runner.Tick();
+  });
+  FreeSoundTable();
+  IniFreeCache();
+  return 0;
+}

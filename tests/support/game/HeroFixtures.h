@@ -1,0 +1,20 @@
+#pragma once
+// The hero's cat.ini as the tests and the fuzz seeds use it: a "default" section, the
+// animation sections with their strips (two jump sections sharing one strip) and the periodic
+// sounds.
+
+#include <string>
+
+namespace wexo_game_test {
+
+// Where the hero looks for its file.
+inline constexpr const char* kHeroIniFile = "data/objects/hero/cat.ini";
+
+// The cat.ini text: "jump_up" has 6 frames, "jump_down" 4, both on "jump.tga"; every other
+// animation takes 2 frames and 100 ms from "default" ("stand", "run", "win", "idle3" and "idle3_in" have strips too); "snd_<n>" names sound "SND_<n>" with
+// period 1000 + n and offset n.
+std::string HeroIniText();
+// Writes the text as the hero's cat.ini and a 64 x 64 strip for every image it names.
+void WriteHeroFiles();
+
+}  // namespace wexo_game_test
