@@ -32,10 +32,12 @@ function(wexo_project_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -ffp-contract=off)
   if(WEXO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
-    # GCC 12's optimiser reports impossible overlaps inside std::string concatenation
-    # ("literal" + str) at -O2 and above; the warning stays visible, it just cannot fail a build.
+    # GCC 12's optimiser reports impossible overlaps and out-of-bounds copies inside the
+    # standard library's string concatenation and vector insertion at -O2 and above; the
+    # warnings stay visible, they just cannot fail a build.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+      target_compile_options(${target} PRIVATE -Wno-error=restrict -Wno-error=array-bounds
+                                               -Wno-error=stringop-overflow)
     endif()
   endif()
 endfunction()

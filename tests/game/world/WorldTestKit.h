@@ -3,6 +3,7 @@
 // hands it, images placed in the texture cache without files, and a recording level Graphics.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ class FakeTextures {
 
   Wexo::Image* Add(const char* name, int width, int height, bool second = false) {
     auto* entry = new Wexo::TextureCacheEntry();
-    std::strncpy(entry->mName, name, sizeof entry->mName);
+    std::snprintf(entry->mName, sizeof entry->mName, "%s", name);
     entry->mImage = new Wexo::testing::NamedImage(width, height, name);
     (second ? Wexo::gTextureCache->mSecond : Wexo::gTextureCache->mMain).Push(entry);
     return entry->mImage;
