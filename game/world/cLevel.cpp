@@ -69,7 +69,8 @@ void cLevel::Reset() {
   gObjectIdCounter = 0;
   // The level's own system is re-inited in place, which gives the state of a new one without
   // reallocating its arrays on every load; any other kind put there is replaced.
-  if (!mParticles || typeid(*mParticles) != typeid(cParticleSystem)) {
+  const cParticleSystem* current = mParticles.get();
+  if (current == nullptr || typeid(*current) != typeid(cParticleSystem)) {
     mParticles.reset(new (std::nothrow) cParticleSystem());
   }
   if (mParticles) mParticles->Init(kParticleEmitters, kParticles);
