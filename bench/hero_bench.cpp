@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/SizedImage.h"
 #include "game/world/SegmentGrid.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
@@ -19,13 +20,7 @@ namespace {
 
 using namespace Wexo;
 
-class DroppingImage : public Image {
- public:
-  DroppingImage(int width, int height) {
-    mWidth = width;
-    mHeight = height;
-  }
-};
+using wexo_bench::SizedImage;
 
 cHero& WarmHero(GeneratedLevelRun& run) {
   for (int i = 0; i < 200; ++i) run.Tick();
@@ -83,8 +78,8 @@ struct DrawFixture {
   ~DrawFixture() { gLevelGraphics = nullptr; }
   GeneratedLevelRun run;
   cHero& hero;
-  DroppingImage screen{800, 600};
-  DroppingImage shadow{64, 16};
+  SizedImage screen{800, 600};
+  SizedImage shadow{64, 16};
   Graphics graphics;
 };
 

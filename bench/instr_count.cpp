@@ -19,6 +19,7 @@
 #include <type_traits>
 
 #include "bench/LayoutSectionFixture.h"
+#include "bench/SizedImage.h"
 #include "game/effects/cBlinkLight.h"
 #include "game/effects/cSkewTile.h"
 #include "game/effects/cWaterBorder.h"
@@ -90,13 +91,7 @@ void FinishLevelTick() {}
 
 constexpr int kEffectTicks = 100;
 
-class SizedImage : public Wexo::Image {
- public:
-  SizedImage(int w, int h) {
-    mWidth = w;
-    mHeight = h;
-  }
-};
+using wexo_bench::SizedImage;
 
 struct EffectFixture {
   EffectFixture() : level(&context) {

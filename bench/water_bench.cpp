@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/BenchApp.h"
+#include "bench/SizedImage.h"
 #include "display/D3DInterface.h"
 #include "display/DDInterface.h"
 #include "game/effects/WaveMesh.h"
@@ -26,14 +27,7 @@ constexpr float kMeshW = 800;
 constexpr float kMeshH = 300;
 constexpr int kTexture = 128;
 
-// An image of a size, for the mesh's texture coordinates only.
-class SizedImage : public Wexo::Image {
- public:
-  SizedImage(int w, int h) {
-    mWidth = w;
-    mHeight = h;
-  }
-};
+using wexo_bench::SizedImage;
 
 void BM_RippleMeshUpdate5x5(benchmark::State& state) {
   SizedImage image(kTexture, kTexture);
