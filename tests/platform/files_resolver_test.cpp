@@ -127,6 +127,52 @@ TEST_F(Resolver, SeesChangesMadeOutsideTheLayer) {
   EXPECT_EQ(ReadVia("DIR/OLD.TXT"), "again");
 }
 
+TEST_F(Resolver, FoldersThatDifferOnlyInCaseAreAllSearched) {
+  // A program that made "data" meets a tree written as "Data/...": the exact "data" wins the
+  // first step but holds nothing further, so the walk goes on in "Data". The file appears after
+  // a first, failed look-up in the same folder.
+  Put("data/resources.dtm", "index");
+  Put("Data/Objects/Hero/Stand.tga", "stand");
+  EXPECT_EQ(ReadVia("data\\objects\\hero\\stand.tga"), "stand");
+  EXPECT_EQ(ReadVia("data\\objects\\hero\\cat.ini"), "<missing>");
+  Put("Data/Objects/Hero/Cat.ini", "cat");
+  const struct {
+    const char* path;
+    const char* expected;
+  } reads[] = {
+      {"data\\objects\\hero\\cat.ini", "cat"},
+      {"DATA/OBJECTS/HERO/CAT.INI", "cat"},
+      {"data/resources.dtm", "index"},
+      {"Data/Resources.DTM", "index"},  // the exact "Data" holds no such file; "data" does
+      {"data/objects/hero/none.ini", "<missing>"},
+  };
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.path);
+    EXPECT_EQ(ReadVia(read.path), read.expected);
+  }
+  // A new file goes into the folder that exists furthest down.
+  std::FILE* file = plat::fopen("data\\objects\\hero\\New.ini", "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("new", file);
+  std::fclose(file);
+  EXPECT_EQ(Get("Data/Objects/Hero/New.ini"), "new");
+}
+
+TEST_F(Resolver, ManySpellingsOfOneFolderStayBounded) {
+  // 2^8 spellings of one folder name, none holding the file: the walk gives up on the extra
+  // spellings after its budget and answers "missing" instead of reading every one.
+  for (int mask = 0; mask < 256; ++mask) {
+    std::string name = "abcdefgh";
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((mask >> bit) & 1) name[bit] = static_cast<char>(name[bit] - 32);
+    }
+    Put(name + "/keep", "");
+  }
+  Put("ABCDEFGH/x.txt", "x");
+  EXPECT_EQ(ReadVia("abcdefgh/y.txt"), "<missing>");
+  EXPECT_EQ(ReadVia("abcdefgh/X.TXT"), "x");  // "ABCDEFGH" is the first in byte order
+}
+
 TEST_F(Resolver, RelativePathsFollowTheCurrentDirectory) {
   // Same spelling asked for in folders whose names differ in case: what was found in one must
   // not be reused in the next, whoever changed the directory and however. In "three" both

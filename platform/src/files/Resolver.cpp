@@ -158,12 +158,21 @@ std::shared_ptr<const DirListing> LoadListing(const char* path) {
   listing->names.reserve(found.size());
   listing->folded.reserve(found.size());
   listing->firstByKey.reserve(found.size());
+  listing->nextSameKey.assign(found.size(), DirListing::kNone);
+  // The last name of each key's chain so far, by the chain's first name.
+  std::vector<std::uint32_t> lastOfChain(found.size());
   for (std::string& name : found) {
+    const auto index = static_cast<std::uint32_t>(listing->names.size());
     listing->folded.push_back(FoldName(name));
     listing->names.push_back(std::move(name));
     // Names are in byte order, so the first insert of a key is the one that wins a tie.
-    listing->firstByKey.emplace(listing->folded.back(),
-                                static_cast<std::uint32_t>(listing->names.size() - 1));
+    const auto [it, inserted] = listing->firstByKey.emplace(listing->folded.back(), index);
+    if (inserted) {
+      lastOfChain[index] = index;
+    } else {
+      listing->nextSameKey[lastOfChain[it->second]] = index;
+      lastOfChain[it->second] = index;
+    }
   }
   return listing;
 }
@@ -212,13 +221,52 @@ std::shared_ptr<const DirListing> ListDirectory(const std::string& directory) {
   return ListWatchedDirectory(directory, watched);
 }
 
+namespace {
+
+// The spellings a component may stand for, in the order they are tried: the exact bytes, then
+// every other name of the same key in byte order.
+class Candidates {
+ public:
+  Candidates(const DirListing& listing, std::string_view name) : listing_(listing) {
+    auto exact = std::lower_bound(listing.names.begin(), listing.names.end(), name,
+                                  [](const std::string& a, std::string_view b) { return a < b; });
+    if (exact != listing.names.end() && *exact == name) {
+      exact_ = static_cast<std::uint32_t>(exact - listing.names.begin());
+      current_ = exact_;
+    } else if (auto folded = listing.firstByKey.find(FoldName(name)); folded != listing.firstByKey.end()) {
+      current_ = folded->second;
+    }
+  }
+  std::uint32_t Current() const { return current_; }
+  // Steps to the next spelling; false (and Current() kNone) when there is none.
+  bool Next() {
+    if (current_ == DirListing::kNone) return false;
+    std::uint32_t next;
+    if (current_ == exact_) {
+      next = listing_.firstByKey.find(listing_.folded[exact_])->second;
+    } else {
+      next = listing_.nextSameKey[current_];
+    }
+    while (next != DirListing::kNone && next == exact_) next = listing_.nextSameKey[next];
+    current_ = next;
+    return current_ != DirListing::kNone;
+  }
+
+ private:
+  const DirListing& listing_;
+  std::uint32_t exact_ = DirListing::kNone;
+  std::uint32_t current_ = DirListing::kNone;
+};
+
+// Folders whose listings one walk may read beyond its first choice at every step: several
+// spellings of one folder are rare, and a hostile tree must not make the walk explode.
+constexpr int kMaxExtraListings = 64;
+
+}  // namespace
+
 const std::string* MatchName(const DirListing& listing, std::string_view name) {
-  auto exact = std::lower_bound(listing.names.begin(), listing.names.end(), name,
-                                [](const std::string& a, std::string_view b) { return a < b; });
-  if (exact != listing.names.end() && *exact == name) return &*exact;
-  auto folded = listing.firstByKey.find(FoldName(name));
-  if (folded == listing.firstByKey.end()) return nullptr;
-  return &listing.names[folded->second];
+  const Candidates candidates(listing, name);
+  return candidates.Current() == DirListing::kNone ? nullptr : &listing.names[candidates.Current()];
 }
 
 namespace {
@@ -243,35 +291,68 @@ w32::DWORD Walk(const char* path, ResolvedPath& out, bool& cacheable) {
     return w32::ERROR_SUCCESS;
   }
 
-  result.resize(prefixLength);
-  bool missing = false;
+  // A depth-first walk over the spellings: one level per component found so far.
+  struct Level {
+    std::shared_ptr<const DirListing> listing;  // keeps the candidates' names alive
+    Candidates candidates;
+    std::size_t mark;                           // the length of the path above this component
+  };
+  std::vector<Level> levels;
+  std::string walked(result, 0, prefixLength);
+  const std::size_t count = parts.components.size();
+  // The dead end that got furthest: its depth, its path and whether its folder exists.
+  std::size_t bestDepth = 0;
+  bool haveBest = false;
   bool allWatched = true;
-  for (std::string_view name : parts.components) {
-    if (!missing) {
-      bool watched;
-      std::shared_ptr<const DirListing> listing = ListWatchedDirectory(result, watched);
-      allWatched = allWatched && watched;
-      if (listing != nullptr) {
-        if (const std::string* real = MatchName(*listing, name)) {
-          AppendComponent(result, *real);  // the listing stays alive until here
-          continue;
-        }
-        out.parentExists = true;
-      } else {
-        out.parentExists = false;
-      }
-      missing = true;
-    } else {
-      out.parentExists = false;
+  int extraListings = 0;
+  bool found = false;
+  for (;;) {
+    const std::size_t depth = levels.size();
+    if (depth == count) {
+      found = true;
+      break;
     }
-    AppendComponent(result, name);
+    bool watched;
+    std::shared_ptr<const DirListing> listing = ListWatchedDirectory(walked, watched);
+    allWatched = allWatched && watched;
+    if (listing != nullptr) {
+      Candidates candidates(*listing, parts.components[depth]);
+      if (candidates.Current() != DirListing::kNone) {
+        const std::size_t mark = walked.size();
+        AppendComponent(walked, listing->names[candidates.Current()]);
+        levels.push_back(Level{std::move(listing), candidates, mark});
+        continue;
+      }
+    }
+    if (!haveBest || depth > bestDepth) {
+      haveBest = true;
+      bestDepth = depth;
+      result = walked;
+      for (std::size_t i = depth; i < count; ++i) AppendComponent(result, parts.components[i]);
+      // Only a missing last component leaves its folder in place.
+      out.parentExists = listing != nullptr && depth + 1 == count;
+    }
+    // Back to the deepest component with another spelling left, while the budget lasts.
+    while (!levels.empty()) {
+      Level& level = levels.back();
+      walked.resize(level.mark);
+      if (extraListings < kMaxExtraListings && level.candidates.Next()) {
+        ++extraListings;
+        AppendComponent(walked, level.listing->names[level.candidates.Current()]);
+        break;
+      }
+      levels.pop_back();
+    }
+    if (levels.empty()) break;
   }
-  // Everything but the last component was found: its directory exists.
-  if (!missing) out.parentExists = true;
+  if (found) {
+    result = walked;
+    out.parentExists = true;
+  }
   if (result.size() > kMaxPathBytes) return w32::ERROR_FILENAME_EXCED_RANGE;
   // A missing directory can only appear through a change in the watched one above it, so
   // failed look-ups may be remembered too.
-  cacheable = allWatched && !parts.components.empty();
+  cacheable = allWatched && count != 0;
   return w32::ERROR_SUCCESS;
 }
 

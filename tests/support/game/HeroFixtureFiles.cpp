@@ -8,13 +8,13 @@ namespace wexo_game_test {
 
 namespace {
 
-constexpr const char* kStrips[] = {"stand.tga", "jump.tga", "run.tga"};
+constexpr const char* kStrips[] = {"Stand.tga", "Jump.tga", "Run.tga"};
 
 }  // namespace
 
 void WriteHeroFiles() {
   Wexo::testing::IniWriter().Raw(HeroIniText()).Write(kHeroIniFile);
-  for (const char* strip : kStrips) WriteTgaFile(std::string("data/objects/hero/") + strip, 64, 64);
+  for (const char* strip : kStrips) WriteTgaFile(std::string("Data/Objects/Hero/") + strip, 64, 64);
 }
 
 }  // namespace wexo_game_test

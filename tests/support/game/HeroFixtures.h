@@ -8,7 +8,7 @@
 namespace wexo_game_test {
 
 // Where the hero looks for its file.
-inline constexpr const char* kHeroIniFile = "data/objects/hero/cat.ini";
+inline constexpr const char* kHeroIniFile = "Data/Objects/Hero/Cat.ini";
 
 // The cat.ini text: "jump_up" has 6 frames, "jump_down" 4, both on "jump.tga"; every other
 // animation takes 2 frames and 100 ms from "default" ("stand", "run", "win", "idle3" and "idle3_in" have strips too); "snd_<n>" names sound "SND_<n>" with
