@@ -1,11 +1,13 @@
-// The hero on the map writer's generated level (2000 objects), running right: its own tick
-// (Update, PreCollide, CollideWorld, Move) beside a plain kinematic body with the hero's box,
-// masks and velocity doing CollideWorld and Move on the same path; and its draw with the shadow
-// beside the segment grid's box query of the shadow's box with an empty visitor. Both drawings
-// go into an image that drops every call.
+// The hero on the map writer's generated level (2000 objects), running right along a stretch
+// of floor it is put back to every 20 ticks: its own tick (Update, PreCollide, CollideWorld,
+// Move) beside a plain kinematic body with the hero's box, masks and velocity doing CollideWorld
+// and Move on the same stretch; and its draw with the shadow beside the segment grid's box query
+// of the shadow's box with an empty visitor. Both drawings go into an image that drops every
+// call.
 
 #include <benchmark/benchmark.h>
 
+#include "bench/HeroRun.h"
 #include "bench/SizedImage.h"
 #include "game/world/SegmentGrid.h"
 #include "game/world/cContext.h"
@@ -20,21 +22,23 @@ namespace {
 
 using namespace Wexo;
 
+using wexo_bench::HeroRun;
 using wexo_bench::SizedImage;
-
-cHero& WarmHero(GeneratedLevelRun& run) {
-  for (int i = 0; i < 200; ++i) run.Tick();
-  return *run.runner().context().mHero;
-}
 
 void BM_HeroTick(benchmark::State& state) {
   GeneratedLevelRun run(true);
-  cHero& hero = WarmHero(run);
+  HeroRun loop(run);
+  int ticks = 0;
   for (auto _ : state) {
-    hero.Update();
-    hero.PreCollide();
-    hero.CollideWorld();
-    hero.Move();
+    loop.Tick();
+    if (++ticks == HeroRun::kStretchTicks) {
+      if (!loop.Running()) {
+        state.SkipWithError("the hero stopped running");
+        break;
+      }
+      loop.Rewind();
+      ticks = 0;
+    }
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -42,7 +46,8 @@ BENCHMARK(BM_HeroTick);
 
 void BM_KinematicTick(benchmark::State& state) {
   GeneratedLevelRun run(true);
-  cHero& hero = WarmHero(run);
+  HeroRun loop(run);
+  const cHero& hero = loop.hero;
   cKinematic body;
   body.mLevel = hero.mLevel;
   body.mBoundX = hero.mBoundX;
@@ -55,23 +60,27 @@ void BM_KinematicTick(benchmark::State& state) {
   body.mBoxH = hero.mBoxH;
   body.mTouchMask = hero.mTouchMask;
   body.mSolidMask = hero.mSolidMask;
-  body.mX = hero.mX;
-  body.mY = hero.mY;
   // The velocity the hero's own update hands its collision while it runs on the floor.
   const FPoint running{3, 0.6f};
+  int ticks = 0;
+  body.mX = loop.Start().mX;
+  body.mY = loop.Start().mY;
   for (auto _ : state) {
     body.mVelocity = running;
     body.CollideWorld();
     body.Move();
-    body.mX = hero.mX;
-    body.mY = hero.mY;
+    if (++ticks == HeroRun::kStretchTicks) {
+      body.mX = loop.Start().mX;
+      body.mY = loop.Start().mY;
+      ticks = 0;
+    }
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_KinematicTick);
 
 struct DrawFixture {
-  DrawFixture() : run(true), hero(WarmHero(run)), graphics(&screen) {
+  DrawFixture() : run(true), hero(HeroRun(run).hero), graphics(&screen) {
     gLevelGraphics = &graphics;
     hero.mShadowImage = &shadow;
   }

@@ -18,6 +18,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "bench/HeroRun.h"
 #include "bench/LayoutSectionFixture.h"
 #include "bench/SizedImage.h"
 #include "game/effects/cBlinkLight.h"
@@ -171,41 +172,47 @@ void RunParticleTick() { gParticles->System().Update(); }
 void FinishParticleTick() {}
 
 // ---- hero-tick: the hero's own operations (Update, PreCollide, CollideWorld, Move) for 100
-// ticks of the same run; hero-draw: 100 draws of the hero with its shadow into a Graphics whose
-// image drops every call, so no rasterizing is counted.
+// ticks of running right along a stretch of floor of the same level, put back to its start every
+// 20 ticks; hero-draw: 100 draws of the hero with its shadow into a Graphics whose image drops
+// every call, so no rasterizing is counted.
 
 SizedImage gHeroScreen(800, 600);
 SizedImage gHeroShadow(64, 16);
 std::unique_ptr<Wexo::Graphics> gHeroGraphics;
+std::unique_ptr<wexo_bench::HeroRun> gHeroRun;
 
-Wexo::cHero* RunningHero() {
-  Wexo::cHero* hero = gLevelRun->runner().context().mHero;
-  if (hero == nullptr) std::fprintf(stderr, "instr_count: the generated level has no hero\n");
-  return hero;
+void PrepareHeroRun() {
+  gLevelRun = std::make_unique<Wexo::GeneratedLevelRun>(true);
+  if (gLevelRun->runner().context().mHero == nullptr) {
+    std::fprintf(stderr, "instr_count: the generated level has no hero\n");
+    std::exit(1);
+  }
+  gHeroRun = std::make_unique<wexo_bench::HeroRun>(*gLevelRun);
 }
 
 void RunHeroTick() {
-  Wexo::cHero* hero = RunningHero();
-  if (hero == nullptr) return;
   for (int i = 0; i < 100; ++i) {
-    hero->Update();
-    hero->PreCollide();
-    hero->CollideWorld();
-    hero->Move();
+    gHeroRun->Tick();
+    if ((i + 1) % wexo_bench::HeroRun::kStretchTicks == 0) {
+      // A hero that stopped would count the wrong work.
+      if (!gHeroRun->Running()) {
+        std::fprintf(stderr, "instr_count: the hero stopped running at tick %d\n", i);
+        std::exit(1);
+      }
+      gHeroRun->Rewind();
+    }
   }
 }
 
 void PrepareHeroDraw() {
-  PrepareLevelTick();
+  PrepareHeroRun();
   gHeroGraphics = std::make_unique<Wexo::Graphics>(&gHeroScreen);
   Wexo::gLevelGraphics = gHeroGraphics.get();
-  if (Wexo::cHero* hero = RunningHero()) hero->mShadowImage = &gHeroShadow;
+  gHeroRun->hero.mShadowImage = &gHeroShadow;
 }
 
 void RunHeroDraw() {
-  Wexo::cHero* hero = RunningHero();
-  if (hero == nullptr) return;
-  for (int i = 0; i < 100; ++i) hero->Draw();
+  for (int i = 0; i < 100; ++i) gHeroRun->hero.Draw();
 }
 
 // ---- map-load: one cLevel::Load of the generated level (2000 objects: file read, parse, ".wrf"
@@ -273,7 +280,7 @@ constexpr Region kRegions[] = {
      &RunEffect, &FinishEffect, 500},
     {"particle-tick", "tick of 5000 particles", 1, &PrepareParticleTick, &RunParticleTick,
      &FinishParticleTick, 300000},
-    {"hero-tick", "tick", 100, &PrepareLevelTick, &RunHeroTick, &FinishLevelTick, 40000},
+    {"hero-tick", "tick", 100, &PrepareHeroRun, &RunHeroTick, &FinishLevelTick, 40000},
     {"hero-draw", "draw", 100, &PrepareHeroDraw, &RunHeroDraw, &FinishLevelTick, 15000},
     {"map-load", "load of 2000 objects", 1, &PrepareMapLoad, &RunMapLoad, &FinishMapLoad},
 };
