@@ -86,6 +86,7 @@ cHero::cHero() {
 cHero::~cHero() { StopLoopSounds(); }
 
 void cHero::LoadResources() {
+  const IniReadScope oneLook;
   for (const auto& anim : kAnimSections) ReadAnimDesc(kIniPath, anim.mSection, mAnims[anim.mIndex]);
   for (int k = 0; k < kSoundCount; ++k) ReadPeriodicSound(mSounds[k], kSoundSections[k], kIniPath);
   mAirChargeLoop.mEntry = PickLinkedSound(FindSoundEntry(gSoundTable, "HERO_AIR_CHARGE"));

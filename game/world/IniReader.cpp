@@ -19,6 +19,10 @@ constexpr int kSharedTextSize = 512;
 
 bool IsBlank(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
 
+// Open IniReadScopes, and whether the held name failed to load inside one.
+int gReadScopes = 0;
+bool gHeldNameMissing = false;
+
 // Makes the cache hold `file`; a name already held is never read again.
 bool IniOpen(const char* file) {
   if (file == nullptr) return false;
@@ -31,9 +35,12 @@ bool IniOpen(const char* file) {
     gIniCache.length = 0;
   }
   if (differs || !gIniCache.data) {
+    if (!differs && gHeldNameMissing && gReadScopes > 0) return false;
     std::memcpy(gIniCache.name, file, nameLength + 1);
     // A failure keeps the name with no data, so the next request tries again.
-    return LoadWholeFile(gIniCache);
+    const bool loaded = LoadWholeFile(gIniCache);
+    gHeldNameMissing = !loaded;
+    return loaded;
   }
   return true;
 }
@@ -103,6 +110,17 @@ void IniFreeCache() {
   gIniCache.data.reset();
   gIniCache.length = 0;
   gIniCache.name[0] = '\0';
+  gHeldNameMissing = false;
+}
+
+IniReadScope::IniReadScope() {
+  // Only a failure inside the scope counts.
+  if (gReadScopes++ == 0) gHeldNameMissing = false;
+}
+
+IniReadScope::~IniReadScope() {
+  // Outside every scope a missing file is looked for on each question again.
+  if (--gReadScopes == 0) gHeldNameMissing = false;
 }
 
 bool IniGetString(const char* file, const char* section, const char* key, char* buffer, int size) {

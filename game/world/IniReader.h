@@ -36,6 +36,17 @@ extern LoadedFile gIniCache;
 // Drops the held file (no name, no data, length 0), for the application's shutdown.
 void IniFreeCache();
 
+// While one lives, a file the slot failed to load is not looked for again when the next question
+// names it: an object that reads many keys of a missing file then costs one look, not one per
+// key. The answers are the same unless the file appears meanwhile. Scopes may nest.
+class IniReadScope {
+ public:
+  IniReadScope();
+  ~IniReadScope();
+  IniReadScope(const IniReadScope&) = delete;
+  IniReadScope& operator=(const IniReadScope&) = delete;
+};
+
 // Copies the key's value into the caller's `size` bytes, NUL-terminated. All `size` bytes are
 // zeroed first, so the buffer holds an empty text after any failure. The value starts after the
 // blanks that follow "=" and runs to the line end or the end of the file; blanks inside and at

@@ -210,6 +210,24 @@ TEST_P(IniReaderTest, OneSlotCache) {
   ASSERT_TRUE(IniGetString("late.ini", "s", "k", value, 8));
   EXPECT_STREQ(value, "late");
 
+  // Inside a read scope a file found missing there stays missing until the scope ends; a
+  // failure from before the scope does not count.
+  ASSERT_FALSE(IniGetString("later.ini", "s", "k", value, 8));
+  Ini().Section("s").Key("k", "later").Write("later.ini");
+  {
+    const IniReadScope scope;
+    ASSERT_TRUE(IniGetString("later.ini", "s", "k", value, 8));
+    ASSERT_FALSE(IniGetString("gone.ini", "s", "k", value, 8));
+    Ini().Section("s").Key("k", "gone").Write("gone.ini");
+    {
+      const IniReadScope nested;
+      EXPECT_FALSE(IniGetString("gone.ini", "s", "k", value, 8));
+    }
+    EXPECT_FALSE(IniGetString("gone.ini", "s", "k", value, 8));
+  }
+  ASSERT_TRUE(IniGetString("gone.ini", "s", "k", value, 8));
+  EXPECT_STREQ(value, "gone");
+
   IniFreeCache();
   EXPECT_EQ(gIniCache.length, 0);
   EXPECT_EQ(gIniCache.data, nullptr);
