@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,12 +16,14 @@
 #include "game/world/HeroViews.h"
 #include "game/world/IniReader.h"
 #include "game/world/LevelViews.h"
+#include "game/world/SoundTable.h"
 #include "game/world/SegmentGrid.h"
 #include "game/world/TextureCache.h"
 #include "game/world/WorldMath.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
+#include "resources/ResourceBinding.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/GameTestApp.h"
@@ -581,6 +585,102 @@ TEST_F(HeroWorld, LaunchesPushForTheirDurationAndAreRefusedInSequences) {
   hero->mWinState = 1;
   EXPECT_FALSE(hero->JumpadPush({1, -2}, {0, -1}, 500));
   EXPECT_EQ(hero->mVelocity.mX, 0);
+}
+
+// The particle system's emitters started from the template slot (a burst is over, and its
+// emitter idle again, within the update that started it).
+std::vector<const ParticleEmitter*> BurstsOf(cLevel& level, int slot) {
+  std::vector<const ParticleEmitter*> out;
+  cParticleSystem* particles = level.mParticles.get();
+  if (particles == nullptr) return out;
+  for (int i = 0; i < particles->GetEmitterCount(); ++i) {
+    const ParticleEmitter* e = particles->GetEmitter(i);
+    if (e->mTemplateCount > 0 && e->mTemplates[0] == EmitterTemplateTable[slot]) out.push_back(e);
+  }
+  return out;
+}
+
+TEST_F(HeroWorld, LandingSoundsOnceAndRaisesTheProfilesDust) {
+  wexo_game_test::GameGlobalsReset globals;
+  wexo_game_test::GameTestApp game;
+  const int saved = SOUND_HERO_LAND;
+  SOUND_HERO_LAND = 12;
+  testing::IniWriter().Section("HERO_LAND").Key("vol", "1").Write("Data/Sound/Sound.ini");
+  IniFreeCache();
+  LoadSoundTable();
+  game.sounds().givePlaybacks = true;
+  // Landing dust: 41 for profile 0 and above 3, 44 for 1-2, 47 for 3. In the water below the
+  // line (floor at y 30) or after a fall of at most 6 ticks, neither sound nor dust.
+  struct Case {
+    std::uint8_t profile;
+    std::uint8_t flags;
+    float floorY;
+    float fall;
+    int slot;  // -1: no landing
+  } cases[] = {{0, 0, 0, 100, 41}, {1, 0, 0, 100, 44}, {2, 0, 0, 100, 44}, {3, 0, 0, 100, 47},
+               {4, 0, 0, 100, 41}, {0, 0x03, 30, 100, -1}, {0, 0, 0, 2, -1}};
+  for (const Case& c : cases) {
+    const std::string name = "profile " + std::to_string(c.profile) + " flags " + std::to_string(c.flags) +
+                             " fall " + std::to_string(static_cast<int>(c.fall));
+    HeroContext own;
+    MapBuilder m;
+    MapSettings settings;
+    settings.flags = c.flags;
+    m.Settings(settings);
+    m.Size(4000, 4000);
+    m.Object(m.Proto(kTypeHero)).Position(0, c.floorY - c.fall).Box(-10, -40, 20, 40).Layer(m.Layer("player"));
+    m.Wall(-1500, c.floorY, 1500, c.floorY, 1);
+    ASSERT_TRUE(m.Write("l.map"));
+    own.LoadLevel("l.map");
+    ASSERT_NE(own.mHero, nullptr);
+    own.mProfileByte = c.profile;  // the load clears it
+    cHero& h = *own.mHero;
+    h.mAppearing = 0;
+    game.sounds().playbackLog.clear();
+    std::set<const ParticleEmitter*> bursts;
+    for (int i = 0; i < 60; ++i) {
+      own.mGameTime += 10;
+      own.UpdateLevel();
+      if (c.slot >= 0) {
+        for (const ParticleEmitter* e : BurstsOf(*own.mLevel, c.slot)) {
+          EXPECT_EQ(e->mDuration, 0) << name;
+          EXPECT_EQ(e->mRate, 10) << name;
+          bursts.insert(e);
+        }
+      }
+    }
+    EXPECT_NEAR(h.mY + h.mBoundY + h.mBoundH, c.floorY, 1) << name;
+    const auto plays = std::count(game.sounds().playbackLog.begin(), game.sounds().playbackLog.end(), "New 12");
+    EXPECT_EQ(plays, c.slot >= 0 ? 1 : 0) << name;
+    EXPECT_EQ(bursts.size(), c.slot >= 0 ? 1u : 0u) << name;
+    for (int slot : {41, 44, 47}) {
+      EXPECT_TRUE(slot == c.slot || BurstsOf(*own.mLevel, slot).empty()) << name << " slot " << slot;
+    }
+  }
+  SOUND_HERO_LAND = saved;
+}
+
+TEST_F(HeroWorld, RunningAndWalkingStepTheirDustOnDustyGround) {
+  withFloor = false;
+  map.Wall(-1500, 0, 1500, 0, 1 | kSegmentDusty);
+  Load();
+  Settle();
+  // Emitter 0 runs, emitter 1 walks; slinking raises none.
+  struct Case {
+    const char* gait;
+    std::vector<int> keys;
+    bool run, walk;
+  } cases[] = {{"run", {1}, true, false}, {"walk", {1, 8}, false, true}, {"slink", {1, 6}, false, false}};
+  for (const Case& c : cases) {
+    for (int k = 0; k < cHeroControls::kKeySlots; ++k) Key(k, false);
+    for (int i = 0; i < 5; ++i) Tick();
+    for (int key : c.keys) Key(key, true);
+    const std::int32_t ages[2] = {hero->mEmitters[0].mAge, hero->mEmitters[1].mAge};
+    for (int i = 0; i < 20; ++i) Tick();
+    EXPECT_GT(std::fabs(hero->mVelocity.mX), 0) << c.gait;
+    EXPECT_EQ(hero->mEmitters[0].mAge != ages[0], c.run) << c.gait;
+    EXPECT_EQ(hero->mEmitters[1].mAge != ages[1], c.walk) << c.gait;
+  }
 }
 
 TEST_F(HeroWorld, IdleAnimationsFollowTheProgramGenerator) {
