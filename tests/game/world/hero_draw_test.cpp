@@ -1,8 +1,10 @@
-// The hero's drawing on the recorder: the fades, the blink and the drop shadow.
+// The hero's drawing on the recorder: the fades, the blink, the run bounce, the double-jump turn,
+// the drop shadow on flat and sloped floors and the water-attack wave.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,125 @@ TEST_F(HeroDrawing, FadesSetTheCornerAlphas) {
     // Two triangles over the corners top-left, top-right, bottom-right, bottom-left.
     EXPECT_EQ(alphas.front(), c.top) << c.t;
     EXPECT_NE(std::find(alphas.begin(), alphas.end(), c.bottom), alphas.end()) << c.t;
+  }
+}
+
+// The corners' bounding box of a captured quad: left, top, right, bottom.
+std::array<float, 4> Bounds(const std::vector<QuadVertex>& quad) {
+  std::array<float, 4> b{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const QuadVertex& v : quad) {
+    b[0] = std::min(b[0], v.mX);
+    b[1] = std::min(b[1], v.mY);
+    b[2] = std::max(b[2], v.mX);
+    b[3] = std::max(b[3], v.mY);
+  }
+  return b;
+}
+
+TEST_F(HeroDrawing, ASlopeTakesOneQuadFadingWithEachSidesDepth) {
+  // y = 25 + x / 20 under the hero's centre: 63.4 px below the feet at the shadow's left end
+  // (x -32), 66.6 px at its right end (x 32).
+  Load(-40, {{-500, 0, 500, 50, 0, 1, 0}});
+  screen.image.quads.clear();
+  for (const std::string& call : ShadowCalls()) EXPECT_EQ(call.rfind("PaintSubpixel", 0), std::string::npos) << call;
+  ASSERT_EQ(screen.image.quads.size(), 1u);
+  const auto& quad = screen.image.quads[0];
+  const std::array<float, 4> b = Bounds(quad);
+  EXPECT_FLOAT_EQ(b[0], 368);
+  EXPECT_FLOAT_EQ(b[2], 432);
+  for (const QuadVertex& v : quad) {
+    EXPECT_EQ(v.mColor >> 24, v.mX == b[0] ? 93u : 85u) << v.mX;
+  }
+}
+
+TEST_F(HeroDrawing, TheWaterAttackWaveGrowsAndFades) {
+  Load(-40, {});
+  hero->mSwimming = 1;
+  hero->mWaveImage = textures.Add("wave", 40, 20);
+  // At the own box's centre, which the camera puts at (400, 300).
+  struct Case {
+    std::uint32_t ticks;
+    float w, h;
+    std::uint32_t alpha;
+  } cases[] = {{100, 40, 14, 255}, {75, 70, 26, 127}};
+  for (const Case& c : cases) {
+    hero->mAttackTicks = c.ticks;
+    screen.image.quads.clear();
+    context.mLevel->Draw(0, 0);
+    ASSERT_EQ(screen.image.quads.size(), 1u) << c.ticks;
+    const auto& quad = screen.image.quads[0];
+    const std::array<float, 4> b = Bounds(quad);
+    EXPECT_NEAR(b[2] - b[0], c.w, 1e-3) << c.ticks;
+    EXPECT_NEAR(b[3] - b[1], c.h, 1e-3) << c.ticks;
+    EXPECT_NEAR((b[0] + b[2]) / 2, 400, 1e-3) << c.ticks;
+    EXPECT_NEAR((b[1] + b[3]) / 2, 300, 1e-3) << c.ticks;
+    for (const QuadVertex& v : quad) {
+      EXPECT_EQ(v.mColor, (c.alpha << 24) | 0xC8C8FFu) << c.ticks;
+    }
+  }
+  hero->mAttackTicks = 50;
+  screen.image.quads.clear();
+  context.mLevel->Draw(0, 0);
+  EXPECT_TRUE(screen.image.quads.empty());
+}
+
+TEST_F(HeroDrawing, RunningBouncesTheFrameAndTheShadowPoint) {
+  Load(-40, {Floor(-500, 500, 0)});
+  sAnimDesc& run = hero->mAnims[cHero::kAnimRun];
+  run.mImage = textures.Add("run", 32, 128);
+  run.mFrames = 4;
+  run.mTime = 10;
+  run.mBbx = -10;
+  run.mBby = -40;
+  run.mBbxs = 20;
+  run.mBbys = 40;
+  hero->PlayAnimation(cHero::kAnimRun, true, false, true);
+  ASSERT_GT(hero->mPlayer.mLength, 0);
+  // |cos| of the position's share of the loop, times 8: up 8 px at 0 and half way, 0 at a
+  // quarter. 8 px higher, the floor is 48 px below the shadow point: alpha 133 instead of 153.
+  struct Case {
+    int quarter;
+    float raised;
+    const char* alpha;
+  } cases[] = {{0, 8, "85ffffff"}, {1, 0, "99ffffff"}, {2, 8, "85ffffff"}};
+  float restTop = 0;
+  for (const Case& c : cases) {
+    hero->mPlayer.mPosition = hero->mPlayer.mLength * c.quarter / 4;
+    screen.image.quads.clear();
+    const std::vector<std::string> shadow = ShadowCalls();
+    ASSERT_EQ(screen.image.quads.size(), 1u) << c.quarter;
+    ASSERT_EQ(shadow.size(), 1u) << c.quarter;
+    EXPECT_NE(shadow[0].find(c.alpha), std::string::npos) << shadow[0];
+    const float top = Bounds(screen.image.quads[0])[1];
+    if (c.quarter == 0) restTop = top + 8;
+    EXPECT_NEAR(top, restTop - c.raised, 1e-3) << c.quarter;
+  }
+}
+
+TEST_F(HeroDrawing, OnlyTheDoubleJumpTurnsTheFrameByTheAngle) {
+  Load(-40, {});
+  for (int anim : {cHero::kAnimJumpDouble, cHero::kAnimStand}) {
+    sAnimDesc& desc = hero->mAnims[anim];
+    desc.mImage = textures.Add(anim == cHero::kAnimStand ? "stand" : "double", 20, 60);
+    desc.mFrames = 1;
+    desc.mTime = 10;
+    desc.mBbxs = 20;
+    desc.mBbys = 40;
+  }
+  struct Case {
+    int anim;
+    float angle;
+    float w, h;
+  } cases[] = {{cHero::kAnimJumpDouble, 0, 20, 60}, {cHero::kAnimJumpDouble, 90, 60, 20}, {cHero::kAnimStand, 90, 20, 60}};
+  for (const Case& c : cases) {
+    hero->PlayAnimation(c.anim, true, false, true);
+    hero->mAngle = c.angle;
+    screen.image.quads.clear();
+    context.mLevel->Draw(0, 0);
+    ASSERT_EQ(screen.image.quads.size(), 1u) << c.anim << " " << c.angle;
+    const std::array<float, 4> b = Bounds(screen.image.quads[0]);
+    EXPECT_NEAR(b[2] - b[0], c.w, 1e-3) << c.anim << " " << c.angle;
+    EXPECT_NEAR(b[3] - b[1], c.h, 1e-3) << c.anim << " " << c.angle;
   }
 }
 
