@@ -1,17 +1,25 @@
 // The hero's drawing on the recorder: the fades, the blink, the run bounce, the double-jump turn,
-// the drop shadow on flat and sloped floors and the water-attack wave.
+// the drop shadow on flat and sloped floors and the water-attack wave; and the frame and shadow
+// on the 3D device.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "display/D3DInterface.h"
+#include "display/DDInterface.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
+#include "graphics/MemoryImage.h"
+#include "tests/game/GameTestKit.h"
 #include "tests/game/world/WorldTestKit.h"
+#include "tests/support/display/DisplayFixture.h"
+#include "tests/support/game/GameTestApp.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/TemplateFixtures.h"
 #include "tools/mapwriter/MapBuilder.h"
@@ -260,6 +268,77 @@ TEST_F(HeroDrawing, OnlyTheDoubleJumpTurnsTheFrameByTheAngle) {
     EXPECT_NEAR(b[2] - b[0], c.w, 1e-3) << c.anim << " " << c.angle;
     EXPECT_NEAR(b[3] - b[1], c.h, 1e-3) << c.anim << " " << c.angle;
   }
+}
+
+// With 3D on, on the device's software rasterizer of 320 x 240, the camera on the hero's box
+// centre (160, 120 on the screen); the feet are 40 px above a flat floor, whose screen line is at
+// 180.
+TEST(HeroOnTheDevice, FrameAndFlatShadowLandOnTheirPixels) {
+  testing::ScratchFolder folder{"wexo-hero-3d"};
+  wexo_game_test::GameGlobalsReset globals;
+  wexo_game_test::GameTestApp game{{.with3D = true}};
+  ASSERT_EQ(game.displayResult, RESULT_OK);
+  ASSERT_NE(game.screen(), nullptr);
+  DDInterface& display = *game.app->display;
+  display.mD3DInterface->mD3DDevice->Clear(0, nullptr, w32::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  auto solid = [&](int width, int height, std::uint32_t colour) {
+    auto image = std::make_unique<MemoryImage>(game.app.get());
+    image->Create(width, height);
+    for (int i = 0; i < width * height; ++i) image->GetPixels()[i] = colour;
+    image->OnPixelsChanged();
+    return image;
+  };
+  auto frame = solid(20, 40, 0xFFFF0000u);
+  auto shadow = solid(64, 16, 0xFF00FF00u);
+
+  MapBuilder map;
+  map.Size(4000, 4000);
+  map.Object(map.Proto(kTypeHero)).Position(0, -40).Box(-10, -40, 20, 40).Layer(map.Layer("player"));
+  map.Wall(-500, 0, 500, 0, 1);
+  ASSERT_TRUE(map.Write("x.map")) << map.Error();
+  cContext context;
+  context.LoadLevel("x.map");
+  cHero* hero = context.mHero;
+  ASSERT_NE(hero, nullptr);
+  hero->mAppearing = 0;
+  hero->mShadowImage = shadow.get();
+  sAnimDesc& stand = hero->mAnims[cHero::kAnimStand];
+  stand.mImage = frame.get();
+  stand.mFrames = 1;
+  stand.mTime = 10;
+  stand.mBbx = -10;
+  stand.mBby = -40;
+  stand.mBbxs = 20;
+  stand.mBbys = 40;
+  // The sprite's top left corner against the position: the frame covers the box.
+  stand.mSprX = -10;
+  stand.mSprY = -40;
+  hero->PlayAnimation(cHero::kAnimStand, true, false, true);
+
+  // The camera on the box's centre.
+  context.mLevel->SetScreen(320, 240, {0, -60});
+  Graphics graphics(game.screen());
+  gLevelGraphics = &graphics;
+  context.mLevel->Draw(0, 0);
+  gLevelGraphics = nullptr;
+  auto at = [&](int x, int y) { return display_test::DrawSurfacePixel32(display, x, y); };
+  // The frame over the box (150-170, 100-140), full red.
+  EXPECT_EQ(at(160, 120) & 0xF0FFFFu, 0xF00000u);
+  EXPECT_EQ(at(151, 101) & 0xF0FFFFu, 0xF00000u);
+  EXPECT_EQ(at(168, 138) & 0xF0FFFFu, 0xF00000u);
+  EXPECT_EQ(at(148, 120), 0u);
+  EXPECT_EQ(at(172, 120), 0u);
+  EXPECT_EQ(at(160, 98), 0u);
+  // The shadow, 64 x 16 centred on the floor line under the hero (128-192, 172-188), green at
+  // alpha 153 over black.
+  const std::uint32_t green = (at(160, 180) >> 8) & 0xFF;
+  EXPECT_NEAR(static_cast<int>(green), 153, 2);
+  EXPECT_EQ(at(160, 180) & 0xFF00FFu, 0u);
+  EXPECT_EQ(at(130, 174) & 0xFF00FFu, 0u);
+  EXPECT_NE(at(130, 174), 0u);
+  EXPECT_EQ(at(125, 180), 0u);
+  EXPECT_EQ(at(160, 160), 0u);
+  EXPECT_EQ(at(160, 190), 0u);
 }
 
 }  // namespace
