@@ -151,6 +151,20 @@ TEST_F(HeroDrawing, FadesSetTheCornerAlphas) {
   }
 }
 
+// An animation of `frames` frames of 10 ms on the image, its box the hero's (-10, -40, 20, 40)
+// and its sprite's top left corner there too.
+void SetFrames(sAnimDesc& desc, Image* image, int frames) {
+  desc.mImage = image;
+  desc.mFrames = static_cast<std::uint16_t>(frames);
+  desc.mTime = 10;
+  desc.mBbx = -10;
+  desc.mBby = -40;
+  desc.mBbxs = 20;
+  desc.mBbys = 40;
+  desc.mSprX = -10;
+  desc.mSprY = -40;
+}
+
 // The corners' bounding box of a captured quad: left, top, right, bottom.
 std::array<float, 4> Bounds(const std::vector<QuadVertex>& quad) {
   std::array<float, 4> b{1e9f, 1e9f, -1e9f, -1e9f};
@@ -212,14 +226,7 @@ TEST_F(HeroDrawing, TheWaterAttackWaveGrowsAndFades) {
 
 TEST_F(HeroDrawing, RunningBouncesTheFrameAndTheShadowPoint) {
   Load(-40, {Floor(-500, 500, 0)});
-  sAnimDesc& run = hero->mAnims[cHero::kAnimRun];
-  run.mImage = textures.Add("run", 32, 128);
-  run.mFrames = 4;
-  run.mTime = 10;
-  run.mBbx = -10;
-  run.mBby = -40;
-  run.mBbxs = 20;
-  run.mBbys = 40;
+  SetFrames(hero->mAnims[cHero::kAnimRun], textures.Add("run", 32, 128), 4);
   hero->PlayAnimation(cHero::kAnimRun, true, false, true);
   ASSERT_GT(hero->mPlayer.mLength, 0);
   // |cos| of the position's share of the loop, times 8: up 8 px at 0 and half way, 0 at a
@@ -246,12 +253,7 @@ TEST_F(HeroDrawing, RunningBouncesTheFrameAndTheShadowPoint) {
 TEST_F(HeroDrawing, OnlyTheDoubleJumpTurnsTheFrameByTheAngle) {
   Load(-40, {});
   for (int anim : {cHero::kAnimJumpDouble, cHero::kAnimStand}) {
-    sAnimDesc& desc = hero->mAnims[anim];
-    desc.mImage = textures.Add(anim == cHero::kAnimStand ? "stand" : "double", 20, 60);
-    desc.mFrames = 1;
-    desc.mTime = 10;
-    desc.mBbxs = 20;
-    desc.mBbys = 40;
+    SetFrames(hero->mAnims[anim], textures.Add(anim == cHero::kAnimStand ? "stand" : "double", 20, 60), 1);
   }
   struct Case {
     int anim;
@@ -302,17 +304,7 @@ TEST(HeroOnTheDevice, FrameAndFlatShadowLandOnTheirPixels) {
   ASSERT_NE(hero, nullptr);
   hero->mAppearing = 0;
   hero->mShadowImage = shadow.get();
-  sAnimDesc& stand = hero->mAnims[cHero::kAnimStand];
-  stand.mImage = frame.get();
-  stand.mFrames = 1;
-  stand.mTime = 10;
-  stand.mBbx = -10;
-  stand.mBby = -40;
-  stand.mBbxs = 20;
-  stand.mBbys = 40;
-  // The sprite's top left corner against the position: the frame covers the box.
-  stand.mSprX = -10;
-  stand.mSprY = -40;
+  SetFrames(hero->mAnims[cHero::kAnimStand], frame.get(), 1);
   hero->PlayAnimation(cHero::kAnimStand, true, false, true);
 
   // The camera on the box's centre.
