@@ -3,17 +3,15 @@
 // update, drawing and presenting itself after each progress report of the loading level, then
 // waits for the player to start. It shows the current track's picture and the level's tip.
 
-#include <memory>
 #include <string>
 
 #include "game/screens/CBaseMenu.h"
+#include "game/screens/TutorialPlate.h"
 #include "game/world/LoadProgress.h"
 
 namespace Wexo {
 
 struct sObjectBar;
-struct TutorialPage;
-struct TutorialPlate;
 
 class CLoadLevel : public CBaseMenu, public LoadProgressListener {
  public:
@@ -33,8 +31,8 @@ class CLoadLevel : public CBaseMenu, public LoadProgressListener {
 
   sObjectBar* mBar = nullptr;
   int mLoadState = LOAD_WAITING;
-  std::unique_ptr<TutorialPage> mPage;
-  std::unique_ptr<TutorialPlate> mPlate;
+  TutorialPage mPage;
+  TutorialPlate mPlate;
 };
 
 }  // namespace Wexo

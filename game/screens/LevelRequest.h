@@ -27,4 +27,8 @@ extern cGame* gCurrentGame;
 // one place where the loading screens build it.
 cGame* BuildGameScreen(const LevelRequest& request);
 
+// The scene fade has come to rest (also when the application has none): the loading screens
+// and the world map act only then.
+bool SceneFadeIsIdle();
+
 }  // namespace Wexo

@@ -39,7 +39,7 @@ FactoryEntry gFactory[] = {
     {208, &MakePlaceholder},  // cDestroySurface
     {209, &MakePlaceholder},  // cJumpadBack
     {210, &MakePlaceholder},  // cBlinkLight
-    {211, &MakePlaceholder},  // cMapPoint
+    {211, &MakePlaceholder},  // cMapPoint, registered by the world map
     {212, &MakeObject<cSecretTrigger>},
     {213, &MakePlaceholder},   // cCloud
     {214, &MakePlaceholder},   // cEffectSource
@@ -68,7 +68,7 @@ FactoryEntry gFactory[] = {
     {1122, &MakePlaceholder},  // cBombBird
     {1123, &MakePlaceholder},  // cLaunchStone
     {1124, &MakePlaceholder},  // cMine
-    {1125, &MakePlaceholder},  // cMapHero
+    {1125, &MakePlaceholder},  // cMapHero, registered by the world map
     {1126, &MakeObject<cLoseTrigger>},
     {1127, &MakePlaceholder},  // cWaterCaustic
 };
