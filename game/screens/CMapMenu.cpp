@@ -567,6 +567,8 @@ void CMapMenu::BuyLevel() {
   mStarsLeft = mOffered->mStarCost;
   profile.stars -= mOffered->mStarCost;
   if (LevelRecord* record = LevelRecordAt(profile, mOffered->mTrack, mOffered->mLevelNo)) record->bought = 1;
+  // The point's copy too: the selection at the end of the flight must find it bought.
+  mOffered->mBought = 1;
   mMapState = MAP_STATE_FREE;
 }
 

@@ -49,7 +49,7 @@ bool IsPageName(const std::string& name) {
 }
 
 // Puts the level screen in its slot, sized like `owner`, into the widget tree.
-void InstallGameScreen(cGame* game, const Widget& owner) {
+void InstallGameScreen(CBaseMenu* game, const Widget& owner) {
   if (gGameApp == nullptr || game == nullptr) return;
   game->Resize(0, 0, owner.mWidth, owner.mHeight);
   if (WidgetManager* manager = gGameApp->GetToolkitWidgetManager()) manager->AddWidget(game);
@@ -194,7 +194,7 @@ void CLoadLevel::StartGame() {
   if (mLoadState != LOAD_DONE) return;
   mLoadState = LOAD_LEAVING;
   if (gGameApp == nullptr) return;
-  InstallGameScreen(dynamic_cast<cGame*>(gGameApp->scenes[SCREEN_GAME]), *this);
+  InstallGameScreen(gGameApp->scenes[SCREEN_GAME], *this);
   gGameApp->FadeToScene(SCREEN_LOAD_LEVEL, SCREEN_GAME);
 }
 
