@@ -4,12 +4,14 @@
 #include "game/enemies/EnemyClasses.h"
 #include "game/objects/ObjectClasses.h"
 #include "game/screens/CGameOver.h"
+#include "game/screens/CSlideMenu.h"
 
 namespace Wexo {
 
 // The world map's classes register here as they arrive.
 void RegisterScreenClasses() {
   RegisterLevelPlayScreens();
+  RegisterStoryScreens();
 }
 
 void RegisterLevelObjectClasses() {
