@@ -3,11 +3,12 @@
 #include "game/effects/EffectClasses.h"
 #include "game/enemies/EnemyClasses.h"
 #include "game/objects/ObjectClasses.h"
+#include "game/screens/CMainMenu.h"
 
 namespace Wexo {
 
 // The world map's classes register here as they arrive.
-void RegisterScreenClasses() {}
+void RegisterScreenClasses() { RegisterMenuScreens(); }
 
 void RegisterLevelObjectClasses() {
   RegisterObjectClasses();
