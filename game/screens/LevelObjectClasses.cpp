@@ -3,12 +3,16 @@
 #include "game/effects/EffectClasses.h"
 #include "game/enemies/EnemyClasses.h"
 #include "game/objects/ObjectClasses.h"
+#include "game/screens/CGameOver.h"
 #include "game/screens/CMainMenu.h"
 
 namespace Wexo {
 
 // The world map's classes register here as they arrive.
-void RegisterScreenClasses() { RegisterMenuScreens(); }
+void RegisterScreenClasses() {
+  RegisterLevelPlayScreens();
+  RegisterMenuScreens();
+}
 
 void RegisterLevelObjectClasses() {
   RegisterObjectClasses();
