@@ -4,6 +4,7 @@
 #include "game/enemies/EnemyClasses.h"
 #include "game/objects/ObjectClasses.h"
 #include "game/screens/CGameOver.h"
+#include "game/screens/CMainMenu.h"
 #include "game/screens/CSlideMenu.h"
 
 namespace Wexo {
@@ -12,6 +13,7 @@ namespace Wexo {
 void RegisterScreenClasses() {
   RegisterLevelPlayScreens();
   RegisterStoryScreens();
+  RegisterMenuScreens();
 }
 
 void RegisterLevelObjectClasses() {
