@@ -15,6 +15,7 @@
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/ScreenTable.h"
 #include "game/screens/cMapHero.h"
+#include "game/screens/cGame.h"
 #include "game/screens/cIntroSplash.h"
 #include "game/screens/cMapPoint.h"
 #include "game/screens/CLoadingMenuGame.h"
@@ -94,12 +95,6 @@ sText* FindText(const char* name, const LayoutObjectList& objects) {
   return text;
 }
 
-// A map without a profile (none made yet) reads a new one's values and keeps nothing.
-PlayerProfile& NoProfile() {
-  static PlayerProfile profile;
-  return profile;
-}
-
 void Fade(int to) {
   if (gGameApp != nullptr) gGameApp->FadeToScene(SCREEN_MAP, to);
 }
@@ -108,10 +103,7 @@ CBaseMenu* MakeMap(const ScreenArgs& args) { return new (std::nothrow) CMapMenu(
 
 }  // namespace
 
-PlayerProfile* CMapMenu::Profile() const {
-  PlayerProfile* profile = CurrentProfile();
-  return profile != nullptr ? profile : &NoProfile();
-}
+PlayerProfile* CMapMenu::Profile() const { return &GameProfile(); }
 
 CMapMenu::CMapMenu(const std::string& sectionName) : CBaseMenu(sectionName) {
   NewLevel();

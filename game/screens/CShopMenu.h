@@ -84,6 +84,8 @@ class CShopMenu : public CBaseMenu {
   bool fromGame = false;
 
  private:
+  // The good is not complete and its next level costs no more than the money.
+  bool CanBuy(int good) const;
   void ReleasePressed();
   void StartPurchase(int good);
   void FinishPurchase();

@@ -1,5 +1,7 @@
 #include "game/screens/LevelRequest.h"
 
+#include <new>
+
 #include "game/app/GameApp.h"
 #include "game/screens/CFade.h"
 #include "game/screens/cGame.h"
@@ -9,7 +11,10 @@ namespace Wexo {
 LevelRequest gLevelRequest;
 cGame* gCurrentGame = nullptr;
 
-cGame* BuildGameScreen(const LevelRequest& /*request*/) { return nullptr; }
+cGame* BuildGameScreen(const LevelRequest& request) {
+  return new (std::nothrow) cGame("mnGame", request.lastLevelOfGame, request.lastLevelOfTrack,
+                                  request.mapPath, request.bonusLevel);
+}
 
 bool SceneFadeIsIdle() {
   return gGameApp == nullptr || gGameApp->fade == nullptr || gGameApp->fade->IsIdle();

@@ -201,7 +201,12 @@ class cGame : public CBaseMenu, public cContext {
                    int outTime);
   void StartPowerUp(int index, std::uint32_t time);
   void StepEndState();
-  bool KeyAction(int key, bool down);
+  // Matches a key against the profile's seven actions in order; the matched slot gets the
+  // game time and the state. -1 when the key is bound to nothing.
+  int KeyAction(int key, bool down);
+  // While the level-loading screen fades out above it, outside test mode, the level neither
+  // updates nor draws.
+  bool HiddenBehindLoading() const;
 };
 
 // The profile the level screens read and write: a scratch record (new-profile values, never
