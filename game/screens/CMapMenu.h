@@ -104,7 +104,7 @@ class CMapMenu : public CBaseMenu, public cContext {
   void Pan();
   void StepPurchase();
   void OfferPurchase(cMapPoint* point);
-  // Null without a profile: then nothing reads or moves a position.
+  // The level screens' profile: a scratch record while none is current.
   PlayerProfile* Profile() const;
 };
 
