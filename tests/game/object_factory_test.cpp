@@ -26,6 +26,8 @@
 #include "game/objects/cEntranceFlag.h"
 #include "game/objects/cStaticCoin.h"
 #include "game/screens/LevelObjectClasses.h"
+#include "game/screens/cMapHero.h"
+#include "game/screens/cMapPoint.h"
 #include "game/world/CreateObject.h"
 #include "game/world/cContext.h"
 #include "game/world/cFolder.h"
@@ -47,9 +49,9 @@ namespace {
 
 // The ids made by a placeholder until their items register their classes. Each item that
 // registers a class takes its ids out of this list.
-const std::vector<std::int16_t> kPlaceholders = {206,  207,  208,  209,  211,  213,  1101, 1102,
+const std::vector<std::int16_t> kPlaceholders = {206,  207,  208,  209,  213,  1101, 1102,
                                                  1107, 1109, 1110, 1111, 1112, 1113, 1114, 1116,
-                                                 1117, 1119, 1121, 1122, 1123, 1124, 1125};
+                                                 1117, 1119, 1121, 1122, 1123, 1124};
 
 class ObjectFactory : public ::testing::Test {
  protected:
@@ -69,7 +71,7 @@ TEST_F(ObjectFactory, EveryIdGetsItsClassOrAPlaceholder) {
       {1103, typeid(cStaticCoin)},   {1104, typeid(cCheckpoint)},  {1105, typeid(cEntrance)},
       {1118, typeid(cDynamicCoin)},
       {1106, typeid(cEntranceFlag)}, {1108, typeid(cWayPoint)},    {1115, typeid(cCannon)},
-      {1120, typeid(cBubbleSource)}, {1126, typeid(cLoseTrigger)},  {1001, typeid(cHero)},
+      {1120, typeid(cBubbleSource)}, {211, typeid(cMapPoint)}, {1125, typeid(cMapHero)}, {1126, typeid(cLoseTrigger)},  {1001, typeid(cHero)},
   };
   std::vector<std::int16_t> ids = FactoryTypeIds();
   ASSERT_EQ(ids.size(), 45u);

@@ -23,6 +23,8 @@
 
 bool WriteBonusData(const std::string& folder,
                     const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
+bool WriteWorldMapData(const std::string& folder,
+                       const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
 namespace {
 
@@ -130,12 +132,13 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   Wexo::MakeDirectories(folder + "/data/");
+  const auto write = [](const std::string& path, const Bytes& bytes) {
+    Wexo::MakeDirectories(path.substr(0, path.rfind('/') + 1));
+    return WriteIfChanged(path, bytes);
+  };
   const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder) &&
                   WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
-                  WriteBonusData(folder, [](const std::string& path, const Bytes& bytes) {
-                    Wexo::MakeDirectories(path.substr(0, path.rfind('/') + 1));
-                    return WriteIfChanged(path, bytes);
-                  });
+                  WriteBonusData(folder, write) && WriteWorldMapData(folder, write);
   if (gWritten > 0) std::printf("samplegen: %d file(s) written under %s\n", gWritten, argv[1]);
   return ok ? 0 : 1;
 }

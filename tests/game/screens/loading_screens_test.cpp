@@ -21,6 +21,7 @@
 #include "tests/game/GameTestKit.h"
 #include "tests/support/app/AppTestKit.h"
 #include "tests/support/game/GameTestApp.h"
+#include "tests/support/game/LayoutFixtures.h"
 #include "tools/mapwriter/MapBuilder.h"
 #include "widgets/WidgetManager.h"
 
@@ -221,6 +222,36 @@ TEST_F(LoadingScreens, SectionsWithoutTheirElementsAreSafe) {
   level.OnLoadProgress(100);
   EXPECT_EQ(level.mLoadState, CLoadLevel::LOAD_DONE);
   level.KeyUp(13);
+}
+
+}  // namespace
+
+namespace {
+
+// Inside one update the level screen draws into the back buffer and presents once per report.
+TEST(LoadLevelPresents, EachReportPresentsOneFrameFromInsideTheUpdate) {
+  wexo_game_test::GameTestOptions options;
+  options.with3D = true;
+  options.width = 800;
+  options.height = 600;
+  wexo_game_test::GameTestApp test(options);
+  ASSERT_EQ(test.displayResult, Wexo::RESULT_OK);
+  Wexo::LayoutWriter writer;
+  writer.AddSection("mnLoadLevel").Child("sprBar", 3, 1);
+  ASSERT_TRUE(Wexo::testing::LoadFixtureLayout(writer));
+  CLoadLevel screen("mnLoadLevel");
+  ASSERT_NE(screen.mBar, nullptr);
+  screen.mBar->mDelta = 0.25f;
+  screen.mLoadState = CLoadLevel::LOAD_BUILDING;
+  for (int percent : {10, 40, 100}) {
+    const int presents = test.app->presentCount;
+    const int frames = test.sandbox.host.FrameCount();
+    Wexo::ReportLoadProgress(percent);
+    EXPECT_EQ(test.app->presentCount, presents + 1) << percent;
+    EXPECT_EQ(test.sandbox.host.FrameCount(), frames + 1) << percent;
+  }
+  EXPECT_FLOAT_EQ(screen.mBar->mValue, 0.6f);
+  EXPECT_EQ(screen.mLoadState, CLoadLevel::LOAD_DONE);
 }
 
 }  // namespace
