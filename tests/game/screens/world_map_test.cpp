@@ -204,6 +204,19 @@ class WorldMap : public ::testing::Test {
     map->MouseDownCode(p.mX, p.mY, 1);
     map->MouseUpCode(p.mX, p.mY, 1);
   }
+  // The map opened on the bonus level 0-2 with just its 3 stars, after the update that offers it.
+  CMapMenu* OpenOnAffordableBonus() {
+    EXPECT_TRUE(WriteMap(DefaultPoints()));
+    profile->level = 2;
+    profile->openLevel = 2;
+    profile->stars = 3;
+    CMapMenu* map = Open();
+    Updates(1);
+    return map;
+  }
+  Wexo::CDialogBuyLevel* BuyDialog() {
+    return dynamic_cast<Wexo::CDialogBuyLevel*>(app->GetDialog(Wexo::CDialogBuyLevel::kDialogId));
+  }
   Wexo::CBaseDialog* Dialog(int id) { return dynamic_cast<Wexo::CBaseDialog*>(app->GetDialog(id)); }
 
   wexo_test::AppSandbox sandbox;
@@ -767,14 +780,9 @@ TEST_F(WorldMap, ThePlayRequestOpensTheLevelWhenTheTokenIsGone) {
 // ---- Bonus purchase -----------------------------------------------------------------------------
 
 TEST_F(WorldMap, AnArrivalOfferBuysWithStarsThatFlyToTheCounter) {
-  ASSERT_TRUE(WriteMap(DefaultPoints()));
-  profile->level = 2;
-  profile->openLevel = 2;
-  profile->stars = 3;
-  CMapMenu* map = Open();
-  Updates(1);
+  CMapMenu* map = OpenOnAffordableBonus();
   EXPECT_EQ(map->mMapState, Wexo::MAP_STATE_DIALOG);
-  auto* dialog = dynamic_cast<Wexo::CDialogBuyLevel*>(app->GetDialog(Wexo::CDialogBuyLevel::kDialogId));
+  auto* dialog = BuyDialog();
   ASSERT_NE(dialog, nullptr);
   auto* message = dynamic_cast<Wexo::sText*>(Wexo::FindObject("txtDlg", dialog->mObjects));
   EXPECT_EQ(message->mText, "Buy for 3 stars?");
@@ -814,13 +822,8 @@ TEST_F(WorldMap, AnArrivalOfferBuysWithStarsThatFlyToTheCounter) {
 }
 
 TEST_F(WorldMap, NoAfterAnArrivalOfferMovesOnAndNoAfterAClickChangesNothing) {
-  ASSERT_TRUE(WriteMap(DefaultPoints()));
-  profile->level = 2;
-  profile->openLevel = 2;
-  profile->stars = 3;
-  CMapMenu* map = Open();
-  Updates(1);
-  auto* dialog = dynamic_cast<Wexo::CDialogBuyLevel*>(app->GetDialog(Wexo::CDialogBuyLevel::kDialogId));
+  CMapMenu* map = OpenOnAffordableBonus();
+  auto* dialog = BuyDialog();
   ASSERT_NE(dialog, nullptr);
   dialog->OnDone("btnNo");
   EXPECT_EQ(profile->level, 3);
@@ -831,7 +834,7 @@ TEST_F(WorldMap, NoAfterAnArrivalOfferMovesOnAndNoAfterAClickChangesNothing) {
 
   // A click offer on the bonus point: "btnNo" keeps position and progress.
   Click(map, Point(map, 2));
-  dialog = dynamic_cast<Wexo::CDialogBuyLevel*>(app->GetDialog(Wexo::CDialogBuyLevel::kDialogId));
+  dialog = BuyDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(map->mPlayAfterPurchase);
   dialog->OnDone("btnNo");
@@ -842,7 +845,7 @@ TEST_F(WorldMap, NoAfterAnArrivalOfferMovesOnAndNoAfterAClickChangesNothing) {
 
   // A click offer answered "btnYes" opens the level once the stars have flown.
   Click(map, Point(map, 2));
-  dialog = dynamic_cast<Wexo::CDialogBuyLevel*>(app->GetDialog(Wexo::CDialogBuyLevel::kDialogId));
+  dialog = BuyDialog();
   ASSERT_NE(dialog, nullptr);
   dialog->OnDone("btnYes");
   for (int i = 0; i < 34; ++i) map->Update();
@@ -870,13 +873,8 @@ TEST_F(WorldMap, APressOnALockedBonusPointWithinTheProgressSaysNotEnoughStars) {
 }
 
 TEST_F(WorldMap, ABuyDialogOutlivingItsMapOnlyCloses) {
-  ASSERT_TRUE(WriteMap(DefaultPoints()));
-  profile->level = 2;
-  profile->openLevel = 2;
-  profile->stars = 3;
-  Open();
-  Updates(1);
-  auto* dialog = dynamic_cast<Wexo::CDialogBuyLevel*>(app->GetDialog(Wexo::CDialogBuyLevel::kDialogId));
+  OpenOnAffordableBonus();
+  auto* dialog = BuyDialog();
   ASSERT_NE(dialog, nullptr);
   app->DeleteAllScenes();
   EXPECT_EQ(dialog->Map(), nullptr);
