@@ -41,12 +41,11 @@ constexpr float kPanAccel = 0.05f;
 constexpr int kTipsTicks = 300;
 constexpr int kStarGap = 10;
 constexpr int kOpenAfterMs = 2000;
-constexpr std::int16_t kTypeMapPointId = kTypeMapPoint;
 constexpr int kShopHintCount = 5;
 constexpr std::uint32_t kShopHintMoney[kShopHintCount] = {3000, 9000, 15000, 21000, 27000};
 
 cMapPoint* AsPoint(cInstance* object) {
-  return object != nullptr && object->TypeId() == kTypeMapPointId ? static_cast<cMapPoint*>(object) : nullptr;
+  return object != nullptr && object->TypeId() == kTypeMapPoint ? static_cast<cMapPoint*>(object) : nullptr;
 }
 
 // The map points of the folder in its order; every search along the folder looks only at them.
@@ -120,7 +119,7 @@ CMapMenu::CMapMenu(const std::string& sectionName) : CBaseMenu(sectionName) {
 
   if (mLevel != nullptr) {
     for (cInstance* object : mLevel->mObjects) {
-      if (object != nullptr && object->TypeId() == kTypeMapPointId && object->mParent != nullptr) {
+      if (object != nullptr && object->TypeId() == kTypeMapPoint && object->mParent != nullptr) {
         mPoints = object->mParent->AsFolder();
         break;
       }
@@ -611,6 +610,8 @@ std::string CMapMenu::HoverText(const cMapPoint& point, int& height) const {
 }
 
 void CMapMenu::Draw(Graphics* g) {
+  // The level's objects draw through the global; it must not outlive this call's Graphics.
+  Graphics* previous = gLevelGraphics;
   gLevelGraphics = g;
   if (mLevel != nullptr) mLevel->Draw(0, 0);
   g->SetFont(FONT_STAT_LIGHT);
@@ -625,6 +626,7 @@ void CMapMenu::Draw(Graphics* g) {
   }
   CBaseMenu::Draw(g);
   if (mHomingItems != nullptr) mHomingItems->Draw(g);
+  gLevelGraphics = previous;
 }
 
 void RegisterWorldMapScreens() {
