@@ -951,3 +951,24 @@ TEST_F(WorldMap, AnUnaffordableBonusPointWithNothingToStandOnStaysFree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorldMap, ASectionWithoutItsTextsAndButtonsIsSafe) {
+  ASSERT_TRUE(WriteMap(DefaultPoints()));
+  profile->shopIntro = 2;
+  CMapMenu map("mnNothing");
+  EXPECT_EQ(map.mLevelCaption, nullptr);
+  EXPECT_EQ(map.mStarsText, nullptr);
+  ASSERT_NE(map.mSelected, nullptr);
+  for (int i = 0; i < 310; ++i) map.Update();
+  EXPECT_FALSE(map.mTipsShown);
+  Wexo::testing::RecordingImage image(800, 600);
+  Wexo::Graphics g(&image);
+  map.Draw(&g);
+  map.RefreshPoints();
+  map.ShowStars(3);
+  map.ShowScore();
+}
+
+}  // namespace
