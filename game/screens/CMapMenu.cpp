@@ -387,6 +387,8 @@ void CMapMenu::StepPurchase() {
 
 void CMapMenu::OfferPurchase(cMapPoint* point) {
   mOffered = point;
+  // Only the application shows and later deletes dialogs; without one the offer just stands.
+  if (gGameApp == nullptr) return;
   auto* dialog = new (std::nothrow) CDialogBuyLevel("dlgBuyLevel", CDialogBuyLevel::kDialogId, this, point->mStarCost);
   if (dialog != nullptr) dialog->Show();
 }
@@ -482,7 +484,7 @@ void CMapMenu::MouseDownCode(int x, int y, int code) {
   if (!point->mLocked) {
     mPressed = point;
     point->mPressed = true;
-  } else if (point->mBonus != 0 && WithinProgress(point->mTrack, point->mLevelNo)) {
+  } else if (point->mBonus != 0 && WithinProgress(point->mTrack, point->mLevelNo) && gGameApp != nullptr) {
     auto* dialog = new (std::nothrow) CBaseDialog("dlgNotStar", 110, nullptr);
     if (dialog != nullptr) dialog->Show();
   }
