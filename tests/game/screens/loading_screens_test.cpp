@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "display/DDInterface.h"
 #include "game/screens/CLoadLevel.h"
 #include "game/screens/CLoadingMenuGame.h"
 #include "game/screens/LayoutFactory.h"
@@ -18,6 +19,7 @@
 #include "game/screens/sObjectBar.h"
 #include "game/world/LoadProgress.h"
 #include "game/world/TextureCache.h"
+#include "platform/w32/user.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/app/AppTestKit.h"
 #include "tests/support/game/GameTestApp.h"
@@ -228,14 +230,9 @@ TEST_F(LoadingScreens, SectionsWithoutTheirElementsAreSafe) {
 
 namespace {
 
-// Inside one update the level screen draws into the back buffer and presents once per report.
-TEST(LoadLevelPresents, EachReportPresentsOneFrameFromInsideTheUpdate) {
-  wexo_game_test::GameTestOptions options;
-  options.with3D = true;
-  options.width = 800;
-  options.height = 600;
-  wexo_game_test::GameTestApp test(options);
-  ASSERT_EQ(test.displayResult, Wexo::RESULT_OK);
+// Inside one update the level screen draws into the back buffer and presents once per report,
+// with the renderer and without it.
+void ExpectOnePresentPerReport(wexo_game_test::GameTestApp& test) {
   Wexo::LayoutWriter writer;
   writer.AddSection("mnLoadLevel").Child("sprBar", 3, 1);
   ASSERT_TRUE(Wexo::testing::LoadFixtureLayout(writer));
@@ -252,6 +249,37 @@ TEST(LoadLevelPresents, EachReportPresentsOneFrameFromInsideTheUpdate) {
   }
   EXPECT_FLOAT_EQ(screen.mBar->mValue, 0.6f);
   EXPECT_EQ(screen.mLoadState, CLoadLevel::LOAD_DONE);
+}
+
+TEST(LoadLevelPresents, EachReportPresentsOneFrameWithThe3DRenderer) {
+  wexo_game_test::GameTestOptions options;
+  options.with3D = true;
+  options.width = 800;
+  options.height = 600;
+  wexo_game_test::GameTestApp test(options);
+  ASSERT_EQ(test.displayResult, Wexo::RESULT_OK);
+  ExpectOnePresentPerReport(test);
+}
+
+TEST(LoadLevelPresents, EachReportPresentsOneFrameWithout3D) {
+  wexo_game_test::GameTestApp test;
+  w32::WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = &w32::DefWindowProcA;
+  windowClass.lpszClassName = "LoadLevel2D";
+  w32::RegisterClassA(&windowClass);
+  const w32::HWND window = w32::CreateWindowExA(0, "LoadLevel2D", "game", w32::WS_POPUP | w32::WS_VISIBLE, 0, 0, 800,
+                                                600, nullptr, nullptr, nullptr, nullptr);
+  test.app->width = 800;
+  test.app->height = 600;
+  test.app->autoDetect3D = false;
+  test.app->hardware3DFromSettings = false;
+  test.app->display = new Wexo::DDInterface(test.app.get());
+  test.app->display->mIs3D = false;
+  ASSERT_EQ(test.app->display->Init(window, true), Wexo::RESULT_OK);
+  ASSERT_FALSE(test.app->display->mIs3D);
+  ExpectOnePresentPerReport(test);
+  test.app.reset();
+  w32::DestroyWindow(window);
 }
 
 }  // namespace
