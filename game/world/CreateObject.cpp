@@ -39,16 +39,16 @@ FactoryEntry gFactory[] = {
     {208, &MakePlaceholder},  // cDestroySurface
     {209, &MakePlaceholder},  // cJumpadBack
     {210, &MakePlaceholder},  // cBlinkLight
-    {211, &MakePlaceholder},  // cMapPoint
+    {211, &MakePlaceholder},  // cMapPoint, registered by the world map
     {212, &MakeObject<cSecretTrigger>},
     {213, &MakePlaceholder},   // cCloud
     {214, &MakePlaceholder},   // cEffectSource
     {1001, &MakeObject<cHero>},
     {1101, &MakePlaceholder},  // cElevator
     {1102, &MakePlaceholder},  // cJumpad
-    {1103, &MakePlaceholder},  // cStaticCoin
+    {1103, &MakePlaceholder},  // cStaticCoin, registered by the objects
     {1104, &MakePlaceholder},  // cCheckpoint, registered by the objects
-    {1105, &MakePlaceholder},  // cEntrance
+    {1105, &MakePlaceholder},  // cEntrance, registered by the objects
     {1106, &MakePlaceholder},  // cEntranceFlag, registered by the objects
     {1107, &MakePlaceholder},  // cWarrior
     {1108, &MakeObject<cWayPoint>},
@@ -61,14 +61,14 @@ FactoryEntry gFactory[] = {
     {1115, &MakePlaceholder},  // cCannon, registered by the objects
     {1116, &MakePlaceholder},  // cBox
     {1117, &MakePlaceholder},  // cFallSurface
-    {1118, &MakePlaceholder},  // cDynamicCoin
+    {1118, &MakePlaceholder},  // cDynamicCoin, registered by the objects
     {1119, &MakePlaceholder},  // cFishWarrior
     {1120, &MakePlaceholder},  // cBubbleSource, registered by the objects
     {1121, &MakePlaceholder},  // cBubble
     {1122, &MakePlaceholder},  // cBombBird
     {1123, &MakePlaceholder},  // cLaunchStone
     {1124, &MakePlaceholder},  // cMine
-    {1125, &MakePlaceholder},  // cMapHero
+    {1125, &MakePlaceholder},  // cMapHero, registered by the world map
     {1126, &MakeObject<cLoseTrigger>},
     {1127, &MakePlaceholder},  // cWaterCaustic
 };

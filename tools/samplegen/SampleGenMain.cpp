@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@
 #include "tools/makelayout/LayoutText.h"
 #include "tools/makelayout/LayoutWriter.h"
 #include "tools/wavewriter/WaveWriter.h"
+
+bool WriteBonusData(const std::string& folder,
+                    const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
+bool WriteWorldMapData(const std::string& folder,
+                       const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
 namespace {
 
@@ -126,8 +132,13 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   Wexo::MakeDirectories(folder + "/data/");
+  const auto write = [](const std::string& path, const Bytes& bytes) {
+    Wexo::MakeDirectories(path.substr(0, path.rfind('/') + 1));
+    return WriteIfChanged(path, bytes);
+  };
   const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder) &&
-                  WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600));
+                  WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
+                  WriteBonusData(folder, write) && WriteWorldMapData(folder, write);
   if (gWritten > 0) std::printf("samplegen: %d file(s) written under %s\n", gWritten, argv[1]);
   return ok ? 0 : 1;
 }

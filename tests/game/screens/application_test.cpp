@@ -22,6 +22,7 @@
 #include "sound/BassMusicInterface.h"
 #include "swtri/SoftwareTriangleStrip.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/app/AppTestKit.h"
 #include "tests/support/game/GameTestApp.h"
@@ -240,6 +241,10 @@ TEST_F(Application, TheFirstScreenFadesInFromBlackAndTakesTheFocus) {
     SCOPED_TRACE(testMap ? "test map" : "splash");
     WriteStartFiles();
     if (testMap) WriteFileBytes("test.map", std::string("x"));
+    // A picture keeps the splash standing; without one it fades on to the loading screen at once.
+    std::filesystem::create_directories("DATA/SPLASH");
+    WriteFileBytes("DATA/SPLASH/dev.jpg", Wexo::testing::EncodeJpeg(2, 2, 1, std::vector<std::uint8_t>(4, 9), 90));
+    WriteFileBytes("DATA/SPLASH/param.ini", std::string("[main]\nshow_time=100000\nfade_time=100\n"));
     Wexo::gFadeLevel = 255;
     app = std::make_unique<StartApp>(false);
     app->Init();
@@ -351,12 +356,13 @@ TEST_F(Application, ScreensAndDialogsGoBeforeTheLayoutFile) {
       .Prop("_intHeight", "8");
   writer.AddSection("dlgExit").Child("sprite", 3, 0).Prop("_keyImg", "pic");
   ASSERT_TRUE(wexo_game_test::WriteGameLayout(writer));
-  Wexo::RegisterScreenClass(Wexo::SCREEN_SPLASH, [](const Wexo::ScreenArgs& args) -> Wexo::CBaseMenu* {
-    return new ProbeScreen(Wexo::SCREEN_SPLASH, args);
-  });
   gImageAliveAtDelete.clear();
 
   app = std::make_unique<StartApp>(true);
+  // After the application's constructor, which registers the game's own screen classes.
+  Wexo::RegisterScreenClass(Wexo::SCREEN_SPLASH, [](const Wexo::ScreenArgs& args) -> Wexo::CBaseMenu* {
+    return new ProbeScreen(Wexo::SCREEN_SPLASH, args);
+  });
   app->StartScenes(Wexo::SCREEN_SPLASH);
   (new ProbeDialog("dlgExit", 100, app->scenes[Wexo::SCREEN_SPLASH]))->Show();
   {

@@ -10,6 +10,7 @@
 
 #include "game/app/GameApp.h"
 #include "game/screens/ScreenTable.h"
+#include "game/screens/cIntroSplash.h"
 #include "resources/ResourceBinding.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
@@ -34,16 +35,16 @@ TEST(FirstData, StartsOnTheSplashAndReachesTheHandOver) {
   EXPECT_EQ(app->width, 800);
   EXPECT_EQ(app->height, 600);
   app->Init();
-  auto* splash = dynamic_cast<Wexo::PlaceholderScreen*>(app->scenes[Wexo::SCREEN_SPLASH]);
+  auto* splash = dynamic_cast<Wexo::cIntroSplash*>(app->scenes[Wexo::SCREEN_SPLASH]);
   ASSERT_NE(splash, nullptr);
-  EXPECT_EQ(splash->mArgs.layout, "mnSplash");
-  EXPECT_FALSE(splash->mObjects.empty());
+  EXPECT_FALSE(splash->mObjects.empty()) << "built on its section";
 
   app->LaunchLoader();
   for (long i = 0; i < 100000000 && !app->loadCompleted; ++i) app->RunUpdate();
   ASSERT_TRUE(app->loadCompleted);
   app->RunUpdate();
-  EXPECT_EQ(Wexo::gLoadingDone, 1);
+  // The loading screen took the hand-over and offers to go on.
+  EXPECT_EQ(Wexo::gLoadingDone, 2);
   EXPECT_NE(Wexo::FONT_GENERAL, nullptr);
   EXPECT_GT(*static_cast<int*>(
                 Wexo::ResourceBindingTable[Wexo::GetResourceIdByName("SOUND_LETTER")]),
