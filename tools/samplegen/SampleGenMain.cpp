@@ -3,7 +3,8 @@
 // "data\resources.dtm" compiled from the layout description; "data/data.xml" with its "Loading"
 // group (the eight fonts, rendered into image fonts) and its "Game" group (every named sound, a
 // short generated sound each, as WAV unless OGG_SOUNDS, comma-separated lower-case file names,
-// says the build writes it as Ogg); the positional sound table; the splash screen's backdrop.
+// says the build writes it as Ogg); the positional sound table; the splash screen's backdrop;
+// the hero's animations and sounds.
 // Only files whose bytes changed are written, each whole or not at all; the player's own files
 // are never touched.
 
@@ -20,6 +21,7 @@
 #include "tools/imagewriter/TgaWriter.h"
 #include "tools/makelayout/LayoutText.h"
 #include "tools/makelayout/LayoutWriter.h"
+#include "tools/samplegen/HeroData.h"
 #include "tools/samplegen/SampleFiles.h"
 #include "tools/samplegen/SampleFonts.h"
 #include "tools/samplegen/SampleSounds.h"
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
   const std::set<std::string> oggSounds = SplitNames(argc == 4 ? argv[3] : "");
   const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder, oggSounds) &&
                   WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
-                  samplegen::FinishOwnedFiles();
+                  samplegen::WriteHeroData(folder) && samplegen::FinishOwnedFiles();
   if (samplegen::WrittenCount() > 0) {
     std::printf("samplegen: %d file(s) written under %s\n", samplegen::WrittenCount(), argv[1]);
   }
