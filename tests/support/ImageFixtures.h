@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/imagewriter/TgaWriter.h"
+
 namespace Wexo::testing {
 
 using ImageBytes = std::vector<std::uint8_t>;
@@ -51,26 +53,10 @@ ImageBytes J2kComponentBomb();
 // `codestream` in a JP2 file: the signature and file type boxes, then the codestream box.
 ImageBytes WrapJp2(const ImageBytes& codestream);
 
-// TGA: the header fields, then id, colour map and pixel bytes as given.
-struct TgaSpec {
-  std::vector<std::uint8_t> id;
-  int colorMapType = 0;
-  int imageType = 2;
-  int mapFirst = 0;
-  int mapLength = 0;
-  int mapEntryBits = 0;
-  std::vector<std::uint8_t> colorMap;
-  int width = 1;
-  int height = 1;
-  int bitsPerPixel = 24;
-  int descriptor = 0x20;
-  std::vector<std::uint8_t> pixels;
-};
-ImageBytes EncodeTga(const TgaSpec& fixture);
-// Run-length packets for raw pixel bytes of `bytesPerPixel`: runs of equal pixels become run
-// packets, the rest raw packets; packets cross rows freely.
-std::vector<std::uint8_t> RunLengthTgaPixels(const std::vector<std::uint8_t>& pixels,
-                                             int bytesPerPixel);
+// TGA: the shared writer's spec and encoders.
+using Wexo::EncodeTga;
+using Wexo::RunLengthTgaPixels;
+using Wexo::TgaSpec;
 
 // GIF: one image whose LZW data encode `indices` (in stored row order).
 struct GifSpec {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/imagewriter/TgaWriter.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -19,21 +21,18 @@ struct Argb {
   int r, g, b, a;
 };
 
-// An uncompressed 32-bit TGA, top row first, from a colour per pixel.
+// A 32-bit TGA, top row first, from a colour per pixel.
 Bytes Picture(int width, int height, const std::function<Argb(int, int)>& pixel) {
-  Bytes out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-               static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
-               static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8),
-               32, 0x28};
-  out.reserve(out.size() + static_cast<std::size_t>(width) * height * 4);
-  auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+  std::vector<std::uint32_t> argb;
+  argb.reserve(static_cast<std::size_t>(width) * height);
+  auto clamp = [](int v) { return static_cast<std::uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const Argb c = pixel(x, y);
-      out.insert(out.end(), {clamp(c.b), clamp(c.g), clamp(c.r), clamp(c.a)});
+      argb.push_back(clamp(c.a) << 24 | clamp(c.r) << 16 | clamp(c.g) << 8 | clamp(c.b));
     }
   }
-  return out;
+  return Wexo::EncodeTga32(width, height, argb);
 }
 
 // `frames` frames of size x size stacked downwards: a disc that narrows and widens as it turns.

@@ -1,25 +1,31 @@
-// Writes the first data the program needs into its folder:
-//   samplegen OUTPUT_FOLDER LAYOUT_DESCRIPTION
-// "data\resources.dtm" compiled from the layout description, "data/data.xml" with its "Loading"
-// group (the eight fonts, as system fonts) and its "Game" group (every named sound, a short tone
-// each), and the splash screen's backdrop. Only files whose bytes changed are written, each
-// whole or not at all; the player's own files are never touched.
+// Writes the sample data of the program into its folder:
+//   samplegen OUTPUT_FOLDER LAYOUT_DESCRIPTION [OGG_SOUNDS]
+// "data\resources.dtm" compiled from the layout description; "data/data.xml" with its "Loading"
+// group (the eight fonts, rendered into image fonts) and its "Game" group (every named sound, a
+// short generated sound each, as WAV unless OGG_SOUNDS, comma-separated lower-case file names,
+// says the build writes it as Ogg); the positional sound table; the splash screen's backdrop;
+// the hero's animations and sounds.
+// Only files whose bytes changed are written, each whole or not at all; the player's own files
+// are never touched.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "base/AtomicFile.h"
 #include "base/FileUtils.h"
 #include "resources/ResourceBinding.h"
+#include "tools/imagewriter/TgaWriter.h"
 #include "tools/makelayout/LayoutText.h"
 #include "tools/makelayout/LayoutWriter.h"
-#include "tools/wavewriter/WaveWriter.h"
+#include "tools/samplegen/HeroData.h"
+#include "tools/samplegen/SampleFiles.h"
+#include "tools/samplegen/SampleFonts.h"
+#include "tools/samplegen/SampleSounds.h"
 
 bool WriteBonusData(const std::string& folder,
                     const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
@@ -28,30 +34,8 @@ bool WriteWorldMapData(const std::string& folder,
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// Counts the files written, for the one line the build shows.
-int gWritten = 0;
-
-bool WriteIfChanged(const std::string& path, const Bytes& bytes) {
-  std::unique_ptr<std::uint8_t[]> old;
-  std::int32_t length = 0;
-  if (Wexo::ReadWholeFileBytes(path.c_str(), old, length) &&
-      static_cast<std::size_t>(length) == bytes.size() &&
-      (bytes.empty() || std::memcmp(old.get(), bytes.data(), bytes.size()) == 0)) {
-    return true;
-  }
-  if (!Wexo::WriteWholeFile(path, bytes)) {
-    std::fprintf(stderr, "samplegen: cannot write %s\n", path.c_str());
-    return false;
-  }
-  ++gWritten;
-  return true;
-}
-
-bool WriteIfChanged(const std::string& path, const std::string& text) {
-  return WriteIfChanged(path, Bytes(text.begin(), text.end()));
-}
+using samplegen::Bytes;
+using samplegen::WriteIfChanged;
 
 bool WriteLayout(const std::string& folder, const char* description) {
   std::unique_ptr<std::uint8_t[]> data;
@@ -72,73 +56,65 @@ bool WriteLayout(const std::string& folder, const char* description) {
   return WriteIfChanged(folder + "/data/resources.dtm", built.bytes);
 }
 
-// The splash screen's backdrop: an uncompressed 32-bit TGA, top row first, a vertical blend from
-// night blue to dusk violet.
+// The splash screen's backdrop: a vertical blend from night blue to dusk violet.
 Bytes SplashPicture(int width, int height) {
-  Bytes out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-               static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
-               static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8),
-               32, 0x28};
-  out.reserve(out.size() + static_cast<std::size_t>(width) * height * 4);
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     const int t = y * 255 / (height - 1);
-    const auto red = static_cast<std::uint8_t>(20 + t * 90 / 255);
-    const auto green = static_cast<std::uint8_t>(30 + t * 20 / 255);
-    const auto blue = static_cast<std::uint8_t>(90 + t * 60 / 255);
-    for (int x = 0; x < width; ++x) out.insert(out.end(), {blue, green, red, 255});
+    const std::uint32_t red = static_cast<std::uint32_t>(20 + t * 90 / 255);
+    const std::uint32_t green = static_cast<std::uint32_t>(30 + t * 20 / 255);
+    const std::uint32_t blue = static_cast<std::uint32_t>(90 + t * 60 / 255);
+    std::fill_n(argb.begin() + static_cast<std::ptrdiff_t>(y) * width, width,
+                0xFF000000u | red << 16 | green << 8 | blue);
   }
-  return out;
+  return Wexo::EncodeTga32(width, height, argb);
 }
 
-// The sound files are named after their resources, in lower case; the manifest names them
-// without the extension, which the sound manager adds as it looks for each kind of file.
-std::string SoundFileName(const char* resourceName) {
-  std::string name = resourceName;
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
-
-bool WriteManifestAndSounds(const std::string& folder) {
+bool WriteManifestAndSounds(const std::string& folder, const std::set<std::string>& oggSounds) {
   std::string xml = "<?xml version=\"1.0\"?>\n<ResourceManifest>\n  <Resources id=\"Loading\">\n";
-  for (int id = 0; id < Wexo::kResourceFontCount; ++id) {
-    xml += std::string("    <Font id=\"") + Wexo::ResourceIdName(id) +
-           "\" path=\"!sys:Liberation Sans\" size=\"" + std::to_string(12 + 2 * (id % 3)) +
-           "\"/>\n";
-  }
+  if (!samplegen::WriteSampleFonts(folder, xml)) return false;
   xml += "  </Resources>\n  <Resources id=\"Game\">\n";
-  Wexo::MakeDirectories(folder + "/data/sounds/");
-  bool ok = true;
-  for (int id = Wexo::kResourceFontCount; id < Wexo::kResourceIdCount; ++id) {
-    const std::string file = SoundFileName(Wexo::ResourceIdName(id));
-    xml += std::string("    <Sound id=\"") + Wexo::ResourceIdName(id) + "\" path=\"data/sounds/" +
-           file + "\"/>\n";
-    // A short tone of its own pitch for each sound, on a scale so neighbours differ.
-    const double frequency = 330.0 * std::pow(2.0, (id % 24) / 12.0);
-    ok = WriteIfChanged(folder + "/data/sounds/" + file + ".wav",
-                        Wexo::MakeToneWave(22050, 80, frequency, 0.3)) && ok;
-  }
+  const bool ok = samplegen::WriteSampleSounds(folder, oggSounds, xml);
   xml += "  </Resources>\n</ResourceManifest>\n";
   return WriteIfChanged(folder + "/data/data.xml", xml) && ok;
+}
+
+// "a,b,c" into its names.
+std::set<std::string> SplitNames(const char* text) {
+  std::set<std::string> names;
+  std::string name;
+  for (const char* p = text;; ++p) {
+    if (*p == ',' || *p == '\0') {
+      if (!name.empty()) names.insert(name);
+      name.clear();
+      if (*p == '\0') break;
+    } else {
+      name += *p;
+    }
+  }
+  return names;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: samplegen OUTPUT_FOLDER LAYOUT_DESCRIPTION\n", stderr);
+  if (argc != 3 && argc != 4) {
+    std::fputs("usage: samplegen OUTPUT_FOLDER LAYOUT_DESCRIPTION [OGG_SOUNDS]\n", stderr);
     return 2;
   }
   const std::string folder = argv[1];
   Wexo::MakeDirectories(folder + "/data/");
+  samplegen::SetOutputFolder(folder);
   const auto write = [](const std::string& path, const Bytes& bytes) {
-    Wexo::MakeDirectories(path.substr(0, path.rfind('/') + 1));
     return WriteIfChanged(path, bytes);
   };
-  const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder) &&
+  const std::set<std::string> oggSounds = SplitNames(argc == 4 ? argv[3] : "");
+  const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder, oggSounds) &&
                   WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
-                  WriteBonusData(folder, write) && WriteWorldMapData(folder, write);
-  if (gWritten > 0) std::printf("samplegen: %d file(s) written under %s\n", gWritten, argv[1]);
+                  samplegen::WriteHeroData(folder) && WriteBonusData(folder, write) &&
+                  WriteWorldMapData(folder, write) && samplegen::FinishOwnedFiles();
+  if (samplegen::WrittenCount() > 0) {
+    std::printf("samplegen: %d file(s) written under %s\n", samplegen::WrittenCount(), argv[1]);
+  }
   return ok ? 0 : 1;
 }

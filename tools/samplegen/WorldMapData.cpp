@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/mapwriter/MapBuilder.h"
+#include "tools/samplegen/Painter.h"
 
 namespace {
 
@@ -18,22 +19,11 @@ using Writer = std::function<bool(const std::string&, const Bytes&)>;
 constexpr std::int16_t kTypeFolder = 100;
 constexpr std::int16_t kTypeMapPoint = 211;
 
-// An uncompressed 32-bit TGA, top row first: a disc of the colour on a clear ground.
+// A disc of the colour on a clear ground.
 Bytes Disc(int size, std::uint32_t argb) {
-  Bytes out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-               static_cast<std::uint8_t>(size), 0, static_cast<std::uint8_t>(size), 0, 32, 0x28};
-  const float r = size / 2.0f;
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const float dx = x + 0.5f - r;
-      const float dy = y + 0.5f - r;
-      const bool inside = dx * dx + dy * dy <= r * r;
-      const std::uint32_t c = inside ? argb : 0;
-      out.insert(out.end(), {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
-                             static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 24)});
-    }
-  }
-  return out;
+  samplegen::Picture picture(size, size);
+  picture.FillCircle(size / 2.0f, size / 2.0f, size / 2.0f, argb);
+  return picture.Tga();
 }
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }

@@ -1,0 +1,54 @@
+#pragma once
+// A small painter for the sample pictures: shapes with smooth edges on a 32-bit picture, blended
+// over what lies there, and the picture as a TGA file.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "tools/samplegen/SampleFiles.h"
+
+namespace samplegen {
+
+using Point = std::pair<float, float>;
+
+// 0xAARRGGBB with the alpha replaced.
+constexpr std::uint32_t WithAlpha(std::uint32_t argb, std::uint32_t alpha) {
+  return (argb & 0xFFFFFFu) | (alpha << 24);
+}
+
+class Picture {
+ public:
+  Picture(int width, int height, std::uint32_t fill = 0);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  std::uint32_t At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+
+  // `argb` over the pixel, its alpha scaled by `coverage` (0-1); outside the picture nothing.
+  void Blend(int x, int y, std::uint32_t argb, float coverage = 1.0f);
+  void FillRect(int x, int y, int w, int h, std::uint32_t argb);
+  void VerticalGradient(std::uint32_t top, std::uint32_t bottom);
+  void FillEllipse(float cx, float cy, float rx, float ry, std::uint32_t argb);
+  void FillCircle(float cx, float cy, float r, std::uint32_t argb) { FillEllipse(cx, cy, r, r, argb); }
+  // Any simple or self-crossing polygon, even-odd filled.
+  void FillPolygon(const std::vector<Point>& points, std::uint32_t argb);
+  // A segment of the given thickness with round ends.
+  void Line(float x0, float y0, float x1, float y1, float thickness, std::uint32_t argb);
+  // Another picture's pixels blended in at (x, y).
+  void Paste(const Picture& source, int x, int y);
+
+  Bytes Tga() const;
+
+ private:
+  // Fills by 4 x 4 samples per pixel inside the box, where `inside` says which samples count.
+  template <typename Inside>
+  void FillSampled(float left, float top, float right, float bottom, std::uint32_t argb,
+                   Inside inside);
+
+  int width_;
+  int height_;
+  std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace samplegen
