@@ -60,7 +60,7 @@ struct TextureCacheScope {
 };
 
 class HeroLevel : public ::testing::Test {
- protected:
+ public:
   // Every event the hero plays by name, each bound to its own sound id.
   static constexpr const char* kEvents[] = {"HERO_JUMP0",        "HERO_LAND",       "HERO_WATER_ATTACK",
                                             "HERO_WATER_DROP",   "HERO_AIR_CHARGE", "HERO_WATER_IDLE",
@@ -93,7 +93,6 @@ class HeroLevel : public ::testing::Test {
 
   // Writes and loads the map with the hero's feet at `feet` and its box 20 x 40.
   void Load(FPoint feet, std::uint8_t flags = 0x01) {
-    MapSettings settings;
     settings.flags = flags;
     map.Settings(settings);
     map.Object(map.Proto(kTypeHero)).Position(feet.mX, feet.mY).Box(-10, -40, 20, 40).Layer(*layer);
@@ -159,6 +158,8 @@ class HeroLevel : public ::testing::Test {
   MapBuilder map;
   MapLayerBuilder* layer = nullptr;
   std::optional<float> floorY;
+  // Load writes the flags into these.
+  MapSettings settings;
   TextureCacheScope textures;
   PlayContext context;
   cHero* hero = nullptr;
