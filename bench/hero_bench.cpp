@@ -8,16 +8,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/HeroModeFixtures.h"
 #include "bench/SizedImage.h"
 #include "game/world/SegmentGrid.h"
-#include "game/world/cFolder.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cKinematic.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
-#include "tests/support/game/HoldFakes.h"
 #include "tools/levelrun/GeneratedLevelRun.h"
 
 namespace {
@@ -46,93 +45,29 @@ void BM_HeroTick(benchmark::State& state) {
 }
 BENCHMARK(BM_HeroTick);
 
-// Slot 6 is slink, 1 right; a stamp of 0 never counts.
-void SetKey(cHero& hero, int slot, bool down, std::uint32_t& stamp) {
-  hero.mKeys[slot] = {++stamp, static_cast<std::uint8_t>(down ? 1 : 0)};
-}
-
 void BM_HeroSwimTick(benchmark::State& state) {
   GeneratedLevelRun run(true);
   cHero& hero = WarmHero(run);
-  cContext& context = run.runner().context();
-  context.mOxygenMax = 40000;
-  hero.mLevel->mSettings.mBytes[0] = LevelSettings::kWater;
-  hero.StartSwimming();
-  std::uint32_t stamp = 1;
-  int tick = 0;
+  wexo_bench::SwimmingHero swimming(hero, run.runner().context());
   for (auto _ : state) {
-    if (++tick == 60) {
-      tick = 0;
-      SetKey(hero, 6, hero.mSlink == 0, stamp);
-      // Hits for lack of air would end the swim in a death sequence.
-      hero.RefillOxygen();
-    }
+    swimming.Step();
     HeroOwnTick(hero);
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HeroSwimTick);
 
-// A chain of 20 swinging points 15 pixels apart hanging above the hero, outside the level's
-// lists; the hero holds it at an arc of 150 and pumps every 30 ticks.
-struct RopeFixture {
-  explicit RopeFixture(cHero& hero) : hero(hero) {
-    folder.Setup(hero.mLevel, &folderProto);
-    const FPoint anchor{hero.mX, hero.mY - 300};
-    for (int k = 0; k < kPoints; ++k) {
-      auto& point = points[k];
-      point.Setup(hero.mLevel, &pointProto);
-      point.flags = kRopeSwinging;
-      point.mBoxX = point.mBoxY = point.mBoundX = point.mBoundY = -5;
-      point.mBoxW = point.mBoxH = point.mBoundW = point.mBoundH = 10;
-      point.mX = anchor.mX;
-      point.mY = anchor.mY + 15 * static_cast<float>(k);
-      folder.AddChild(&point);
-    }
-    for (auto& point : points) point.Init();
-  }
-  void Hold() {
-    const FPoint anchor = points[0].GetCenter();
-    hero.mX = anchor.mX;
-    hero.mY = anchor.mY + 150 - hero.mBoundY;
-    hero.mVelocity = {0, 0};
-    hero.mAttached = &points[10];
-    hero.mAttachedNow = 1;
-    FPoint target;
-    hero.RopeTarget(target);
-    hero.mX = target.mX;
-    hero.mY = target.mY;
-    hero.LatchStair();
-  }
-  static constexpr int kPoints = 20;
-  cHero& hero;
-  cProto folderProto{kTypeFolder};
-  cProto pointProto{kTypeRopePoint};
-  cFolder folder;
-  testing::FakeRopePoint points[kPoints];
-};
-
 void BM_HeroRopeTick(benchmark::State& state) {
   GeneratedLevelRun run(true);
   cHero& hero = WarmHero(run);
-  RopeFixture rope(hero);
-  rope.Hold();
-  std::uint32_t stamp = 1;
-  int tick = 0;
-  int holds = 0;
+  wexo_bench::RopeHero rope(hero);
   for (auto _ : state) {
-    if (++tick == 30) {
-      tick = 0;
-      SetKey(hero, 1, hero.mMoveX == 0, stamp);
-    }
+    rope.Step();
     HeroOwnTick(hero);
-    if (!hero.IsOnStair()) {
-      rope.Hold();
-      ++holds;
-    }
+    rope.Keep();
   }
-  // Catches after a fall; near 0 when the measurement is of the rope mode.
-  state.counters["catches"] = holds;
+  // Near 0 when the measurement is of the rope mode.
+  state.counters["catches"] = rope.catches();
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HeroRopeTick);

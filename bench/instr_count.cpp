@@ -18,6 +18,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "bench/HeroModeFixtures.h"
 #include "bench/LayoutSectionFixture.h"
 #include "bench/SizedImage.h"
 #include "game/effects/cBlinkLight.h"
@@ -208,6 +209,66 @@ void RunHeroDraw() {
   for (int i = 0; i < 100; ++i) hero->Draw();
 }
 
+// ---- hero-swim-tick, hero-rope-tick: the hero's own operations for 100 ticks of the same run,
+// swimming in water everywhere with an attack every 60 ticks, or latched to a 20-point swinging
+// rope, pumping and dragging it; level-swim-tick, level-rope-tick: 100 level ticks with the hero
+// in those modes (the runner's own tick: the run's steering would press jump).
+
+std::optional<wexo_bench::SwimmingHero> gSwimming;
+std::optional<wexo_bench::RopeHero> gRope;
+
+void PrepareSwimTick() {
+  PrepareLevelTick();
+  if (Wexo::cHero* hero = RunningHero()) gSwimming.emplace(*hero, gLevelRun->runner().context());
+}
+
+void PrepareRopeTick() {
+  PrepareLevelTick();
+  if (Wexo::cHero* hero = RunningHero()) gRope.emplace(*hero);
+}
+
+void RunHeroSwimTick() {
+  Wexo::cHero* hero = RunningHero();
+  if (hero == nullptr || !gSwimming) return;
+  for (int i = 0; i < 100; ++i) {
+    gSwimming->Step();
+    hero->Update();
+    hero->PreCollide();
+    hero->CollideWorld();
+    hero->Move();
+  }
+}
+
+void RunHeroRopeTick() {
+  Wexo::cHero* hero = RunningHero();
+  if (hero == nullptr || !gRope) return;
+  for (int i = 0; i < 100; ++i) {
+    gRope->Step();
+    hero->Update();
+    hero->PreCollide();
+    hero->CollideWorld();
+    hero->Move();
+    gRope->Keep();
+  }
+}
+
+void RunLevelSwimTick() {
+  if (!gSwimming) return;
+  for (int i = 0; i < 100; ++i) {
+    gSwimming->Step();
+    gLevelRun->runner().Tick();
+  }
+}
+
+void RunLevelRopeTick() {
+  if (!gRope) return;
+  for (int i = 0; i < 100; ++i) {
+    gRope->Step();
+    gLevelRun->runner().Tick();
+    gRope->Keep();
+  }
+}
+
 // ---- map-load: one cLevel::Load of the generated level (2000 objects: file read, parse, ".wrf"
 // read, grids), after a load that filled the texture cache, as bench/map_load_bench.cpp does.
 
@@ -275,6 +336,10 @@ constexpr Region kRegions[] = {
      &FinishParticleTick, 300000},
     {"hero-tick", "tick", 100, &PrepareLevelTick, &RunHeroTick, &FinishLevelTick, 40000},
     {"hero-draw", "draw", 100, &PrepareHeroDraw, &RunHeroDraw, &FinishLevelTick, 15000},
+    {"hero-swim-tick", "tick", 100, &PrepareSwimTick, &RunHeroSwimTick, &FinishLevelTick, 40000},
+    {"hero-rope-tick", "tick", 100, &PrepareRopeTick, &RunHeroRopeTick, &FinishLevelTick, 40000},
+    {"level-swim-tick", "tick", 100, &PrepareSwimTick, &RunLevelSwimTick, &FinishLevelTick, 1500000},
+    {"level-rope-tick", "tick", 100, &PrepareRopeTick, &RunLevelRopeTick, &FinishLevelTick, 1500000},
     {"map-load", "load of 2000 objects", 1, &PrepareMapLoad, &RunMapLoad, &FinishMapLoad},
 };
 
