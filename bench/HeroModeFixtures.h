@@ -15,6 +15,14 @@
 
 namespace wexo_bench {
 
+// The hero's own operations of one tick.
+inline void HeroOwnTick(Wexo::cHero& hero) {
+  hero.Update();
+  hero.PreCollide();
+  hero.CollideWorld();
+  hero.Move();
+}
+
 // Slot 6 is slink, 1 right; a stamp of 0 never counts.
 inline void SetHeroKey(Wexo::cHero& hero, int slot, bool down, std::uint32_t& stamp) {
   hero.mKeys[slot] = {++stamp, static_cast<std::uint8_t>(down ? 1 : 0)};

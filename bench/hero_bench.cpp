@@ -23,18 +23,12 @@ namespace {
 
 using namespace Wexo;
 
+using wexo_bench::HeroOwnTick;
 using wexo_bench::SizedImage;
 
 cHero& WarmHero(GeneratedLevelRun& run) {
   for (int i = 0; i < 200; ++i) run.Tick();
   return *run.runner().context().mHero;
-}
-
-void HeroOwnTick(cHero& hero) {
-  hero.Update();
-  hero.PreCollide();
-  hero.CollideWorld();
-  hero.Move();
 }
 
 void BM_HeroTick(benchmark::State& state) {

@@ -189,10 +189,7 @@ void RunHeroTick() {
   Wexo::cHero* hero = RunningHero();
   if (hero == nullptr) return;
   for (int i = 0; i < 100; ++i) {
-    hero->Update();
-    hero->PreCollide();
-    hero->CollideWorld();
-    hero->Move();
+    wexo_bench::HeroOwnTick(*hero);
   }
 }
 
@@ -232,10 +229,7 @@ void RunHeroSwimTick() {
   if (hero == nullptr || !gSwimming) return;
   for (int i = 0; i < 100; ++i) {
     gSwimming->Step();
-    hero->Update();
-    hero->PreCollide();
-    hero->CollideWorld();
-    hero->Move();
+    wexo_bench::HeroOwnTick(*hero);
   }
 }
 
@@ -244,10 +238,7 @@ void RunHeroRopeTick() {
   if (hero == nullptr || !gRope) return;
   for (int i = 0; i < 100; ++i) {
     gRope->Step();
-    hero->Update();
-    hero->PreCollide();
-    hero->CollideWorld();
-    hero->Move();
+    wexo_bench::HeroOwnTick(*hero);
     gRope->Keep();
   }
 }
