@@ -10,6 +10,14 @@
 
 namespace wexo_bench {
 
+// The hero's own operations of one tick.
+inline void HeroOwnTick(Wexo::cHero& hero) {
+  hero.Update();
+  hero.PreCollide();
+  hero.CollideWorld();
+  hero.Move();
+}
+
 class HeroRun {
  public:
   // Ticks from one rewind to the next: 60 px at the running speed.
@@ -29,13 +37,7 @@ class HeroRun {
   }
   Wexo::FPoint Start() const { return mStart; }
 
-  // The hero's own operations of one tick.
-  void Tick() {
-    hero.Update();
-    hero.PreCollide();
-    hero.CollideWorld();
-    hero.Move();
-  }
+  void Tick() { HeroOwnTick(hero); }
 
   // True while the hero is alive, on the floor and runs right at the running speed.
   bool Running() const {

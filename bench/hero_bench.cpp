@@ -3,10 +3,12 @@
 // Move) beside a plain kinematic body with the hero's box, masks and velocity doing CollideWorld
 // and Move on the same stretch; and its draw with the shadow beside the segment grid's box query
 // of the shadow's box with an empty visitor. Both drawings go into an image that drops every
-// call.
+// call. The hero swimming (an attack every 60 ticks) and latched to a 20-point swinging rope
+// (pumping, dragging the chain) run its own tick on the same level.
 
 #include <benchmark/benchmark.h>
 
+#include "bench/HeroModeFixtures.h"
 #include "bench/HeroRun.h"
 #include "bench/SizedImage.h"
 #include "game/world/SegmentGrid.h"
@@ -22,6 +24,7 @@ namespace {
 
 using namespace Wexo;
 
+using wexo_bench::HeroOwnTick;
 using wexo_bench::HeroRun;
 using wexo_bench::SizedImage;
 
@@ -43,6 +46,33 @@ void BM_HeroTick(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HeroTick);
+
+void BM_HeroSwimTick(benchmark::State& state) {
+  GeneratedLevelRun run(true);
+  cHero& hero = HeroRun(run).hero;
+  wexo_bench::SwimmingHero swimming(hero, run.runner().context());
+  for (auto _ : state) {
+    swimming.Step();
+    HeroOwnTick(hero);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HeroSwimTick);
+
+void BM_HeroRopeTick(benchmark::State& state) {
+  GeneratedLevelRun run(true);
+  cHero& hero = HeroRun(run).hero;
+  wexo_bench::RopeHero rope(hero);
+  for (auto _ : state) {
+    rope.Step();
+    HeroOwnTick(hero);
+    rope.Keep();
+  }
+  // Near 0 when the measurement is of the rope mode.
+  state.counters["catches"] = rope.catches();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HeroRopeTick);
 
 void BM_KinematicTick(benchmark::State& state) {
   GeneratedLevelRun run(true);

@@ -18,6 +18,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "bench/HeroModeFixtures.h"
 #include "bench/HeroRun.h"
 #include "bench/LayoutSectionFixture.h"
 #include "bench/SizedImage.h"
@@ -215,6 +216,54 @@ void RunHeroDraw() {
   for (int i = 0; i < 100; ++i) gHeroRun->hero.Draw();
 }
 
+// ---- hero-swim-tick, hero-rope-tick: the hero's own operations for 100 ticks of the same run,
+// swimming in water everywhere with an attack every 60 ticks, or latched to a 20-point swinging
+// rope, pumping and dragging it; level-swim-tick, level-rope-tick: 100 level ticks with the hero
+// in those modes (the runner's own tick: the run's steering would press jump).
+
+std::optional<wexo_bench::SwimmingHero> gSwimming;
+std::optional<wexo_bench::RopeHero> gRope;
+
+void PrepareSwimTick() {
+  PrepareHeroRun();
+  gSwimming.emplace(gHeroRun->hero, gLevelRun->runner().context());
+}
+
+void PrepareRopeTick() {
+  PrepareHeroRun();
+  gRope.emplace(gHeroRun->hero);
+}
+
+void RunHeroSwimTick() {
+  for (int i = 0; i < 100; ++i) {
+    gSwimming->Step();
+    wexo_bench::HeroOwnTick(gHeroRun->hero);
+  }
+}
+
+void RunHeroRopeTick() {
+  for (int i = 0; i < 100; ++i) {
+    gRope->Step();
+    wexo_bench::HeroOwnTick(gHeroRun->hero);
+    gRope->Keep();
+  }
+}
+
+void RunLevelSwimTick() {
+  for (int i = 0; i < 100; ++i) {
+    gSwimming->Step();
+    gLevelRun->runner().Tick();
+  }
+}
+
+void RunLevelRopeTick() {
+  for (int i = 0; i < 100; ++i) {
+    gRope->Step();
+    gLevelRun->runner().Tick();
+    gRope->Keep();
+  }
+}
+
 // ---- map-load: one cLevel::Load of the generated level (2000 objects: file read, parse, ".wrf"
 // read, grids), after a load that filled the texture cache, as bench/map_load_bench.cpp does.
 
@@ -282,6 +331,10 @@ constexpr Region kRegions[] = {
      &FinishParticleTick, 300000},
     {"hero-tick", "tick", 100, &PrepareHeroRun, &RunHeroTick, &FinishLevelTick, 40000},
     {"hero-draw", "draw", 100, &PrepareHeroDraw, &RunHeroDraw, &FinishLevelTick, 15000},
+    {"hero-swim-tick", "tick", 100, &PrepareSwimTick, &RunHeroSwimTick, &FinishLevelTick, 40000},
+    {"hero-rope-tick", "tick", 100, &PrepareRopeTick, &RunHeroRopeTick, &FinishLevelTick, 40000},
+    {"level-swim-tick", "tick", 100, &PrepareSwimTick, &RunLevelSwimTick, &FinishLevelTick, 1500000},
+    {"level-rope-tick", "tick", 100, &PrepareRopeTick, &RunLevelRopeTick, &FinishLevelTick, 1500000},
     {"map-load", "load of 2000 objects", 1, &PrepareMapLoad, &RunMapLoad, &FinishMapLoad},
 };
 

@@ -23,6 +23,9 @@ constexpr std::int32_t kKickCooldown = 15;
 constexpr float kKickSpeed = 5;
 constexpr float kKickBounce = 0.7f;
 constexpr float kBubbleOxygen = 100;
+// Above this a swing striking a wall is heard.
+constexpr float kRopeLandSpeed = 0.009424779f;
+constexpr float kArriveTolerance = 0.001f;
 
 }  // namespace
 
@@ -68,7 +71,13 @@ void cHero::ApplyContact(const Contact& contact, FPoint position, FPoint velocit
   if (contact.mSegment != nullptr) {
     if ((contact.mSegment->mFlags & kSegmentDusty) != 0) mDustyGround = 1;
     if ((contact.mSegment->mFlags & kSegmentSlippery) != 0) mSlippery = 1;
-    // The rope's bounce off a wall belongs to the rope mode, which is not built yet.
+    // A rope swinging into a wall bounces back with half its speed; rigid chains do not swing.
+    if (RopePointView* rope = AsRopePoint(mAttached); rope != nullptr && (rope->RopeFlags() & kRopeRigid) == 0) {
+      if ((rope->RopeFlags() & kRopeSwinging) != 0 && std::fabs(mRopeSpeed) > kRopeLandSpeed) {
+        PlaySoundAt("HERO_LAND", 1);
+      }
+      mRopeSpeed = -mRopeSpeed * 0.5f;
+    }
   }
 }
 
@@ -86,6 +95,33 @@ void cHero::Move() {
   if (mPressObject != nullptr) {
     Hit(mPressDamage, mPressObject, {0, 0}, 1);
     mPressObject = nullptr;
+  }
+  if (mAttached != nullptr && mLatched == 0 && mAttachedNow != 0) {
+    if (AsRopePoint(mAttached) != nullptr) {
+      FPoint target;
+      if (RopeTarget(target)) {
+        LatchStair();
+      } else {
+        LetGo();
+      }
+    } else {
+      const FPoint centre = GetCenter();
+      const FPoint place = mAttached->GetPosition();
+      if (std::fabs(centre.mX - place.mX) <= kArriveTolerance && std::fabs(centre.mY - place.mY) <= kArriveTolerance) {
+        mLatched = 1;
+      } else {
+        LetGo();
+      }
+    }
+    mVelocity = {0, 0};
+  }
+  if (mLatched != 0) {
+    if (RopePointView* rope = AsRopePoint(mAttached)) {
+      // Ladders and rigid ropes keep their shape.
+      const std::uint16_t kind = rope->RopeFlags() & (kRopeRigid | kRopeSwinging);
+      if (kind == kRopeSwinging) DragRopeSwing();
+      if (kind == 0) DragRopeBend();
+    }
   }
   if (mAttachedNow == 0) {
     if (mLeftObject != nullptr) mLeftObject = mLeftObjectSeen;
@@ -147,9 +183,13 @@ void cHero::OnTouch(cInstance* other) {
       }
       return;
     }
+    case kTypeRopePoint:
+    case kTypeJumpad:
+    case kTypeCannon:
+      ChooseCandidate(other);
+      return;
     default:
-      // Ropes, turning pads and cannons choose their candidate in the holding mode, not built
-      // yet; everything else reacts to the hero in its own touch.
+      // Everything else reacts to the hero in its own touch.
       return;
   }
 }

@@ -192,9 +192,7 @@ void cHero::Update() {
     mLeftObject = mAttached;
     if (!StairUpdate()) {
       mTouchMask |= kCategoryOneWayWall;
-      mLatched = 0;
-      mAttachedNow = 0;
-      mAttached = nullptr;
+      LetGo();
     }
   } else if (IsOnTurningJumpad()) {
     RideJumpad();
@@ -220,8 +218,21 @@ void cHero::Update() {
 
   if (Vec2Length(mVelocity) > kSpeedLimit) Vec2SetLength(mVelocity, kSpeedLimit);
 
-  if (CanGrabStair()) mAttachedNow = 1;
-  if (CanEnterObject()) mAttachedNow = 1;
+  // The hero jumps onto a rope point or into an object in one move, at whatever speed that takes.
+  if (CanGrabStair()) {
+    FPoint target;
+    if (RopeTarget(target)) {
+      LatchStair();
+    } else {
+      RopeSwingStart();
+    }
+    mVelocity = Vec2Sub(target, {mX, mY});
+    mAttachedNow = 1;
+  }
+  if (CanEnterObject()) {
+    mVelocity = Vec2Sub(mAttached->GetPosition(), GetCenter());
+    mAttachedNow = 1;
+  }
 
   if (mAttachedNow == 0) mAttached = nullptr;
   mLeftObjectSeen = nullptr;

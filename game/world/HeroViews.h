@@ -48,6 +48,51 @@ class ProjectileView {
   virtual void SetBounceFactor(float factor) = 0;
 };
 
+// Rope point flags.
+constexpr std::uint16_t kRopeRigid = 0x1;
+constexpr std::uint16_t kRopeSwinging = 0x2;
+
+// A point of a rope or ladder chain; its folder, index and distance come through the shared
+// operations.
+class RopePointView {
+ public:
+  virtual ~RopePointView() = default;
+  virtual std::uint16_t RopeFlags() const = 0;
+  // dy / dx of a taut chain's line; 1 on swinging chains.
+  virtual float Slope() const = 0;
+  // Set for a tick in which the hero places the point itself: the chain leaves it there.
+  virtual void SetHeld(bool held) = 0;
+};
+
+// A jump pad; only a turning one (turn rate not 0) carries the hero.
+class TurningPadView {
+ public:
+  virtual ~TurningPadView() = default;
+  // Hundredths of a degree per tick.
+  virtual float TurnRate() const = 0;
+  // Throws the hero along the pad's current angle.
+  virtual void Launch(cInstance* hero) = 0;
+};
+
+// A cannon the hero sits in; angles in radians, 0 right, growing counter-clockwise.
+class CannonView {
+ public:
+  virtual ~CannonView() = default;
+  virtual float BarrelAngle() const = 0;
+  virtual void AddAngularSpeed(float delta) = 0;
+  // While held the barrel is not pulled towards its target angle.
+  virtual void SetHeld(bool held) = 0;
+  virtual void SetTargetAngle(float angle) = 0;
+  // One stone when the reload allows it, otherwise nothing.
+  virtual void Fire() = 0;
+};
+
+// The views of the three held kinds, or null: a wrong type id, a missing view, or a pad that
+// does not turn.
+RopePointView* AsRopePoint(cInstance* object);
+TurningPadView* AsTurningPad(cInstance* object);
+CannonView* AsCannon(cInstance* object);
+
 class SpikeView {
  public:
   virtual ~SpikeView() = default;

@@ -3,7 +3,7 @@
 // reads its controls, runs the scripted sequences (appearing, winning, dying, time-out) and one
 // movement mode per tick; its contacts tell it where it stands, and Hit is the one way its
 // armor goes down. Sources by concern: HeroSetup, HeroUpdate, HeroGround, HeroContacts,
-// HeroDraw, HeroWater (the water and holding modes, neutral until they are built).
+// HeroDraw, HeroWater (swimming and oxygen), HeroHold (ropes, ladders, turning pads, cannons).
 
 #include <cstdint>
 
@@ -116,21 +116,41 @@ class cHero : public cKinematic, public cHeroControls {
   void DrawShadow(FPoint point, float width, float depth, Image* image);
   void WinSparkles();
 
-  // Swimming and holding: neutral until those modes are built.
-  void Swim() {}
-  void StartSwimming() {}
-  void SwimBubbles() {}
-  void IdleBubbles() {}
-  void AttackBubbles() {}
-  void WaterEntrySplash() {}
-  bool IsOnStair() const { return false; }
-  bool IsOnTurningJumpad() const { return false; }
-  bool IsInCannon() const { return false; }
-  bool CanGrabStair() { return false; }
-  bool CanEnterObject() { return false; }
-  bool StairUpdate() { return false; }
-  void RideJumpad() {}
-  void RideCannon() {}
+  // Swimming and oxygen.
+  void Swim();
+  void StartSwimming();
+  void RefillOxygen();
+  // One tick under water: the warning, the drain, and a hit when the air runs out.
+  void DrainOxygen();
+  void SwimBubbles();
+  void IdleBubbles();
+  void AttackBubbles();
+  void WaterEntrySplash();
+
+  // Holding ropes, ladders, turning pads and cannons. The queries need the object attached,
+  // held in this tick and arrived at.
+  bool IsOnStair() const;
+  bool IsOnTurningJumpad() const;
+  bool IsInCannon() const;
+  bool CanGrabStair();
+  // The position that puts the hands on the rope; true when they are on its span.
+  bool RopeTarget(FPoint& point);
+  void LatchStair();
+  // Turns the run into swing speed when the hero catches a swinging rope off its line.
+  void RopeSwingStart();
+  bool CanEnterObject();
+  // False: let go.
+  bool StairUpdate();
+  // The tangential speed at the end of the rope.
+  float RopeSwingSpeed() const;
+  // True: let go.
+  bool RopeRelease();
+  void DragRopeSwing();
+  void DragRopeBend();
+  void RideJumpad();
+  bool JumpadWantsRelease() const;
+  void RideCannon();
+  bool CannonRelease();
 
   sAnimDesc mAnims[kAnimCount];
   std::int32_t mAirTicks = 0;
@@ -217,6 +237,14 @@ class cHero : public cKinematic, public cHeroControls {
   // The sequences' damping and gravity.
   void SequenceStep();
   void SetFacing(int direction);
+  // OnTouch's choice among ropes, turning pads and cannons: the nearest whose box the hands
+  // reach in this tick.
+  void ChooseCandidate(cInstance* other);
+  // Letting go of the held object; the touch mask is the caller's.
+  void LetGo();
+  // Steps the emitters over the own box, its top held at the effects' water line in water with
+  // a surface; nothing while the box is wholly above that line.
+  void BoxBubbles(int first, int last);
   // The bottom edge of the own box as a segment area: where dust starts.
   EmitterArea FeetArea() const;
   // The screen box of the own box: left, top, right, bottom, rounded.

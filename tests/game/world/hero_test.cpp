@@ -28,6 +28,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/GameTestApp.h"
 #include "tests/support/game/HeroFixtures.h"
+#include "tests/support/game/HoldFakes.h"
 #include "tests/support/game/IniWriter.h"
 #include "tests/support/game/TemplateFixtures.h"
 #include "tests/support/widgets/FakeApp.h"
@@ -379,10 +380,15 @@ TEST_F(HeroWorld, SpeedIsLimitedTo50) {
     FPoint in;
     FPoint out;
   } cases[] = {{{40, 40}, {35.3553f, 35.3553f}}, {{30, 40}, {30, 40}}};
+  // The ground mode damps and accelerates first; sitting in a cannon without input keeps the
+  // velocity: hand the limit step its velocity.
+  cProto cannonProto(kTypeCannon);
+  testing::FakeCannon cannon;
+  cannon.mProto = &cannonProto;
   for (const Case& c : cases) {
-    // The ground mode damps and accelerates first: hand the limit step its velocity.
     hero->mVelocity = c.in;
-    hero->mSwimming = 1;
+    hero->mAttached = &cannon;
+    hero->mAttachedNow = hero->mLatched = 1;
     hero->Update();
     EXPECT_NEAR(hero->mVelocity.mX, c.out.mX, 1e-3);
     EXPECT_NEAR(hero->mVelocity.mY, c.out.mY, 1e-3);

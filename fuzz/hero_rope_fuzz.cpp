@@ -1,0 +1,64 @@
+// The hero among a rope or ladder chain, a turning pad and a cannon of any geometry: the input
+// (HeroRopeInput.h) places them, the hero's start and the water, and gives the key timeline (a
+// timeline that does not parse is dropped whole). The level runs 300 ticks, drawn after every
+// tick onto a memory image, with the held objects' doubles. Coincident, reversed, vertical or
+// far-apart points and pads and barrels at any angle must neither crash nor make the hero's
+// position not a number.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/WexoAppBase.h"
+#include "fuzz/FuzzFiles.h"
+#include "fuzz/HeroRopeInput.h"
+#include "game/screens/LevelObjectClasses.h"
+#include "game/world/cHero.h"
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
+#include "platform/testing/faults_host.h"
+#include "tools/levelrun/LevelRunner.h"
+
+namespace {
+
+using namespace Wexo;
+
+constexpr int kTicks = 300;
+
+struct Harness {
+  Harness() {
+    RegisterLevelObjectClasses();
+    if (!testing::RegisterHoldFakes()) std::abort();
+    target.Create(320, 240);
+    mapPath = wexo_fuzz::FuzzFolder() + "/rope.map";
+  }
+  w32::testing::NullHostSession host;
+  WexoAppBase app;
+  std::string mapPath;
+  MemoryImage target;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Harness* harness = new Harness();
+  const wexo_fuzz::HeroRopeInput input = wexo_fuzz::DecodeHeroRopeInput(data, size);
+  if (!wexo_fuzz::WriteHeroRopeMap(input, harness->mapPath)) return 0;
+  std::vector<TimelineEvent> events;
+  TimelineError error;
+  if (!ParseTimeline(input.timeline, events, error)) events.clear();
+  Graphics graphics(&harness->target);
+  LevelRunOptions options;
+  options.graphics = &graphics;
+  LevelRunner runner(options);
+  runner.Load(harness->mapPath);
+  runner.SetTimeline(std::move(events));
+  for (int tick = 0; tick < kTicks; ++tick) {
+    runner.Tick();
+    const cHero* hero = runner.context().mHero;
+    if (hero != nullptr && !(std::isfinite(hero->mX) && std::isfinite(hero->mY))) std::abort();
+  }
+  return 0;
+}
