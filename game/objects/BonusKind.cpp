@@ -14,11 +14,19 @@ const char* const kBonusKindNames[kBonusKindCount] = {
     "freeze",     "sleep",    "lava_boots", "ice_boots", "lucky_star",
 };
 
-void ReadBonusKind(int kind, const char* section, BonusKind& record) {
+BonusKind::BonusKind() = default;
+
+bool ReadBonusKind(int kind, const char* section, BonusKind& record) {
   record.mKind = static_cast<std::uint8_t>(kind);
   std::int32_t score = 0;
   if (!IniGetInt(section, "score", kBonusFile, score)) score = 0;
   record.mScore = static_cast<std::int16_t>(score);
+  return false;
 }
+
+bool ReadBonusGlow(const char* /*section*/, int /*glow*/, BonusGlow& /*record*/) { return false; }
+
+void DrawBonusGlow(const BonusGlow& /*glow*/, int /*phase*/, std::uint32_t /*clock*/, FPoint /*position*/,
+                   FPoint /*parallax*/) {}
 
 }  // namespace Wexo
