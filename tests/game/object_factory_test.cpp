@@ -46,9 +46,9 @@ namespace {
 
 // The ids made by a placeholder until their items register their classes. Each item that
 // registers a class takes its ids out of this list.
-const std::vector<std::int16_t> kPlaceholders = {206,  207,  208,  209,  211,  213,  1101, 1102, 1103,
-                                                 1105, 1109, 1110, 1111, 1112, 1113, 1116,
-                                                 1117, 1118, 1119, 1121, 1122, 1123, 1124, 1125};
+const std::vector<std::int16_t> kPlaceholders = {206,  207,  208,  209,  211,  213,  1101, 1102,
+                                                 1109, 1110, 1111, 1112, 1113, 1116,
+                                                 1117, 1119, 1121, 1122, 1123, 1124, 1125};
 
 class ObjectFactory : public ::testing::Test {
  protected:
