@@ -54,6 +54,8 @@ struct SoundIds {
 };
 
 constexpr float kHeroW = 20;
+// As the map editor marks moving units: collides, kept out of the cell grids, updated.
+constexpr std::uint16_t kWarriorProtoFlags = Wexo::kProtoCollides | Wexo::kProtoUncelled | Wexo::kProtoUnit;
 constexpr float kHeroH = 40;
 
 class EnemyWorld : public ::testing::Test {
@@ -97,6 +99,8 @@ class EnemyWorld : public ::testing::Test {
       textures.Add(name, 20, 40);
     }
     textures.Add("DATA\\OBJECTS\\OTHER\\arrow.tga", 16, 8);
+    // Loading a level purges the cache's temporary entries.
+    for (int i = 0; i < Wexo::gTextureCache->mMain.Count(); ++i) Wexo::gTextureCache->mMain[i]->mPermanent = true;
   }
   void TearDown() override {
     Wexo::SetExplosionObserver(previousObserver);
@@ -112,8 +116,9 @@ class EnemyWorld : public ::testing::Test {
     Wexo::IniFreeCache();
   }
 
-  // The map so far with a floor along y 0 from -1500 to 1500 and the hero standing at heroX.
-  void Load(float heroX = 0, float heroFeet = 0) {
+  // The map so far with a floor along y 0 from -1500 to 1500 and the hero standing at heroX,
+  // loaded and ticked once.
+  void Load(float heroX = 0, float heroFeet = 0, bool activate = true) {
     map.Size(8000, 8000);
     map.Object(map.Proto(Wexo::kTypeHero)).Position(heroX, heroFeet).Box(-kHeroW / 2, -kHeroH, kHeroW, kHeroH).Layer(layer);
     if (withFloor) map.Wall(-1500, 0, 1500, 0, 1);
@@ -123,13 +128,15 @@ class EnemyWorld : public ::testing::Test {
     ASSERT_NE(context.mHero, nullptr);
     hero = context.mHero;
     hero->mAppearing = 0;
+    // The first tick activates (resets) every unit in view and updates it once.
+    if (activate) Tick();
   }
   // A warrior of the kind at (x, feet), with its named properties.
   Wexo::MapObjectBuilder& PlaceWarrior(float x, float feet, int kind) {
-    return map.Object(map.Proto(Wexo::kTypeWarrior)).Position(x, feet).Box(-10, -40, 20, 40).Layer(layer).Effect("kind", kind);
+    return map.Object(map.Proto(Wexo::kTypeWarrior).Flags(kWarriorProtoFlags)).Position(x, feet).Box(-10, -40, 20, 40).Layer(layer).Effect("kind", kind);
   }
   // The n-th warrior of the level.
-  Wexo::cWarrior* Warrior(int n = 0) {
+  Wexo::cWarrior* WarriorAt(int n = 0) {
     for (int i = 0; i < context.mLevel->mObjects.Count(); ++i) {
       if (auto* w = dynamic_cast<Wexo::cWarrior*>(context.mLevel->mObjects[i]); w != nullptr && n-- == 0) return w;
     }
