@@ -7,6 +7,7 @@
 
 #include "game/app/GameGlobals.h"
 #include "game/effects/EmitterTemplateTable.h"
+#include "game/screens/LevelObjectClasses.h"
 #include "game/world/IniReader.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
@@ -29,6 +30,7 @@ inline Wexo::Image* AddKeptImage(wexo_world_test::FakeTextures& textures, const 
 class ObjectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Wexo::RegisterLevelObjectClasses();
     Wexo::IniFreeCache();
     Wexo::testing::BonusIniFixture().Write("data/objects/bonus/bonus.ini");
     Wexo::testing::EntranceIniFixture().Write("data/objects/entrance/entrance.ini");
