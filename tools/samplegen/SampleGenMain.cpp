@@ -23,6 +23,9 @@
 #include "tools/samplegen/SampleFiles.h"
 #include "tools/wavewriter/WaveWriter.h"
 
+bool WriteBonusData(const std::string& folder,
+                    const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
+
 namespace {
 
 using samplegen::Bytes;
@@ -146,6 +149,10 @@ int main(int argc, char** argv) {
   Wexo::MakeDirectories(folder + "/data/");
   const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder) &&
                   WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
+                  WriteBonusData(folder, [](const std::string& path, const Bytes& bytes) {
+                    Wexo::MakeDirectories(path.substr(0, path.rfind('/') + 1));
+                    return WriteIfChanged(path, bytes);
+                  }) &&
                   samplegen::WriteEnemyData(folder);
   if (gWritten > 0) std::printf("samplegen: %d file(s) written under %s\n", gWritten, argv[1]);
   return ok ? 0 : 1;
