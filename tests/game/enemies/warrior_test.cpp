@@ -437,6 +437,34 @@ TEST_F(Warrior, HitImpulseDecaysOverItsTime) {
   }
 }
 
+TEST_F(Warrior, BadPresetsAndPropertiesRunWithoutFault) {
+  // Only an outro: the hit without animations would start the next hit at once, without end.
+  WarriorIni({"attack_outro"}).Section("param").Key("attack_dist", "500").Write(kDogIni);
+  WarriorIni({"idle0", "move", "run", "hit_start"})
+      .Section("param").Key("accel", "1e38").Key("max_velocity", "inf").Key("run_dist", "nan")
+      .Key("run_accel", "9999999999").Key("gravity", "-1e38").Key("hit_delay", "-2147483648")
+      .Key("attack_dist", "1e30").Key("attack_imp_time", "0").Key("attack_imp_x", "1e38")
+      .Section("sound").Key("stun", std::string(300, 's')).Key("fire", std::string(40, 'f'))
+      .Section("drop_item").Key("min", "-1").Key("delta", "2147483647")
+      .Write("data/Objects/Hiena/hiena.ini");
+  PlaceWarrior(0, 0, 0);
+  PlaceWarrior(-100, 0, 2).Effect("patrol_x", 32767).Effect("patrol_y", -32768).Effect("kind_value", 4294967295.0);
+  Load(60);
+  cWarrior* outro = WarriorAt(0);
+  cWarrior* wild = WarriorAt(1);
+  EXPECT_EQ(wild->mWarriorPreset->mMaxVelocity, 0) << "not finite reads 0";
+  EXPECT_EQ(wild->mWarriorPreset->mStunSound[0], '\0') << "a value longer than the reader takes";
+  EXPECT_EQ(std::string(wild->mWarriorPreset->mFireSound), std::string(31, 'f'));
+  bool outroSeen = false;
+  for (int i = 0; i < 300; ++i) {
+    Tick();
+    outroSeen = outroSeen || outro->mWarriorState == kWarriorAttackOutroState;
+  }
+  EXPECT_TRUE(outroSeen);
+  EXPECT_TRUE(wild->Hit(-1, hero, {0, 0}, 1));
+  for (int i = 0; i < 10; ++i) Tick();
+}
+
 // --- Throws -----------------------------------------------------------------------------
 
 class StoneThrower : public cWarrior {
