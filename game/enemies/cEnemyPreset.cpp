@@ -1,5 +1,6 @@
 #include "game/enemies/cEnemyPreset.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,8 +36,9 @@ void ReadPresetName(const char* iniPath, const char* section, const char* key, c
   // the name keeps the first 31 characters.
   char wide[256];
   IniGetString(iniPath, section, key, wide, sizeof wide);
-  std::memset(name, 0, sizeof name);
-  std::strncpy(name, wide, sizeof name - 1);
+  const std::size_t length = std::min(std::strlen(wide), sizeof name - 1);
+  std::memcpy(name, wide, length);
+  name[length] = '\0';
 }
 
 void cEnemyPreset::Read(const char* name, const char* iniPath) {
