@@ -30,7 +30,6 @@ class VertexStore : public SizedImage {
  public:
   VertexStore() : SizedImage(800, 600) {
     quads.resize(6 * 4096);
-    triangles.resize(6 * 1024);
   }
   void PaintColoredTriangles(Image*, const QuadVertex* vertices, int triangleCount, const Rect&, const Color&, int,
                              float, float, bool) override {
@@ -39,14 +38,16 @@ class VertexStore : public SizedImage {
     std::memcpy(&quads[quadAt], vertices, count * sizeof(QuadVertex));
     quadAt += count;
   }
+  // The batch stays in its owner's buffer, as the reference loop's does in its own.
   void PaintTriangles(Image*, const TriangleVertex* vertices, int triangleCount, const Rect&, const Color&, int,
                       float, float, bool) override {
-    const std::size_t count = std::min(static_cast<std::size_t>(triangleCount) * 3, triangles.size());
-    std::memcpy(triangles.data(), vertices, count * sizeof(TriangleVertex));
+    lastTriangles = vertices;
+    lastTriangleCount = triangleCount;
   }
   std::vector<QuadVertex> quads;
   std::size_t quadAt = 0;
-  std::vector<TriangleVertex> triangles;
+  const TriangleVertex* lastTriangles = nullptr;
+  int lastTriangleCount = 0;
 };
 
 struct CoinFixture {
@@ -134,7 +135,7 @@ void BM_GateBreakDraw_1024(benchmark::State& state) {
   set.Build(&face, 32, 32, {128, 128}, {100, 100});
   for (auto _ : state) {
     set.Draw();
-    benchmark::DoNotOptimize(store.triangles.data());
+    benchmark::DoNotOptimize(store.lastTriangles);
   }
   gLevelGraphics = nullptr;
   state.SetItemsProcessed(state.iterations() * 1024);
@@ -147,6 +148,7 @@ void BM_TriangleFillReference_1024(benchmark::State& state) {
   };
   std::vector<Corner> corners(1024 * 4);
   std::vector<FPoint> centres(1024);
+  std::vector<std::int32_t> fadeTimers(1024, 250);
   for (int k = 0; k < 1024; ++k) {
     centres[k] = {static_cast<float>(k % 32 * 4 + 2), static_cast<float>(k / 32 * 4 + 2)};
     for (int c = 0; c < 4; ++c) corners[k * 4 + c] = {c == 1 || c == 2 ? 2.0f : -2.0f, c >= 2 ? 2.0f : -2.0f, 0.5f, 0.5f};
@@ -160,7 +162,8 @@ void BM_TriangleFillReference_1024(benchmark::State& state) {
   for (auto _ : state) {
     TriangleVertex* out = vertices.data();
     for (int k = 0; k < 1024; ++k) {
-      const std::uint32_t color = (250u * 255 / 250) << 24 | 0x00FFFFFFu;
+      const auto alpha = static_cast<std::uint32_t>(fadeTimers[k] * 255 / 250);
+      const std::uint32_t color = alpha << 24 | 0x00FFFFFFu;
       const FPoint base{100 + centres[k].mX, 100 + centres[k].mY};
       for (int c : {0, 1, 2, 2, 3, 0}) {
         const Corner& corner = corners[k * 4 + c];
