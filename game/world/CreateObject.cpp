@@ -50,14 +50,14 @@ FactoryEntry gFactory[] = {
     {1104, &MakePlaceholder},  // cCheckpoint, registered by the objects
     {1105, &MakePlaceholder},  // cEntrance, registered by the objects
     {1106, &MakePlaceholder},  // cEntranceFlag, registered by the objects
-    {1107, &MakePlaceholder},  // cWarrior
+    {1107, &MakePlaceholder},  // cWarrior, registered by the enemies
     {1108, &MakeObject<cWayPoint>},
     {1109, &MakePlaceholder},  // cStair
     {1110, &MakePlaceholder},  // cPressUnit
     {1111, &MakePlaceholder},  // cRollingStone
     {1112, &MakePlaceholder},  // cRollingBarell
     {1113, &MakePlaceholder},  // cTrap
-    {1114, &MakePlaceholder},  // cBullet
+    {1114, &MakePlaceholder},  // cBullet, registered by the enemies
     {1115, &MakePlaceholder},  // cCannon, registered by the objects
     {1116, &MakePlaceholder},  // cBox
     {1117, &MakePlaceholder},  // cFallSurface

@@ -9,6 +9,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileUtils.h"
+#include "tools/imagewriter/TgaWriter.h"
 
 namespace samplegen {
 
@@ -56,6 +57,20 @@ bool WriteIfChanged(const std::string& path, const std::string& text) {
 }
 
 int WrittenCount() { return gWritten; }
+
+Bytes TgaPicture(int width, int height, const std::function<Pixel(int, int)>& pixel) {
+  std::vector<std::uint32_t> argb;
+  argb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Pixel p = pixel(x, y);
+      argb.push_back(static_cast<std::uint32_t>(p.alpha) << 24 |
+                     static_cast<std::uint32_t>(p.red) << 16 |
+                     static_cast<std::uint32_t>(p.green) << 8 | p.blue);
+    }
+  }
+  return Wexo::EncodeTga32(width, height, argb);
+}
 
 bool FinishOwnedFiles() {
   const std::string listPath = gFolder + "/" + kOwnedList;

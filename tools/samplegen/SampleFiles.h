@@ -1,7 +1,9 @@
 #pragma once
-// What every part of the sample data writer shares: writing a file only when its bytes changed.
+// What every part of the sample data writer shares: writing a file only when its bytes changed,
+// and pictures as 32-bit TGA files.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,5 +26,15 @@ int WrittenCount();
 // now. Files the generator never wrote, such as the player's, are never touched.
 bool FinishOwnedFiles();
 inline constexpr const char* kOwnedList = "data/samplegen_files.txt";
+
+struct Pixel {
+  std::uint8_t red;
+  std::uint8_t green;
+  std::uint8_t blue;
+  std::uint8_t alpha;
+};
+
+// A 32-bit TGA picture, top row first; `pixel` gives the colour at (x, y).
+Bytes TgaPicture(int width, int height, const std::function<Pixel(int, int)>& pixel);
 
 }  // namespace samplegen

@@ -22,6 +22,7 @@
 #include "tools/imagewriter/TgaWriter.h"
 #include "tools/makelayout/LayoutText.h"
 #include "tools/makelayout/LayoutWriter.h"
+#include "tools/samplegen/EnemyData.h"
 #include "tools/samplegen/HeroData.h"
 #include "tools/samplegen/SampleFiles.h"
 #include "tools/samplegen/SampleFonts.h"
@@ -36,6 +37,7 @@ namespace {
 
 using samplegen::Bytes;
 using samplegen::WriteIfChanged;
+
 
 bool WriteLayout(const std::string& folder, const char* description) {
   std::unique_ptr<std::uint8_t[]> data;
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
   const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder, oggSounds) &&
                   WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
                   samplegen::WriteHeroData(folder) && WriteBonusData(folder, write) &&
+                  samplegen::WriteEnemyData(folder) &&
                   WriteWorldMapData(folder, write) && samplegen::FinishOwnedFiles();
   if (samplegen::WrittenCount() > 0) {
     std::printf("samplegen: %d file(s) written under %s\n", samplegen::WrittenCount(), argv[1]);
