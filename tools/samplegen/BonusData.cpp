@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/imagewriter/TgaWriter.h"
+#include "tools/samplegen/SampleFiles.h"
 
 namespace {
 
@@ -21,18 +21,13 @@ struct Argb {
   int r, g, b, a;
 };
 
-// A 32-bit TGA, top row first, from a colour per pixel.
+// A 32-bit TGA, top row first, from a colour per pixel; channels are limited to 0-255.
 Bytes Picture(int width, int height, const std::function<Argb(int, int)>& pixel) {
-  std::vector<std::uint32_t> argb;
-  argb.reserve(static_cast<std::size_t>(width) * height);
-  auto clamp = [](int v) { return static_cast<std::uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Argb c = pixel(x, y);
-      argb.push_back(clamp(c.a) << 24 | clamp(c.r) << 16 | clamp(c.g) << 8 | clamp(c.b));
-    }
-  }
-  return Wexo::EncodeTga32(width, height, argb);
+  auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+  return samplegen::TgaPicture(width, height, [&](int x, int y) {
+    const Argb c = pixel(x, y);
+    return samplegen::Pixel{clamp(c.r), clamp(c.g), clamp(c.b), clamp(c.a)};
+  });
 }
 
 // `frames` frames of size x size stacked downwards: a disc that narrows and widens as it turns.
