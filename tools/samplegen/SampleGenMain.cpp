@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@
 #include "tools/makelayout/LayoutText.h"
 #include "tools/makelayout/LayoutWriter.h"
 #include "tools/wavewriter/WaveWriter.h"
+
+bool WriteStoryData(const std::string& folder,
+                    const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
 namespace {
 
@@ -127,7 +131,11 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   Wexo::MakeDirectories(folder + "/data/");
   const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder) &&
-                  WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600));
+                  WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
+                  WriteStoryData(folder, [](const std::string& path, const Bytes& bytes) {
+                    Wexo::MakeDirectories(path.substr(0, path.rfind('/') + 1));
+                    return WriteIfChanged(path, bytes);
+                  });
   if (gWritten > 0) std::printf("samplegen: %d file(s) written under %s\n", gWritten, argv[1]);
   return ok ? 0 : 1;
 }
