@@ -310,7 +310,7 @@ TEST_F(WinScreen, SalvosLeanAndWaitAsTheSeedSays) {
 TEST_F(WinScreen, ARocketBurstsAtTheTopAndTheFlashFades) {
   Wexo::CWinMenu screen("mnWin");
   screen.mSalvoCountdown = 100000;
-  screen.LaunchRocket(Wexo::FPoint(450, 350), 3, -kPi / 2, 0);
+  screen.LaunchRocket(Wexo::FPoint{450, 350}, 3, -kPi / 2, 0);
   ASSERT_EQ(screen.mRockets.size(), 3u);
   for (Wexo::FireworkRocket& rocket : screen.mRockets) {
     rocket.emitter->mVX = 0;
@@ -339,7 +339,7 @@ TEST_F(WinScreen, ARocketBurstsAtTheTopAndTheFlashFades) {
   EXPECT_EQ(screen.mFlash, 20);  // the burst comes after the update's flash step
 
   // Three bursts raise the flash to 50 only; it falls to 0 in 50 updates.
-  for (int i = 0; i < 3; ++i) screen.Explode(0, Wexo::FPoint(100, 100));
+  for (int i = 0; i < 3; ++i) screen.Explode(0, Wexo::FPoint{100, 100});
   EXPECT_EQ(screen.mFlash, 50);
   screen.Update();
   EXPECT_EQ(screen.mFlashSprite->mColor.mAlpha, 49 * 255 / 50);
