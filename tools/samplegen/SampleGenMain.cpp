@@ -33,6 +33,9 @@ bool WriteBonusData(const std::string& folder,
 bool WriteWorldMapData(const std::string& folder,
                        const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
+bool WriteStoryData(const std::string& folder,
+                    const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
+
 namespace {
 
 using samplegen::Bytes;
@@ -115,7 +118,8 @@ int main(int argc, char** argv) {
                   WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
                   samplegen::WriteHeroData(folder) && WriteBonusData(folder, write) &&
                   samplegen::WriteEnemyData(folder) &&
-                  WriteWorldMapData(folder, write) && samplegen::FinishOwnedFiles();
+                  WriteWorldMapData(folder, write) && WriteStoryData(folder, write) &&
+                  samplegen::FinishOwnedFiles();
   if (samplegen::WrittenCount() > 0) {
     std::printf("samplegen: %d file(s) written under %s\n", samplegen::WrittenCount(), argv[1]);
   }
