@@ -16,6 +16,7 @@ namespace Wexo {
 class cEntranceFlag;
 class cParticleSystem;
 class Image;
+struct QuadCorner;
 
 class cEntrance : public cUnit, public ExitGateView {
  public:
@@ -74,7 +75,11 @@ class cEntrance : public cUnit, public ExitGateView {
   void FollowHero();
   void StartBreak();
   void UpdateGlint();
-  void DrawImageAt(Image* image, FPoint boxPoint, const std::uint32_t* additive) const;
+  // Images of the gate are drawn untiled at box-relative points; null additive colours take the
+  // object's own.
+  void GateCorners(Image* image, std::int32_t x, std::int32_t y, const std::uint32_t* additive,
+                   QuadCorner (&corners)[4]) const;
+  void DrawImageAt(Image* image, std::int32_t x, std::int32_t y, const std::uint32_t* additive) const;
 
   std::int32_t mColumns = 0;
   std::int32_t mRows = 0;

@@ -11,6 +11,8 @@
 
 namespace Wexo {
 
+class cLevel;
+
 class cStaticCoin : public cActionUnit, public BonusView {
  public:
   static constexpr std::int16_t kTypeId = 1103;
@@ -52,5 +54,12 @@ int LuckyStarNumber(std::uint32_t coinOrder);
 // A kind number from a map or a caller as an index of the context's records: anything above the
 // last kind is the small coin.
 std::uint8_t ValidBonusKind(std::uint32_t kind);
+
+// The context's record of a kind (any number is made valid first); null without a context.
+const BonusKind* ContextBonusKind(const cLevel* level, std::uint8_t kind);
+
+// Copies the kind's animation into the unit's own one-entry table and plays it from the start,
+// looping.
+void StartBonusAnimation(cActionUnit& unit, const BonusKind* record, sAnimDesc& animation);
 
 }  // namespace Wexo

@@ -174,6 +174,25 @@ void CaptionLetterAnimate(const CaptionAnim& anim, CaptionLetter& letter, int t)
   }
 }
 
+void CaptionUpdate(Caption& caption) {
+  const int old = caption.elapsed;
+  // Saturates: a caption left on screen for ever must not wrap into a second fly-out.
+  caption.elapsed = old > 2147483647 - kCaptionStep ? old : old + kCaptionStep;
+  if (caption.outTime >= 0 && caption.outTime >= old && caption.outTime - old < kCaptionStep) {
+    CaptionStartOut(caption);
+  }
+  for (CaptionLetter& letter : caption.letters) CaptionLetterUpdate(letter);
+}
+
+bool AllLettersIn(const Caption* captions, int count, int state) {
+  for (int i = 0; i < count; ++i) {
+    for (const CaptionLetter& letter : captions[i].letters) {
+      if (letter.state != state) return false;
+    }
+  }
+  return true;
+}
+
 void InitCaptionParams(CaptionAnim& anim, std::uint8_t flags, int duration, int stagger,
                        float offsetX, float offsetY) {
   anim = CaptionAnim();

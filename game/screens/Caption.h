@@ -78,6 +78,10 @@ void CaptionReset(Caption& caption);
 // One 10 ms step of a letter.
 void CaptionLetterUpdate(CaptionLetter& letter);
 void CaptionLetterAnimate(const CaptionAnim& anim, CaptionLetter& letter, int t);
+// One 10 ms step of the caption: its clock, the fly-out when its time comes, every letter.
+void CaptionUpdate(Caption& caption);
+// Every letter of every non-empty caption is in `state`; true when there are no letters.
+bool AllLettersIn(const Caption* captions, int count, int state);
 void InitCaptionParams(CaptionAnim& anim, std::uint8_t flags, int duration, int stagger,
                        float offsetX, float offsetY);
 // The two presets of the level play screen; the standard in-block plays `letterSound`.

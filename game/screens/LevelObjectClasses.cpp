@@ -5,12 +5,14 @@
 #include "game/objects/ObjectClasses.h"
 #include "game/screens/CGameOver.h"
 #include "game/screens/CMainMenu.h"
+#include "game/screens/CSlideMenu.h"
 
 namespace Wexo {
 
 // The world map's classes register here as they arrive.
 void RegisterScreenClasses() {
   RegisterLevelPlayScreens();
+  RegisterStoryScreens();
   RegisterMenuScreens();
 }
 

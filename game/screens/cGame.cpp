@@ -252,20 +252,9 @@ void cGame::Update() {
   }
   std::erase_if(mActivePowerUps, [](const PowerUpSlot* slot) { return slot->timeLeft == 0; });
 
-  mAllHold = true;
-  mAllDone = true;
-  for (Caption& caption : mCaptions) {
-    const int old = caption.elapsed;
-    caption.elapsed = old > 2147483647 - kUpdateMs ? old : old + kUpdateMs;
-    if (caption.outTime >= 0 && caption.outTime >= old && caption.outTime < old + kUpdateMs) {
-      CaptionStartOut(caption);
-    }
-    for (CaptionLetter& letter : caption.letters) {
-      CaptionLetterUpdate(letter);
-      if (letter.state != kLetterHold) mAllHold = false;
-      if (letter.state != kLetterDone) mAllDone = false;
-    }
-  }
+  for (Caption& caption : mCaptions) CaptionUpdate(caption);
+  mAllHold = AllLettersIn(mCaptions, 3, kLetterHold);
+  mAllDone = AllLettersIn(mCaptions, 3, kLetterDone);
 
   if (mHero != nullptr && mHero->mSwimming != 0) {
     mOxygenFade = std::min(mOxygenFade + 1, 20);

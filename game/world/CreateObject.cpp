@@ -46,9 +46,9 @@ FactoryEntry gFactory[] = {
     {1001, &MakeObject<cHero>},
     {1101, &MakePlaceholder},  // cElevator
     {1102, &MakePlaceholder},  // cJumpad
-    {1103, &MakePlaceholder},  // cStaticCoin
+    {1103, &MakePlaceholder},  // cStaticCoin, registered by the objects
     {1104, &MakePlaceholder},  // cCheckpoint, registered by the objects
-    {1105, &MakePlaceholder},  // cEntrance
+    {1105, &MakePlaceholder},  // cEntrance, registered by the objects
     {1106, &MakePlaceholder},  // cEntranceFlag, registered by the objects
     {1107, &MakePlaceholder},  // cWarrior
     {1108, &MakeObject<cWayPoint>},
@@ -61,7 +61,7 @@ FactoryEntry gFactory[] = {
     {1115, &MakePlaceholder},  // cCannon, registered by the objects
     {1116, &MakePlaceholder},  // cBox
     {1117, &MakePlaceholder},  // cFallSurface
-    {1118, &MakePlaceholder},  // cDynamicCoin
+    {1118, &MakePlaceholder},  // cDynamicCoin, registered by the objects
     {1119, &MakePlaceholder},  // cFishWarrior
     {1120, &MakePlaceholder},  // cBubbleSource, registered by the objects
     {1121, &MakePlaceholder},  // cBubble

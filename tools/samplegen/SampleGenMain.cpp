@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@
 #include "tools/makelayout/LayoutText.h"
 #include "tools/makelayout/LayoutWriter.h"
 #include "tools/wavewriter/WaveWriter.h"
+
+bool WriteBonusData(const std::string& folder,
+                    const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
+bool WriteLevelPlayData(const std::string& folder,
+                        const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
 namespace {
 
@@ -117,6 +123,12 @@ bool WriteManifestAndSounds(const std::string& folder) {
   return WriteIfChanged(folder + "/data/data.xml", xml) && ok;
 }
 
+// Whole files, only when changed, their folders created.
+bool WriteWithFolders(const std::string& path, const Bytes& bytes) {
+  Wexo::MakeDirectories(path.substr(0, path.rfind('/') + 1));
+  return WriteIfChanged(path, bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +139,8 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   Wexo::MakeDirectories(folder + "/data/");
   const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder) &&
-                  WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600));
+                  WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
+                  WriteBonusData(folder, WriteWithFolders) && WriteLevelPlayData(folder, WriteWithFolders);
   if (gWritten > 0) std::printf("samplegen: %d file(s) written under %s\n", gWritten, argv[1]);
   return ok ? 0 : 1;
 }
