@@ -19,6 +19,7 @@
 #include <type_traits>
 
 #include "bench/LayoutSectionFixture.h"
+#include "bench/ShopFixture.h"
 #include "bench/SizedImage.h"
 #include "game/effects/cBlinkLight.h"
 #include "game/effects/cSkewTile.h"
@@ -253,6 +254,32 @@ void RunMapLoad() {
 
 void FinishMapLoad() {}
 
+// ---- shop-purchase-update: updates of the shop in the middle of a fifth-level purchase (six
+// emitters, the coin stream, the cross-fade), as bench/shop_bench.cpp runs them; templates
+// without images, so only the update is counted.
+
+std::unique_ptr<Wexo::CShopMenu> gShop;
+
+void PrepareShopPurchase() {
+  Wexo::CreateEmitterTemplates([](const std::string&) { return nullptr; });
+  gShop = wexo_bench::ShopInPurchase(100);
+  if (gShop == nullptr) {
+    std::fprintf(stderr, "instr_count: no shop layout\n");
+    std::abort();
+  }
+}
+
+void RunShopPurchase() {
+  for (int i = 0; i < 20; ++i) gShop->Update();
+}
+
+void FinishShopPurchase() {
+  gShop.reset();
+  Wexo::ClearProfiles();
+  Wexo::DeleteEmitterTemplates();
+  Wexo::FreeLayoutFile();
+}
+
 constexpr Region kRegions[] = {
     {"layout-section", "section load", 1, &PrepareLayoutSection, &RunLayoutSection,
      &FinishLayoutSection},
@@ -276,6 +303,8 @@ constexpr Region kRegions[] = {
     {"hero-tick", "tick", 100, &PrepareLevelTick, &RunHeroTick, &FinishLevelTick, 40000},
     {"hero-draw", "draw", 100, &PrepareHeroDraw, &RunHeroDraw, &FinishLevelTick, 15000},
     {"map-load", "load of 2000 objects", 1, &PrepareMapLoad, &RunMapLoad, &FinishMapLoad},
+    {"shop-purchase-update", "update", 20, &PrepareShopPurchase, &RunShopPurchase,
+     &FinishShopPurchase, 1500000},
 };
 
 const Region* gCurrent = nullptr;
