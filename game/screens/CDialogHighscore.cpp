@@ -85,7 +85,7 @@ void CDialogHighscore::FillRows() {
       score->mText = text;
     } else {
       name->mText = emptyName;
-      score->mText = "-";
+      score->mText.assign(1, '-');
     }
     numberRows.push_back(number);
     nameRows.push_back(name);
