@@ -273,8 +273,15 @@ void RunShopPurchase() {
   for (int i = 0; i < 20; ++i) gShop->Update();
 }
 
+// After the warm-up run the shop starts over from the same middle; after the counted run it goes.
+int gShopFinishes = 0;
+
 void FinishShopPurchase() {
   gShop.reset();
+  if (++gShopFinishes == 1) {
+    gShop = wexo_bench::ShopInPurchase(100);
+    return;
+  }
   Wexo::ClearProfiles();
   Wexo::DeleteEmitterTemplates();
   Wexo::FreeLayoutFile();
