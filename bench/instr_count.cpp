@@ -21,6 +21,7 @@
 #include "bench/HeroModeFixtures.h"
 #include "bench/HeroRun.h"
 #include "bench/LayoutSectionFixture.h"
+#include "bench/ShopFixture.h"
 #include "bench/SizedImage.h"
 #include "game/effects/cBlinkLight.h"
 #include "game/effects/cSkewTile.h"
@@ -320,6 +321,39 @@ void RunMapLoad() {
 
 void FinishMapLoad() {}
 
+// ---- shop-purchase-update: updates of the shop in the middle of a fifth-level purchase (six
+// emitters, the coin stream, the cross-fade), as bench/shop_bench.cpp runs them; templates
+// without images, so only the update is counted.
+
+std::unique_ptr<Wexo::CShopMenu> gShop;
+
+void PrepareShopPurchase() {
+  Wexo::CreateEmitterTemplates([](const std::string&) { return nullptr; });
+  gShop = wexo_bench::ShopInPurchase(100);
+  if (gShop == nullptr) {
+    std::fprintf(stderr, "instr_count: no shop layout\n");
+    std::abort();
+  }
+}
+
+void RunShopPurchase() {
+  for (int i = 0; i < 20; ++i) gShop->Update();
+}
+
+// After the warm-up run the shop starts over from the same middle; after the counted run it goes.
+int gShopFinishes = 0;
+
+void FinishShopPurchase() {
+  gShop.reset();
+  if (++gShopFinishes == 1) {
+    gShop = wexo_bench::ShopInPurchase(100);
+    return;
+  }
+  Wexo::ClearProfiles();
+  Wexo::DeleteEmitterTemplates();
+  Wexo::FreeLayoutFile();
+}
+
 constexpr Region kRegions[] = {
     {"layout-section", "section load", 1, &PrepareLayoutSection, &RunLayoutSection,
      &FinishLayoutSection},
@@ -348,6 +382,8 @@ constexpr Region kRegions[] = {
     {"level-swim-tick", "tick", 100, &PrepareSwimTick, &RunLevelSwimTick, &FinishLevelTick, 1500000},
     {"level-rope-tick", "tick", 100, &PrepareRopeTick, &RunLevelRopeTick, &FinishLevelTick, 1500000},
     {"map-load", "load of 2000 objects", 1, &PrepareMapLoad, &RunMapLoad, &FinishMapLoad},
+    {"shop-purchase-update", "update", 20, &PrepareShopPurchase, &RunShopPurchase,
+     &FinishShopPurchase, 1500000},
 };
 
 const Region* gCurrent = nullptr;

@@ -280,8 +280,9 @@ function(wexo_benchmarks)
     endif()
     # The blit and display benchmarks set our blits and paints beside pixman's; nothing else
     # links pixman.
-    # The layout and screen benchmarks build their files with the layout writer.
-    if((name STREQUAL "layout_bench" OR name STREQUAL "screen_bench") AND TARGET layoutwriter)
+    # The layout, screen and shop benchmarks build their files with the layout writer.
+    if((name STREQUAL "layout_bench" OR name STREQUAL "screen_bench" OR name STREQUAL "shop_bench")
+       AND TARGET layoutwriter)
       target_link_libraries(${name} PRIVATE layoutwriter)
     endif()
     if(name STREQUAL "blit_bench" OR name STREQUAL "display_bench")
@@ -312,8 +313,10 @@ function(wexo_fuzz_targets)
     if(TARGET levelrunner)
       target_link_libraries(${name} PRIVATE levelrunner)
     endif()
-    # The effect sprites' target builds its image table with the layout writer.
-    if(name STREQUAL "effect_sprites_fuzz" AND TARGET layoutwriter)
+    # The effect sprites', shop and score dialog targets build their layouts with the layout
+    # writer.
+    if((name STREQUAL "effect_sprites_fuzz" OR name STREQUAL "shop_fuzz" OR
+        name STREQUAL "score_dialog_fuzz") AND TARGET layoutwriter)
       target_link_libraries(${name} PRIVATE layoutwriter)
     endif()
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)

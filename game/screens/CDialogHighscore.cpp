@@ -1,6 +1,7 @@
 #include "game/screens/CDialogHighscore.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "game/app/GameApp.h"
@@ -15,6 +16,10 @@ namespace {
 
 sText* FindText(const std::string& name, const LayoutObjectList& list) {
   return dynamic_cast<sText*>(FindObject(name, list));
+}
+
+int Saturated(long long value) {
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 // A row of its own: the template's look and text, outside the dialog's tree.
@@ -41,7 +46,7 @@ CDialogHighscore::CDialogHighscore(const std::string& sectionName, int dialogId,
   const int count = LayoutInt(GetObjectProperty("_iNumScores", root));
   rowCount = count < 1 ? kHighScoreCount : std::min(count, kHighScoreCount);
   const int height = numTemplate != nullptr ? numTemplate->mHeight : 0;
-  rowPitch = LayoutInt(GetObjectProperty("_iGapY", root)) + height;
+  rowPitch = Saturated(static_cast<long long>(LayoutInt(GetObjectProperty("_iGapY", root))) + height);
   FillRows();
   highlightRank = false;
   rank = rankIn;
@@ -66,8 +71,10 @@ void CDialogHighscore::FillRows() {
     sText* number = CopyRowText(*numTemplate);
     sText* name = CopyRowText(*nameTemplate);
     sText* score = CopyRowText(*scoreTemplate);
-    const int shift = i * rowPitch;
-    for (sText* row : {number, name, score}) row->mY += shift;
+    // A wild gap must not carry a row past the coordinate range.
+    for (sText* row : {number, name, score}) {
+      row->mY = Saturated(row->mY + static_cast<long long>(i) * rowPitch);
+    }
     number->mText = std::to_string(i + 1) + ".";
     const HighScoreEntry* entry = HighScoreAt(i);
     if (entry != nullptr && entry->score != 0) {
@@ -78,7 +85,7 @@ void CDialogHighscore::FillRows() {
       score->mText = text;
     } else {
       name->mText = emptyName;
-      score->mText = "-";
+      score->mText.assign(1, '-');
     }
     numberRows.push_back(number);
     nameRows.push_back(name);

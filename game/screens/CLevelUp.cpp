@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "game/app/GameApp.h"
-#include "game/effects/EmitterArea.h"
-#include "game/effects/EmitterSlots.h"
-#include "game/effects/EmitterTemplateTable.h"
+#include "game/effects/HomingItems.h"
 #include "game/effects/cParticleSystem.h"
 #include "game/screens/FormatBuffer.h"
 #include "game/screens/LayoutFactory.h"
@@ -87,24 +85,8 @@ bool CLevelUp::RevealValue(const char* name) {
 
 void CLevelUp::StartRevealBursts(int x, int y) {
   if (mSparks == nullptr) return;
-  const float fx = static_cast<float>(x);
-  const float fy = static_cast<float>(y);
-  EmitterArea point;
-  point.SetPoint(fx, fy);
-  EmitterArea still;
-  still.SetPoint(0, 0);
-  EmitterArea ring;
-  ring.SetRing(fx, fy, 24, 0, 1, 1);
-  EmitterArea spread;
-  spread.SetRing(0, 0, 1.5f, 0, 1, 1);
-  if (const EmitterTemplate* glow = EmitterTemplateTable[HomingGlowTemplate]) {
-    if (ParticleEmitter* emitter = mSparks->FindFreeEmitter()) emitter->Start(0, point, still, 1.0f, glow, 200, 0, 0);
-  }
-  for (int slot : HomingSparkTemplates) {
-    const EmitterTemplate* spark = EmitterTemplateTable[slot];
-    if (spark == nullptr) continue;
-    if (ParticleEmitter* emitter = mSparks->FindFreeEmitter()) emitter->Start(100, ring, spread, 50.0f, spark, 500, 200, 0);
-  }
+  StartGlowAndSparks(*mSparks, static_cast<float>(x), static_cast<float>(y), {0, 1.0f, 200, 0},
+                     {100, 50.0f, 500, 200});
 }
 
 void CLevelUp::Update() {

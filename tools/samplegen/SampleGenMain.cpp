@@ -36,6 +36,9 @@ bool WriteWorldMapData(const std::string& folder,
 bool WriteStoryData(const std::string& folder,
                     const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
+bool WriteLevelPlayData(const std::string& folder,
+                        const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
+
 namespace {
 
 using samplegen::Bytes;
@@ -119,6 +122,7 @@ int main(int argc, char** argv) {
                   samplegen::WriteHeroData(folder) && WriteBonusData(folder, write) &&
                   samplegen::WriteEnemyData(folder) &&
                   WriteWorldMapData(folder, write) && WriteStoryData(folder, write) &&
+                  WriteLevelPlayData(folder, write) &&
                   samplegen::FinishOwnedFiles();
   if (samplegen::WrittenCount() > 0) {
     std::printf("samplegen: %d file(s) written under %s\n", samplegen::WrittenCount(), argv[1]);

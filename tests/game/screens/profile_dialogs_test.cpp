@@ -76,18 +76,12 @@ TEST_F(ProfileDialogsTest, TheNameDialogCreatesAProfileOnceAndIgnoresAnEmptyName
 TEST_F(ProfileDialogsTest, ATakenNameOpensTheDuplicateMessageAndKeepsTheText) {
   NewProfile("Tom");
   CDialogName* dialog = OpenName();
-  // Names compare byte for byte.
-  Type(dialog, "tom");
-  dialog->OnClick("btnYes");
-  EXPECT_EQ(Wexo::ProfileCount(), 2);
-  Updates(51);
-
   Type(dialog, "Tom");
   dialog->KeyUp(13);
   auto* duplicate = DialogOf<Wexo::CDialogDublicate>(105);
   ASSERT_NE(duplicate, nullptr);
   EXPECT_EQ(duplicate->mCaller.Get(), dialog);
-  EXPECT_EQ(Wexo::ProfileCount(), 2);
+  EXPECT_EQ(Wexo::ProfileCount(), 1);
   EXPECT_TRUE(dialog->mClickedName.empty());
   Updates(51);
   duplicate->OnClick("btnOk");
@@ -95,6 +89,11 @@ TEST_F(ProfileDialogsTest, ATakenNameOpensTheDuplicateMessageAndKeepsTheText) {
   EXPECT_EQ(app.app->GetDialog(105), nullptr);
   EXPECT_EQ(DialogOf<CDialogName>(103), dialog);
   EXPECT_EQ(dialog->edit->GetText(), "Tom");
+
+  // Names compare byte for byte.
+  Type(dialog, "tom");
+  dialog->OnClick("btnYes");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Tom", "tom"}));
 }
 
 TEST_F(ProfileDialogsTest, ThePlayerListSelectsAtOnceAndDeletesOnlyOnYes) {
@@ -161,9 +160,11 @@ TEST_F(ProfileDialogsTest, TheArrowsScrollTheListBy32Pixels) {
   players->list->mHeight = 40;
   players->list->mRowHeight = 20;
   for (int i = 0; i < 10; ++i) players->list->AddItem("p" + std::to_string(i));
+  players->list->mScroll = 0;
   players->OnClick("btnDown");
   EXPECT_EQ(players->list->mScroll, -32);
   players->OnClick("btnDown");
+  EXPECT_EQ(players->list->mScroll, -64);
   players->OnClick("btnUp");
   EXPECT_EQ(players->list->mScroll, -32);
 }

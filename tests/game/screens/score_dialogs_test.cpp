@@ -99,6 +99,8 @@ TEST_F(ScoreDialogTest, TheRowCountIsHeldToOneToTenAndAMissingGapIsZero) {
       {{"5", "4"}, 5, 24},  {{"20", "4"}, 10, 24}, {{nullptr, "4"}, 10, 24},
       {{"0", "4"}, 10, 24}, {{"-3", "4"}, 10, 24}, {{"x7", nullptr}, 10, 20},
       {{"3", "-25"}, 3, -5},
+      // A wild gap saturates rather than overflowing.
+      {{"3", "2147483647"}, 3, 2147483647},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.layout.numScores ? c.layout.numScores : "absent"));

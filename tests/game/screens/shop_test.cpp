@@ -40,7 +40,8 @@ class ShopTest : public wexo_menu_test::MenuTest {
   ~ShopTest() override { Wexo::DeleteEmitterTemplates(); }
 
   // Good g lies in the column x = 200 g: its five pictures at y 100, its icon at y 300, its
-  // button at y 400. Level i of good g costs costs[g][i]; an empty text leaves "_iCost" out.
+  // button at y 400. Level i of good g costs costs[g][i - 1] (an empty text leaves "_iCost"
+  // out), or 1000 i where the list gives none.
   void LoadShop(const std::vector<std::vector<std::string>>& costs = {}) {
     Wexo::LayoutWriter writer;
     auto& root = writer.AddSection("mnShop").Node("mnShop", 1, 0);
@@ -55,8 +56,9 @@ class ShopTest : public wexo_menu_test::MenuTest {
                            .Prop("_intY", "100")
                            .Prop("_intWidth", "150")
                            .Prop("_intHeight", "120");
-        const std::string cost =
-            g < static_cast<int>(costs.size()) ? costs[g][i - 1] : std::to_string(1000 * i);
+        const bool given = g < static_cast<int>(costs.size()) &&
+                           i <= static_cast<int>(costs[g].size());
+        const std::string cost = given ? costs[g][i - 1] : std::to_string(1000 * i);
         if (!cost.empty()) sprite.Prop("_iCost", cost);
         pictures.push_back({Numbered("small_%s%02d", kGoods[g], i), 20, 20});
       }
