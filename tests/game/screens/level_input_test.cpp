@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,73 @@ TEST_F(ResultDialog, LeavingToTheMainMenuLeavesNoDialogBehind) {
   EXPECT_EQ(app.app->GetDialog(kLevelUpDialogId), nullptr);
   EXPECT_EQ(app.app->GetDialog(kGameMenuDialogId), nullptr);
   EXPECT_EQ(gGamePaused, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Wexo;
+using LevelHud = wexo_level_test::LevelScreenTest;
+
+// The recorded paints of one image, as "x y [src rect]".
+std::vector<std::string> PaintsOf(const Wexo::testing::RecordingImage& target, const std::string& path) {
+  std::vector<std::string> paints;
+  for (const std::string& call : target.mCalls) {
+    if (call.rfind("Paint " + path + " ", 0) == 0) paints.push_back(call.substr(7 + path.size()));
+  }
+  return paints;
+}
+
+TEST_F(LevelHud, ArmorDrawsWholeHeartsAndTheLeftPartOfTheLast) {
+  cGame* game = Build();
+  Wexo::testing::RecordingImage heart(20, 10);
+  heart.mFilePath = "heart";
+  game->mHud.hitImage = &heart;
+  game->mHud.hitX = 100;
+  game->mHud.hitY = 50;
+  game->mHud.hitSpace = 4;
+  game->mArmor = 2.5f;
+  Wexo::testing::RecordingImage target(800, 600);
+  Graphics g(&target);
+  game->DrawHud(&g);
+  const std::vector<std::string> paints = PaintsOf(target, "heart");
+  ASSERT_EQ(paints.size(), 3u);
+  EXPECT_EQ(paints[0].substr(0, 7), "100 50 ");
+  EXPECT_EQ(paints[1].substr(0, 7), "124 50 ");
+  EXPECT_EQ(paints[2].substr(0, 18), "148 50 [0 0 10 10]");
+
+  target.mCalls.clear();
+  game->mArmor = std::numeric_limits<float>::quiet_NaN();
+  game->DrawHud(&g);
+  EXPECT_TRUE(PaintsOf(target, "heart").empty());
+}
+
+TEST_F(LevelHud, AnAlmostEmptyOxygenBarShowsItsBackgroundOnly) {
+  cGame* game = Build();
+  Wexo::testing::RecordingImage bar(100, 8);
+  bar.mFilePath = "bar";
+  Wexo::testing::RecordingImage back(104, 12);
+  back.mFilePath = "back";
+  game->mHud.barImage = &bar;
+  game->mHud.backImage = &back;
+  game->mOxygenFade = 20;
+  game->mOxygenMax = 40000.0f;
+  Wexo::testing::RecordingImage target(800, 600);
+  Graphics g(&target);
+  game->mOxygen = 0.0005f;
+  game->DrawHud(&g);
+  EXPECT_EQ(PaintsOf(target, "back").size(), 1u);
+  EXPECT_TRUE(PaintsOf(target, "bar").empty());
+  target.mCalls.clear();
+  game->mOxygen = 20000.0f;
+  game->DrawHud(&g);
+  ASSERT_EQ(PaintsOf(target, "bar").size(), 1u);
+  EXPECT_NE(PaintsOf(target, "bar")[0].find("[0 0 50 8]"), std::string::npos);
+  target.mCalls.clear();
+  game->mOxygenMax = 0.0f;
+  game->DrawHud(&g);
+  EXPECT_TRUE(PaintsOf(target, "bar").empty());
 }
 
 }  // namespace
