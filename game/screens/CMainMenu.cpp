@@ -111,8 +111,8 @@ void CMainMenu::MouseMove(int x, int y) {
     mouseSeen = true;
   } else if (!mObjects.empty()) {
     const sObject* section = mObjects.front();
-    const FPoint point(static_cast<float>(x), static_cast<float>(y));
-    const FPoint movement(static_cast<float>(x - lastMouseX), static_cast<float>(y - lastMouseY));
+    const FPoint point{static_cast<float>(x), static_cast<float>(y)};
+    const FPoint movement{static_cast<float>(x - lastMouseX), static_cast<float>(y - lastMouseY)};
     for (sObject* object : mObjects) {
       // The decorations placed on the screen itself; those nested in others are left alone.
       if (object->mParent != section || object->mType != 3) continue;
