@@ -48,10 +48,10 @@ bool PolygonSound(const cProto& proto) {
 }
 
 bool PlacementSound(const cInstance& object) {
-  // One test for all seven, without a branch each.
-  const bool placed = Within(object.mX, kMaxCoord) & Within(object.mY, kMaxCoord) & Within(object.mBoxX, kMaxCoord) &
-                      Within(object.mBoxY, kMaxCoord) & Within(object.mBoxW, kMaxCoord) &
-                      Within(object.mBoxH, kMaxCoord) & Within(object.mAngle, kMaxCoord);
+  const float values[] = {object.mX, object.mY, object.mBoxX, object.mBoxY, object.mBoxW, object.mBoxH, object.mAngle};
+  // Gathered without a branch per value: all of them are nearly always sound.
+  bool placed = true;
+  for (float value : values) placed &= Within(value, kMaxCoord);
   if (!placed) return false;
   return object.mProto == nullptr || PolygonSound(*object.mProto);
 }
