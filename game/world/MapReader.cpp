@@ -37,7 +37,8 @@ constexpr std::int32_t kMaxLevelSize = 1048576;
 constexpr float kMaxCoord = 16777216.0f;
 constexpr float kMaxParallax = 16.0f;
 
-bool Within(float value, float limit) { return std::isfinite(value) && std::fabs(value) <= limit; }
+// False for no number and for infinities too: every comparison with NaN is false.
+bool Within(float value, float limit) { return std::fabs(value) <= limit; }
 
 bool PolygonSound(const cProto& proto) {
   for (const FPoint& point : proto.mPolygon) {
@@ -47,9 +48,11 @@ bool PolygonSound(const cProto& proto) {
 }
 
 bool PlacementSound(const cInstance& object) {
-  for (float value : {object.mX, object.mY, object.mBoxX, object.mBoxY, object.mBoxW, object.mBoxH, object.mAngle}) {
-    if (!Within(value, kMaxCoord)) return false;
-  }
+  const float values[] = {object.mX, object.mY, object.mBoxX, object.mBoxY, object.mBoxW, object.mBoxH, object.mAngle};
+  // Gathered without a branch per value: all of them are nearly always sound.
+  bool placed = true;
+  for (float value : values) placed &= Within(value, kMaxCoord);
+  if (!placed) return false;
   return object.mProto == nullptr || PolygonSound(*object.mProto);
 }
 
@@ -72,13 +75,23 @@ bool ReadLength(cStream& stream, std::int32_t fixed, std::int32_t& start, std::i
   return true;
 }
 
-// The property block up to the record's end, then the position at that end whatever the
-// properties consumed.
-bool ReadBlock(cStream& stream, std::int32_t end, cTransfer& owner) {
-  ReadProperties(end, stream, owner);
+// The position at the record's end, whatever the properties consumed.
+bool EndBlock(cStream& stream, std::int32_t end) {
   if (stream.Failed()) return false;
   stream.SetPosition(end);
   return !stream.Failed();
+}
+
+// The property block up to the record's end, then the position at that end.
+bool ReadBlock(cStream& stream, std::int32_t end, cTransfer& owner) {
+  ReadProperties(end, stream, owner);
+  return EndBlock(stream, end);
+}
+
+// The same for pooled scenery, which is a plain cInstance.
+bool ReadSceneryBlock(cStream& stream, std::int32_t end, cInstance& scenery) {
+  scenery.ReadPlainProperties(end, stream);
+  return EndBlock(stream, end);
 }
 
 // A prototype record: length, type id, then the prototype's own properties, which it never
@@ -176,7 +189,8 @@ bool cLevel::ParseMap(cStream& stream) {
     cProto& proto = mProtos[protoIndex];
     cInstance* object = nullptr;
     if (proto.mTypeId == kTypeLayer) return false;
-    if (proto.mTypeId == kTypeScenery) {
+    const bool isScenery = proto.mTypeId == kTypeScenery;
+    if (isScenery) {
       if (sceneryUsed >= mSceneryCount) return false;
       object = &mScenery[static_cast<std::size_t>(sceneryUsed++)];
     } else {
@@ -192,7 +206,8 @@ bool cLevel::ParseMap(cStream& stream) {
     // Room for every record was reserved above.
     mObjects.Push(object);
     object->ReadFixed(stream);
-    if (!ReadBlock(stream, end, *object) || !PlacementSound(*object)) return false;
+    const bool read = isScenery ? ReadSceneryBlock(stream, end, *object) : ReadBlock(stream, end, *object);
+    if (!read || !PlacementSound(*object)) return false;
     object->BindResources();
     ReportLoadProgress(Percent(i, objectCount, 30, 40));
   }

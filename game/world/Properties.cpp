@@ -129,16 +129,9 @@ void TransferString(bool read, bool /*text: both forms are the same*/, cStream& 
 }
 
 bool ReadProperties(std::int32_t end, cStream& stream, cTransfer& owner) {
-  const bool beyondData = end > stream.Capacity();
-  if (beyondData) end = stream.Capacity();
-  // Every pass consumes the 3 header bytes or fails, so the loop ends.
-  std::uint32_t header = 0;
-  while (stream.Position() < end && stream.ReadLittleEndian<3>(header)) {
-    owner.Transfer(static_cast<std::int16_t>(header & 0xFFFF), true, false, stream,
-                   static_cast<std::uint8_t>(header >> 16));
-  }
-  if (beyondData) stream.Fail();
-  return !stream.Failed();
+  return ReadPropertyRecords(end, stream, [&](std::int16_t tag, std::uint8_t type) {
+    owner.Transfer(tag, true, false, stream, type);
+  });
 }
 
 void SkipPropertyValue(std::uint8_t type, cStream& stream) {

@@ -135,6 +135,21 @@ bool ReadString128(cStream& stream, char (&value)[kPropertyStringSize]);
 // read, then the stream fails. False once the stream has failed.
 bool ReadProperties(std::int32_t end, cStream& stream, cTransfer& owner);
 
+// The loop of ReadProperties with the exchange of one record given as read(tag, type), for an
+// owner whose exact class is known, so that its Transfer is called without a virtual call.
+template <typename Read>
+bool ReadPropertyRecords(std::int32_t end, cStream& stream, Read&& read) {
+  const bool beyondData = end > stream.Capacity();
+  if (beyondData) end = stream.Capacity();
+  // Every pass consumes the 3 header bytes or fails, so the loop ends.
+  std::uint32_t header = 0;
+  while (stream.Position() < end && stream.ReadLittleEndian<3>(header)) {
+    read(static_cast<std::int16_t>(header & 0xFFFF), static_cast<std::uint8_t>(header >> 16));
+  }
+  if (beyondData) stream.Fail();
+  return !stream.Failed();
+}
+
 // Moves past one value of the given code: 2 and 5 two bytes, 3 and 6 one byte, 1, 4, 7 and 8
 // four bytes, 9 a string with its NUL. Other codes have no known width and move nothing.
 void SkipPropertyValue(std::uint8_t type, cStream& stream);

@@ -93,17 +93,23 @@ void SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const
     WriteWrf(mapPath);
   }
 
+  if (mSegmentCount == 0) return;
+  std::unique_ptr<CellSpan[]> spans(new (std::nothrow) CellSpan[mSegmentCount]);
   std::uint64_t total = 0;
-  bool fits = true;
-  for (std::size_t i = 0; fits && i < mSegmentCount; ++i) fits = CountSegment(mSegments[i], total);
+  bool fits = spans != nullptr;
+  for (std::size_t i = 0; fits && i < mSegmentCount; ++i) {
+    spans[i] = SpanOf(mSegments[i]);
+    fits = CountSegment(spans[i], total);
+  }
   if (!fits || !AllocateCells()) {
-    // Refused whole: a cache that needs this many entries is not one a level can use.
+    // Refused whole: a cache that needs this many entries (or more memory than there is) is
+    // not one a level can use.
     SetSize(levelWidth, levelHeight);
     mSegments.reset();
     mSegmentCount = 0;
     return;
   }
-  for (std::size_t i = 0; i < mSegmentCount; ++i) AddSegment(mSegments[i]);
+  for (std::size_t i = 0; i < mSegmentCount; ++i) AddSegment(mSegments[i], spans[i]);
 }
 
 bool SegmentGrid::ReadWrf(const char* mapPath) {
@@ -169,21 +175,26 @@ bool SegmentGrid::WriteWrf(const char* mapPath) const {
 int SegmentGrid::ColumnOf(float x) const { return CellOf(x, mHalfWidth, mColumns); }
 int SegmentGrid::RowOf(float y) const { return CellOf(y, mHalfHeight, mRows); }
 
-template <typename Fn>
-void SegmentGrid::ForEachCellOf(const WallSegment& segment, Fn&& fn) {
+static_assert(kMaxGridLevelSize / kSegmentCellSize + 1 <= 256, "a cell index must fit a CellSpan byte");
+
+SegmentGrid::CellSpan SegmentGrid::SpanOf(const WallSegment& segment) const {
   const int ca = ColumnOf(segment.mX1);
   const int cb = ColumnOf(segment.mX2);
   const int ra = RowOf(segment.mY1);
   const int rb = RowOf(segment.mY2);
-  for (int row = std::min(ra, rb); row <= std::max(ra, rb); ++row) {
-    for (int column = std::min(ca, cb); column <= std::max(ca, cb); ++column) {
-      fn(mCells[CellIndex(column, row)]);
-    }
+  return {static_cast<std::uint8_t>(std::min(ca, cb)), static_cast<std::uint8_t>(std::max(ca, cb)),
+          static_cast<std::uint8_t>(std::min(ra, rb)), static_cast<std::uint8_t>(std::max(ra, rb))};
+}
+
+template <typename Fn>
+void SegmentGrid::ForEachCellOf(const CellSpan& span, Fn&& fn) {
+  for (int row = span.mRow0; row <= span.mRow1; ++row) {
+    for (int column = span.mColumn0; column <= span.mColumn1; ++column) fn(mCells[CellIndex(column, row)]);
   }
 }
 
-bool SegmentGrid::CountSegment(const WallSegment& segment, std::uint64_t& total) {
-  ForEachCellOf(segment, [&](GridCell& cell) {
+bool SegmentGrid::CountSegment(const CellSpan& span, std::uint64_t& total) {
+  ForEachCellOf(span, [&](GridCell& cell) {
     ++cell.mFirstPassCount;
     ++total;
   });
@@ -212,8 +223,8 @@ bool SegmentGrid::AllocateCells() {
   return true;
 }
 
-void SegmentGrid::AddSegment(WallSegment& segment) {
-  ForEachCellOf(segment, [&](GridCell& cell) { cell.mEntries[cell.mCount++] = &segment; });
+void SegmentGrid::AddSegment(WallSegment& segment, const CellSpan& span) {
+  ForEachCellOf(span, [&](GridCell& cell) { cell.mEntries[cell.mCount++] = &segment; });
 }
 
 std::uint16_t SegmentGrid::NextStamp() {

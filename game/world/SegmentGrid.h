@@ -133,12 +133,21 @@ class SegmentGrid {
            static_cast<std::size_t>(column);
   }
   // The counting pass, the slicing of the shared array and the fill pass.
-  bool CountSegment(const WallSegment& segment, std::uint64_t& total);
+  // The rectangle of cells spanned by a segment's end points, found once for both passes (at
+  // most 256 columns and rows, so a byte holds each index).
+  struct CellSpan {
+    std::uint8_t mColumn0 = 0;
+    std::uint8_t mColumn1 = 0;
+    std::uint8_t mRow0 = 0;
+    std::uint8_t mRow1 = 0;
+  };
+  CellSpan SpanOf(const WallSegment& segment) const;
+  bool CountSegment(const CellSpan& span, std::uint64_t& total);
   bool AllocateCells();
-  void AddSegment(WallSegment& segment);
-  // fn(GridCell&) for every cell of the rectangle spanned by the segment's end points.
+  void AddSegment(WallSegment& segment, const CellSpan& span);
+  // fn(GridCell&) for every cell of the span.
   template <typename Fn>
-  void ForEachCellOf(const WallSegment& segment, Fn&& fn);
+  void ForEachCellOf(const CellSpan& span, Fn&& fn);
   void SwitchEdgesOf(const cInstance& object, bool disable);
   // The next query's stamp. When it wraps to 0 every segment's stamp is cleared and the count
   // restarts at 1, so that no segment is taken as already visited by an earlier round.

@@ -1,5 +1,6 @@
 #include "game/world/TextureCache.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,6 +19,11 @@ namespace {
 constexpr int kMainCapacity = 1000;
 constexpr int kSecondCapacity = 10;
 
+std::atomic<std::uint64_t> gLastStamp{0};
+
+// A stamp no cache has had yet.
+std::uint64_t NewStamp() { return gLastStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 const char* NameOrEmpty(const char* name) { return name != nullptr ? name : ""; }
 
 std::string_view NameKey(const char* name) { return {name, strnlen(name, kTextureNameLength)}; }
@@ -25,8 +31,9 @@ std::string_view NameKey(const char* name) { return {name, strnlen(name, kTextur
 // The lists are open to their users, who may add entries of their own; an index whose size
 // differs from its list's count is built again, the first entry of a name winning as a walk
 // of the list would find it.
-bool Reindex(const TextureCache::List& list, TextureCache::NameIndex& index) {
+bool Reindex(const TextureCache::List& list, TextureCache::NameIndex& index, std::uint64_t& stamp) {
   if (index.size() == static_cast<std::size_t>(list.Count())) return true;
+  stamp = NewStamp();
   try {
     index.clear();
     for (TextureCacheEntry* entry : list) {
@@ -39,10 +46,17 @@ bool Reindex(const TextureCache::List& list, TextureCache::NameIndex& index) {
   return true;
 }
 
-TextureCacheEntry* Lookup(TextureCache::List& list, TextureCache::NameIndex& index, const char* name,
-                          bool permanent, int generation) {
+// What every look-up that finds or creates an entry does to it.
+TextureCacheEntry* Use(TextureCacheEntry* entry, int generation) {
+  ++entry->mUseCount;
+  entry->mGeneration = generation;
+  return entry;
+}
+
+TextureCacheEntry* Lookup(TextureCache::List& list, TextureCache::NameIndex& index, std::uint64_t& stamp,
+                          const char* name, bool permanent, int generation) {
   name = NameOrEmpty(name);
-  if (!Reindex(list, index)) return nullptr;
+  if (!Reindex(list, index, stamp)) return nullptr;
   TextureCacheEntry* entry = nullptr;
   if (auto found = index.find(NameKey(name)); found != index.end()) entry = found->second;
   if (entry != nullptr) {
@@ -63,14 +77,30 @@ TextureCacheEntry* Lookup(TextureCache::List& list, TextureCache::NameIndex& ind
     }
     entry = created.release();
   }
-  ++entry->mUseCount;
-  entry->mGeneration = generation;
+  return Use(entry, generation);
+}
+
+// The hint holds while nothing was deleted or re-indexed since it was taken (the stamp), no
+// entry was added to the list behind the cache's back (the index size) and the name is the
+// entry's: then the index would give the same entry.
+TextureCacheEntry* HintedLookup(TextureCache::List& list, TextureCache::NameIndex& index, std::uint64_t& stamp,
+                                const char* name, bool permanent, int generation, TextureLookupHint& hint) {
+  TextureCacheEntry* entry = hint.mEntry;
+  if (entry != nullptr && hint.mList == &list && hint.mStamp == stamp &&
+      index.size() == static_cast<std::size_t>(list.Count()) &&
+      std::strncmp(NameOrEmpty(name), entry->mName, kTextureNameLength) == 0) {
+    entry->mPermanent = entry->mPermanent || permanent;
+    return Use(entry, generation);
+  }
+  entry = Lookup(list, index, stamp, name, permanent, generation);
+  hint = {entry, &list, stamp};
   return entry;
 }
 
 // Deletes the entries the test picks, keeping the order of the rest.
 template <typename Doomed>
-void Purge(TextureCache::List& list, TextureCache::NameIndex& index, Doomed doomed) {
+void Purge(TextureCache::List& list, TextureCache::NameIndex& index, std::uint64_t& stamp, Doomed doomed) {
+  stamp = NewStamp();
   for (TextureCacheEntry*& entry : list) {
     if (doomed(*entry)) {
       if (auto found = index.find(NameKey(entry->mName)); found != index.end() && found->second == entry) {
@@ -102,18 +132,26 @@ void TextureCache::Init() {
 }
 
 TextureCacheEntry* TextureCache::GetImage(const char* name, bool permanent) {
-  return Lookup(mMain, mMainIndex, name, permanent || mStickyPermanent, mGeneration);
+  return Lookup(mMain, mMainIndex, mStamp, name, permanent || mStickyPermanent, mGeneration);
 }
 
 TextureCacheEntry* TextureCache::GetImage2(const char* name) {
-  return Lookup(mSecond, mSecondIndex, name, mStickyPermanent, mGeneration);
+  return Lookup(mSecond, mSecondIndex, mStamp, name, mStickyPermanent, mGeneration);
+}
+
+TextureCacheEntry* TextureCache::GetImage(const char* name, bool permanent, TextureLookupHint& hint) {
+  return HintedLookup(mMain, mMainIndex, mStamp, name, permanent || mStickyPermanent, mGeneration, hint);
+}
+
+TextureCacheEntry* TextureCache::GetImage2(const char* name, TextureLookupHint& hint) {
+  return HintedLookup(mSecond, mSecondIndex, mStamp, name, mStickyPermanent, mGeneration, hint);
 }
 
 void TextureCache::Release(Image* image) {
   // A null image would find the first entry of a file that failed to load.
   if (image == nullptr) return;
   bool found = false;
-  Purge(mMain, mMainIndex, [&](const TextureCacheEntry& e) {
+  Purge(mMain, mMainIndex, mStamp, [&](const TextureCacheEntry& e) {
     if (found || e.mImage != image) return false;
     found = true;
     return true;
@@ -122,22 +160,22 @@ void TextureCache::Release(Image* image) {
 
 void TextureCache::PurgeTemporary() {
   auto doomed = [](const TextureCacheEntry& e) { return !e.mPermanent && e.mGeneration == 0; };
-  Purge(mMain, mMainIndex, doomed);
-  Purge(mSecond, mSecondIndex, doomed);
+  Purge(mMain, mMainIndex, mStamp, doomed);
+  Purge(mSecond, mSecondIndex, mStamp, doomed);
 }
 
 void TextureCache::PurgeOtherGenerations() {
   auto doomed = [](const TextureCacheEntry& e) {
     return !e.mPermanent && e.mGeneration != 0 && e.mGeneration != gLevelGeneration;
   };
-  Purge(mMain, mMainIndex, doomed);
-  Purge(mSecond, mSecondIndex, doomed);
+  Purge(mMain, mMainIndex, mStamp, doomed);
+  Purge(mSecond, mSecondIndex, mStamp, doomed);
 }
 
 void TextureCache::Clear() {
   auto all = [](const TextureCacheEntry&) { return true; };
-  Purge(mMain, mMainIndex, all);
-  Purge(mSecond, mSecondIndex, all);
+  Purge(mMain, mMainIndex, mStamp, all);
+  Purge(mSecond, mSecondIndex, mStamp, all);
 }
 
 void CreateTextureCache() {

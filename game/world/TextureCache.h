@@ -5,6 +5,7 @@
 // until the cache goes. No lock: the loading thread fills it at start, the main thread uses it
 // after the hand-over.
 
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -33,6 +34,16 @@ struct TextureCacheEntry {
   int mGeneration = 0;
 };
 
+// A caller's memory of one look-up: the entry it gave and the state of the cache it came from.
+// A look-up with a hint that still holds skips the name index and has the same effects on the
+// entry (use count, generation, permanence) as a full one.
+struct TextureLookupHint {
+  TextureCacheEntry* mEntry = nullptr;
+  // The list the entry is in.
+  const void* mList = nullptr;
+  std::uint64_t mStamp = 0;
+};
+
 class TextureCache {
  public:
   // Both lists own their entries.
@@ -50,6 +61,11 @@ class TextureCache {
   TextureCacheEntry* GetImage(const char* name, bool permanent);
   // The same in the second list, whose entries hold images of their own.
   TextureCacheEntry* GetImage2(const char* name);
+  // The same look-ups for a caller that asks for the same few names many times (scenery sharing
+  // its prototype): the hint, kept by the caller for this list, is used while the cache has
+  // deleted or re-indexed nothing and the name is unchanged, and is updated by every call.
+  TextureCacheEntry* GetImage(const char* name, bool permanent, TextureLookupHint& hint);
+  TextureCacheEntry* GetImage2(const char* name, TextureLookupHint& hint);
   // Deletes the main-list entry holding the image; an unknown image or null changes nothing.
   void Release(Image* image);
   // Deletes every entry that is not permanent and was last looked up outside level loading.
@@ -71,6 +87,9 @@ class TextureCache {
   int mGeneration = 0;
   // While set, every entry a lookup creates or finds becomes permanent.
   bool mStickyPermanent = false;
+  // Changed, to a value no cache has had, whenever an entry may have been deleted or an index
+  // rebuilt; hints carrying another stamp are not trusted.
+  std::uint64_t mStamp = 0;
 };
 
 // The one cache: created by the loading thread at start, freed when the application ends.

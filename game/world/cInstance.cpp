@@ -103,18 +103,24 @@ bool cInstance::Transfer(std::int16_t tag, bool read, bool text, cStream& stream
   return false;
 }
 
+bool cInstance::ReadPlainProperties(std::int32_t end, cStream& stream) {
+  return ReadPropertyRecords(end, stream, [&](std::int16_t tag, std::uint8_t type) {
+    cInstance::Transfer(tag, true, false, stream, type);
+  });
+}
+
 int cInstance::BindResources() {
   if (mProto != nullptr) {
     cProto& proto = *mProto;
     const bool images = (proto.mFlags & kProtoNoImage) == 0;
     if (images && proto.mImageName[0] != '\0' && gTextureCache != nullptr) {
-      TextureCacheEntry* entry = gTextureCache->GetImage(proto.mImageName, false);
+      TextureCacheEntry* entry = gTextureCache->GetImage(proto.mImageName, false, proto.mImageHint);
       proto.mImage = entry != nullptr ? entry->mImage : nullptr;
       if (proto.mFrameCount != 0 && proto.mImage != nullptr) proto.mImage->SetRows(proto.mFrameCount);
     }
     proto.mImage2 = nullptr;
     if (images && proto.mImageName2[0] != '\0' && gTextureCache != nullptr) {
-      TextureCacheEntry* entry = gTextureCache->GetImage2(proto.mImageName2);
+      TextureCacheEntry* entry = gTextureCache->GetImage2(proto.mImageName2, proto.mImage2Hint);
       proto.mImage2 = entry != nullptr ? entry->mImage : nullptr;
     }
   }
@@ -146,25 +152,23 @@ void cInstance::Setup(cLevel* level, cProto* proto) {
 }
 
 void cInstance::ReadFixed(cStream& stream) {
-  std::uint32_t parent = 0;
-  std::uint32_t colors[4] = {};
-  std::uint32_t additive[4] = {};
-  stream.ReadLittleEndian<2>(parent);
-  for (int k = 0; k < 4; ++k) {
-    std::uint32_t rgba = 0;
-    std::uint32_t rgb = 0;
-    stream.ReadLittleEndian<4>(rgba);
-    stream.ReadLittleEndian<3>(rgb);
-    // The file holds R, G, B, A; the word is 0xAARRGGBB.
-    colors[k] = (rgba & 0xFF) << 16 | (rgba & 0xFF00) | (rgba >> 16 & 0xFF) | (rgba & 0xFF000000u);
-    additive[k] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+  // The parent index, then per corner R, G, B, A and the additive R, G, B; nothing is kept
+  // unless all of it is there.
+  constexpr std::int32_t kFixedSize = 2 + 4 * 7;
+  if (stream.Left() < kFixedSize) {
+    stream.Fail();
+    return;
   }
-  if (stream.Failed()) return;
-  mParentIndex = static_cast<std::int16_t>(parent);
+  const std::uint8_t* p = stream.Data() + stream.Position();
+  mParentIndex = static_cast<std::int16_t>(p[0] | p[1] << 8);
   for (int k = 0; k < 4; ++k) {
-    mCornerColor[k] = colors[k];
-    mAdditiveColor[k] = additive[k];
+    const std::uint8_t* corner = p + 2 + 7 * k;
+    // The word is 0xAARRGGBB.
+    mCornerColor[k] = std::uint32_t{corner[3]} << 24 | std::uint32_t{corner[0]} << 16 |
+                      std::uint32_t{corner[1]} << 8 | corner[2];
+    mAdditiveColor[k] = 0xFF000000u | std::uint32_t{corner[4]} << 16 | std::uint32_t{corner[5]} << 8 | corner[6];
   }
+  stream.Skip(kFixedSize);
 }
 
 void cInstance::Init() { UpdateBounds(); }

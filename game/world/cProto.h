@@ -8,6 +8,7 @@
 
 #include "game/world/ObjectTypes.h"
 #include "game/world/Properties.h"
+#include "game/world/TextureCache.h"
 #include "graphics/Point.h"
 
 namespace Wexo {
@@ -46,6 +47,10 @@ class cProto : public cTransfer {
   std::uint32_t mColorA = 0xFFFFFFFFu;
   std::uint32_t mColorB = 0;
   std::uint32_t mColorC = 0xFFFFFFFFu;
+  // The texture cache's answers for the two names, so that the scenery sharing the prototype
+  // binds its images without a name look-up each.
+  TextureLookupHint mImageHint;
+  TextureLookupHint mImage2Hint;
 };
 
 }  // namespace Wexo

@@ -130,6 +130,36 @@ TEST_F(Cache, SecondListAndRelease) {
   EXPECT_EQ(std::string(cache.mMain[0]->mName), "missing.tga");
 }
 
+// Scenery binds its images through hints kept in its prototype: a hint that holds gives the
+// entry with a full look-up's effects; a changed name, the other list or a deleted entry falls
+// back to the index.
+TEST_F(Cache, HintedLookupsMatchPlainOnesAndNeverOutliveTheirEntry) {
+  Wexo::TextureLookupHint hint;
+  TextureCacheEntry* a = cache.GetImage("a.tga", false, hint);
+  EXPECT_EQ(cache.GetImage("a.tga", false), a);
+  cache.mGeneration = 7;
+  EXPECT_EQ(cache.GetImage("a.tga", true, hint), a);
+  EXPECT_EQ(a->mUseCount, 3);
+  EXPECT_EQ(a->mGeneration, 7);
+  EXPECT_TRUE(a->mPermanent);
+  cache.mGeneration = 0;
+
+  TextureCacheEntry* b = cache.GetImage("b.tga", false, hint);
+  EXPECT_NE(b, a);
+  EXPECT_EQ(std::string(b->mName), "b.tga");
+  TextureCacheEntry* second = cache.GetImage2("b.tga", hint);
+  ASSERT_EQ(cache.mSecond.Count(), 1);
+  EXPECT_EQ(second, cache.mSecond[0]);
+  EXPECT_EQ(b->mUseCount, 1);
+
+  Wexo::TextureLookupHint kept;
+  EXPECT_EQ(cache.GetImage("b.tga", false, kept), b);
+  cache.Release(b->mImage);
+  TextureCacheEntry* again = cache.GetImage("b.tga", false, kept);
+  EXPECT_EQ(again->mUseCount, 1);
+  EXPECT_EQ(cache.mMain.Count(), 2);
+}
+
 TEST_F(Cache, LoadedImagesAreTexturesOfOneRowInPaletteFormWhenTheyCan) {
   WriteTgaFile("many.tga", 17, 17,
                [](int i) { return 0xFF000000u | static_cast<std::uint32_t>(i); });
