@@ -1,6 +1,9 @@
 #include "game/enemies/EnemyClasses.h"
 
 #include "game/enemies/cBullet.h"
+#include "game/enemies/cMine.h"
+#include "game/enemies/cPressUnit.h"
+#include "game/enemies/cSpike.h"
 #include "game/enemies/cWarrior.h"
 #include "game/world/CreateObject.h"
 
@@ -9,6 +12,9 @@ namespace Wexo {
 void RegisterEnemyClasses() {
   RegisterObjectMaker(kTypeWarrior, &MakeObject<cWarrior>);
   RegisterObjectMaker(kTypeProjectile, &MakeObject<cBullet>);
+  RegisterObjectMaker(kTypeMine, &MakeObject<cMine>);
+  RegisterObjectMaker(kTypePress, &MakeObject<cPressUnit>);
+  RegisterObjectMaker(kTypeSpike, &MakeObject<cSpike>);
 }
 
 }  // namespace Wexo

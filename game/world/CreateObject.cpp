@@ -34,7 +34,7 @@ FactoryEntry gFactory[] = {
     {203, &MakePlaceholder},  // cWaterBorder
     {204, &MakePlaceholder},  // cSkewTile
     {205, &MakePlaceholder},  // cWaterfall, registered by the effects
-    {206, &MakePlaceholder},  // cSpike
+    {206, &MakePlaceholder},  // cSpike, registered by the enemies
     {207, &MakePlaceholder},  // cTutorial
     {208, &MakePlaceholder},  // cDestroySurface
     {209, &MakePlaceholder},  // cJumpadBack
@@ -53,7 +53,7 @@ FactoryEntry gFactory[] = {
     {1107, &MakePlaceholder},  // cWarrior, registered by the enemies
     {1108, &MakeObject<cWayPoint>},
     {1109, &MakePlaceholder},  // cStair
-    {1110, &MakePlaceholder},  // cPressUnit
+    {1110, &MakePlaceholder},  // cPressUnit, registered by the enemies
     {1111, &MakePlaceholder},  // cRollingStone
     {1112, &MakePlaceholder},  // cRollingBarell
     {1113, &MakePlaceholder},  // cTrap
@@ -67,7 +67,7 @@ FactoryEntry gFactory[] = {
     {1121, &MakePlaceholder},  // cBubble
     {1122, &MakePlaceholder},  // cBombBird
     {1123, &MakePlaceholder},  // cLaunchStone
-    {1124, &MakePlaceholder},  // cMine
+    {1124, &MakePlaceholder},  // cMine, registered by the enemies
     {1125, &MakePlaceholder},  // cMapHero
     {1126, &MakeObject<cLoseTrigger>},
     {1127, &MakePlaceholder},  // cWaterCaustic
