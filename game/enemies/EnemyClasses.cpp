@@ -1,5 +1,6 @@
 #include "game/enemies/EnemyClasses.h"
 
+#include "game/enemies/cBombBird.h"
 #include "game/enemies/cBullet.h"
 #include "game/enemies/cMine.h"
 #include "game/enemies/cPressUnit.h"
@@ -12,6 +13,7 @@ namespace Wexo {
 void RegisterEnemyClasses() {
   RegisterObjectMaker(kTypeWarrior, &MakeObject<cWarrior>);
   RegisterObjectMaker(kTypeProjectile, &MakeObject<cBullet>);
+  RegisterObjectMaker(kTypeBombBird, &MakeObject<cBombBird>);
   RegisterObjectMaker(kTypeMine, &MakeObject<cMine>);
   RegisterObjectMaker(kTypePress, &MakeObject<cPressUnit>);
   RegisterObjectMaker(kTypeSpike, &MakeObject<cSpike>);

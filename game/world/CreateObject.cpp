@@ -65,7 +65,7 @@ FactoryEntry gFactory[] = {
     {1119, &MakePlaceholder},  // cFishWarrior
     {1120, &MakePlaceholder},  // cBubbleSource, registered by the objects
     {1121, &MakePlaceholder},  // cBubble
-    {1122, &MakePlaceholder},  // cBombBird
+    {1122, &MakePlaceholder},  // cBombBird, registered by the enemies
     {1123, &MakePlaceholder},  // cLaunchStone
     {1124, &MakePlaceholder},  // cMine, registered by the enemies
     {1125, &MakePlaceholder},  // cMapHero
