@@ -2,6 +2,7 @@
 
 #include "game/enemies/cBombBird.h"
 #include "game/enemies/cBullet.h"
+#include "game/enemies/cFishWarrior.h"
 #include "game/enemies/cMine.h"
 #include "game/enemies/cPressUnit.h"
 #include "game/enemies/cSpike.h"
@@ -14,6 +15,7 @@ void RegisterEnemyClasses() {
   RegisterObjectMaker(kTypeWarrior, &MakeObject<cWarrior>);
   RegisterObjectMaker(kTypeProjectile, &MakeObject<cBullet>);
   RegisterObjectMaker(kTypeBombBird, &MakeObject<cBombBird>);
+  RegisterObjectMaker(kTypeFish, &MakeObject<cFishWarrior>);
   RegisterObjectMaker(kTypeMine, &MakeObject<cMine>);
   RegisterObjectMaker(kTypePress, &MakeObject<cPressUnit>);
   RegisterObjectMaker(kTypeSpike, &MakeObject<cSpike>);

@@ -4,6 +4,8 @@
 #include <numbers>
 
 #include "game/effects/Explosions.h"
+#include "game/enemies/cBombBird.h"
+#include "game/enemies/cFishWarrior.h"
 #include "game/enemies/cEnemyPreset.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
@@ -14,11 +16,9 @@ namespace {
 
 constexpr const char* kMinePresetName = "o_mine";
 constexpr const char* kMineIni = "DATA\\OBJECTS\\MINE\\mine.ini";
-constexpr std::int16_t kTypeFish = 1119;
-constexpr std::int16_t kTypeBird = 1122;
 constexpr std::uint16_t kMineCategory = 0x400;
 
-bool IsBlastTarget(std::int16_t type) { return type == kTypeHero || type == kTypeFish || type == kTypeBird; }
+bool IsBlastTarget(std::int16_t type) { return type == kTypeHero || type == kTypeFish || type == kTypeBombBird; }
 
 }  // namespace
 

@@ -62,7 +62,7 @@ FactoryEntry gFactory[] = {
     {1116, &MakePlaceholder},  // cBox
     {1117, &MakePlaceholder},  // cFallSurface
     {1118, &MakePlaceholder},  // cDynamicCoin, registered by the objects
-    {1119, &MakePlaceholder},  // cFishWarrior
+    {1119, &MakePlaceholder},  // cFishWarrior, registered by the enemies
     {1120, &MakePlaceholder},  // cBubbleSource, registered by the objects
     {1121, &MakePlaceholder},  // cBubble
     {1122, &MakePlaceholder},  // cBombBird, registered by the enemies
