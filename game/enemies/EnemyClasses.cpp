@@ -6,6 +6,7 @@
 #include "game/enemies/cMine.h"
 #include "game/enemies/cPressUnit.h"
 #include "game/enemies/cSpike.h"
+#include "game/enemies/cTrap.h"
 #include "game/enemies/cWarrior.h"
 #include "game/world/CreateObject.h"
 
@@ -19,6 +20,7 @@ void RegisterEnemyClasses() {
   RegisterObjectMaker(kTypeMine, &MakeObject<cMine>);
   RegisterObjectMaker(kTypePress, &MakeObject<cPressUnit>);
   RegisterObjectMaker(kTypeSpike, &MakeObject<cSpike>);
+  RegisterObjectMaker(kTypeTrap, &MakeObject<cTrap>);
 }
 
 }  // namespace Wexo

@@ -56,7 +56,7 @@ FactoryEntry gFactory[] = {
     {1110, &MakePlaceholder},  // cPressUnit, registered by the enemies
     {1111, &MakePlaceholder},  // cRollingStone
     {1112, &MakePlaceholder},  // cRollingBarell
-    {1113, &MakePlaceholder},  // cTrap
+    {1113, &MakePlaceholder},  // cTrap, registered by the enemies
     {1114, &MakePlaceholder},  // cBullet, registered by the enemies
     {1115, &MakePlaceholder},  // cCannon, registered by the objects
     {1116, &MakePlaceholder},  // cBox
