@@ -74,6 +74,8 @@ void cPressUnit::Update() {
         mPressState = kPressHold;
         mTimer = 0;
         mVelocity = {0, 0};
+        // A descent of 0 ms never had a tick of its own: it ends at the end point.
+        if (mDownTime == 0) Place(1.0f);
         StopLoopedSound(mBackSound);
         PlaySoundAt("PRESS_STOP", 1.0f);
       } else {
@@ -93,6 +95,7 @@ void cPressUnit::Update() {
         mPressState = kPressWait;
         mTimer = 0;
         mVelocity = {0, 0};
+        if (mBackTime == 0) Place(0.0f);
         StopLoopedSound(mBackSound);
       } else if (mBackTime == 0) {
         Place(0.0f);

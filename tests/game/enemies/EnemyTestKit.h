@@ -29,11 +29,15 @@ class PowerUpContext : public Wexo::cContext {
  public:
   bool IsFreezeActive() override { return freeze; }
   bool IsSleepActive() override { return sleep; }
+  bool IsBootsActive() override { return boots; }
   std::int32_t GetFreezeTimeLeft() override { return freezeLeft; }
+  std::int32_t GetSleepTimeLeft() override { return sleepLeft; }
 
   bool freeze = false;
   bool sleep = false;
+  bool boots = false;
   std::int32_t freezeLeft = 0;
+  std::int32_t sleepLeft = 0;
 };
 
 struct Blast {
@@ -71,7 +75,8 @@ class EnemyWorld : public ::testing::Test {
     Wexo::SOUND_HERO_ROPE1 = SoundIds::kSleep;
     Wexo::SOUND_HERO_ROPE2 = SoundIds::kImpact;
     Wexo::SOUND_HERO_STAIR0 = SoundIds::kLoop;
-    Wexo::testing::IniWriter()
+    Wexo::testing::IniWriter soundIni;
+    soundIni
         .Section("HERO_RUN0").Key("vol", "1")
         .Section("HERO_RUN1").Key("vol", "1")
         .Section("HERO_RUN2").Key("vol", "1")
@@ -85,8 +90,9 @@ class EnemyWorld : public ::testing::Test {
         .Section("ATTACK").Key("link0", "HERO_ROPE0")
         .Section("SLEEP").Key("link0", "HERO_ROPE1")
         .Section("IMPACT").Key("link0", "HERO_ROPE2")
-        .Section("LOOP").Key("link0", "HERO_STAIR0")
-        .Write("data/sound/sound.ini");
+        .Section("LOOP").Key("link0", "HERO_STAIR0");
+    AddSounds(soundIni);
+    soundIni.Write("data/sound/sound.ini");
     Wexo::IniFreeCache();
     Wexo::LoadSoundTable();
     savedManager = game.app->soundManager;
@@ -115,6 +121,9 @@ class EnemyWorld : public ::testing::Test {
     Wexo::FreeSoundTable();
     Wexo::IniFreeCache();
   }
+
+  // More sound events, linked to the sounds above, before the table is loaded.
+  virtual void AddSounds(Wexo::testing::IniWriter& /*ini*/) {}
 
   // The map so far with a floor along y 0 from -1500 to 1500 and the hero standing at heroX,
   // loaded and ticked once.
