@@ -20,6 +20,7 @@
 #include "tools/makelayout/LayoutText.h"
 #include "tools/makelayout/LayoutWriter.h"
 #include "tools/samplegen/EnemyData.h"
+#include "tools/samplegen/EnemyKindsData.h"
 #include "tools/samplegen/SampleFiles.h"
 #include "tools/wavewriter/WaveWriter.h"
 
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
                     Wexo::MakeDirectories(path.substr(0, path.rfind('/') + 1));
                     return WriteIfChanged(path, bytes);
                   }) &&
-                  samplegen::WriteEnemyData(folder);
+                  samplegen::WriteEnemyData(folder) && samplegen::WriteEnemyKindsData(folder);
   if (gWritten > 0) std::printf("samplegen: %d file(s) written under %s\n", gWritten, argv[1]);
   return ok ? 0 : 1;
 }
