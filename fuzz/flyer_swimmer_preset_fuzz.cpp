@@ -5,18 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/WexoAppBase.h"
-#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzLevelRun.h"
 #include "game/enemies/cBombBird.h"
 #include "game/enemies/cFishWarrior.h"
-#include "game/screens/LevelObjectClasses.h"
-#include "game/world/IniReader.h"
 #include "game/world/ObjectTypes.h"
-#include "game/world/SoundTable.h"
-#include "graphics/Graphics.h"
-#include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
-#include "tools/levelrun/LevelRunner.h"
 #include "tools/mapwriter/MapBuilder.h"
 
 namespace {
@@ -26,18 +18,8 @@ using namespace Wexo;
 constexpr int kTicks = 300;
 constexpr std::uint16_t kUnitFlags = kProtoCollides | kProtoUncelled | kProtoUnit;
 
-struct Harness {
-  Harness() {
-    const std::string root = wexo_fuzz::FuzzFolder();
-    for (const char* dir : {"/data", "/data/sound", "/data/objects", "/data/objects/ride_bomb", "/data/objects/fish"}) {
-      plat::mkdir((root + dir).c_str());
-    }
-    const std::string sounds = "[default]\r\nvol=1\r\n[HERO_MONSTER]\r\nname=monster\r\n";
-    wexo_fuzz::WriteInput(reinterpret_cast<const std::uint8_t*>(sounds.data()), sounds.size(),
-                          "data/sound/sound.ini");
-    mapPath = root + "/level.map";
-    RegisterLevelObjectClasses();
-    target.Create(320, 240);
+struct Harness : wexo_fuzz::LevelHarness {
+  Harness() : LevelHarness({"/data/objects/ride_bomb", "/data/objects/fish"}) {
     MapBuilder map;
     map.Size(4000, 2000);
     MapLayerBuilder& layer = map.Layer("player");
@@ -51,10 +33,6 @@ struct Harness {
     map.Wall(200, 0, 200, -100, 1);
     if (!map.Write(mapPath)) std::abort();
   }
-  w32::testing::NullHostSession host;
-  WexoAppBase app;
-  std::string mapPath;
-  MemoryImage target;
 };
 
 }  // namespace
@@ -63,17 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Harness* harness = new Harness();
   wexo_fuzz::WriteInput(data, size, "data/objects/ride_bomb/ride_bomb.ini");
   wexo_fuzz::WriteInput(data, size, "data/objects/fish/fish.ini");
-  Graphics graphics(&harness->target);
-  LevelRunOptions options;
-  options.graphics = &graphics;
-  wexo_fuzz::InFuzzFolder([&] {
-    IniFreeCache();
-    LoadSoundTable();
-    LevelRunner runner(options);
-    runner.Load(harness->mapPath);
-    for (int tick = 0; tick < kTicks; ++tick) runner.Tick();
-  });
-  FreeSoundTable();
-  IniFreeCache();
+  harness->Run(kTicks);
   return 0;
 }

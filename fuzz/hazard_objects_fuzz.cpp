@@ -8,22 +8,14 @@
 #include <cstdint>
 #include <string>
 
-#include "app/WexoAppBase.h"
-#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzLevelRun.h"
 #include "game/enemies/cBombBird.h"
 #include "game/enemies/cFishWarrior.h"
 #include "game/enemies/cMine.h"
 #include "game/enemies/cPressUnit.h"
 #include "game/enemies/cSpike.h"
 #include "game/enemies/cTrap.h"
-#include "game/screens/LevelObjectClasses.h"
-#include "game/world/IniReader.h"
 #include "game/world/ObjectTypes.h"
-#include "game/world/SoundTable.h"
-#include "graphics/Graphics.h"
-#include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
-#include "tools/levelrun/LevelRunner.h"
 #include "tools/mapwriter/MapBuilder.h"
 
 namespace {
@@ -72,29 +64,10 @@ double Value(const std::uint8_t* data, std::size_t size, std::size_t& at, int by
   return value;
 }
 
-struct Harness {
-  Harness() {
-    const std::string root = wexo_fuzz::FuzzFolder();
-    for (const char* dir : {"/data", "/data/sound", "/data/objects", "/data/objects/trap"}) {
-      plat::mkdir((root + dir).c_str());
-    }
-    const std::string sounds = "[default]\r\nvol=1\r\n[HERO_MONSTER]\r\nname=monster\r\n";
-    wexo_fuzz::WriteInput(reinterpret_cast<const std::uint8_t*>(sounds.data()), sounds.size(),
-                          "data/sound/sound.ini");
-    mapPath = root + "/level.map";
-    RegisterLevelObjectClasses();
-    target.Create(320, 240);
-  }
-  w32::testing::NullHostSession host;
-  WexoAppBase app;
-  std::string mapPath;
-  MemoryImage target;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Harness* harness = new Harness();
+  static auto* harness = new wexo_fuzz::LevelHarness({"/data/objects/trap"});
   MapBuilder map;
   map.Size(4000, 2000);
   MapLayerBuilder& layer = map.Layer("player");
@@ -121,17 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!map.Write(harness->mapPath)) std::abort();
   const std::size_t skip = at < size ? at : size;
   wexo_fuzz::WriteInput(data + skip, size - skip, "data/objects/trap/trap.ini");
-  Graphics graphics(&harness->target);
-  LevelRunOptions options;
-  options.graphics = &graphics;
-  wexo_fuzz::InFuzzFolder([&] {
-    IniFreeCache();
-    LoadSoundTable();
-    LevelRunner runner(options);
-    runner.Load(harness->mapPath);
-    for (int tick = 0; tick < kTicks; ++tick) runner.Tick();
-  });
-  FreeSoundTable();
-  IniFreeCache();
+  harness->Run(kTicks);
   return 0;
 }

@@ -144,6 +144,14 @@ class EnemyWorld : public ::testing::Test {
   Wexo::MapObjectBuilder& PlaceWarrior(float x, float feet, int kind) {
     return map.Object(map.Proto(Wexo::kTypeWarrior).Flags(kWarriorProtoFlags)).Position(x, feet).Box(-10, -40, 20, 40).Layer(layer).Effect("kind", kind);
   }
+  // The n-th object of the class in the level, in map order.
+  template <typename T>
+  T* Find(int n = 0) {
+    for (int i = 0; i < context.mLevel->mObjects.Count(); ++i) {
+      if (auto* o = dynamic_cast<T*>(context.mLevel->mObjects[i]); o != nullptr && n-- == 0) return o;
+    }
+    return nullptr;
+  }
   // The n-th warrior of the level.
   Wexo::cWarrior* WarriorAt(int n = 0) {
     for (int i = 0; i < context.mLevel->mObjects.Count(); ++i) {

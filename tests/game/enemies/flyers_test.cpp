@@ -47,13 +47,6 @@ class Flyers : public EnemyWorld {
     textures.Add("bomb.tga", 16, 12);
     for (int i = 0; i < gTextureCache->mMain.Count(); ++i) gTextureCache->mMain[i]->mPermanent = true;
   }
-  template <typename T>
-  T* Find(int n = 0) {
-    for (int i = 0; i < context.mLevel->mObjects.Count(); ++i) {
-      if (auto* o = dynamic_cast<T*>(context.mLevel->mObjects[i]); o != nullptr && n-- == 0) return o;
-    }
-    return nullptr;
-  }
   MapObjectBuilder& Place(std::int16_t type, float x, float y) {
     return map.Object(map.Proto(type).Flags(wexo_enemy_test::kWarriorProtoFlags))
         .Position(x, y)

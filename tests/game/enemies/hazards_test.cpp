@@ -48,13 +48,6 @@ class Hazards : public EnemyWorld {
         .Section("T_CHARGE").Key("link0", "HERO_ROPE1")
         .Section("T_START").Key("link0", "HERO_ROPE2");
   }
-  template <typename T>
-  T* Find(int n = 0) {
-    for (int i = 0; i < context.mLevel->mObjects.Count(); ++i) {
-      if (auto* o = dynamic_cast<T*>(context.mLevel->mObjects[i]); o != nullptr && n-- == 0) return o;
-    }
-    return nullptr;
-  }
   MapObjectBuilder& Place(std::int16_t type, float x, float y, float w = 20, float h = 20) {
     return map.Object(map.Proto(type).Flags(wexo_enemy_test::kWarriorProtoFlags))
         .Position(x, y)
