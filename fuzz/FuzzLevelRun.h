@@ -2,10 +2,13 @@
 // What the level-object fuzz targets share: a session on the null host with an application,
 // the object classes, a small sound table and the folders the inputs go to; and the run of a
 // map for some ticks, drawn after every tick, with the INI cache and sound table fresh each run.
+// The hero and the sound table read their files by paths relative to the working folder, so the
+// run happens in the fuzz folder.
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/WexoAppBase.h"
 #include "fuzz/FuzzFiles.h"
@@ -19,20 +22,32 @@
 
 namespace wexo_fuzz {
 
+// The `bytes`-byte little-endian value at `at`; bytes past the end read 0.
+inline std::uint32_t Little(const std::uint8_t* data, std::size_t size, std::size_t at, int bytes) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) {
+    const std::size_t k = at + static_cast<std::size_t>(i);
+    if (k < size) value |= static_cast<std::uint32_t>(data[k]) << (8 * i);
+  }
+  return value;
+}
+
 struct LevelHarness {
-  // `folders` below the fuzz folder, created in order.
-  explicit LevelHarness(std::initializer_list<const char*> folders) {
+  static constexpr const char* kMonsterSounds = "[default]\r\nvol=1\r\n[HERO_MONSTER]\r\nname=monster\r\n";
+
+  // `folders` below the fuzz folder, created in order; `sounds` is the sound table's text.
+  explicit LevelHarness(const std::vector<std::string>& folders, const std::string& sounds = kMonsterSounds) {
     const std::string root = FuzzFolder();
     for (const char* dir : {"/data", "/data/sound", "/data/objects"}) plat::mkdir((root + dir).c_str());
-    for (const char* dir : folders) plat::mkdir((root + dir).c_str());
-    const std::string sounds = "[default]\r\nvol=1\r\n[HERO_MONSTER]\r\nname=monster\r\n";
+    for (const std::string& dir : folders) plat::mkdir((root + dir).c_str());
     WriteInput(reinterpret_cast<const std::uint8_t*>(sounds.data()), sounds.size(), "data/sound/sound.ini");
     mapPath = root + "/level.map";
     Wexo::RegisterLevelObjectClasses();
     target.Create(320, 240);
   }
 
-  void Run(int ticks) {
+  // `timeline`, when not empty, steers the hero from the load on.
+  void Run(int ticks, std::vector<Wexo::TimelineEvent> timeline = {}) {
     Wexo::Graphics graphics(&target);
     Wexo::LevelRunOptions options;
     options.graphics = &graphics;
@@ -41,6 +56,7 @@ struct LevelHarness {
       Wexo::LoadSoundTable();
       Wexo::LevelRunner runner(options);
       runner.Load(mapPath);
+      if (!timeline.empty()) runner.SetTimeline(std::move(timeline));
       for (int tick = 0; tick < ticks; ++tick) runner.Tick();
     });
     Wexo::FreeSoundTable();

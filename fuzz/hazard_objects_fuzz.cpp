@@ -55,10 +55,8 @@ constexpr Key kKeys[] = {
 
 double Value(const std::uint8_t* data, std::size_t size, std::size_t& at, int bytes) {
   const int n = bytes < 0 ? -bytes : bytes;
-  std::uint32_t value = 0;
-  for (int i = 0; i < n; ++i, ++at) {
-    if (at < size) value |= static_cast<std::uint32_t>(data[at]) << (8 * i);
-  }
+  const std::uint32_t value = wexo_fuzz::Little(data, size, at, n);
+  at += static_cast<std::size_t>(n);
   if (bytes == -2) return static_cast<std::int16_t>(value);
   if (bytes == -4) return static_cast<std::int32_t>(value);
   return value;
