@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -219,6 +220,41 @@ TEST_F(Birds, DropsTheBombOnTheHero) {
   EXPECT_EQ(gBlasts[0].kind, 4);
 }
 
+TEST_F(Birds, CarriedBombIsDrawnOneCelBelowTheBox) {
+  WriteBird();
+  cBombBird* bird = LoadBird([](MapObjectBuilder& b) { b.Effect("patrol_x", 1); }, 300);
+  ASSERT_TRUE(bird->mInPass);
+  ASSERT_TRUE(bird->mHasBomb);
+  wexo_world_test::RecordingScreen screen;
+  bird->Draw();
+  bird->mHasBomb = false;
+  bird->Draw();
+  ASSERT_EQ(screen.image.quads.size(), 3u) << "the bird and its bomb, then the bird alone";
+  struct Box {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  };
+  auto bounds = [&](std::size_t i) {
+    Box b;
+    for (const auto& v : screen.image.quads[i]) {
+      b.x0 = std::min(b.x0, v.mX);
+      b.y0 = std::min(b.y0, v.mY);
+      b.x1 = std::max(b.x1, v.mX);
+      b.y1 = std::max(b.y1, v.mY);
+    }
+    return b;
+  };
+  const Box body = bounds(0);
+  const Box bomb = bounds(1);
+  // bomb.tga is one 16 x 12 cel; the bird's cel is its 20 x 40 box.
+  EXPECT_NEAR(body.x1 - body.x0, 20, 1e-3);
+  EXPECT_NEAR(bomb.x1 - bomb.x0, 16, 1e-3);
+  EXPECT_NEAR(bomb.y1 - bomb.y0, 12, 1e-3);
+  EXPECT_NEAR(bomb.y0, body.y1, 1e-3) << "its top on the box bottom";
+  EXPECT_NEAR(bomb.x0 + bomb.x1, body.x0 + body.x1, 1e-3) << "centred under the box";
+  EXPECT_EQ(bird->mBoxW, 20) << "the borrowed box is put back";
+  EXPECT_EQ(bird->mBoxH, 40);
+}
+
 TEST_F(Birds, EaseFactorTable) {
   struct Case {
     std::int32_t left;
@@ -329,10 +365,15 @@ TEST_F(Fish, FirstStateMasksAndScale) {
   FlyerIni({"idle"}, {{"terrain_expl", "257"}}).Write("data/Objects/Shark/SHARK.ini");
   Place(kTypeFish, -100, -200).Effect("kind_value", 500);
   Place(kTypeFish, 100, -200).Effect("kind", 1);
+  FlyerIni({"idle"}, {}).Write("data/Objects/Fly_Bird/KAMIKAZE.ini");
+  Place(kTypeFish, 300, -200).Effect("kind", 4);
   LoadFish([](MapObjectBuilder& f) { f.Effect("patrol_x", 100); });
   cFishWarrior* delayed = Find<cFishWarrior>(0);
   cFishWarrior* shark = Find<cFishWarrior>(1);
-  cFishWarrior* swimmer = Find<cFishWarrior>(2);
+  cFishWarrior* kamikaze = Find<cFishWarrior>(2);
+  cFishWarrior* swimmer = Find<cFishWarrior>(3);
+  EXPECT_FLOAT_EQ(kamikaze->mBoundW, 13) << "scaled by 0.65";
+  EXPECT_FLOAT_EQ(kamikaze->mBoundH, 26);
   EXPECT_EQ(swimmer->mFishState, kFishSwimming);
   EXPECT_EQ(delayed->mFishState, kFishDelayed);
   EXPECT_EQ(shark->mFishState, kFishIdling);
@@ -402,6 +443,137 @@ TEST_F(Fish, WaitsAtTheEndUntilWaitAndACycle) {
   EXPECT_GE(waited * 10, 500);
   EXPECT_LE(waited * 10, 600);
   EXPECT_EQ(fish->mFishState, kFishSwimming);
+}
+
+// The hero held level with the fish's box at x (its feet on the box bottom).
+void HoldHeroBeside(cHero* hero, float x) {
+  hero->SetPosition({x, -180});
+  hero->mVelocity = {0, 0};
+}
+
+TEST_F(Fish, IdleFishTurnsWithItsAnimationThenSnaps) {
+  WriteFish({"idle", "turn", "attack"}, {{"attack_dist", "100"}});
+  cFishWarrior* fish = LoadFish([](MapObjectBuilder&) {}, 60);
+  ASSERT_EQ(fish->mFishState, kFishIdling);
+  ASSERT_FLOAT_EQ(fish->mDirection, 1);
+  const bool mirroredRight = (fish->mProto->mFlags & kProtoFlipX) != 0;
+  NewSounds();
+  // Behind it and within attack_dist: it turns first, the picture mirrored only at the end.
+  HoldHeroBeside(hero, -60);
+  Tick();
+  EXPECT_FLOAT_EQ(fish->mDirection, -1);
+  EXPECT_EQ(fish->mAnimIndex, kFishTurn);
+  int turnTicks = 1;
+  while (fish->mAnimIndex == kFishTurn && turnTicks < 100) {
+    EXPECT_EQ((fish->mProto->mFlags & kProtoFlipX) != 0, mirroredRight) << "mirrored before the turn ended";
+    EXPECT_TRUE(NewSounds().empty()) << "snapped while turning";
+    HoldHeroBeside(hero, -60);
+    Tick();
+    ++turnTicks;
+  }
+  EXPECT_GE(turnTicks, 9) << "the 100 ms turn animation played";
+  EXPECT_NE((fish->mProto->mFlags & kProtoFlipX) != 0, mirroredRight) << "mirrored at the turn's end";
+  if (fish->mAnimIndex != kFishAttack) {
+    HoldHeroBeside(hero, -60);
+    Tick();
+  }
+  EXPECT_EQ(fish->mAnimIndex, kFishAttack);
+  EXPECT_EQ(NewSounds(), std::vector<int>{SoundIds::kAttack});
+
+  // Each completed cycle snaps again while the hero stays in front, and ends once it left.
+  int snaps = 0;
+  for (int i = 0; i < 30; ++i) {
+    HoldHeroBeside(hero, -60);
+    Tick();
+    snaps += static_cast<int>(NewSounds().size());
+  }
+  EXPECT_EQ(fish->mAnimIndex, kFishAttack);
+  EXPECT_GE(snaps, 2);
+  for (int i = 0; i < 12 && fish->mAnimIndex == kFishAttack; ++i) {
+    HoldHeroBeside(hero, -300);
+    Tick();
+  }
+  EXPECT_EQ(fish->mAnimIndex, kFishIdle);
+  EXPECT_EQ(fish->mFishState, kFishIdling);
+  EXPECT_TRUE(NewSounds().empty());
+
+  // Frozen, it does not snap at a hero in front.
+  context.freeze = true;
+  fish->OnFreeze();
+  for (int i = 0; i < 5; ++i) {
+    HoldHeroBeside(hero, -60);
+    Tick();
+  }
+  EXPECT_NE(fish->mAnimIndex, kFishAttack);
+}
+
+TEST_F(Fish, ChargesOnlyWhileTheHeroIsWithinBoostReach) {
+  struct Case {
+    float heroX;
+    float topSpeed;
+  } cases[] = {{250, 6}, {700, 2}};
+  WriteFish({"idle", "swim"}, {{"move_damp_x", "1"}, {"velocity_x", "0.5"}, {"max_velocity_x", "2"},
+                               {"boost_x", "1"}, {"max_boost_x", "6"}, {"delay_damp_x", "1"}});
+  cFishWarrior* fish =
+      LoadFish([](MapObjectBuilder& f) { f.Effect("patrol_x", 2000).Effect("boost_reach", 300); }, 250);
+  ASSERT_EQ(fish->mFishState, kFishSwimming);
+  for (const Case& c : cases) {
+    fish->SetPosition({0, -200});
+    fish->mVelocity = {0, 0};
+    float top = 0;
+    for (int i = 0; i < 12; ++i) {
+      HoldHeroBeside(hero, c.heroX);
+      Tick();
+      top = std::max(top, fish->mVelocity.mX);
+    }
+    EXPECT_FLOAT_EQ(top, c.topSpeed) << c.heroX;
+  }
+}
+
+TEST_F(Fish, JumpAttackNeedsTheHeroOnTheLeapsSide) {
+  // TargetInReachY is 1 for a hero below within reach, -1 above; the leap needs
+  // sign(start_jump) x sign(height).
+  struct Case {
+    float startJump;
+    std::int16_t height;
+    float heroFeet;
+    bool leaps;
+  } cases[] = {
+      {-0.3f, -120, -80, true},    // below, 60 px away: 1 = (-1)(-1)
+      {-0.3f, -120, -270, false},  // above: -1
+      {0.3f, -120, -270, true},    // above: -1 = (1)(-1)
+      {0.3f, -120, -80, false},
+      {0.3f, 120, -80, true},      // below: 1 = (1)(1)
+      {-0.3f, -120, 40, false},    // below but 180 px away, beyond the height
+      {-0.3f, -120, -400, false},  // above, out of reach
+  };
+  WriteFish({"idle"}, {{"can_jump_attack", "1"}});
+  cFishWarrior* fish = LoadFish([](MapObjectBuilder& f) { f.Effect("jump_height", -120); }, 5);
+  ASSERT_NE(fish->mFishPreset, nullptr);
+  for (const Case& c : cases) {
+    fish->mFishPreset->mStartJump = c.startJump;
+    fish->mJumpHeight = c.height;
+    hero->SetPosition({5, c.heroFeet});
+    EXPECT_EQ(fish->CanJumpAttack(), c.leaps) << c.startJump << " " << c.height << " " << c.heroFeet;
+  }
+  hero->SetPosition({200, -80});
+  EXPECT_FALSE(fish->CanJumpAttack()) << "beside the fish, not above or below it";
+  fish->mFishPreset->mCanJumpAttack = 0;
+  hero->SetPosition({5, -80});
+  EXPECT_FALSE(fish->CanJumpAttack()) << "without can_jump_attack";
+  EXPECT_TRUE(fish->JumpsOnItsOwn());
+
+  // An idle fish with the hero on the leap's side leaps on the next tick.
+  fish->mFishPreset->mCanJumpAttack = 1;
+  fish->mFishPreset->mStartJump = -0.3f;
+  fish->mJumpHeight = -120;
+  fish->SetPosition({0, -200});
+  fish->mVelocity = {0, 0};
+  fish->mFishState = kFishIdling;
+  hero->SetPosition({5, -80});
+  hero->mVelocity = {0, 0};
+  Tick();
+  EXPECT_EQ(fish->mFishState, kFishRising);
 }
 
 TEST_F(Fish, BandReentryAndResync) {

@@ -33,6 +33,7 @@ using wexo_enemy_test::gBlasts;
 constexpr int kMineSound = SoundIds::kMonster;
 constexpr int kPressStart = SoundIds::kStun;
 constexpr int kPressStop = SoundIds::kFire;
+constexpr int kPressBackLoop = SoundIds::kLoop;
 constexpr int kTrapShake = SoundIds::kAttack;
 constexpr int kTrapCharge = SoundIds::kSleep;
 constexpr int kTrapStart = SoundIds::kImpact;
@@ -218,7 +219,7 @@ TEST_F(Presses, WaitWithStartOffsetThenPlainWaits) {
   EXPECT_EQ(press->mBackSound.mInstance, nullptr);
   Tick();
   EXPECT_EQ(press->mPressState, kPressBack) << "hold 0";
-  EXPECT_EQ(NewSounds().size(), 1u) << "the return's loop";
+  EXPECT_EQ(NewSounds(), std::vector<int>{kPressBackLoop}) << "the return's loop";
   EXPECT_NE(press->mBackSound.mInstance, nullptr);
   EXPECT_EQ(Count("Dispose"), 0);
   EXPECT_EQ(UpdatesUntil(kPressWait), 21);
