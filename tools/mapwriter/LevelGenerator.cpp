@@ -175,13 +175,14 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
     return &object;
   };
 
-  // The enemies' and hazards' prototypes use the warrior's image: the runner loads no images.
+  // The fish's, birds' and hazards' prototypes show the warrior's image.
   constexpr std::uint16_t kMoving = kProtoUnit | kProtoCollides | kProtoUncelled;
-  MapProtoBuilder* fish = hazards ? &map.Proto(kTypeFish).Image(image(1)).Flags(kMoving) : nullptr;
-  MapProtoBuilder* bird = hazards ? &map.Proto(kTypeBombBird).Image(image(1)).Flags(kMoving) : nullptr;
+  const std::string warriorImage = level->images[1].name;
+  MapProtoBuilder* fish = hazards ? &map.Proto(kTypeFish).Image(warriorImage).Flags(kMoving) : nullptr;
+  MapProtoBuilder* bird = hazards ? &map.Proto(kTypeBombBird).Image(warriorImage).Flags(kMoving) : nullptr;
   MapProtoBuilder* hazardProtos[4] = {};
   if (hazards) {
-    for (int k = 0; k < 4; ++k) hazardProtos[k] = &map.Proto(kHazardTypes[k]).Image(image(1)).Flags(kMoving);
+    for (int k = 0; k < 4; ++k) hazardProtos[k] = &map.Proto(kHazardTypes[k]).Image(warriorImage).Flags(kMoving);
   }
 
   place(map.Object(hero), 48)->Layer(*layers[2]);
