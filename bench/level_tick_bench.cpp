@@ -1,7 +1,8 @@
 // One tick of a running level: UpdateLevel of the map writer's generated level (2000 objects)
 // with the hero running along the floor, 30 scripted enemies and the camera streaming after the
-// hero; beside it the same level with the 31 bodies out of play, for scale. The tick's budget is
-// an instruction count (the level-tick region of bench/instr_count.cpp), not a ratio.
+// hero; beside it the level with fish, birds and hazards, and the same level with the 31 bodies
+// out of play, for scale. The tick's budget is an instruction count (the level-tick regions of
+// bench/instr_count.cpp), not a ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +12,8 @@ namespace {
 
 using namespace Wexo;
 
-void RunTicks(benchmark::State& state, bool withBodies) {
-  GeneratedLevelRun run(withBodies);
+void RunTicks(benchmark::State& state, bool withBodies, bool withHazards = false) {
+  GeneratedLevelRun run(withBodies, false, withHazards);
   for (int i = 0; i < 200; ++i) run.Tick();
   for (auto _ : state) run.Tick();
   state.SetItemsProcessed(state.iterations());
@@ -20,6 +21,11 @@ void RunTicks(benchmark::State& state, bool withBodies) {
 
 void BM_LevelTick_Generated2000(benchmark::State& state) { RunTicks(state, true); }
 BENCHMARK(BM_LevelTick_Generated2000);
+
+// 10 fish, 10 bomb birds and 40 mines, presses, spikes and traps in place of 20 warriors and
+// 40 scenery objects.
+void BM_LevelTick_Generated2000_Hazards(benchmark::State& state) { RunTicks(state, true, true); }
+BENCHMARK(BM_LevelTick_Generated2000_Hazards);
 
 void BM_LevelTick_NoBodies(benchmark::State& state) { RunTicks(state, false); }
 BENCHMARK(BM_LevelTick_NoBodies);

@@ -8,15 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/WexoAppBase.h"
-#include "fuzz/FuzzFiles.h"
-#include "game/screens/LevelObjectClasses.h"
-#include "game/world/IniReader.h"
+#include "fuzz/FuzzLevelRun.h"
 #include "game/world/ObjectTypes.h"
-#include "game/world/SoundTable.h"
-#include "graphics/Graphics.h"
-#include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/mapwriter/MapBuilder.h"
 
@@ -37,30 +30,19 @@ std::vector<TimelineEvent> Timeline() {
   };
 }
 
-struct Harness {
-  Harness() {
-    const std::string root = wexo_fuzz::FuzzFolder();
-    for (const char* folder : {"/data", "/data/sound", "/data/objects", "/data/objects/hero"}) {
-      plat::mkdir((root + folder).c_str());
-    }
-    const std::string sounds = "[default]\r\nvol=1\r\n[HERO_LAND]\r\nname=land\r\n[HERO_AIR_CHARGE]\r\nname=air\r\n";
-    wexo_fuzz::WriteInput(reinterpret_cast<const std::uint8_t*>(sounds.data()), sounds.size(),
-                          "data/sound/sound.ini");
+// The hero on a floor with a slope ahead.
+struct Harness : wexo_fuzz::LevelHarness {
+  Harness()
+      : LevelHarness({"/data/objects/hero"},
+                     "[default]\r\nvol=1\r\n[HERO_LAND]\r\nname=land\r\n[HERO_AIR_CHARGE]\r\nname=air\r\n") {
     MapBuilder map;
     map.Size(4000, 2000);
     MapLayerBuilder& layer = map.Layer("player");
     map.Object(map.Proto(kTypeHero)).Position(0, -100).Box(-10, -40, 20, 40).Layer(layer);
     map.Wall(-1500, 0, 1500, 0, 1);
     map.Wall(300, 0, 700, -200, 1);
-    mapPath = root + "/level.map";
     if (!map.Write(mapPath)) std::abort();
-    RegisterLevelObjectClasses();
-    target.Create(320, 240);
   }
-  w32::testing::NullHostSession host;
-  WexoAppBase app;
-  std::string mapPath;
-  MemoryImage target;
 };
 
 }  // namespace
@@ -68,19 +50,6 @@ struct Harness {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Harness* harness = new Harness();
   wexo_fuzz::WriteInput(data, size, "data/objects/hero/cat.ini");
-  Graphics graphics(&harness->target);
-  LevelRunOptions options;
-  options.graphics = &graphics;
-  // The hero and the sound table read their files by paths relative to the working folder.
-  wexo_fuzz::InFuzzFolder([&] {
-    IniFreeCache();
-    LoadSoundTable();
-    LevelRunner runner(options);
-    runner.Load(harness->mapPath);
-    runner.SetTimeline(Timeline());
-    for (int tick = 0; tick < kTicks; ++tick) runner.Tick();
-  });
-  FreeSoundTable();
-  IniFreeCache();
+  harness->Run(kTicks, Timeline());
   return 0;
 }

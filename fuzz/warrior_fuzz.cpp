@@ -8,61 +8,32 @@
 #include <string>
 #include <vector>
 
-#include "app/WexoAppBase.h"
-#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzLevelRun.h"
 #include "game/enemies/cWarrior.h"
-#include "game/screens/LevelObjectClasses.h"
-#include "game/world/IniReader.h"
 #include "game/world/ObjectTypes.h"
-#include "game/world/SoundTable.h"
-#include "graphics/Graphics.h"
-#include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
-#include "tools/levelrun/LevelRunner.h"
 #include "tools/mapwriter/MapBuilder.h"
 
 namespace {
 
 using namespace Wexo;
+using wexo_fuzz::Little;
 
 constexpr int kTicks = 300;
 constexpr std::size_t kPropertyBytes = 13;
 constexpr const char* kPresetFolders[] = {"dog", "panda", "hiena", "archer", "hippo",
                                           "beaver", "hedgehog", "turtle", "bars"};
 
-std::uint32_t Little(const std::uint8_t* data, std::size_t size, std::size_t at, int bytes) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i) {
-    const std::size_t k = at + static_cast<std::size_t>(i);
-    if (k < size) value |= static_cast<std::uint32_t>(data[k]) << (8 * i);
-  }
-  return value;
+// The fuzz folder with a preset folder for each warrior kind.
+std::vector<std::string> PresetFolders() {
+  std::vector<std::string> folders;
+  for (const char* folder : kPresetFolders) folders.push_back(std::string("/data/objects/") + folder);
+  return folders;
 }
-
-struct Harness {
-  Harness() {
-    const std::string root = wexo_fuzz::FuzzFolder();
-    plat::mkdir((root + "/data").c_str());
-    plat::mkdir((root + "/data/sound").c_str());
-    plat::mkdir((root + "/data/objects").c_str());
-    for (const char* folder : kPresetFolders) plat::mkdir((root + "/data/objects/" + folder).c_str());
-    const std::string sounds = "[default]\r\nvol=1\r\n[HERO_MONSTER]\r\nname=monster\r\n";
-    wexo_fuzz::WriteInput(reinterpret_cast<const std::uint8_t*>(sounds.data()), sounds.size(),
-                          "data/sound/sound.ini");
-    mapPath = root + "/level.map";
-    RegisterLevelObjectClasses();
-    target.Create(320, 240);
-  }
-  w32::testing::NullHostSession host;
-  WexoAppBase app;
-  std::string mapPath;
-  MemoryImage target;
-};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Harness* harness = new Harness();
+  static auto* harness = new wexo_fuzz::LevelHarness(PresetFolders());
   const auto kind = static_cast<std::uint8_t>(Little(data, size, 0, 1));
   MapBuilder map;
   map.Size(4000, 2000);
@@ -85,17 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string folder = kPresetFolders[kind < kWarriorKindCount ? kind : 0];
   const std::string preset = "data/objects/" + folder + "/" + folder + ".ini";
   wexo_fuzz::WriteInput(data + skip, size - skip, preset.c_str());
-  Graphics graphics(&harness->target);
-  LevelRunOptions options;
-  options.graphics = &graphics;
-  wexo_fuzz::InFuzzFolder([&] {
-    IniFreeCache();
-    LoadSoundTable();
-    LevelRunner runner(options);
-    runner.Load(harness->mapPath);
-    for (int tick = 0; tick < kTicks; ++tick) runner.Tick();
-  });
-  FreeSoundTable();
-  IniFreeCache();
+  harness->Run(kTicks);
   return 0;
 }

@@ -34,7 +34,7 @@ FactoryEntry gFactory[] = {
     {203, &MakePlaceholder},  // cWaterBorder
     {204, &MakePlaceholder},  // cSkewTile
     {205, &MakePlaceholder},  // cWaterfall, registered by the effects
-    {206, &MakePlaceholder},  // cSpike
+    {206, &MakePlaceholder},  // cSpike, registered by the enemies
     {207, &MakePlaceholder},  // cTutorial
     {208, &MakePlaceholder},  // cDestroySurface
     {209, &MakePlaceholder},  // cJumpadBack
@@ -53,21 +53,21 @@ FactoryEntry gFactory[] = {
     {1107, &MakePlaceholder},  // cWarrior, registered by the enemies
     {1108, &MakeObject<cWayPoint>},
     {1109, &MakePlaceholder},  // cStair
-    {1110, &MakePlaceholder},  // cPressUnit
+    {1110, &MakePlaceholder},  // cPressUnit, registered by the enemies
     {1111, &MakePlaceholder},  // cRollingStone
     {1112, &MakePlaceholder},  // cRollingBarell
-    {1113, &MakePlaceholder},  // cTrap
+    {1113, &MakePlaceholder},  // cTrap, registered by the enemies
     {1114, &MakePlaceholder},  // cBullet, registered by the enemies
     {1115, &MakePlaceholder},  // cCannon, registered by the objects
     {1116, &MakePlaceholder},  // cBox
     {1117, &MakePlaceholder},  // cFallSurface
     {1118, &MakePlaceholder},  // cDynamicCoin, registered by the objects
-    {1119, &MakePlaceholder},  // cFishWarrior
+    {1119, &MakePlaceholder},  // cFishWarrior, registered by the enemies
     {1120, &MakePlaceholder},  // cBubbleSource, registered by the objects
     {1121, &MakePlaceholder},  // cBubble
-    {1122, &MakePlaceholder},  // cBombBird
+    {1122, &MakePlaceholder},  // cBombBird, registered by the enemies
     {1123, &MakePlaceholder},  // cLaunchStone
-    {1124, &MakePlaceholder},  // cMine
+    {1124, &MakePlaceholder},  // cMine, registered by the enemies
     {1125, &MakePlaceholder},  // cMapHero, registered by the world map
     {1126, &MakeObject<cLoseTrigger>},
     {1127, &MakePlaceholder},  // cWaterCaustic

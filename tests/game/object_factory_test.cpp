@@ -18,7 +18,13 @@
 #include "game/effects/cWaterMirror.h"
 #include "game/effects/cWaterPlane.h"
 #include "game/effects/cWaterfall.h"
+#include "game/enemies/cBombBird.h"
 #include "game/enemies/cBullet.h"
+#include "game/enemies/cFishWarrior.h"
+#include "game/enemies/cMine.h"
+#include "game/enemies/cPressUnit.h"
+#include "game/enemies/cSpike.h"
+#include "game/enemies/cTrap.h"
 #include "game/enemies/cWarrior.h"
 #include "game/objects/cBubbleSource.h"
 #include "game/objects/cCannon.h"
@@ -51,9 +57,8 @@ namespace {
 
 // The ids made by a placeholder until their items register their classes. Each item that
 // registers a class takes its ids out of this list.
-const std::vector<std::int16_t> kPlaceholders = {206,  207,  208,  209,  213,  1101, 1102,
-                                                 1109, 1110, 1111, 1112, 1113, 1116, 1117,
-                                                 1119, 1121, 1122, 1123, 1124};
+const std::vector<std::int16_t> kPlaceholders = {207,  208,  209,  213,  1101, 1102, 1109,
+                                                 1111, 1112, 1116, 1117, 1121, 1123};
 
 class ObjectFactory : public ::testing::Test {
  protected:
@@ -76,6 +81,8 @@ TEST_F(ObjectFactory, EveryIdGetsItsClassOrAPlaceholder) {
       {1120, typeid(cBubbleSource)}, {1126, typeid(cLoseTrigger)},  {1001, typeid(cHero)},
       {211, typeid(cMapPoint)},      {1125, typeid(cMapHero)},
       {1107, typeid(cWarrior)},      {1114, typeid(cBullet)},
+      {206, typeid(cSpike)},         {1110, typeid(cPressUnit)},   {1113, typeid(cTrap)},
+      {1119, typeid(cFishWarrior)},  {1122, typeid(cBombBird)},    {1124, typeid(cMine)},
   };
   std::vector<std::int16_t> ids = FactoryTypeIds();
   ASSERT_EQ(ids.size(), 45u);
@@ -92,7 +99,9 @@ TEST_F(ObjectFactory, EveryIdGetsItsClassOrAPlaceholder) {
     // Checkpoints, bonuses and the gate are touched by the hero's category test; a projectile
     // has its own category.
     const bool touched = type == 1103 || type == 1104 || type == 1105 || type == 1118;
-    EXPECT_EQ(object->mCategory, touched ? cCheckpoint::kCategory : (type == 1114 ? 0x80 : 0));
+    // A press is a moving solid from its construction on.
+    const std::uint16_t own = type == 1114 ? 0x80 : (type == 1110 ? 0x200 : 0);
+    EXPECT_EQ(object->mCategory, touched ? cCheckpoint::kCategory : own);
     if (auto* unit = dynamic_cast<cUnit*>(object.get())) {
       EXPECT_EQ(unit->mVelocity.mX, 0);
       EXPECT_EQ(unit->mVelocity.mY, 0);

@@ -16,6 +16,10 @@ constexpr int kFolders = 20;
 constexpr int kMembersPerFolder = 4;
 constexpr int kSceneryKinds = 20;
 constexpr std::int16_t kTypeWarrior = 1107;
+constexpr std::int16_t kTypeFish = 1119;
+constexpr std::int16_t kTypeBombBird = 1122;
+// Mines, presses, spikes and traps, in the turn the hazard filler takes them.
+constexpr std::int16_t kHazardTypes[] = {1124, 1110, 206, 1113};
 constexpr int kImageSize = 8;
 
 // The game's own generator step, so levels do not depend on the C library.
@@ -67,6 +71,26 @@ void AddEffects(MapBuilder& map, const MapLayerBuilder& layer, Random& random, c
   }
 }
 
+// A hazard's box and properties: a mine orbiting, a press cycling, a spike with its plumes, and
+// a trap that fires every second and re-arms.
+void AddHazard(MapObjectBuilder& object, std::int16_t type) {
+  switch (type) {
+    case 1124:
+      object.Box(-16, -16, 32, 32).Effect("amplitude_x", 100).Effect("amplitude_y", 30).Effect("period_x", 2000)
+          .Effect("period_y", 1000);
+      break;
+    case 1110:
+      object.Box(-20, -20, 40, 40).Effect("travel_y", 100).Effect("wait_time", 500).Effect("down_time", 300)
+          .Effect("back_time", 300);
+      break;
+    case 206: object.Box(-20, -10, 40, 20).Effect("kind", 2); break;
+    default:
+      object.Box(-10, -20, 20, 40).Effect("trigger_time", 1000).Effect("shake_time", 300).Effect("rearm_delay", 500)
+          .Effect("grow_time", 300);
+      break;
+  }
+}
+
 // An uncompressed 24-bit TGA of one colour with a lighter border.
 std::vector<std::uint8_t> TinyTga(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   std::vector<std::uint8_t> out(18, 0);
@@ -107,7 +131,8 @@ static std::vector<std::uint8_t> OpaqueFace(int size) {
 }
 
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
-                                              const std::string& imagePrefix, int effects, bool bonuses) {
+                                              const std::string& imagePrefix, int effects, bool bonuses,
+                                              bool hazards) {
   const int fixed = 1 + enemies + kCoins + kFolders * (1 + kMembersPerFolder);
   if (enemies < 0 || objects < fixed || objects > 65535) return nullptr;
   auto level = std::make_unique<GeneratedLevel>();
@@ -150,8 +175,29 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
     return &object;
   };
 
+  // The fish's, birds' and hazards' prototypes show the warrior's image.
+  constexpr std::uint16_t kMoving = kProtoUnit | kProtoCollides | kProtoUncelled;
+  const std::string warriorImage = level->images[1].name;
+  MapProtoBuilder* fish = hazards ? &map.Proto(kTypeFish).Image(warriorImage).Flags(kMoving) : nullptr;
+  MapProtoBuilder* bird = hazards ? &map.Proto(kTypeBombBird).Image(warriorImage).Flags(kMoving) : nullptr;
+  MapProtoBuilder* hazardProtos[4] = {};
+  if (hazards) {
+    for (int k = 0; k < 4; ++k) hazardProtos[k] = &map.Proto(kHazardTypes[k]).Image(warriorImage).Flags(kMoving);
+  }
+
   place(map.Object(hero), 48)->Layer(*layers[2]);
-  for (int i = 0; i < enemies; ++i) place(map.Object(warrior), 48)->Layer(*layers[2]);
+  for (int i = 0; i < enemies; ++i) {
+    if (hazards && i < kGeneratedSwimmers) {
+      // A band 200 px wide and 30 px deep, bobbing once a second.
+      place(map.Object(*fish), 48)->Layer(*layers[2]).Effect("patrol_x", 200).Effect("patrol_y", 30)
+          .Effect("period", 1000).Effect("wait", 300);
+    } else if (hazards && i < kGeneratedSwimmers + kGeneratedFlyers) {
+      place(map.Object(*bird), 48)->Layer(*layers[2]).Effect("patrol_x", i % 2 == 0 ? 1 : -1)
+          .Effect("patrol_y", 40).Effect("period", 1000).Effect("wait", 500);
+    } else {
+      place(map.Object(warrior), 48)->Layer(*layers[2]);
+    }
+  }
   for (int i = 0; i < kCoins; ++i) place(map.Object(coin), 24)->Layer(*layers[2]);
   for (int i = 0; i < kFolders; ++i) {
     MapObjectBuilder& group = *place(map.Object(folder), 0);
@@ -168,15 +214,26 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
     objects -= 3;
   }
   const int firstFiller = map.ObjectCount();
+  const int firstHazard = firstFiller + (bonuses ? kGeneratedExtraCoins : 0);
   for (int i = map.ObjectCount(); i < objects; ++i) {
     const bool asCoin = bonuses && i - firstFiller < kGeneratedExtraCoins;
+    const int hazard = hazards && i >= firstHazard && i - firstHazard < kGeneratedHazards ? i - firstHazard : -1;
+    // A hazard takes the scenery kind's draw, so that the draws after it stay those of the level
+    // without hazards.
+    const auto sceneryOrHazard = [&](int kind) -> MapProtoBuilder& {
+      return hazard >= 0 ? *hazardProtos[hazard % 4] : *scenery[static_cast<std::size_t>(kind)];
+    };
     MapObjectBuilder& object =
         asCoin ? *place(map.Object(coin), 32 + random.Below(160))
-               : *place(map.Object(*scenery[static_cast<std::size_t>(random.Below(kSceneryKinds))]), 32 + random.Below(160));
+               : *place(map.Object(sceneryOrHazard(random.Below(kSceneryKinds))), 32 + random.Below(160));
     const int layer = random.Below(4);
-    object.Layer(*layers[asCoin ? 2 : layer]);
-    if (random.Below(8) == 0) object.Angle(random.Between(0, 360));
+    object.Layer(*layers[asCoin || hazard >= 0 ? 2 : layer]);
+    if (random.Below(8) == 0) {
+      const float angle = random.Between(0, 360);
+      if (hazard < 0) object.Angle(angle);
+    }
     if (asCoin) object.Box(-12, -12, 24, 24).Effect("kind", i % 12);
+    if (hazard >= 0) AddHazard(object, kHazardTypes[hazard % 4]);
   }
   if (gate != nullptr) {
     // Beside the hero's start at the floor's left end.
@@ -208,9 +265,9 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
 }
 
 bool WriteGeneratedLevel(const std::string& mapPath, std::uint32_t seed, int objects, int enemies,
-                         std::string* error, bool bonuses) {
+                         std::string* error, bool bonuses, bool hazards) {
   const std::string folder = FolderOf(mapPath);
-  std::unique_ptr<GeneratedLevel> level = GenerateLevel(seed, objects, enemies, folder, 0, bonuses);
+  std::unique_ptr<GeneratedLevel> level = GenerateLevel(seed, objects, enemies, folder, 0, bonuses, hazards);
   if (level == nullptr) {
     if (error != nullptr) *error = "too few objects for the hero, enemies, coins and folders";
     return false;

@@ -36,16 +36,23 @@ constexpr int kGeneratedEnemies = 30;
 // `bonuses` turns the first 280 scenery objects of the filler into placed coins and adds an exit
 // gate (a 64 x 64 opaque face) with its flag in one folder near the hero's start; without it the
 // bytes are those of a level without them.
+// `hazards` makes the first 20 enemies 10 fish in their bands and 10 bomb birds on their passes,
+// and turns the first 40 scenery objects of the filler after those coins into 10 each of mines,
+// presses, kind-2 spikes and traps; the random draws are those of the objects they replace, so
+// the rest of the level is the same, and without it the bytes are those of a level without them.
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
                                               const std::string& imagePrefix = "", int effects = 0,
-                                              bool bonuses = false);
+                                              bool bonuses = false, bool hazards = false);
 
 // The generated map, its ".wrf" and its images beside it (images named with the map's folder as
 // given). False with a message.
 bool WriteGeneratedLevel(const std::string& mapPath, std::uint32_t seed, int objects, int enemies,
-                         std::string* error, bool bonuses = false);
+                         std::string* error, bool bonuses = false, bool hazards = false);
 
 constexpr int kGeneratedExtraCoins = 280;
+constexpr int kGeneratedSwimmers = 10;
+constexpr int kGeneratedFlyers = 10;
+constexpr int kGeneratedHazards = 40;
 
 // The folder part of a path, its separator included ("" for a bare name).
 std::string FolderOf(const std::string& path);

@@ -23,6 +23,7 @@
 #include "tools/makelayout/LayoutText.h"
 #include "tools/makelayout/LayoutWriter.h"
 #include "tools/samplegen/EnemyData.h"
+#include "tools/samplegen/EnemyKindsData.h"
 #include "tools/samplegen/HeroData.h"
 #include "tools/samplegen/SampleFiles.h"
 #include "tools/samplegen/SampleFonts.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
                   samplegen::WriteEnemyData(folder) &&
                   WriteWorldMapData(folder, write) && WriteStoryData(folder, write) &&
                   WriteLevelPlayData(folder, write) &&
+                  samplegen::WriteEnemyKindsData(folder) &&
                   samplegen::FinishOwnedFiles();
   if (samplegen::WrittenCount() > 0) {
     std::printf("samplegen: %d file(s) written under %s\n", samplegen::WrittenCount(), argv[1]);

@@ -29,11 +29,15 @@ class PowerUpContext : public Wexo::cContext {
  public:
   bool IsFreezeActive() override { return freeze; }
   bool IsSleepActive() override { return sleep; }
+  bool IsBootsActive() override { return boots; }
   std::int32_t GetFreezeTimeLeft() override { return freezeLeft; }
+  std::int32_t GetSleepTimeLeft() override { return sleepLeft; }
 
   bool freeze = false;
   bool sleep = false;
+  bool boots = false;
   std::int32_t freezeLeft = 0;
+  std::int32_t sleepLeft = 0;
 };
 
 struct Blast {
@@ -71,7 +75,8 @@ class EnemyWorld : public ::testing::Test {
     Wexo::SOUND_HERO_ROPE1 = SoundIds::kSleep;
     Wexo::SOUND_HERO_ROPE2 = SoundIds::kImpact;
     Wexo::SOUND_HERO_STAIR0 = SoundIds::kLoop;
-    Wexo::testing::IniWriter()
+    Wexo::testing::IniWriter soundIni;
+    soundIni
         .Section("HERO_RUN0").Key("vol", "1")
         .Section("HERO_RUN1").Key("vol", "1")
         .Section("HERO_RUN2").Key("vol", "1")
@@ -85,8 +90,9 @@ class EnemyWorld : public ::testing::Test {
         .Section("ATTACK").Key("link0", "HERO_ROPE0")
         .Section("SLEEP").Key("link0", "HERO_ROPE1")
         .Section("IMPACT").Key("link0", "HERO_ROPE2")
-        .Section("LOOP").Key("link0", "HERO_STAIR0")
-        .Write("data/sound/sound.ini");
+        .Section("LOOP").Key("link0", "HERO_STAIR0");
+    AddSounds(soundIni);
+    soundIni.Write("data/sound/sound.ini");
     Wexo::IniFreeCache();
     Wexo::LoadSoundTable();
     savedManager = game.app->soundManager;
@@ -116,6 +122,9 @@ class EnemyWorld : public ::testing::Test {
     Wexo::IniFreeCache();
   }
 
+  // More sound events, linked to the sounds above, before the table is loaded.
+  virtual void AddSounds(Wexo::testing::IniWriter& /*ini*/) {}
+
   // The map so far with a floor along y 0 from -1500 to 1500 and the hero standing at heroX,
   // loaded and ticked once.
   void Load(float heroX = 0, float heroFeet = 0, bool activate = true) {
@@ -134,6 +143,14 @@ class EnemyWorld : public ::testing::Test {
   // A warrior of the kind at (x, feet), with its named properties.
   Wexo::MapObjectBuilder& PlaceWarrior(float x, float feet, int kind) {
     return map.Object(map.Proto(Wexo::kTypeWarrior).Flags(kWarriorProtoFlags)).Position(x, feet).Box(-10, -40, 20, 40).Layer(layer).Effect("kind", kind);
+  }
+  // The n-th object of the class in the level, in map order.
+  template <typename T>
+  T* Find(int n = 0) {
+    for (int i = 0; i < context.mLevel->mObjects.Count(); ++i) {
+      if (auto* o = dynamic_cast<T*>(context.mLevel->mObjects[i]); o != nullptr && n-- == 0) return o;
+    }
+    return nullptr;
   }
   // The n-th warrior of the level.
   Wexo::cWarrior* WarriorAt(int n = 0) {
