@@ -35,6 +35,9 @@ inline int NextRandomInt(GameRandom& random, int n) {
 }
 
 extern GameRandom gGameRandom;
+// The generator of what only drawing jitters: how many frames get drawn depends on timing, so
+// drawing never steps gGameRandom, whose draws must follow from the inputs alone.
+extern GameRandom gDrawRandom;
 
 // 0 while the start-up loading runs, 1 after the hand-over, 2 once the loading screen offered
 // to go on. Written on the main thread only.

@@ -1,6 +1,7 @@
 #include "game/app/StandInServices.h"
 
 #include "game/effects/EmitterTemplateTable.h"
+#include "game/screens/DialogueSet.h"
 #include "game/world/IniReader.h"
 #include "game/world/SoundTable.h"
 #include "game/world/TextureCache.h"
@@ -35,6 +36,10 @@ void StandInServices::CreateEmitterTemplates() {
 }
 
 void StandInServices::DeleteEmitterTemplates() { Wexo::DeleteEmitterTemplates(); }
+
+void StandInServices::LoadDialogueCharacters() { TheDialogueSet.LoadDialogueCharacters(); }
+
+void StandInServices::DeleteDialogueSet() { TheDialogueSet.Release(); }
 
 CBaseMenu* StandInServices::CreateScreen(int id, const ScreenArgs& args) {
   return CreateScreenById(id, args);

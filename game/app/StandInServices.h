@@ -1,7 +1,7 @@
 #pragma once
 // The game parts the shell calls: the level world's sound table, trig tables and texture cache,
-// the layout file's images and the emitter templates are the real ones; the dialogue set and
-// the screens are stand-ins that do the least that keeps the shell's calls meaningful.
+// the layout file's images, the emitter templates and the dialogue set are the real ones; the
+// screens of ids without a class of their own are placeholders.
 
 #include <string>
 
@@ -22,9 +22,9 @@ class StandInServices : public GameServices {
   Image* GetTextureCacheImage(const std::string& name, bool permanent) override;
   void CreateEmitterTemplates() override;
   void DeleteEmitterTemplates() override;
-  void LoadDialogueCharacters() override {}
+  void LoadDialogueCharacters() override;
   void FreeSoundTable() override;
-  void DeleteDialogueSet() override {}
+  void DeleteDialogueSet() override;
   void FreeTextureCache() override;
   void FreeIniText() override;
   CBaseMenu* CreateScreen(int id, const ScreenArgs& args) override;

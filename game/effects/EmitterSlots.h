@@ -46,4 +46,8 @@ inline constexpr int HomingSparkTemplates[] = {36, 37};
 // The level context's bonus sparkle.
 inline constexpr int BonusSparkleTemplates[] = {81, 82, 83};
 
+// The shop's purchase: rockets, then fireworks.
+inline constexpr int ShopRocketSparkTemplate = 53;
+inline constexpr int ShopFireworkSparkTemplate = 54;
+
 }  // namespace Wexo

@@ -156,9 +156,8 @@ void HomingItems::Add(const HomingItem& templ) {
   slot->mActive = true;
 }
 
-void HomingItems::Burst(const HomingItem& item) {
-  const float x = item.mTargetX;
-  const float y = item.mTargetY;
+void StartGlowAndSparks(cParticleSystem& particles, float x, float y, const BurstTiming& glow,
+                        const BurstTiming& sparks) {
   EmitterArea point;
   point.SetPoint(x, y);
   EmitterArea still;
@@ -167,14 +166,20 @@ void HomingItems::Burst(const HomingItem& item) {
   ring.SetRing(x, y, 24, 0, 1, 1);
   EmitterArea spread;
   spread.SetRing(0, 0, 1.5f, 0, 1, 1);
-  if (ParticleEmitter* glow = mParticles->FindFreeEmitter()) {
-    glow->Start(0, point, still, 1, EmitterTemplateTable[HomingGlowTemplate], 150, 0, 0);
+  if (ParticleEmitter* emitter = particles.FindFreeEmitter()) {
+    emitter->Start(glow.duration, point, still, glow.rate, EmitterTemplateTable[HomingGlowTemplate], glow.life,
+                   glow.lifeSpread, 0);
   }
   for (int slot : HomingSparkTemplates) {
-    if (ParticleEmitter* sparks = mParticles->FindFreeEmitter()) {
-      sparks->Start(0, ring, spread, 2, EmitterTemplateTable[slot], 250, 150, 0);
+    if (ParticleEmitter* emitter = particles.FindFreeEmitter()) {
+      emitter->Start(sparks.duration, ring, spread, sparks.rate, EmitterTemplateTable[slot], sparks.life,
+                     sparks.lifeSpread, 0);
     }
   }
+}
+
+void HomingItems::Burst(const HomingItem& item) {
+  StartGlowAndSparks(*mParticles, item.mTargetX, item.mTargetY, {0, 1, 150, 0}, {0, 2, 250, 150});
 }
 
 void HomingItems::Update() {

@@ -66,6 +66,20 @@ struct HomingItem {
   void Draw(Graphics* g) const;
 };
 
+// The timing of one part of a glow-and-sparks burst.
+struct BurstTiming {
+  std::int32_t duration;
+  float rate;
+  std::int32_t life;
+  std::int32_t lifeSpread;
+};
+
+// The glow of template slot 35 at (x, y) and the sparks of slots 36 and 37 from a ring of radius
+// 24 round it, flying out at 1.5: a homing item's arrival, a result value's reveal. An empty
+// template slot starts nothing.
+void StartGlowAndSparks(cParticleSystem& particles, float x, float y, const BurstTiming& glow,
+                        const BurstTiming& sparks);
+
 class HomingItems {
  public:
   static constexpr int kPoolSize = 100;

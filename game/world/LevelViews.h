@@ -43,4 +43,11 @@ class WarriorDropView {
   virtual std::int32_t DropDelta() const = 0;
 };
 
+// Tutorial signs: the name of the page the sign asks the level screen to show.
+class TutorialSignView {
+ public:
+  virtual ~TutorialSignView() = default;
+  virtual const char* TutorialMessageName() const = 0;
+};
+
 }  // namespace Wexo

@@ -149,6 +149,7 @@ struct GameGlobalsReset {
   ~GameGlobalsReset() { Reset(); }
   static void Reset() {
     Wexo::gGameRandom = Wexo::GameRandom();
+    Wexo::gDrawRandom = Wexo::GameRandom();
     Wexo::gLoadingDone = 0;
     Wexo::gGamePaused = 0;
     Wexo::gSavedPause = 0;

@@ -25,6 +25,8 @@
 
 bool WriteBonusData(const std::string& folder,
                     const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
+bool WriteLevelPlayData(const std::string& folder,
+                        const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
 namespace {
 
@@ -138,6 +140,12 @@ bool WriteManifestAndSounds(const std::string& folder) {
   return WriteIfChanged(folder + "/data/data.xml", xml) && ok;
 }
 
+// Whole files, only when changed, their folders created.
+bool WriteWithFolders(const std::string& path, const Bytes& bytes) {
+  Wexo::MakeDirectories(path.substr(0, path.rfind('/') + 1));
+  return WriteIfChanged(path, bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,10 +157,7 @@ int main(int argc, char** argv) {
   Wexo::MakeDirectories(folder + "/data/");
   const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder) &&
                   WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
-                  WriteBonusData(folder, [](const std::string& path, const Bytes& bytes) {
-                    Wexo::MakeDirectories(path.substr(0, path.rfind('/') + 1));
-                    return WriteIfChanged(path, bytes);
-                  }) &&
+                  WriteBonusData(folder, WriteWithFolders) && WriteLevelPlayData(folder, WriteWithFolders) &&
                   samplegen::WriteEnemyData(folder);
   if (gWritten > 0) std::printf("samplegen: %d file(s) written under %s\n", gWritten, argv[1]);
   return ok ? 0 : 1;

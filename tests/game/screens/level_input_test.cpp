@@ -1,0 +1,444 @@
+// The level play screen's input, heads-up display, in-game menu, game-over screen and result
+// dialog: keys and mouse buttons on the hero's slots, cheat words, HUD texts and shapes, the
+// pause, and the routes out of a won level.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "game/objects/cStaticCoin.h"
+#include "game/screens/CDialogGameMenu.h"
+#include "game/screens/CDialogOptions.h"
+#include "game/screens/CGameOver.h"
+#include "game/screens/CLevelUp.h"
+#include "game/screens/LayoutFactory.h"
+#include "game/screens/sText.h"
+#include "game/world/cHero.h"
+#include "graphics/Graphics.h"
+#include "resources/ResourceBinding.h"
+#include "tests/game/screens/LevelScreenKit.h"
+#include "tests/support/game/LayoutFixtures.h"
+#include "tests/support/graphics/FixedFont.h"
+#include "tests/support/graphics/RecordingImage.h"
+
+namespace {
+
+using namespace Wexo;
+using wexo_level_test::LevelScreenTest;
+
+using LevelInput = LevelScreenTest;
+
+TEST_F(LevelInput, KeysActOnTheFirstMatchingAction) {
+  struct Case {
+    const char* name;
+    int keys[kProfileKeyCount];
+    int key;
+    int slot;  // -1: none
+    bool menu;
+  };
+  const Case cases[] = {
+      {"left before jump", {65, 39, 38, 40, 65, 17, 16}, 65, 0, false},
+      {"escape bound as jump", {37, 39, 38, 40, 27, 17, 16}, 27, 4, false},
+      {"escape unbound", {37, 39, 38, 40, 32, 17, 16}, 27, -1, true},
+      {"walk", {37, 39, 38, 40, 32, 17, 16}, 16, 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::copy(std::begin(c.keys), std::end(c.keys), profile->keys);
+    cGame* game = Build();
+    ASSERT_NE(game->mHero, nullptr);
+    game->mGameTime = 1230;
+    game->KeyDown(c.key);
+    for (int slot = 0; slot < cHeroControls::kKeySlots; ++slot) {
+      EXPECT_EQ(game->mHero->mKeys[slot].mDown, slot == c.slot ? 1 : 0) << slot;
+    }
+    if (c.slot >= 0) {
+      EXPECT_EQ(game->mHero->mKeys[c.slot].mTime, 1230u);
+    }
+    EXPECT_EQ(app.app->GetDialog(kGameMenuDialogId) != nullptr, c.menu);
+    game->KeyUp(c.key);
+    if (c.slot >= 0) {
+      EXPECT_EQ(game->mHero->mKeys[c.slot].mDown, 0);
+    }
+    app.app->DeleteAllScenes();
+    app.app->DeleteQueuedWidgets();
+  }
+}
+
+TEST_F(LevelInput, PressedIsAnEdgeAndAnyReleaseClearsTheHold) {
+  cGame* game = Build();
+  game->KeyDown(37);
+  EXPECT_TRUE(game->mPressed);
+  game->mPressed = false;
+  game->KeyDown(39);
+  EXPECT_FALSE(game->mPressed);
+  game->KeyUp(39);
+  EXPECT_FALSE(game->mButtonHeld);
+}
+
+TEST_F(LevelInput, MouseButtonsUseTheirSlots) {
+  struct Case {
+    int code;
+    int slot;
+  };
+  const Case cases[] = {{1, 5}, {2, 5}, {-1, 7}, {-2, 7}, {3, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    cGame* game = Build();
+    game->OnMouseDown(40, 50, c.code);
+    EXPECT_EQ(game->mMouseX, 40);
+    for (int slot = 0; slot < cHeroControls::kKeySlots; ++slot) {
+      EXPECT_EQ(game->mHero->mKeys[slot].mDown, slot == c.slot ? 1 : 0) << slot;
+    }
+    game->OnMouseUp(41, 51, c.code);
+    if (c.slot >= 0) {
+      EXPECT_EQ(game->mHero->mKeys[c.slot].mDown, 0);
+    }
+    EXPECT_FALSE(game->mButtonHeld);
+    app.app->DeleteAllScenes();
+    app.app->DeleteQueuedWidgets();
+  }
+}
+
+TEST_F(LevelInput, ThePointerOverAHoveredMenuButtonIsNotTaken) {
+  cGame* game = Build();
+  game->MouseMove(100, 200);
+  EXPECT_EQ(game->mMouseX, 100);
+  game->MouseMove(710, 5);
+  ASSERT_NE(game->mMenuButton, nullptr);
+  EXPECT_EQ(game->mMouseX, 100);
+  EXPECT_EQ(game->mMouseY, 200);
+}
+
+TEST_F(LevelInput, CheatWords) {
+  cGame* game = Build();
+  ClearTypedKeys();
+  CheatInvulnerable = 0;
+  for (char c : std::string("abczxfly")) game->KeyChar(c);
+  EXPECT_EQ(CheatInvulnerable, 1);
+  for (char c : std::string("ZXFLY")) game->KeyChar(c);
+  EXPECT_EQ(CheatInvulnerable, 1);
+  for (char c : std::string("zxfly")) game->KeyChar(c);
+  EXPECT_EQ(CheatInvulnerable, 0);
+  const int score = game->mScore;
+  for (char c : std::string("zxcoin")) game->KeyChar(c);
+  EXPECT_EQ(game->mScore, score + 100000);
+  for (char c : std::string("zxgate")) game->KeyChar(c);
+  EXPECT_EQ(profile->openTrack, 5);
+  EXPECT_EQ(profile->openLevel, 10);
+  EXPECT_EQ(LevelRecordAt(*profile, 4, 6)->foundMask, 0x7u);
+  EXPECT_EQ(LevelRecordAt(*profile, 5, 0)->foundMask, 0u);
+  EXPECT_EQ(game->mLuckyStarsCollected, 60);
+  for (int i = 0; i < 10000; ++i) AppendTypedKey(static_cast<char>('a' + i % 26));
+  EXPECT_FALSE(TypedKeysEndWith("zxcoin"));
+  for (char c : std::string("zxstage3")) game->KeyChar(c);
+  EXPECT_EQ(gCurrentTrack, 3);
+  CheatInvulnerable = 0;
+}
+
+class HudText : public LevelScreenTest {
+ protected:
+  void SetUp() override {
+    LevelScreenTest::SetUp();
+    saved = FONT_GENERAL;
+    FONT_GENERAL = &font;
+    font.mLog = &drawn;
+  }
+  void TearDown() override {
+    FONT_GENERAL = saved;
+    LevelScreenTest::TearDown();
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& d : drawn) texts.push_back(d.mText);
+    return texts;
+  }
+  Wexo::testing::FixedFont font;
+  std::vector<Wexo::testing::DrawnString> drawn;
+  Font* saved = nullptr;
+};
+
+TEST_F(HudText, ScoreLevelLivesStarsAndPowerUpTimes) {
+  Wexo::testing::IniWriter hud;
+  for (const char* section : {"scores", "life", "level"}) {
+    hud.Section(section).Key("text_x", "100").Key("text_y", "20").Key("text_font", "FONT_GENERAL");
+  }
+  hud.Section("star").Key("text_x", "300").Key("text_y", "20").Key("font", "FONT_GENERAL");
+  hud.Section("bonus").Key("font", "FONT_GENERAL").Key("x", "10").Key("y", "100");
+  hud.Write("DATA/game_menu.ini");
+  profile->money = 5000;
+  cGame* game = Build();
+  game->mScore = 1234;
+  game->mLives = 3;
+  game->mLuckyStarsCollected = 2;
+  cStaticCoin freeze;
+  freeze.mKind = 14;
+  game->OnBonus(&freeze);
+  Wexo::testing::RecordingImage image(800, 600);
+  Graphics g(&image);
+  g.SetFont(&font);
+  game->DrawHud(&g);
+  const std::vector<std::string> texts = Texts();
+  for (const char* text : {"0006234", "2-3", "x 3", "2", "0:10"}) {
+    EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+  }
+  for (const auto& d : drawn) {
+    // Right-aligned in a box of width -1: the text ends one pixel left of text_x.
+    if (d.mText == "2-3") {
+      EXPECT_EQ(d.mX + font.StringWidth(d.mText), 99);
+    }
+  }
+}
+
+TEST(PowerUpSlots, FadeInAndBlink) {
+  PowerUpSlot slot;
+  slot.duration = 10000;
+  struct Case {
+    std::uint32_t left;
+    int alpha;
+  };
+  const Case cases[] = {{9900, 127}, {5000, 255}, {999, 255}, {960, 255}, {959, 0}, {880, 0}, {879, 255}};
+  for (const Case& c : cases) {
+    slot.timeLeft = c.left;
+    EXPECT_EQ(slot.Alpha(), c.alpha) << c.left;
+  }
+}
+
+TEST_F(LevelInput, EscapePausesTheLevelUntilTheMenuHasFadedOut) {
+  cGame* game = Build();
+  cStaticCoin freeze;
+  freeze.mKind = 14;
+  game->OnBonus(&freeze);
+  game->KeyDown(27);
+  auto* menu = DialogOf<CDialogGameMenu>(kGameMenuDialogId);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(gGamePaused, 1);
+  const std::uint32_t time = game->mGameTime;
+  Updates(60);
+  EXPECT_EQ(game->mGameTime, time);
+  EXPECT_EQ(game->mPowerUps[kPowerUpFreeze].timeLeft, 10000u);
+
+  menu->OnClick("btnRestart");
+  Updates(60);
+  EXPECT_EQ(DialogOf<CDialogGameMenu>(kGameMenuDialogId), menu);
+  menu->OnClick("btnOptions");
+  EXPECT_NE(DialogOf<CDialogOptions>(101), nullptr);
+  EXPECT_EQ(gGamePaused, 1);
+  app.app->RemoveDialog(101, true, true);
+  Updates(1);
+  EXPECT_EQ(gGamePaused, 1);
+
+  menu->OnClick("btnBack");
+  Updates(60);
+  EXPECT_EQ(app.app->GetDialog(kGameMenuDialogId), nullptr);
+  EXPECT_EQ(gGamePaused, 0);
+  Updates(1);
+  EXPECT_GT(game->mGameTime, time);
+}
+
+TEST_F(LevelInput, TheMenusMainMenuButtonFadesToTheMainMenuWithItsMusic) {
+  Build();
+  cGame::OpenGameMenu(app.app->scenes[SCREEN_GAME], SCREEN_GAME);
+  DialogOf<CDialogGameMenu>(kGameMenuDialogId)->OnClick("btnMenu");
+  EXPECT_EQ(FadeRequest(), "15 -> 2");
+  EXPECT_EQ(gCurrentTrack, 0);
+}
+
+TEST_F(LevelInput, TheGameOverScreenReplaysOrGoesToTheMap) {
+  CGameOver over("mnGameOver");
+  over.OnClick("btnYes");
+  EXPECT_EQ(FadeRequest(), "10 -> 14");
+  over.OnClick("btnNo");
+  EXPECT_EQ(FadeRequest(), "10 -> 13");
+}
+
+class ResultDialog : public LevelScreenTest {
+ protected:
+  CLevelUp* Win(bool lastOfTrack = false) {
+    game = Build(false, lastOfTrack);
+    game->ShowLevelResult();
+    return DialogOf<CLevelUp>(kLevelUpDialogId);
+  }
+  cGame* game = nullptr;
+};
+
+TEST_F(ResultDialog, RevealsComeApartAndFasterAfterAKey) {
+  CLevelUp* dialog = Win();
+  ASSERT_NE(dialog, nullptr);
+  std::vector<int> shownAt;
+  const char* names[] = {"txtScoresVal", "txtStarsVal", "txtSecretsVal", "txtMonstersVal", "txtTimeVal"};
+  std::vector<bool> seen(5, false);
+  for (int update = 1; update <= 80; ++update) {
+    if (update == 45) dialog->KeyDown('Q');
+    dialog->Update();
+    for (int i = 0; i < 5; ++i) {
+      if (!seen[i] && FindObject(names[i], dialog->mObjects)->mVisible) {
+        seen[i] = true;
+        shownAt.push_back(update * 10);
+      }
+    }
+  }
+  EXPECT_EQ(shownAt, (std::vector<int>{210, 420, 480, 540, 600}));
+}
+
+TEST_F(ResultDialog, ABonusResultCountsItsStarsWithBursts) {
+  profile->stars = 0;
+  game = Build(true);
+  game->mEndState = END_LEVEL_COMPLETE;
+  game->mScore = 20;
+  game->mCoinScoreTotal = 30;
+  game->ShowBonusResult();
+  auto* dialog = DialogOf<CLevelUp>(kLevelUpDialogId);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->mEarnedStars, 20);
+  for (int i = 0; i < 400; ++i) dialog->Update();
+  EXPECT_EQ(dialog->mShownStars, 30);
+  auto* stars = dynamic_cast<sText*>(FindObject("txtStarsVal", dialog->mObjects));
+  ASSERT_NE(stars, nullptr);
+  EXPECT_EQ(stars->mText, "20 / 30");
+}
+
+TEST_F(ResultDialog, EnterDuringTheClosingFadeDoesNothing) {
+  CLevelUp* dialog = Win();
+  Updates(60);
+  dialog->OnClick("btnReplay");
+  dialog->KeyUp(13);
+  EXPECT_EQ(dialog->mClickedName, "btnReplay");
+}
+
+TEST_F(ResultDialog, RoutesAfterTheNextLevel) {
+  struct Case {
+    const char* name;
+    int track, level;
+    std::uint32_t money;
+    int shopIntro;
+    std::string fade;
+    int shopIntroAfter;
+  };
+  const Case cases[] = {
+      {"story slide", 0, 5, 0, 2, "15 -> 4", 2},
+      {"shop once", 1, 2, 4000, 0, "15 -> 12", 1},
+      {"map after the shop", 1, 2, 4000, 1, "15 -> 13", 2},
+      {"map without money", 1, 2, 100, 0, "15 -> 13", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    profile->track = c.track;
+    profile->level = c.level;
+    profile->shopIntro = static_cast<std::uint8_t>(c.shopIntro);
+    CLevelUp* dialog = Win();
+    profile->money = c.money;
+    dialog->OnDone("btnNextLevel");
+    EXPECT_EQ(FadeRequest(), c.fade);
+    EXPECT_EQ(profile->shopIntro, c.shopIntroAfter);
+    EXPECT_EQ(profile->level, c.level + 1);
+    app.app->fade->mState = CFade::FADE_IDLE;
+    app.app->DeleteAllScenes();
+    app.app->DeleteQueuedWidgets();
+  }
+}
+
+TEST_F(ResultDialog, TheMenuButtonAdvancesOnceAndAReplayRestoresThePosition) {
+  CLevelUp* dialog = Win();
+  dialog->OnClick("btnMenu");
+  EXPECT_EQ(profile->level, 3);
+  ASSERT_NE(DialogOf<CDialogGameMenu>(kGameMenuDialogId), nullptr);
+  dialog->OnClick("btnMenu");
+  EXPECT_EQ(profile->level, 3);
+  dialog->OnDone("btnNextLevel");
+  EXPECT_EQ(profile->level, 3);
+
+  app.app->fade->mState = CFade::FADE_IDLE;
+  app.app->DeleteAllScenes();
+  app.app->DeleteQueuedWidgets();
+  profile->level = 2;
+  dialog = Win();
+  dialog->OnClick("btnMenu");
+  dialog->OnDone("btnReplay");
+  EXPECT_EQ(profile->track, 1);
+  EXPECT_EQ(profile->level, 2);
+  EXPECT_EQ(FadeRequest(), "15 -> 14");
+}
+
+TEST_F(ResultDialog, LeavingToTheMainMenuLeavesNoDialogBehind) {
+  CLevelUp* dialog = Win();
+  dialog->OnClick("btnMenu");
+  DialogOf<CDialogGameMenu>(kGameMenuDialogId)->OnClick("btnMenu");
+  EXPECT_EQ(FadeRequest(), "15 -> 2");
+  Updates(120);
+  EXPECT_EQ(app.app->scenes[SCREEN_GAME], nullptr);
+  EXPECT_EQ(app.app->GetDialog(kLevelUpDialogId), nullptr);
+  EXPECT_EQ(app.app->GetDialog(kGameMenuDialogId), nullptr);
+  EXPECT_EQ(gGamePaused, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Wexo;
+using LevelHud = wexo_level_test::LevelScreenTest;
+
+// The recorded paints of one image, as "x y [src rect]".
+std::vector<std::string> PaintsOf(const Wexo::testing::RecordingImage& target, const std::string& path) {
+  std::vector<std::string> paints;
+  for (const std::string& call : target.mCalls) {
+    if (call.rfind("Paint " + path + " ", 0) == 0) paints.push_back(call.substr(7 + path.size()));
+  }
+  return paints;
+}
+
+TEST_F(LevelHud, ArmorDrawsWholeHeartsAndTheLeftPartOfTheLast) {
+  cGame* game = Build();
+  Wexo::testing::RecordingImage heart(20, 10);
+  heart.mFilePath = "heart";
+  game->mHud.hitImage = &heart;
+  game->mHud.hitX = 100;
+  game->mHud.hitY = 50;
+  game->mHud.hitSpace = 4;
+  game->mArmor = 2.5f;
+  Wexo::testing::RecordingImage target(800, 600);
+  Graphics g(&target);
+  game->DrawHud(&g);
+  const std::vector<std::string> paints = PaintsOf(target, "heart");
+  ASSERT_EQ(paints.size(), 3u);
+  EXPECT_EQ(paints[0].substr(0, 7), "100 50 ");
+  EXPECT_EQ(paints[1].substr(0, 7), "124 50 ");
+  EXPECT_EQ(paints[2].substr(0, 18), "148 50 [0 0 10 10]");
+
+  target.mCalls.clear();
+  game->mArmor = std::numeric_limits<float>::quiet_NaN();
+  game->DrawHud(&g);
+  EXPECT_TRUE(PaintsOf(target, "heart").empty());
+}
+
+TEST_F(LevelHud, AnAlmostEmptyOxygenBarShowsItsBackgroundOnly) {
+  cGame* game = Build();
+  Wexo::testing::RecordingImage bar(100, 8);
+  bar.mFilePath = "bar";
+  Wexo::testing::RecordingImage back(104, 12);
+  back.mFilePath = "back";
+  game->mHud.barImage = &bar;
+  game->mHud.backImage = &back;
+  game->mOxygenFade = 20;
+  game->mOxygenMax = 40000.0f;
+  Wexo::testing::RecordingImage target(800, 600);
+  Graphics g(&target);
+  game->mOxygen = 0.0005f;
+  game->DrawHud(&g);
+  EXPECT_EQ(PaintsOf(target, "back").size(), 1u);
+  EXPECT_TRUE(PaintsOf(target, "bar").empty());
+  target.mCalls.clear();
+  game->mOxygen = 20000.0f;
+  game->DrawHud(&g);
+  ASSERT_EQ(PaintsOf(target, "bar").size(), 1u);
+  EXPECT_NE(PaintsOf(target, "bar")[0].find("[0 0 50 8]"), std::string::npos);
+  target.mCalls.clear();
+  game->mOxygenMax = 0.0f;
+  game->DrawHud(&g);
+  EXPECT_TRUE(PaintsOf(target, "bar").empty());
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// The level play screen: its construction (load progress, new game, story buttons, music, stars
+// found before), the end states driven through the context's events, the bonus results, the
+// power-up timers, the test mode and the profile's scratch record.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/objects/cStaticCoin.h"
+#include "game/screens/CDialogGameMenu.h"
+#include "game/screens/CLevelUp.h"
+#include "game/screens/LayoutFactory.h"
+#include "game/screens/sText.h"
+#include "game/world/cHero.h"
+#include "game/world/cLevel.h"
+#include "graphics/Graphics.h"
+#include "tests/game/screens/LevelScreenKit.h"
+#include "tests/support/graphics/RecordingImage.h"
+
+namespace {
+
+using namespace Wexo;
+using wexo_level_test::LevelScreenTest;
+using wexo_level_test::ProgressRecorder;
+
+using LevelScreen = LevelScreenTest;
+
+std::vector<cStaticCoin*> Stars(cGame* game) {
+  std::vector<cStaticCoin*> stars;
+  for (cInstance* object : game->mLevel->mObjects) {
+    if (auto* coin = dynamic_cast<cStaticCoin*>(object)) stars.push_back(coin);
+  }
+  return stars;
+}
+
+TEST_F(LevelScreen, ReportsLoadProgressOnceForEachNewValue) {
+  LevelLoadProgress = 100;
+  ProgressRecorder recorder;
+  gLoadProgressListener = &recorder;
+  Build();
+  ASSERT_GE(recorder.values.size(), 3u);
+  EXPECT_EQ(recorder.values.front(), 0);
+  EXPECT_EQ(recorder.values[recorder.values.size() - 2], 90);
+  EXPECT_EQ(recorder.values.back(), 100);
+  for (std::size_t i = 1; i < recorder.values.size(); ++i) {
+    EXPECT_NE(recorder.values[i], recorder.values[i - 1]);
+    EXPECT_GT(recorder.values[i], recorder.values[i - 1]);
+  }
+}
+
+TEST_F(LevelScreen, TheFirstLevelStartsANewGame) {
+  profile->track = 0;
+  profile->level = 0;
+  Build();
+  EXPECT_EQ(profile->money, 0u);
+  EXPECT_EQ(profile->lives, 3);
+}
+
+TEST_F(LevelScreen, LivesComeFromTheProfileAndTheMusicFromTheBonusFlag) {
+  cGame* game = Build();
+  EXPECT_EQ(game->mLives, 5);
+  EXPECT_GE(gCurrentTrack, 1);
+  EXPECT_LE(gCurrentTrack, 5);
+  app.app->DeleteAllScenes();
+  Build(true);
+  EXPECT_EQ(gCurrentTrack, 6);
+}
+
+TEST_F(LevelScreen, StarsFoundInAnEarlierPlayAreNotShownAgain) {
+  LevelRecordAt(*profile, 1, 2)->foundMask = 0x1u;
+  cGame* game = Build();
+  EXPECT_EQ(game->mStarsFoundBefore, 1);
+  const std::vector<cStaticCoin*> stars = Stars(game);
+  ASSERT_EQ(stars.size(), 2u);
+  EXPECT_FALSE(stars[0]->IsAlive());
+  EXPECT_TRUE(stars[1]->IsAlive());
+}
+
+TEST_F(LevelScreen, ASectionWithoutItsButtonsBuildsUpdatesAndDraws) {
+  cGame* game = Build(false, false, false, "mnBare");
+  EXPECT_EQ(game->mMenuButton, nullptr);
+  Updates(3);
+  game->MouseMove(10, 10);
+  game->OnClick("btnMenu");
+  Wexo::testing::RecordingImage image(800, 600);
+  Graphics g(&image);
+  game->Draw(&g);
+  EXPECT_EQ(gLevelGraphics, nullptr);
+}
+
+TEST_F(LevelScreen, ALostLifeWaitsForEveryLetterAndAPressThenRestarts) {
+  cGame* game = Build();
+  game->mArmor = 1.0f;
+  game->OnLostLife();
+  EXPECT_EQ(game->mEndState, END_LOST_LIFE);
+  EXPECT_EQ(game->mCaptions[0].Count(), static_cast<int>(std::string("T_lost_life").size()));
+  EXPECT_EQ(game->mCaptions[1].Count(), static_cast<int>(std::string("T_try_again").size()));
+  game->KeyDown('Q');
+  game->KeyUp('Q');
+  Updates(1);
+  EXPECT_EQ(game->mEndState, END_LOST_LIFE);  // the letters are still flying in
+  Updates(100);
+  ASSERT_TRUE(game->mAllHold);
+  EXPECT_EQ(game->mEndState, END_LOST_LIFE);  // holding, but nothing was pressed
+  game->KeyDown('Q');
+  Updates(1);
+  EXPECT_EQ(game->mEndState, END_PLAYING);
+  EXPECT_FLOAT_EQ(game->mArmor, 4.0f);
+  EXPECT_FLOAT_EQ(game->mArmorMax, 5.0f);
+  for (const Caption& caption : game->mCaptions) {
+    for (const CaptionLetter& letter : caption.letters) EXPECT_EQ(letter.state, kLetterHidden);
+  }
+}
+
+TEST_F(LevelScreen, GameOverFadesToTheGameOverScreenAfterTheFlyOut) {
+  cGame* game = Build();
+  game->OnGameOver();
+  Updates(500);
+  EXPECT_EQ(FadeRequest(), "");
+  Updates(45);
+  EXPECT_EQ(FadeRequest(), "");
+  Updates(10);
+  EXPECT_EQ(FadeRequest(), "15 -> 10");
+  EXPECT_EQ(profile->money, 0u);
+  EXPECT_EQ(profile->lives, 3);
+}
+
+TEST_F(LevelScreen, AnOrdinaryWinOpensTheResultDialogOnceAndCommitsOnce) {
+  cGame* game = Build();
+  game->mScore = 250;
+  game->mLuckyStarsCollected = 1;
+  game->OnWin();
+  EXPECT_EQ(game->mEndState, END_LEVEL_COMPLETE);
+  Updates(100);
+  game->KeyDown('Q');
+  Updates(1);
+  auto* dialog = DialogOf<CLevelUp>(kLevelUpDialogId);
+  ASSERT_NE(dialog, nullptr);
+  game->KeyUp('Q');
+  game->KeyDown('Q');
+  Updates(600);
+  EXPECT_EQ(DialogOf<CLevelUp>(kLevelUpDialogId), dialog);
+  EXPECT_EQ(profile->money, 950u);
+  EXPECT_EQ(profile->lives, 5);
+  EXPECT_EQ(profile->stars, 1);
+  EXPECT_EQ(profile->level, 2);
+}
+
+TEST_F(LevelScreen, WinningTheLastLevelCommitsAndAdvancesOnceThenFadesToTheFinalStory) {
+  cGame* game = Build(false, true, true);
+  game->mScore = 10;
+  game->OnWin();
+  EXPECT_EQ(game->mEndState, END_GAME_WON);
+  Updates(555);
+  EXPECT_EQ(FadeRequest(), "15 -> 9");
+  EXPECT_EQ(profile->track, 0);
+  EXPECT_EQ(profile->level, 0);
+  EXPECT_EQ(profile->money, 710u);
+  Updates(20);
+  EXPECT_EQ(profile->money, 710u);
+}
+
+TEST_F(LevelScreen, ASecretFliesOutAloneAndPlayGoesOn) {
+  cGame* game = Build();
+  const int before = game->mSecretsFound;
+  game->OnSecret();
+  EXPECT_EQ(game->mSecretsFound, before + 1);
+  EXPECT_EQ(game->mEndState, END_PLAYING);
+  Updates(131);
+  EXPECT_EQ(game->mCaptions[0].letters[0].state, kLetterOut);
+  EXPECT_NE(game->mCaptions[1].letters[0].state, kLetterOut);
+  Updates(20);
+  EXPECT_EQ(game->mCaptions[1].letters[0].state, kLetterOut);
+  EXPECT_EQ(game->mEndState, END_PLAYING);
+}
+
+TEST_F(LevelScreen, BonusResults) {
+  struct Case {
+    const char* name;
+    int endState;
+    int score;
+    int total;
+    int stars;
+  };
+  const Case cases[] = {
+      {"lost life", END_LOST_LIFE, 100, 100, 20},
+      {"time out", END_TIME_OUT, 100, 100, 20},
+      {"third", END_LEVEL_COMPLETE, 100, 300, 10},
+      {"half to even", END_LEVEL_COMPLETE, 5, 12, 12},
+      {"above the total", END_LEVEL_COMPLETE, 500, 300, 30},
+      {"nothing to collect", END_LEVEL_COMPLETE, 0, 0, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    profile->stars = 4;
+    LevelRecordAt(*profile, 1, 2)->foundMask = 0;
+    cGame* game = Build(true);
+    game->mEndState = c.endState;
+    game->mScore = c.score;
+    game->mCoinScoreTotal = c.total;
+    game->ShowBonusResult();
+    EXPECT_EQ(profile->stars, 4 + c.stars);
+    EXPECT_EQ(LevelRecordAt(*profile, 1, 2)->foundMask, (1u << c.stars) - 1u);
+    ASSERT_NE(DialogOf<CLevelUp>(kLevelUpDialogId), nullptr);
+    EXPECT_TRUE(DialogOf<CLevelUp>(kLevelUpDialogId)->mBonusResult);
+    app.app->DeleteAllScenes();
+    app.app->DeleteQueuedWidgets();
+    EXPECT_EQ(app.app->GetDialog(kLevelUpDialogId), nullptr);
+  }
+}
+
+TEST_F(LevelScreen, ABonusReplayTakesItsStarsBack) {
+  profile->stars = 40;
+  LevelRecordAt(*profile, 1, 2)->foundMask = 0xFFFFFFFFu;
+  Build(true);
+  EXPECT_EQ(profile->stars, 10);
+  EXPECT_EQ(LevelRecordAt(*profile, 1, 2)->foundMask, 0u);
+  EXPECT_EQ(CountBits30(0xFFFFFFFFu), 30);
+  EXPECT_EQ(CountBits30(0x40000005u), 2);
+}
+
+TEST_F(LevelScreen, AProfileOutsideTheRecordTableRecordsNothing) {
+  cGame* game = Build(true);
+  profile->track = 12;
+  game->mScore = 5;
+  game->mCoinScoreTotal = 10;
+  game->mEndState = END_LEVEL_COMPLETE;
+  game->ShowBonusResult();
+  cStaticCoin star;
+  star.mKind = 18;
+  game->OnBonus(&star);
+  SUCCEED();
+}
+
+TEST_F(LevelScreen, PowerUpsRestartInPlaceAndLeaveTheStackAtZero) {
+  cGame* game = Build();
+  cStaticCoin freeze;
+  freeze.mKind = 14;
+  cStaticCoin boots;
+  boots.mKind = 16;
+  game->OnBonus(&freeze);
+  game->OnBonus(&boots);
+  ASSERT_EQ(game->mActivePowerUps.size(), 2u);
+  Updates(100);
+  EXPECT_EQ(game->mPowerUps[kPowerUpFreeze].timeLeft, 9000u);
+  game->OnBonus(&freeze);
+  EXPECT_EQ(game->mActivePowerUps.front(), &game->mPowerUps[kPowerUpFreeze]);
+  EXPECT_EQ(game->mPowerUps[kPowerUpFreeze].timeLeft, 10000u);
+  EXPECT_TRUE(game->IsFreezeActive());
+  EXPECT_TRUE(game->IsBootsActive());
+  game->mPowerUps[kPowerUpFreeze].timeLeft = 15;
+  Updates(2);
+  ASSERT_EQ(game->mActivePowerUps.size(), 1u);
+  EXPECT_EQ(game->mActivePowerUps.front(), &game->mPowerUps[kPowerUpLavaBoots]);
+  EXPECT_FALSE(game->IsFreezeActive());
+  EXPECT_EQ(game->GetFreezeTimeLeft(), 0);
+}
+
+TEST_F(LevelScreen, APlacedLuckyStarSetsTheBitOfItsNumber) {
+  cGame* game = Build();
+  cStaticCoin star;
+  star.mKind = 18;
+  star.mCoinOrder = 34;  // lucky-star number 2
+  game->OnBonus(&star);
+  EXPECT_EQ(LevelRecordAt(*profile, 1, 2)->foundMask, 0x4u);
+}
+
+TEST_F(LevelScreen, AMenuDeletedWithoutItsEndClearsThePause) {
+  cGame* game = Build();
+  game->KeyDown(27);
+  EXPECT_NE(app.app->GetDialog(kGameMenuDialogId), nullptr);
+  EXPECT_EQ(gGamePaused, 1);
+  const std::uint32_t time = game->mGameTime;
+  Updates(10);
+  EXPECT_EQ(game->mGameTime, time);
+  app.app->RemoveDialog(kGameMenuDialogId, true, true);
+  app.app->DeleteQueuedWidgets();
+  EXPECT_EQ(gGamePaused, 0);
+}
+
+TEST_F(LevelScreen, TestModeLeavesTheProfileAloneAndWaitsForEver) {
+  gTestMapPath = "test.map";
+  WriteMap("test.map");
+  const PlayerProfile saved = *profile;
+  cGame* game = Build(false, false, false, "mnGame", "test.map");
+  EXPECT_EQ(game->mLives, 3);
+  EXPECT_TRUE(game->mStoryDone);
+  game->mScore = 500;
+  game->OnWin();
+  Updates(700);
+  EXPECT_EQ(app.app->GetDialog(kLevelUpDialogId), nullptr);
+  game->OnGameOver();
+  Updates(600);
+  app.app->DeleteAllScenes();
+  EXPECT_EQ(profile->money, saved.money);
+  EXPECT_EQ(profile->lives, saved.lives);
+  EXPECT_EQ(profile->stars, saved.stars);
+  EXPECT_EQ(profile->track, saved.track);
+}
+
+TEST_F(LevelScreen, ShowTextAtDrawsOnlyDuringTheDraw) {
+  cGame* game = Build();
+  game->ShowTextAt({100, 100}, "hello", {1, 1});
+  EXPECT_EQ(gLevelGraphics, nullptr);
+}
+
+}  // namespace

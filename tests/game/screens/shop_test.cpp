@@ -1,0 +1,362 @@
+// The shop: goods built from the layout and the profile, the button colours, hover, press and
+// release, the purchase's timeline with its coins, sparks and cross-fade, a purchase completed
+// by any way out, the tutorial, the two leaving buttons, and hostile profile values.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/effects/EmitterArea.h"
+#include "game/effects/EmitterTemplateTable.h"
+#include "game/effects/HomingItems.h"
+#include "game/effects/cParticleSystem.h"
+#include "game/screens/CDialogGameMenu.h"
+#include "game/screens/CShopMenu.h"
+#include "game/screens/LayoutFile.h"
+#include "game/screens/sSprite.h"
+#include "game/screens/sText.h"
+#include "tests/game/screens/MenuTestKit.h"
+
+namespace {
+
+using Wexo::CShopMenu;
+using Wexo::PlayerProfile;
+using Wexo::ShopGood;
+
+const char* const kGoods[4] = {"home", "land", "ship", "veran"};
+
+std::string Numbered(const char* format, const char* good, int number) {
+  char text[64];
+  std::snprintf(text, sizeof(text), format, good, number);
+  return text;
+}
+
+class ShopTest : public wexo_menu_test::MenuTest {
+ protected:
+  ShopTest() {
+    Wexo::CreateEmitterTemplates([](const std::string&) { return nullptr; });
+  }
+  ~ShopTest() override { Wexo::DeleteEmitterTemplates(); }
+
+  // Good g lies in the column x = 200 g: its five pictures at y 100, its icon at y 300, its
+  // button at y 400. Level i of good g costs costs[g][i]; an empty text leaves "_iCost" out.
+  void LoadShop(const std::vector<std::vector<std::string>>& costs = {}) {
+    Wexo::LayoutWriter writer;
+    auto& root = writer.AddSection("mnShop").Node("mnShop", 1, 0);
+    root.Child("txt_scores", 4, 0);
+    std::vector<wexo_menu_test::ImageSize> pictures = {
+        {"shop_green", 10, 10}, {"shop_red", 10, 10}, {"shop_gray", 10, 10}};
+    for (int g = 0; g < 4; ++g) {
+      const std::string x = std::to_string(200 * g);
+      for (int i = 1; i <= 5; ++i) {
+        auto& sprite = root.Child(Numbered("spr_%s%02d", kGoods[g], i), 3, 0)
+                           .Prop("_intX", x)
+                           .Prop("_intY", "100")
+                           .Prop("_intWidth", "150")
+                           .Prop("_intHeight", "120");
+        const std::string cost =
+            g < static_cast<int>(costs.size()) ? costs[g][i - 1] : std::to_string(1000 * i);
+        if (!cost.empty()) sprite.Prop("_iCost", cost);
+        pictures.push_back({Numbered("small_%s%02d", kGoods[g], i), 20, 20});
+      }
+      root.Child(std::string("spr_icon_") + kGoods[g], 3, 0)
+          .Prop("_intX", x)
+          .Prop("_intY", "300")
+          .Prop("_intWidth", "41")
+          .Prop("_intHeight", "31");
+      root.Child(std::string("txt_") + kGoods[g] + "_icon", 4, 0);
+      root.Child(std::string("spr_btn_") + kGoods[g], 3, 0)
+          .Prop("_intX", x)
+          .Prop("_intY", "400")
+          .Prop("_intWidth", "100")
+          .Prop("_intHeight", "40");
+    }
+    writer.AddSection("dlgShopTutorial").Node("dlgShopTutorial", 1, 0);
+    writer.AddSection("dlgGame").Node("dlgGame", 1, 0);
+    writer.AddTextEntry({{"key", "shop_complete"}, {"text", "Complete"}});
+    Load(writer, pictures);
+  }
+  // The shop as entered from the main menu (or from elsewhere), the fade at rest.
+  CShopMenu* Open(bool fromMenu = true) {
+    app.app->StartScenes(fromMenu ? Wexo::SCREEN_MAIN_MENU : Wexo::SCREEN_MAP);
+    app.app->SwitchScene(fromMenu ? Wexo::SCREEN_MAIN_MENU : Wexo::SCREEN_MAP, Wexo::SCREEN_SHOP);
+    app.app->fade->mState = Wexo::CFade::FADE_IDLE;
+    return dynamic_cast<CShopMenu*>(app.app->GetScene(Wexo::SCREEN_SHOP));
+  }
+  PlayerProfile& Player(std::uint32_t money) {
+    PlayerProfile& tom = NewProfile("Tom");
+    tom.money = money;
+    // The tutorial is seen: it would take the shop's updates otherwise.
+    tom.shopTutorialShown = 1;
+    return tom;
+  }
+  Wexo::Image* Picture(const std::string& key) {
+    Wexo::Image* image = Wexo::GetLayoutImage(key);
+    Wexo::ReleaseLayoutImage(key);
+    return image;
+  }
+  // A click on good g's button: press and release in its middle.
+  static void Buy(CShopMenu* shop, int g) {
+    shop->MouseDownCode(200 * g + 50, 420, 1);
+    shop->MouseUpCode(200 * g + 50, 420, 1);
+  }
+  static void ShopUpdates(CShopMenu* shop, int count) {
+    for (int i = 0; i < count; ++i) shop->Update();
+  }
+};
+
+TEST_F(ShopTest, GoodsShowTheProfilesLevelsNextCostsAndButtonColours) {
+  LoadShop({{"3000", "x", "-50", "", "7"}, {"100"}, {"101"}, {"9", "9", "9", "9", "9"}});
+  PlayerProfile& tom = Player(100);
+  tom.shopLevels[2] = -1;
+  tom.shopLevels[3] = 4;
+  tom.shopLevels[0] = 1;
+  CShopMenu* shop = Open();
+  ASSERT_NE(shop, nullptr);
+  // Garbage, negative and absent prices read 0.
+  EXPECT_EQ(std::vector<int>(shop->goods[0].costs, shop->goods[0].costs + 5),
+            (std::vector<int>{3000, 0, 0, 0, 7}));
+
+  const ShopGood& home = shop->goods[0];
+  EXPECT_EQ(home.levelIndex, 1);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(home.levelSprites[i]->mVisible, i == 1) << i;
+  EXPECT_EQ(home.icon->mImage, Picture("small_home03"));
+  EXPECT_EQ(home.iconText->mText, "0");
+
+  struct Row {
+    int good;
+    const char* image;
+  };
+  // Money equal to the cost: green; one less: red; complete: gray.
+  const Row rows[] = {{0, "shop_green"}, {1, "shop_green"}, {2, "shop_red"}, {3, "shop_gray"}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(shop->goods[row.good].button->mImage, Picture(row.image)) << row.good;
+  }
+  EXPECT_EQ(shop->goods[3].iconText->mText, "Complete");
+  EXPECT_EQ(shop->goods[3].icon->mImage, Picture("small_veran05"));
+  EXPECT_EQ(shop->moneyText->mText, "0000100");
+}
+
+TEST_F(ShopTest, HoverPreviewsTheNextLevelAndAPressMovesTheButtonUntilReleasedElsewhere) {
+  LoadShop();
+  PlayerProfile& tom = Player(5000);
+  CShopMenu* shop = Open();
+  ShopGood& home = shop->goods[0];
+  ShopGood& land = shop->goods[1];
+
+  shop->MouseMove(10, 310);  // home's icon
+  EXPECT_TRUE(home.previewing);
+  EXPECT_TRUE(home.levelSprites[0]->mVisible);
+  EXPECT_EQ(home.levelSprites[0]->mColor.mAlpha, 128);
+  shop->MouseMove(210, 410);  // land's button
+  EXPECT_FALSE(home.previewing);
+  EXPECT_FALSE(home.levelSprites[0]->mVisible);
+  EXPECT_EQ(home.levelSprites[0]->mColor.mAlpha, 255);
+  EXPECT_TRUE(land.previewing);
+
+  shop->MouseDownCode(210, 410, 1);
+  EXPECT_EQ(shop->pressedGood, 1);
+  EXPECT_EQ(land.button->mX, 202);
+  EXPECT_EQ(land.button->mY, 402);
+  // Released over another good: nothing is bought and the button goes back.
+  shop->MouseUpCode(10, 410, 1);
+  EXPECT_EQ(shop->pressedGood, CShopMenu::kNoGood);
+  EXPECT_EQ(land.button->mX, 200);
+  EXPECT_EQ(land.button->mY, 400);
+  EXPECT_EQ(shop->buyState, 0);
+  EXPECT_EQ(tom.money, 5000u);
+
+  // A move onto another good lets a pressed button go as well.
+  shop->MouseDownCode(210, 410, 1);
+  shop->MouseMove(410, 410);
+  EXPECT_EQ(shop->pressedGood, CShopMenu::kNoGood);
+  EXPECT_EQ(land.button->mX, 200);
+
+  // Too expensive or complete: no press.
+  tom.money = 999;
+  shop->UpdateButtons();
+  shop->MouseDownCode(210, 410, 1);
+  EXPECT_EQ(shop->pressedGood, CShopMenu::kNoGood);
+  EXPECT_EQ(land.button->mX, 200);
+}
+
+TEST_F(ShopTest, APurchaseCountsTheMoneyDownThenGrantsTheLevelOnTheTimeline) {
+  LoadShop({{"3000", "4000"}});
+  PlayerProfile& tom = Player(10000);
+  CShopMenu* shop = Open();
+  Buy(shop, 0);
+  ASSERT_EQ(shop->buyState, 1);
+  EXPECT_EQ(shop->buyDuration, 50);
+  // The button moved back.
+  EXPECT_EQ(shop->goods[0].button->mX, 0);
+
+  std::vector<std::uint32_t> money;
+  int ended = 0;
+  for (int update = 1; update <= 130 && ended == 0; ++update) {
+    shop->Update();
+    money.push_back(tom.money);
+    if (shop->buyState == 0) ended = update;
+  }
+  EXPECT_EQ(money[0], 10000u);
+  EXPECT_EQ(money[49], 10000u - 3000u * 49 / 50);
+  EXPECT_EQ(money[50], 7000u);
+  EXPECT_EQ(ended, 122);
+  EXPECT_EQ(tom.shopLevels[0], 0);
+  const ShopGood& home = shop->goods[0];
+  EXPECT_EQ(home.levelIndex, 0);
+  EXPECT_EQ(home.icon->mImage, Picture("small_home02"));
+  EXPECT_EQ(home.iconText->mText, "4000");
+  EXPECT_TRUE(home.levelSprites[0]->mVisible);
+  EXPECT_EQ(home.levelSprites[0]->mColor.mAlpha, 255);
+  EXPECT_EQ(shop->moneyText->mText, "0007000");
+}
+
+TEST_F(ShopTest, CoinsSparksAndTheCrossFadeFollowThePurchase) {
+  LoadShop({{"0", "300"}});
+  PlayerProfile& tom = Player(1000);
+  tom.shopLevels[0] = 0;
+  CShopMenu* shop = Open();
+  Buy(shop, 0);
+  ASSERT_EQ(shop->buyDuration, 100);
+
+  // Six emitters over the next picture for D x 10 ms.
+  struct Spark {
+    int slot;
+    float rate, r, g, b;
+  };
+  const Spark sparks[6] = {{53, 30, 1, 0, 0},      {53, 30, 0, 1, 0},      {53, 30, 0, 0, 1},
+                           {54, 100, 1, 0.9f, 0}, {54, 100, 0, 1, 0.9f}, {54, 100, 0.9f, 0, 1}};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const Wexo::ParticleEmitter* emitter = shop->particles->GetEmitter(i);
+    EXPECT_TRUE(emitter->mActive);
+    EXPECT_EQ(emitter->mTemplates[0], Wexo::EmitterTemplateTable[sparks[i].slot]);
+    EXPECT_EQ(emitter->mRate, sparks[i].rate);
+    EXPECT_EQ(emitter->mDuration, 1000);
+    EXPECT_EQ(emitter->mLife, 500);
+    EXPECT_EQ(emitter->mLifeSpread, 700);
+    EXPECT_EQ(emitter->mColorR, sparks[i].r);
+    EXPECT_EQ(emitter->mColorG, sparks[i].g);
+    EXPECT_EQ(emitter->mColorB, sparks[i].b);
+    EXPECT_EQ(emitter->mPositionArea.mKind, Wexo::kAreaRectangle);
+    EXPECT_EQ(emitter->mPositionArea.mP[2], 150.0f);
+    EXPECT_EQ(emitter->mPositionArea.mP[3], 220.0f);
+    EXPECT_EQ(emitter->mVelocityArea.mKind, Wexo::kAreaRing);
+  }
+  EXPECT_FALSE(shop->particles->GetEmitter(6)->mActive);
+
+  std::vector<std::size_t> coins;
+  for (int update = 1; update <= 31; ++update) {
+    shop->Update();
+    coins.push_back(shop->coins->mList.size());
+    const int t = update - 1;
+    const int b = t * 255 / 170;
+    EXPECT_EQ(shop->goods[0].levelSprites[1]->mColor.mAlpha, b) << t;
+    EXPECT_EQ(shop->goods[0].levelSprites[0]->mColor.mAlpha, 255 - b) << t;
+  }
+  // The money set with buyTicks 30: before - cost x 30 / 100.
+  EXPECT_EQ(tom.money, 1000u - 300u * 30 / 100);
+  // One coin at once, then one every six updates; none has arrived yet.
+  EXPECT_EQ(coins[0], 1u);
+  EXPECT_EQ(coins[5], 1u);
+  EXPECT_EQ(coins[6], 2u);
+  EXPECT_EQ(coins[30], 6u);
+  const Wexo::HomingItem* coin = shop->coins->mList.back();
+  EXPECT_EQ(coin->mTargetX, 20.0f);
+  EXPECT_EQ(coin->mTargetY, 315.0f);
+  EXPECT_EQ(coin->mKind, 0);
+  EXPECT_EQ(coin->mColor, 0xFFFFFFFFu);
+}
+
+TEST_F(ShopTest, LeavingDuringAPurchasePaysAndGrantsTogether) {
+  LoadShop({{"3000"}});
+  for (int updates : {0, 1, 25, 50, 51, 100, 121}) {
+    SCOPED_TRACE(updates);
+    Wexo::ClearProfiles();
+    PlayerProfile& tom = Player(10000);
+    CShopMenu* shop = Open();
+    Buy(shop, 0);
+    ShopUpdates(shop, updates);
+    // The layout buttons still work during a purchase.
+    shop->OnClick("button_next");
+    EXPECT_EQ(FadeRequest(), "12 -> 13");
+    app.app->SwitchScene(Wexo::SCREEN_SHOP, -1);
+    EXPECT_EQ(tom.money, 7000u);
+    EXPECT_EQ(tom.shopLevels[0], 0);
+  }
+}
+
+TEST_F(ShopTest, ShuttingDownDuringAPurchaseWritesTheGrantedGoodToTheProfileFile) {
+  LoadShop({{"3000"}});
+  Player(10000);
+  CShopMenu* shop = Open();
+  Buy(shop, 0);
+  ShopUpdates(shop, 10);
+  app.app.reset();
+  ASSERT_TRUE(Wexo::LoadProfiles());
+  ASSERT_NE(Wexo::CurrentProfile(), nullptr);
+  EXPECT_EQ(Wexo::CurrentProfile()->money, 7000u);
+  EXPECT_EQ(Wexo::CurrentProfile()->shopLevels[0], 0);
+}
+
+TEST_F(ShopTest, TheTutorialOpensOncePerProfileAfterTheFadeIn) {
+  LoadShop();
+  PlayerProfile& tom = Player(0);
+  tom.shopTutorialShown = 0;
+  CShopMenu* shop = Open();
+  app.app->fade->mState = Wexo::CFade::FADE_IN;
+  shop->Update();
+  EXPECT_EQ(app.app->GetDialog(112), nullptr);
+  app.app->fade->mState = Wexo::CFade::FADE_IDLE;
+  shop->Update();
+  Wexo::Dialog* tutorial = app.app->GetDialog(112);
+  EXPECT_NE(tutorial, nullptr);
+  EXPECT_EQ(tom.shopTutorialShown, 1);
+  app.app->RemoveDialog(112);
+  app.app->SwitchScene(Wexo::SCREEN_SHOP, -1);
+  shop = Open();
+  shop->Update();
+  EXPECT_EQ(app.app->GetDialog(112), nullptr);
+}
+
+TEST_F(ShopTest, TheMenuButtonLeadsToTheMainMenuOrOpensTheInGameMenu) {
+  LoadShop();
+  Player(0);
+  CShopMenu* shop = Open(true);
+  EXPECT_FALSE(shop->fromGame);
+  shop->OnClick("button_menu");
+  EXPECT_EQ(FadeRequest(), "12 -> 2");
+  app.app->SwitchScene(Wexo::SCREEN_SHOP, -1);
+
+  shop = Open(false);
+  EXPECT_TRUE(shop->fromGame);
+  shop->OnClick("button_menu");
+  EXPECT_EQ(FadeRequest(), "");
+  auto* menu = DialogOf<Wexo::CDialogGameMenu>(107);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->mCaller.Get(), shop);
+}
+
+TEST_F(ShopTest, HostileLevelsAndAFortuneReadInsideTheTablesAndCanBuy) {
+  LoadShop({{"3000"}, {"1"}, {"1"}, {"1"}});
+  PlayerProfile& tom = Player(0xFFFFFFFFu);
+  tom.shopLevels[0] = -9;
+  tom.shopLevels[1] = 7;
+  CShopMenu* shop = Open();
+  EXPECT_EQ(shop->goods[0].levelIndex, -1);
+  EXPECT_EQ(shop->goods[1].levelIndex, 4);
+  EXPECT_EQ(shop->goods[0].button->mImage, Picture("shop_green"));
+  EXPECT_EQ(shop->goods[1].button->mImage, Picture("shop_gray"));
+  EXPECT_EQ(shop->moneyText->mText, "4294967295");
+  Buy(shop, 1);
+  EXPECT_EQ(shop->buyState, 0);
+  Buy(shop, 0);
+  ASSERT_EQ(shop->buyState, 1);
+  EXPECT_EQ(shop->buyDuration, 50);
+  ShopUpdates(shop, 122);
+  EXPECT_EQ(tom.money, 0xFFFFFFFFu - 3000u);
+  EXPECT_EQ(tom.shopLevels[0], 0);
+}
+
+}  // namespace

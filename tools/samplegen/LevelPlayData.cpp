@@ -1,0 +1,53 @@
+// The level play screen's sample data: the heads-up display's positions and fonts in
+// "data/game_menu.ini" and the tutorial plate of levels and of the level-loading screen in
+// "data/tutorial/tutorial.ini". Texts only: the display needs no pictures to be read.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Writer = std::function<bool(const std::string&, const Bytes&)>;
+
+const char kHudIni[] =
+    "[condition]\n"
+    "text_x = 640\ntext_y = 40\ntime_x = 640\ntime_y = 40\nitem_x = 640\nitem_y = 70\n"
+    "text_font = FONT_GENERAL\n"
+    "time_plate_x = 620\ntime_plate_y = 20\nitem_plate_x = 620\nitem_plate_y = 50\n"
+    "plate_x = 620\nplate_y = 20\n"
+    "[star]\n"
+    "plate_x = 700\nplate_y = 560\nfont = FONT_GENERAL\ntext_x = 780\ntext_y = 585\n"
+    "[life]\n"
+    "icon_x = 20\nicon_y = 550\ntext_x = 30\ntext_y = 585\ntext_font = FONT_GENERAL\n"
+    "[scores]\n"
+    "icon_x = 20\nicon_y = 10\ntext_x = 30\ntext_y = 35\ntext_font = FONT_STAGE\n"
+    "[hit]\n"
+    "x = 200\ny = 560\nspace = 4\n"
+    "[level]\n"
+    "icon_x = 360\nicon_y = 10\ntext_x = 440\ntext_y = 35\ntext_font = FONT_GENERAL\n"
+    "[oxygen]\n"
+    "bar_x = 300\nbar_y = 80\nback_x = 296\nback_y = 76\n"
+    "[bonus]\n"
+    "x = 20\ny = 80\nstep = 48\nplate_x = 0\nplate_y = 0\nfont_x = 60\nfont_y = 30\n"
+    "font = FONT_GENERAL\nicon_x = 0\nicon_y = 0\nicon_sx = 40\nicon_sy = 40\n";
+
+const char kTutorialIni[] =
+    "[main]\n"
+    "plate_x = 200\nplate_y = 40\ntext_x = 20\ntext_y = 20\ntext_size_x = 360\ntext_size_y = 80\n"
+    "image_x = 400\nimage_y = 60\nfont = FONT_TUTORIAL\n"
+    "[tips]\n"
+    "plate_x = 200\nplate_y = 420\ntext_x = 20\ntext_y = 20\ntext_size_x = 360\ntext_size_y = 80\n"
+    "image_x = 400\nimage_y = 60\nfont = FONT_TUTORIAL\n";
+
+Bytes TextBytes(const char* text) { return Bytes(text, text + std::char_traits<char>::length(text)); }
+
+}  // namespace
+
+// Writes the files through `write` (whole files, only when changed).
+bool WriteLevelPlayData(const std::string& folder, const Writer& write) {
+  return write(folder + "/data/game_menu.ini", TextBytes(kHudIni)) &&
+         write(folder + "/data/tutorial/tutorial.ini", TextBytes(kTutorialIni));
+}
