@@ -92,7 +92,7 @@ void CWinMenu::Update() {
     ParticleEmitter& emitter = *rocket.emitter;
     if (emitter.mVY > kBurstFallSpeed) {
       if (rocket.part == 0) {
-        Explode(rocket.colour, FPoint(emitter.mPositionArea.mP[0], emitter.mPositionArea.mP[1]));
+        Explode(rocket.colour, FPoint{emitter.mPositionArea.mP[0], emitter.mPositionArea.mP[1]});
       }
       emitter.mActive = false;
       mRockets.erase(mRockets.begin() + static_cast<std::ptrdiff_t>(i));
@@ -113,7 +113,7 @@ void CWinMenu::LaunchRockets(int count) {
     // Screen angles grow downwards: -pi/2 is straight up.
     const float angle = (i & 1) != 0 ? tilt - kPi / 2 : -kPi / 2 - tilt;
     const int colour = gGlobalRandom.NextBelow(kColourCount);
-    LaunchRocket(FPoint(450, 350), colour, angle, delay);
+    LaunchRocket(FPoint{450, 350}, colour, angle, delay);
     tilt -= step;
     delay += 500 / count;
   }
@@ -160,7 +160,7 @@ void CWinMenu::Explode(int colour, const FPoint& p) {
   FPoint q = p;
   for (int k = 0; k < 16; ++k) {
     const float angle = start + static_cast<float>(k) * 0.39269909f;
-    q = FPoint(p.mX + 8 * std::cos(angle), p.mY + 8 * std::sin(angle));
+    q = FPoint{p.mX + 8 * std::cos(angle), p.mY + 8 * std::sin(angle)};
     EmitterArea position;
     position.SetRing(q.mX, q.mY, 1, 0, 1, 1);
     EmitterArea velocity;

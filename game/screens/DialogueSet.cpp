@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "game/screens/LayoutFile.h"
+#include "game/screens/StoryIni.h"
 #include "game/screens/sObject.h"
-#include "game/world/IniReader.h"
 #include "game/world/TextureCache.h"
 #include "graphics/Color.h"
 #include "graphics/DrawMode.h"
@@ -25,27 +25,6 @@ constexpr float kPi = 3.1415927f;
 constexpr std::uint32_t kMsPerWord = 400;
 constexpr std::uint32_t kBarsTime = 1000;
 constexpr int kBarHeight = 150;
-// A longer value reads as missing.
-constexpr int kValueSize = 1024;
-
-std::string ReadString(const char* file, const char* section, const char* key) {
-  char buffer[kValueSize];
-  IniGetString(file, section, key, buffer, kValueSize);
-  return buffer;
-}
-
-float ReadFloat(const char* file, const char* section, const char* key) {
-  float value = 0;
-  IniGetFloat(section, key, file, value);
-  return value;
-}
-
-std::int32_t ReadInt(const char* file, const char* section, const char* key) {
-  std::int32_t value = 0;
-  IniGetInt(section, key, file, value);
-  return value;
-}
-
 Image* CachedImage(const std::string& name) {
   if (name.empty() || gTextureCache == nullptr) return nullptr;
   const TextureCacheEntry* entry = gTextureCache->GetImage(name.c_str(), true);
@@ -56,23 +35,23 @@ void ReadDialogueCharacterState(const char* section, const char* state,
                                 DialogueCharacterState& out) {
   char key[32];
   std::snprintf(key, sizeof key, "%s_x", state);
-  out.x = ReadFloat(kCharacterFile, section, key);
+  out.x = StoryIniFloat(kCharacterFile, section, key);
   std::snprintf(key, sizeof key, "%s_y", state);
-  out.y = ReadFloat(kCharacterFile, section, key);
+  out.y = StoryIniFloat(kCharacterFile, section, key);
   std::snprintf(key, sizeof key, "%s_alpha", state);
-  out.alpha = ReadInt(kCharacterFile, section, key);
+  out.alpha = StoryIniInt(kCharacterFile, section, key);
 }
 
 void LoadDialogueCharacter(const char* section, DialogueCharacter& c) {
-  c.name = ReadString(kCharacterFile, section, "name");
-  c.image = CachedImage(ReadString(kCharacterFile, section, "image"));
-  c.ballon_x = ReadFloat(kCharacterFile, section, "ballon_x");
-  c.ballon_y = ReadFloat(kCharacterFile, section, "ballon_y");
-  c.text_x = ReadFloat(kCharacterFile, section, "text_x");
-  c.text_y = ReadFloat(kCharacterFile, section, "text_y");
-  c.text_sx = ReadFloat(kCharacterFile, section, "text_sx");
-  c.text_sy = ReadFloat(kCharacterFile, section, "text_sy");
-  c.align = ReadInt(kCharacterFile, section, "align");
+  c.name = StoryIniString(kCharacterFile, section, "name");
+  c.image = CachedImage(StoryIniString(kCharacterFile, section, "image"));
+  c.ballon_x = StoryIniFloat(kCharacterFile, section, "ballon_x");
+  c.ballon_y = StoryIniFloat(kCharacterFile, section, "ballon_y");
+  c.text_x = StoryIniFloat(kCharacterFile, section, "text_x");
+  c.text_y = StoryIniFloat(kCharacterFile, section, "text_y");
+  c.text_sx = StoryIniFloat(kCharacterFile, section, "text_sx");
+  c.text_sy = StoryIniFloat(kCharacterFile, section, "text_sy");
+  c.align = StoryIniInt(kCharacterFile, section, "align");
   ReadDialogueCharacterState(section, "intro", c.intro);
   ReadDialogueCharacterState(section, "show", c.show);
   ReadDialogueCharacterState(section, "outro", c.outro);
@@ -121,15 +100,15 @@ void DialogueSet::LoadDialogueCharacters() {
   for (int i = 0;; ++i) {
     char section[32];
     std::snprintf(section, sizeof section, "char%d", i);
-    if (ReadString(kCharacterFile, section, "name").empty()) break;
+    if (StoryIniString(kCharacterFile, section, "name").empty()) break;
     DialogueCharacter& c = characters.emplace_back();
     LoadDialogueCharacter(section, c);
   }
-  balloon = CachedImage(ReadString(kCharacterFile, "main", "baloon"));
+  balloon = CachedImage(StoryIniString(kCharacterFile, "main", "baloon"));
   font = nullptr;
   Font* found = nullptr;
-  if (BindLayoutFont(ReadString(kCharacterFile, "main", "font"), found)) font = found;
-  change_time = static_cast<std::uint32_t>(ReadInt(kCharacterFile, "change", "time"));
+  if (BindLayoutFont(StoryIniString(kCharacterFile, "main", "font"), found)) font = found;
+  change_time = static_cast<std::uint32_t>(StoryIniInt(kCharacterFile, "change", "time"));
   state = kDialogueLoaded;
   timer = 0;
   play_outro = true;
@@ -147,11 +126,11 @@ void DialogueSet::LoadDialogueScript(const std::string& fileName) {
   for (int i = 0;; ++i) {
     char section[16];
     std::snprintf(section, sizeof section, "%d", i);
-    std::string speaker = ReadString(fileName.c_str(), section, "char");
+    std::string speaker = StoryIniString(fileName.c_str(), section, "char");
     if (speaker.empty()) break;
     DialogueLine& line = lines.emplace_back();
     line.speaker = std::move(speaker);
-    line.text = GetLayoutText(ReadString(fileName.c_str(), section, "text"));
+    line.text = GetLayoutText(StoryIniString(fileName.c_str(), section, "text"));
     const std::uint64_t time = std::uint64_t{kMsPerWord} * CountWords(line.text);
     line.display_time = time > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(time);
   }

@@ -6,6 +6,7 @@
 
 #include "game/app/GameGlobals.h"
 #include "game/screens/LayoutFile.h"
+#include "game/screens/StoryIni.h"
 #include "game/screens/sObject.h"
 #include "game/world/IniReader.h"
 #include "game/world/TextureCache.h"
@@ -23,26 +24,16 @@ namespace Wexo {
 namespace {
 
 constexpr float kPi = 3.1415927f;
-// Long enough for any name or text key a scene file is expected to hold; a longer value reads
-// as missing.
-constexpr int kValueSize = 1024;
-
 float ReadFloat(const std::string& file, const std::string& section, const char* key) {
-  float value = 0;
-  IniGetFloat(section.c_str(), key, file.c_str(), value);
-  return value;
+  return StoryIniFloat(file.c_str(), section.c_str(), key);
 }
 
 std::int32_t ReadInt(const std::string& file, const std::string& section, const char* key) {
-  std::int32_t value = 0;
-  IniGetInt(section.c_str(), key, file.c_str(), value);
-  return value;
+  return StoryIniInt(file.c_str(), section.c_str(), key);
 }
 
 std::string ReadString(const std::string& file, const std::string& section, const char* key) {
-  char buffer[kValueSize];
-  IniGetString(file.c_str(), section.c_str(), key, buffer, kValueSize);
-  return buffer;
+  return StoryIniString(file.c_str(), section.c_str(), key);
 }
 
 // Truncated toward zero; 0 when the value does not fit.
@@ -109,14 +100,23 @@ bool TrackTint(const StoryKeyframe& camera, const StoryKeyframe& s, Color& colou
   return true;
 }
 
-void DrawTrackImage(const StoryScene& scene, const StoryTrack& track, Graphics* g) {
-  if (!WindowHolds(track, scene.elapsed)) return;
-  const StoryKeyframe s = InterpolateStoryKeyframe(track, scene.elapsed, gDrawRandom);
+// Evaluates a track whose window holds the scene time into `s` and sets the tint of its draw;
+// false when there is nothing to draw.
+bool BeginTrackDraw(const StoryScene& scene, const StoryTrack& track, Graphics* g,
+                    StoryKeyframe& s) {
+  if (!WindowHolds(track, scene.elapsed)) return false;
+  s = InterpolateStoryKeyframe(track, scene.elapsed, gDrawRandom);
   Color colour;
-  if (!TrackTint(scene.camera, s, colour)) return;
+  if (!TrackTint(scene.camera, s, colour)) return false;
   g->SetDrawMode(DRAWMODE_NORMAL);
   g->SetTintImages(true);
   g->SetColor(colour);
+  return true;
+}
+
+void DrawTrackImage(const StoryScene& scene, const StoryTrack& track, Graphics* g) {
+  StoryKeyframe s;
+  if (!BeginTrackDraw(scene, track, g, s)) return;
   if (track.image != nullptr && track.frame_height > 0) {
     Matrix3x3 matrix;
     matrix.Translate(-track.c_x, -track.c_y);
@@ -144,13 +144,8 @@ void DrawTrackImage(const StoryScene& scene, const StoryTrack& track, Graphics* 
 }
 
 void DrawTrackText(const StoryScene& scene, const StoryTrack& track, Graphics* g) {
-  if (!WindowHolds(track, scene.elapsed)) return;
-  const StoryKeyframe s = InterpolateStoryKeyframe(track, scene.elapsed, gDrawRandom);
-  Color colour;
-  if (!TrackTint(scene.camera, s, colour)) return;
-  g->SetDrawMode(DRAWMODE_NORMAL);
-  g->SetTintImages(true);
-  g->SetColor(colour);
+  StoryKeyframe s;
+  if (!BeginTrackDraw(scene, track, g, s)) return;
   int left = 0;
   int top = 0;
   int width = 0;

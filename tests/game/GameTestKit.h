@@ -83,7 +83,10 @@ class RecordingServices : public Wexo::StandInServices {
     Record("CreateEmitterTemplates");
     Wexo::CreateEmitterTemplates([this](const std::string&) { return templateImage; });
   }
-  void LoadDialogueCharacters() override { Record("LoadDialogueCharacters"); }
+  void LoadDialogueCharacters() override {
+    Record("LoadDialogueCharacters");
+    StandInServices::LoadDialogueCharacters();
+  }
   Wexo::CBaseMenu* CreateScreen(int id, const Wexo::ScreenArgs& args) override {
     Record("CreateScreen " + std::to_string(id) + " " + args.layout);
     auto* screen = new RecordingScreen(id, args);

@@ -16,6 +16,7 @@
 #include "display/DDInterface.h"
 #include "game/effects/EmitterTemplate.h"
 #include "game/effects/EmitterTemplateTable.h"
+#include "game/screens/DialogueSet.h"
 #include "game/world/IniReader.h"
 #include "game/world/SoundTable.h"
 #include "game/world/TextureCache.h"
@@ -251,6 +252,33 @@ TEST_F(Loader, TheLevelWorldIsLoadedForTheRunAndFreedWithTheApplication) {
   EXPECT_EQ(Wexo::gIniCache.data, nullptr);
   EXPECT_EQ(Wexo::gSoundTable, nullptr);
   EXPECT_EQ(Wexo::gTextureCache, nullptr);
+}
+
+TEST_F(Loader, TheDialogueCharactersLoadOnTheLoadingThreadAndStayForTheRun) {
+  wexo_game_test::WriteTgaFile("data/story/face.tga", 4, 4);
+  Wexo::testing::IniWriter()
+      .Section("main").Key("baloon", "DATA\\STORY\\FACE.TGA")
+      .Section("change").Key("time", "250")
+      .Section("char0").Key("name", "owl").Key("image", "DATA\\STORY\\FACE.TGA")
+      .Write("data/story/char.ini");
+  app->LaunchLoader();
+  RunUntilHandOver();
+
+  // Read on the main thread once the loading thread has handed over.
+  const Wexo::DialogueSet& set = Wexo::TheDialogueSet;
+  ASSERT_EQ(set.characters.size(), 1u);
+  EXPECT_EQ(set.change_time, 250u);
+  ASSERT_NE(set.balloon, nullptr);
+  EXPECT_EQ(set.characters[0].image, set.balloon);
+  Wexo::gTextureCache->PurgeTemporary();
+  const Wexo::TextureCacheEntry* entry = FindCached("DATA\\STORY\\FACE.TGA");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->mPermanent);
+
+  // The application's end releases the set before the cache that holds its pictures.
+  app.reset();
+  EXPECT_TRUE(Wexo::TheDialogueSet.characters.empty());
+  EXPECT_EQ(Wexo::TheDialogueSet.balloon, nullptr);
 }
 
 TEST_F(Loader, AShutdownStopsAfterTheEntryInProgress) {

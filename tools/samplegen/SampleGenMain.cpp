@@ -27,6 +27,8 @@ bool WriteBonusData(const std::string& folder,
                     const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 bool WriteLevelPlayData(const std::string& folder,
                         const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
+bool WriteStoryData(const std::string& folder,
+                    const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
 namespace {
 
@@ -158,7 +160,7 @@ int main(int argc, char** argv) {
   const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder) &&
                   WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
                   WriteBonusData(folder, WriteWithFolders) && WriteLevelPlayData(folder, WriteWithFolders) &&
-                  samplegen::WriteEnemyData(folder);
+                  samplegen::WriteEnemyData(folder) && WriteStoryData(folder, WriteWithFolders);
   if (gWritten > 0) std::printf("samplegen: %d file(s) written under %s\n", gWritten, argv[1]);
   return ok ? 0 : 1;
 }

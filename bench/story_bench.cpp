@@ -1,0 +1,151 @@
+// One frame of a story scene (12 actor tracks turning, zooming, flipping and jittering, a camera
+// track and 6 texts) into an 800 x 600 memory image through the story player
+// (BM_StoryFrame), beside the same 12 matrix draws from precomputed matrices and the same 6
+// flowed texts from precomputed rectangles (BM_StoryPaintsDirect): the difference is the cost
+// of evaluating the tracks and the bookkeeping. Target: within 1.1x.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/app/GameGlobals.h"
+#include "game/screens/StoryPlayer.h"
+#include "graphics/Color.h"
+#include "graphics/DrawMode.h"
+#include "graphics/Graphics.h"
+#include "graphics/Image.h"
+#include "graphics/ImageHost.h"
+#include "graphics/Matrix3x3.h"
+#include "graphics/MemoryImage.h"
+#include "graphics/Rect.h"
+#include "graphics/SysFont.h"
+
+namespace {
+
+constexpr int kActors = 12;
+constexpr int kTexts = 6;
+
+struct StoryFixture {
+  StoryFixture() : picture(&host), dest(&host), font("Arial", 14, false, false, false) {
+    picture.Create(64, 256);  // four frames of 64 x 64
+    dest.Create(800, 600);
+    // No files: a scene without sections, filled in code.
+    story = std::make_unique<Wexo::StoryPlayer>("no-such-story");
+    story->scenes.push_back(std::make_unique<Wexo::StoryScene>("no-such-scene.ini"));
+    Wexo::StoryScene& scene = *story->scenes[0];
+    scene.active = true;
+    story->finished = false;
+    auto camera = std::make_unique<Wexo::StoryTrack>("none", "camera", true);
+    camera->finish_time = 100000;
+    camera->key1.x = 50;
+    camera->key1.scale = 1.2f;
+    scene.cameras.push_back(std::move(camera));
+    for (int i = 0; i < kActors; ++i) {
+      auto track = std::make_unique<Wexo::StoryTrack>("none", "a", false);
+      track->finish_time = 100000;
+      track->image = &picture;
+      track->max_frame = 4;
+      track->frame_width = 64;
+      track->frame_height = 64;
+      track->flip_x = (i & 1) != 0;
+      track->c_x = 5;
+      track->key0.x = 60.0f * i;
+      track->key1.x = 60.0f * i + 200;
+      track->key0.y = 150 + 20.0f * i;
+      track->key1.y = 200;
+      track->key1.angle = 3;
+      track->key0.scale = 0.8f;
+      track->key1.scale = 1.6f;
+      track->key1.frame = 40;
+      track->key0.noise_x = track->key0.noise_y = 3;
+      track->key0.type = 1 + i % 4;
+      if (i < kTexts) {
+        track->font = &font;
+        track->text = "A story line that wraps over a few lines of its rectangle, number " +
+                      std::to_string(i);
+        track->text_sx = 260;
+        track->text_sy = 80;
+      }
+      scene.actors.push_back(std::move(track));
+    }
+    scene.duration = 100000;
+    scene.elapsed = 40000;
+  }
+  Wexo::DetachedImageHost host;
+  Wexo::MemoryImage picture;
+  Wexo::MemoryImage dest;
+  Wexo::SysFont font;
+  std::unique_ptr<Wexo::StoryPlayer> story;
+};
+
+void BM_StoryFrame(benchmark::State& state) {
+  StoryFixture f;
+  Wexo::Graphics g(&f.dest);
+  for (auto _ : state) f.story->DrawStory(&g);
+}
+BENCHMARK(BM_StoryFrame)->Unit(benchmark::kMillisecond);
+
+// Keeps the matrix draws a frame hands to its image, to replay them without the story.
+class PaintCapture : public Wexo::Image {
+ public:
+  PaintCapture() {
+    mWidth = 800;
+    mHeight = 600;
+  }
+  struct Paint {
+    Wexo::Image* src;
+    float x, y;
+    Wexo::Matrix3x3 matrix;
+    Wexo::Rect source;
+    Wexo::Color colour;
+  };
+  void PaintWithMatrix(Wexo::Image* src, float x, float y, const Wexo::Matrix3x3& matrix,
+                       const Wexo::Rect&, const Wexo::Color& color, int, const Wexo::Rect& srcRect,
+                       bool) override {
+    paints.push_back({src, x, y, matrix, srcRect, color});
+  }
+  std::vector<Paint> paints;
+};
+
+void BM_StoryPaintsDirect(benchmark::State& state) {
+  StoryFixture f;
+  PaintCapture capture;
+  Wexo::Graphics captureGraphics(&capture);
+  f.story->DrawStory(&captureGraphics);
+  // The text rectangles at the frame's time, placed as the story places them.
+  std::vector<Wexo::Rect> texts;
+  const Wexo::StoryScene& scene = *f.story->scenes[0];
+  Wexo::GameRandom scratch;
+  for (int i = 0; i < kTexts; ++i) {
+    const Wexo::StoryTrack& track = *scene.actors[static_cast<std::size_t>(i)];
+    const Wexo::StoryKeyframe s = Wexo::InterpolateStoryKeyframe(track, scene.elapsed, scratch);
+    texts.emplace_back(static_cast<int>(s.x - track.text_x / 2), static_cast<int>(s.y - track.text_y / 2),
+                       static_cast<int>(track.text_sx), static_cast<int>(track.text_sy));
+  }
+  Wexo::Graphics g(&f.dest);
+  for (auto _ : state) {
+    g.SetDrawMode(Wexo::DRAWMODE_NORMAL);
+    g.SetTintImages(true);
+    for (const PaintCapture::Paint& p : capture.paints) {
+      g.SetColor(p.colour);
+      g.DrawWithMatrix(p.src, p.matrix, p.source, p.x, p.y);
+    }
+    g.SetColor(Wexo::Color(0, 0, 0, 255));
+    g.FillRect(0, 0, 800, 150);
+    g.FillRect(0, 450, 800, 150);
+    g.SetFont(&f.font);
+    g.SetColor(Wexo::Color(255, 255, 255, 255));
+    for (int i = 0; i < kTexts; ++i) {
+      g.DrawFlowedText(scene.actors[static_cast<std::size_t>(i)]->text,
+                       texts[static_cast<std::size_t>(i)], -1, 0);
+    }
+    g.SetTintImages(false);
+  }
+}
+BENCHMARK(BM_StoryPaintsDirect)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,49 @@
+// The win screen's update with its fireworks running (BM_WinScreenUpdate): salvos of three
+// climbing rockets and the bursts of the ones before them, on a particle system of the host's
+// size, the system's own tick included as the host would run it. The average over whole salvo
+// cycles, after one cycle of warm-up; beside it the particle tick alone (BM_FireworkSystemTick),
+// so the screen's own share shows. Target: under 1.5 million instructions per update.
+
+#include <benchmark/benchmark.h>
+
+#include "game/app/GameGlobals.h"
+#include "game/effects/EmitterTemplateTable.h"
+#include "game/effects/cParticleSystem.h"
+#include "game/screens/CWinMenu.h"
+
+namespace {
+
+struct WinFixture {
+  WinFixture() : screen("mnNone") {
+    Wexo::CreateEmitterTemplates([](const std::string&) { return nullptr; });
+    system.Init(300, 4000);
+    screen.mFirework = &system;
+    screen.mRockets.reserve(64);
+    Wexo::gGameRandom.mState = Wexo::GameRandom::kInitialState;
+    for (int i = 0; i < 151; ++i) Step();
+  }
+  ~WinFixture() { Wexo::DeleteEmitterTemplates(); }
+  void Step() {
+    screen.Update();
+    system.Update();
+  }
+  Wexo::cParticleSystem system;
+  Wexo::CWinMenu screen;
+};
+
+void BM_WinScreenUpdate(benchmark::State& state) {
+  WinFixture f;
+  for (auto _ : state) f.Step();
+}
+BENCHMARK(BM_WinScreenUpdate);
+
+void BM_FireworkSystemTick(benchmark::State& state) {
+  WinFixture f;
+  f.screen.mSalvoCountdown = 1 << 30;
+  for (auto _ : state) f.system.Update();
+}
+BENCHMARK(BM_FireworkSystemTick);
+
+}  // namespace
+
+BENCHMARK_MAIN();
