@@ -77,7 +77,8 @@ std::int32_t cElevator::StartState() const {
 void cElevator::Init() {
   UpdateBounds();
   mStart = {mX, mY};
-  mSagTime = mSagTime * 100 / 1000;
+  // Milliseconds to ticks, in 64 bits: a map value near the 32-bit limit must not overflow.
+  mSagTime = static_cast<std::int32_t>(static_cast<std::int64_t>(mSagTime) * 100 / 1000);
   mCategory = kCategory;
   // A power of 0 or below would stand still or run off to infinity at the start.
   if (mEasing <= 0) mEasing = 100;
@@ -161,18 +162,19 @@ void cElevator::Update() {
   }
   d.mY = sag;
 
-  if (mState == kWaitHero) {
-    if (mHeroTouched != 0) {
-      mWaitForHero = 0;
-      if (mEndWait > 0 || (mFirstWaitPending != 0 && mFirstWait > 0)) {
-        mState = kWaitStart;
-        mFinishPlayed = mStartPlayed = 0;
-      } else {
-        SetState(kTravel, false);
-      }
-      mClock = 0;
+  // The states are taken in this order, so a platform that starts travelling in a tick
+  // travels in that tick.
+  if (mState == kWaitHero && mHeroTouched != 0) {
+    mWaitForHero = 0;
+    if (mEndWait > 0 || (mFirstWaitPending != 0 && mFirstWait > 0)) {
+      mState = kWaitStart;
+      mFinishPlayed = mStartPlayed = 0;
+    } else {
+      SetState(kTravel, false);
     }
-  } else if (mState == kWaitStart) {
+    mClock = 0;
+  }
+  if (mState == kWaitStart) {
     // Waits compare unsigned: an end wait below 0 never runs out.
     if (mFirstWaitPending != 0) {
       if (mClock > mFirstWait) {
@@ -184,14 +186,16 @@ void cElevator::Update() {
       mClock = 0;
       SetState(kTravel, false);
     }
-  } else if (mState == kWaitEnd) {
+  }
+  if (mState == kWaitEnd) {
     const FPoint end = WayAt(1);
     d = {end.mX, end.mY + sag};
     if (mClock > static_cast<std::uint32_t>(mEndWait)) {
       mClock = 0;
       SetState(kTravel, false);
     }
-  } else if (mState == kTravel) {
+  }
+  if (mState == kTravel) {
     if ((mOffsetX != 0 || mOffsetY != 0) && mTripTime >= kSoundLead) {
       if (mFinishPlayed == 0 && mClock >= static_cast<std::uint32_t>(mTripTime - kSoundLead)) {
         PlaySoundAt("ELEVATOR_FINISH", 1.0f);
