@@ -45,10 +45,11 @@ bool cTutorial::IsHeroNear(const cInstance& hero, float margin) const {
 }
 
 void cTutorial::Update() {
-  cActionUnit::Update();
+  // The step itself, as the base's Update runs it, for its answer: true when the animation
+  // ended (or has nothing to play).
+  const bool finished = mPlayer.Step();
   cContext* context = mLevel != nullptr ? mLevel->mOwner : nullptr;
   if (context == nullptr || context->mHero == nullptr) return;
-  const bool finished = mPlayer.mLoopCount != mPlayer.mPreviousLoopCount;
   if (!IsHeroNear(*context->mHero, context->IsTutorialShown() ? kKeepMargin : kStartMargin)) {
     if (mAnimIndex != 0 && finished) PlayAnimation(0, true, false, false);
     return;
