@@ -29,6 +29,8 @@ bool WriteLevelPlayData(const std::string& folder,
                         const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 bool WriteStoryData(const std::string& folder,
                     const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
+bool WriteSurfacesData(const std::string& folder,
+                       const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
 namespace {
 
@@ -160,7 +162,8 @@ int main(int argc, char** argv) {
   const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder) &&
                   WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
                   WriteBonusData(folder, WriteWithFolders) && WriteLevelPlayData(folder, WriteWithFolders) &&
-                  samplegen::WriteEnemyData(folder) && WriteStoryData(folder, WriteWithFolders);
+                  samplegen::WriteEnemyData(folder) && WriteStoryData(folder, WriteWithFolders) &&
+                  WriteSurfacesData(folder, WriteWithFolders);
   if (gWritten > 0) std::printf("samplegen: %d file(s) written under %s\n", gWritten, argv[1]);
   return ok ? 0 : 1;
 }
