@@ -9,7 +9,9 @@
 
 #include "game/objects/cDestroySurface.h"
 #include "game/objects/cFallSurface.h"
+#include "game/world/Collision.h"
 #include "game/world/cFolder.h"
+#include "game/world/cHero.h"
 #include "tests/game/objects/SurfacesTestKit.h"
 
 namespace Wexo {
@@ -165,6 +167,33 @@ TEST_F(BreakingSurface, CyclicFolderLinksInTheMapEndTheWalkUp) {
   EXPECT_EQ(Played("BREAK_SURFACE"), 3);
 }
 
+// The level's edge wall along (x1, y1)-(x2, y2).
+WallSegment* EdgeWall(cLevel& level, float x1, float y1, float x2, float y2) {
+  for (WallSegment& s : level.mSegmentGrid.Segments()) {
+    if (s.mX1 == x1 && s.mY1 == y1 && s.mX2 == x2 && s.mY2 == y2) return &s;
+  }
+  return nullptr;
+}
+
+TEST_F(BreakingSurface, TheHeroStrikesOnlyFasterThanFourPixelsPerTick) {
+  Group();
+  map.Object(map.Proto(kTypeHero)).Position(132, -1).Box(-10, -40, 20, 40).Layer(layer);
+  Load();
+  cHero* hero = context.mHero;
+  ASSERT_NE(hero, nullptr);
+  WallSegment* top = EdgeWall(*context.mLevel, 100, 0, 164, 0);
+  ASSERT_NE(top, nullptr);
+  Contact contact;
+  contact.mSegment = top;
+  contact.mNormal = {0, -1};
+  for (const float speed : {4.0f, 4.5f}) {
+    hero->mVelocity = {0, speed};
+    hero->ApplyContact(contact, {hero->mX, hero->mY}, hero->mVelocity);
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Piece(i)->mCrackTarget, 167) << i;
+  EXPECT_EQ(Played("BREAK_SURFACE"), 1);
+}
+
 class FallingPlate : public SurfacesWorld {
  protected:
   // A plate of 64 x 16 at (100, 0), its edges as walls.
@@ -228,6 +257,21 @@ TEST_F(FallingPlate, ShakesFallsLeavesTheViewAndComesBack) {
   EXPECT_EQ(plate->mTriggered, 0);
   EXPECT_EQ(plate->mY, 0);
   EXPECT_EQ(EnabledSegments(), 4);
+}
+
+TEST_F(FallingPlate, TheHerosTouchOnItsEdgeStartsIt) {
+  map.Object(map.Proto(kTypeHero)).Position(132, -1).Box(-10, -40, 20, 40).Layer(layer);
+  cFallSurface* plate = Plate(1000);
+  cHero* hero = context.mHero;
+  ASSERT_NE(hero, nullptr);
+  Contact contact;
+  contact.mSegment = EdgeWall(*context.mLevel, 100, 0, 164, 0);
+  ASSERT_NE(contact.mSegment, nullptr);
+  contact.mNormal = {0, -1};
+  hero->mVelocity = {0, 0};
+  hero->ApplyContact(contact, {hero->mX, hero->mY}, hero->mVelocity);
+  EXPECT_EQ(plate->mTriggered, 1);
+  EXPECT_EQ(Played("SHAKE_PLATE"), 1);
 }
 
 TEST_F(FallingPlate, DeactivationRestoresAtOnce) {
