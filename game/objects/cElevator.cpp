@@ -42,8 +42,10 @@ void Widen(FPoint& min, FPoint& max, FPoint point) {
 }  // namespace
 
 float EaseInOut(float x, float p) {
-  if (x < 0.5f) return std::pow(2 * x, p) / 2;
-  return 1 - std::pow(2 * (1 - x), p) / 2;
+  const float y = x < 0.5f ? 2 * x : 2 * (1 - x);
+  // The common powers without pow, which gives the same values for them.
+  const float power = p == 1 ? y : (p == 2 ? y * y : std::pow(y, p));
+  return x < 0.5f ? power / 2 : 1 - power / 2;
 }
 
 cElevator::cElevator() { mTickLimit = kOutsideTicks; }
