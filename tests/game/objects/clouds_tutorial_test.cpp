@@ -189,6 +189,22 @@ TEST_F(TutorialSign, TheTalkSoundPlaysEveryPeriodWhileNear) {
   EXPECT_EQ(Played("HERO_KICK"), played);
 }
 
+TEST_F(TutorialSign, ANegativePeriodPlaysTheTalkEveryNearTickAndNothingWorse) {
+  testing::IniWriter().Section("idle").Key("name", "talk.tga").Key("frames", "-3").Key("time", "-100")
+      .Section("snd_talk").Key("name", "HERO_KICK").Key("period", "-500").Key("offset", "99999999999")
+      .Write("Data/Objects/Tutorial/Tutorial.ini");
+  LoadSigns("x");
+  HeroAt(0);
+  Step(20);
+  EXPECT_EQ(Played("HERO_KICK"), 20);
+  EXPECT_EQ(context.messages.size(), 20u);
+  screen.image.quads.clear();
+  sign->Draw();
+  for (const auto& quad : screen.image.quads) {
+    for (const auto& v : quad) EXPECT_TRUE(std::isfinite(v.mX) && std::isfinite(v.mY));
+  }
+}
+
 TEST_F(TutorialSign, WithoutAHeroItStaysIdle) {
   LoadSigns("x", false);
   Step(20);

@@ -45,8 +45,12 @@ std::vector<std::uint8_t> Platforms(bool limits) {
   b.U(10, 2).U(limits ? 0x80000000u : 100, 4).U(limits ? 0xFFCE : 200, 2).U(limits ? 0xFFFFFFFFu : 500, 4);
   b.U(64, 2).U(0, 2).U(1, 1).U(1, 1).U(1, 1);
   b.U(limits ? 8 : 4, 1);
-  for (int i = 0; i < (limits ? 8 : 4); ++i) b.U(limits ? 0 : static_cast<std::uint32_t>(100 * (i + 1)), 2).U(limits ? 0 : 40, 2);
-  b.F(limits ? -std::numeric_limits<float>::infinity() : 50).F(0).U(limits ? 0x80000000u : 1000, 4).U(0, 4).F(20).F(limits ? std::numeric_limits<float>::quiet_NaN() : 0);
+  for (int i = 0; i < (limits ? 8 : 4); ++i) {
+    b.U(limits ? 0 : static_cast<std::uint32_t>(100 * (i + 1)), 2).U(limits ? 0 : 40, 2);
+  }
+  b.F(limits ? -std::numeric_limits<float>::infinity() : 50).F(0);
+  b.U(limits ? 0x80000000u : 1000, 4).U(0, 4);
+  b.F(20).F(limits ? std::numeric_limits<float>::quiet_NaN() : 0);
   b.U(100, 2).U(100, 2).U(limits ? 0 : 1000, 4);
   b.U(limits ? 15 : 3, 1);
   return b.mOut;
