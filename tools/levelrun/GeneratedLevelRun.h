@@ -19,8 +19,9 @@ class GeneratedLevelRun {
 
   // Without bodies the hero and the enemies are taken out of play after the load: the same
   // level and camera path for scale. Aborts when the level cannot be written.
-  // `withBonuses` generates the level with 280 more placed coins and an exit gate with its flag.
-  explicit GeneratedLevelRun(bool withBodies, bool withBonuses = false);
+  // `withBonuses` generates the level with 280 more placed coins and an exit gate with its flag,
+  // `withSurfaces` with the reacting terrain (elevators, clouds, bubbles, breaking pieces ...).
+  explicit GeneratedLevelRun(bool withBodies, bool withBonuses = false, bool withSurfaces = false);
   ~GeneratedLevelRun();
   GeneratedLevelRun(const GeneratedLevelRun&) = delete;
   GeneratedLevelRun& operator=(const GeneratedLevelRun&) = delete;

@@ -36,16 +36,21 @@ constexpr int kGeneratedEnemies = 30;
 // `bonuses` turns the first 280 scenery objects of the filler into placed coins and adds an exit
 // gate (a 64 x 64 opaque face) with its flag in one folder near the hero's start; without it the
 // bytes are those of a level without them.
+// `surfaces` turns the last kGeneratedSurfaceObjects scenery objects of the filler into the
+// reacting terrain: 40 straight elevators, 20 on paths (a folder with 4 way points each), 200
+// clouds, 40 bubbles, 20 bubble sources beside the hero's start, 20 folders of 3 breaking pieces,
+// 20 falling plates, 30 boxes and 2 tutorial signs; without it the bytes are unchanged.
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
                                               const std::string& imagePrefix = "", int effects = 0,
-                                              bool bonuses = false);
+                                              bool bonuses = false, bool surfaces = false);
 
 // The generated map, its ".wrf" and its images beside it (images named with the map's folder as
 // given). False with a message.
 bool WriteGeneratedLevel(const std::string& mapPath, std::uint32_t seed, int objects, int enemies,
-                         std::string* error, bool bonuses = false);
+                         std::string* error, bool bonuses = false, bool surfaces = false);
 
 constexpr int kGeneratedExtraCoins = 280;
+constexpr int kGeneratedSurfaceObjects = 40 + 20 * 6 + 200 + 40 + 20 + 20 * 4 + 20 + 30 + 2;
 
 // The folder part of a path, its separator included ("" for a bare name).
 std::string FolderOf(const std::string& path);

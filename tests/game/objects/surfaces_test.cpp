@@ -13,6 +13,7 @@
 #include "game/world/cFolder.h"
 #include "game/world/cHero.h"
 #include "tests/game/objects/SurfacesTestKit.h"
+#include "tools/mapwriter/LevelGenerator.h"
 
 namespace Wexo {
 namespace {
@@ -325,6 +326,35 @@ TEST_F(FallingPlate, ADelayOfZeroFallsOnTheNextTickWithoutAShake) {
   }
   Tick();
   EXPECT_EQ(plate->mFalling, 1);
+}
+
+// The generator's surfaces option: the same number of objects, the terrain in place of the
+// filler's last scenery, and a level that runs with it.
+TEST_F(FallingPlate, TheGeneratedLevelTakesTheTerrainOnlyWhenAsked) {
+  std::string error;
+  ASSERT_TRUE(WriteGeneratedLevel("plain.map", 5, kGeneratedObjects, 4, &error)) << error;
+  ASSERT_TRUE(WriteGeneratedLevel("terrain.map", 5, kGeneratedObjects, 4, &error, false, true)) << error;
+  const auto counts = [this](const char* path) {
+    context.LoadLevel(path);
+    std::map<std::int16_t, int> types;
+    for (cInstance* object : context.mLevel->mObjects) ++types[object->TypeId()];
+    return types;
+  };
+  std::map<std::int16_t, int> plain = counts("plain.map");
+  std::map<std::int16_t, int> terrain = counts("terrain.map");
+  const std::map<std::int16_t, int> added = {{1101, 60}, {213, 200}, {1121, 40}, {1120, 20},
+                                             {208, 60},  {1117, 20}, {1116, 30}, {207, 2}};
+  for (const auto& [type, count] : added) {
+    EXPECT_EQ(plain[type], 0) << type;
+    EXPECT_EQ(terrain[type], count) << type;
+  }
+  EXPECT_EQ(terrain[kTypeFolder], plain[kTypeFolder] + 40);
+  EXPECT_EQ(terrain[kTypeWayPoint], plain[kTypeWayPoint] + 80);
+  EXPECT_EQ(terrain[kTypeScenery], plain[kTypeScenery] - kGeneratedSurfaceObjects);
+  Tick(100);
+  for (cInstance* object : context.mLevel->mObjects) {
+    ASSERT_TRUE(std::isfinite(object->mX) && std::isfinite(object->mY)) << object->TypeId();
+  }
 }
 
 }  // namespace
