@@ -1,6 +1,7 @@
 // One tick of a running level: UpdateLevel of the map writer's generated level (2000 objects)
 // with the hero running along the floor, 30 scripted enemies and the camera streaming after the
-// hero; beside it the same level with the 31 bodies out of play, for scale. The tick's budget is
+// hero; beside it the same level with the 31 bodies out of play, for scale, and the level whose
+// filler ends in the reacting terrain (elevators, clouds, bubbles, breaking pieces ...). The tick's budget is
 // an instruction count (the level-tick region of bench/instr_count.cpp), not a ratio.
 
 #include <benchmark/benchmark.h>
@@ -11,8 +12,8 @@ namespace {
 
 using namespace Wexo;
 
-void RunTicks(benchmark::State& state, bool withBodies) {
-  GeneratedLevelRun run(withBodies);
+void RunTicks(benchmark::State& state, bool withBodies, bool withSurfaces = false) {
+  GeneratedLevelRun run(withBodies, false, withSurfaces);
   for (int i = 0; i < 200; ++i) run.Tick();
   for (auto _ : state) run.Tick();
   state.SetItemsProcessed(state.iterations());
@@ -23,6 +24,9 @@ BENCHMARK(BM_LevelTick_Generated2000);
 
 void BM_LevelTick_NoBodies(benchmark::State& state) { RunTicks(state, false); }
 BENCHMARK(BM_LevelTick_NoBodies);
+
+void BM_LevelTick_Surfaces(benchmark::State& state) { RunTicks(state, true, true); }
+BENCHMARK(BM_LevelTick_Surfaces);
 
 }  // namespace
 
