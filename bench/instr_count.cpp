@@ -106,6 +106,14 @@ void PrepareLevelTickHazards() {
   gLevelRun = std::make_unique<Wexo::GeneratedLevelRun>(true, false, true);
   for (int i = 0; i < 200; ++i) gLevelRun->Tick();
 }
+
+// ---- level-tick-surfaces: as level-tick on the level whose filler ends in the reacting terrain
+// (elevators, clouds, bubbles, bubble sources, breaking pieces, falling plates, boxes, signs).
+
+void PrepareLevelTickSurfaces() {
+  gLevelRun = std::make_unique<Wexo::GeneratedLevelRun>(true, false, false, true);
+  for (int i = 0; i < 200; ++i) gLevelRun->Tick();
+}
 // ---- water-ripple-update, water-wave-update, water-sway-update, skew-tile-tick,
 // blink-light-tick, caustic-tick, waterfall-tick: one update of an effect object in a level
 // whose camera moves 3 px a tick, so the water textures keep wrapping.
@@ -367,6 +375,7 @@ constexpr Region kRegions[] = {
     {"level-tick", "tick", 100, &PrepareLevelTick, &RunLevelTick, &FinishLevelTick, 1500000},
     {"level-tick-bonus", "tick", 100, &PrepareLevelTickBonus, &RunLevelTick, &FinishLevelTick, 1500000},
     {"level-tick-hazards", "tick", 100, &PrepareLevelTickHazards, &RunLevelTick, &FinishLevelTick, 1500000},
+    {"level-tick-surfaces", "tick", 100, &PrepareLevelTickSurfaces, &RunLevelTick, &FinishLevelTick, 1500000},
     {"water-ripple-update", "update", kEffectTicks, &PrepareEffect<Wexo::cWaterPlane>,
      &RunEffect, &FinishEffect, 8000},
     {"water-wave-update", "update", kEffectTicks, &PrepareEffect<Wexo::cWaterBorder>,

@@ -1,8 +1,9 @@
 // One tick of a running level: UpdateLevel of the map writer's generated level (2000 objects)
 // with the hero running along the floor, 30 scripted enemies and the camera streaming after the
-// hero; beside it the level with fish, birds and hazards, and the same level with the 31 bodies
-// out of play, for scale. The tick's budget is an instruction count (the level-tick regions of
-// bench/instr_count.cpp), not a ratio.
+// hero; beside it the level with fish, birds and hazards, the level whose filler ends in the
+// reacting terrain (elevators, clouds, bubbles, breaking pieces ...), and the same level with the
+// 31 bodies out of play, for scale. The tick's budget is an instruction count (the level-tick
+// regions of bench/instr_count.cpp), not a ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -12,8 +13,9 @@ namespace {
 
 using namespace Wexo;
 
-void RunTicks(benchmark::State& state, bool withBodies, bool withHazards = false) {
-  GeneratedLevelRun run(withBodies, false, withHazards);
+void RunTicks(benchmark::State& state, bool withBodies, bool withHazards = false,
+              bool withSurfaces = false) {
+  GeneratedLevelRun run(withBodies, false, withHazards, withSurfaces);
   for (int i = 0; i < 200; ++i) run.Tick();
   for (auto _ : state) run.Tick();
   state.SetItemsProcessed(state.iterations());
@@ -29,6 +31,9 @@ BENCHMARK(BM_LevelTick_Generated2000_Hazards);
 
 void BM_LevelTick_NoBodies(benchmark::State& state) { RunTicks(state, false); }
 BENCHMARK(BM_LevelTick_NoBodies);
+
+void BM_LevelTick_Surfaces(benchmark::State& state) { RunTicks(state, true, false, true); }
+BENCHMARK(BM_LevelTick_Surfaces);
 
 }  // namespace
 

@@ -1,12 +1,19 @@
 #include "game/objects/ObjectClasses.h"
 
+#include "game/objects/cBox.h"
+#include "game/objects/cBubble.h"
 #include "game/objects/cBubbleSource.h"
 #include "game/objects/cCannon.h"
 #include "game/objects/cCheckpoint.h"
+#include "game/objects/cCloud.h"
+#include "game/objects/cDestroySurface.h"
 #include "game/objects/cDynamicCoin.h"
+#include "game/objects/cElevator.h"
 #include "game/objects/cEntrance.h"
 #include "game/objects/cEntranceFlag.h"
+#include "game/objects/cFallSurface.h"
 #include "game/objects/cStaticCoin.h"
+#include "game/objects/cTutorial.h"
 #include "game/world/CreateObject.h"
 
 namespace Wexo {
@@ -18,7 +25,14 @@ void RegisterObjectClasses() {
   RegisterObjectMaker(cEntranceFlag::kTypeId, &MakeObject<cEntranceFlag>);
   RegisterObjectMaker(1115, &MakeObject<cCannon>);
   RegisterObjectMaker(cDynamicCoin::kTypeId, &MakeObject<cDynamicCoin>);
-  RegisterObjectMaker(1120, &MakeObject<cBubbleSource>);
+  RegisterObjectMaker(cBubbleSource::kTypeId, &MakeObject<cBubbleSource>);
+  RegisterObjectMaker(cTutorial::kTypeId, &MakeObject<cTutorial>);
+  RegisterObjectMaker(cDestroySurface::kTypeId, &MakeObject<cDestroySurface>);
+  RegisterObjectMaker(cCloud::kTypeId, &MakeObject<cCloud>);
+  RegisterObjectMaker(cElevator::kTypeId, &MakeObject<cElevator>);
+  RegisterObjectMaker(cBox::kTypeId, &MakeObject<cBox>);
+  RegisterObjectMaker(cFallSurface::kTypeId, &MakeObject<cFallSurface>);
+  RegisterObjectMaker(cBubble::kTypeId, &MakeObject<cBubble>);
 }
 
 }  // namespace Wexo

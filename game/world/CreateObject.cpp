@@ -35,16 +35,16 @@ FactoryEntry gFactory[] = {
     {204, &MakePlaceholder},  // cSkewTile
     {205, &MakePlaceholder},  // cWaterfall, registered by the effects
     {206, &MakePlaceholder},  // cSpike, registered by the enemies
-    {207, &MakePlaceholder},  // cTutorial
-    {208, &MakePlaceholder},  // cDestroySurface
+    {207, &MakePlaceholder},  // cTutorial, registered by the objects
+    {208, &MakePlaceholder},  // cDestroySurface, registered by the objects
     {209, &MakePlaceholder},  // cJumpadBack
     {210, &MakePlaceholder},  // cBlinkLight
     {211, &MakePlaceholder},  // cMapPoint, registered by the world map
     {212, &MakeObject<cSecretTrigger>},
-    {213, &MakePlaceholder},   // cCloud
+    {213, &MakePlaceholder},   // cCloud, registered by the objects
     {214, &MakePlaceholder},   // cEffectSource
     {1001, &MakeObject<cHero>},
-    {1101, &MakePlaceholder},  // cElevator
+    {1101, &MakePlaceholder},  // cElevator, registered by the objects
     {1102, &MakePlaceholder},  // cJumpad
     {1103, &MakePlaceholder},  // cStaticCoin, registered by the objects
     {1104, &MakePlaceholder},  // cCheckpoint, registered by the objects
@@ -59,12 +59,12 @@ FactoryEntry gFactory[] = {
     {1113, &MakePlaceholder},  // cTrap, registered by the enemies
     {1114, &MakePlaceholder},  // cBullet, registered by the enemies
     {1115, &MakePlaceholder},  // cCannon, registered by the objects
-    {1116, &MakePlaceholder},  // cBox
-    {1117, &MakePlaceholder},  // cFallSurface
+    {1116, &MakePlaceholder},  // cBox, registered by the objects
+    {1117, &MakePlaceholder},  // cFallSurface, registered by the objects
     {1118, &MakePlaceholder},  // cDynamicCoin, registered by the objects
     {1119, &MakePlaceholder},  // cFishWarrior, registered by the enemies
     {1120, &MakePlaceholder},  // cBubbleSource, registered by the objects
-    {1121, &MakePlaceholder},  // cBubble
+    {1121, &MakePlaceholder},  // cBubble, registered by the objects
     {1122, &MakePlaceholder},  // cBombBird, registered by the enemies
     {1123, &MakePlaceholder},  // cLaunchStone
     {1124, &MakePlaceholder},  // cMine, registered by the enemies

@@ -26,13 +26,20 @@
 #include "game/enemies/cSpike.h"
 #include "game/enemies/cTrap.h"
 #include "game/enemies/cWarrior.h"
+#include "game/objects/cBox.h"
+#include "game/objects/cBubble.h"
 #include "game/objects/cBubbleSource.h"
 #include "game/objects/cCannon.h"
 #include "game/objects/cCheckpoint.h"
+#include "game/objects/cCloud.h"
+#include "game/objects/cDestroySurface.h"
 #include "game/objects/cDynamicCoin.h"
+#include "game/objects/cElevator.h"
 #include "game/objects/cEntrance.h"
 #include "game/objects/cEntranceFlag.h"
+#include "game/objects/cFallSurface.h"
 #include "game/objects/cStaticCoin.h"
+#include "game/objects/cTutorial.h"
 #include "game/screens/LevelObjectClasses.h"
 #include "game/screens/cMapHero.h"
 #include "game/screens/cMapPoint.h"
@@ -57,8 +64,7 @@ namespace {
 
 // The ids made by a placeholder until their items register their classes. Each item that
 // registers a class takes its ids out of this list.
-const std::vector<std::int16_t> kPlaceholders = {207,  208,  209,  213,  1101, 1102, 1109,
-                                                 1111, 1112, 1116, 1117, 1121, 1123};
+const std::vector<std::int16_t> kPlaceholders = {209, 1102, 1109, 1111, 1112, 1123};
 
 class ObjectFactory : public ::testing::Test {
  protected:
@@ -83,6 +89,9 @@ TEST_F(ObjectFactory, EveryIdGetsItsClassOrAPlaceholder) {
       {1107, typeid(cWarrior)},      {1114, typeid(cBullet)},
       {206, typeid(cSpike)},         {1110, typeid(cPressUnit)},   {1113, typeid(cTrap)},
       {1119, typeid(cFishWarrior)},  {1122, typeid(cBombBird)},    {1124, typeid(cMine)},
+      {207, typeid(cTutorial)},      {208, typeid(cDestroySurface)}, {213, typeid(cCloud)},
+      {1101, typeid(cElevator)},     {1116, typeid(cBox)},           {1117, typeid(cFallSurface)},
+      {1121, typeid(cBubble)},
   };
   std::vector<std::int16_t> ids = FactoryTypeIds();
   ASSERT_EQ(ids.size(), 45u);
@@ -99,14 +108,19 @@ TEST_F(ObjectFactory, EveryIdGetsItsClassOrAPlaceholder) {
     // Checkpoints, bonuses and the gate are touched by the hero's category test; a projectile
     // has its own category.
     const bool touched = type == 1103 || type == 1104 || type == 1105 || type == 1118;
-    // A press is a moving solid from its construction on.
-    const std::uint16_t own = type == 1114 ? 0x80 : (type == 1110 ? 0x200 : 0);
-    EXPECT_EQ(object->mCategory, touched ? cCheckpoint::kCategory : own);
+    // A press is a moving solid from its construction on; boxes take part in the pair phase;
+    // bubbles are what fish and birds touch.
+    const std::map<std::int16_t, std::uint16_t> categories = {
+        {1114, 0x80}, {1110, 0x200}, {1116, cBox::kCategory}, {1121, cBubble::kCategory}};
+    const auto own = categories.find(type);
+    EXPECT_EQ(object->mCategory,
+              touched ? cCheckpoint::kCategory : (own != categories.end() ? own->second : 0));
     if (auto* unit = dynamic_cast<cUnit*>(object.get())) {
       EXPECT_EQ(unit->mVelocity.mX, 0);
       EXPECT_EQ(unit->mVelocity.mY, 0);
       EXPECT_EQ(unit->mTicksOutside, 0);
-      EXPECT_EQ(unit->mTickLimit, 0);
+      // An elevator stays awake 500 ticks outside the view from its construction on.
+      EXPECT_EQ(unit->mTickLimit, type == cElevator::kTypeId ? 500 : 0);
       EXPECT_EQ(unit->mBoundW, 0);
     }
     // Every construction takes the next id.

@@ -23,13 +23,15 @@ constexpr int kJumpKey = 4;
 constexpr int kTurnAfterTicks = 60;
 }  // namespace
 
-GeneratedLevelRun::GeneratedLevelRun(bool withBodies, bool withBonuses, bool withHazards) {
+GeneratedLevelRun::GeneratedLevelRun(bool withBodies, bool withBonuses, bool withHazards,
+                                     bool withSurfaces) {
   std::string pattern = (std::filesystem::temp_directory_path() / "wexo-level-run-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) std::abort();
   mRoot = pattern;
   const std::string map = mRoot + "/gen.map";
   std::string error;
-  if (!WriteGeneratedLevel(map, kSeed, kGeneratedObjects, kGeneratedEnemies, &error, withBonuses, withHazards)) {
+  if (!WriteGeneratedLevel(map, kSeed, kGeneratedObjects, kGeneratedEnemies, &error, withBonuses, withHazards,
+                           withSurfaces)) {
     std::abort();
   }
   RegisterLevelObjectClasses();

@@ -20,8 +20,10 @@ class GeneratedLevelRun {
   // Without bodies the hero and the enemies are taken out of play after the load: the same
   // level and camera path for scale. Aborts when the level cannot be written.
   // `withBonuses` generates the level with 280 more placed coins and an exit gate with its flag;
-  // `withHazards` with 10 fish, 10 bomb birds and 40 mines, presses, spikes and traps.
-  explicit GeneratedLevelRun(bool withBodies, bool withBonuses = false, bool withHazards = false);
+  // `withHazards` with 10 fish, 10 bomb birds and 40 mines, presses, spikes and traps;
+  // `withSurfaces` with the reacting terrain (elevators, clouds, bubbles, breaking pieces ...).
+  explicit GeneratedLevelRun(bool withBodies, bool withBonuses = false, bool withHazards = false,
+                             bool withSurfaces = false);
   ~GeneratedLevelRun();
   GeneratedLevelRun(const GeneratedLevelRun&) = delete;
   GeneratedLevelRun& operator=(const GeneratedLevelRun&) = delete;

@@ -1,9 +1,10 @@
 #pragma once
-// Names for the map properties of the effect objects and the walking warriors, per type id, so
-// that map descriptions and code name a water plane's depth or a warrior's patrol range instead
-// of a tag number. The same tag can mean different things to different types (53 is the light's
-// phase, the caustic's start phase and the warrior's first wait; 95 a 16-bit period for the
-// waterfall and a 32-bit one for the caustic).
+// Names for the map properties of the effect objects, the walking warriors, the clouds,
+// elevators, bonus boxes and falling plates, per type id, so that map descriptions and code
+// name a water plane's depth or a warrior's patrol range instead of a tag number. The same tag
+// can mean different things to different types (53 is the light's phase, the caustic's start
+// phase, the warrior's and the elevator's first wait; 95 a 16-bit period for the waterfall and
+// a 32-bit one for the caustic).
 
 #include <cstdint>
 #include <string_view>
@@ -27,5 +28,9 @@ const EffectKey* FindEffectKey(std::int16_t type, std::string_view name);
 // The value of a key from a number: integers rounded to the nearest and checked against the
 // kind's range, floats as they are. False when the number does not fit.
 bool EffectKeyValue(const EffectKey& key, double number, MapValue& value);
+
+// The tutorial sign's message: a string property, so it has no numeric key above.
+constexpr std::int16_t kTutorialMessageTag = 97;
+inline MapValue TutorialMessage(std::string_view text) { return MapValue::Text(text); }
 
 }  // namespace Wexo

@@ -130,9 +130,51 @@ static std::vector<std::uint8_t> OpaqueFace(int size) {
   return out;
 }
 
+// The reacting terrain of the surfaces option, placed at random on the player layer but for the
+// bubble sources, which stand in a row above the floor beside the hero's start.
+template <typename Place>
+static void AddSurfaces(MapBuilder& map, MapLayerBuilder& layer, MapProtoBuilder& folder, const std::string& image,
+                        Place&& place) {
+  constexpr std::uint16_t kMoving = kProtoUnit | kProtoCollides | kProtoUncelled;
+  MapProtoBuilder& elevator = map.Proto(1101).Image(image).Flags(kMoving);
+  for (int i = 0; i < 40; ++i) {
+    place(map.Object(elevator), 96)->Layer(layer).Effect("offset_x", 200).Effect("trip_time", 2000).Effect("end_wait", 500);
+  }
+  MapProtoBuilder& point = map.Proto(kTypeWayPoint).Flags(kProtoNoImage);
+  for (int i = 0; i < 20; ++i) {
+    MapObjectBuilder& path = *place(map.Object(folder), 0);
+    place(map.Object(elevator), 96)->Layer(layer).Parent(path).Effect("use_path", 1).Effect("trip_time", 4000)
+        .Effect("easing", 200);
+    for (int m = 0; m < 4; ++m) place(map.Object(point), 8)->Layer(layer).Parent(path);
+  }
+  MapProtoBuilder& cloud = map.Proto(213).Image(image).Flags(kProtoUnit | kProtoUncelled);
+  for (int i = 0; i < 200; ++i) {
+    place(map.Object(cloud), 128)->Layer(layer).Effect("speed_x", 30).Effect("sway_period_y", 1500).Effect("sway_y", 6);
+  }
+  MapProtoBuilder& bubble = map.Proto(1121).Flags(kMoving);
+  for (int i = 0; i < 40; ++i) place(map.Object(bubble), 32)->Layer(layer);
+  MapProtoBuilder& source = map.Proto(1120).Image(image).Flags(kMoving);
+  const float floor = kHeight / 2 - 96;
+  for (int i = 0; i < 20; ++i) {
+    map.Object(source).Position(-kWidth / 2 + 100 + 30.0f * static_cast<float>(i), floor - 150).Box(-16, -16, 32, 32)
+        .Layer(layer);
+  }
+  MapProtoBuilder& piece = map.Proto(208).Image(image).Flags(kProtoUnit | kProtoCarried40 | kProtoEdgeSegments);
+  for (int i = 0; i < 20; ++i) {
+    MapObjectBuilder& group = *place(map.Object(folder), 0);
+    for (int m = 0; m < 3; ++m) place(map.Object(piece), 64)->Layer(layer).Parent(group);
+  }
+  MapProtoBuilder& plate = map.Proto(1117).Image(image).Flags(kMoving | kProtoEdgeSegments);
+  for (int i = 0; i < 20; ++i) place(map.Object(plate), 64)->Layer(layer).Effect("fall_delay", 1000).Effect("shake_x", 200);
+  MapProtoBuilder& box = map.Proto(1116).Image(image).Flags(kMoving);
+  for (int i = 0; i < 30; ++i) place(map.Object(box), 32)->Layer(layer);
+  MapProtoBuilder& sign = map.Proto(207).Flags(kMoving);
+  for (int i = 0; i < 2; ++i) place(map.Object(sign), 48)->Layer(layer).Prop(97, MapValue::Text("tutorial_run"));
+}
+
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
                                               const std::string& imagePrefix, int effects, bool bonuses,
-                                              bool hazards) {
+                                              bool hazards, bool surfaces) {
   const int fixed = 1 + enemies + kCoins + kFolders * (1 + kMembersPerFolder);
   if (enemies < 0 || objects < fixed || objects > 65535) return nullptr;
   auto level = std::make_unique<GeneratedLevel>();
@@ -213,6 +255,7 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
     gate = &map.Proto(1105).Image(level->images.back().name).Flags(kProtoUnit);
     objects -= 3;
   }
+  if (surfaces) objects -= kGeneratedSurfaceObjects;
   const int firstFiller = map.ObjectCount();
   const int firstHazard = firstFiller + (bonuses ? kGeneratedExtraCoins : 0);
   for (int i = map.ObjectCount(); i < objects; ++i) {
@@ -244,6 +287,8 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
         .Position(-kWidth / 2 + 180, floor - 64).Box(0, 0, 16, 64).Parent(group).Layer(*layers[2]);
   }
 
+  if (surfaces) AddSurfaces(map, *layers[2], folder, imagePrefix + "gen03.tga", place);
+
   // Floors with gaps along the bottom, one-way platforms above them, and walls.
   const float floorY = kHeight / 2 - 96;
   for (int x = -kWidth / 2; x < kWidth / 2; x += 32) {
@@ -265,9 +310,9 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
 }
 
 bool WriteGeneratedLevel(const std::string& mapPath, std::uint32_t seed, int objects, int enemies,
-                         std::string* error, bool bonuses, bool hazards) {
+                         std::string* error, bool bonuses, bool hazards, bool surfaces) {
   const std::string folder = FolderOf(mapPath);
-  std::unique_ptr<GeneratedLevel> level = GenerateLevel(seed, objects, enemies, folder, 0, bonuses, hazards);
+  std::unique_ptr<GeneratedLevel> level = GenerateLevel(seed, objects, enemies, folder, 0, bonuses, hazards, surfaces);
   if (level == nullptr) {
     if (error != nullptr) *error = "too few objects for the hero, enemies, coins and folders";
     return false;

@@ -40,19 +40,26 @@ constexpr int kGeneratedEnemies = 30;
 // and turns the first 40 scenery objects of the filler after those coins into 10 each of mines,
 // presses, kind-2 spikes and traps; the random draws are those of the objects they replace, so
 // the rest of the level is the same, and without it the bytes are those of a level without them.
+// `surfaces` turns the last kGeneratedSurfaceObjects scenery objects of the filler into the
+// reacting terrain: 40 straight elevators, 20 on paths (a folder with 4 way points each), 200
+// clouds, 40 bubbles, 20 bubble sources beside the hero's start, 20 folders of 3 breaking pieces,
+// 20 falling plates, 30 boxes and 2 tutorial signs; without it the bytes are unchanged.
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
                                               const std::string& imagePrefix = "", int effects = 0,
-                                              bool bonuses = false, bool hazards = false);
+                                              bool bonuses = false, bool hazards = false,
+                                              bool surfaces = false);
 
 // The generated map, its ".wrf" and its images beside it (images named with the map's folder as
 // given). False with a message.
 bool WriteGeneratedLevel(const std::string& mapPath, std::uint32_t seed, int objects, int enemies,
-                         std::string* error, bool bonuses = false, bool hazards = false);
+                         std::string* error, bool bonuses = false, bool hazards = false,
+                                              bool surfaces = false);
 
 constexpr int kGeneratedExtraCoins = 280;
 constexpr int kGeneratedSwimmers = 10;
 constexpr int kGeneratedFlyers = 10;
 constexpr int kGeneratedHazards = 40;
+constexpr int kGeneratedSurfaceObjects = 40 + 20 * 6 + 200 + 40 + 20 + 20 * 4 + 20 + 30 + 2;
 
 // The folder part of a path, its separator included ("" for a bare name).
 std::string FolderOf(const std::string& path);

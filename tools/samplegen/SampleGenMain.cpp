@@ -39,6 +39,12 @@ bool WriteStoryData(const std::string& folder,
 
 bool WriteLevelPlayData(const std::string& folder,
                         const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
+bool WriteLevelPlayData(const std::string& folder,
+                        const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
+bool WriteStoryData(const std::string& folder,
+                    const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
+bool WriteSurfacesData(const std::string& folder,
+                       const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
 namespace {
 
@@ -124,7 +130,7 @@ int main(int argc, char** argv) {
                   samplegen::WriteEnemyData(folder) &&
                   WriteWorldMapData(folder, write) && WriteStoryData(folder, write) &&
                   WriteLevelPlayData(folder, write) &&
-                  samplegen::WriteEnemyKindsData(folder) &&
+                  samplegen::WriteEnemyKindsData(folder) && WriteSurfacesData(folder, write) &&
                   samplegen::FinishOwnedFiles();
   if (samplegen::WrittenCount() > 0) {
     std::printf("samplegen: %d file(s) written under %s\n", samplegen::WrittenCount(), argv[1]);

@@ -108,6 +108,48 @@ std::vector<std::uint8_t> Effects() {
   return map.Bytes();
 }
 
+// The reacting terrain with the property values of its tests: a breaking group in nested
+// folders, a falling plate, boxes, a bubble and a source, a path elevator and a straight one at
+// their limits, clouds with bad sway periods, and a tutorial sign with a long message.
+std::vector<std::uint8_t> Surfaces() {
+  MapBuilder map;
+  Wexo::MapLayerBuilder& layer = map.Layer("player");
+  constexpr std::uint16_t kUnit = 0x000B;
+  Wexo::MapObjectBuilder& top = map.Object(map.Proto(100)).Layer(layer);
+  Wexo::MapProtoBuilder& piece = map.Proto(208).Flags(kUnit | 0x0040 | 0x8000).Image("plate.tga");
+  for (int group = 0; group < 2; ++group) {
+    Wexo::MapObjectBuilder& folder = map.Object(map.Proto(100)).Layer(layer).Parent(top);
+    for (int i = 0; i < 3; ++i) {
+      const float x = 64.0f * static_cast<float>(i);
+      const float y = 100.0f * static_cast<float>(group);
+      map.Object(piece).Position(x, y).Box(0, 0, 64, 16).Layer(layer).Parent(folder);
+      map.Wall(x, y, x + 64, y, 0x9);
+    }
+  }
+  map.Object(map.Proto(1117).Flags(kUnit | 0x8000)).Position(300, 0).Box(0, 0, 64, 16).Layer(layer)
+      .Effect("fall_delay", 0).Effect("shake_x", -32768).Effect("shake_y", 32767);
+  map.Object(map.Proto(1116).Flags(kUnit)).Position(400, 0).Box(-16, -16, 32, 32).Layer(layer).Effect("byte", 255);
+  map.Object(map.Proto(1121).Flags(kUnit)).Position(500, 0).Layer(layer);
+  map.Object(map.Proto(1120).Flags(kUnit | 0x0100)).Position(600, 0).Box(-20, -30, 40, 60).Layer(layer);
+  Wexo::MapObjectBuilder& path = map.Object(map.Proto(100)).Layer(layer);
+  Wexo::MapProtoBuilder& elevator = map.Proto(1101).Flags(kUnit);
+  map.Object(elevator).Position(0, 300).Box(-50, -10, 100, 20).Layer(layer).Parent(path)
+      .Effect("use_path", 1).Effect("trip_time", 2000).Effect("easing", -50).Effect("sag_depth", 10)
+      .Effect("sag_time", 100).Effect("grow_x", 64).Effect("fade", 1).Effect("mirror", 1);
+  for (int i = 0; i < 4; ++i) map.Object(map.Proto(1108)).Position(100.0f * static_cast<float>(i), 300).Layer(layer).Parent(path);
+  map.Object(elevator).Position(0, 400).Box(-50, -10, 100, 20).Layer(layer)
+      .Effect("offset_x", 200).Effect("trip_time", 2147483647).Effect("end_wait", -1).Effect("first_wait", 4294967295.0)
+      .Effect("wait_for_hero", 1).Effect("sag_time", -2147483648.0);
+  Wexo::MapProtoBuilder& cloud = map.Proto(213).Flags(kUnit).Image("cloud.tga");
+  map.Object(cloud).Position(0, -200).Box(0, 0, 128, 64).Layer(layer).Effect("speed_x", 50)
+      .Effect("sway_period_x", 1000).Effect("sway_x", 20);
+  map.Object(cloud).Position(0, -300).Box(0, 0, 128, 64).Layer(layer).Effect("sway_period_y", -2147483648.0)
+      .Effect("sway_y", 5);
+  map.Object(map.Proto(207).Flags(kUnit)).Position(700, 0).Box(0, 0, 40, 60).Layer(layer)
+      .Prop(97, MapValue::Text("tutorial_jump"));
+  return map.Bytes();
+}
+
 }  // namespace
 
 // Coins of every kind number a map can hold, flying and placed, and gates with and without their
@@ -140,6 +182,7 @@ std::vector<std::uint8_t> CoinsAndGates() {
 }
 
 WEXO_SEEDS(map) {
+  sink.Add("surfaces", Surfaces());
   sink.Add("effects", Effects());
   sink.Add("coins_and_gates", CoinsAndGates());
   sink.Add("minimal_version3", MinimalVersion3());
