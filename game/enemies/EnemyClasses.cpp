@@ -1,8 +1,14 @@
 #include "game/enemies/EnemyClasses.h"
 
+#include "game/enemies/cBullet.h"
+#include "game/enemies/cWarrior.h"
+#include "game/world/CreateObject.h"
+
 namespace Wexo {
 
-// The enemies register here as their classes arrive; until then their ids make placeholders.
-void RegisterEnemyClasses() {}
+void RegisterEnemyClasses() {
+  RegisterObjectMaker(kTypeWarrior, &MakeObject<cWarrior>);
+  RegisterObjectMaker(kTypeProjectile, &MakeObject<cBullet>);
+}
 
 }  // namespace Wexo

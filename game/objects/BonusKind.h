@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/world/sAnimDesc.h"
+#include "graphics/Point.h"
 
 namespace Wexo {
 
@@ -40,6 +41,9 @@ struct BonusGlow {
 };
 
 struct BonusKind {
+  // An empty record: no animation, no glows, every image null.
+  BonusKind();
+
   std::uint8_t mKind = 0;
   std::int16_t mScore = 0;
   char mSound[128] = {};
@@ -49,8 +53,17 @@ struct BonusKind {
   BonusGlow mGlows[2];
 };
 
-// Fills the record from its section of the bonus file: for now the kind number and the score
-// (cut to 16 bits); a missing file, section or key leaves 0.
-void ReadBonusKind(int kind, const char* section, BonusKind& record);
+// Fills the record from its section of the bonus file. A missing file, section or key leaves 0,
+// empty or null. Answers what the last glow read answered.
+bool ReadBonusKind(int kind, const char* section, BonusKind& record);
+
+// Reads glow `glow` (0 or 1) of a section. Without an image name the record keeps what it held
+// and the answer is false.
+bool ReadBonusGlow(const char* section, int glow, BonusGlow& record);
+
+// Draws one glow of a bonus whose clock reads `clock` ticks, centred on `position` and shifted by
+// the parallax offset of the bonus's layer. `phase` is the glow number. A glow without an image
+// draws nothing.
+void DrawBonusGlow(const BonusGlow& glow, int phase, std::uint32_t clock, FPoint position, FPoint parallax);
 
 }  // namespace Wexo

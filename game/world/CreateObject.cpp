@@ -46,22 +46,22 @@ FactoryEntry gFactory[] = {
     {1001, &MakeObject<cHero>},
     {1101, &MakePlaceholder},  // cElevator
     {1102, &MakePlaceholder},  // cJumpad
-    {1103, &MakePlaceholder},  // cStaticCoin
+    {1103, &MakePlaceholder},  // cStaticCoin, registered by the objects
     {1104, &MakePlaceholder},  // cCheckpoint, registered by the objects
-    {1105, &MakePlaceholder},  // cEntrance
+    {1105, &MakePlaceholder},  // cEntrance, registered by the objects
     {1106, &MakePlaceholder},  // cEntranceFlag, registered by the objects
-    {1107, &MakePlaceholder},  // cWarrior
+    {1107, &MakePlaceholder},  // cWarrior, registered by the enemies
     {1108, &MakeObject<cWayPoint>},
     {1109, &MakePlaceholder},  // cStair
     {1110, &MakePlaceholder},  // cPressUnit
     {1111, &MakePlaceholder},  // cRollingStone
     {1112, &MakePlaceholder},  // cRollingBarell
     {1113, &MakePlaceholder},  // cTrap
-    {1114, &MakePlaceholder},  // cBullet
+    {1114, &MakePlaceholder},  // cBullet, registered by the enemies
     {1115, &MakePlaceholder},  // cCannon, registered by the objects
     {1116, &MakePlaceholder},  // cBox
     {1117, &MakePlaceholder},  // cFallSurface
-    {1118, &MakePlaceholder},  // cDynamicCoin
+    {1118, &MakePlaceholder},  // cDynamicCoin, registered by the objects
     {1119, &MakePlaceholder},  // cFishWarrior
     {1120, &MakePlaceholder},  // cBubbleSource, registered by the objects
     {1121, &MakePlaceholder},  // cBubble

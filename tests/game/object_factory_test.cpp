@@ -18,10 +18,15 @@
 #include "game/effects/cWaterMirror.h"
 #include "game/effects/cWaterPlane.h"
 #include "game/effects/cWaterfall.h"
+#include "game/enemies/cBullet.h"
+#include "game/enemies/cWarrior.h"
 #include "game/objects/cBubbleSource.h"
 #include "game/objects/cCannon.h"
 #include "game/objects/cCheckpoint.h"
+#include "game/objects/cDynamicCoin.h"
+#include "game/objects/cEntrance.h"
 #include "game/objects/cEntranceFlag.h"
+#include "game/objects/cStaticCoin.h"
 #include "game/screens/LevelObjectClasses.h"
 #include "game/world/CreateObject.h"
 #include "game/world/cContext.h"
@@ -44,9 +49,9 @@ namespace {
 
 // The ids made by a placeholder until their items register their classes. Each item that
 // registers a class takes its ids out of this list.
-const std::vector<std::int16_t> kPlaceholders = {206,  207,  208,  209,  211,  213,  1101, 1102, 1103,
-                                                 1105, 1107, 1109, 1110, 1111, 1112, 1113, 1114, 1116,
-                                                 1117, 1118, 1119, 1121, 1122, 1123, 1124, 1125};
+const std::vector<std::int16_t> kPlaceholders = {206,  207,  208,  209,  211,  213,  1101, 1102,
+                                                 1109, 1110, 1111, 1112, 1113, 1116,
+                                                 1117, 1119, 1121, 1122, 1123, 1124, 1125};
 
 class ObjectFactory : public ::testing::Test {
  protected:
@@ -63,9 +68,11 @@ TEST_F(ObjectFactory, EveryIdGetsItsClassOrAPlaceholder) {
       {201, typeid(cWaterPlane)},   {202, typeid(cWaterMirror)},  {203, typeid(cWaterBorder)},
       {204, typeid(cSkewTile)},     {205, typeid(cWaterfall)},    {210, typeid(cBlinkLight)},
       {214, typeid(cEffectSource)}, {1127, typeid(cWaterCaustic)}, {212, typeid(cSecretTrigger)},
-      {1104, typeid(cCheckpoint)},
+      {1103, typeid(cStaticCoin)},   {1104, typeid(cCheckpoint)},  {1105, typeid(cEntrance)},
+      {1118, typeid(cDynamicCoin)},
       {1106, typeid(cEntranceFlag)}, {1108, typeid(cWayPoint)},    {1115, typeid(cCannon)},
       {1120, typeid(cBubbleSource)}, {1126, typeid(cLoseTrigger)},  {1001, typeid(cHero)},
+      {1107, typeid(cWarrior)},      {1114, typeid(cBullet)},
   };
   std::vector<std::int16_t> ids = FactoryTypeIds();
   ASSERT_EQ(ids.size(), 45u);
@@ -79,7 +86,10 @@ TEST_F(ObjectFactory, EveryIdGetsItsClassOrAPlaceholder) {
     auto known = classes.find(type);
     const std::type_index want = known != classes.end() ? known->second : std::type_index(typeid(cDynamic));
     EXPECT_EQ(std::type_index(typeid(*object)), want);
-    EXPECT_EQ(object->mCategory, type == 1104 ? cCheckpoint::kCategory : 0);
+    // Checkpoints, bonuses and the gate are touched by the hero's category test; a projectile
+    // has its own category.
+    const bool touched = type == 1103 || type == 1104 || type == 1105 || type == 1118;
+    EXPECT_EQ(object->mCategory, touched ? cCheckpoint::kCategory : (type == 1114 ? 0x80 : 0));
     if (auto* unit = dynamic_cast<cUnit*>(object.get())) {
       EXPECT_EQ(unit->mVelocity.mX, 0);
       EXPECT_EQ(unit->mVelocity.mY, 0);
@@ -103,28 +113,28 @@ cInstance* MakeMarked() { return new Marked(); }
 
 TEST_F(ObjectFactory, RegisteredMakersReachEveryWayObjectsAreMade) {
   for (std::int16_t outside : {200, 1128, 0}) EXPECT_FALSE(RegisterObjectMaker(outside, &MakeMarked)) << outside;
-  EXPECT_FALSE(RegisterObjectMaker(1107, nullptr));
+  EXPECT_FALSE(RegisterObjectMaker(1109, nullptr));
   {
-    testing::ScopedObjectMaker maker(1107, &MakeMarked);
-    std::unique_ptr<cInstance> made(CreateObject(1107));
+    testing::ScopedObjectMaker maker(1109, &MakeMarked);
+    std::unique_ptr<cInstance> made(CreateObject(1109));
     EXPECT_NE(dynamic_cast<Marked*>(made.get()), nullptr);
     const std::vector<std::int16_t> placeholders = PlaceholderTypeIds();
-    EXPECT_EQ(std::count(placeholders.begin(), placeholders.end(), 1107), 0);
+    EXPECT_EQ(std::count(placeholders.begin(), placeholders.end(), 1109), 0);
 
     cContext context;
     cLevel level(&context);
     level.Reset();
-    EXPECT_NE(dynamic_cast<Marked*>(level.Spawn(1107)), nullptr);
+    EXPECT_NE(dynamic_cast<Marked*>(level.Spawn(1109)), nullptr);
 
     testing::ScratchFolder folder("wexo-factory");
     MapBuilder map;
-    map.Object(map.Proto(1107));
+    map.Object(map.Proto(1109));
     ASSERT_TRUE(map.Write("x.map")) << map.Error();
     level.Load("x.map");
     ASSERT_EQ(level.mObjects.Count(), 1);
     EXPECT_NE(dynamic_cast<Marked*>(level.mObjects[0]), nullptr);
   }
-  std::unique_ptr<cInstance> restored(CreateObject(1107));
+  std::unique_ptr<cInstance> restored(CreateObject(1109));
   EXPECT_EQ(std::type_index(typeid(*restored)), std::type_index(typeid(cDynamic)));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Names for the map properties of the effect objects, per type id, so that map descriptions and
-// code name a water plane's depth or a light's period instead of a tag number. The same tag can
-// mean different things to different types (53 is the light's phase and the caustic's start
-// phase; 95 a 16-bit period for the waterfall and a 32-bit one for the caustic).
+// Names for the map properties of the effect objects and the walking warriors, per type id, so
+// that map descriptions and code name a water plane's depth or a warrior's patrol range instead
+// of a tag number. The same tag can mean different things to different types (53 is the light's
+// phase, the caustic's start phase and the warrior's first wait; 95 a 16-bit period for the
+// waterfall and a 32-bit one for the caustic).
 
 #include <cstdint>
 #include <string_view>

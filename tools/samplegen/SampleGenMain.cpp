@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,14 +19,24 @@
 #include "resources/ResourceBinding.h"
 #include "tools/makelayout/LayoutText.h"
 #include "tools/makelayout/LayoutWriter.h"
+#include "tools/samplegen/EnemyData.h"
+#include "tools/samplegen/SampleFiles.h"
 #include "tools/wavewriter/WaveWriter.h"
+
+bool WriteBonusData(const std::string& folder,
+                    const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using samplegen::Bytes;
+using samplegen::WriteIfChanged;
 
 // Counts the files written, for the one line the build shows.
 int gWritten = 0;
+
+}  // namespace
+
+namespace samplegen {
 
 bool WriteIfChanged(const std::string& path, const Bytes& bytes) {
   std::unique_ptr<std::uint8_t[]> old;
@@ -47,6 +58,25 @@ bool WriteIfChanged(const std::string& path, const std::string& text) {
   return WriteIfChanged(path, Bytes(text.begin(), text.end()));
 }
 
+Bytes TgaPicture(int width, int height, const std::function<Pixel(int, int)>& pixel) {
+  Bytes out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+               static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+               static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8),
+               32, 0x28};
+  out.reserve(out.size() + static_cast<std::size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Pixel p = pixel(x, y);
+      out.insert(out.end(), {p.blue, p.green, p.red, p.alpha});
+    }
+  }
+  return out;
+}
+
+}  // namespace samplegen
+
+namespace {
+
 bool WriteLayout(const std::string& folder, const char* description) {
   std::unique_ptr<std::uint8_t[]> data;
   std::int32_t length = 0;
@@ -66,22 +96,13 @@ bool WriteLayout(const std::string& folder, const char* description) {
   return WriteIfChanged(folder + "/data/resources.dtm", built.bytes);
 }
 
-// The splash screen's backdrop: an uncompressed 32-bit TGA, top row first, a vertical blend from
-// night blue to dusk violet.
+// The splash screen's backdrop: a vertical blend from night blue to dusk violet.
 Bytes SplashPicture(int width, int height) {
-  Bytes out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-               static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
-               static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8),
-               32, 0x28};
-  out.reserve(out.size() + static_cast<std::size_t>(width) * height * 4);
-  for (int y = 0; y < height; ++y) {
+  return samplegen::TgaPicture(width, height, [height](int, int y) {
     const int t = y * 255 / (height - 1);
-    const auto red = static_cast<std::uint8_t>(20 + t * 90 / 255);
-    const auto green = static_cast<std::uint8_t>(30 + t * 20 / 255);
-    const auto blue = static_cast<std::uint8_t>(90 + t * 60 / 255);
-    for (int x = 0; x < width; ++x) out.insert(out.end(), {blue, green, red, 255});
-  }
-  return out;
+    return samplegen::Pixel{static_cast<std::uint8_t>(20 + t * 90 / 255), static_cast<std::uint8_t>(30 + t * 20 / 255),
+                            static_cast<std::uint8_t>(90 + t * 60 / 255), 255};
+  });
 }
 
 // The sound files are named after their resources, in lower case; the manifest names them
@@ -127,7 +148,12 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   Wexo::MakeDirectories(folder + "/data/");
   const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder) &&
-                  WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600));
+                  WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
+                  WriteBonusData(folder, [](const std::string& path, const Bytes& bytes) {
+                    Wexo::MakeDirectories(path.substr(0, path.rfind('/') + 1));
+                    return WriteIfChanged(path, bytes);
+                  }) &&
+                  samplegen::WriteEnemyData(folder);
   if (gWritten > 0) std::printf("samplegen: %d file(s) written under %s\n", gWritten, argv[1]);
   return ok ? 0 : 1;
 }

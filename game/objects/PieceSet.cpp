@@ -1,0 +1,134 @@
+#include "game/objects/PieceSet.h"
+
+#include <algorithm>
+#include <new>
+
+#include "game/app/GameGlobals.h"
+#include "game/world/QuadDrawing.h"
+#include "graphics/Graphics.h"
+
+namespace Wexo {
+
+namespace {
+
+constexpr float kJitter = 0.3f;
+constexpr std::int32_t kTickMs = 10;
+constexpr int kVerticesPerPiece = 6;
+
+// A coordinate over a box side of `size`: 0 for a side without extent, so no NaN reaches a vertex.
+float TextureCoordinate(float value, float size) { return size > 0 ? value / size : 0.0f; }
+
+float ClampToSide(float value, float size) { return std::max(0.0f, std::min(value, size)); }
+
+}  // namespace
+
+void Piece::Init(PieceSet* set, const FPoint (&corners)[4], FPoint boxSize) {
+  mSet = set;
+  FPoint centre{0, 0};
+  for (const FPoint& corner : corners) centre = {centre.mX + corner.mX, centre.mY + corner.mY};
+  mCentre = {centre.mX / 4, centre.mY / 4};
+  for (int k = 0; k < 4; ++k) {
+    mCorners[k] = {corners[k].mX - mCentre.mX, corners[k].mY - mCentre.mY,
+                   TextureCoordinate(corners[k].mX, boxSize.mX), TextureCoordinate(corners[k].mY, boxSize.mY),
+                   0xFFFFFFFFu};
+  }
+  mFadeTimer = kFadeTime;
+  mAlive = true;
+  mFalling = false;
+}
+
+void PieceSet::Build(Image* image, int columns, int rows, FPoint boxSize, FPoint origin) {
+  mImage = image;
+  mOrigin = origin;
+  mColumns = 0;
+  mRows = 0;
+  mCount = 0;
+  mLiveFalling = 0;
+  mPieces.reset();
+  mGrid.reset();
+  mVertices.reset();
+  if (columns < 1 || rows < 1) return;
+  const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+  const std::size_t points = static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows + 1);
+  mPieces.reset(new (std::nothrow) Piece[count]);
+  mGrid.reset(new (std::nothrow) FPoint[points]);
+  mVertices.reset(new (std::nothrow) TriangleVertex[count * kVerticesPerPiece]);
+  if (!mPieces || !mGrid || !mVertices) {
+    mPieces.reset();
+    mGrid.reset();
+    mVertices.reset();
+    return;
+  }
+  mColumns = columns;
+  mRows = rows;
+  mCount = static_cast<std::int32_t>(count);
+  mLiveFalling = mCount;
+  const float cellW = boxSize.mX / static_cast<float>(columns);
+  const float cellH = boxSize.mY / static_cast<float>(rows);
+  for (int i = 0; i <= rows; ++i) {
+    for (int j = 0; j <= columns; ++j) {
+      const float r1 = static_cast<float>(gGameRandom.NextSigned()) / 32768.0f;
+      const float r2 = static_cast<float>(gGameRandom.NextSigned()) / 32768.0f;
+      const float x = static_cast<float>(j) * cellW + kJitter * cellW * r1;
+      const float y = static_cast<float>(i) * cellH + kJitter * cellH * r2;
+      mGrid[static_cast<std::size_t>(i) * (columns + 1) + j] = {ClampToSide(x, boxSize.mX), ClampToSide(y, boxSize.mY)};
+    }
+  }
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < columns; ++j) {
+      const FPoint corners[4] = {GridPoint(i, j), GridPoint(i, j + 1), GridPoint(i + 1, j + 1), GridPoint(i + 1, j)};
+      At(i, j)->Init(this, corners, boxSize);
+    }
+  }
+}
+
+void PieceSet::Update() {
+  mLiveFalling = 0;
+  for (std::int32_t k = 0; k < mCount; ++k) {
+    Piece& piece = mPieces[k];
+    if (!piece.mAlive || !piece.mFalling) continue;
+    piece.mFadeTimer -= kTickMs;
+    if (piece.mFadeTimer <= 0) piece.mAlive = false;
+    ++mLiveFalling;
+  }
+}
+
+void PieceSet::Draw() {
+  Graphics* g = gLevelGraphics;
+  if (g == nullptr || mImage == nullptr) return;
+  const FPoint parallax{1, 1};
+  TriangleVertex* out = mVertices.get();
+  int alive = 0;
+  for (std::int32_t k = 0; k < mCount; ++k) {
+    const Piece& piece = mPieces[k];
+    if (!piece.mAlive) continue;
+    const std::uint32_t alpha = static_cast<std::uint32_t>(std::max(piece.mFadeTimer, 0) * 255 / Piece::kFadeTime);
+    const std::uint32_t color = (std::min(alpha, 255u) << 24) | 0x00FFFFFFu;
+    const FPoint base{mOrigin.mX + piece.mCentre.mX, mOrigin.mY + piece.mCentre.mY};
+    constexpr int kOrder[kVerticesPerPiece] = {0, 1, 2, 2, 3, 0};
+    for (int corner : kOrder) {
+      const PieceCorner& c = piece.mCorners[corner];
+      const FPoint screen = gLevelDrawTransform.ToScreen({base.mX + c.mX, base.mY + c.mY}, parallax);
+      *out++ = {screen.mX, screen.mY, c.mU, c.mV, color};
+    }
+    ++alive;
+  }
+  if (alive > 0) g->DrawTexturedTriangles(mImage, mVertices.get(), 2 * alive);
+}
+
+Piece* PieceSet::At(int row, int column) {
+  if (row < 0 || row >= mRows || column < 0 || column >= mColumns) return nullptr;
+  return &mPieces[static_cast<std::size_t>(row) * mColumns + column];
+}
+
+const Piece* PieceSet::At(int row, int column) const {
+  if (row < 0 || row >= mRows || column < 0 || column >= mColumns) return nullptr;
+  return &mPieces[static_cast<std::size_t>(row) * mColumns + column];
+}
+
+FPoint PieceSet::GridPoint(int row, int column) const {
+  if (!mGrid || row < 0 || row > mRows || column < 0 || column > mColumns) return {};
+  return mGrid[static_cast<std::size_t>(row) * (mColumns + 1) + column];
+}
+
+}  // namespace Wexo

@@ -1,0 +1,202 @@
+// The bonus kinds and the exit gate of the sample data: "data/objects/bonus/bonus.ini" with its
+// 19 kinds, "data/objects/entrance/entrance.ini", and the pictures both name, drawn here as
+// simple shapes.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Writer = std::function<bool(const std::string&, const Bytes&)>;
+
+struct Argb {
+  int r, g, b, a;
+};
+
+// An uncompressed 32-bit TGA, top row first, from a colour per pixel.
+Bytes Picture(int width, int height, const std::function<Argb(int, int)>& pixel) {
+  Bytes out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+               static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+               static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8),
+               32, 0x28};
+  out.reserve(out.size() + static_cast<std::size_t>(width) * height * 4);
+  auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Argb c = pixel(x, y);
+      out.insert(out.end(), {clamp(c.b), clamp(c.g), clamp(c.r), clamp(c.a)});
+    }
+  }
+  return out;
+}
+
+// `frames` frames of size x size stacked downwards: a disc that narrows and widens as it turns.
+Bytes SpinningDisc(int size, int frames, Argb colour) {
+  return Picture(size, size * frames, [=](int x, int y) {
+    const int frame = y / size;
+    const double turn = std::cos(frame * 3.14159265 / frames);
+    const double half = size / 2.0 - 1;
+    const double dx = (x + 0.5 - size / 2.0) / std::max(std::fabs(turn) * half, 1.0);
+    const double dy = (y % size + 0.5 - size / 2.0) / half;
+    const double d = dx * dx + dy * dy;
+    if (d > 1) return Argb{0, 0, 0, 0};
+    const double light = 1.0 - 0.4 * dy;
+    return Argb{static_cast<int>(colour.r * light), static_cast<int>(colour.g * light),
+                static_cast<int>(colour.b * light), 255};
+  });
+}
+
+// A soft white spot fading to nothing at the edge, with four faint rays.
+Bytes Glow(int size) {
+  return Picture(size, size, [=](int x, int y) {
+    const double dx = (x + 0.5) / size * 2 - 1;
+    const double dy = (y + 0.5) / size * 2 - 1;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    const double ray = std::max(0.0, 1 - std::fabs(dx) * 12) + std::max(0.0, 1 - std::fabs(dy) * 12);
+    const double a = std::max(0.0, 1 - d) * (0.6 + 0.4 * ray);
+    return Argb{255, 255, 255, static_cast<int>(a * 255)};
+  });
+}
+
+Bytes Box(int width, int height, Argb fill, Argb edge) {
+  return Picture(width, height, [=](int x, int y) {
+    const bool border = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
+    return border ? edge : fill;
+  });
+}
+
+struct KindLook {
+  const char* section;
+  int score;
+  const char* sound;
+  Argb colour;
+  int size;
+  int destroyTime;
+};
+
+std::string BonusIni() {
+  static const KindLook kinds[] = {
+      {"coin_small", 10, "COIN", {250, 210, 60, 255}, 16, 0},
+      {"coin_big", 50, "COIN", {255, 190, 40, 255}, 24, 0},
+      {"diamond1", 100, "DIAMOND", {90, 200, 255, 255}, 20, 0},
+      {"diamond2", 200, "DIAMOND", {90, 255, 140, 255}, 20, 0},
+      {"diamond3", 300, "DIAMOND", {255, 90, 120, 255}, 20, 0},
+      {"diamond4", 500, "DIAMOND", {200, 110, 255, 255}, 20, 0},
+      {"eye", 400, "TREASURE", {240, 240, 255, 255}, 24, 0},
+      {"ring", 600, "TREASURE", {255, 220, 120, 255}, 24, 0},
+      {"crown", 800, "TREASURE", {255, 200, 0, 255}, 28, 0},
+      {"goblet", 1000, "TREASURE", {220, 180, 60, 255}, 28, 0},
+      {"star1", 1500, "STAR", {255, 255, 140, 255}, 28, 0},
+      {"star2", 2000, "STAR", {255, 250, 200, 255}, 28, 0},
+      {"life", 0, "LIFE", {255, 60, 60, 255}, 28, 3000},
+      {"armor", 0, "ARMOR", {160, 170, 190, 255}, 28, 3000},
+      {"freeze", 0, "POWERUP", {120, 220, 255, 255}, 28, 0},
+      {"sleep", 0, "POWERUP", {160, 120, 255, 255}, 28, 0},
+      {"lava_boots", 0, "POWERUP", {255, 120, 30, 255}, 28, 0},
+      {"ice_boots", 0, "POWERUP", {200, 240, 255, 255}, 28, 0},
+      {"lucky_star", 5000, "LUCKY_STAR", {255, 240, 80, 255}, 32, 0},
+  };
+  std::string ini = "[default]\nframes=8\ntime=800\nreverse=0\n";
+  for (const KindLook& k : kinds) {
+    const int half = k.size / 2;
+    ini += std::string("[") + k.section + "]\n";
+    ini += "score=" + std::to_string(k.score) + "\n";
+    ini += std::string("sound=") + k.sound + "\n";
+    ini += std::string("name=data\\objects\\bonus\\") + k.section + ".tga\n";
+    ini += "sprx=" + std::to_string(-half) + "\nspry=" + std::to_string(-half) + "\n";
+    ini += "bbx=" + std::to_string(-half) + "\nbby=" + std::to_string(-half) + "\n";
+    ini += "bbxs=" + std::to_string(k.size) + "\nbbys=" + std::to_string(k.size) + "\n";
+    ini += "destroy_time=" + std::to_string(k.destroyTime) + "\n";
+    ini += "glow0=data\\objects\\bonus\\glow.tga\nglow_rotate_period0=4000\n";
+    ini += "glow_r0=" + std::to_string(k.colour.r) + "\nglow_g0=" + std::to_string(k.colour.g) +
+           "\nglow_b0=" + std::to_string(k.colour.b) + "\nglow_a0=90\n";
+    ini += "glow_delta_a0=-60\nglow_color_period0=1000\nglow_size0=" + std::to_string(k.size * 3) + "\n";
+    ini += "glow1=data\\objects\\bonus\\glow.tga\nglow_rotate_period1=-6000\n";
+    ini += "glow_r1=255\nglow_g1=255\nglow_b1=255\nglow_a1=60\nglow_delta_a1=-40\n";
+    ini += "glow_color_period1=1500\nglow_size1=" + std::to_string(k.size * 2) + "\n";
+  }
+  return ini;
+}
+
+bool WriteBonusPictures(const std::string& folder, const Writer& write) {
+  static const struct {
+    const char* section;
+    Argb colour;
+    int size;
+  } pictures[] = {
+      {"coin_small", {250, 210, 60, 255}, 16}, {"coin_big", {255, 190, 40, 255}, 24},
+      {"diamond1", {90, 200, 255, 255}, 20},   {"diamond2", {90, 255, 140, 255}, 20},
+      {"diamond3", {255, 90, 120, 255}, 20},   {"diamond4", {200, 110, 255, 255}, 20},
+      {"eye", {240, 240, 255, 255}, 24},       {"ring", {255, 220, 120, 255}, 24},
+      {"crown", {255, 200, 0, 255}, 28},       {"goblet", {220, 180, 60, 255}, 28},
+      {"star1", {255, 255, 140, 255}, 28},     {"star2", {255, 250, 200, 255}, 28},
+      {"life", {255, 60, 60, 255}, 28},        {"armor", {160, 170, 190, 255}, 28},
+      {"freeze", {120, 220, 255, 255}, 28},    {"sleep", {160, 120, 255, 255}, 28},
+      {"lava_boots", {255, 120, 30, 255}, 28}, {"ice_boots", {200, 240, 255, 255}, 28},
+      {"lucky_star", {255, 240, 80, 255}, 32},
+  };
+  const std::string bonus = folder + "/data/objects/bonus/";
+  bool ok = write(bonus + "glow.tga", Glow(64));
+  for (const auto& p : pictures) {
+    ok = write(bonus + p.section + ".tga", SpinningDisc(p.size, 8, p.colour)) && ok;
+  }
+  return ok;
+}
+
+const char kEntranceIni[] =
+    "[eye_plate]\nx=24\ny=20\nimage=data\\objects\\entrance\\eye_plate.tga\n"
+    "[eye]\nradius=4\nx0=40\ny0=32\nx1=88\ny1=32\nimage=data\\objects\\entrance\\eye.tga\n"
+    "[crystal]\nx=48\ny=40\nimage=data\\objects\\entrance\\crystal.tga\n"
+    "[gate]\nx=16\ny=64\nimage=data\\objects\\entrance\\gate.tga\nblink=data\\objects\\entrance\\blink.tga\n"
+    "[flag]\nname=data\\objects\\entrance\\flag.tga\nframes=4\ntime=400\nsprx=0\nspry=0\n"
+    "bbx=0\nbby=0\nbbxs=32\nbbys=24\n";
+
+bool WriteEntrance(const std::string& folder, const Writer& write) {
+  const std::string gate = folder + "/data/objects/entrance/";
+  bool ok = write(gate + "entrance.ini", Bytes(kEntranceIni, kEntranceIni + sizeof kEntranceIni - 1));
+  // The eye plate: a stone band with two holes the pupils show through.
+  ok = write(gate + "eye_plate.tga", Picture(80, 24, [](int x, int y) {
+         const int dx0 = x - 16;
+         const int dx1 = x - 64;
+         const int dy = y - 12;
+         const bool hole = dx0 * dx0 + dy * dy < 64 || dx1 * dx1 + dy * dy < 64;
+         return hole ? Argb{0, 0, 0, 0} : Argb{110, 100, 90, 255};
+       })) && ok;
+  ok = write(gate + "eye.tga", Picture(8, 8, [](int x, int y) {
+         const int dx = 2 * x - 7;
+         const int dy = 2 * y - 7;
+         return dx * dx + dy * dy < 49 ? Argb{20, 20, 30, 255} : Argb{0, 0, 0, 0};
+       })) && ok;
+  ok = write(gate + "crystal.tga", Picture(32, 48, [](int x, int y) {
+         const bool inside = std::abs(x - 16) * 3 < (y < 24 ? y : 48 - y) * 2;
+         return inside ? Argb{120, 220, 255, 220} : Argb{0, 0, 0, 0};
+       })) && ok;
+  ok = write(gate + "gate.tga", Box(96, 64, {60, 50, 40, 255}, {160, 140, 100, 255})) && ok;
+  ok = write(gate + "blink.tga", Picture(128, 128, [](int x, int y) {
+         const int d = std::abs(x - y);
+         const int a = d < 12 ? 255 - d * 20 : 0;
+         return Argb{a, a, a, 255};
+       })) && ok;
+  ok = write(gate + "flag.tga", Picture(32, 96, [](int x, int y) {
+         const int frame = y / 24;
+         const int wave = static_cast<int>(2 * std::sin((x + frame * 8) * 0.4));
+         const int row = y % 24 - wave;
+         return row >= 2 && row < 20 ? Argb{220, 40, 40, 255} : Argb{0, 0, 0, 0};
+       })) && ok;
+  return ok;
+}
+
+}  // namespace
+
+// Writes the bonus and gate data through `write` (whole files, only when changed).
+bool WriteBonusData(const std::string& folder, const Writer& write) {
+  const std::string ini = BonusIni();
+  return write(folder + "/data/objects/bonus/bonus.ini", Bytes(ini.begin(), ini.end())) &&
+         WriteBonusPictures(folder, write) && WriteEntrance(folder, write);
+}
