@@ -25,6 +25,8 @@
 
 bool WriteBonusData(const std::string& folder,
                     const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
+bool WriteHoldablesData(const std::string& folder,
+                        const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
 namespace {
 
@@ -147,13 +149,14 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   Wexo::MakeDirectories(folder + "/data/");
+  const auto writeFile = [](const std::string& path, const Bytes& bytes) {
+    Wexo::MakeDirectories(path.substr(0, path.rfind('/') + 1));
+    return WriteIfChanged(path, bytes);
+  };
   const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder) &&
                   WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
-                  WriteBonusData(folder, [](const std::string& path, const Bytes& bytes) {
-                    Wexo::MakeDirectories(path.substr(0, path.rfind('/') + 1));
-                    return WriteIfChanged(path, bytes);
-                  }) &&
-                  samplegen::WriteEnemyData(folder);
+                  WriteBonusData(folder, writeFile) && samplegen::WriteEnemyData(folder) &&
+                  WriteHoldablesData(folder, writeFile);
   if (gWritten > 0) std::printf("samplegen: %d file(s) written under %s\n", gWritten, argv[1]);
   return ok ? 0 : 1;
 }
