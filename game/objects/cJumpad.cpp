@@ -25,6 +25,7 @@ constexpr std::int16_t kTagImpulseY = 103;
 constexpr std::int16_t kTagTurnRate = 136;
 constexpr std::int32_t kTickMs = 10;
 constexpr float kHalfPi = kPiF / 2;
+constexpr float kSideTolerance = 1e-6f;
 
 // v turned by t: (v.x cos t + v.y sin t, v.y cos t - v.x sin t).
 FPoint Turn(FPoint v, float t) {
@@ -131,7 +132,9 @@ void cJumpad::Launch(cInstance* hero) {
   const FPoint from = hero->GetCenter();
   const FPoint centre = GetCenter();
   const float h = AngleDifference(3 * kHalfPi, std::atan2(from.mY - centre.mY, from.mX - centre.mX));
-  if (h >= -kHalfPi && h <= kHalfPi) {
+  // The sides belong to the upper half; the wrapped difference may land a rounding step past
+  // them.
+  if (std::fabs(h) <= kHalfPi + kSideTolerance) {
     if (PushHero(hero, Turn(sphere, h), Turn(impulse, h)) && mPreset->mDeformPeriod != 0 && mPreset->mTime != 0) {
       mDeformWeights = {std::fabs(std::sin(h)), std::fabs(std::cos(h))};
     }
