@@ -124,28 +124,28 @@ cInstance* MakeMarked() { return new Marked(); }
 
 TEST_F(ObjectFactory, RegisteredMakersReachEveryWayObjectsAreMade) {
   for (std::int16_t outside : {200, 1128, 0}) EXPECT_FALSE(RegisterObjectMaker(outside, &MakeMarked)) << outside;
-  EXPECT_FALSE(RegisterObjectMaker(1109, nullptr));
+  EXPECT_FALSE(RegisterObjectMaker(1110, nullptr));
   {
-    testing::ScopedObjectMaker maker(1109, &MakeMarked);
-    std::unique_ptr<cInstance> made(CreateObject(1109));
+    testing::ScopedObjectMaker maker(1110, &MakeMarked);
+    std::unique_ptr<cInstance> made(CreateObject(1110));
     EXPECT_NE(dynamic_cast<Marked*>(made.get()), nullptr);
     const std::vector<std::int16_t> placeholders = PlaceholderTypeIds();
-    EXPECT_EQ(std::count(placeholders.begin(), placeholders.end(), 1109), 0);
+    EXPECT_EQ(std::count(placeholders.begin(), placeholders.end(), 1110), 0);
 
     cContext context;
     cLevel level(&context);
     level.Reset();
-    EXPECT_NE(dynamic_cast<Marked*>(level.Spawn(1109)), nullptr);
+    EXPECT_NE(dynamic_cast<Marked*>(level.Spawn(1110)), nullptr);
 
     testing::ScratchFolder folder("wexo-factory");
     MapBuilder map;
-    map.Object(map.Proto(1109));
+    map.Object(map.Proto(1110));
     ASSERT_TRUE(map.Write("x.map")) << map.Error();
     level.Load("x.map");
     ASSERT_EQ(level.mObjects.Count(), 1);
     EXPECT_NE(dynamic_cast<Marked*>(level.mObjects[0]), nullptr);
   }
-  std::unique_ptr<cInstance> restored(CreateObject(1109));
+  std::unique_ptr<cInstance> restored(CreateObject(1110));
   EXPECT_EQ(std::type_index(typeid(*restored)), std::type_index(typeid(cDynamic)));
 }
 

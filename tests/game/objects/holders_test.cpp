@@ -663,5 +663,92 @@ TEST_F(Checkpoints, SleepsOnItsLastFrameThenIdlesAtRandomWithoutRepeats) {
   EXPECT_EQ(seen.size(), 6u);
 }
 
+// --- The hero holding these objects ---------------------------------------------------------------
+
+class HeroHolds : public HoldablesWorld {
+ protected:
+  enum Slot : int { kJump = 4, kSlink = 6 };
+  void Key(int slot, bool down) { context.SetHeroKey(slot, down, context.mGameTime + 1); }
+  // The hero's hands just over the object, in the air and falling.
+  void Reach(cInstance* object) {
+    const FPoint at = object->GetPosition();
+    hero->mX = at.mX;
+    hero->mY = at.mY - hero->mBoundY - 2;
+    hero->mVelocity = {0, 0.5f};
+    hero->mAirborne = 1;
+    hero->mAirTicks = 10;
+  }
+  void Enter(cInstance* object) {
+    Reach(object);
+    hero->OnTouch(object);
+    hero->Update();
+    hero->Move();
+  }
+};
+
+TEST_F(HeroHolds, RopesPadsAndCannonsCarryTheHero) {
+  PadIni().Write(PadPath(14));
+  MapObjectBuilder& folder = map.Object(map.Proto(kTypeFolder));
+  folder.Layer(layer);
+  MapProtoBuilder& rope = map.Proto(kTypeRopePoint).Flags(kUnitFlags).Image("rope.tga");
+  for (int k = 0; k < 5; ++k) {
+    map.Object(rope).Position(0, -400.0f + 25 * static_cast<float>(k)).Box(-5, -5, 10, 10).Layer(layer).Parent(folder).Effect("swinging", 1);
+  }
+  map.Object(map.Proto(kTypeJumpad).Flags(kUnitFlags))
+      .Position(150, -200).Box(-20, -20, 40, 40).Angle(30).Layer(layer)
+      .Effect("kind", 14).Effect("turn_rate", 100).Effect("impulse_y", -900);
+  Keep(cCannon::kGunImage, 48, 20);
+  map.Object(map.Proto(kTypeCannon).Flags(kUnitFlags)).Position(-150, -200).Box(-20, -20, 40, 40).Layer(layer);
+  Load(0, 0, false);
+
+  // Falling past a swinging rope catches it; swinging drags its points off the vertical.
+  cStair* point = Nth<cStair>(2);
+  Enter(point);
+  ASSERT_TRUE(hero->IsOnStair());
+  EXPECT_EQ(hero->mAttached, point);
+  hero->mRopeSpeed = 0.05f;
+  for (int t = 0; t < 5; ++t) Tick();
+  ASSERT_TRUE(hero->IsOnStair());
+  EXPECT_GT(Nth<cStair>(1)->mX, 0.01f);
+
+  // Jumping off a turning pad throws the hero along the pad's angle at that moment.
+  Key(kJump, false);
+  hero->mAttached = nullptr;
+  hero->mAttachedNow = hero->mLatched = 0;
+  hero->mLeftObject = hero->mLeftObjectSeen = nullptr;
+  cJumpad* pad = Nth<cJumpad>();
+  Enter(pad);
+  ASSERT_TRUE(hero->IsOnTurningJumpad());
+  Tick();
+  const float angle = pad->mAngle;
+  Key(kJump, true);
+  Tick();
+  EXPECT_FALSE(hero->IsOnTurningJumpad());
+  const float a = (angle + 1) * kPi / 180;
+  EXPECT_NEAR(hero->mPushX, -9 * std::sin(a), 0.05f);
+  EXPECT_NEAR(hero->mPushY, -9 * std::cos(a), 0.05f);
+  Key(kJump, false);
+
+  // In a cannon with slink held the hero fires one stone per 200 ms.
+  hero->mAttached = nullptr;
+  hero->mAttachedNow = hero->mLatched = 0;
+  hero->mLeftObject = hero->mLeftObjectSeen = nullptr;
+  hero->mPushTicks = 0;
+  hero->mJumpState = 0;
+  cCannon* cannon = Nth<cCannon>();
+  Enter(cannon);
+  ASSERT_TRUE(hero->IsInCannon());
+  std::set<cInstance*> stones;
+  Key(kSlink, true);
+  for (int t = 0; t < 100; ++t) {
+    Tick();
+    for (cInstance* object : context.mLevel->mObjects) {
+      auto* b = dynamic_cast<cBullet*>(object);
+      if (b != nullptr && b->mIgnored == cannon) stones.insert(b);
+    }
+  }
+  EXPECT_EQ(stones.size(), 5u);
+}
+
 }  // namespace
 }  // namespace Wexo
