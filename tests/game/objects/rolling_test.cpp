@@ -14,6 +14,7 @@
 #include "game/objects/cRollingStone.h"
 #include "game/world/cProto.h"
 #include "tests/game/objects/HoldablesTestKit.h"
+#include "tests/support/game/HitLog.h"
 
 namespace Wexo {
 namespace {
@@ -23,27 +24,16 @@ using wexo_holdables_test::HoldSounds;
 using wexo_holdables_test::kUnitFlags;
 
 // A toucher that logs the hits it takes; an enemy (category 4) or, with type 1001, the hero.
-class HitLog : public cDynamic {
+class Toucher : public testing::HitLog {
  public:
-  HitLog(std::int16_t type, std::uint16_t category, FPoint centre) : proto(type) {
+  Toucher(std::int16_t type, std::uint16_t category, FPoint centre) : proto(type) {
     mProto = &proto;
     mCategory = category;
     mX = centre.mX;
     mY = centre.mY;
     mState = kStateAlive;
   }
-  bool Hit(float amount, cInstance* source, FPoint push, int share) override {
-    hits.push_back({amount, source, push, share});
-    return true;
-  }
-  struct Entry {
-    float amount;
-    cInstance* source;
-    FPoint push;
-    int share;
-  };
   cProto proto;
-  std::vector<Entry> hits;
 };
 
 class Rolling : public HoldablesWorld {
@@ -217,7 +207,7 @@ TEST_F(Rolling, RollingItemsHitWhatTheyRunInto) {
     c.item->Reset();
     if (c.rolling) c.item->Push({0, 0}, 0);
     c.item->mVelocity = {1, 0};
-    HitLog other(c.type, c.category, {c.item->mX + c.dx, c.item->mY});
+    Toucher other(c.type, c.category, {c.item->mX + c.dx, c.item->mY});
     c.item->OnTouch(&other);
     ASSERT_EQ(other.hits.size(), c.hit ? 1u : 0u);
     if (c.hit) {
@@ -233,7 +223,7 @@ TEST_F(Rolling, RollingItemsHitWhatTheyRunInto) {
 
 TEST_F(Rolling, ThrownStonesIgnoreTheThrowerAndPassThroughEnemies) {
   Load(0, 0, false);
-  HitLog thrower(kTypeScenery, 4, {0, -100});
+  Toucher thrower(kTypeScenery, 4, {0, -100});
   auto* stone = dynamic_cast<cLaunchStone*>(context.mLevel->Spawn(cLaunchStone::kTypeId));
   ASSERT_NE(stone, nullptr);
   EXPECT_EQ(stone->mCategory, 0x1000);
@@ -254,8 +244,8 @@ TEST_F(Rolling, ThrownStonesIgnoreTheThrowerAndPassThroughEnemies) {
 
   stone->OnTouch(&thrower);
   EXPECT_TRUE(thrower.hits.empty());
-  HitLog behind(kTypeScenery, 4, {stone->mX - 40, stone->mY});
-  HitLog ahead(kTypeScenery, 4, {stone->mX + 40, stone->mY});
+  Toucher behind(kTypeScenery, 4, {stone->mX - 40, stone->mY});
+  Toucher ahead(kTypeScenery, 4, {stone->mX + 40, stone->mY});
   stone->OnTouch(&behind);
   stone->OnTouch(&ahead);
   EXPECT_TRUE(behind.hits.empty());
