@@ -86,6 +86,17 @@ void RunLevelTick() {
 }
 
 void FinishLevelTick() {}
+
+// ---- level-tick-bonus: as level-tick on the level with 280 more placed coins and an exit gate;
+// after the warm-up 40 flying coins are thrown and the hero touches the gate, the flag rises for
+// 100 ticks, and the 100 measured ticks run while the gate's face breaks.
+
+void PrepareLevelTickBonus() {
+  gLevelRun = std::make_unique<Wexo::GeneratedLevelRun>(true, true);
+  for (int i = 0; i < 200; ++i) gLevelRun->Tick();
+  gLevelRun->SprayAndTouchGate();
+  for (int i = 0; i < 100; ++i) gLevelRun->Tick();
+}
 // ---- water-ripple-update, water-wave-update, water-sway-update, skew-tile-tick,
 // blink-light-tick, caustic-tick, waterfall-tick: one update of an effect object in a level
 // whose camera moves 3 px a tick, so the water textures keep wrapping.
@@ -309,6 +320,7 @@ constexpr Region kRegions[] = {
     {"layout-section", "section load", 1, &PrepareLayoutSection, &RunLayoutSection,
      &FinishLayoutSection},
     {"level-tick", "tick", 100, &PrepareLevelTick, &RunLevelTick, &FinishLevelTick, 1500000},
+    {"level-tick-bonus", "tick", 100, &PrepareLevelTickBonus, &RunLevelTick, &FinishLevelTick, 1500000},
     {"water-ripple-update", "update", kEffectTicks, &PrepareEffect<Wexo::cWaterPlane>,
      &RunEffect, &FinishEffect, 8000},
     {"water-wave-update", "update", kEffectTicks, &PrepareEffect<Wexo::cWaterBorder>,

@@ -311,7 +311,7 @@ bool cEnemyUnit::IsWayBlocked(int facing, float distance) {
   return !FloorContinues(forward, {0, 1}, mBoundH, 4 * distance, 0);
 }
 
-int cEnemyUnit::TargetInReachX(const cInstance* target, float reach, float margin) const {
+int cEnemyUnit::TargetInReach(const cInstance* target, float reach, float margin, bool alongX) const {
   if (target == nullptr) return 0;
   FPoint t0;
   FPoint t1;
@@ -319,24 +319,21 @@ int cEnemyUnit::TargetInReachX(const cInstance* target, float reach, float margi
   FPoint u0;
   FPoint u1;
   OwnRect(u0, u1);
-  if (!(u0.mY - margin < t1.mY && t0.mY < u1.mY + margin)) return 0;
-  const float gap = mX <= target->GetPosition().mX ? t0.mX - u1.mX : t1.mX - u0.mX;
+  // The axis of the gap, and the one across it where the boxes must overlap.
+  auto along = [alongX](FPoint p) { return alongX ? p.mX : p.mY; };
+  auto across = [alongX](FPoint p) { return alongX ? p.mY : p.mX; };
+  if (!(across(u0) - margin < across(t1) && across(t0) < across(u1) + margin)) return 0;
+  const float gap = along(GetPosition()) <= along(target->GetPosition()) ? along(t0) - along(u1) : along(t1) - along(u0);
   if (std::fabs(gap) > reach) return 0;
   return gap > 0 ? 1 : -1;
 }
 
+int cEnemyUnit::TargetInReachX(const cInstance* target, float reach, float margin) const {
+  return TargetInReach(target, reach, margin, true);
+}
+
 int cEnemyUnit::TargetInReachY(const cInstance* target, float reach, float margin) const {
-  if (target == nullptr) return 0;
-  FPoint t0;
-  FPoint t1;
-  TargetRect(*target, t0, t1);
-  FPoint u0;
-  FPoint u1;
-  OwnRect(u0, u1);
-  if (!(u0.mX - margin < t1.mX && t0.mX < u1.mX + margin)) return 0;
-  const float gap = mY <= target->GetPosition().mY ? t0.mY - u1.mY : t1.mY - u0.mY;
-  if (std::fabs(gap) > reach) return 0;
-  return gap > 0 ? 1 : -1;
+  return TargetInReach(target, reach, margin, false);
 }
 
 int cEnemyUnit::TargetSideX(const cInstance* target) const {

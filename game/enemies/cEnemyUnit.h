@@ -110,6 +110,8 @@ class cEnemyUnit : public cKinematic {
   FPoint HurtPush(const cInstance& hero, float speedX, float speedY) const;
   // The own box in level coordinates.
   void OwnRect(FPoint& min, FPoint& max) const;
+  // The reach test along x or along y.
+  int TargetInReach(const cInstance* target, float reach, float margin, bool alongX) const;
 };
 
 // The box a target reports (GetBox) in level coordinates.

@@ -97,18 +97,21 @@ void PieceSet::Draw() {
   Graphics* g = gLevelGraphics;
   if (g == nullptr || mImage == nullptr) return;
   const FPoint parallax{1, 1};
+  // A local copy: the vertex stores could alias the global, which would reload it every vertex.
+  const LevelDrawTransform transform = gLevelDrawTransform;
   TriangleVertex* out = mVertices.get();
   int alive = 0;
   for (std::int32_t k = 0; k < mCount; ++k) {
     const Piece& piece = mPieces[k];
     if (!piece.mAlive) continue;
-    const std::uint32_t alpha = static_cast<std::uint32_t>(std::max(piece.mFadeTimer, 0) * 255 / Piece::kFadeTime);
-    const std::uint32_t color = (std::min(alpha, 255u) << 24) | 0x00FFFFFFu;
+    // A live piece's timer lies in 1..250, so the alpha needs no limits.
+    const auto alpha = static_cast<std::uint32_t>(piece.mFadeTimer * 255 / Piece::kFadeTime);
+    const std::uint32_t color = (alpha << 24) | 0x00FFFFFFu;
     const FPoint base{mOrigin.mX + piece.mCentre.mX, mOrigin.mY + piece.mCentre.mY};
     constexpr int kOrder[kVerticesPerPiece] = {0, 1, 2, 2, 3, 0};
     for (int corner : kOrder) {
       const PieceCorner& c = piece.mCorners[corner];
-      const FPoint screen = gLevelDrawTransform.ToScreen({base.mX + c.mX, base.mY + c.mY}, parallax);
+      const FPoint screen = transform.ToScreen({base.mX + c.mX, base.mY + c.mY}, parallax);
       *out++ = {screen.mX, screen.mY, c.mU, c.mV, color};
     }
     ++alive;

@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "game/objects/cDynamicCoin.h"
+#include "game/objects/cEntrance.h"
 #include "game/screens/LevelObjectClasses.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
+#include "graphics/MemoryImage.h"
 #include "tools/levelrun/ScriptedBodies.h"
 #include "tools/mapwriter/LevelGenerator.h"
 
@@ -20,13 +23,13 @@ constexpr int kJumpKey = 4;
 constexpr int kTurnAfterTicks = 60;
 }  // namespace
 
-GeneratedLevelRun::GeneratedLevelRun(bool withBodies) {
+GeneratedLevelRun::GeneratedLevelRun(bool withBodies, bool withBonuses) {
   std::string pattern = (std::filesystem::temp_directory_path() / "wexo-level-run-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) std::abort();
   mRoot = pattern;
   const std::string map = mRoot + "/gen.map";
   std::string error;
-  if (!WriteGeneratedLevel(map, kSeed, kGeneratedObjects, kGeneratedEnemies, &error)) std::abort();
+  if (!WriteGeneratedLevel(map, kSeed, kGeneratedObjects, kGeneratedEnemies, &error, withBonuses)) std::abort();
   RegisterLevelObjectClasses();
   RegisterScriptedBodies();
   mRunner = std::make_unique<LevelRunner>();
@@ -67,6 +70,30 @@ void GeneratedLevelRun::Tick() {
     mLastX = hero->mX;
   }
   mRunner->Tick();
+}
+
+void GeneratedLevelRun::SprayAndTouchGate() {
+  cContext& context = mRunner->context();
+  cHero* hero = context.mHero;
+  if (hero == nullptr) return;
+  // Behind the running hero, so that the coins keep flying instead of being picked up at once.
+  const FPoint behind{hero->mX - 300, hero->mY - 100};
+  SprayDynamicCoins(40, behind, context.mLevel, {1, 3}, {2, 5}, nullptr, hero->mLayer, 0, 3.1415927f);
+  for (cInstance* object : context.mLevel->mObjects) {
+    auto* gate = dynamic_cast<cEntrance*>(object);
+    if (gate == nullptr || gate->mProto == nullptr) continue;
+    if (gate->mProto->mImage == nullptr) {
+      mGateFace = std::make_unique<MemoryImage>();
+      mGateFace->Create(64, 64);
+      std::uint32_t* pixels = mGateFace->GetPixels();
+      for (int i = 0; pixels != nullptr && i < 64 * 64; ++i) pixels[i] = 0xFF5A6E82u;
+      gate->mProto->mImage = mGateFace.get();
+      gate->Init();
+    }
+    context.OnExitTouched(gate);
+    gate->OnTouch(hero);
+    return;
+  }
 }
 
 GeneratedLevelRun::~GeneratedLevelRun() {

@@ -94,8 +94,20 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A square face without transparent pixels, so every cell of the gate's break-up grid breaks.
+static std::vector<std::uint8_t> OpaqueFace(int size) {
+  std::vector<std::uint8_t> out(18, 0);
+  out[2] = 2;
+  out[12] = static_cast<std::uint8_t>(size);
+  out[14] = static_cast<std::uint8_t>(size);
+  out[16] = 32;
+  out[17] = 0x28;
+  for (int i = 0; i < size * size; ++i) out.insert(out.end(), {90, 110, 130, 255});
+  return out;
+}
+
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
-                                              const std::string& imagePrefix, int effects) {
+                                              const std::string& imagePrefix, int effects, bool bonuses) {
   const int fixed = 1 + enemies + kCoins + kFolders * (1 + kMembersPerFolder);
   if (enemies < 0 || objects < fixed || objects > 65535) return nullptr;
   auto level = std::make_unique<GeneratedLevel>();
@@ -149,11 +161,30 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
           .Layer(*layers[2]);
     }
   }
+  MapProtoBuilder* gate = nullptr;
+  if (bonuses) {
+    level->images.push_back({imagePrefix + "gate_face.tga", OpaqueFace(64)});
+    gate = &map.Proto(1105).Image(level->images.back().name).Flags(kProtoUnit);
+    objects -= 3;
+  }
+  const int firstFiller = map.ObjectCount();
   for (int i = map.ObjectCount(); i < objects; ++i) {
+    const bool asCoin = bonuses && i - firstFiller < kGeneratedExtraCoins;
     MapObjectBuilder& object =
-        *place(map.Object(*scenery[static_cast<std::size_t>(random.Below(kSceneryKinds))]), 32 + random.Below(160));
-    object.Layer(*layers[random.Below(4)]);
+        asCoin ? *place(map.Object(coin), 32 + random.Below(160))
+               : *place(map.Object(*scenery[static_cast<std::size_t>(random.Below(kSceneryKinds))]), 32 + random.Below(160));
+    const int layer = random.Below(4);
+    object.Layer(*layers[asCoin ? 2 : layer]);
     if (random.Below(8) == 0) object.Angle(random.Between(0, 360));
+    if (asCoin) object.Box(-12, -12, 24, 24).Effect("kind", i % 12);
+  }
+  if (gate != nullptr) {
+    // Beside the hero's start at the floor's left end.
+    MapObjectBuilder& group = map.Object(folder);
+    const float floor = kHeight / 2 - 96;
+    map.Object(*gate).Position(-kWidth / 2 + 200, floor - 64).Box(0, 0, 64, 64).Parent(group).Layer(*layers[2]);
+    map.Object(map.Proto(1106).Flags(kProtoUnit))
+        .Position(-kWidth / 2 + 180, floor - 64).Box(0, 0, 16, 64).Parent(group).Layer(*layers[2]);
   }
 
   // Floors with gaps along the bottom, one-way platforms above them, and walls.
@@ -177,9 +208,9 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
 }
 
 bool WriteGeneratedLevel(const std::string& mapPath, std::uint32_t seed, int objects, int enemies,
-                         std::string* error) {
+                         std::string* error, bool bonuses) {
   const std::string folder = FolderOf(mapPath);
-  std::unique_ptr<GeneratedLevel> level = GenerateLevel(seed, objects, enemies, folder);
+  std::unique_ptr<GeneratedLevel> level = GenerateLevel(seed, objects, enemies, folder, 0, bonuses);
   if (level == nullptr) {
     if (error != nullptr) *error = "too few objects for the hero, enemies, coins and folders";
     return false;

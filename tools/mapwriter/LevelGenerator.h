@@ -33,13 +33,19 @@ constexpr int kGeneratedEnemies = 30;
 // `effects` adds that many effect objects on the player layer after everything else (water
 // plane, mirror, border, swaying tile, waterfall, blinking light, fire source and caustic in
 // turn), each with its properties set; with 0 the bytes are those of a level without them.
+// `bonuses` turns the first 280 scenery objects of the filler into placed coins and adds an exit
+// gate (a 64 x 64 opaque face) with its flag in one folder near the hero's start; without it the
+// bytes are those of a level without them.
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
-                                              const std::string& imagePrefix = "", int effects = 0);
+                                              const std::string& imagePrefix = "", int effects = 0,
+                                              bool bonuses = false);
 
 // The generated map, its ".wrf" and its images beside it (images named with the map's folder as
 // given). False with a message.
 bool WriteGeneratedLevel(const std::string& mapPath, std::uint32_t seed, int objects, int enemies,
-                         std::string* error);
+                         std::string* error, bool bonuses = false);
+
+constexpr int kGeneratedExtraCoins = 280;
 
 // The folder part of a path, its separator included ("" for a bare name).
 std::string FolderOf(const std::string& path);

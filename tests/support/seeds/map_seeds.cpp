@@ -110,8 +110,38 @@ std::vector<std::uint8_t> Effects() {
 
 }  // namespace
 
+// Coins of every kind number a map can hold, flying and placed, and gates with and without their
+// flag and folder (a flag of another type id, two flags).
+std::vector<std::uint8_t> CoinsAndGates() {
+  MapBuilder map;
+  Wexo::MapLayerBuilder& player = map.Layer("player");
+  Wexo::MapProtoBuilder& placed = map.Proto(1103).Flags(0x0008);
+  Wexo::MapProtoBuilder& flying = map.Proto(1118).Flags(0x0008);
+  for (int kind = 0; kind < 256; ++kind) {
+    map.Object(kind % 2 == 0 ? placed : flying)
+        .Position(static_cast<float>(kind * 4 - 500), 50)
+        .Box(-8, -8, 16, 16)
+        .Layer(player)
+        .Prop(75, MapValue::Integer(MapKind::kU8, static_cast<std::uint32_t>(kind)))
+        .Prop(157, MapValue::Integer(MapKind::kU16, static_cast<std::uint32_t>(kind * 300)));
+  }
+  Wexo::MapProtoBuilder& gate = map.Proto(1105).Flags(0x0008);
+  Wexo::MapProtoBuilder& flag = map.Proto(1106).Flags(0x0008);
+  Wexo::MapObjectBuilder& both = map.Object(map.Proto(100));
+  map.Object(gate).Position(0, 0).Box(0, 0, 64, 64).Parent(both).Layer(player);
+  map.Object(flag).Position(-20, 0).Box(0, 0, 16, 60).Parent(both).Layer(player);
+  map.Object(flag).Position(-40, 0).Box(0, 0, 16, 60).Parent(both).Layer(player);
+  Wexo::MapObjectBuilder& wrongFlag = map.Object(map.Proto(100));
+  map.Object(gate).Position(200, 0).Box(0, 0, 64, 64).Parent(wrongFlag).Layer(player);
+  map.Object(map.Proto(1104)).Position(180, 0).Box(0, 0, 16, 60).Parent(wrongFlag).Layer(player);
+  map.Object(gate).Position(400, 0).Box(0, 0, 0, 0).Layer(player);
+  map.Object(map.Proto(1001)).Position(10, 10).Box(0, 0, 10, 10).Layer(player);
+  return map.Bytes();
+}
+
 WEXO_SEEDS(map) {
   sink.Add("effects", Effects());
+  sink.Add("coins_and_gates", CoinsAndGates());
   sink.Add("minimal_version3", MinimalVersion3());
   sink.Add("version4_settings", Version4Settings());
   sink.Add("every_id", EveryId());
