@@ -12,6 +12,12 @@
 #include "game/objects/cEntrance.h"
 #include "game/objects/cEntranceFlag.h"
 #include "game/objects/cFallSurface.h"
+#include "game/objects/cJumpad.h"
+#include "game/objects/cJumpadBack.h"
+#include "game/objects/cLaunchStone.h"
+#include "game/objects/cRollingBarell.h"
+#include "game/objects/cRollingStone.h"
+#include "game/objects/cStair.h"
 #include "game/objects/cStaticCoin.h"
 #include "game/objects/cTutorial.h"
 #include "game/world/CreateObject.h"
@@ -33,6 +39,12 @@ void RegisterObjectClasses() {
   RegisterObjectMaker(cBox::kTypeId, &MakeObject<cBox>);
   RegisterObjectMaker(cFallSurface::kTypeId, &MakeObject<cFallSurface>);
   RegisterObjectMaker(cBubble::kTypeId, &MakeObject<cBubble>);
+  RegisterObjectMaker(cJumpadBack::kTypeId, &MakeObject<cJumpadBack>);
+  RegisterObjectMaker(cJumpad::kTypeId, &MakeObject<cJumpad>);
+  RegisterObjectMaker(cStair::kTypeId, &MakeObject<cStair>);
+  RegisterObjectMaker(cRollingStone::kTypeId, &MakeObject<cRollingStone>);
+  RegisterObjectMaker(cRollingBarell::kTypeId, &MakeObject<cRollingBarell>);
+  RegisterObjectMaker(cLaunchStone::kTypeId, &MakeObject<cLaunchStone>);
 }
 
 }  // namespace Wexo

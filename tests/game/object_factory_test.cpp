@@ -38,6 +38,12 @@
 #include "game/objects/cEntrance.h"
 #include "game/objects/cEntranceFlag.h"
 #include "game/objects/cFallSurface.h"
+#include "game/objects/cJumpad.h"
+#include "game/objects/cJumpadBack.h"
+#include "game/objects/cLaunchStone.h"
+#include "game/objects/cRollingBarell.h"
+#include "game/objects/cRollingStone.h"
+#include "game/objects/cStair.h"
 #include "game/objects/cStaticCoin.h"
 #include "game/objects/cTutorial.h"
 #include "game/screens/LevelObjectClasses.h"
@@ -64,7 +70,7 @@ namespace {
 
 // The ids made by a placeholder until their items register their classes. Each item that
 // registers a class takes its ids out of this list.
-const std::vector<std::int16_t> kPlaceholders = {209, 1102, 1109, 1111, 1112, 1123};
+const std::vector<std::int16_t> kPlaceholders = {};
 
 class ObjectFactory : public ::testing::Test {
  protected:
@@ -92,6 +98,9 @@ TEST_F(ObjectFactory, EveryIdGetsItsClassOrAPlaceholder) {
       {207, typeid(cTutorial)},      {208, typeid(cDestroySurface)}, {213, typeid(cCloud)},
       {1101, typeid(cElevator)},     {1116, typeid(cBox)},           {1117, typeid(cFallSurface)},
       {1121, typeid(cBubble)},
+      {209, typeid(cJumpadBack)},
+      {1102, typeid(cJumpad)},       {1109, typeid(cStair)},        {1111, typeid(cRollingStone)},
+      {1112, typeid(cRollingBarell)}, {1123, typeid(cLaunchStone)},
   };
   std::vector<std::int16_t> ids = FactoryTypeIds();
   ASSERT_EQ(ids.size(), 45u);
@@ -107,20 +116,26 @@ TEST_F(ObjectFactory, EveryIdGetsItsClassOrAPlaceholder) {
     EXPECT_EQ(std::type_index(typeid(*object)), want);
     // Checkpoints, bonuses and the gate are touched by the hero's category test; a projectile
     // has its own category.
-    const bool touched = type == 1103 || type == 1104 || type == 1105 || type == 1118;
-    // A press is a moving solid from its construction on; boxes take part in the pair phase;
-    // bubbles are what fish and birds touch.
+    // Rope points too; rolling items and thrown stones have categories of their own; a press is a
+    // moving solid from its construction on; boxes take part in the pair phase; bubbles are what
+    // fish and birds touch.
+    const bool touched =
+        type == 1103 || type == 1104 || type == 1105 || type == 1118 || type == 1109;
     const std::map<std::int16_t, std::uint16_t> categories = {
-        {1114, 0x80}, {1110, 0x200}, {1116, cBox::kCategory}, {1121, cBubble::kCategory}};
+        {1114, 0x80},   {1110, 0x200},    {1116, cBox::kCategory}, {1121, cBubble::kCategory},
+        {1111, 0x10},   {1112, 0x10},     {1123, 0x1000}};
     const auto own = categories.find(type);
     EXPECT_EQ(object->mCategory,
               touched ? cCheckpoint::kCategory : (own != categories.end() ? own->second : 0));
+    // Rolling items stay awake for 700 ticks outside the active area.
+    const bool rolling = type == 1111 || type == 1112 || type == 1123;
     if (auto* unit = dynamic_cast<cUnit*>(object.get())) {
       EXPECT_EQ(unit->mVelocity.mX, 0);
       EXPECT_EQ(unit->mVelocity.mY, 0);
       EXPECT_EQ(unit->mTicksOutside, 0);
-      // An elevator stays awake 500 ticks outside the view from its construction on.
-      EXPECT_EQ(unit->mTickLimit, type == cElevator::kTypeId ? 500 : 0);
+      // An elevator stays awake 500 ticks outside the view from its construction on, rolling
+      // items 700.
+      EXPECT_EQ(unit->mTickLimit, type == cElevator::kTypeId ? 500 : (rolling ? 700 : 0));
       EXPECT_EQ(unit->mBoundW, 0);
     }
     // Every construction takes the next id.
@@ -139,28 +154,28 @@ cInstance* MakeMarked() { return new Marked(); }
 
 TEST_F(ObjectFactory, RegisteredMakersReachEveryWayObjectsAreMade) {
   for (std::int16_t outside : {200, 1128, 0}) EXPECT_FALSE(RegisterObjectMaker(outside, &MakeMarked)) << outside;
-  EXPECT_FALSE(RegisterObjectMaker(1109, nullptr));
+  EXPECT_FALSE(RegisterObjectMaker(1110, nullptr));
   {
-    testing::ScopedObjectMaker maker(1109, &MakeMarked);
-    std::unique_ptr<cInstance> made(CreateObject(1109));
+    testing::ScopedObjectMaker maker(1110, &MakeMarked);
+    std::unique_ptr<cInstance> made(CreateObject(1110));
     EXPECT_NE(dynamic_cast<Marked*>(made.get()), nullptr);
     const std::vector<std::int16_t> placeholders = PlaceholderTypeIds();
-    EXPECT_EQ(std::count(placeholders.begin(), placeholders.end(), 1109), 0);
+    EXPECT_EQ(std::count(placeholders.begin(), placeholders.end(), 1110), 0);
 
     cContext context;
     cLevel level(&context);
     level.Reset();
-    EXPECT_NE(dynamic_cast<Marked*>(level.Spawn(1109)), nullptr);
+    EXPECT_NE(dynamic_cast<Marked*>(level.Spawn(1110)), nullptr);
 
     testing::ScratchFolder folder("wexo-factory");
     MapBuilder map;
-    map.Object(map.Proto(1109));
+    map.Object(map.Proto(1110));
     ASSERT_TRUE(map.Write("x.map")) << map.Error();
     level.Load("x.map");
     ASSERT_EQ(level.mObjects.Count(), 1);
     EXPECT_NE(dynamic_cast<Marked*>(level.mObjects[0]), nullptr);
   }
-  std::unique_ptr<cInstance> restored(CreateObject(1109));
+  std::unique_ptr<cInstance> restored(CreateObject(1110));
   EXPECT_EQ(std::type_index(typeid(*restored)), std::type_index(typeid(cDynamic)));
 }
 

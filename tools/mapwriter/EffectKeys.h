@@ -1,7 +1,8 @@
 #pragma once
 // Names for the map properties of the effect objects, the walking warriors, the clouds,
-// elevators, bonus boxes and falling plates, per type id, so that map descriptions and code
-// name a water plane's depth or a warrior's patrol range instead of a tag number. The same tag
+// elevators, bonus boxes and falling plates, and the objects that hold, throw and roll the hero
+// (pads, rope points, rolling items), per type id, so that map descriptions and code name a
+// water plane's depth or a warrior's patrol range instead of a tag number. The same tag
 // can mean different things to different types (53 is the light's phase, the caustic's start
 // phase, the warrior's and the elevator's first wait; 95 a 16-bit period for the waterfall and
 // a 32-bit one for the caustic).

@@ -45,6 +45,8 @@ bool WriteStoryData(const std::string& folder,
                     const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 bool WriteSurfacesData(const std::string& folder,
                        const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
+bool WriteHoldablesData(const std::string& folder,
+                        const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
 namespace {
 
@@ -131,6 +133,7 @@ int main(int argc, char** argv) {
                   WriteWorldMapData(folder, write) && WriteStoryData(folder, write) &&
                   WriteLevelPlayData(folder, write) &&
                   samplegen::WriteEnemyKindsData(folder) && WriteSurfacesData(folder, write) &&
+                  WriteHoldablesData(folder, write) &&
                   samplegen::FinishOwnedFiles();
   if (samplegen::WrittenCount() > 0) {
     std::printf("samplegen: %d file(s) written under %s\n", samplegen::WrittenCount(), argv[1]);
