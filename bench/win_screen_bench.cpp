@@ -6,30 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "game/app/GameGlobals.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
-#include "game/screens/CWinMenu.h"
+#include "bench/WinScreenFixture.h"
 
 namespace {
 
-struct WinFixture {
-  WinFixture() : screen("mnNone") {
-    Wexo::CreateEmitterTemplates([](const std::string&) { return nullptr; });
-    system.Init(300, 4000);
-    screen.mFirework = &system;
-    screen.mRockets.reserve(64);
-    Wexo::gGameRandom.mState = Wexo::GameRandom::kInitialState;
-    for (int i = 0; i < 151; ++i) Step();
-  }
-  ~WinFixture() { Wexo::DeleteEmitterTemplates(); }
-  void Step() {
-    screen.Update();
-    system.Update();
-  }
-  Wexo::cParticleSystem system;
-  Wexo::CWinMenu screen;
-};
+using WinFixture = wexo_bench::WinScreenFixture;
 
 void BM_WinScreenUpdate(benchmark::State& state) {
   WinFixture f;
