@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "tests/support/CountingNew.h"
+
 #include "bench/WinScreenFixture.h"
 
 namespace {
@@ -14,7 +16,11 @@ using WinFixture = wexo_bench::WinScreenFixture;
 
 void BM_WinScreenUpdate(benchmark::State& state) {
   WinFixture f;
+  const long before = wexo_test::HeapAllocations();
   for (auto _ : state) f.Step();
+  // After the warm-up no update allocates.
+  state.counters["allocs_per_iter"] = static_cast<double>(wexo_test::HeapAllocations() - before) /
+                                      static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WinScreenUpdate);
 

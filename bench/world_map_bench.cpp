@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "tests/support/CountingNew.h"
+
 #include "bench/WorldMapFixture.h"
 
 namespace {
@@ -19,11 +21,15 @@ GeneratedWorldMap& WorldMap() {
 
 void BM_WorldMapUpdate(benchmark::State& state) {
   GeneratedWorldMap& map = WorldMap();
+  const long before = wexo_test::HeapAllocations();
   for (auto _ : state) {
     map.KeepBusy();
     map.screen->Update();
     benchmark::DoNotOptimize(map.screen->mViewX);
   }
+  // The map's fixture made its first update; none after it allocates.
+  state.counters["allocs_per_iter"] = static_cast<double>(wexo_test::HeapAllocations() - before) /
+                                      static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WorldMapUpdate);
 
