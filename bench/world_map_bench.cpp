@@ -18,14 +18,11 @@
 #include <vector>
 
 #include "bench/Device3D.h"
+#include "bench/PaintCapture.h"
 #include "bench/WorldMapFixture.h"
 #include "game/effects/EmitterTemplateTable.h"
 #include "game/world/cFolder.h"
 #include "graphics/Graphics.h"
-#include "graphics/Image.h"
-#include "graphics/Matrix3x3.h"
-#include "graphics/Rect.h"
-#include "graphics/TriangleVertex.h"
 
 namespace {
 
@@ -100,99 +97,6 @@ struct DeviceMap {
   bool ok = false;
 };
 
-// Keeps the frame's coloured quads, matrix paints and turned paints in their order, with every
-// argument.
-class FrameCapture : public Wexo::Image {
- public:
-  FrameCapture() {
-    mWidth = 800;
-    mHeight = 600;
-  }
-  void PaintColoredTriangles(Wexo::Image* src, const Wexo::QuadVertex* vertices, int triangleCount,
-                             const Wexo::Rect& clip, const Wexo::Color& color, int drawMode, float tx, float ty,
-                             bool linearBlend) override {
-    Paint& paint = paints.emplace_back();
-    paint.src = src;
-    paint.clip = clip;
-    paint.color = color;
-    paint.drawMode = drawMode;
-    paint.linearBlend = linearBlend;
-    paint.tx = tx;
-    paint.ty = ty;
-    paint.triangles = triangleCount;
-    paint.first = vertices_.size();
-    vertices_.insert(vertices_.end(), vertices, vertices + 3 * triangleCount);
-  }
-  void PaintWithMatrix(Wexo::Image* src, float x, float y, const Wexo::Matrix3x3& matrix, const Wexo::Rect& clip,
-                       const Wexo::Color& color, int drawMode, const Wexo::Rect& srcRect, bool linearBlend) override {
-    Paint& paint = paints.emplace_back();
-    paint.src = src;
-    paint.clip = clip;
-    paint.color = color;
-    paint.drawMode = drawMode;
-    paint.linearBlend = linearBlend;
-    paint.kind = Kind::kMatrix;
-    paint.tx = x;
-    paint.ty = y;
-    paint.matrix = matrix;
-    paint.source = srcRect;
-  }
-  void PaintRotated(Wexo::Image* src, float x, float y, const Wexo::Rect& srcRect, const Wexo::Rect& clip,
-                    const Wexo::Color& color, int drawMode, double angle, float centerX, float centerY) override {
-    Paint& paint = paints.emplace_back();
-    paint.src = src;
-    paint.clip = clip;
-    paint.color = color;
-    paint.drawMode = drawMode;
-    paint.kind = Kind::kRotated;
-    paint.tx = x;
-    paint.ty = y;
-    paint.source = srcRect;
-    paint.angle = angle;
-    paint.centerX = centerX;
-    paint.centerY = centerY;
-  }
-  void Replay(Wexo::Image& dest) const {
-    for (const Paint& p : paints) {
-      switch (p.kind) {
-        case Kind::kTriangles:
-          dest.PaintColoredTriangles(p.src, &vertices_[p.first], p.triangles, p.clip, p.color, p.drawMode, p.tx,
-                                     p.ty, p.linearBlend);
-          break;
-        case Kind::kMatrix:
-          dest.PaintWithMatrix(p.src, p.tx, p.ty, p.matrix, p.clip, p.color, p.drawMode, p.source, p.linearBlend);
-          break;
-        case Kind::kRotated:
-          dest.PaintRotated(p.src, p.tx, p.ty, p.source, p.clip, p.color, p.drawMode, p.angle, p.centerX, p.centerY);
-          break;
-      }
-    }
-  }
-  std::size_t Count() const { return paints.size(); }
-
- private:
-  enum class Kind { kTriangles, kMatrix, kRotated };
-  struct Paint {
-    Kind kind = Kind::kTriangles;
-    Wexo::Image* src = nullptr;
-    Wexo::Rect clip;
-    Wexo::Color color;
-    int drawMode = 0;
-    bool linearBlend = false;
-    float tx = 0;
-    float ty = 0;
-    int triangles = 0;
-    std::size_t first = 0;
-    Wexo::Matrix3x3 matrix;
-    Wexo::Rect source;
-    double angle = 0;
-    float centerX = 0;
-    float centerY = 0;
-  };
-  std::vector<Paint> paints;
-  std::vector<Wexo::QuadVertex> vertices_;
-};
-
 void BM_WorldMapDraw(benchmark::State& state) {
   DeviceMap d;
   if (!d.ok) {
@@ -209,7 +113,8 @@ void BM_WorldMapQuadsDirect(benchmark::State& state) {
     state.SkipWithError("the map could not be set up on the software 3D device");
     return;
   }
-  FrameCapture capture;
+  // The quads and the sparks; the star rows' blits are the map's own cost.
+  wexo_bench::PaintCapture capture(800, 600, false);
   Wexo::Graphics captureGraphics(&capture);
   d.map->screen->Draw(&captureGraphics);
   Wexo::Image& screen = *d.device.ScreenGraphics().mDestImage;
