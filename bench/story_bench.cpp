@@ -164,33 +164,36 @@ void BM_StoryPaintsDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_StoryPaintsDirect)->Unit(benchmark::kMillisecond);
 
-// The picture of four 64 x 64 frames prepared on the device.
-std::unique_ptr<Wexo::MemoryImage> StoryTexture(wexo_bench::Device3D& device) {
-  return device.Texture(std::vector<std::uint32_t>(64 * 256, 0xFFC08040u), 64, 256, 4);
-}
+// The story on an 800 x 600 device, its actors showing a picture of four 64 x 64 frames
+// prepared there; no fixture when the device or the picture could not be had.
+struct DeviceStory {
+  DeviceStory() {
+    if (device.Ok()) texture = device.Texture(std::vector<std::uint32_t>(64 * 256, 0xFFC08040u), 64, 256, 4);
+    if (texture != nullptr) fixture = std::make_unique<StoryFixture>(texture.get());
+  }
+  wexo_bench::Device3D device{800, 600};
+  std::unique_ptr<Wexo::MemoryImage> texture;
+  std::unique_ptr<StoryFixture> fixture;
+};
 
 void BM_StoryFrame3D(benchmark::State& state) {
-  wexo_bench::Device3D device(800, 600);
-  std::unique_ptr<Wexo::MemoryImage> texture = device.Ok() ? StoryTexture(device) : nullptr;
-  if (texture == nullptr) {
+  DeviceStory d;
+  if (d.fixture == nullptr) {
     state.SkipWithError("no software 3D device");
     return;
   }
-  StoryFixture f(texture.get());
-  for (auto _ : state) device.Frame([&] { f.story->DrawStory(&device.ScreenGraphics()); });
+  for (auto _ : state) d.device.Frame([&] { d.fixture->story->DrawStory(&d.device.ScreenGraphics()); });
 }
 BENCHMARK(BM_StoryFrame3D)->Unit(benchmark::kMillisecond);
 
 void BM_StoryPaintsDirect3D(benchmark::State& state) {
-  wexo_bench::Device3D device(800, 600);
-  std::unique_ptr<Wexo::MemoryImage> texture = device.Ok() ? StoryTexture(device) : nullptr;
-  if (texture == nullptr) {
+  DeviceStory d;
+  if (d.fixture == nullptr) {
     state.SkipWithError("no software 3D device");
     return;
   }
-  StoryFixture f(texture.get());
-  const DirectFrame direct(f);
-  for (auto _ : state) device.Frame([&] { direct.Draw(device.ScreenGraphics()); });
+  const DirectFrame direct(*d.fixture);
+  for (auto _ : state) d.device.Frame([&] { direct.Draw(d.device.ScreenGraphics()); });
 }
 BENCHMARK(BM_StoryPaintsDirect3D)->Unit(benchmark::kMillisecond);
 
