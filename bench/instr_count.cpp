@@ -405,17 +405,25 @@ int gWinBusiestStep = 0;
 void BringWinScreenToBusiest() {
   gWinScreen.reset();
   gWinScreen = std::make_unique<wexo_bench::WinScreenFixture>();
+  if (gWinScreen->system.GetLiveCount() == 0) {
+    std::fprintf(stderr, "instr_count: the fireworks did not start\n");
+    std::exit(1);
+  }
   for (int i = 0; i < gWinBusiestStep; ++i) gWinScreen->Step();
 }
 
 void PrepareWinScreenUpdate() {
-  wexo_bench::WinScreenFixture scout;
-  int most = -1;
-  for (int i = 0; i < 151; ++i) {
-    scout.Step();
-    if (scout.system.GetLiveCount() > most) {
-      most = scout.system.GetLiveCount();
-      gWinBusiestStep = i;
+  {
+    // Gone before the counted fixture is made: a fixture takes the program-wide emitter
+    // templates with it.
+    wexo_bench::WinScreenFixture scout;
+    int most = -1;
+    for (int i = 0; i < 151; ++i) {
+      scout.Step();
+      if (scout.system.GetLiveCount() > most) {
+        most = scout.system.GetLiveCount();
+        gWinBusiestStep = i;
+      }
     }
   }
   BringWinScreenToBusiest();
