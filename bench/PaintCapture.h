@@ -3,8 +3,8 @@
 // a benchmark can hand the very same paints to a screen image straight, without the code that
 // worked them out: fills, blits, sub-pixel, scaled, turned and matrix paints and coloured
 // triangles. Without `keepBlits` the fills, blits, sub-pixel and scaled paints are dropped.
-// A blit's source that lives only for the paint (a system font's text) is kept as a copy when
-// KeepCopiesOf names it.
+// A blit's source that lives only for the paint (a system font's text) is kept as a copy, made
+// on the screen's host so that its textures go with it, when KeepCopiesOf names it.
 
 #include <functional>
 #include <memory>
@@ -26,8 +26,11 @@ class PaintCapture : public Wexo::Image {
     mHeight = height;
   }
 
-  // `temporary` tells the sources to copy.
-  void KeepCopiesOf(std::function<bool(const Image*)> temporary) { mTemporary = std::move(temporary); }
+  // `temporary` tells the sources to copy; the copies are made on `host` and must go before it.
+  void KeepCopiesOf(std::function<bool(const Image*)> temporary, Wexo::ImageHost* host) {
+    mTemporary = std::move(temporary);
+    mHost = host;
+  }
 
   using Rect = Wexo::Rect;
   using Color = Wexo::Color;
@@ -39,8 +42,10 @@ class PaintCapture : public Wexo::Image {
   void Paint(Image* src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override {
     if (!mKeepBlits) return;
     if (auto* memory = dynamic_cast<Wexo::MemoryImage*>(src); memory != nullptr && mTemporary && mTemporary(src)) {
-      mCopies.push_back(std::make_unique<Wexo::MemoryImage>(*memory));
-      src = mCopies.back().get();
+      auto copy = std::make_unique<Wexo::MemoryImage>(mHost);
+      copy->SetPixels(memory->GetPixels(), memory->GetWidth(), memory->GetHeight());
+      src = copy.get();
+      mCopies.push_back(std::move(copy));
     }
     mPaints.emplace_back([=](Image& dest) { dest.Paint(src, x, y, srcRect, color, drawMode); });
   }
@@ -83,6 +88,7 @@ class PaintCapture : public Wexo::Image {
  private:
   bool mKeepBlits;
   std::function<bool(const Image*)> mTemporary;
+  Wexo::ImageHost* mHost = nullptr;
   std::vector<std::unique_ptr<Wexo::MemoryImage>> mCopies;
   std::vector<std::function<void(Image&)>> mPaints;
 };

@@ -174,7 +174,7 @@ void BM_HudCallsDirect(benchmark::State& state) {
   }
   wexo_bench::PaintCapture capture(800, 600);
   // The texts' pictures are made for each draw; the replay paints copies of them.
-  capture.KeepCopiesOf([&](const Wexo::Image* image) { return image != scene.texture.get(); });
+  capture.KeepCopiesOf([&](const Wexo::Image* image) { return image != scene.texture.get(); }, &scene.device.app);
   Wexo::Graphics captureGraphics(&capture);
   scene.game->DrawHud(&captureGraphics);
   Wexo::Image& screen = *scene.device.ScreenGraphics().mDestImage;
