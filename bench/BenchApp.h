@@ -1,6 +1,6 @@
 #pragma once
-// The application side a benchmark's display and images need: a fixed 640 x 480, 32-bit
-// display with 3D off, settings and demos left out; and the same with 3D on, whose images take
+// The application side a benchmark's display and images need: a 32-bit display of 640 x 480
+// unless a benchmark sets another size, with 3D off, settings and demos left out; and the same with 3D on, whose images take
 // their renderer textures along when they go.
 
 #include <string>
@@ -21,8 +21,8 @@ class BenchApp : public Wexo::DisplayAppLink {
   bool CopyTexturesToBits(Wexo::MemoryImage*) override { return false; }
   void RequestPooledImagePrune() override {}
   bool IsScreenSurfaceImage(const Wexo::Image*) override { return false; }
-  int DisplayWidth() override { return 640; }
-  int DisplayHeight() override { return 480; }
+  int DisplayWidth() override { return width; }
+  int DisplayHeight() override { return height; }
   int DisplayColorDepth() override { return 32; }
   Wexo::ReducedFraction DisplayAspect() override { return {3, 4}; }
   int MinVideoMemoryMb() override { return 6; }
@@ -35,6 +35,10 @@ class BenchApp : public Wexo::DisplayAppLink {
   bool StoreSettingString(const std::string&, const std::string&) override { return false; }
   void RecordOrReplayString(std::string&) override {}
   void RecordOrReplayBool(bool&) override {}
+
+  // Read when the display starts; both sizes keep the aspect 4:3.
+  int width = 640;
+  int height = 480;
 };
 
 // The application side of a display with 3D on: images that leave take their textures along.

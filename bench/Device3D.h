@@ -1,7 +1,8 @@
 #pragma once
-// A 640 x 480 display with 3D on over the null host, for benchmarks that draw level objects
-// through gLevelGraphics on the software device; and an image that keeps the quads handed to
-// it, so that a benchmark can hand the very same vertices to the renderer directly.
+// A display with 3D on over the null host (640 x 480 unless a benchmark asks for another
+// size), for benchmarks that draw level objects through gLevelGraphics on the software device;
+// and an image that keeps the quads handed to it, so that a benchmark can hand the very same
+// vertices to the renderer directly.
 
 #include <benchmark/benchmark.h>
 
@@ -26,13 +27,15 @@ constexpr int kDeviceHeight = 480;
 // Images made on `app` after the device must go before it (declare them later).
 class Device3D {
  public:
-  Device3D() {
+  explicit Device3D(int width = kDeviceWidth, int height = kDeviceHeight) {
+    app.width = width;
+    app.height = height;
     w32::WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = &w32::DefWindowProcA;
     windowClass.lpszClassName = "Device3DBench";
     w32::RegisterClassA(&windowClass);
-    mWindow = w32::CreateWindowExA(0, "Device3DBench", "bench", w32::WS_POPUP | w32::WS_VISIBLE, 0, 0,
-                                   kDeviceWidth, kDeviceHeight, nullptr, nullptr, nullptr, nullptr);
+    mWindow = w32::CreateWindowExA(0, "Device3DBench", "bench", w32::WS_POPUP | w32::WS_VISIBLE, 0, 0, width,
+                                   height, nullptr, nullptr, nullptr, nullptr);
     mDisplay = std::make_unique<Wexo::DDInterface>(&app);
     mDisplay->mIs3D = true;
     if (mDisplay->Init(mWindow, true) != Wexo::RESULT_OK || !mDisplay->mIs3D ||

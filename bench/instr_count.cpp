@@ -18,11 +18,14 @@
 #include <system_error>
 #include <type_traits>
 
+#include "bench/GameScreenFixture.h"
 #include "bench/HeroModeFixtures.h"
 #include "bench/HeroRun.h"
 #include "bench/LayoutSectionFixture.h"
 #include "bench/ShopFixture.h"
 #include "bench/SizedImage.h"
+#include "bench/WinScreenFixture.h"
+#include "bench/WorldMapFixture.h"
 #include "game/effects/cBlinkLight.h"
 #include "game/effects/cSkewTile.h"
 #include "game/effects/cWaterBorder.h"
@@ -54,6 +57,9 @@ struct Region {
   void (*finish)();
   // Instructions per unit above which scripts/count_instructions.sh fails; 0 for none.
   long long budget = 0;
+  // A function (its name in callgrind's output) whose calls inside the region are left out of
+  // the count, or null.
+  const char* excluded = nullptr;
 };
 
 // ---- layout-section: one load of the layout benchmark's 300-object section.
@@ -369,6 +375,79 @@ void FinishShopPurchase() {
   Wexo::FreeLayoutFile();
 }
 
+// ---- game-update: 100 updates of the level play screen on the generated level with the scripted
+// hero and a busy display (bench/GameScreenFixture.h), after 200 of warm-up. The script leaves
+// out what runs inside cContext::UpdateLevel, so the count is the screen's own part of an update
+// (with the fixture's upkeep of the display, which is small).
+
+std::unique_ptr<wexo_bench::GameScreenFixture> gGameScreen;
+
+void PrepareGameUpdate() {
+  gGameScreen = std::make_unique<wexo_bench::GameScreenFixture>();
+  for (int i = 0; i < wexo_bench::GameScreenFixture::kWarmUpTicks; ++i) gGameScreen->Update();
+}
+
+void RunGameUpdate() {
+  for (int i = 0; i < 100; ++i) gGameScreen->Update();
+}
+
+void FinishGameUpdate() {}
+
+// ---- world-map-update: 100 updates of the world map (bench/WorldMapFixture.h) with the token
+// walking, the burst and the three stars kept going.
+
+std::unique_ptr<wexo_bench::GeneratedWorldMap> gWorldMap;
+
+void PrepareWorldMapUpdate() { gWorldMap = std::make_unique<wexo_bench::GeneratedWorldMap>(); }
+
+void RunWorldMapUpdate() {
+  for (int i = 0; i < 100; ++i) {
+    gWorldMap->KeepBusy();
+    gWorldMap->screen->Update();
+  }
+}
+
+void FinishWorldMapUpdate() {}
+
+// ---- win-screen-update: the win screen's busiest update, the one of a salvo cycle that leaves
+// the most live particles (bench/WinScreenFixture.h: the screen and the particle tick). A scout
+// fixture walks one cycle to find it; every run starts from a fresh fixture brought to the
+// update before it, so the warm-up and the counted run do the same work.
+
+std::unique_ptr<wexo_bench::WinScreenFixture> gWinScreen;
+int gWinBusiestStep = 0;
+
+void BringWinScreenToBusiest() {
+  gWinScreen.reset();
+  gWinScreen = std::make_unique<wexo_bench::WinScreenFixture>();
+  if (gWinScreen->system.GetLiveCount() == 0) {
+    std::fprintf(stderr, "instr_count: the fireworks did not start\n");
+    std::exit(1);
+  }
+  for (int i = 0; i < gWinBusiestStep; ++i) gWinScreen->Step();
+}
+
+void PrepareWinScreenUpdate() {
+  {
+    // Gone before the counted fixture is made: a fixture takes the program-wide emitter
+    // templates with it.
+    wexo_bench::WinScreenFixture scout;
+    int most = -1;
+    for (int i = 0; i < 151; ++i) {
+      scout.Step();
+      if (scout.system.GetLiveCount() > most) {
+        most = scout.system.GetLiveCount();
+        gWinBusiestStep = i;
+      }
+    }
+  }
+  BringWinScreenToBusiest();
+}
+
+void RunWinScreenUpdate() { gWinScreen->Step(); }
+
+void FinishWinScreenUpdate() { BringWinScreenToBusiest(); }
+
 constexpr Region kRegions[] = {
     {"layout-section", "section load", 1, &PrepareLayoutSection, &RunLayoutSection,
      &FinishLayoutSection},
@@ -401,6 +480,12 @@ constexpr Region kRegions[] = {
     {"map-load", "load of 2000 objects", 1, &PrepareMapLoad, &RunMapLoad, &FinishMapLoad},
     {"shop-purchase-update", "update", 20, &PrepareShopPurchase, &RunShopPurchase,
      &FinishShopPurchase, 1500000},
+    {"game-update", "update", 100, &PrepareGameUpdate, &RunGameUpdate, &FinishGameUpdate, 60000,
+     "Wexo::cContext::UpdateLevel()"},
+    {"world-map-update", "update", 100, &PrepareWorldMapUpdate, &RunWorldMapUpdate,
+     &FinishWorldMapUpdate, 300000},
+    {"win-screen-update", "update", 1, &PrepareWinScreenUpdate, &RunWinScreenUpdate,
+     &FinishWinScreenUpdate, 1500000},
 };
 
 const Region* gCurrent = nullptr;
@@ -420,6 +505,16 @@ void MeasuredRegion() {
 
 int main(int argc, char** argv) {
   const Region* region = nullptr;
+  // `instr_count --excluded REGION` names the function the script leaves out of the count.
+  if (argc == 3 && std::strcmp(argv[1], "--excluded") == 0) {
+    for (const Region& r : kRegions) {
+      if (std::strcmp(r.name, argv[2]) == 0) {
+        if (r.excluded != nullptr) std::printf("%s\n", r.excluded);
+        return 0;
+      }
+    }
+    return 2;
+  }
   if (argc == 2) {
     for (const Region& r : kRegions) {
       if (std::strcmp(r.name, argv[1]) == 0) region = &r;

@@ -2,7 +2,9 @@
 // track and 6 texts) into an 800 x 600 memory image through the story player
 // (BM_StoryFrame), beside the same 12 matrix draws from precomputed matrices and the same 6
 // flowed texts from precomputed rectangles (BM_StoryPaintsDirect): the difference is the cost
-// of evaluating the tracks and the bookkeeping. Target: within 1.1x.
+// of evaluating the tracks and the bookkeeping. Target: within 1.1x. The same pair on the
+// software 3D device, 800 x 600, with the picture as a texture (BM_StoryFrame3D,
+// BM_StoryPaintsDirect3D), same target.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Device3D.h"
 #include "game/app/GameGlobals.h"
 #include "game/screens/StoryPlayer.h"
 #include "graphics/Color.h"
@@ -28,7 +31,10 @@ constexpr int kActors = 12;
 constexpr int kTexts = 6;
 
 struct StoryFixture {
-  StoryFixture() : picture(&host), dest(&host), font("Arial", 14, false, false, false) {
+  // The actors show `texture` when given (a picture prepared on a device), else a picture of
+  // their own.
+  explicit StoryFixture(Wexo::Image* texture = nullptr)
+      : picture(&host), dest(&host), font("Arial", 14, false, false, false) {
     picture.Create(64, 256);  // four frames of 64 x 64
     dest.Create(800, 600);
     // No files: a scene without sections, filled in code.
@@ -45,7 +51,7 @@ struct StoryFixture {
     for (int i = 0; i < kActors; ++i) {
       auto track = std::make_unique<Wexo::StoryTrack>("none", "a", false);
       track->finish_time = 100000;
-      track->image = &picture;
+      track->image = texture != nullptr ? texture : &picture;
       track->max_frame = 4;
       track->frame_width = 64;
       track->frame_height = 64;
@@ -109,42 +115,87 @@ class PaintCapture : public Wexo::Image {
   std::vector<Paint> paints;
 };
 
-void BM_StoryPaintsDirect(benchmark::State& state) {
-  StoryFixture f;
-  PaintCapture capture;
-  Wexo::Graphics captureGraphics(&capture);
-  f.story->DrawStory(&captureGraphics);
-  // The text rectangles at the frame's time, placed as the story places them.
-  std::vector<Wexo::Rect> texts;
-  const Wexo::StoryScene& scene = *f.story->scenes[0];
-  Wexo::GameRandom scratch;
-  for (int i = 0; i < kTexts; ++i) {
-    const Wexo::StoryTrack& track = *scene.actors[static_cast<std::size_t>(i)];
-    const Wexo::StoryKeyframe s = Wexo::InterpolateStoryKeyframe(track, scene.elapsed, scratch);
-    texts.emplace_back(static_cast<int>(s.x - track.text_x / 2), static_cast<int>(s.y - track.text_y / 2),
-                       static_cast<int>(track.text_sx), static_cast<int>(track.text_sy));
+// The frame's paints and text rectangles, taken once, replayed on any Graphics.
+class DirectFrame {
+ public:
+  explicit DirectFrame(StoryFixture& f) : f_(f) {
+    Wexo::Graphics captureGraphics(&capture_);
+    f.story->DrawStory(&captureGraphics);
+    // The text rectangles at the frame's time, placed as the story places them.
+    const Wexo::StoryScene& scene = *f.story->scenes[0];
+    Wexo::GameRandom scratch;
+    for (int i = 0; i < kTexts; ++i) {
+      const Wexo::StoryTrack& track = *scene.actors[static_cast<std::size_t>(i)];
+      const Wexo::StoryKeyframe s = Wexo::InterpolateStoryKeyframe(track, scene.elapsed, scratch);
+      texts_.emplace_back(static_cast<int>(s.x - track.text_x / 2), static_cast<int>(s.y - track.text_y / 2),
+                          static_cast<int>(track.text_sx), static_cast<int>(track.text_sy));
+    }
   }
-  Wexo::Graphics g(&f.dest);
-  for (auto _ : state) {
+  void Draw(Wexo::Graphics& g) const {
+    const Wexo::StoryScene& scene = *f_.story->scenes[0];
     g.SetDrawMode(Wexo::DRAWMODE_NORMAL);
     g.SetTintImages(true);
-    for (const PaintCapture::Paint& p : capture.paints) {
+    for (const PaintCapture::Paint& p : capture_.paints) {
       g.SetColor(p.colour);
       g.DrawWithMatrix(p.src, p.matrix, p.source, p.x, p.y);
     }
     g.SetColor(Wexo::Color(0, 0, 0, 255));
     g.FillRect(0, 0, 800, 150);
     g.FillRect(0, 450, 800, 150);
-    g.SetFont(&f.font);
+    g.SetFont(&f_.font);
     g.SetColor(Wexo::Color(255, 255, 255, 255));
     for (int i = 0; i < kTexts; ++i) {
-      g.DrawFlowedText(scene.actors[static_cast<std::size_t>(i)]->text,
-                       texts[static_cast<std::size_t>(i)], -1, 0);
+      g.DrawFlowedText(scene.actors[static_cast<std::size_t>(i)]->text, texts_[static_cast<std::size_t>(i)], -1, 0);
     }
     g.SetTintImages(false);
   }
+
+ private:
+  StoryFixture& f_;
+  PaintCapture capture_;
+  std::vector<Wexo::Rect> texts_;
+};
+
+void BM_StoryPaintsDirect(benchmark::State& state) {
+  StoryFixture f;
+  const DirectFrame direct(f);
+  Wexo::Graphics g(&f.dest);
+  for (auto _ : state) direct.Draw(g);
 }
 BENCHMARK(BM_StoryPaintsDirect)->Unit(benchmark::kMillisecond);
+
+// The story on an 800 x 600 device, its actors showing a picture of four 64 x 64 frames
+// prepared there; no fixture when the device or the picture could not be had.
+struct DeviceStory {
+  DeviceStory() {
+    if (device.Ok()) texture = device.Texture(std::vector<std::uint32_t>(64 * 256, 0xFFC08040u), 64, 256, 4);
+    if (texture != nullptr) fixture = std::make_unique<StoryFixture>(texture.get());
+  }
+  wexo_bench::Device3D device{800, 600};
+  std::unique_ptr<Wexo::MemoryImage> texture;
+  std::unique_ptr<StoryFixture> fixture;
+};
+
+void BM_StoryFrame3D(benchmark::State& state) {
+  DeviceStory d;
+  if (d.fixture == nullptr) {
+    state.SkipWithError("no software 3D device");
+    return;
+  }
+  for (auto _ : state) d.device.Frame([&] { d.fixture->story->DrawStory(&d.device.ScreenGraphics()); });
+}
+BENCHMARK(BM_StoryFrame3D)->Unit(benchmark::kMillisecond);
+
+void BM_StoryPaintsDirect3D(benchmark::State& state) {
+  DeviceStory d;
+  if (d.fixture == nullptr) {
+    state.SkipWithError("no software 3D device");
+    return;
+  }
+  const DirectFrame direct(*d.fixture);
+  for (auto _ : state) d.device.Frame([&] { direct.Draw(d.device.ScreenGraphics()); });
+}
+BENCHMARK(BM_StoryPaintsDirect3D)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,34 +6,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include "game/app/GameGlobals.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
-#include "game/screens/CWinMenu.h"
+#include "tests/support/CountingNew.h"
+
+#include "bench/WinScreenFixture.h"
 
 namespace {
 
-struct WinFixture {
-  WinFixture() : screen("mnNone") {
-    Wexo::CreateEmitterTemplates([](const std::string&) { return nullptr; });
-    system.Init(300, 4000);
-    screen.mFirework = &system;
-    screen.mRockets.reserve(64);
-    Wexo::gGameRandom.mState = Wexo::GameRandom::kInitialState;
-    for (int i = 0; i < 151; ++i) Step();
-  }
-  ~WinFixture() { Wexo::DeleteEmitterTemplates(); }
-  void Step() {
-    screen.Update();
-    system.Update();
-  }
-  Wexo::cParticleSystem system;
-  Wexo::CWinMenu screen;
-};
+using WinFixture = wexo_bench::WinScreenFixture;
 
 void BM_WinScreenUpdate(benchmark::State& state) {
   WinFixture f;
+  const long before = wexo_test::HeapAllocations();
   for (auto _ : state) f.Step();
+  // After the warm-up no update allocates.
+  state.counters["allocs_per_iter"] = static_cast<double>(wexo_test::HeapAllocations() - before) /
+                                      static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WinScreenUpdate);
 

@@ -7,10 +7,6 @@ namespace Wexo {
 float gCosTable[kTrigTableSize];
 float gSinTable[kTrigTableSize];
 
-float Cosf(float angle) { return static_cast<float>(std::cos(static_cast<double>(angle))); }
-
-float Sinf(float angle) { return static_cast<float>(std::sin(static_cast<double>(angle))); }
-
 void InitTrigTables() {
   for (int i = 0; i < kTrigTableSize; ++i) {
     const float angle = static_cast<float>(2.0 * i * 3.14159 / kTrigTableSize);

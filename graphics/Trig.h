@@ -2,10 +2,13 @@
 // Single-precision cosine and sine, the double result rounded once to float, so that every
 // build turns an angle into the same matrix; and the game's 1024-step tables of both.
 
+#include <cmath>
+
 namespace Wexo {
 
-float Cosf(float angle);
-float Sinf(float angle);
+// Inline, so that a caller taking both of one angle gets them from one sincos call.
+inline float Cosf(float angle) { return static_cast<float>(std::cos(static_cast<double>(angle))); }
+inline float Sinf(float angle) { return static_cast<float>(std::sin(static_cast<double>(angle))); }
 
 // One full turn in 1024 steps. Users index with an angle in those steps masked with
 // kTrigTableMask.

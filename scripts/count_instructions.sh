@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Counts the instructions of one region of bench/instr_count.cpp under callgrind, collecting only
-# inside MeasuredRegion(), and prints as its last line "REGION: N instructions per UNIT".
+# inside MeasuredRegion() (less the calls of the function the region excludes, if any), and prints
+# as its last line "REGION: N instructions per UNIT".
 # Builds in the run command's Release tree. Fails when the region is unknown, when nothing was
 # collected (a toggle that matches no function collects 0), or when the count per unit is over
 # the budget the region names.
@@ -20,6 +21,11 @@ if ! cmake --build "$tree" --target instr_count >"$work/build.log" 2>&1; then
   cat "$work/build.log" >&2
   exit 1
 fi
+# A region may leave out what runs inside the calls of one function (instr_count --excluded).
+if ! excluded=$("$tree/instr_count" --excluded "$region"); then
+  "$tree/instr_count" >&2 || true
+  exit 2
+fi
 if ! valgrind --tool=callgrind --collect-atstart=no '--toggle-collect=MeasuredRegion()' \
     --callgrind-out-file="$work/callgrind.out" "$tree/instr_count" "$region" \
     >"$work/stdout" 2>"$work/stderr"; then
@@ -32,6 +38,16 @@ total=$(sed -n 's/^\(summary\|totals\): *\([0-9]*\).*/\2/p' "$work/callgrind.out
 if [ -z "${total:-}" ] || [ "$total" -eq 0 ] || [ -z "${units:-}" ] || [ "$units" -le 0 ]; then
   echo "count_instructions: nothing collected inside MeasuredRegion() for $region" >&2
   exit 1
+fi
+if [ -n "$excluded" ]; then
+  # Only the region was collected, so the function's inclusive cost is that of its calls inside.
+  inside=$(callgrind_annotate --inclusive=yes --threshold=100 "$work/callgrind.out" |
+    awk -v fn="$excluded" 'index($0, ":" fn " ") { gsub(",", "", $1); print $1; exit }')
+  if [ -z "$inside" ]; then
+    echo "count_instructions: $excluded was not called inside MeasuredRegion() for $region" >&2
+    exit 1
+  fi
+  total=$((total - inside))
 fi
 per_unit=$((total / units))
 read -r _ budget < <(grep "^budget " "$work/stdout") || true

@@ -94,11 +94,11 @@ bool HomingItem::Update() {
   const float dy = mTargetY - mY;
   if (std::sqrt(dx * dx + dy * dy) - mSpeed < 1) return false;
 
-  const float desired = std::fmod(std::atan2(dy, dx) + kTwoPiF, kTwoPiF);
+  const float desired = WrapTurn(std::atan2(dy, dx) + kTwoPiF);
   float turn = AngleDifference(desired, mHeading);
   if (turn > rate) turn = rate;
   if (turn < -rate) turn = -rate;
-  mHeading = std::fmod(mHeading + turn + kTwoPiF, kTwoPiF);
+  mHeading = WrapTurn(mHeading + turn + kTwoPiF);
 
   mSpeed = mSpeed < kind.topSpeed ? mSpeed + kind.acceleration : kind.topSpeed;
   mX += Cosf(mHeading) * mSpeed;

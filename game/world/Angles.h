@@ -1,6 +1,8 @@
 #pragma once
 // Angle steps shared by the level's objects and the effects; radians throughout.
 
+#include <cmath>
+
 namespace Wexo {
 
 constexpr float kPiF = 3.14159265f;
@@ -12,6 +14,15 @@ inline float AngleDifference(float a, float b) {
   const float d = a - b;
   if (d < kPiF && d > -kPiF) return d;
   return a > b ? d - kTwoPiF : d + kTwoPiF;
+}
+
+// std::fmod(a, kTwoPiF), the very same float, without the library call for 0 <= a < 4 turns
+// (the usual angle plus a turn or two): taking off one or two turns there is exact, as each
+// subtraction's operands lie within a factor of two of each other.
+inline float WrapTurn(float a) {
+  if (!(a >= 0 && a < 4 * kTwoPiF)) return std::fmod(a, kTwoPiF);
+  if (a >= 2 * kTwoPiF) a -= 2 * kTwoPiF;
+  return a >= kTwoPiF ? a - kTwoPiF : a;
 }
 
 }  // namespace Wexo

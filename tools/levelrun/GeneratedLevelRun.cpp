@@ -19,8 +19,6 @@ namespace Wexo {
 
 namespace {
 constexpr std::int16_t kTypeWarrior = 1107;
-constexpr int kJumpKey = 4;
-constexpr int kTurnAfterTicks = 60;
 }  // namespace
 
 GeneratedLevelRun::GeneratedLevelRun(bool withBodies, bool withBonuses, bool withHazards,
@@ -39,14 +37,7 @@ GeneratedLevelRun::GeneratedLevelRun(bool withBodies, bool withBonuses, bool wit
   mRunner = std::make_unique<LevelRunner>();
   mRunner->Load(map);
   cContext& context = mRunner->context();
-  if (cHero* hero = context.mHero) {
-    // The floor runs along the bottom, 96 px above the level's edge.
-    const float floorY = static_cast<float>(context.mLevel->mHeight) / 2 - 96;
-    hero->SetPosition({static_cast<float>(-context.mLevel->mWidth / 2 + 100), floorY - hero->mBoundY - hero->mBoundH - 1});
-    mLastX = hero->mX + 1;
-  }
-  // A press stamped 0 never counts for a direction.
-  context.SetHeroKey(mRunKey, true, 1);
+  mSteering.Start(context);
   if (!withBodies) {
     for (cInstance* object : context.mLevel->mObjects) {
       if (object->TypeId() == kTypeHero || object->TypeId() == kTypeWarrior) object->mState &= static_cast<std::uint16_t>(~kStateAlive);
@@ -55,24 +46,7 @@ GeneratedLevelRun::GeneratedLevelRun(bool withBodies, bool withBonuses, bool wit
 }
 
 void GeneratedLevelRun::Tick() {
-  cContext& context = mRunner->context();
-  if (cHero* hero = context.mHero; hero != nullptr && hero->IsAlive()) {
-    // Stopped by a wall: the jump key, held while it stays stopped, then a double jump clears
-    // the walls of the generated level; a hero that stays stopped turns round.
-    const bool stopped = hero->mX == mLastX && hero->mAppearing == 0;
-    context.SetHeroKey(kJumpKey, stopped && (mStoppedTicks % 20) < 10, context.mGameTime);
-    if (stopped) {
-      if (++mStoppedTicks > kTurnAfterTicks) {
-        context.SetHeroKey(mRunKey, false, context.mGameTime);
-        mRunKey = 1 - mRunKey;
-        context.SetHeroKey(mRunKey, true, context.mGameTime);
-        mStoppedTicks = 0;
-      }
-    } else {
-      mStoppedTicks = 0;
-    }
-    mLastX = hero->mX;
-  }
+  mSteering.Steer(mRunner->context());
   mRunner->Tick();
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // The level that the tick is measured on: the map writer's generated level (2000 objects, 30
-// enemies) in a temporary folder, loaded into a runner with the scripted stand-ins. The hero
-// starts at the left end of the floor running right, jumps where a wall stops it and turns round
-// where it stays stopped, so that the camera keeps streaming after it.
+// enemies) in a temporary folder, loaded into a runner with the scripted stand-ins and the
+// scripted hero (HeroSteering).
 
 #include <memory>
 #include <string>
 
+#include "tools/levelrun/HeroSteering.h"
 #include "tools/levelrun/LevelRunner.h"
 
 namespace Wexo {
@@ -40,9 +40,7 @@ class GeneratedLevelRun {
   std::unique_ptr<LevelRunner> mRunner;
   // The runner loads no images; the gate breaks this face instead.
   std::unique_ptr<MemoryImage> mGateFace;
-  int mRunKey = 1;
-  float mLastX = 0;
-  int mStoppedTicks = 0;
+  HeroSteering mSteering;
 };
 
 }  // namespace Wexo

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "base/MersenneTwister.h"
@@ -191,6 +194,28 @@ TEST_F(HomingItemsTest, DrawsItemsThenSparks) {
   for (std::size_t i = 1; i < dest.mCalls.size(); ++i) {
     EXPECT_NE(dest.mCalls[i].rfind("PaintColoredTriangles", 0), 0u) << dest.mCalls[i];
   }
+}
+
+// The headings wrap with WrapTurn, which must give std::fmod's very bits: at the turn boundaries
+// and the floats next to them, outside its fast range, and over a sweep of ordinary angles.
+TEST(WrapTurn, GivesFmodBits) {
+  const float k = Wexo::kTwoPiF;
+  std::vector<float> values = {0.0f, -0.0f, k, 2 * k, 3 * k, 4 * k, 5 * k, -k, -1e-7f, 1e30f, -1e30f,
+                               std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min()};
+  for (const float edge : {k, 2 * k, 3 * k, 4 * k}) {
+    values.push_back(std::nextafter(edge, 0.0f));
+    values.push_back(std::nextafter(edge, 100.0f));
+  }
+  Wexo::MersenneTwister random;
+  random.Seed(7);
+  for (int i = 0; i < 100000; ++i) {
+    values.push_back(static_cast<float>(random.Next() % 1000000) / 1000000.0f * 5 * k - k / 2);
+  }
+  for (const float a : values) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(Wexo::WrapTurn(a)), std::bit_cast<std::uint32_t>(std::fmod(a, k)))
+        << a;
+  }
+  EXPECT_TRUE(std::isnan(Wexo::WrapTurn(std::numeric_limits<float>::quiet_NaN())));
 }
 
 TEST(HomingItemsWithoutInit, DoNothing) {

@@ -1,0 +1,100 @@
+#pragma once
+// The level play screen the benchmarks and the instruction counter measure: the map writer's
+// generated level (2000 objects, 30 scripted enemies) with the scripted hero, and a busy
+// display: three captions in flight, four power-ups, 20 flying icons and a tutorial page shown.
+// The map is written once into a temporary folder.
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/effects/HomingItems.h"
+#include "game/screens/LevelObjectClasses.h"
+#include "game/screens/cGame.h"
+#include "tools/levelrun/HeroSteering.h"
+#include "tools/levelrun/ScriptedBodies.h"
+#include "tools/mapwriter/LevelGenerator.h"
+
+namespace wexo_bench {
+
+class GameScreenFixture {
+ public:
+  static constexpr std::uint32_t kSeed = 2024;
+  static constexpr std::size_t kFlyingIcons = 20;
+  static constexpr int kWarmUpTicks = 200;
+
+  GameScreenFixture() {
+    game = std::make_unique<Wexo::cGame>("mnGame", false, false, GeneratedMap(), false);
+    steering.Start(*game);
+  }
+
+  // One update of the screen as the game runs it, the display kept busy first.
+  void Update() {
+    KeepBusy();
+    steering.Steer(*game);
+    game->Update();
+  }
+  // The same level through the context's UpdateLevel alone.
+  void UpdateLevelOnly() {
+    steering.Steer(*game);
+    game->UpdateLevel();
+  }
+
+  // Starts again what ran out since the last call.
+  void KeepBusy() {
+    using namespace Wexo;
+    for (Caption& caption : game->mCaptions) {
+      if (caption.letters.empty() || caption.elapsed > 2000) {
+        CaptionAnim in;
+        CaptionAnim out;
+        StandardCaptionAnims(in, out, 0);
+        CaptionSetText("LEVEL UP", caption, nullptr, 400, 280, -1, in, out);
+        CaptionStartIn(caption);
+      }
+    }
+    if (game->mActivePowerUps.size() < kPowerUpCount) {
+      game->mActivePowerUps.clear();
+      for (PowerUpSlot& slot : game->mPowerUps) {
+        slot.duration = 1000000;
+        slot.timeLeft = 1000000;
+        game->mActivePowerUps.push_back(&slot);
+      }
+    }
+    if (game->mFlyingIcons != nullptr && game->mFlyingIcons->mList.size() < kFlyingIcons) {
+      for (std::size_t i = game->mFlyingIcons->mList.size(); i < kFlyingIcons; ++i) {
+        HomingItem item;
+        item.Init(20, 20, game->mBonusKinds[0].mAnimation, 0, 0xFFFFFFFFu, 0,
+                  700.0f - static_cast<float>(i) * 10, 500, 1);
+        game->mFlyingIcons->Add(item);
+      }
+    }
+    if (game->mTutorial.pages.empty()) AddTutorialPage(game->mTutorial, "tu_bench");
+    RequestTutorialPage(game->mTutorial, "tu_bench");
+  }
+
+  std::unique_ptr<Wexo::cGame> game;
+  Wexo::HeroSteering steering;
+
+ private:
+  static std::string GeneratedMap() {
+    static const std::string path = [] {
+      std::string pattern = (std::filesystem::temp_directory_path() / "wexo-game-bench-XXXXXX").string();
+      if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+      const std::string map = pattern + "/gen.map";
+      std::string error;
+      if (!Wexo::WriteGeneratedLevel(map, kSeed, Wexo::kGeneratedObjects, Wexo::kGeneratedEnemies, &error)) {
+        std::abort();
+      }
+      Wexo::RegisterLevelObjectClasses();
+      Wexo::RegisterScriptedBodies();
+      return map;
+    }();
+    return path;
+  }
+};
+
+}  // namespace wexo_bench
