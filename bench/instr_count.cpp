@@ -74,7 +74,7 @@ void FinishLayoutSection() {
 }
 
 // ---- level-tick: 100 ticks of the generated level with the hero running along the floor, 30
-// scripted enemies and the camera streaming, after 200 ticks of warm-up.
+// warriors (half of them chasing) and the camera streaming, after 200 ticks of warm-up.
 
 std::unique_ptr<Wexo::GeneratedLevelRun> gLevelRun;
 

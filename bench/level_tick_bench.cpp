@@ -1,7 +1,8 @@
 // One tick of a running level: UpdateLevel of the map writer's generated level (2000 objects)
-// with the hero running along the floor, 30 scripted enemies and the camera streaming after the
-// hero; beside it the same level with the 31 bodies out of play, for scale. The tick's budget is
-// an instruction count (the level-tick region of bench/instr_count.cpp), not a ratio.
+// with the hero running along the floor, 30 warriors (half of them chasing) and the camera
+// streaming after the hero; beside it the same level with the 31 bodies out of play, for scale.
+// The tick's budget is an instruction count (the level-tick region of bench/instr_count.cpp), not
+// a ratio.
 
 #include <benchmark/benchmark.h>
 

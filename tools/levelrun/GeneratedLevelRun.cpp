@@ -12,7 +12,7 @@
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "graphics/MemoryImage.h"
-#include "tools/levelrun/ScriptedBodies.h"
+#include "platform/w32/crt.h"
 #include "tools/mapwriter/LevelGenerator.h"
 
 namespace Wexo {
@@ -29,11 +29,15 @@ GeneratedLevelRun::GeneratedLevelRun(bool withBodies, bool withBonuses) {
   mRoot = pattern;
   const std::string map = mRoot + "/gen.map";
   std::string error;
-  if (!WriteGeneratedLevel(map, kSeed, kGeneratedObjects, kGeneratedEnemies, &error, withBonuses)) std::abort();
+  if (!WriteGeneratedLevel(map, kSeed, kGeneratedObjects, kGeneratedEnemies, &error, withBonuses, true)) std::abort();
   RegisterLevelObjectClasses();
-  RegisterScriptedBodies();
   mRunner = std::make_unique<LevelRunner>();
+  // The warriors read their presets at load, by paths relative to the current directory.
+  std::error_code ignored;
+  const std::filesystem::path previous = std::filesystem::current_path(ignored);
+  if (plat::chdir(mRoot.c_str()) != 0) std::abort();
   mRunner->Load(map);
+  if (!previous.empty()) plat::chdir(previous.string().c_str());
   cContext& context = mRunner->context();
   if (cHero* hero = context.mHero) {
     // The floor runs along the bottom, 96 px above the level's edge.
@@ -98,7 +102,6 @@ void GeneratedLevelRun::SprayAndTouchGate() {
 
 GeneratedLevelRun::~GeneratedLevelRun() {
   mRunner.reset();
-  RestoreScriptedBodies();
   std::error_code ignored;
   std::filesystem::remove_all(mRoot, ignored);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The level that the tick is measured on: the map writer's generated level (2000 objects, 30
-// enemies) in a temporary folder, loaded into a runner with the scripted stand-ins. The hero
+// warriors with their presets, half of them chasing the hero) in a temporary folder, loaded into
+// a runner. The hero
 // starts at the left end of the floor running right, jumps where a wall stops it and turns round
 // where it stays stopped, so that the camera keeps streaming after it.
 

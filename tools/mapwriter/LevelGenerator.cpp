@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/AtomicFile.h"
+#include "base/FileUtils.h"
 #include "game/world/ObjectTypes.h"
 
 namespace Wexo {
@@ -106,8 +107,22 @@ static std::vector<std::uint8_t> OpaqueFace(int size) {
   return out;
 }
 
+// A warrior preset drawn with `image` (one frame per animation) that walks, and with `chases`
+// runs at a hero within 600 px; neither attacks, so the hero keeps its way.
+static std::string WarriorPreset(const std::string& image, bool chases) {
+  auto section = [&](const char* name, int ms) {
+    return std::string("[") + name + "]\nname=" + image + "\nframes=1\ntime=" + std::to_string(ms) + "\n";
+  };
+  std::string ini = "[default]\nsprx=-16\nspry=-32\nbbx=-10\nbby=-24\nbbxs=20\nbbys=24\nframes=1\ntime=400\n";
+  ini += section("idle0", 800) + section("idle1", 1200) + section("move", 400);
+  ini += "[param]\naccel=0.3\nmax_velocity=1.5\ndamp=0.9\nidle_damp=0.5\ngravity=0.5\n";
+  if (chases) ini += "run_dist=600\nrun_accel=0.5\nmax_run_velocity=3\nrun_damp=0.9\n" + section("run", 250);
+  return ini;
+}
+
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
-                                              const std::string& imagePrefix, int effects, bool bonuses) {
+                                              const std::string& imagePrefix, int effects, bool bonuses,
+                                              bool warriorPresets) {
   const int fixed = 1 + enemies + kCoins + kFolders * (1 + kMembersPerFolder);
   if (enemies < 0 || objects < fixed || objects > 65535) return nullptr;
   auto level = std::make_unique<GeneratedLevel>();
@@ -133,7 +148,9 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
   };
   // 24 prototypes: the hero, the warrior, the coin, the folder and 20 kinds of scenery.
   MapProtoBuilder& hero = map.Proto(kTypeHero).Image(image(0)).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
-  MapProtoBuilder& warrior = map.Proto(kTypeWarrior).Image(image(1)).Flags(kProtoUnit | kProtoCollides);
+  MapProtoBuilder& warrior = map.Proto(kTypeWarrior).Image(image(1)).Flags(
+      kProtoUnit | kProtoCollides | (warriorPresets ? kProtoUncelled : 0));
+
   MapProtoBuilder& coin = map.Proto(kTypeStaticCoin).Image(image(2)).FrameCount(1);
   MapProtoBuilder& folder = map.Proto(kTypeFolder).Flags(kProtoNoImage);
   std::vector<MapProtoBuilder*> scenery;
@@ -151,7 +168,11 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
   };
 
   place(map.Object(hero), 48)->Layer(*layers[2]);
-  for (int i = 0; i < enemies; ++i) place(map.Object(warrior), 48)->Layer(*layers[2]);
+  for (int i = 0; i < enemies; ++i) {
+    MapObjectBuilder& object = place(map.Object(warrior), 48)->Layer(*layers[2]);
+    // Kind 0 reads the dog's preset, kind 1 the panda's.
+    if (warriorPresets) object.Effect("kind", i % 2);
+  }
   for (int i = 0; i < kCoins; ++i) place(map.Object(coin), 24)->Layer(*layers[2]);
   for (int i = 0; i < kFolders; ++i) {
     MapObjectBuilder& group = *place(map.Object(folder), 0);
@@ -204,18 +225,28 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
     map.Wall(x, y, x, y + 128, 0x01);
   }
   AddEffects(map, *layers[2], random, level->images[3].name, effects);
+  if (warriorPresets) {
+    // Drawn with the warrior prototype's image.
+    const std::string look = level->images[1].name;
+    for (const auto& [file, chases] : {std::pair{"data/objects/dog/dog.ini", true}, std::pair{"data/objects/panda/panda.ini", false}}) {
+      const std::string text = WarriorPreset(look, chases);
+      level->images.push_back({imagePrefix + file, std::vector<std::uint8_t>(text.begin(), text.end())});
+    }
+  }
   return level;
 }
 
 bool WriteGeneratedLevel(const std::string& mapPath, std::uint32_t seed, int objects, int enemies,
-                         std::string* error, bool bonuses) {
+                         std::string* error, bool bonuses, bool warriorPresets) {
   const std::string folder = FolderOf(mapPath);
-  std::unique_ptr<GeneratedLevel> level = GenerateLevel(seed, objects, enemies, folder, 0, bonuses);
+  std::unique_ptr<GeneratedLevel> level = GenerateLevel(seed, objects, enemies, folder, 0, bonuses, warriorPresets);
   if (level == nullptr) {
     if (error != nullptr) *error = "too few objects for the hero, enemies, coins and folders";
     return false;
   }
   for (const GeneratedImage& image : level->images) {
+    // The preset files lie in folders of their own.
+    if (!FolderOf(image.name).empty()) MakeDirectories(FolderOf(image.name));
     if (!WriteWholeFile(image.name, image.bytes)) {
       if (error != nullptr) *error = "cannot write " + image.name;
       return false;

@@ -14,7 +14,7 @@
 namespace Wexo {
 
 struct GeneratedImage {
-  // As the prototypes name it.
+  // As the prototypes (or, for a preset file, the game) name it.
   std::string name;
   std::vector<std::uint8_t> bytes;
 };
@@ -36,14 +36,19 @@ constexpr int kGeneratedEnemies = 30;
 // `bonuses` turns the first 280 scenery objects of the filler into placed coins and adds an exit
 // gate (a 64 x 64 opaque face) with its flag in one folder near the hero's start; without it the
 // bytes are those of a level without them.
+// `warriorPresets` gives the warriors kinds, the even ones a preset that chases the hero and the
+// odd ones one that only walks, and adds the two preset files (data/objects/dog/dog.ini and
+// data/objects/panda/panda.ini under the prefix, drawn with a generated image) to `images`; the
+// game reads them relative to the current directory. Without it the bytes are those of a level
+// without them.
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
                                               const std::string& imagePrefix = "", int effects = 0,
-                                              bool bonuses = false);
+                                              bool bonuses = false, bool warriorPresets = false);
 
-// The generated map, its ".wrf" and its images beside it (images named with the map's folder as
-// given). False with a message.
+// The generated map, its ".wrf" and its images (and preset files) beside it (named with the
+// map's folder as given). False with a message.
 bool WriteGeneratedLevel(const std::string& mapPath, std::uint32_t seed, int objects, int enemies,
-                         std::string* error, bool bonuses = false);
+                         std::string* error, bool bonuses = false, bool warriorPresets = false);
 
 constexpr int kGeneratedExtraCoins = 280;
 
