@@ -1,9 +1,8 @@
 #pragma once
 // The level that the tick is measured on: the map writer's generated level (2000 objects, 30
 // warriors with their presets, half of them chasing the hero) in a temporary folder, loaded into
-// a runner. The hero
-// starts at the left end of the floor running right, jumps where a wall stops it and turns round
-// where it stays stopped, so that the camera keeps streaming after it.
+// a runner. The hero starts at the left end of the floor running right, jumps where a wall stops
+// it and turns round where it stays stopped, so that the camera keeps streaming after it.
 
 #include <memory>
 #include <string>

@@ -148,9 +148,9 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
   };
   // 24 prototypes: the hero, the warrior, the coin, the folder and 20 kinds of scenery.
   MapProtoBuilder& hero = map.Proto(kTypeHero).Image(image(0)).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
+  // Warriors with presets move, so they are marked as the map editor marks moving units.
   MapProtoBuilder& warrior = map.Proto(kTypeWarrior).Image(image(1)).Flags(
       kProtoUnit | kProtoCollides | (warriorPresets ? kProtoUncelled : 0));
-
   MapProtoBuilder& coin = map.Proto(kTypeStaticCoin).Image(image(2)).FrameCount(1);
   MapProtoBuilder& folder = map.Proto(kTypeFolder).Flags(kProtoNoImage);
   std::vector<MapProtoBuilder*> scenery;
@@ -228,7 +228,8 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
   if (warriorPresets) {
     // Drawn with the warrior prototype's image.
     const std::string look = level->images[1].name;
-    for (const auto& [file, chases] : {std::pair{"data/objects/dog/dog.ini", true}, std::pair{"data/objects/panda/panda.ini", false}}) {
+    for (const auto& [file, chases] :
+         {std::pair{"data/objects/dog/dog.ini", true}, std::pair{"data/objects/panda/panda.ini", false}}) {
       const std::string text = WarriorPreset(look, chases);
       level->images.push_back({imagePrefix + file, std::vector<std::uint8_t>(text.begin(), text.end())});
     }
