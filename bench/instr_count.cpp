@@ -80,7 +80,7 @@ void FinishLayoutSection() {
 }
 
 // ---- level-tick: 100 ticks of the generated level with the hero running along the floor, 30
-// scripted enemies and the camera streaming, after 200 ticks of warm-up.
+// warriors (half of them chasing) and the camera streaming, after 200 ticks of warm-up.
 
 std::unique_ptr<Wexo::GeneratedLevelRun> gLevelRun;
 
@@ -100,7 +100,7 @@ void FinishLevelTick() {}
 // 100 ticks, and the 100 measured ticks run while the gate's face breaks.
 
 void PrepareLevelTickBonus() {
-  gLevelRun = std::make_unique<Wexo::GeneratedLevelRun>(true, true);
+  gLevelRun = std::make_unique<Wexo::GeneratedLevelRun>(true, Wexo::GeneratedLevelOptions{.bonuses = true});
   for (int i = 0; i < 200; ++i) gLevelRun->Tick();
   gLevelRun->SprayAndTouchGate();
   for (int i = 0; i < 100; ++i) gLevelRun->Tick();
@@ -109,7 +109,7 @@ void PrepareLevelTickBonus() {
 // bomb birds and whose filler holds 40 mines, presses, kind-2 spikes and traps.
 
 void PrepareLevelTickHazards() {
-  gLevelRun = std::make_unique<Wexo::GeneratedLevelRun>(true, false, true);
+  gLevelRun = std::make_unique<Wexo::GeneratedLevelRun>(true, Wexo::GeneratedLevelOptions{.hazards = true});
   for (int i = 0; i < 200; ++i) gLevelRun->Tick();
 }
 
@@ -117,7 +117,7 @@ void PrepareLevelTickHazards() {
 // (elevators, clouds, bubbles, bubble sources, breaking pieces, falling plates, boxes, signs).
 
 void PrepareLevelTickSurfaces() {
-  gLevelRun = std::make_unique<Wexo::GeneratedLevelRun>(true, false, false, true);
+  gLevelRun = std::make_unique<Wexo::GeneratedLevelRun>(true, Wexo::GeneratedLevelOptions{.surfaces = true});
   for (int i = 0; i < 200; ++i) gLevelRun->Tick();
 }
 // ---- water-ripple-update, water-wave-update, water-sway-update, skew-tile-tick,

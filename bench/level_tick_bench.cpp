@@ -1,9 +1,9 @@
 // One tick of a running level: UpdateLevel of the map writer's generated level (2000 objects)
-// with the hero running along the floor, 30 scripted enemies and the camera streaming after the
-// hero; beside it the level with fish, birds and hazards, the level whose filler ends in the
-// reacting terrain (elevators, clouds, bubbles, breaking pieces ...), and the same level with the
-// 31 bodies out of play, for scale. The tick's budget is an instruction count (the level-tick
-// regions of bench/instr_count.cpp), not a ratio.
+// with the hero running along the floor, 30 warriors (half of them chasing) and the camera
+// streaming after the hero; beside it the level with fish, birds and hazards, the level whose
+// filler ends in the reacting terrain (elevators, clouds, bubbles, breaking pieces ...), and the
+// same level with the 31 bodies out of play, for scale. The tick's budget is an instruction count
+// (the level-tick regions of bench/instr_count.cpp), not a ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,7 @@ using namespace Wexo;
 
 void RunTicks(benchmark::State& state, bool withBodies, bool withHazards = false,
               bool withSurfaces = false) {
-  GeneratedLevelRun run(withBodies, false, withHazards, withSurfaces);
+  GeneratedLevelRun run(withBodies, GeneratedLevelOptions{.hazards = withHazards, .surfaces = withSurfaces});
   for (int i = 0; i < 200; ++i) run.Tick();
   for (auto _ : state) run.Tick();
   state.SetItemsProcessed(state.iterations());

@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Wexo {
 
 inline bool TruncToInt(double value, int& out) {
@@ -17,6 +21,14 @@ inline bool TruncToInt(double value, int& out) {
 // Round to the nearest integer, ties to even (the default floating-point rounding mode).
 // Values that are not finite or out of range give an unspecified number, never undefined
 // behaviour; callers combine the result in unsigned arithmetic or limit the value first.
-inline long RoundHalfEven(double value) { return std::lrint(value); }
+inline long RoundHalfEven(double value) {
+#if defined(__x86_64__) && defined(__SSE2__)
+  // The one instruction the C library's lrint is made of, without the call: the same result for
+  // every input, the out-of-range "integer indefinite" included.
+  return _mm_cvtsd_si64(_mm_set_sd(value));
+#else
+  return std::lrint(value);
+#endif
+}
 
 }  // namespace Wexo

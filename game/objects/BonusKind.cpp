@@ -1,6 +1,7 @@
 #include "game/objects/BonusKind.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -125,7 +126,12 @@ void DrawBonusGlow(const BonusGlow& glow, int phase, std::uint32_t clock, FPoint
   std::uint32_t color = 0;
   PackColor(color, r, g, b, a);
   std::int64_t turn = 0;
-  if (glow.mRotatePeriod != 0) turn = static_cast<std::int64_t>(clock) * 360 / glow.mRotatePeriod;
+  if (glow.mRotatePeriod > 0 && clock <= UINT32_MAX / 360) {
+    // The same quotient in 32 bits, where a 64-bit division costs several times as much.
+    turn = clock * 360u / static_cast<std::uint32_t>(glow.mRotatePeriod);
+  } else if (glow.mRotatePeriod != 0) {
+    turn = static_cast<std::int64_t>(clock) * 360 / glow.mRotatePeriod;
+  }
   // Whole turns change nothing; dropping them keeps the angle exact as a float.
   const std::int64_t degrees = (turn + static_cast<std::int64_t>(phase) * 90) % 360;
   const float size = glow.mSize;

@@ -99,21 +99,33 @@ void PieceSet::Draw() {
   const FPoint parallax{1, 1};
   // A local copy: the vertex stores could alias the global, which would reload it every vertex.
   const LevelDrawTransform transform = gLevelDrawTransform;
+  // The same for the set's own fields: float and word stores may alias them.
+  const FPoint origin = mOrigin;
+  const std::int32_t count = mCount;
+  const Piece* pieces = mPieces.get();
   TriangleVertex* out = mVertices.get();
   int alive = 0;
-  for (std::int32_t k = 0; k < mCount; ++k) {
-    const Piece& piece = mPieces[k];
+  for (std::int32_t k = 0; k < count; ++k) {
+    const Piece& piece = pieces[k];
     if (!piece.mAlive) continue;
     // A live piece's timer lies in 1..250, so the alpha needs no limits.
     const auto alpha = static_cast<std::uint32_t>(piece.mFadeTimer * 255 / Piece::kFadeTime);
     const std::uint32_t color = (alpha << 24) | 0x00FFFFFFu;
-    const FPoint base{mOrigin.mX + piece.mCentre.mX, mOrigin.mY + piece.mCentre.mY};
-    constexpr int kOrder[kVerticesPerPiece] = {0, 1, 2, 2, 3, 0};
-    for (int corner : kOrder) {
+    const FPoint base{origin.mX + piece.mCentre.mX, origin.mY + piece.mCentre.mY};
+    // Each corner once, before any store; the two triangles repeat two of them.
+    TriangleVertex corners[4];
+    for (int corner = 0; corner < 4; ++corner) {
       const PieceCorner& c = piece.mCorners[corner];
       const FPoint screen = transform.ToScreen({base.mX + c.mX, base.mY + c.mY}, parallax);
-      *out++ = {screen.mX, screen.mY, c.mU, c.mV, color};
+      corners[corner] = {screen.mX, screen.mY, c.mU, c.mV, color};
     }
+    out[0] = corners[0];
+    out[1] = corners[1];
+    out[2] = corners[2];
+    out[3] = corners[2];
+    out[4] = corners[3];
+    out[5] = corners[0];
+    out += kVerticesPerPiece;
     ++alive;
   }
   if (alive > 0) g->DrawTexturedTriangles(mImage, mVertices.get(), 2 * alive);

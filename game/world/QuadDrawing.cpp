@@ -52,16 +52,19 @@ const std::uint8_t* CornerOrder(bool flipX, bool flipY) {
 template <typename Vertex>
 void FillVertices(const TexRect& rect, bool flipX, bool flipY, const QuadCorner (&corners)[4],
                   Vertex (&out)[6]) {
-  const std::uint8_t* order = CornerOrder(flipX, flipY);
-  for (int i = 0; i < 6; ++i) {
-    const QuadCorner& c = corners[order[i]];
-    Vertex& v = out[i];
-    v.mX = c.mX;
-    v.mY = c.mY;
-    CornerUV(rect, flipX, flipY, order[i], v.mU, v.mV);
-    v.mColor = c.mColor;
-    v.mSpecular = c.mAdditive;
+  // Each corner's vertex once; the two triangles then copy whole vertices, two of them twice.
+  Vertex quad[4];
+  for (int k = 0; k < 4; ++k) {
+    const QuadCorner& c = corners[k];
+    Vertex& vertex = quad[k];
+    vertex.mX = c.mX;
+    vertex.mY = c.mY;
+    CornerUV(rect, flipX, flipY, k, vertex.mU, vertex.mV);
+    vertex.mColor = c.mColor;
+    vertex.mSpecular = c.mAdditive;
   }
+  const std::uint8_t* order = CornerOrder(flipX, flipY);
+  for (int i = 0; i < 6; ++i) out[i] = quad[order[i]];
 }
 
 void DrawRectQuad(Image* image, bool flipX, bool flipY, bool additive, const TexRect& rect,
@@ -77,6 +80,42 @@ void FrameRows(const Image& image, int frame, float& top, float& rowHeight) {
   const float height = static_cast<float>(image.GetHeight());
   rowHeight = static_cast<float>(image.GetTileHeight()) / height;
   top = static_cast<float>(frame) * static_cast<float>(image.GetTileHeight()) / height;
+}
+
+// The cosine and sine of every whole degree from -359 to 359, computed as for any other angle:
+// glows turn by whole degrees, and a lookup costs far less than the two functions.
+struct WholeDegreeTurns {
+  static constexpr int kLimit = 360;
+  float mCos[2 * kLimit - 1];
+  float mSin[2 * kLimit - 1];
+};
+
+const WholeDegreeTurns& Turns() {
+  static const WholeDegreeTurns turns = [] {
+    WholeDegreeTurns t{};
+    for (int d = 1 - WholeDegreeTurns::kLimit; d < WholeDegreeTurns::kLimit; ++d) {
+      const float radians = static_cast<float>(d) * 3.1415927f / 180.0f;
+      t.mCos[d + WholeDegreeTurns::kLimit - 1] = Cosf(radians);
+      t.mSin[d + WholeDegreeTurns::kLimit - 1] = Sinf(radians);
+    }
+    return t;
+  }();
+  return turns;
+}
+
+void CosSinDegrees(float degrees, float& c, float& s) {
+  if (degrees > -WholeDegreeTurns::kLimit && degrees < WholeDegreeTurns::kLimit) {
+    const int whole = static_cast<int>(degrees);
+    if (static_cast<float>(whole) == degrees) {
+      const WholeDegreeTurns& turns = Turns();
+      c = turns.mCos[whole + WholeDegreeTurns::kLimit - 1];
+      s = turns.mSin[whole + WholeDegreeTurns::kLimit - 1];
+      return;
+    }
+  }
+  const float radians = degrees * 3.1415927f / 180.0f;
+  c = Cosf(radians);
+  s = Sinf(radians);
 }
 
 }  // namespace
@@ -121,20 +160,22 @@ void DrawRotatedQuad(Image* image, FPoint offset, float w, float h, FPoint origi
   if (image == nullptr) return;
   const FPoint local[4] = {
       offset, {offset.mX + w, offset.mY}, {offset.mX + w, offset.mY + h}, {offset.mX, offset.mY + h}};
-  float c = 1.0f;
-  float s = 0.0f;
+  FPoint world[4];
   if (degrees != 0.0f) {
-    const float radians = degrees * 3.1415927f / 180.0f;
-    c = Cosf(radians);
-    s = Sinf(radians);
+    float c = 1.0f;
+    float s = 0.0f;
+    CosSinDegrees(degrees, c, s);
+    for (int k = 0; k < 4; ++k) {
+      world[k] = {origin.mX + local[k].mX * c + local[k].mY * s, origin.mY - local[k].mX * s + local[k].mY * c};
+    }
+  } else {
+    for (int k = 0; k < 4; ++k) world[k] = {origin.mX + local[k].mX, origin.mY + local[k].mY};
   }
+  // A local copy: the corner stores could alias the global, which would reload it every corner.
+  const LevelDrawTransform transform = gLevelDrawTransform;
   QuadCorner corners[4];
   for (int k = 0; k < 4; ++k) {
-    const FPoint p = local[k];
-    const FPoint world = degrees != 0.0f ? FPoint{origin.mX + p.mX * c + p.mY * s,
-                                                  origin.mY - p.mX * s + p.mY * c}
-                                         : FPoint{origin.mX + p.mX, origin.mY + p.mY};
-    const FPoint screen = gLevelDrawTransform.ToScreen(world, parallax);
+    const FPoint screen = transform.ToScreen(world[k], parallax);
     corners[k] = {screen.mX, screen.mY, color, additive};
   }
   DrawFrameQuad(image, false, false, true, 0, corners);

@@ -17,6 +17,7 @@
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "graphics/Trig.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/display/DisplayFixture.h"
 #include "tests/support/game/GameTestApp.h"
@@ -182,6 +183,28 @@ TEST_F(Quads, RotatedQuadGoesThroughTheDrawTransformInAdditiveMode) {
   ASSERT_EQ(dest.quads.size(), 6u);
   EXPECT_EQ(dest.quads[0].mX, 5.0f + 320.0f + (1006.0f - 500.0f));
   EXPECT_EQ(dest.quads[0].mY, 7.0f + 240.0f + (414.0f - 400.0f));
+}
+
+// Whole degrees come from a table, other angles from the functions: every angle, whole or not,
+// in range or beyond a turn, places the corners exactly where its cosine and sine put them.
+TEST_F(Quads, RotatedQuadCornersAreExactForEveryAngle) {
+  std::vector<float> angles;
+  for (int d = -400; d <= 400; ++d) angles.push_back(static_cast<float>(d));
+  for (float a : {0.5f, -12.25f, 359.5f, -359.75f, 1e-3f, 720.0f}) angles.push_back(a);
+  for (float degrees : angles) {
+    SCOPED_TRACE(degrees);
+    dest.quads.clear();
+    Wexo::DrawRotatedQuad(&sprite, {-7, -3}, 14, 9, {50, 60}, degrees, {1, 1}, 0, 0);
+    ASSERT_EQ(dest.quads.size(), 6u);
+    const float radians = degrees * 3.1415927f / 180.0f;
+    const float c = degrees != 0.0f ? Wexo::Cosf(radians) : 1.0f;
+    const float s = degrees != 0.0f ? Wexo::Sinf(radians) : 0.0f;
+    // Vertex 2 is corner c2, the offset plus (w, h).
+    const float x = 7;
+    const float y = 6;
+    EXPECT_EQ(dest.quads[2].mX, 50.0f + x * c + y * s);
+    EXPECT_EQ(dest.quads[2].mY, 60.0f - x * s + y * c);
+  }
 }
 
 TEST_F(Quads, DebugOutlinesAndPackedColours) {

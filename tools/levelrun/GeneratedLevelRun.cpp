@@ -12,7 +12,7 @@
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "graphics/MemoryImage.h"
-#include "tools/levelrun/ScriptedBodies.h"
+#include "platform/w32/crt.h"
 #include "tools/mapwriter/LevelGenerator.h"
 
 namespace Wexo {
@@ -21,21 +21,25 @@ namespace {
 constexpr std::int16_t kTypeWarrior = 1107;
 }  // namespace
 
-GeneratedLevelRun::GeneratedLevelRun(bool withBodies, bool withBonuses, bool withHazards,
-                                     bool withSurfaces) {
+GeneratedLevelRun::GeneratedLevelRun(bool withBodies, const GeneratedLevelOptions& options) {
   std::string pattern = (std::filesystem::temp_directory_path() / "wexo-level-run-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) std::abort();
   mRoot = pattern;
   const std::string map = mRoot + "/gen.map";
   std::string error;
-  if (!WriteGeneratedLevel(map, kSeed, kGeneratedObjects, kGeneratedEnemies, &error, withBonuses, withHazards,
-                           withSurfaces)) {
+  GeneratedLevelOptions generated = options;
+  generated.warriorPresets = true;
+  if (!WriteGeneratedLevel(map, kSeed, kGeneratedObjects, kGeneratedEnemies, &error, generated)) {
     std::abort();
   }
   RegisterLevelObjectClasses();
-  RegisterScriptedBodies();
   mRunner = std::make_unique<LevelRunner>();
+  // The warriors read their presets at load, by paths relative to the current directory.
+  std::error_code ignored;
+  const std::filesystem::path previous = std::filesystem::current_path(ignored);
+  if (plat::chdir(mRoot.c_str()) != 0) std::abort();
   mRunner->Load(map);
+  if (!previous.empty()) plat::chdir(previous.string().c_str());
   cContext& context = mRunner->context();
   mSteering.Start(context);
   if (!withBodies) {
@@ -76,7 +80,6 @@ void GeneratedLevelRun::SprayAndTouchGate() {
 
 GeneratedLevelRun::~GeneratedLevelRun() {
   mRunner.reset();
-  RestoreScriptedBodies();
   std::error_code ignored;
   std::filesystem::remove_all(mRoot, ignored);
 }

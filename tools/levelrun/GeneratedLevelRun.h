@@ -1,10 +1,12 @@
 #pragma once
 // The level that the tick is measured on: the map writer's generated level (2000 objects, 30
-// enemies) in a temporary folder, loaded into a runner with the scripted stand-ins and the
-// scripted hero (HeroSteering).
+// enemies: warriors with their presets, half of them chasing the hero) in a temporary folder,
+// loaded into a runner with the scripted hero (HeroSteering).
 
 #include <memory>
 #include <string>
+
+#include "tools/mapwriter/LevelGenerator.h"
 
 #include "tools/levelrun/HeroSteering.h"
 #include "tools/levelrun/LevelRunner.h"
@@ -19,11 +21,9 @@ class GeneratedLevelRun {
 
   // Without bodies the hero and the enemies are taken out of play after the load: the same
   // level and camera path for scale. Aborts when the level cannot be written.
-  // `withBonuses` generates the level with 280 more placed coins and an exit gate with its flag;
-  // `withHazards` with 10 fish, 10 bomb birds and 40 mines, presses, spikes and traps;
-  // `withSurfaces` with the reacting terrain (elevators, clouds, bubbles, breaking pieces ...).
-  explicit GeneratedLevelRun(bool withBodies, bool withBonuses = false, bool withHazards = false,
-                             bool withSurfaces = false);
+  // `options` adds the generator's extra objects (bonuses, hazards, reacting terrain); the
+  // warriors always get their presets.
+  explicit GeneratedLevelRun(bool withBodies, const GeneratedLevelOptions& options = {});
   ~GeneratedLevelRun();
   GeneratedLevelRun(const GeneratedLevelRun&) = delete;
   GeneratedLevelRun& operator=(const GeneratedLevelRun&) = delete;

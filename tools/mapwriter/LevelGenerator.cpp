@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/AtomicFile.h"
+#include "base/FileUtils.h"
 #include "game/world/ObjectTypes.h"
 
 namespace Wexo {
@@ -173,8 +174,12 @@ static void AddSurfaces(MapBuilder& map, MapLayerBuilder& layer, MapProtoBuilder
 }
 
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
-                                              const std::string& imagePrefix, int effects, bool bonuses,
-                                              bool hazards, bool surfaces) {
+                                              const std::string& imagePrefix, int effects,
+                                              const GeneratedLevelOptions& options) {
+  const bool bonuses = options.bonuses;
+  const bool hazards = options.hazards;
+  const bool surfaces = options.surfaces;
+  const bool warriorPresets = options.warriorPresets;
   const int fixed = 1 + enemies + kCoins + kFolders * (1 + kMembersPerFolder);
   if (enemies < 0 || objects < fixed || objects > 65535) return nullptr;
   auto level = std::make_unique<GeneratedLevel>();
@@ -200,7 +205,9 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
   };
   // 24 prototypes: the hero, the warrior, the coin, the folder and 20 kinds of scenery.
   MapProtoBuilder& hero = map.Proto(kTypeHero).Image(image(0)).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
-  MapProtoBuilder& warrior = map.Proto(kTypeWarrior).Image(image(1)).Flags(kProtoUnit | kProtoCollides);
+  // Warriors with presets move, so they are marked as the map editor marks moving units.
+  MapProtoBuilder& warrior = map.Proto(kTypeWarrior).Image(image(1)).Flags(
+      kProtoUnit | kProtoCollides | (warriorPresets ? kProtoUncelled : 0));
   MapProtoBuilder& coin = map.Proto(kTypeStaticCoin).Image(image(2)).FrameCount(1);
   MapProtoBuilder& folder = map.Proto(kTypeFolder).Flags(kProtoNoImage);
   std::vector<MapProtoBuilder*> scenery;
@@ -237,7 +244,9 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
       place(map.Object(*bird), 48)->Layer(*layers[2]).Effect("patrol_x", i % 2 == 0 ? 1 : -1)
           .Effect("patrol_y", 40).Effect("period", 1000).Effect("wait", 500);
     } else {
-      place(map.Object(warrior), 48)->Layer(*layers[2]);
+      MapObjectBuilder& object = place(map.Object(warrior), 48)->Layer(*layers[2]);
+      // Kind 0 reads the dog's preset, kind 1 the panda's.
+      if (warriorPresets) object.Effect("kind", i % 2);
     }
   }
   for (int i = 0; i < kCoins; ++i) place(map.Object(coin), 24)->Layer(*layers[2]);
@@ -306,18 +315,29 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
     map.Wall(x, y, x, y + 128, 0x01);
   }
   AddEffects(map, *layers[2], random, level->images[3].name, effects);
+  if (warriorPresets) {
+    // Drawn with the warrior prototype's image.
+    const std::string look = level->images[1].name;
+    for (const auto& [file, chases] :
+         {std::pair{"data/objects/dog/dog.ini", true}, std::pair{"data/objects/panda/panda.ini", false}}) {
+      const std::string text = WarriorPreset(look, chases);
+      level->images.push_back({imagePrefix + file, std::vector<std::uint8_t>(text.begin(), text.end())});
+    }
+  }
   return level;
 }
 
 bool WriteGeneratedLevel(const std::string& mapPath, std::uint32_t seed, int objects, int enemies,
-                         std::string* error, bool bonuses, bool hazards, bool surfaces) {
+                         std::string* error, const GeneratedLevelOptions& options) {
   const std::string folder = FolderOf(mapPath);
-  std::unique_ptr<GeneratedLevel> level = GenerateLevel(seed, objects, enemies, folder, 0, bonuses, hazards, surfaces);
+  std::unique_ptr<GeneratedLevel> level = GenerateLevel(seed, objects, enemies, folder, 0, options);
   if (level == nullptr) {
     if (error != nullptr) *error = "too few objects for the hero, enemies, coins and folders";
     return false;
   }
   for (const GeneratedImage& image : level->images) {
+    // The preset files lie in folders of their own.
+    if (!FolderOf(image.name).empty()) MakeDirectories(FolderOf(image.name));
     if (!WriteWholeFile(image.name, image.bytes)) {
       if (error != nullptr) *error = "cannot write " + image.name;
       return false;

@@ -14,7 +14,7 @@
 namespace Wexo {
 
 struct GeneratedImage {
-  // As the prototypes name it.
+  // As the prototypes (or, for a preset file, the game) name it.
   std::string name;
   std::vector<std::uint8_t> bytes;
 };
@@ -36,6 +36,11 @@ constexpr int kGeneratedEnemies = 30;
 // `bonuses` turns the first 280 scenery objects of the filler into placed coins and adds an exit
 // gate (a 64 x 64 opaque face) with its flag in one folder near the hero's start; without it the
 // bytes are those of a level without them.
+// `warriorPresets` gives the warriors kinds, the even ones a preset that chases the hero and the
+// odd ones one that only walks, and adds the two preset files (data/objects/dog/dog.ini and
+// data/objects/panda/panda.ini under the prefix, drawn with a generated image) to `images`; the
+// game reads them relative to the current directory. Without it the bytes are those of a level
+// without them.
 // `hazards` makes the first 20 enemies 10 fish in their bands and 10 bomb birds on their passes,
 // and turns the first 40 scenery objects of the filler after those coins into 10 each of mines,
 // presses, kind-2 spikes and traps; the random draws are those of the objects they replace, so
@@ -44,16 +49,20 @@ constexpr int kGeneratedEnemies = 30;
 // reacting terrain: 40 straight elevators, 20 on paths (a folder with 4 way points each), 200
 // clouds, 40 bubbles, 20 bubble sources beside the hero's start, 20 folders of 3 breaking pieces,
 // 20 falling plates, 30 boxes and 2 tutorial signs; without it the bytes are unchanged.
+struct GeneratedLevelOptions {
+  bool bonuses = false;
+  bool hazards = false;
+  bool surfaces = false;
+  bool warriorPresets = false;
+};
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
                                               const std::string& imagePrefix = "", int effects = 0,
-                                              bool bonuses = false, bool hazards = false,
-                                              bool surfaces = false);
+                                              const GeneratedLevelOptions& options = {});
 
-// The generated map, its ".wrf" and its images beside it (images named with the map's folder as
-// given). False with a message.
+// The generated map, its ".wrf" and its images (and preset files) beside it (named with the
+// map's folder as given). False with a message.
 bool WriteGeneratedLevel(const std::string& mapPath, std::uint32_t seed, int objects, int enemies,
-                         std::string* error, bool bonuses = false, bool hazards = false,
-                                              bool surfaces = false);
+                         std::string* error, const GeneratedLevelOptions& options = {});
 
 constexpr int kGeneratedExtraCoins = 280;
 constexpr int kGeneratedSwimmers = 10;

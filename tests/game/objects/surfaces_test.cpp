@@ -333,7 +333,7 @@ TEST_F(FallingPlate, ADelayOfZeroFallsOnTheNextTickWithoutAShake) {
 TEST_F(FallingPlate, TheGeneratedLevelTakesTheTerrainOnlyWhenAsked) {
   std::string error;
   ASSERT_TRUE(WriteGeneratedLevel("plain.map", 5, kGeneratedObjects, 4, &error)) << error;
-  ASSERT_TRUE(WriteGeneratedLevel("terrain.map", 5, kGeneratedObjects, 4, &error, false, false, true)) << error;
+  ASSERT_TRUE(WriteGeneratedLevel("terrain.map", 5, kGeneratedObjects, 4, &error, GeneratedLevelOptions{.surfaces = true})) << error;
   const auto counts = [this](const char* path) {
     context.LoadLevel(path);
     std::map<std::int16_t, int> types;

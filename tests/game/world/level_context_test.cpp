@@ -11,86 +11,36 @@
 #include "game/effects/EmitterSlots.h"
 #include "game/effects/EmitterTemplateTable.h"
 #include "game/effects/cParticleSystem.h"
+#include "game/enemies/cWarrior.h"
+#include "game/objects/cDynamicCoin.h"
+#include "game/objects/cEntrance.h"
+#include "game/objects/cStaticCoin.h"
+#include "game/screens/LevelObjectClasses.h"
 #include "game/world/IniReader.h"
-#include "game/world/LevelViews.h"
 #include "game/world/Properties.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/IniWriter.h"
-#include "tests/support/game/ScopedObjectMaker.h"
 #include "tools/mapwriter/MapBuilder.h"
 
 namespace Wexo {
 namespace {
 
-// Property tags the fake objects of this file read: a kind or drop minimum, an order or drop
-// delta.
-constexpr std::int16_t kTagFirst = 150;
-constexpr std::int16_t kTagSecond = 151;
-
 std::vector<std::string> gLog;
 
-// Reads the two test tags, everything else as its base does.
-template <typename Base>
-class Tagged : public Base {
- public:
-  bool Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t type) override {
-    if (tag == kTagFirst || tag == kTagSecond) {
-      TransferS32(read, text, stream, tag == kTagFirst ? mFirst : mSecond);
-      return true;
-    }
-    return Base::Transfer(tag, read, text, stream, type);
+// The moving coins of the level, in the order they were spawned.
+std::vector<cDynamicCoin*> MovingCoins(cLevel& level) {
+  std::vector<cDynamicCoin*> coins;
+  for (cInstance* object : level.mObjects) {
+    if (auto* coin = dynamic_cast<cDynamicCoin*>(object)) coins.push_back(coin);
   }
-  std::int32_t mFirst = 0;
-  std::int32_t mSecond = 0;
-};
-
-class FakeCoin : public Tagged<cDynamic>, public BonusView {
- public:
-  int BonusKindNumber() const override { return mFirst; }
-  std::int32_t CoinOrder() const override { return mSecond; }
-  bool CountsTowardCoins() const override { return mCounts; }
-  bool mCounts = true;
-};
-
-class FakeMovingCoin : public FakeCoin, public MovingCoinView {
- public:
-  void Init() override {
-    cDynamic::Init();
-    mState |= kStateAlive;
+  for (cInstance* object : level.mSpawnQueue) {
+    if (auto* coin = dynamic_cast<cDynamicCoin*>(object)) coins.push_back(coin);
   }
-  void SetKind(int kind, float vx, float vy) override {
-    mFirst = kind;
-    gLog.push_back("SetKind " + std::to_string(kind) + " " + std::to_string(static_cast<int>(vx)) + " " +
-                   std::to_string(static_cast<int>(vy)) + (mLayer != nullptr ? " layered" : ""));
-  }
-  void SetPosition(FPoint position) override {
-    cDynamic::SetPosition(position);
-    gLog.push_back("SetPosition " + std::to_string(static_cast<int>(position.mX)) + " " +
-                   std::to_string(static_cast<int>(position.mY)));
-  }
-  void StartMovingCoin(std::int32_t fadeIn, std::int32_t life) override {
-    gLog.push_back("Start " + std::to_string(fadeIn) + " " + std::to_string(life));
-  }
-};
-
-class FakeWarrior : public Tagged<cDynamic>, public WarriorDropView {
- public:
-  std::int32_t DropMinimum() const override { return mFirst; }
-  std::int32_t DropDelta() const override { return mSecond; }
-};
-
-class FakeGate : public cDynamic, public ExitGateView {
- public:
-  int GateState() const override { return mGateState; }
-  int mGateState = 0;
-};
-
-cInstance* MakeCoin() { return new FakeCoin(); }
-cInstance* MakeMovingCoin() { return new FakeMovingCoin(); }
-cInstance* MakeWarrior() { return new FakeWarrior(); }
+  return coins;
+}
 
 class RecordingContext : public cContext {
  public:
@@ -116,6 +66,9 @@ class LevelContext : public ::testing::Test {
     ini.Section("life").Key("score", "200");
     ini.Section("lucky_star").Key("score", "100");
     ini.Write("data/objects/bonus/bonus.ini");
+    // The warriors of kind 0 drop 2 + up to 3 coins.
+    testing::IniWriter().Section("drop_item").Key("min", "2").Key("delta", "3").Write("data/objects/dog/dog.ini");
+    RegisterLevelObjectClasses();
     CreateEmitterTemplates([](const std::string&) { return nullptr; });
   }
   void TearDown() override {
@@ -130,15 +83,10 @@ class LevelContext : public ::testing::Test {
     context.LoadLevel("level.map");
   }
   MapObjectBuilder& Coin(MapBuilder& map, int kind, int order = 0) {
-    return map.Object(map.Proto(kTypeStaticCoin))
-        .Prop(kTagFirst, MapValue::Integer(MapKind::kS32, kind))
-        .Prop(kTagSecond, MapValue::Integer(MapKind::kS32, order));
+    return map.Object(map.Proto(kTypeStaticCoin)).Effect("kind", kind).Effect("order", order);
   }
 
   testing::ScratchFolder folder{"wexo-context"};
-  testing::ScopedObjectMaker coins{kTypeStaticCoin, &MakeCoin};
-  testing::ScopedObjectMaker movingCoins{1118, &MakeMovingCoin};
-  testing::ScopedObjectMaker warriors{1107, &MakeWarrior};
   RecordingContext context;
 };
 
@@ -173,6 +121,7 @@ TEST_F(LevelContext, EventsAndCounters) {
     const char* name;
     std::int16_t type;
     int kind;
+    // For a flying coin: thrown as a moving coin.
     bool counts;
     std::int32_t score;
     std::int32_t lives;
@@ -185,24 +134,32 @@ TEST_F(LevelContext, EventsAndCounters) {
       {"armor", kTypeStaticCoin, 13, true, 0, 2, 2, 0, 1},
       {"lucky star", kTypeStaticCoin, 18, true, 100, 2, 1, 1, 1},
       {"kind 25", kTypeStaticCoin, 25, true, 0, 2, 1, 0, 1},
-      {"negative kind", kTypeStaticCoin, -1, true, 0, 2, 1, 0, 1},
-      {"moving coin", 1118, 1, true, 50, 2, 1, 0, 1},
-      {"flying coin without the flag", 1118, 1, false, 50, 2, 1, 0, 0},
+      {"kind 255", kTypeStaticCoin, 255, true, 0, 2, 1, 0, 1},
+      {"moving coin", cDynamicCoin::kTypeId, 1, true, 50, 2, 1, 0, 1},
+      {"flying coin without the flag", cDynamicCoin::kTypeId, 1, false, 50, 2, 1, 0, 0},
       {"not a coin", 1107, 1, true, 0, 2, 1, 0, 0},
   };
   for (const BonusCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeCoin coin;
     cProto proto(c.type);
-    coin.Setup(nullptr, &proto);
-    coin.mFirst = c.kind;
-    coin.mCounts = c.counts;
+    cStaticCoin placed;
+    cDynamicCoin flying;
+    cInstance* coin = &placed;
+    if (c.type == cDynamicCoin::kTypeId) {
+      flying.Setup(nullptr, &proto);
+      flying.mKind = static_cast<std::uint8_t>(c.kind);
+      if (c.counts) flying.StartMovingCoin(25, 700);
+      coin = &flying;
+    } else {
+      placed.Setup(nullptr, &proto);
+      placed.mKind = static_cast<std::uint8_t>(c.kind);
+    }
     context.mScore = 0;
     context.mLives = 2;
     context.mArmor = 1;
     context.mLuckyStarsCollected = 0;
     context.mCoinsCollected = 0;
-    context.OnBonus(&coin);
+    context.OnBonus(coin);
     EXPECT_EQ(context.mScore, c.score);
     EXPECT_EQ(context.mLives, c.lives);
     EXPECT_FLOAT_EQ(context.mArmor, c.armor);
@@ -210,10 +167,10 @@ TEST_F(LevelContext, EventsAndCounters) {
     EXPECT_EQ(context.mCoinsCollected, c.collected);
   }
 
-  FakeGate gate;
+  cEntrance gate;
   cDynamic notAGate;
   EXPECT_FALSE(context.IsExitReached());
-  for (int state : {0, 2, 3, 4}) {
+  for (std::uint32_t state : {0u, 2u, 3u, 4u}) {
     gate.mGateState = state;
     context.OnExitTouched(&gate);
     EXPECT_EQ(context.IsExitReached(), state == 3) << state;
@@ -251,11 +208,7 @@ TEST_F(LevelContext, LoadCountsTotalsAndPlacesHeroAndCamera) {
     map.Settings(settings).Size(2000, 2000);
     for (int i = 0; i < 3; ++i) map.Object(map.Proto(212)).Box(0, 0, 10, 10);
     for (int kind : {0, 1, 12, 18, 18}) Coin(map, kind);
-    for (int i = 0; i < 2; ++i) {
-      map.Object(map.Proto(1107))
-          .Prop(kTagFirst, MapValue::Integer(MapKind::kS32, 2))
-          .Prop(kTagSecond, MapValue::Integer(MapKind::kS32, 3));
-    }
+    for (int i = 0; i < 2; ++i) map.Object(map.Proto(1107)).Effect("kind", 0);
     map.Object(map.Proto(1119));
     map.Object(map.Proto(1122));
     map.Object(map.Proto(1116));
@@ -341,10 +294,9 @@ TEST_F(LevelContext, MovingCoinBatches) {
     for (int i = 0; i < c.staticCoins; ++i) Coin(map, 0).Position(static_cast<float>(i), 0);
     Load(map);
     context.mCoinsCollected = c.collected;
-    gLog.clear();
     context.UpdateLevel();
     EXPECT_EQ(context.mMovingCoinsAlive, c.expected);
-    EXPECT_EQ(static_cast<int>(gLog.size()), 3 * c.expected);
+    EXPECT_EQ(static_cast<int>(MovingCoins(*context.mLevel).size()), c.expected);
   }
 }
 
@@ -361,11 +313,30 @@ TEST_F(LevelContext, MovingCoinsCycleThroughThePlacesInOrder) {
   Load(map);
   ASSERT_EQ(context.mCoinPlaces.Count(), 4);
   context.UpdateLevel();
-  const std::vector<std::string> first = {
-      "SetKind 11 0 0 layered", "SetPosition 100 50", "Start 25 700", "SetKind 13 0 0 layered", "SetPosition 300 50",
-      "Start 25 700",           "SetKind 12 0 0 layered", "SetPosition 200 50", "Start 25 700",
+  // Each takes its place's kind, position and layer, stands still, and fades in over 25 ticks to
+  // live the level's 7 s.
+  struct Expected {
+    int kind;
+    float x;
   };
-  EXPECT_EQ(gLog, first);
+  const Expected first[] = {{11, 100}, {13, 300}, {12, 200}};
+  std::vector<cDynamicCoin*> coins = MovingCoins(*context.mLevel);
+  ASSERT_EQ(coins.size(), 3u);
+  cLayer* coinLayer = context.mCoinPlaces[0]->mLayer;
+  ASSERT_NE(coinLayer, nullptr);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const cDynamicCoin& coin = *coins[i];
+    EXPECT_EQ(coin.mKind, first[i].kind);
+    EXPECT_FLOAT_EQ(coin.mX, first[i].x);
+    EXPECT_FLOAT_EQ(coin.mY, 50);
+    EXPECT_EQ(coin.mLayer, coinLayer);
+    EXPECT_FLOAT_EQ(coin.mVelocity.mX, 0);
+    EXPECT_FLOAT_EQ(coin.mVelocity.mY, 0);
+    EXPECT_EQ(coin.mMovingCoin, 1);
+    EXPECT_EQ(coin.mFadeInTicks, 25u);
+    EXPECT_EQ(coin.mLifeTicks, 700u);
+  }
   // The sparkle of the last coin: two emitters started on the level's particle system.
   cParticleSystem& particles = *context.mLevel->mParticles;
   ParticleEmitter& sparks = *particles.GetEmitter(4);
@@ -387,23 +358,23 @@ TEST_F(LevelContext, MovingCoinsCycleThroughThePlacesInOrder) {
   EXPECT_EQ(glow.mPositionArea.mKind, kAreaPoint);
 
   // While a coin is alive, or the level is over, no batch; the level still updates.
-  gLog.clear();
   context.UpdateLevel();
-  EXPECT_TRUE(gLog.empty());
+  EXPECT_EQ(MovingCoins(*context.mLevel).size(), 3u);
   context.mMovingCoinsAlive = 0;
   context.mLevelOver = true;
   const int objects = context.mLevel->mObjects.Count();
   ASSERT_NE(context.mLevel->Spawn(kTypeScenery), nullptr);
   context.UpdateLevel();
-  EXPECT_TRUE(gLog.empty());
+  EXPECT_EQ(MovingCoins(*context.mLevel).size(), 3u);
   EXPECT_EQ(context.mLevel->mObjects.Count(), objects);
   EXPECT_EQ(context.mLevel->mSpawnQueue.Count(), 0);
   context.mLevelOver = false;
   context.UpdateLevel();
-  ASSERT_EQ(gLog.size(), 9u);
-  EXPECT_EQ(gLog[1], "SetPosition 0 50");
-  EXPECT_EQ(gLog[4], "SetPosition 100 50");
-  EXPECT_EQ(gLog[7], "SetPosition 300 50");
+  coins = MovingCoins(*context.mLevel);
+  ASSERT_EQ(coins.size(), 6u);
+  EXPECT_FLOAT_EQ(coins[3]->mX, 0);
+  EXPECT_FLOAT_EQ(coins[4]->mX, 100);
+  EXPECT_FLOAT_EQ(coins[5]->mX, 300);
 }
 
 // A follower on a level of the given size with an 800 x 600 screen.
