@@ -1,0 +1,99 @@
+// The game on its generated sample data, driven through the host's input as a player would:
+// test mode on a copy of a sample level, and broken copies of the data that must end in a clear
+// message or a safe screen, never in a crash.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/app/GameGlobals.h"
+#include "game/screens/CDialogGameMenu.h"
+#include "game/screens/PlayerProfile.h"
+#include "tests/game/screens/SampleRunKit.h"
+
+namespace {
+
+using wexo_sample_run::SampleRun;
+namespace fs = std::filesystem;
+
+constexpr int kNameDialogId = 103;
+
+// Waits for the loading screen's offer to go on.
+bool ReachHandOver(SampleRun& run) {
+  return run.RunUntil([&] { return Wexo::gLoadingDone == 2 && run.ShowsScreen(Wexo::SCREEN_LOADING); },
+                      6000);
+}
+
+TEST(SampleRun, TestModeGoesStraightIntoTheLevelAndLeavesNoProfile) {
+  SampleRun run([] { fs::copy_file("data/maps/map1-1.map", "test.map"); });
+  ASSERT_TRUE(run.Start());
+  EXPECT_EQ(Wexo::gTestMapPath, "test.map");
+  ASSERT_TRUE(ReachHandOver(run)) << run.Slots();
+  run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_GAME));
+  run.RunUpdates(300);
+  EXPECT_TRUE(run.ShowsScreen(Wexo::SCREEN_GAME));
+
+  run.Press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  ASSERT_TRUE(run.ClickDialog(Wexo::kGameMenuDialogId, "btnMenu"));
+  ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAIN_MENU));
+  EXPECT_NE(run.WaitForDialog(kNameDialogId), nullptr) << "a first run asks for a name";
+  for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
+  EXPECT_GT(run.sandbox.host.FrameCount(), 0);
+  run.Close();
+  // The level's result went nowhere: no profile holds it.
+  EXPECT_FALSE(Wexo::LoadProfiles());
+}
+
+// One file of the data removed or cut to half; the run goes on as far as it can.
+struct BrokenCopy {
+  const char* file;
+  bool removed;
+  // The first message box's text holds this ("" for none), and the program ends with this code (-1:
+  // it keeps running).
+  const char* box;
+  int exitCode;
+};
+
+TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
+  const BrokenCopy cases[] = {
+      {"data/resources.dtm", true, "\"Parlor\" of data\\resources.dtm", 1},
+      {"data/resources.dtm", false, "\"Parlor\" of data\\resources.dtm", 1},
+      {"data/data.xml", true, "Resource file not found: data/data.xml", 0},
+      {"data/data.xml", false, "End of File", 0},
+      {"data/fonts/general.tga", true, "general", 0},
+      {"data/fonts/message.txt", false, "message", 0},
+      {"data/sounds/sound_letter.wav", true, "sound_letter", 0},
+      {"data/splash/param.ini", true, "", -1},
+  };
+  for (const BrokenCopy& broken : cases) {
+    SCOPED_TRACE(std::string(broken.file) + (broken.removed ? " removed" : " cut"));
+    SampleRun run([&] {
+      ASSERT_TRUE(fs::exists(broken.file));
+      if (broken.removed) {
+        fs::remove(broken.file);
+      } else {
+        fs::resize_file(broken.file, fs::file_size(broken.file) / 2);
+      }
+    });
+    if (run.Start()) ReachHandOver(run);
+    if (broken.exitCode >= 0) {
+      EXPECT_TRUE(run.ended);
+      EXPECT_EQ(run.exitCode, broken.exitCode);
+    } else {
+      EXPECT_FALSE(run.ended);
+    }
+    const std::vector<std::string> boxes = run.BoxTexts();
+    if (*broken.box == '\0') {
+      EXPECT_TRUE(boxes.empty()) << boxes.front();
+    } else {
+      // A descriptor's own error comes before the loader's.
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_NE(boxes[0].find(broken.box), std::string::npos) << boxes[0];
+    }
+  }
+}
+
+}  // namespace
