@@ -24,20 +24,10 @@
 #include "tools/makelayout/LayoutWriter.h"
 #include "tools/samplegen/EnemyData.h"
 #include "tools/samplegen/HeroData.h"
+#include "tools/samplegen/SampleData.h"
 #include "tools/samplegen/SampleFiles.h"
 #include "tools/samplegen/SampleFonts.h"
 #include "tools/samplegen/SampleSounds.h"
-
-bool WriteBonusData(const std::string& folder,
-                    const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
-bool WriteWorldMapData(const std::string& folder,
-                       const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
-
-bool WriteStoryData(const std::string& folder,
-                    const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
-
-bool WriteLevelPlayData(const std::string& folder,
-                        const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
 namespace {
 
@@ -122,7 +112,7 @@ int main(int argc, char** argv) {
                   samplegen::WriteHeroData(folder) && WriteBonusData(folder, write) &&
                   samplegen::WriteEnemyData(folder) &&
                   WriteWorldMapData(folder, write) && WriteStoryData(folder, write) &&
-                  WriteLevelPlayData(folder, write) &&
+                  WriteLevelPlayData(folder, write) && WriteLevelData(folder, write) &&
                   samplegen::FinishOwnedFiles();
   if (samplegen::WrittenCount() > 0) {
     std::printf("samplegen: %d file(s) written under %s\n", samplegen::WrittenCount(), argv[1]);

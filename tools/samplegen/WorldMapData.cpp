@@ -1,5 +1,5 @@
-// The world map of the sample data: "data/maps/map.map" with a folder of map points over two
-// tracks (one bonus level for stars, one free), the point and token descriptions with their
+// The world map of the sample data: "data/maps/map.map" with a folder of map points over five
+// tracks (a bonus level in each, all but one for stars), the point and token descriptions with their
 // pictures, and the splash screen's timing.
 
 #include <cstdint>
@@ -64,6 +64,23 @@ bool WritePoints(const std::string& folder, const Writer& write) {
   return write(folder + "/data/objects/map_hero/cat.tga", Disc(32, 0xFFF08030u)) && ok;
 }
 
+// A point's part in its track: a plain level, a bonus level bought with stars, or a free bonus.
+struct PointRole {
+  int starCost;
+  bool bonus;
+};
+
+// Tracks of 7, 8, 9, 8 and 7 points (the last point of each is where its story slide stands); one
+// bonus point a track, all but one of them for stars.
+constexpr int kTrackLengths[] = {7, 8, 9, 8, 7};
+constexpr int kBonusLevel[] = {4, 5, 4, 5, 3};
+constexpr int kBonusCost[] = {3, 0, 5, 6, 8};
+
+PointRole RoleOf(int track, int level) {
+  if (level != kBonusLevel[track]) return {0, false};
+  return {kBonusCost[track], true};
+}
+
 bool WriteMap(const std::string& folder, const Writer& write) {
   Wexo::MapBuilder map;
   map.Size(2400, 600);
@@ -71,17 +88,20 @@ bool WriteMap(const std::string& folder, const Writer& write) {
   auto& pointProto = map.Proto(kTypeMapPoint);
   auto& layer = map.Layer("player");
   auto& points = map.Object(folderProto).Layer(layer);
-  // Two tracks of four levels; 1-3 a bonus level for 3 stars, 2-4 a free one.
-  for (int track = 0; track < 2; ++track) {
-    for (int level = 0; level < 4; ++level) {
-      const bool paid = track == 0 && level == 2;
-      const bool free = track == 1 && level == 3;
+  // The tracks side by side from left to right, each a zigzag of its points; the folder keeps
+  // them in the order of play.
+  for (int track = 0; track < 5; ++track) {
+    const int length = kTrackLengths[track];
+    for (int level = 0; level < length; ++level) {
+      const PointRole role = RoleOf(track, level);
       auto& point = map.Object(pointProto).Layer(layer).Parent(points);
-      point.Position(-900.0f + 240.0f * static_cast<float>(track * 4 + level), level % 2 == 0 ? -60.0f : 60.0f);
+      const float x = -1140.0f + 480.0f * static_cast<float>(track) +
+                      400.0f * static_cast<float>(level) / static_cast<float>(length - 1);
+      point.Position(x, level % 2 == 0 ? -40.0f - 20.0f * static_cast<float>(track % 2) : 60.0f);
       point.Prop(160, Wexo::MapValue::Integer(Wexo::MapKind::kU8, track));
       point.Prop(161, Wexo::MapValue::Integer(Wexo::MapKind::kU8, level));
-      point.Prop(162, Wexo::MapValue::Integer(Wexo::MapKind::kU8, paid ? 3 : 0));
-      point.Prop(164, Wexo::MapValue::Integer(Wexo::MapKind::kU8, paid || free ? 1 : 0));
+      point.Prop(162, Wexo::MapValue::Integer(Wexo::MapKind::kU8, role.starCost));
+      point.Prop(164, Wexo::MapValue::Integer(Wexo::MapKind::kU8, role.bonus ? 1 : 0));
       if (track == 0 && level == 0) point.Prop(163, Wexo::MapValue::Text("tu_jump"));
     }
   }

@@ -1,0 +1,21 @@
+#pragma once
+// The parts of the sample data, each writing its files under `folder` through `write` (whole
+// files, only when changed); false when a file could not be made.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace samplegen {
+
+using Writer = std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>;
+
+}  // namespace samplegen
+
+bool WriteBonusData(const std::string& folder, const samplegen::Writer& write);
+bool WriteWorldMapData(const std::string& folder, const samplegen::Writer& write);
+bool WriteStoryData(const std::string& folder, const samplegen::Writer& write);
+bool WriteLevelPlayData(const std::string& folder, const samplegen::Writer& write);
+// The levels of every world-map point, their ".wrf" files and their pictures.
+bool WriteLevelData(const std::string& folder, const samplegen::Writer& write);
