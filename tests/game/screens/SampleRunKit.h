@@ -152,8 +152,12 @@ class SampleRun {
     RunUpdates(2);
     return true;
   }
+  // Waits for the screen with no dialog over it.
   bool ClickScreen(int id, const std::string& name) {
     if (!WaitForScreen(id)) return false;
+    const bool uncovered = RunUntil([&] { return app->GetDialogCount() == 0; });
+    EXPECT_TRUE(uncovered) << "a dialog stays over screen " << id;
+    if (!uncovered) return false;
     return ClickOn(app->GetScene(id)->mObjects, name);
   }
   bool ClickDialog(int id, const std::string& name) {
