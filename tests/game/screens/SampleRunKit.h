@@ -102,11 +102,13 @@ class SampleRun {
     RunUntil([&] { return app->updateCount >= until; }, updates + 1);
   }
 
-  // The only filled screen slot, the fade at rest and no dialog open: the screen of that id.
+  // The only filled screen slot (the level-loading screen builds the level into its slot
+  // beside itself) with the fade at rest: the screen of that id.
   bool ShowsScreen(int id) const {
     if (app == nullptr || app->GetScene(id) == nullptr) return false;
     for (int slot = 0; slot < Wexo::SCREEN_COUNT; ++slot) {
-      if (slot != id && app->GetScene(slot) != nullptr) return false;
+      const bool beside = id == Wexo::SCREEN_LOAD_LEVEL && slot == Wexo::SCREEN_GAME;
+      if (slot != id && !beside && app->GetScene(slot) != nullptr) return false;
     }
     return app->fade == nullptr || app->fade->mState == Wexo::CFade::FADE_IDLE;
   }
@@ -137,11 +139,14 @@ class SampleRun {
   }
 
   // A press and release of the left button on the middle of the named object of the dialog, or
-  // of the screen of that slot, through the host's input.
+  // of the screen of that slot, through the host's input, once the object shows.
   bool ClickOn(const Wexo::LayoutObjectList& objects, const std::string& name) {
     Wexo::sObject* object = Wexo::FindObject(name, objects);
     EXPECT_NE(object, nullptr) << name;
     if (object == nullptr) return false;
+    const bool shown = RunUntil([&] { return object->mVisible; });
+    EXPECT_TRUE(shown) << name << " stays hidden";
+    if (!shown) return false;
     const int x = object->mX + object->mWidth / 2;
     const int y = object->mY + object->mHeight / 2;
     Inject(wexo_test::MotionEvent(x, y));
