@@ -29,14 +29,14 @@ constexpr std::int16_t kTypeGate = 1105;
 constexpr std::int16_t kTypeGateFlag = 1106;
 constexpr std::int16_t kTypeWarrior = 1107;
 
-constexpr std::int32_t kLevelWidth = 2400;
+constexpr std::int32_t kLevelWidth = 1600;
 constexpr std::int32_t kLevelHeight = 1200;
 // The floor runs along this height from wall to wall; the hero starts near its left end.
 constexpr float kFloorY = 200;
-constexpr float kLeft = -1150;
-constexpr float kRight = 1150;
-constexpr float kHeroX = -1050;
-constexpr float kGateX = 950;
+constexpr float kLeft = -780;
+constexpr float kRight = 780;
+constexpr float kHeroX = -700;
+constexpr float kGateX = 600;
 
 // The hero's box as the hero file gives it: 22 x 40 above the feet.
 constexpr float kHeroW = 22;
@@ -85,8 +85,8 @@ class LevelWriter {
     MapProtoBuilder& ground = map.Proto(Wexo::kTypeScenery).Image(PictureName("ground.tga"));
     MapProtoBuilder& hero =
         map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
-    MapProtoBuilder& coin = map.Proto(Wexo::kTypeStaticCoin);
-    MapProtoBuilder& gate = map.Proto(kTypeGate).Image(PictureName("gate_face.tga")).Flags(Wexo::kProtoUnit);
+    MapProtoBuilder& coin = map.Proto(Wexo::kTypeStaticCoin).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
+    MapProtoBuilder& gate = map.Proto(kTypeGate).Image(PictureName("gate_face.tga")).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
     MapProtoBuilder& flag = map.Proto(kTypeGateFlag).Flags(Wexo::kProtoUnit);
 
     // The sky behind everything, wider than the level seen at half speed.
@@ -105,7 +105,8 @@ class LevelWriter {
           .Effect("kind", row.coins[i]);
     }
 
-    MapObjectBuilder& exit = map.Object(folder);
+    // The folder wakes its members when its own box comes into view: it spans the gate and flag.
+    MapObjectBuilder& exit = map.Object(folder).Position(kGateX - 24, kFloorY - 64).Box(0, 0, 88, 64).Layer(player);
     map.Object(gate).Position(kGateX, kFloorY - 64).Box(0, 0, 64, 64).Parent(exit).Layer(player);
     map.Object(flag).Position(kGateX - 24, kFloorY - 60).Box(0, 0, 16, 60).Parent(exit).Layer(player);
 
