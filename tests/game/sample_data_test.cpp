@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/app/GameApp.h"
+#include "game/objects/cDynamicCoin.h"
 #include "game/objects/cEntrance.h"
 #include "game/objects/cEntranceFlag.h"
 #include "game/screens/PlayerProfile.h"
@@ -134,19 +135,32 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWonByWalkingRight) {
       EXPECT_GE(won, 0) << "the hero moved from " << startX << " to " << game->mHero->mX;
       EXPECT_GT(game->mScore, 0) << "coins on the way";
 
-      // The camera across the level: whatever comes into view wakes and finds its pictures.
-      const float half = static_cast<float>(game->mLevel->mWidth) / 2;
-      for (float x = -half; x <= half; x += 200) {
-        game->mLevel->SetCamera({x, 0});
-        game->Update();
-        NoteKinds(*game);
+      // The camera held and swept across the level: whatever comes into view wakes and finds
+      // its pictures.
+      game->mCameraHeld = 1;
+      const float halfW = static_cast<float>(game->mLevel->mWidth) / 2;
+      const float halfH = static_cast<float>(game->mLevel->mHeight) / 2;
+      for (float y = -halfH; y <= halfH; y += 300) {
+        for (float x = -halfW; x <= halfW; x += 200) {
+          game->mLevel->SetCamera({x, y});
+          game->Update();
+          NoteKinds(*game);
+        }
+      }
+      // With moving coins the static ones only mark the places where those appear.
+      if (game->mLevel->mSettings.MovingCoinCount() != 0) {
+        EXPECT_TRUE(awake.count(Wexo::cDynamicCoin::kTypeId) != 0) << "no moving coin appeared";
+        placed.erase(Wexo::kTypeStaticCoin);
       }
       for (int type : placed) {
         if (type == Wexo::kTypeLayer || type == Wexo::kTypeFolder) continue;
         EXPECT_TRUE(awake.count(type) != 0) << "kind " << type << " never woke";
       }
+      // An unnamed entry is a lookup of an animation section a preset leaves out on purpose.
       for (int i = 0; i < Wexo::gTextureCache->mMain.Count(); ++i) {
-        EXPECT_NE(Wexo::gTextureCache->mMain[i]->mImage, nullptr) << Wexo::gTextureCache->mMain[i]->mName;
+        const Wexo::TextureCacheEntry* entry = Wexo::gTextureCache->mMain[i];
+        if (entry->mName[0] == '\0') continue;
+        EXPECT_NE(entry->mImage, nullptr) << "picture \"" << entry->mName << "\"";
       }
     }
   }
