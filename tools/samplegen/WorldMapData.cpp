@@ -17,6 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Writer = std::function<bool(const std::string&, const Bytes&)>;
 
 constexpr std::int16_t kTypeFolder = 100;
+constexpr std::int16_t kTypeScenery = 200;
 constexpr std::int16_t kTypeMapPoint = 211;
 
 // A disc of the colour on a clear ground.
@@ -87,6 +88,15 @@ bool WriteMap(const std::string& folder, const Writer& write) {
   auto& folderProto = map.Proto(kTypeFolder);
   auto& pointProto = map.Proto(kTypeMapPoint);
   auto& layer = map.Layer("player");
+  // The landscape: the three pictures the program keeps loaded, side by side.
+  for (int i = 0; i < 3; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "DATA\\DESIGN0\\MAP%02d.TGA", i);
+    map.Object(map.Proto(kTypeScenery).Image(name))
+        .Position(-1200.0f + 800.0f * static_cast<float>(i), -300.0f)
+        .Box(0, 0, 800, 600)
+        .Layer(layer);
+  }
   auto& points = map.Object(folderProto).Layer(layer);
   // The tracks side by side from left to right, each a zigzag of its points; the folder keeps
   // them in the order of play.
@@ -113,10 +123,37 @@ bool WriteMap(const std::string& folder, const Writer& write) {
   return write(folder + "/data/maps/map.map", bytes) && write(folder + "/data/maps/map.wrf", map.WrfBytes());
 }
 
+// One third of the world map's landscape: sky, rolling hills of the part's own green, and a
+// sandy road that runs on into the next part.
+Bytes Landscape(int part) {
+  samplegen::Picture picture(800, 600);
+  picture.VerticalGradient(0xFF6FA8DCu, 0xFFCFE6F5u);
+  const std::uint32_t hills[] = {0xFF5E9E4Au, 0xFF6FAA3Eu, 0xFF7A9A48u};
+  for (int i = 0; i < 5; ++i) {
+    const float cx = 80.0f + 170.0f * static_cast<float>(i) + 40.0f * static_cast<float>(part);
+    picture.FillEllipse(cx, 330.0f + 25.0f * static_cast<float>((i + part) % 3), 180.0f, 90.0f,
+                        hills[(i + part) % 3]);
+  }
+  picture.FillRect(0, 340, 800, 260, hills[part % 3]);
+  picture.Line(0, 300, 800, 300, 18, 0xFFD8C08Au);
+  for (int i = 0; i < 6; ++i) {
+    const float x = 60.0f + 130.0f * static_cast<float>(i) + 15.0f * static_cast<float>(part);
+    picture.FillRect(static_cast<int>(x) - 3, 430 + (i % 2) * 60, 6, 30, 0xFF6A4A2Au);
+    picture.FillCircle(x, 420.0f + static_cast<float>(i % 2) * 60.0f, 22, 0xFF2F7A35u);
+  }
+  return picture.Tga();
+}
+
 }  // namespace
 
 bool WriteWorldMapData(const std::string& folder, const Writer& write) {
   const std::string splash = "[main]\nshow_time=1500\nfade_time=500\n[back_color]\nred=0\ngreen=0\nblue=0\n";
-  return WritePoints(folder, write) && WriteMap(folder, write) &&
+  bool ok = true;
+  for (int part = 0; part < 3; ++part) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/data/design0/map%02d.tga", part);
+    ok = write(folder + name, Landscape(part)) && ok;
+  }
+  return ok && WritePoints(folder, write) && WriteMap(folder, write) &&
          write(folder + "/data/splash/param.ini", Text(splash));
 }
