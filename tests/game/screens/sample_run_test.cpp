@@ -10,6 +10,8 @@
 
 #include "game/app/GameGlobals.h"
 #include "game/screens/CDialogGameMenu.h"
+#include "game/screens/CLevelUp.h"
+#include "game/screens/cGame.h"
 #include "game/screens/PlayerProfile.h"
 #include "tests/game/screens/SampleRunKit.h"
 
@@ -33,8 +35,17 @@ TEST(SampleRun, TestModeGoesStraightIntoTheLevelAndLeavesNoProfile) {
   ASSERT_TRUE(ReachHandOver(run)) << run.Slots();
   run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
   ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_GAME));
+  auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
+  ASSERT_NE(game, nullptr);
+
+  // At the gate the level waits: no result dialog, no other screen.
+  run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+  EXPECT_TRUE(run.RunUntil([&] { return game->mEndState == Wexo::END_LEVEL_COMPLETE; }, 4000));
+  run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
   run.RunUpdates(300);
   EXPECT_TRUE(run.ShowsScreen(Wexo::SCREEN_GAME));
+  EXPECT_EQ(run.app->GetDialog(Wexo::kLevelUpDialogId), nullptr);
+  EXPECT_EQ(game->mEndState, Wexo::END_LEVEL_COMPLETE);
 
   run.Press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
   ASSERT_TRUE(run.ClickDialog(Wexo::kGameMenuDialogId, "btnMenu"));
