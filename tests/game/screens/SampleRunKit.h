@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "game/app/GameApp.h"
+#include "game/app/GameGlobals.h"
 #include "game/screens/CBaseDialog.h"
 #include "game/screens/CFade.h"
 #include "game/screens/LayoutFactory.h"
@@ -74,10 +76,13 @@ class SampleRun {
     }
   }
 
-  // One pass of the main loop; false once the program ended.
+  // One pass of the main loop, the clock moved on first; false once the program ended. The clock
+  // runs ahead of the loop's own sleeps, so the loop runs several updates between two frames, as
+  // on a machine that draws slower than it updates.
   bool Step() {
     if (ended || app == nullptr) return false;
     try {
+      sandbox.clock.Advance(kStepMilliseconds);
       bool updated = false;
       app->AppStep(updated);
       if (app->shutDown) ended = true;
@@ -94,6 +99,16 @@ class SampleRun {
     const int limit = app == nullptr ? 0 : app->updateCount + updates;
     while (!done()) {
       if (!Step() || app->updateCount > limit) return false;
+    }
+    return true;
+  }
+  // Steps until the start-up loading handed over to the loading screen. The loading thread runs
+  // on real time while the loop's updates follow the manual clock, so this waits by the wall
+  // clock (two minutes at most); false when the program ended first.
+  bool RunUntilHandOver() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!(Wexo::gLoadingDone == 2 && ShowsScreen(Wexo::SCREEN_LOADING))) {
+      if (!Step() || std::chrono::steady_clock::now() > until) return false;
     }
     return true;
   }
@@ -208,6 +223,8 @@ class SampleRun {
     for (const auto& box : sandbox.host.Boxes()) texts.push_back(box.captionUtf8 + ": " + box.textUtf8);
     return texts;
   }
+
+  static constexpr w32::DWORD kStepMilliseconds = 10;
 
   wexo_test::AppSandbox sandbox;
   Wexo::testing::ScratchFolder folder{"wexo-sample-run"};

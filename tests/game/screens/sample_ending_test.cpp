@@ -35,9 +35,7 @@ TEST(SampleEnding, TheLastLevelEndsInTheWinScreenAndTheHighScores) {
     Wexo::ClearProfiles();
   });
   ASSERT_TRUE(run.Start());
-  ASSERT_TRUE(run.RunUntil(
-      [&] { return Wexo::gLoadingDone == 2 && run.ShowsScreen(Wexo::SCREEN_LOADING); }, 6000))
-      << run.Slots();
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"));
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAP, "btnPlay"));

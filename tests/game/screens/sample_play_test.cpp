@@ -37,9 +37,7 @@ TEST(SamplePlay, ANewPlayerWalksTwoLevelsAndComesBackToTheMap) {
   ASSERT_TRUE(run.Start());
   // The splash shows its pictures and gives way to the loading screen by itself.
   ASSERT_NE(run.app->GetScene(Wexo::SCREEN_SPLASH), nullptr);
-  ASSERT_TRUE(run.RunUntil(
-      [&] { return Wexo::gLoadingDone == 2 && run.ShowsScreen(Wexo::SCREEN_LOADING); }, 6000))
-      << run.Slots();
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
 
   ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAIN_MENU));

@@ -22,17 +22,15 @@ namespace fs = std::filesystem;
 
 constexpr int kNameDialogId = 103;
 
-// Waits for the loading screen's offer to go on.
-bool ReachHandOver(SampleRun& run) {
-  return run.RunUntil([&] { return Wexo::gLoadingDone == 2 && run.ShowsScreen(Wexo::SCREEN_LOADING); },
-                      6000);
-}
-
 TEST(SampleRun, TestModeGoesStraightIntoTheLevelAndLeavesNoProfile) {
-  SampleRun run([] { fs::copy_file("data/maps/map1-1.map", "test.map"); });
+  // The copy takes its wall cache along ("test.wrf"): without one the level has no walls.
+  SampleRun run([] {
+    fs::copy_file("data/maps/map1-1.map", "test.map");
+    fs::copy_file("data/maps/map1-1.wrf", "test.wrf");
+  });
   ASSERT_TRUE(run.Start());
   EXPECT_EQ(Wexo::gTestMapPath, "test.map");
-  ASSERT_TRUE(ReachHandOver(run)) << run.Slots();
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
   run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
   ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_GAME));
   auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
@@ -89,7 +87,10 @@ TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
         fs::resize_file(broken.file, fs::file_size(broken.file) / 2);
       }
     });
-    if (run.Start()) ReachHandOver(run);
+    if (run.Start()) {
+      run.RunUntilHandOver();
+      if (broken.exitCode >= 0) run.RunUntil([&] { return run.ended; }, 600);
+    }
     if (broken.exitCode >= 0) {
       EXPECT_TRUE(run.ended);
       EXPECT_EQ(run.exitCode, broken.exitCode);
