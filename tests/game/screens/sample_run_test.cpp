@@ -60,22 +60,25 @@ TEST(SampleRun, TestModeGoesStraightIntoTheLevelAndLeavesNoProfile) {
 struct BrokenCopy {
   const char* file;
   bool removed;
-  // The first message box's text holds this ("" for none), and the program ends with this code (-1:
-  // it keeps running).
+  // The first message box's text holds this ("" for none).
   const char* box;
+  // Whether the program ends, and the code it exits with (-1: its loop ends and the entry
+  // returns, with no exit call).
+  bool ends;
   int exitCode;
 };
 
 TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
   const BrokenCopy cases[] = {
-      {"data/resources.dtm", true, "\"Parlor\" of data\\resources.dtm", 1},
-      {"data/resources.dtm", false, "\"Parlor\" of data\\resources.dtm", 1},
-      {"data/data.xml", true, "Resource file not found: data/data.xml", 0},
-      {"data/data.xml", false, "End of File", 0},
-      {"data/fonts/general.tga", true, "general", 0},
-      {"data/fonts/message.txt", false, "message", 0},
-      {"data/sounds/sound_letter.wav", true, "sound_letter", 0},
-      {"data/splash/param.ini", true, "", -1},
+      {"data/resources.dtm", true, "\"Parlor\" of data\\resources.dtm", true, 1},
+      {"data/resources.dtm", false, "\"Parlor\" of data\\resources.dtm", true, 1},
+      {"data/data.xml", true, "Resource file not found: data/data.xml", true, 0},
+      {"data/data.xml", false, "End of File", true, 0},
+      {"data/fonts/general.tga", true, "general", true, 0},
+      {"data/fonts/message.txt", false, "message", true, 0},
+      // A sound of the "Game" group fails on the loading thread: the loader's box, then a quit.
+      {"data/sounds/sound_letter.wav", true, "sound_letter", true, -1},
+      {"data/splash/param.ini", true, "", false, -1},
   };
   for (const BrokenCopy& broken : cases) {
     SCOPED_TRACE(std::string(broken.file) + (broken.removed ? " removed" : " cut"));
@@ -89,14 +92,10 @@ TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
     });
     if (run.Start()) {
       run.RunUntilHandOver();
-      if (broken.exitCode >= 0) run.RunUntil([&] { return run.ended; }, 600);
+      if (broken.ends) run.RunUntil([&] { return run.ended; }, 600);
     }
-    if (broken.exitCode >= 0) {
-      EXPECT_TRUE(run.ended);
-      EXPECT_EQ(run.exitCode, broken.exitCode);
-    } else {
-      EXPECT_FALSE(run.ended);
-    }
+    EXPECT_EQ(run.ended, broken.ends);
+    EXPECT_EQ(run.exitCode, broken.exitCode);
     const std::vector<std::string> boxes = run.BoxTexts();
     if (*broken.box == '\0') {
       EXPECT_TRUE(boxes.empty()) << boxes.front();
@@ -105,6 +104,36 @@ TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
       ASSERT_FALSE(boxes.empty());
       EXPECT_NE(boxes[0].find(broken.box), std::string::npos) << boxes[0];
     }
+  }
+}
+
+// Broken level data in test mode: the level still opens and runs, without a message box.
+TEST(SampleRun, BrokenLevelFilesStillGiveARunningLevel) {
+  const BrokenCopy cases[] = {
+      {"test.map", false, "", false, -1},
+      {"data/objects/hero/cat.ini", true, "", false, -1},
+      {"data/objects/hero/cat.ini", false, "", false, -1},
+  };
+  for (const BrokenCopy& broken : cases) {
+    SCOPED_TRACE(std::string(broken.file) + (broken.removed ? " removed" : " cut"));
+    SampleRun run([&] {
+      fs::copy_file("data/maps/map1-1.map", "test.map");
+      fs::copy_file("data/maps/map1-1.wrf", "test.wrf");
+      if (broken.removed) {
+        fs::remove(broken.file);
+      } else {
+        fs::resize_file(broken.file, fs::file_size(broken.file) / 2);
+      }
+    });
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.RunUntilHandOver());
+    run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_GAME));
+    run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    run.RunUpdates(200);
+    EXPECT_TRUE(run.ShowsScreen(Wexo::SCREEN_GAME));
+    EXPECT_FALSE(run.ended);
+    for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
   }
 }
 
