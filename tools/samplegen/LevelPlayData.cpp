@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/samplegen/Painter.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -48,6 +50,16 @@ Bytes TextBytes(const char* text) { return Bytes(text, text + std::char_traits<c
 
 // Writes the files through `write` (whole files, only when changed).
 bool WriteLevelPlayData(const std::string& folder, const Writer& write) {
-  return write(folder + "/data/game_menu.ini", TextBytes(kHudIni)) &&
+  // The page of the jump tip: the hero's path as an arc over a block.
+  samplegen::Picture page(160, 120);
+  page.VerticalGradient(0xFFE8E0C8u, 0xFFC8C0A8u);
+  page.FillRect(60, 80, 40, 40, 0xFF6A4A2Au);
+  for (int i = 0; i <= 12; ++i) {
+    const float t = static_cast<float>(i) / 12.0f;
+    page.FillCircle(20.0f + 120.0f * t, 100.0f - 80.0f * t * (1.0f - t) * 4.0f * 0.8f, 3, 0xFF3050A0u);
+  }
+  const samplegen::Bytes jpeg = page.Jpeg();
+  return !jpeg.empty() && write(folder + "/data/tutorial/tu_jump.jpg", jpeg) &&
+         write(folder + "/data/game_menu.ini", TextBytes(kHudIni)) &&
          write(folder + "/data/tutorial/tutorial.ini", TextBytes(kTutorialIni));
 }

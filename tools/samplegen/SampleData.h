@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace Wexo {
+class LayoutWriter;
+}
+
 namespace samplegen {
 
 using Writer = std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>;
@@ -19,3 +23,6 @@ bool WriteStoryData(const std::string& folder, const samplegen::Writer& write);
 bool WriteLevelPlayData(const std::string& folder, const samplegen::Writer& write);
 // The levels of every world-map point, their ".wrf" files and their pictures.
 bool WriteLevelData(const std::string& folder, const samplegen::Writer& write);
+// The image entries the code looks up by key, with their pictures, and the level names, added
+// to the layout file's tables.
+bool AddSampleTables(Wexo::LayoutWriter& writer, const std::string& folder, const samplegen::Writer& write);

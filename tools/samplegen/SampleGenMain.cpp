@@ -47,7 +47,11 @@ bool WriteLayout(const std::string& folder, const char* description) {
   Wexo::LayoutWriter writer;
   Wexo::LayoutBytes built;
   std::string error;
-  if (!Wexo::ParseLayoutText(text, writer, &error) || !writer.Build(built, &error)) {
+  if (!Wexo::ParseLayoutText(text, writer, &error) ||
+      !AddSampleTables(writer, folder, [](const std::string& path, const Bytes& bytes) {
+        return WriteIfChanged(path, bytes);
+      }) ||
+      !writer.Build(built, &error)) {
     std::fprintf(stderr, "samplegen: %s: %s\n", description, error.c_str());
     return false;
   }

@@ -65,5 +65,10 @@ bool WriteStoryData(const std::string& folder, const Writer& write) {
     const std::string key = "story_epilog" + std::to_string(n) + "_";
     put("epilog" + std::to_string(n) + ".ini", "[0]\nchar=owl\ntext=" + key + "0\n[1]\nchar=whisker\ntext=" + key + "1\n");
   }
+  // Level stories: a short exchange before the level starts.
+  for (const char* level : {"1-1", "2-1", "3-5"}) {
+    const std::string key = std::string("story_level") + level + "_";
+    put(std::string("story") + level + ".ini", "[0]\nchar=owl\ntext=" + key + "0\n[1]\nchar=whisker\ntext=" + key + "1\n");
+  }
   return ok;
 }

@@ -144,15 +144,33 @@ Bytes Landscape(int part) {
   return picture.Tga();
 }
 
+// The splash pictures shown before the loading screen: a dark ground with rings of the picture's
+// own colour.
+samplegen::Picture SplashPicture(int n) {
+  const std::uint32_t colours[] = {0xFF3070C0u, 0xFFC07030u, 0xFF40A060u};
+  samplegen::Picture picture(800, 600);
+  picture.VerticalGradient(0xFF101018u, 0xFF202838u);
+  for (int ring = 5; ring >= 1; --ring) {
+    picture.FillCircle(400, 300, 40.0f * static_cast<float>(ring),
+                       samplegen::WithAlpha(colours[n], static_cast<std::uint32_t>(40 + 35 * (5 - ring))));
+  }
+  return picture;
+}
+
 }  // namespace
 
 bool WriteWorldMapData(const std::string& folder, const Writer& write) {
-  const std::string splash = "[main]\nshow_time=1500\nfade_time=500\n[back_color]\nred=0\ngreen=0\nblue=0\n";
+  const std::string splash = "[main]\nshow_time=500\nfade_time=300\n[back_color]\nred=0\ngreen=0\nblue=0\n";
   bool ok = true;
   for (int part = 0; part < 3; ++part) {
     char name[64];
     std::snprintf(name, sizeof name, "/data/design0/map%02d.tga", part);
     ok = write(folder + name, Landscape(part)) && ok;
+  }
+  const char* const splashes[] = {"dev", "splash00", "splash01"};
+  for (int i = 0; i < 3; ++i) {
+    const Bytes jpeg = SplashPicture(i).Jpeg();
+    ok = !jpeg.empty() && write(folder + "/data/splash/" + splashes[i] + ".jpg", jpeg) && ok;
   }
   return ok && WritePoints(folder, write) && WriteMap(folder, write) &&
          write(folder + "/data/splash/param.ini", Text(splash));
