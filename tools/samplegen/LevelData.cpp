@@ -56,8 +56,6 @@ constexpr float kHeroH = 40;
 
 constexpr const char* kPictureFolder = "data\\maps\\pictures\\";
 
-// Tracks of 7, 8, 9, 8 and 7 points.
-constexpr int kTrackLengths[] = {7, 8, 9, 8, 7};
 
 // The effect kinds, two a level in turn, so every kind shows in several levels.
 constexpr std::int16_t kEffectKinds[] = {201, 202, 203, 204, 205, 210, 213, 214, 1127};
@@ -327,8 +325,8 @@ bool WritePictures(const std::string& folder, const Writer& write) {
 
 bool WriteLevelData(const std::string& folder, const Writer& write) {
   bool ok = WritePictures(folder, write);
-  for (int track = 0; track < 5; ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
+  for (int track = 0; track < samplegen::kTrackCount; ++track) {
+    for (int level = 0; level < samplegen::kTrackLengths[track]; ++level) {
       MapBuilder map;
       LevelWriter writer(track, level);
       if (!writer.Build(map)) {

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SampleData.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Writer = std::function<bool(const std::string&, const Bytes&)>;
+using samplegen::Writer;
 
 const char kHudIni[] =
     "[condition]\n"

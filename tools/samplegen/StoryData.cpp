@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/samplegen/SampleData.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Writer = std::function<bool(const std::string&, const Bytes&)>;
+using samplegen::Writer;
 
 // One scene: the backdrop drifting and zooming from `zoom0` to `zoom1` over `ms`, with one
 // caption in the lower letterbox, handed over `overlap` ms before its end.

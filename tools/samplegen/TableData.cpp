@@ -135,7 +135,6 @@ std::vector<ImageEntry> ImageEntries() {
 
 // Invented names of the tracks; a level is called by its track's name and its number.
 const char* const kTrackNames[] = {"Meadow", "Brook", "Ridge", "Dunes", "Harbor"};
-constexpr int kTrackLengths[] = {7, 8, 9, 8, 7};
 
 }  // namespace
 
@@ -154,8 +153,8 @@ bool AddSampleTables(Wexo::LayoutWriter& writer, const std::string& folder, cons
                           {"column", "1"},
                           {"row", "1"}});
   }
-  for (int track = 0; track < 5; ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
+  for (int track = 0; track < samplegen::kTrackCount; ++track) {
+    for (int level = 0; level < samplegen::kTrackLengths[track]; ++level) {
       char key[16];
       std::snprintf(key, sizeof key, "map%d-%d", track + 1, level + 1);
       writer.AddTextEntry({{"key", key}, {"text", std::string(kTrackNames[track]) + " " + std::to_string(level + 1)}});

@@ -10,11 +10,12 @@
 
 #include "tools/mapwriter/MapBuilder.h"
 #include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SampleData.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Writer = std::function<bool(const std::string&, const Bytes&)>;
+using samplegen::Writer;
 
 constexpr std::int16_t kTypeFolder = 100;
 constexpr std::int16_t kTypeScenery = 200;
@@ -71,9 +72,7 @@ struct PointRole {
   bool bonus;
 };
 
-// Tracks of 7, 8, 9, 8 and 7 points (the last point of each is where its story slide stands); one
-// bonus point a track, all but one of them for stars.
-constexpr int kTrackLengths[] = {7, 8, 9, 8, 7};
+// One bonus point a track, all but one of them for stars.
 constexpr int kBonusLevel[] = {4, 5, 4, 5, 3};
 constexpr int kBonusCost[] = {3, 0, 5, 6, 8};
 
@@ -100,8 +99,8 @@ bool WriteMap(const std::string& folder, const Writer& write) {
   auto& points = map.Object(folderProto).Layer(layer);
   // The tracks side by side from left to right, each a zigzag of its points; the folder keeps
   // them in the order of play.
-  for (int track = 0; track < 5; ++track) {
-    const int length = kTrackLengths[track];
+  for (int track = 0; track < samplegen::kTrackCount; ++track) {
+    const int length = samplegen::kTrackLengths[track];
     for (int level = 0; level < length; ++level) {
       const PointRole role = RoleOf(track, level);
       auto& point = map.Object(pointProto).Layer(layer).Parent(points);
