@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/world/ObjectTypes.h"
+#include "tools/mapwriter/LevelGenerator.h"
 #include "tools/mapwriter/MapBuilder.h"
 #include "tools/samplegen/Painter.h"
 #include "tools/samplegen/SampleData.h"
@@ -198,23 +199,7 @@ class LevelWriter {
       MapProtoBuilder& proto = map_->Proto(type).Image(PictureName("glass.tga")).Image2(PictureName("glass.tga"));
       MapObjectBuilder& object = Place(proto, x, floor_ - 260, 256, 96);
       x += 420;
-      switch (type) {
-        case 201: object.Effect("depth", 0.5); break;
-        case 202: object.Effect("depth", 1); break;
-        case 204:
-          object.Effect("side", 0).Effect("sway_period_x", 800).Effect("sway_x", 3).Effect("bend_limit_x", 20)
-              .Effect("bend_limit_y", 10).Effect("push", 0.5).Effect("push_bias", 1).Effect("stiffness", 0.1)
-              .Effect("gain", 0.5).Effect("damping", 0.9);
-          break;
-        case 205:
-          object.Effect("flow_angle", 90).Effect("repeat_x", 1).Effect("repeat_y", 2).Effect("period", 1000)
-              .Effect("alpha", 160);
-          break;
-        case 210: object.Effect("period", 1000).Effect("dim", 128); break;
-        case 214: object.Effect("off", 0); break;
-        case 1127: object.Effect("amplitude", 10).Effect("period", 1000); break;
-        default: break;
-      }
+      Wexo::SetSampleEffectProps(object, type);
     }
   }
 
@@ -222,7 +207,7 @@ class LevelWriter {
   void AddWater() {
     MapProtoBuilder& plane =
         map_->Proto(kTypeWaterPlane).Image(PictureName("glass.tga")).Image2(PictureName("glass.tga"));
-    Place(plane, kLeft, 0, kRight - kLeft, 400).Effect("depth", 0.5);
+    Wexo::SetSampleEffectProps(Place(plane, kLeft, 0, kRight - kLeft, 400), kTypeWaterPlane);
   }
 
   // Two invisible triggers on the walk in one folder: one secret, whichever is entered first.
