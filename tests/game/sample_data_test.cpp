@@ -40,7 +40,7 @@
 namespace {
 
 // Fewer updates where every access is checked; the same paths run either way.
-#if defined(__SANITIZE_ADDRESS__) || defined(WEXO_DEBUG_BUILD)
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
 constexpr int kLongRun = 1000;
 #else
 constexpr int kLongRun = 3000;

@@ -1,7 +1,7 @@
 // The sample levels: "data/maps/map<t>-<l>.map" with its ".wrf" for every point of the world
 // map, and the pictures their prototypes name. Every level is a short walk to the right: the hero
 // starts on a floor at the left end, coins lie along the way and the exit gate stands with its
-// flag in one folder at the right end. What else a level shows comes from its row of kLevels.
+// flag in one folder at the right end. What else a level shows comes from its row (RowFor).
 
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +40,7 @@ constexpr std::int16_t kTagLinkId = 99;
 
 constexpr std::int32_t kLevelWidth = 2000;
 constexpr std::int32_t kLevelHeight = 1200;
-// The floor runs from wall to wall; the hero starts near its left end, behind the warriors' pen.
+// The floor runs from wall to wall; the hero starts near its left end, beside the warriors' pen.
 constexpr float kFloorY = 200;
 // Water levels keep their floor just above the water line (y 0), the water below it.
 constexpr float kWaterFloorY = -4;
