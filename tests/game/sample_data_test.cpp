@@ -280,7 +280,15 @@ TEST_F(SampleLevels, EveryNameTheCodeLooksUpIsThere) {
   for (const char* good : {"home", "land", "ship", "veran"}) {
     for (int i = 1; i <= 5; ++i) images.push_back(std::string("small_") + good + "0" + std::to_string(i));
   }
-  for (const std::string& key : images) EXPECT_NE(Wexo::GetLayoutImage(key), nullptr) << "image " << key;
+  // And every picture the level screen's display names.
+  const std::string hud = "DATA\\game_menu.ini";
+  for (const auto& [section, key] : std::vector<std::pair<const char*, const char*>>{
+           {"condition", "time_plate"}, {"condition", "item_plate"}, {"star", "plate"}, {"life", "icon_image"},
+           {"scores", "icon_image"}, {"level", "icon_image"}, {"hit", "image"}, {"oxygen", "bar_image"},
+           {"oxygen", "back_image"}, {"bonus", "plate_image"}}) {
+    images.push_back(Value(hud, section, key));
+  }
+  for (const std::string& key : images) EXPECT_NE(Wexo::GetLayoutImage(key), nullptr) << "image \"" << key << "\"";
 
   std::vector<std::string> texts = {"stage", "level", "map_bonus_level", "map_bonus_cost1", "map_bonus_cost2",
                                     "map_click_for_play", "map_not_enought", "map_not_available",

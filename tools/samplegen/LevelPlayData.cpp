@@ -1,6 +1,7 @@
 // The level play screen's sample data: the heads-up display's positions and fonts in
 // "data/game_menu.ini" and the tutorial plate of levels and of the level-loading screen in
-// "data/tutorial/tutorial.ini". Texts only: the display needs no pictures to be read.
+// "data/tutorial/tutorial.ini" with the jump tip's page. The display's pictures are keys of the
+// layout's image table (TableData.cpp).
 
 #include <cstdint>
 #include <functional>
@@ -20,21 +21,21 @@ const char kHudIni[] =
     "text_x = 640\ntext_y = 40\ntime_x = 640\ntime_y = 40\nitem_x = 640\nitem_y = 70\n"
     "text_font = FONT_GENERAL\n"
     "time_plate_x = 620\ntime_plate_y = 20\nitem_plate_x = 620\nitem_plate_y = 50\n"
-    "plate_x = 620\nplate_y = 20\n"
+    "plate_x = 620\nplate_y = 20\ntime_plate = hud_time_plate\nitem_plate = hud_item_plate\n"
     "[star]\n"
-    "plate_x = 700\nplate_y = 560\nfont = FONT_GENERAL\ntext_x = 780\ntext_y = 585\n"
+    "plate_x = 700\nplate_y = 560\nplate = hud_star_plate\nfont = FONT_GENERAL\ntext_x = 780\ntext_y = 585\n"
     "[life]\n"
-    "icon_x = 20\nicon_y = 550\ntext_x = 30\ntext_y = 585\ntext_font = FONT_GENERAL\n"
+    "icon_x = 20\nicon_y = 550\nicon_image = hud_life\ntext_x = 30\ntext_y = 585\ntext_font = FONT_GENERAL\n"
     "[scores]\n"
-    "icon_x = 20\nicon_y = 10\ntext_x = 30\ntext_y = 35\ntext_font = FONT_STAGE\n"
+    "icon_x = 20\nicon_y = 10\nicon_image = hud_scores\ntext_x = 30\ntext_y = 35\ntext_font = FONT_STAGE\n"
     "[hit]\n"
-    "x = 200\ny = 560\nspace = 4\n"
+    "x = 200\ny = 560\nspace = 4\nimage = hud_hit\n"
     "[level]\n"
-    "icon_x = 360\nicon_y = 10\ntext_x = 440\ntext_y = 35\ntext_font = FONT_GENERAL\n"
+    "icon_x = 360\nicon_y = 10\nicon_image = hud_level\ntext_x = 440\ntext_y = 35\ntext_font = FONT_GENERAL\n"
     "[oxygen]\n"
-    "bar_x = 300\nbar_y = 80\nback_x = 296\nback_y = 76\n"
+    "bar_x = 300\nbar_y = 80\nback_x = 296\nback_y = 76\nbar_image = hud_oxygen_bar\nback_image = hud_oxygen_back\n"
     "[bonus]\n"
-    "x = 20\ny = 80\nstep = 48\nplate_x = 0\nplate_y = 0\nfont_x = 60\nfont_y = 30\n"
+    "x = 20\ny = 80\nstep = 48\nplate_x = 0\nplate_y = 0\nplate_image = hud_bonus_plate\nfont_x = 60\nfont_y = 30\n"
     "font = FONT_GENERAL\nicon_x = 0\nicon_y = 0\nicon_sx = 40\nicon_sy = 40\n";
 
 const char kTutorialIni[] =

@@ -130,6 +130,17 @@ std::vector<ImageEntry> ImageEntries() {
       add(key, std::move(picture));
     }
   }
+  // The level screen's display, named in "data/game_menu.ini".
+  add("hud_time_plate", Plate(160, 40, 0xC0203040u, 0xFF6080A0u));
+  add("hud_item_plate", Plate(160, 40, 0xC0203040u, 0xFF6080A0u));
+  add("hud_star_plate", Plate(100, 40, 0xC0302810u, 0xFFC0A040u));
+  add("hud_bonus_plate", Plate(48, 48, 0xC0202020u, 0xFF808080u));
+  add("hud_life", Spot(32, 0xFFE04040u));
+  add("hud_scores", Spot(32, 0xFFF0C040u));
+  add("hud_level", Star(32, 0xFF80C0F0u));
+  add("hud_hit", Star(24, 0xFFE06060u));
+  add("hud_oxygen_bar", Plate(200, 12, 0xFF60C0F0u, 0xFF3080C0u));
+  add("hud_oxygen_back", Plate(208, 20, 0xC0101820u, 0xFF405060u));
   return entries;
 }
 
