@@ -1,7 +1,7 @@
 // The sample levels: "data/maps/map<t>-<l>.map" with its ".wrf" for every point of the world
 // map, and the pictures their prototypes name. Every level is a short walk to the right: the hero
 // starts on a floor at the left end, coins lie along the way and the exit gate stands with its
-// flag in one folder at the right end. What else a level shows comes from its row of kLevels.
+// flag in one folder at the right end. What else a level shows comes from its row (RowFor).
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/world/ObjectTypes.h"
+#include "tools/mapwriter/LevelGenerator.h"
 #include "tools/mapwriter/MapBuilder.h"
 #include "tools/samplegen/Painter.h"
 #include "tools/samplegen/SampleData.h"
@@ -39,7 +40,7 @@ constexpr std::int16_t kTagLinkId = 99;
 
 constexpr std::int32_t kLevelWidth = 2000;
 constexpr std::int32_t kLevelHeight = 1200;
-// The floor runs from wall to wall; the hero starts near its left end, behind the warriors' pen.
+// The floor runs from wall to wall; the hero starts near its left end, beside the warriors' pen.
 constexpr float kFloorY = 200;
 // Water levels keep their floor just above the water line (y 0), the water below it.
 constexpr float kWaterFloorY = -4;
@@ -56,8 +57,6 @@ constexpr float kHeroH = 40;
 
 constexpr const char* kPictureFolder = "data\\maps\\pictures\\";
 
-// Tracks of 7, 8, 9, 8 and 7 points.
-constexpr int kTrackLengths[] = {7, 8, 9, 8, 7};
 
 // The effect kinds, two a level in turn, so every kind shows in several levels.
 constexpr std::int16_t kEffectKinds[] = {201, 202, 203, 204, 205, 210, 213, 214, 1127};
@@ -200,23 +199,7 @@ class LevelWriter {
       MapProtoBuilder& proto = map_->Proto(type).Image(PictureName("glass.tga")).Image2(PictureName("glass.tga"));
       MapObjectBuilder& object = Place(proto, x, floor_ - 260, 256, 96);
       x += 420;
-      switch (type) {
-        case 201: object.Effect("depth", 0.5); break;
-        case 202: object.Effect("depth", 1); break;
-        case 204:
-          object.Effect("side", 0).Effect("sway_period_x", 800).Effect("sway_x", 3).Effect("bend_limit_x", 20)
-              .Effect("bend_limit_y", 10).Effect("push", 0.5).Effect("push_bias", 1).Effect("stiffness", 0.1)
-              .Effect("gain", 0.5).Effect("damping", 0.9);
-          break;
-        case 205:
-          object.Effect("flow_angle", 90).Effect("repeat_x", 1).Effect("repeat_y", 2).Effect("period", 1000)
-              .Effect("alpha", 160);
-          break;
-        case 210: object.Effect("period", 1000).Effect("dim", 128); break;
-        case 214: object.Effect("off", 0); break;
-        case 1127: object.Effect("amplitude", 10).Effect("period", 1000); break;
-        default: break;
-      }
+      Wexo::SetSampleEffectProps(object, type);
     }
   }
 
@@ -224,7 +207,7 @@ class LevelWriter {
   void AddWater() {
     MapProtoBuilder& plane =
         map_->Proto(kTypeWaterPlane).Image(PictureName("glass.tga")).Image2(PictureName("glass.tga"));
-    Place(plane, kLeft, 0, kRight - kLeft, 400).Effect("depth", 0.5);
+    Wexo::SetSampleEffectProps(Place(plane, kLeft, 0, kRight - kLeft, 400), kTypeWaterPlane);
   }
 
   // Two invisible triggers on the walk in one folder: one secret, whichever is entered first.
@@ -327,8 +310,8 @@ bool WritePictures(const std::string& folder, const Writer& write) {
 
 bool WriteLevelData(const std::string& folder, const Writer& write) {
   bool ok = WritePictures(folder, write);
-  for (int track = 0; track < 5; ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
+  for (int track = 0; track < samplegen::kTrackCount; ++track) {
+    for (int level = 0; level < samplegen::kTrackLengths[track]; ++level) {
       MapBuilder map;
       LevelWriter writer(track, level);
       if (!writer.Build(map)) {

@@ -7,9 +7,25 @@
 #include <string>
 #include <vector>
 
+namespace Wexo {
+class LayoutWriter;
+}
+
 namespace samplegen {
 
 using Writer = std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>;
+
+// The world map's tracks: 7, 8, 9, 8 and 7 points, the last of each where its story slide stands.
+inline constexpr int kTrackCount = 5;
+inline constexpr int kTrackLengths[kTrackCount] = {7, 8, 9, 8, 7};
+
+// These two write through WriteIfChanged themselves.
+// The hero's files: "data\objects\hero\cat.ini" with its 24 animations and 8 periodic sounds,
+// one picture strip per animation (frames stacked top to bottom), the drop shadow and the
+// water attack's wave.
+bool WriteHeroData(const std::string& folder);
+// The walking warriors' data: each kind's preset file with its pictures, and the arrow.
+bool WriteEnemyData(const std::string& folder);
 
 }  // namespace samplegen
 
@@ -19,3 +35,6 @@ bool WriteStoryData(const std::string& folder, const samplegen::Writer& write);
 bool WriteLevelPlayData(const std::string& folder, const samplegen::Writer& write);
 // The levels of every world-map point, their ".wrf" files and their pictures.
 bool WriteLevelData(const std::string& folder, const samplegen::Writer& write);
+// The image entries the code looks up by key, with their pictures, and the level names, added
+// to the layout file's tables.
+bool AddSampleTables(Wexo::LayoutWriter& writer, const std::string& folder, const samplegen::Writer& write);

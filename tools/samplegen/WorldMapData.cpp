@@ -10,11 +10,12 @@
 
 #include "tools/mapwriter/MapBuilder.h"
 #include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SampleData.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Writer = std::function<bool(const std::string&, const Bytes&)>;
+using samplegen::Writer;
 
 constexpr std::int16_t kTypeFolder = 100;
 constexpr std::int16_t kTypeScenery = 200;
@@ -71,9 +72,7 @@ struct PointRole {
   bool bonus;
 };
 
-// Tracks of 7, 8, 9, 8 and 7 points (the last point of each is where its story slide stands); one
-// bonus point a track, all but one of them for stars.
-constexpr int kTrackLengths[] = {7, 8, 9, 8, 7};
+// One bonus point a track, all but one of them for stars.
 constexpr int kBonusLevel[] = {4, 5, 4, 5, 3};
 constexpr int kBonusCost[] = {3, 0, 5, 6, 8};
 
@@ -100,8 +99,8 @@ bool WriteMap(const std::string& folder, const Writer& write) {
   auto& points = map.Object(folderProto).Layer(layer);
   // The tracks side by side from left to right, each a zigzag of its points; the folder keeps
   // them in the order of play.
-  for (int track = 0; track < 5; ++track) {
-    const int length = kTrackLengths[track];
+  for (int track = 0; track < samplegen::kTrackCount; ++track) {
+    const int length = samplegen::kTrackLengths[track];
     for (int level = 0; level < length; ++level) {
       const PointRole role = RoleOf(track, level);
       auto& point = map.Object(pointProto).Layer(layer).Parent(points);
@@ -144,15 +143,33 @@ Bytes Landscape(int part) {
   return picture.Tga();
 }
 
+// The splash pictures shown before the loading screen: a dark ground with rings of the picture's
+// own colour.
+samplegen::Picture SplashPicture(int n) {
+  const std::uint32_t colours[] = {0xFF3070C0u, 0xFFC07030u, 0xFF40A060u};
+  samplegen::Picture picture(800, 600);
+  picture.VerticalGradient(0xFF101018u, 0xFF202838u);
+  for (int ring = 5; ring >= 1; --ring) {
+    picture.FillCircle(400, 300, 40.0f * static_cast<float>(ring),
+                       samplegen::WithAlpha(colours[n], static_cast<std::uint32_t>(40 + 35 * (5 - ring))));
+  }
+  return picture;
+}
+
 }  // namespace
 
 bool WriteWorldMapData(const std::string& folder, const Writer& write) {
-  const std::string splash = "[main]\nshow_time=1500\nfade_time=500\n[back_color]\nred=0\ngreen=0\nblue=0\n";
+  const std::string splash = "[main]\nshow_time=500\nfade_time=300\n[back_color]\nred=0\ngreen=0\nblue=0\n";
   bool ok = true;
   for (int part = 0; part < 3; ++part) {
     char name[64];
     std::snprintf(name, sizeof name, "/data/design0/map%02d.tga", part);
     ok = write(folder + name, Landscape(part)) && ok;
+  }
+  const char* const splashes[] = {"dev", "splash00", "splash01"};
+  for (int i = 0; i < 3; ++i) {
+    const Bytes jpeg = SplashPicture(i).Jpeg();
+    ok = !jpeg.empty() && write(folder + "/data/splash/" + splashes[i] + ".jpg", jpeg) && ok;
   }
   return ok && WritePoints(folder, write) && WriteMap(folder, write) &&
          write(folder + "/data/splash/param.ini", Text(splash));
