@@ -60,7 +60,10 @@ class SampleRun {
     try {
       app = std::make_unique<SampleApp>();
       app->Init();
-      if (app->shutDown) return false;
+      if (app->shutDown) {
+        ended = true;
+        return false;
+      }
       app->LaunchLoader();
       w32::ShowWindow(app->mainWindow, w32::SW_SHOW);
       w32::SetFocus(app->mainWindow);
