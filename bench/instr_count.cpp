@@ -17,11 +17,13 @@
 #include <string>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 #include "bench/GameScreenFixture.h"
 #include "bench/HeroModeFixtures.h"
 #include "bench/HeroRun.h"
 #include "bench/LayoutSectionFixture.h"
+#include "bench/SampleContent.h"
 #include "bench/ShopFixture.h"
 #include "bench/SizedImage.h"
 #include "bench/WinScreenFixture.h"
@@ -44,6 +46,7 @@
 #include "graphics/Trig.h"
 #include "tests/support/game/ParticleLoad.h"
 #include "tools/levelrun/GeneratedLevelRun.h"
+#include "tools/levelrun/LevelRunner.h"
 #include "tools/mapwriter/LevelGenerator.h"
 
 namespace {
@@ -448,6 +451,63 @@ void RunWinScreenUpdate() { gWinScreen->Step(); }
 
 void FinishWinScreenUpdate() { BringWinScreenToBusiest(); }
 
+// ---- sample-level-tick: ticks of the largest generated sample level with the hero running, as
+// bench/sample_content_bench.cpp runs them.
+
+std::unique_ptr<wexo_bench::SampleCopy> gSampleCopy;
+std::unique_ptr<Wexo::LevelRunner> gSampleRunner;
+
+void PrepareSampleLevelTick() {
+  gSampleCopy = std::make_unique<wexo_bench::SampleCopy>();
+  const std::vector<std::string> maps = wexo_bench::SampleCopy::LevelMaps();
+  if (maps.empty()) {
+    std::fprintf(stderr, "instr_count: no sample level\n");
+    std::abort();
+  }
+  Wexo::RegisterLevelObjectClasses();
+  gSampleRunner = std::make_unique<Wexo::LevelRunner>();
+  gSampleRunner->Load(maps.front());
+  gSampleRunner->context().SetHeroKey(1, true, 1);
+  for (int i = 0; i < 200; ++i) gSampleRunner->Tick();
+}
+
+void RunSampleLevelTick() {
+  for (int i = 0; i < 100; ++i) gSampleRunner->Tick();
+}
+
+int gSampleTickFinishes = 0;
+
+void FinishSampleLevelTick() {
+  if (++gSampleTickFinishes == 1) return;
+  gSampleRunner.reset();
+  gSampleCopy.reset();
+}
+
+// ---- start-to-first-frame: the game application's construction, Init and loop passes up to
+// its first presented frame on the null host, on a copy of the generated data. The program ends
+// again after each run, outside the count.
+
+std::unique_ptr<wexo_bench::StartToFirstFrame> gStart;
+int gStartFinishes = 0;
+
+void PrepareStartToFirstFrame() {
+  gSampleCopy = std::make_unique<wexo_bench::SampleCopy>();
+  gStart = std::make_unique<wexo_bench::StartToFirstFrame>();
+}
+
+void RunStartToFirstFrame() { gStart->Run(); }
+
+void FinishStartToFirstFrame() {
+  if (gStart->Frames() == 0) {
+    std::fprintf(stderr, "instr_count: no frame presented\n");
+    std::abort();
+  }
+  gStart->Stop();
+  if (++gStartFinishes == 1) return;
+  gStart.reset();
+  gSampleCopy.reset();
+}
+
 constexpr Region kRegions[] = {
     {"layout-section", "section load", 1, &PrepareLayoutSection, &RunLayoutSection,
      &FinishLayoutSection},
@@ -486,6 +546,10 @@ constexpr Region kRegions[] = {
      &FinishWorldMapUpdate, 300000},
     {"win-screen-update", "update", 1, &PrepareWinScreenUpdate, &RunWinScreenUpdate,
      &FinishWinScreenUpdate, 1500000},
+    {"sample-level-tick", "tick", 100, &PrepareSampleLevelTick, &RunSampleLevelTick,
+     &FinishSampleLevelTick, 1500000},
+    {"start-to-first-frame", "start", 1, &PrepareStartToFirstFrame, &RunStartToFirstFrame,
+     &FinishStartToFirstFrame, 900000000},
 };
 
 const Region* gCurrent = nullptr;

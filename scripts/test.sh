@@ -62,6 +62,9 @@ stage "asan tests"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
+# A sample of the generated data seeds the fuzzers too; the fuzz tree does not generate it.
+rm -rf "$root/build/sample-seeds"
+"$root/build/asan/write_seeds" "$root/build/sample-seeds" "$root/build/asan"
 free_tree "$root/build/asan"
 done_stage "asan tests"
 
@@ -93,6 +96,9 @@ rm -rf "$seeds"
 mkdir -p "$seeds"
 if [ -x "$root/build/fuzz/write_seeds" ]; then
   "$root/build/fuzz/write_seeds" "$seeds"
+fi
+if [ -d "$root/build/sample-seeds" ]; then
+  cp -r "$root/build/sample-seeds/." "$seeds/"
 fi
 # Each target runs on a copy of its seeds; the targets run side by side, one per core.
 run_fuzz_target() {

@@ -8,6 +8,26 @@
 
 namespace Wexo {
 
+void SetSampleEffectProps(MapObjectBuilder& object, std::int16_t type) {
+  switch (type) {
+    case 201: object.Effect("depth", 0.5); break;
+    case 202: object.Effect("depth", 1); break;
+    case 204:
+      object.Effect("side", 0).Effect("sway_period_x", 800).Effect("sway_x", 3).Effect("bend_limit_x", 20)
+          .Effect("bend_limit_y", 10).Effect("push", 0.5).Effect("push_bias", 1).Effect("stiffness", 0.1)
+          .Effect("gain", 0.5).Effect("damping", 0.9);
+      break;
+    case 205:
+      object.Effect("flow_angle", 90).Effect("repeat_x", 1).Effect("repeat_y", 2).Effect("period", 1000)
+          .Effect("alpha", 160);
+      break;
+    case 210: object.Effect("period", 1000).Effect("dim", 128); break;
+    case 214: object.Effect("off", 0); break;
+    case 1127: object.Effect("amplitude", 10).Effect("period", 1000); break;
+    default: break;
+  }
+}
+
 namespace {
 
 constexpr std::int32_t kWidth = 16384;
@@ -52,23 +72,7 @@ void AddEffects(MapBuilder& map, const MapLayerBuilder& layer, Random& random, c
     object.Position(random.Between(-kWidth / 2 + 256, kWidth / 2 - 256), random.Between(-kHeight / 2 + 128, 0))
         .Box(0, 0, 256, 96)
         .Layer(layer);
-    switch (types[k]) {
-      case 201: object.Effect("depth", 0.5); break;
-      case 202: object.Effect("depth", 1); break;
-      case 204:
-        object.Effect("side", 0).Effect("sway_period_x", 800).Effect("sway_x", 3).Effect("bend_limit_x", 20)
-            .Effect("bend_limit_y", 10).Effect("push", 0.5).Effect("push_bias", 1).Effect("stiffness", 0.1)
-            .Effect("gain", 0.5).Effect("damping", 0.9);
-        break;
-      case 205:
-        object.Effect("flow_angle", 90).Effect("repeat_x", 1).Effect("repeat_y", 2).Effect("period", 1000)
-            .Effect("alpha", 160);
-        break;
-      case 210: object.Effect("period", 1000).Effect("dim", 128); break;
-      case 214: object.Effect("off", 0); break;
-      case 1127: object.Effect("amplitude", 10).Effect("period", 1000); break;
-      default: break;
-    }
+    SetSampleEffectProps(object, types[k]);
   }
 }
 

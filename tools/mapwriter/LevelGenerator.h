@@ -24,6 +24,11 @@ struct GeneratedLevel {
   std::vector<GeneratedImage> images;
 };
 
+// The properties the generated and the sample levels give an effect object of the type (water
+// plane, mirror, swaying tile, waterfall, blinking light, fire source, caustic); nothing for
+// other types.
+void SetSampleEffectProps(MapObjectBuilder& object, std::int16_t type);
+
 constexpr int kGeneratedObjects = 2000;
 constexpr int kGeneratedEnemies = 30;
 

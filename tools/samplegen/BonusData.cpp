@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "tools/samplegen/SampleFiles.h"
+#include "tools/samplegen/SampleData.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Writer = std::function<bool(const std::string&, const Bytes&)>;
+using samplegen::Writer;
 
 struct Argb {
   int r, g, b, a;

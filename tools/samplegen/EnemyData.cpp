@@ -1,4 +1,4 @@
-#include "tools/samplegen/EnemyData.h"
+#include "tools/samplegen/SampleData.h"
 
 #include <cstdint>
 #include <string>

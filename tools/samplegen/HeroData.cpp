@@ -1,4 +1,4 @@
-#include "tools/samplegen/HeroData.h"
+#include "tools/samplegen/SampleData.h"
 
 #include <cmath>
 #include <functional>

@@ -1,37 +1,41 @@
 // The level play screen's sample data: the heads-up display's positions and fonts in
 // "data/game_menu.ini" and the tutorial plate of levels and of the level-loading screen in
-// "data/tutorial/tutorial.ini". Texts only: the display needs no pictures to be read.
+// "data/tutorial/tutorial.ini" with the jump tip's page. The display's pictures are keys of the
+// layout's image table (TableData.cpp).
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SampleData.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Writer = std::function<bool(const std::string&, const Bytes&)>;
+using samplegen::Writer;
 
 const char kHudIni[] =
     "[condition]\n"
     "text_x = 640\ntext_y = 40\ntime_x = 640\ntime_y = 40\nitem_x = 640\nitem_y = 70\n"
     "text_font = FONT_GENERAL\n"
     "time_plate_x = 620\ntime_plate_y = 20\nitem_plate_x = 620\nitem_plate_y = 50\n"
-    "plate_x = 620\nplate_y = 20\n"
+    "plate_x = 620\nplate_y = 20\ntime_plate = hud_time_plate\nitem_plate = hud_item_plate\n"
     "[star]\n"
-    "plate_x = 700\nplate_y = 560\nfont = FONT_GENERAL\ntext_x = 780\ntext_y = 585\n"
+    "plate_x = 700\nplate_y = 560\nplate = hud_star_plate\nfont = FONT_GENERAL\ntext_x = 780\ntext_y = 585\n"
     "[life]\n"
-    "icon_x = 20\nicon_y = 550\ntext_x = 30\ntext_y = 585\ntext_font = FONT_GENERAL\n"
+    "icon_x = 20\nicon_y = 550\nicon_image = hud_life\ntext_x = 30\ntext_y = 585\ntext_font = FONT_GENERAL\n"
     "[scores]\n"
-    "icon_x = 20\nicon_y = 10\ntext_x = 30\ntext_y = 35\ntext_font = FONT_STAGE\n"
+    "icon_x = 20\nicon_y = 10\nicon_image = hud_scores\ntext_x = 30\ntext_y = 35\ntext_font = FONT_STAGE\n"
     "[hit]\n"
-    "x = 200\ny = 560\nspace = 4\n"
+    "x = 200\ny = 560\nspace = 4\nimage = hud_hit\n"
     "[level]\n"
-    "icon_x = 360\nicon_y = 10\ntext_x = 440\ntext_y = 35\ntext_font = FONT_GENERAL\n"
+    "icon_x = 360\nicon_y = 10\nicon_image = hud_level\ntext_x = 440\ntext_y = 35\ntext_font = FONT_GENERAL\n"
     "[oxygen]\n"
-    "bar_x = 300\nbar_y = 80\nback_x = 296\nback_y = 76\n"
+    "bar_x = 300\nbar_y = 80\nback_x = 296\nback_y = 76\nbar_image = hud_oxygen_bar\nback_image = hud_oxygen_back\n"
     "[bonus]\n"
-    "x = 20\ny = 80\nstep = 48\nplate_x = 0\nplate_y = 0\nfont_x = 60\nfont_y = 30\n"
+    "x = 20\ny = 80\nstep = 48\nplate_x = 0\nplate_y = 0\nplate_image = hud_bonus_plate\nfont_x = 60\nfont_y = 30\n"
     "font = FONT_GENERAL\nicon_x = 0\nicon_y = 0\nicon_sx = 40\nicon_sy = 40\n";
 
 const char kTutorialIni[] =
@@ -48,6 +52,16 @@ Bytes TextBytes(const char* text) { return Bytes(text, text + std::char_traits<c
 
 // Writes the files through `write` (whole files, only when changed).
 bool WriteLevelPlayData(const std::string& folder, const Writer& write) {
-  return write(folder + "/data/game_menu.ini", TextBytes(kHudIni)) &&
+  // The page of the jump tip: the hero's path as an arc over a block.
+  samplegen::Picture page(160, 120);
+  page.VerticalGradient(0xFFE8E0C8u, 0xFFC8C0A8u);
+  page.FillRect(60, 80, 40, 40, 0xFF6A4A2Au);
+  for (int i = 0; i <= 12; ++i) {
+    const float t = static_cast<float>(i) / 12.0f;
+    page.FillCircle(20.0f + 120.0f * t, 100.0f - 80.0f * t * (1.0f - t) * 4.0f * 0.8f, 3, 0xFF3050A0u);
+  }
+  const samplegen::Bytes jpeg = page.Jpeg();
+  return !jpeg.empty() && write(folder + "/data/tutorial/tu_jump.jpg", jpeg) &&
+         write(folder + "/data/game_menu.ini", TextBytes(kHudIni)) &&
          write(folder + "/data/tutorial/tutorial.ini", TextBytes(kTutorialIni));
 }

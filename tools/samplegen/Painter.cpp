@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/ImageLib.h"
 #include "tools/imagewriter/TgaWriter.h"
 
 namespace samplegen {
@@ -123,5 +124,21 @@ void Picture::Paste(const Picture& source, int x, int y) {
 }
 
 Bytes Picture::Tga() const { return Wexo::EncodeTga32(width_, height_, pixels_); }
+
+// The picture through one of the program's image file writers.
+Bytes Picture::Encoded(bool (*writeFile)(const std::string&, ImageLib::Image*)) const {
+  return EncodeThroughFile([&](const std::string& path) {
+    ImageLib::Image image;
+    image.mWidth = width_;
+    image.mHeight = height_;
+    image.mBits = new std::uint32_t[pixels_.size()];
+    std::copy(pixels_.begin(), pixels_.end(), image.mBits);
+    return writeFile(path, &image);
+  });
+}
+
+Bytes Picture::Png() const { return Encoded(&ImageLib::WritePngFile); }
+
+Bytes Picture::Jpeg() const { return Encoded(&ImageLib::WriteJpegFile); }
 
 }  // namespace samplegen

@@ -3,10 +3,15 @@
 // over what lies there, and the picture as a TGA file.
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "tools/samplegen/SampleFiles.h"
+
+namespace ImageLib {
+class Image;
+}
 
 namespace samplegen {
 
@@ -39,8 +44,12 @@ class Picture {
   void Paste(const Picture& source, int x, int y);
 
   Bytes Tga() const;
+  // Through the program's own image writers, so the files are what the loader expects.
+  Bytes Png() const;
+  Bytes Jpeg() const;
 
  private:
+  Bytes Encoded(bool (*writeFile)(const std::string&, ImageLib::Image*)) const;
   // Fills by 4 x 4 samples per pixel inside the box, where `inside` says which samples count.
   template <typename Inside>
   void FillSampled(float left, float top, float right, float bottom, std::uint32_t argb,

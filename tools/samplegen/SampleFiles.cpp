@@ -72,6 +72,21 @@ Bytes TgaPicture(int width, int height, const std::function<Pixel(int, int)>& pi
   return Wexo::EncodeTga32(width, height, argb);
 }
 
+Bytes EncodeThroughFile(const std::function<bool(const std::string&)>& writeFile) {
+  const std::string path = gFolder + "/data/samplegen_scratch.tmp";
+  Bytes bytes;
+  if (writeFile(path)) {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::int32_t length = 0;
+    if (Wexo::ReadWholeFileBytes(path.c_str(), data, length) && length > 0) {
+      bytes.assign(data.get(), data.get() + length);
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return bytes;
+}
+
 bool FinishOwnedFiles() {
   const std::string listPath = gFolder + "/" + kOwnedList;
   std::unique_ptr<std::uint8_t[]> old;

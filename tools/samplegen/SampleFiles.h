@@ -27,6 +27,10 @@ int WrittenCount();
 bool FinishOwnedFiles();
 inline constexpr const char* kOwnedList = "data/samplegen_files.txt";
 
+// The bytes a file writer puts at the path it is given (a scratch file in the output folder,
+// removed again); empty when the writer fails.
+Bytes EncodeThroughFile(const std::function<bool(const std::string&)>& writeFile);
+
 struct Pixel {
   std::uint8_t red;
   std::uint8_t green;

@@ -8,7 +8,6 @@
 // Only files whose bytes changed are written, each whole or not at all; the player's own files
 // are never touched.
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -19,39 +18,24 @@
 
 #include "base/FileUtils.h"
 #include "resources/ResourceBinding.h"
-#include "tools/imagewriter/TgaWriter.h"
 #include "tools/makelayout/LayoutText.h"
 #include "tools/makelayout/LayoutWriter.h"
-#include "tools/samplegen/EnemyData.h"
 #include "tools/samplegen/EnemyKindsData.h"
-#include "tools/samplegen/HeroData.h"
+#include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SampleData.h"
 #include "tools/samplegen/SampleFiles.h"
 #include "tools/samplegen/SampleFonts.h"
 #include "tools/samplegen/SampleSounds.h"
-
-bool WriteBonusData(const std::string& folder,
-                    const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
-bool WriteWorldMapData(const std::string& folder,
-                       const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
-
-bool WriteStoryData(const std::string& folder,
-                    const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
-
-bool WriteLevelPlayData(const std::string& folder,
-                        const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
-bool WriteLevelPlayData(const std::string& folder,
-                        const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
-bool WriteStoryData(const std::string& folder,
-                    const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
-bool WriteSurfacesData(const std::string& folder,
-                       const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
-bool WriteHoldablesData(const std::string& folder,
-                        const std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>& write);
 
 namespace {
 
 using samplegen::Bytes;
 using samplegen::WriteIfChanged;
+
+// Every part writes its files whole, and only when their bytes changed.
+const samplegen::Writer kWrite = [](const std::string& path, const Bytes& bytes) {
+  return WriteIfChanged(path, bytes);
+};
 
 
 bool WriteLayout(const std::string& folder, const char* description) {
@@ -66,7 +50,9 @@ bool WriteLayout(const std::string& folder, const char* description) {
   Wexo::LayoutWriter writer;
   Wexo::LayoutBytes built;
   std::string error;
-  if (!Wexo::ParseLayoutText(text, writer, &error) || !writer.Build(built, &error)) {
+  if (!Wexo::ParseLayoutText(text, writer, &error) ||
+      !AddSampleTables(writer, folder, kWrite) ||
+      !writer.Build(built, &error)) {
     std::fprintf(stderr, "samplegen: %s: %s\n", description, error.c_str());
     return false;
   }
@@ -75,16 +61,9 @@ bool WriteLayout(const std::string& folder, const char* description) {
 
 // The splash screen's backdrop: a vertical blend from night blue to dusk violet.
 Bytes SplashPicture(int width, int height) {
-  std::vector<std::uint32_t> argb(static_cast<std::size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    const int t = y * 255 / (height - 1);
-    const std::uint32_t red = static_cast<std::uint32_t>(20 + t * 90 / 255);
-    const std::uint32_t green = static_cast<std::uint32_t>(30 + t * 20 / 255);
-    const std::uint32_t blue = static_cast<std::uint32_t>(90 + t * 60 / 255);
-    std::fill_n(argb.begin() + static_cast<std::ptrdiff_t>(y) * width, width,
-                0xFF000000u | red << 16 | green << 8 | blue);
-  }
-  return Wexo::EncodeTga32(width, height, argb);
+  samplegen::Picture picture(width, height);
+  picture.VerticalGradient(0xFF141E5Au, 0xFF6E3296u);
+  return picture.Tga();
 }
 
 bool WriteManifestAndSounds(const std::string& folder, const std::set<std::string>& oggSounds) {
@@ -122,9 +101,7 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   Wexo::MakeDirectories(folder + "/data/");
   samplegen::SetOutputFolder(folder);
-  const auto write = [](const std::string& path, const Bytes& bytes) {
-    return WriteIfChanged(path, bytes);
-  };
+  const samplegen::Writer& write = kWrite;
   const std::set<std::string> oggSounds = SplitNames(argc == 4 ? argv[3] : "");
   const bool ok = WriteLayout(folder, argv[2]) && WriteManifestAndSounds(folder, oggSounds) &&
                   WriteIfChanged(folder + "/data/splash.tga", SplashPicture(800, 600)) &&
@@ -133,7 +110,7 @@ int main(int argc, char** argv) {
                   WriteWorldMapData(folder, write) && WriteStoryData(folder, write) &&
                   WriteLevelPlayData(folder, write) &&
                   samplegen::WriteEnemyKindsData(folder) && WriteSurfacesData(folder, write) &&
-                  WriteHoldablesData(folder, write) &&
+                  WriteHoldablesData(folder, write) && WriteLevelData(folder, write) &&
                   samplegen::FinishOwnedFiles();
   if (samplegen::WrittenCount() > 0) {
     std::printf("samplegen: %d file(s) written under %s\n", samplegen::WrittenCount(), argv[1]);

@@ -108,6 +108,15 @@ const Group kGroups[] = {
     {"BOMB_EXPLOSON_1", {"EXPLOSION0", "EXPLOSION1", "EXPLOSION2"}},
     {"TUTORIAL_SPEECH",
      {"TUTORIAL_SPEECH1", "TUTORIAL_SPEECH2", "TUTORIAL_SPEECH3", "TUTORIAL_SPEECH4"}},
+    // The names bonus.ini gives its kinds.
+    {"COIN", {"BONUS_COIN_SMALL", "BONUS_COIN_BIG"}},
+    {"DIAMOND", {"BONUS_DIAMOND"}},
+    {"TREASURE", {"BONUS_STUFF"}},
+    {"STAR", {"BONUS_STAR"}},
+    {"LUCKY_STAR", {"BONUS_STAR"}},
+    {"LIFE", {"BONUS_LIFE"}},
+    {"ARMOR", {"BONUS_ARMOR"}},
+    {"POWERUP", {"BONUS_FREEZE", "BONUS_SLEEP", "BONUS_LAVA_BOOTS", "BONUS_ICE_BOOTS"}},
 };
 
 std::string SoundTable() {

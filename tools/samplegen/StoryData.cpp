@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/samplegen/SampleData.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Writer = std::function<bool(const std::string&, const Bytes&)>;
+using samplegen::Writer;
 
 // One scene: the backdrop drifting and zooming from `zoom0` to `zoom1` over `ms`, with one
 // caption in the lower letterbox, handed over `overlap` ms before its end.
@@ -64,6 +66,11 @@ bool WriteStoryData(const std::string& folder, const Writer& write) {
   for (int n = 0; n < 3; ++n) {
     const std::string key = "story_epilog" + std::to_string(n) + "_";
     put("epilog" + std::to_string(n) + ".ini", "[0]\nchar=owl\ntext=" + key + "0\n[1]\nchar=whisker\ntext=" + key + "1\n");
+  }
+  // Level stories: a short exchange before the level starts.
+  for (const char* level : {"1-1", "2-1", "3-5"}) {
+    const std::string key = std::string("story_level") + level + "_";
+    put(std::string("story") + level + ".ini", "[0]\nchar=owl\ntext=" + key + "0\n[1]\nchar=whisker\ntext=" + key + "1\n");
   }
   return ok;
 }

@@ -1,5 +1,5 @@
-// The world map of the sample data: "data/maps/map.map" with a folder of map points over two
-// tracks (one bonus level for stars, one free), the point and token descriptions with their
+// The world map of the sample data: "data/maps/map.map" with a folder of map points over five
+// tracks (a bonus level in each, all but one for stars), the point and token descriptions with their
 // pictures, and the splash screen's timing.
 
 #include <cstdint>
@@ -10,13 +10,15 @@
 
 #include "tools/mapwriter/MapBuilder.h"
 #include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SampleData.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Writer = std::function<bool(const std::string&, const Bytes&)>;
+using samplegen::Writer;
 
 constexpr std::int16_t kTypeFolder = 100;
+constexpr std::int16_t kTypeScenery = 200;
 constexpr std::int16_t kTypeMapPoint = 211;
 
 // A disc of the colour on a clear ground.
@@ -64,24 +66,51 @@ bool WritePoints(const std::string& folder, const Writer& write) {
   return write(folder + "/data/objects/map_hero/cat.tga", Disc(32, 0xFFF08030u)) && ok;
 }
 
+// A point's part in its track: a plain level, a bonus level bought with stars, or a free bonus.
+struct PointRole {
+  int starCost;
+  bool bonus;
+};
+
+// One bonus point a track, all but one of them for stars.
+constexpr int kBonusLevel[] = {4, 5, 4, 5, 3};
+constexpr int kBonusCost[] = {3, 0, 5, 6, 8};
+
+PointRole RoleOf(int track, int level) {
+  if (level != kBonusLevel[track]) return {0, false};
+  return {kBonusCost[track], true};
+}
+
 bool WriteMap(const std::string& folder, const Writer& write) {
   Wexo::MapBuilder map;
   map.Size(2400, 600);
   auto& folderProto = map.Proto(kTypeFolder);
   auto& pointProto = map.Proto(kTypeMapPoint);
   auto& layer = map.Layer("player");
+  // The landscape: the three pictures the program keeps loaded, side by side.
+  for (int i = 0; i < 3; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "DATA\\DESIGN0\\MAP%02d.TGA", i);
+    map.Object(map.Proto(kTypeScenery).Image(name))
+        .Position(-1200.0f + 800.0f * static_cast<float>(i), -300.0f)
+        .Box(0, 0, 800, 600)
+        .Layer(layer);
+  }
   auto& points = map.Object(folderProto).Layer(layer);
-  // Two tracks of four levels; 1-3 a bonus level for 3 stars, 2-4 a free one.
-  for (int track = 0; track < 2; ++track) {
-    for (int level = 0; level < 4; ++level) {
-      const bool paid = track == 0 && level == 2;
-      const bool free = track == 1 && level == 3;
+  // The tracks side by side from left to right, each a zigzag of its points; the folder keeps
+  // them in the order of play.
+  for (int track = 0; track < samplegen::kTrackCount; ++track) {
+    const int length = samplegen::kTrackLengths[track];
+    for (int level = 0; level < length; ++level) {
+      const PointRole role = RoleOf(track, level);
       auto& point = map.Object(pointProto).Layer(layer).Parent(points);
-      point.Position(-900.0f + 240.0f * static_cast<float>(track * 4 + level), level % 2 == 0 ? -60.0f : 60.0f);
+      const float x = -1140.0f + 480.0f * static_cast<float>(track) +
+                      400.0f * static_cast<float>(level) / static_cast<float>(length - 1);
+      point.Position(x, level % 2 == 0 ? -40.0f - 20.0f * static_cast<float>(track % 2) : 60.0f);
       point.Prop(160, Wexo::MapValue::Integer(Wexo::MapKind::kU8, track));
       point.Prop(161, Wexo::MapValue::Integer(Wexo::MapKind::kU8, level));
-      point.Prop(162, Wexo::MapValue::Integer(Wexo::MapKind::kU8, paid ? 3 : 0));
-      point.Prop(164, Wexo::MapValue::Integer(Wexo::MapKind::kU8, paid || free ? 1 : 0));
+      point.Prop(162, Wexo::MapValue::Integer(Wexo::MapKind::kU8, role.starCost));
+      point.Prop(164, Wexo::MapValue::Integer(Wexo::MapKind::kU8, role.bonus ? 1 : 0));
       if (track == 0 && level == 0) point.Prop(163, Wexo::MapValue::Text("tu_jump"));
     }
   }
@@ -93,10 +122,55 @@ bool WriteMap(const std::string& folder, const Writer& write) {
   return write(folder + "/data/maps/map.map", bytes) && write(folder + "/data/maps/map.wrf", map.WrfBytes());
 }
 
+// One third of the world map's landscape: sky, rolling hills of the part's own green, and a
+// sandy road that runs on into the next part.
+Bytes Landscape(int part) {
+  samplegen::Picture picture(800, 600);
+  picture.VerticalGradient(0xFF6FA8DCu, 0xFFCFE6F5u);
+  const std::uint32_t hills[] = {0xFF5E9E4Au, 0xFF6FAA3Eu, 0xFF7A9A48u};
+  for (int i = 0; i < 5; ++i) {
+    const float cx = 80.0f + 170.0f * static_cast<float>(i) + 40.0f * static_cast<float>(part);
+    picture.FillEllipse(cx, 330.0f + 25.0f * static_cast<float>((i + part) % 3), 180.0f, 90.0f,
+                        hills[(i + part) % 3]);
+  }
+  picture.FillRect(0, 340, 800, 260, hills[part % 3]);
+  picture.Line(0, 300, 800, 300, 18, 0xFFD8C08Au);
+  for (int i = 0; i < 6; ++i) {
+    const float x = 60.0f + 130.0f * static_cast<float>(i) + 15.0f * static_cast<float>(part);
+    picture.FillRect(static_cast<int>(x) - 3, 430 + (i % 2) * 60, 6, 30, 0xFF6A4A2Au);
+    picture.FillCircle(x, 420.0f + static_cast<float>(i % 2) * 60.0f, 22, 0xFF2F7A35u);
+  }
+  return picture.Tga();
+}
+
+// The splash pictures shown before the loading screen: a dark ground with rings of the picture's
+// own colour.
+samplegen::Picture SplashPicture(int n) {
+  const std::uint32_t colours[] = {0xFF3070C0u, 0xFFC07030u, 0xFF40A060u};
+  samplegen::Picture picture(800, 600);
+  picture.VerticalGradient(0xFF101018u, 0xFF202838u);
+  for (int ring = 5; ring >= 1; --ring) {
+    picture.FillCircle(400, 300, 40.0f * static_cast<float>(ring),
+                       samplegen::WithAlpha(colours[n], static_cast<std::uint32_t>(40 + 35 * (5 - ring))));
+  }
+  return picture;
+}
+
 }  // namespace
 
 bool WriteWorldMapData(const std::string& folder, const Writer& write) {
-  const std::string splash = "[main]\nshow_time=1500\nfade_time=500\n[back_color]\nred=0\ngreen=0\nblue=0\n";
-  return WritePoints(folder, write) && WriteMap(folder, write) &&
+  const std::string splash = "[main]\nshow_time=500\nfade_time=300\n[back_color]\nred=0\ngreen=0\nblue=0\n";
+  bool ok = true;
+  for (int part = 0; part < 3; ++part) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/data/design0/map%02d.tga", part);
+    ok = write(folder + name, Landscape(part)) && ok;
+  }
+  const char* const splashes[] = {"dev", "splash00", "splash01"};
+  for (int i = 0; i < 3; ++i) {
+    const Bytes jpeg = SplashPicture(i).Jpeg();
+    ok = !jpeg.empty() && write(folder + "/data/splash/" + splashes[i] + ".jpg", jpeg) && ok;
+  }
+  return ok && WritePoints(folder, write) && WriteMap(folder, write) &&
          write(folder + "/data/splash/param.ini", Text(splash));
 }

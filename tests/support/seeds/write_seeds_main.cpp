@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,9 +44,69 @@ SeedRegistration::SeedRegistration(const char* target, SeedWriter writer) {
 
 }  // namespace wexo_seeds
 
+namespace {
+
+// A small sample of the generated sample data for the targets that read those formats: each
+// file's bytes as the seed, behind the target's own leading bytes where it takes some.
+struct SampleSeed {
+  const char* target;
+  const char* file;  // below the program folder the data was generated into
+  std::string_view prefix = {};
+  std::string_view suffix = {};
+};
+
+using namespace std::string_view_literals;
+
+constexpr SampleSeed kSampleSeeds[] = {
+    {"manifest", "data/data.xml"},
+    {"font_descriptor", "data/fonts/message.txt"},
+    {"font_widths", "data/fonts/general.txt"},
+    {"layout_file", "data/resources.dtm"},
+    {"map", "data/maps/map1-1.map"},
+    {"map", "data/maps/map.map"},
+    {"wrf", "data/maps/map1-1.wrf"},
+    {"wrf", "data/maps/map.wrf"},
+    {"ini", "data/sound/sound.ini"},
+    {"ini", "data/objects/map_point/map_point.ini"},
+    {"ini", "data/story/char.ini"},
+    {"hero_ini", "data/objects/hero/cat.ini"},
+    {"bonus_ini", "data/objects/bonus/bonus.ini"},
+    {"hud_layout", "data/game_menu.ini"},
+    {"story_scene", "data/story/scene_0.ini"},
+    {"story_scene", "data/story/final_0.ini"},
+    // "dev", "splash00" and "splash01" present, as the generated splash has them.
+    {"splash", "data/splash/param.ini", "\x1c"sv},
+    {"tutorial_plate", "data/tutorial/tutorial.ini", {}, "\0tu_jump\n"sv},
+    {"sound_wav", "data/sounds/sound_letter.wav"},
+    {"sound_ogg", "data/sounds/sound_splash.ogg"},
+};
+
+// Copies the sample below `out`; a file the data set lacks is reported and skipped.
+bool WriteSampleSeeds(const std::filesystem::path& out, const std::filesystem::path& program) {
+  bool ok = true;
+  for (const SampleSeed& seed : kSampleSeeds) {
+    std::ifstream in(program / seed.file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "write_seeds: no sample file %s\n", seed.file);
+      continue;
+    }
+    std::vector<std::uint8_t> bytes(seed.prefix.begin(), seed.prefix.end());
+    bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.insert(bytes.end(), seed.suffix.begin(), seed.suffix.end());
+    wexo_seeds::FolderSink sink(out / seed.target);
+    sink.Add("sample_" + std::filesystem::path(seed.file).filename().string(), bytes);
+    ok = ok && !sink.failed();
+  }
+  return ok;
+}
+
+}  // namespace
+
+// write_seeds OUTDIR [PROGRAMDIR]: with the folder the sample data was generated into, a sample
+// of its files joins the seeds.
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: write_seeds OUTDIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: write_seeds OUTDIR [PROGRAMDIR]\n");
     return 2;
   }
   bool ok = true;
@@ -53,5 +115,6 @@ int main(int argc, char** argv) {
     writer(sink);
     ok = ok && !sink.failed();
   }
+  if (argc == 3) ok = WriteSampleSeeds(argv[1], argv[2]) && ok;
   return ok ? 0 : 1;
 }

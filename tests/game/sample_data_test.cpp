@@ -1,0 +1,411 @@
+// The generated sample data as the game reads it: every level of the world map loads with its
+// hero and its exit gate, survives a long idle run and a run with Right held, is won by walking
+// right, and draws its kinds from pictures that exist.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/FileUtils.h"
+#include "formats/ImageLib.h"
+#include "game/app/GameApp.h"
+#include "game/screens/LayoutFactory.h"
+#include "game/screens/LayoutFile.h"
+#include "game/screens/cMapPoint.h"
+#include "game/world/IniReader.h"
+#include "resources/ResourceBinding.h"
+#include "game/objects/cDynamicCoin.h"
+#include "game/objects/cEntrance.h"
+#include "game/objects/cEntranceFlag.h"
+#include "game/objects/cStaticCoin.h"
+#include "game/enemies/cWarrior.h"
+#include "game/screens/PlayerProfile.h"
+#include "game/screens/cGame.h"
+#include "game/world/ObjectTypes.h"
+#include "game/world/TextureCache.h"
+#include "game/world/cHero.h"
+#include "game/world/cLevel.h"
+#include "tests/game/GameTestKit.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/app/AppTestKit.h"
+
+namespace {
+
+// Fewer updates where every access is checked; the same paths run either way.
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr int kLongRun = 1000;
+#else
+constexpr int kLongRun = 3000;
+#endif
+
+constexpr int kTrackLengths[] = {7, 8, 9, 8, 7};
+// Slot of the hero's Right key.
+constexpr int kRight = 1;
+
+class SampleApp : public Wexo::GameApp {
+ public:
+  SampleApp() { commandLineGiven = true; }
+  bool ChangeDirHook(const std::string&) override { return true; }
+};
+
+std::string LevelPath(int track, int level) {
+  char path[64];
+  std::snprintf(path, sizeof path, "DATA\\MAPS\\map%d-%d.map", track + 1, level + 1);
+  return path;
+}
+
+class SampleLevels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+    app = std::make_unique<SampleApp>();
+    app->Init();
+    app->LaunchLoader();
+    for (long i = 0; i < 100000000 && !app->loadCompleted; ++i) app->RunUpdate();
+    ASSERT_TRUE(app->loadCompleted);
+    app->RunUpdate();
+    Wexo::SetScratchProfileInUse(true);
+  }
+  void TearDown() override {
+    Wexo::SetScratchProfileInUse(false);
+    app.reset();
+  }
+
+  // The level screen on the level, as the loading screen makes it; its story skipped.
+  std::unique_ptr<Wexo::cGame> Open(int track, int level) {
+    Wexo::PlayerProfile& profile = Wexo::GameProfile();
+    profile.track = track;
+    profile.level = level;
+    profile.lives = 3;
+    auto game = std::make_unique<Wexo::cGame>("mnGame", false, false, LevelPath(track, level), false);
+    game->Resize(0, 0, 800, 600);
+    if (game->IsStoryPlaying()) game->OnClick("btnSkip");
+    return game;
+  }
+
+  void NoteCoverage(Wexo::cGame& game) {
+    const Wexo::LevelSettings& settings = game.mLevel->mSettings;
+    if ((settings.Flags() & Wexo::LevelSettings::kWater) != 0) features.insert("water");
+    if (settings.TimeLimit() != 0) features.insert("time limit");
+    if (settings.MovingCoinCount() != 0) features.insert("moving coins");
+    for (Wexo::cInstance* object : game.mLevel->mObjects) {
+      allTypes.insert(object->TypeId());
+      if (auto* coin = dynamic_cast<Wexo::cStaticCoin*>(object)) coinKinds.insert(coin->mKind);
+      if (auto* warrior = dynamic_cast<Wexo::cWarrior*>(object)) warriorKinds.insert(warrior->mKind);
+      if (object->TypeId() == 212 && object->mParent != nullptr) features.insert("secret in a folder");
+      if (object->TypeId() == Wexo::kTypeWayPoint && object->mParent != nullptr) features.insert("way-point chain");
+    }
+  }
+
+  // Every kind placed in the level, and those that were awake (units) or streamed in with the
+  // view (everything kept in cells) in one update at least.
+  void NoteKinds(Wexo::cGame& game) {
+    for (Wexo::cInstance* object : game.mLevel->mObjects) {
+      placed.insert(object->TypeId());
+      if (object->IsAwake() || (object->mState & Wexo::kStateDrawn) != 0) awake.insert(object->TypeId());
+    }
+  }
+
+  wexo_test::AppSandbox sandbox;
+  Wexo::testing::ScratchFolder folder{"wexo-sample-levels"};
+  wexo_game_test::GameGlobalsReset globals;
+  std::unique_ptr<SampleApp> app;
+  std::set<int> placed;
+  std::set<int> awake;
+  // Across all levels.
+  std::set<int> allTypes;
+  std::set<int> coinKinds;
+  std::set<int> warriorKinds;
+  std::set<std::string> features;
+};
+
+TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWonByWalkingRight) {
+  for (int track = 0; track < 5; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      SCOPED_TRACE(LevelPath(track, level));
+      placed.clear();
+      awake.clear();
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mLevel, nullptr);
+      ASSERT_NE(game->mHero, nullptr);
+      NoteCoverage(*game);
+      // The gate and its flag share a folder.
+      const Wexo::cInstance* gate = nullptr;
+      const Wexo::cInstance* flag = nullptr;
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        if (dynamic_cast<Wexo::cEntrance*>(object) != nullptr) gate = object;
+        if (dynamic_cast<Wexo::cEntranceFlag*>(object) != nullptr) flag = object;
+      }
+      ASSERT_NE(gate, nullptr);
+      ASSERT_NE(flag, nullptr);
+      EXPECT_NE(gate->mParent, nullptr);
+      EXPECT_EQ(gate->mParent, flag->mParent);
+
+      for (int i = 0; i < kLongRun; ++i) {
+        game->Update();
+        NoteKinds(*game);
+      }
+      EXPECT_EQ(game->mEndState, Wexo::END_PLAYING) << "idle";
+
+      const float startX = game->mHero->mX;
+      game->SetHeroKey(kRight, true, game->mGameTime + 1);
+      int won = -1;
+      for (int i = 0; i < kLongRun && won < 0; ++i) {
+        game->Update();
+        NoteKinds(*game);
+        if (game->IsExitReached()) won = i;
+      }
+      EXPECT_GE(won, 0) << "the hero moved from " << startX << " to " << game->mHero->mX;
+      EXPECT_GT(game->mScore, 0) << "coins on the way";
+
+      // The camera held and swept across the level: whatever comes into view wakes and finds
+      // its pictures.
+      game->mCameraHeld = 1;
+      const float halfW = static_cast<float>(game->mLevel->mWidth) / 2;
+      const float halfH = static_cast<float>(game->mLevel->mHeight) / 2;
+      for (float y = -halfH; y <= halfH; y += 300) {
+        for (float x = -halfW; x <= halfW; x += 200) {
+          game->mLevel->SetCamera({x, y});
+          game->Update();
+          NoteKinds(*game);
+        }
+      }
+      // With moving coins the static ones only mark the places where those appear.
+      if (game->mLevel->mSettings.MovingCoinCount() != 0) {
+        EXPECT_TRUE(awake.count(Wexo::cDynamicCoin::kTypeId) != 0) << "no moving coin appeared";
+        placed.erase(Wexo::kTypeStaticCoin);
+      }
+      for (int type : placed) {
+        if (type == Wexo::kTypeLayer || type == Wexo::kTypeFolder) continue;
+        EXPECT_TRUE(awake.count(type) != 0) << "kind " << type << " never woke";
+      }
+      // An unnamed entry is a lookup of an animation section a preset leaves out on purpose.
+      for (int i = 0; i < Wexo::gTextureCache->mMain.Count(); ++i) {
+        const Wexo::TextureCacheEntry* entry = Wexo::gTextureCache->mMain[i];
+        if (entry->mName[0] == '\0') continue;
+        EXPECT_NE(entry->mImage, nullptr) << "picture \"" << entry->mName << "\"";
+      }
+    }
+  }
+  for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
+
+  // What the levels carry together: every id of the landed kinds, every coin and warrior kind,
+  // and the level features.
+  for (int type : {10, 100, 200, 201, 202, 203, 204, 205, 210, 212, 213, 214, 1001, 1103, 1104, 1105, 1106,
+                   1107, 1108, 1115, 1120, 1126, 1127}) {
+    EXPECT_TRUE(allTypes.count(type) != 0) << "no level places kind " << type;
+  }
+  for (int kind = 0; kind < 19; ++kind) EXPECT_TRUE(coinKinds.count(kind) != 0) << "coin kind " << kind;
+  for (int kind = 0; kind < 9; ++kind) EXPECT_TRUE(warriorKinds.count(kind) != 0) << "warrior kind " << kind;
+  for (const char* feature : {"water", "time limit", "moving coins", "secret in a folder", "way-point chain"}) {
+    EXPECT_TRUE(features.count(feature) != 0) << feature;
+  }
+}
+
+// Section names of an INI file of the data, in file order.
+std::vector<std::string> Sections(const std::string& file) {
+  std::vector<char> buffer(Wexo::kIniSectionListSize);
+  Wexo::IniGetSectionNames(file.c_str(), buffer.data());
+  std::vector<std::string> names;
+  for (const char* p = buffer.data(); *p != '\0'; p += std::strlen(p) + 1) names.emplace_back(p);
+  return names;
+}
+
+std::string Value(const std::string& file, const std::string& section, const char* key) {
+  char value[256] = {};
+  Wexo::IniGetString(file.c_str(), section.c_str(), key, value, sizeof value);
+  return value;
+}
+
+// The names the code looks up, checked with the game's own readers on the generated data.
+TEST_F(SampleLevels, EveryNameTheCodeLooksUpIsThere) {
+  // Screens and dialogs with the elements the code finds by name.
+  const std::map<std::string, std::vector<std::string>> sections = {
+      {"mnSplash", {}},
+      {"mnLoading", {"loadingBar", "btnClickHere", "txtLoading"}},
+      {"mnMainMenu", {"btnStart", "btnOptions", "btnExit", "btnWelcome", "btnScore", "btnShop", "welcome_txt"}},
+      {"mnMapMenu", {"txtLevel0", "txtLevel1", "txt_scores", "txt_stars", "txtTips", "sprTips", "shopGlow0",
+                     "shopGlow1", "btnPlay", "btnMenu", "btnTrophy"}},
+      {"mnLoadLevel", {"sprBar", "sprLoading1", "sprLoading5", "btnClickHere", "txtLoading"}},
+      {"mnGame", {"btnMenu", "sprMenu", "btnSkip"}},
+      {"mnGameOver", {"btnYes", "btnNo"}},
+      {"mnSlide", {"btnSkip", "btnMenu"}},
+      {"mnFinal", {"btnSkip"}},
+      {"mnWin", {"firework", "sprAddPlane", "btnContinue"}},
+      {"mnShop", {"txt_scores", "button_next", "button_menu", "spr_home01", "spr_veran05", "spr_icon_land",
+                  "spr_btn_ship", "txt_veran_icon"}},
+      {"dlgExit", {"btnYes", "btnNo"}},
+      {"dlgOptions", {"barSound", "barMusic", "btnChkScreen", "btnChkCursor", "btnCredits", "btnControls", "btnOk"}},
+      {"dlgScore", {"txtNum", "txtName", "txtScore", "btnOk", "btnClear"}},
+      {"dlgName", {"editName", "btnYes"}},
+      {"dlgDelete", {"btnYes", "btnNo"}},
+      {"dlgDublicate", {"btnOk"}},
+      {"dlgPlayer", {"listPlayers", "btnCreate", "btnDelete", "btnUp", "btnDown", "btnOk"}},
+      {"dlgGame", {"btnMenu", "btnRestart", "btnOptions", "btnOk"}},
+      {"dlgLevelUp", {"txtScoresVal", "txtStarsVal", "txtMonstersVal", "txtSecretsVal", "txtTimeVal", "btnReplay",
+                      "btnNextLevel", "btnMenu"}},
+      {"dlgBonusComplete", {"txtScoresVal", "txtStarsVal", "txtMonstersVal", "txtSecretsVal", "txtTimeVal",
+                            "btnReplay", "btnNextLevel", "btnMenu"}},
+      {"dlgBuyLevel", {"txtDlg", "btnYes", "btnNo"}},
+      {"dlgNotStar", {"btnOk"}},
+      {"dlgCredits", {"btnOk"}},
+      {"dlgShopTutorial", {"btnOk"}},
+      {"dlgClearScore", {"btnYes", "btnNo"}},
+      {"dlgControls", {"btnLeft", "btnRight", "btnUp", "btnDown", "btnJump", "btnSlink", "btnWalk", "btnOk"}},
+      {"dlgKeyChange", {"txtKey", "btnYes", "btnNo"}},
+  };
+  for (const auto& [section, elements] : sections) {
+    Wexo::LayoutObjectList list;
+    EXPECT_TRUE(Wexo::LoadLayoutSection(section, list)) << section;
+    for (const std::string& element : elements) {
+      EXPECT_NE(Wexo::FindObject(element, list), nullptr) << section << " / " << element;
+    }
+    Wexo::FreeObjectList(list);
+  }
+
+  std::vector<std::string> images = {"cursor", "bubble_big", "bubble_small", "bomb_dust", "bomb_spark",
+                                     "bomb_cloud", "dark_bomb_spark", "ray", "firework_spark", "rocket_spark",
+                                     "glow_spot", "fall_star", "bonus_glow", "stats-star", "shop_green",
+                                     "shop_red", "shop_gray"};
+  for (int i = 1; i <= 5; ++i) images.push_back("rocks" + std::to_string(i));
+  for (int i = 1; i <= 3; ++i) images.push_back("wood" + std::to_string(i));
+  for (const char* good : {"home", "land", "ship", "veran"}) {
+    for (int i = 1; i <= 5; ++i) images.push_back(std::string("small_") + good + "0" + std::to_string(i));
+  }
+  // And every picture the level screen's display names.
+  const std::string hud = "DATA\\game_menu.ini";
+  for (const auto& [section, key] : std::vector<std::pair<const char*, const char*>>{
+           {"condition", "time_plate"}, {"condition", "item_plate"}, {"star", "plate"}, {"life", "icon_image"},
+           {"scores", "icon_image"}, {"level", "icon_image"}, {"hit", "image"}, {"oxygen", "bar_image"},
+           {"oxygen", "back_image"}, {"bonus", "plate_image"}}) {
+    images.push_back(Value(hud, section, key));
+  }
+  for (const std::string& key : images) EXPECT_NE(Wexo::GetLayoutImage(key), nullptr) << "image \"" << key << "\"";
+
+  std::vector<std::string> texts = {"stage", "level", "map_bonus_level", "map_bonus_cost1", "map_bonus_cost2",
+                                    "map_click_for_play", "map_not_enought", "map_not_available",
+                                    "txtBuyLevelMsg0", "txtBuyLevelMsg1", "txtCurrKey", "shop_complete",
+                                    "lost_life", "try_again", "game_timeout", "game_item_gather0",
+                                    "game_item_gather1", "game_over", "game_win", "level_up", "secret1",
+                                    "secret2", "tu_jump"};
+  for (int track = 0; track < 5; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      texts.push_back("map" + std::to_string(track + 1) + "-" + std::to_string(level + 1));
+    }
+  }
+  // Story and dialogue lines name their texts by key.
+  for (const char* story : {"scene_0", "scene_1", "diamond_red_0", "final_0", "final_2"}) {
+    texts.push_back(Value(std::string("DATA\\STORY\\") + story + ".ini", "caption", "text"));
+  }
+  for (const char* dialogue : {"epilog0", "epilog2", "story1-1", "story2-1", "story3-5"}) {
+    for (const char* line : {"0", "1"}) texts.push_back(Value(std::string("DATA\\STORY\\") + dialogue + ".ini", line, "text"));
+  }
+  for (const std::string& key : texts) {
+    EXPECT_FALSE(key.empty());
+    EXPECT_FALSE(Wexo::GetLayoutText(key).empty()) << "text " << key;
+  }
+
+  // INI files with the sections the code reads.
+  const std::map<std::string, std::vector<std::string>> inis = {
+      {"DATA\\game_menu.ini", {"condition", "star", "life", "scores", "hit", "level", "oxygen", "bonus"}},
+      {"DATA\\TUTORIAL\\tutorial.ini", {"main", "tips"}},
+      {"DATA\\SPLASH\\param.ini", {"main", "back_color"}},
+      {"DATA\\STORY\\char.ini", {"main", "change", "char0", "char1"}},
+      {"data\\objects\\bonus\\bonus.ini",
+       {"coin_small", "coin_big", "diamond1", "diamond4", "eye", "ring", "crown", "goblet", "star1", "star2",
+        "life", "armor", "freeze", "sleep", "lava_boots", "ice_boots", "lucky_star"}},
+      {"data\\objects\\MAP_POINT\\map_point.ini",
+       {"enable", "star_enable", "disable", "star_disable", "empty_star", "full_star", "flag_stock", "flag"}},
+      {"data\\objects\\MAP_HERO\\map_hero.ini", {"idle", "move"}},
+      {"data\\objects\\entrance\\entrance.ini", {"eye_plate", "eye", "crystal", "gate", "flag"}},
+  };
+  for (const auto& [file, wanted] : inis) {
+    const std::vector<std::string> have = Sections(file);
+    for (const std::string& section : wanted) {
+      EXPECT_NE(std::find(have.begin(), have.end(), section), have.end()) << file << " [" << section << "]";
+    }
+  }
+  for (const char* kind : {"dog", "panda", "hiena", "archer", "hippo", "beaver", "hedgehog", "turtle", "bars"}) {
+    EXPECT_FALSE(Sections(std::string("data\\objects\\") + kind + "\\" + kind + ".ini").empty()) << kind;
+  }
+  for (const char* picture : {"DATA\\SPLASH\\dev.jpg", "DATA\\SPLASH\\splash00.jpg", "DATA\\SPLASH\\splash01.jpg",
+                              "DATA\\TUTORIAL\\tu_jump.jpg", "DATA\\DESIGN0\\MAP00.TGA", "DATA\\DESIGN0\\MAP02.TGA"}) {
+    std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(picture, false));
+    EXPECT_NE(image, nullptr) << picture;
+  }
+  EXPECT_FALSE(std::filesystem::exists("data/splash/splash02.jpg"));
+
+  // The sound table: a section is a bound sound or a group whose members stand before it, and
+  // every name the object files play by is a section.
+  const std::string table = "data\\sound\\sound.ini";
+  std::set<std::string> seen;
+  for (const std::string& section : Sections(table)) {
+    const std::string first = Value(table, section, "link0");
+    if (first.empty()) {
+      EXPECT_GE(Wexo::GetResourceIdByName("SOUND_" + section), 0) << "sound " << section;
+    }
+    for (int i = 0;; ++i) {
+      const std::string member = Value(table, section, ("link" + std::to_string(i)).c_str());
+      if (member.empty()) break;
+      EXPECT_TRUE(seen.count(member) != 0) << section << " plays " << member << " before it is listed";
+    }
+    seen.insert(section);
+  }
+  std::set<std::string> events;
+  for (const std::string& kind : Sections("data\\objects\\bonus\\bonus.ini")) {
+    events.insert(Value("data\\objects\\bonus\\bonus.ini", kind, "sound"));
+  }
+  for (const std::string& section : Sections("data\\objects\\hero\\cat.ini")) {
+    if (section.rfind("snd_", 0) == 0) events.insert(Value("data\\objects\\hero\\cat.ini", section, "name"));
+  }
+  events.erase("");
+  for (const std::string& event : events) EXPECT_TRUE(seen.count(event) != 0) << "sound event " << event;
+
+  // The world map: one folder of points in the order of play, five tracks of 7, 8, 9, 8 and 7
+  // points, bonus points with star costs; and both map versions among the levels.
+  auto map = std::make_unique<Wexo::cLevel>(nullptr);
+  map->Load("DATA\\MAPS\\map.map");
+  int counts[5] = {};
+  int bought = 0;
+  int free = 0;
+  const Wexo::cInstance* folder = nullptr;
+  for (const Wexo::cInstance* object : map->mObjects) {
+    const auto* point = dynamic_cast<const Wexo::cMapPoint*>(object);
+    if (point == nullptr) continue;
+    if (folder == nullptr) folder = point->mParent;
+    EXPECT_EQ(point->mParent, folder);
+    ASSERT_LT(point->mTrack, 5);
+    EXPECT_EQ(point->mLevelNo, counts[point->mTrack]) << "in the order of play";
+    ++counts[point->mTrack];
+    if (point->mBonus != 0) ++(point->mStarCost != 0 ? bought : free);
+  }
+  EXPECT_NE(folder, nullptr);
+  for (int track = 0; track < 5; ++track) EXPECT_EQ(counts[track], kTrackLengths[track]) << track;
+  EXPECT_GE(bought, 1);
+  EXPECT_GE(free, 1);
+  std::set<int> versions;
+  for (int track = 0; track < 5; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      std::unique_ptr<std::uint8_t[]> bytes;
+      std::int32_t length = 0;
+      ASSERT_TRUE(Wexo::ReadWholeFileBytes(("data/maps/map" + std::to_string(track + 1) + "-" +
+                                            std::to_string(level + 1) + ".map").c_str(), bytes, length));
+      ASSERT_GT(length, 8);
+      versions.insert(bytes[8]);
+      EXPECT_TRUE(std::filesystem::exists("data/maps/map" + std::to_string(track + 1) + "-" +
+                                          std::to_string(level + 1) + ".wrf"));
+    }
+  }
+  EXPECT_EQ(versions, (std::set<int>{3, 4}));
+  for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
+}
+
+}  // namespace

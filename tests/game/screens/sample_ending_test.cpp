@@ -1,0 +1,77 @@
+// The end of the game on the generated sample data, through the host's input only: a player at
+// the last level of the last track plays it to its gate, sees the final story and the win
+// screen, and finds the new score in the high-score table.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/app/GameGlobals.h"
+#include "game/screens/CDialogHighscore.h"
+#include "game/screens/HighScores.h"
+#include "game/screens/PlayerProfile.h"
+#include "game/screens/cGame.h"
+#include "tests/game/screens/SampleRunKit.h"
+
+namespace {
+
+using wexo_sample_run::SampleRun;
+
+constexpr int kScoreDialogId = 102;
+constexpr int kLastTrack = 4;
+constexpr int kLastLevel = 6;
+
+TEST(SampleEnding, TheLastLevelEndsInTheWinScreenAndTheHighScores) {
+  SampleRun run([] {
+    Wexo::ClearProfiles();
+    ASSERT_TRUE(Wexo::CreateProfile("Tom", false, true));
+    Wexo::PlayerProfile& tom = *Wexo::CurrentProfile();
+    tom.track = tom.openTrack = kLastTrack;
+    tom.level = tom.openLevel = kLastLevel;
+    tom.money = 5000;
+    tom.newGame = 0;
+    ASSERT_TRUE(Wexo::SaveProfiles());
+    Wexo::ClearProfiles();
+  });
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"));
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAP, "btnPlay"));
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"));
+  ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_GAME));
+  auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
+  ASSERT_NE(game, nullptr);
+  run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+  ASSERT_TRUE(run.RunUntil([&] { return game->mEndState == Wexo::END_GAME_WON; }, 4000));
+  run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+
+  // The final story: clicks move its lines on until the win screen takes over.
+  ASSERT_TRUE(run.RunUntil([&] { return run.ShowsScreen(Wexo::SCREEN_FINAL); }, 3000))
+      << run.Slots();
+  for (int i = 0; i < 200 && !run.ShowsScreen(Wexo::SCREEN_WIN); ++i) {
+    run.Inject(wexo_test::ButtonEvent(true, SDL_BUTTON_LEFT, 400, 300));
+    run.RunUpdates(2);
+    run.Inject(wexo_test::ButtonEvent(false, SDL_BUTTON_LEFT, 400, 300));
+    run.RunUpdates(40);
+  }
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_WIN, "btnContinue"));
+  auto* scores = dynamic_cast<Wexo::CDialogHighscore*>(run.WaitForDialog(kScoreDialogId));
+  ASSERT_NE(scores, nullptr);
+  EXPECT_EQ(scores->rank, 1) << "the new entry is highlighted";
+  ASSERT_TRUE(run.ClickDialog(kScoreDialogId, "btnOk"));
+  ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAIN_MENU));
+
+  for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
+  run.Close();
+  Wexo::ClearHighScores();
+  ASSERT_TRUE(Wexo::LoadHighScores());
+  const Wexo::HighScoreEntry* first = Wexo::HighScoreAt(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->name, "Tom");
+  Wexo::ClearHighScores();
+  Wexo::ClearProfiles();
+}
+
+}  // namespace

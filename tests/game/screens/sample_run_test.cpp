@@ -1,0 +1,140 @@
+// The game on its generated sample data, driven through the host's input as a player would:
+// test mode on a copy of a sample level, and broken copies of the data that must end in a clear
+// message or a safe screen, never in a crash.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/app/GameGlobals.h"
+#include "game/screens/CDialogGameMenu.h"
+#include "game/screens/CLevelUp.h"
+#include "game/screens/cGame.h"
+#include "game/screens/PlayerProfile.h"
+#include "tests/game/screens/SampleRunKit.h"
+
+namespace {
+
+using wexo_sample_run::SampleRun;
+namespace fs = std::filesystem;
+
+constexpr int kNameDialogId = 103;
+
+TEST(SampleRun, TestModeGoesStraightIntoTheLevelAndLeavesNoProfile) {
+  // The copy takes its wall cache along ("test.wrf"): without one the level has no walls.
+  SampleRun run([] {
+    fs::copy_file("data/maps/map1-1.map", "test.map");
+    fs::copy_file("data/maps/map1-1.wrf", "test.wrf");
+  });
+  ASSERT_TRUE(run.Start());
+  EXPECT_EQ(Wexo::gTestMapPath, "test.map");
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_GAME));
+  auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
+  ASSERT_NE(game, nullptr);
+
+  // At the gate the level waits: no result dialog, no other screen.
+  run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+  EXPECT_TRUE(run.RunUntil([&] { return game->mEndState == Wexo::END_LEVEL_COMPLETE; }, 4000));
+  run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+  run.RunUpdates(300);
+  EXPECT_TRUE(run.ShowsScreen(Wexo::SCREEN_GAME));
+  EXPECT_EQ(run.app->GetDialog(Wexo::kLevelUpDialogId), nullptr);
+  EXPECT_EQ(game->mEndState, Wexo::END_LEVEL_COMPLETE);
+
+  run.Press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  ASSERT_TRUE(run.ClickDialog(Wexo::kGameMenuDialogId, "btnMenu"));
+  ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAIN_MENU));
+  EXPECT_NE(run.WaitForDialog(kNameDialogId), nullptr) << "a first run asks for a name";
+  for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
+  EXPECT_GT(run.sandbox.host.FrameCount(), 0);
+  run.Close();
+  // The level's result went nowhere: no profile holds it.
+  EXPECT_FALSE(Wexo::LoadProfiles());
+}
+
+// One file of the data removed or cut to half; the run goes on as far as it can.
+struct BrokenCopy {
+  const char* file;
+  bool removed;
+  // The first message box's text holds this ("" for none).
+  const char* box;
+  // Whether the program ends, and the code it exits with (-1: its loop ends and the entry
+  // returns, with no exit call).
+  bool ends;
+  int exitCode;
+};
+
+TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
+  const BrokenCopy cases[] = {
+      {"data/resources.dtm", true, "\"Parlor\" of data\\resources.dtm", true, 1},
+      {"data/resources.dtm", false, "\"Parlor\" of data\\resources.dtm", true, 1},
+      {"data/data.xml", true, "Resource file not found: data/data.xml", true, 0},
+      {"data/data.xml", false, "End of File", true, 0},
+      {"data/fonts/general.tga", true, "general", true, 0},
+      {"data/fonts/message.txt", false, "message", true, 0},
+      // A sound of the "Game" group fails on the loading thread: the loader's box, then a quit.
+      {"data/sounds/sound_letter.wav", true, "sound_letter", true, -1},
+      {"data/splash/param.ini", true, "", false, -1},
+  };
+  for (const BrokenCopy& broken : cases) {
+    SCOPED_TRACE(std::string(broken.file) + (broken.removed ? " removed" : " cut"));
+    SampleRun run([&] {
+      ASSERT_TRUE(fs::exists(broken.file));
+      if (broken.removed) {
+        fs::remove(broken.file);
+      } else {
+        fs::resize_file(broken.file, fs::file_size(broken.file) / 2);
+      }
+    });
+    if (run.Start()) {
+      run.RunUntilHandOver();
+      if (broken.ends) run.RunUntil([&] { return run.ended; }, 600);
+    }
+    EXPECT_EQ(run.ended, broken.ends);
+    EXPECT_EQ(run.exitCode, broken.exitCode);
+    const std::vector<std::string> boxes = run.BoxTexts();
+    if (*broken.box == '\0') {
+      EXPECT_TRUE(boxes.empty()) << boxes.front();
+    } else {
+      // A descriptor's own error comes before the loader's.
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_NE(boxes[0].find(broken.box), std::string::npos) << boxes[0];
+    }
+  }
+}
+
+// Broken level data in test mode: the level still opens and runs, without a message box.
+TEST(SampleRun, BrokenLevelFilesStillGiveARunningLevel) {
+  const BrokenCopy cases[] = {
+      {"test.map", false, "", false, -1},
+      {"data/objects/hero/cat.ini", true, "", false, -1},
+      {"data/objects/hero/cat.ini", false, "", false, -1},
+  };
+  for (const BrokenCopy& broken : cases) {
+    SCOPED_TRACE(std::string(broken.file) + (broken.removed ? " removed" : " cut"));
+    SampleRun run([&] {
+      fs::copy_file("data/maps/map1-1.map", "test.map");
+      fs::copy_file("data/maps/map1-1.wrf", "test.wrf");
+      if (broken.removed) {
+        fs::remove(broken.file);
+      } else {
+        fs::resize_file(broken.file, fs::file_size(broken.file) / 2);
+      }
+    });
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.RunUntilHandOver());
+    run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_GAME));
+    run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    run.RunUpdates(200);
+    EXPECT_TRUE(run.ShowsScreen(Wexo::SCREEN_GAME));
+    EXPECT_FALSE(run.ended);
+    for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// The sample levels: "data/maps/map<t>-<l>.map" with its ".wrf" for every point of the world
+// map, and the pictures their prototypes name. Every level is a short walk to the right: the hero
+// starts on a floor at the left end, coins lie along the way and the exit gate stands with its
+// flag in one folder at the right end. What else a level shows comes from its row (RowFor).
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/world/ObjectTypes.h"
+#include "tools/mapwriter/LevelGenerator.h"
+#include "tools/mapwriter/MapBuilder.h"
+#include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SampleData.h"
+
+namespace {
+
+using samplegen::Bytes;
+using samplegen::Picture;
+using samplegen::Writer;
+
+using Wexo::MapBuilder;
+using Wexo::MapLayerBuilder;
+using Wexo::MapObjectBuilder;
+using Wexo::MapProtoBuilder;
+
+constexpr std::int16_t kTypeOmni = 10;
+constexpr std::int16_t kTypeWaterPlane = 201;
+constexpr std::int16_t kTypeSecret = 212;
+constexpr std::int16_t kTypeCheckpoint = 1104;
+constexpr std::int16_t kTypeGate = 1105;
+constexpr std::int16_t kTypeGateFlag = 1106;
+constexpr std::int16_t kTypeWarrior = 1107;
+constexpr std::int16_t kTypeCannon = 1115;
+constexpr std::int16_t kTypeBubbleSource = 1120;
+constexpr std::int16_t kTypeLoseTrigger = 1126;
+constexpr std::int16_t kTagLinkId = 99;
+
+constexpr std::int32_t kLevelWidth = 2000;
+constexpr std::int32_t kLevelHeight = 1200;
+// The floor runs from wall to wall; the hero starts near its left end, beside the warriors' pen.
+constexpr float kFloorY = 200;
+// Water levels keep their floor just above the water line (y 0), the water below it.
+constexpr float kWaterFloorY = -4;
+constexpr float kLeft = -990;
+constexpr float kRight = 990;
+constexpr float kPenWall = -790;
+constexpr float kHeroX = -700;
+constexpr float kGateX = 800;
+constexpr float kWallHeight = 600;
+
+// The hero's box as the hero file gives it: 22 x 40 above the feet.
+constexpr float kHeroW = 22;
+constexpr float kHeroH = 40;
+
+constexpr const char* kPictureFolder = "data\\maps\\pictures\\";
+
+
+// The effect kinds, two a level in turn, so every kind shows in several levels.
+constexpr std::int16_t kEffectKinds[] = {201, 202, 203, 204, 205, 210, 213, 214, 1127};
+constexpr int kEffectKindCount = 9;
+constexpr int kBonusKinds = 19;
+constexpr int kWarriorKinds = 9;
+
+// What a level holds beyond its hero, floor, coins and gate.
+struct LevelRow {
+  // Coin kinds along the walk (bonus.ini's order: 0 small coin ... 18 lucky star).
+  std::vector<int> coins;
+  // Warrior kinds in the pen behind the hero's start.
+  std::vector<int> warriors;
+  std::vector<std::int16_t> effects;
+  bool water = false;
+  std::uint16_t timeLimit = 0;
+  std::uint8_t movingCoins = 0;
+  bool secrets = false;
+  bool wayPoints = false;
+  bool lights = false;
+  // Checkpoint, cannon and bubble source, placed as their makers stand.
+  bool fixtures = false;
+  // Version 3: no settings block, so none of the settings above.
+  bool oldVersion = false;
+};
+
+// The level's row. The first two levels stay small (together under 3000 money, so their results
+// lead to the world map); from the third on a level passes 3000 by itself, and across the levels
+// every kind and feature appears.
+LevelRow RowFor(int track, int level) {
+  LevelRow row;
+  if (track == 0 && level < 2) {
+    row.coins = {0, 0, 0, 1, 0, 0, 1, 0, 0, 2};
+    if (level == 1) row.effects = {210};
+    return row;
+  }
+  const int n = track * 9 + level;
+  row.coins = {0, 0, 1, 1, 2 + n % 4, 6 + n % 6, n % kBonusKinds, 10, 11, 18};
+  row.warriors = {n % kWarriorKinds, (n + 4) % kWarriorKinds};
+  row.effects = {kEffectKinds[n % kEffectKindCount], kEffectKinds[(n + 4) % kEffectKindCount]};
+  row.water = n % 6 == 4;
+  row.timeLimit = n % 7 == 3 ? 300 : 0;
+  row.movingCoins = n % 8 == 5 ? 3 : 0;
+  row.secrets = n % 3 == 2;
+  row.wayPoints = n % 5 == 1;
+  row.lights = n % 4 == 0;
+  row.fixtures = n % 6 == 3;
+  row.oldVersion = n % 10 == 7 && !row.water && row.timeLimit == 0 && row.movingCoins == 0;
+  return row;
+}
+
+std::string PictureName(const char* file) { return std::string(kPictureFolder) + file; }
+
+class LevelWriter {
+ public:
+  LevelWriter(int track, int level) : track_(track), level_(level), row_(RowFor(track, level)) {}
+
+  bool Build(MapBuilder& map) {
+    map_ = &map;
+    floor_ = row_.water ? kWaterFloorY : kFloorY;
+    Wexo::MapSettings settings;
+    if (row_.water) settings.flags |= 0x02;
+    settings.timeLimit = row_.timeLimit;
+    settings.movingCoins = row_.movingCoins;
+    settings.coinLife = row_.movingCoins != 0 ? 60 : 0;
+    map.Version(row_.oldVersion ? 3 : 4).Settings(settings).Size(kLevelWidth, kLevelHeight);
+    char header[64];
+    std::snprintf(header, sizeof header, "sample level %d-%d", track_ + 1, level_ + 1);
+    map.Header(header);
+    MapLayerBuilder& back = map.Layer("back").Parallax(0.5f, 0.5f);
+    player_ = &map.Layer("player");
+    folder_ = &map.Proto(Wexo::kTypeFolder).Flags(Wexo::kProtoNoImage);
+
+    MapProtoBuilder& sky = map.Proto(Wexo::kTypeScenery).Image(PictureName("sky.tga"));
+    map.Object(sky).Position(-800, -600).Box(0, 0, 1600, 1000).Layer(back);
+    MapProtoBuilder& ground = map.Proto(Wexo::kTypeScenery).Image(PictureName("ground.tga"));
+    for (float x = kLeft; x < kRight; x += 128) map.Object(ground).Position(x, floor_).Box(0, 0, 128, 64).Layer(*player_);
+    MapProtoBuilder& hero =
+        map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+    map.Object(hero).Position(kHeroX, floor_).Box(-kHeroW / 2, -kHeroH, kHeroW, kHeroH).Layer(*player_);
+
+    AddCoins();
+    AddWarriors();
+    AddEffects();
+    if (row_.water) AddWater();
+    if (row_.secrets) AddSecrets();
+    if (row_.wayPoints) AddWayPoints();
+    if (row_.lights) AddLights();
+    if (row_.fixtures) AddFixtures();
+    AddGate();
+    AddWalls();
+    return map.Error().empty();
+  }
+
+ private:
+  MapObjectBuilder& Place(MapProtoBuilder& proto, float x, float y, float w, float h) {
+    return map_->Object(proto).Position(x, y).Box(0, 0, w, h).Layer(*player_);
+  }
+
+  void AddCoins() {
+    MapProtoBuilder& coin =
+        map_->Proto(Wexo::kTypeStaticCoin).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
+    const float first = kHeroX + 150;
+    const float step = (kGateX - 100 - first) / static_cast<float>(row_.coins.size());
+    int luckyStars = 0;
+    for (std::size_t i = 0; i < row_.coins.size(); ++i) {
+      MapObjectBuilder& object = map_->Object(coin)
+                                     .Position(first + step * static_cast<float>(i), floor_ - 30)
+                                     .Box(-8, -8, 16, 16)
+                                     .Layer(*player_)
+                                     .Effect("kind", row_.coins[i]);
+      if (row_.coins[i] == 18) object.Effect("order", luckyStars++);
+    }
+  }
+
+  // The warriors walk in a pen of their own behind the hero's start: awake in view from the
+  // first update, they never reach the walk to the gate.
+  void AddWarriors() {
+    if (row_.warriors.empty()) return;
+    MapProtoBuilder& warrior =
+        map_->Proto(kTypeWarrior).Flags(Wexo::kProtoCollides | Wexo::kProtoUncelled | Wexo::kProtoUnit);
+    float x = kLeft + 60;
+    for (int kind : row_.warriors) {
+      map_->Object(warrior)
+          .Position(x, floor_)
+          .Box(-10, -40, 20, 40)
+          .Layer(*player_)
+          .Effect("kind", kind)
+          .Effect("patrol_x", 40);
+      x += 90;
+    }
+    map_->Wall(kPenWall, floor_, kPenWall, floor_ - kWallHeight, 1);
+    map_->Wall(kPenWall + 1, floor_ - kWallHeight, kPenWall + 1, floor_, 1);
+  }
+
+  // Effect objects above the walk, with the properties the sample levels give them.
+  void AddEffects() {
+    float x = -400;
+    for (std::int16_t type : row_.effects) {
+      MapProtoBuilder& proto = map_->Proto(type).Image(PictureName("glass.tga")).Image2(PictureName("glass.tga"));
+      MapObjectBuilder& object = Place(proto, x, floor_ - 260, 256, 96);
+      x += 420;
+      Wexo::SetSampleEffectProps(object, type);
+    }
+  }
+
+  // The water below the line, seen through a water plane along the whole level.
+  void AddWater() {
+    MapProtoBuilder& plane =
+        map_->Proto(kTypeWaterPlane).Image(PictureName("glass.tga")).Image2(PictureName("glass.tga"));
+    Wexo::SetSampleEffectProps(Place(plane, kLeft, 0, kRight - kLeft, 400), kTypeWaterPlane);
+  }
+
+  // Two invisible triggers on the walk in one folder: one secret, whichever is entered first.
+  void AddSecrets() {
+    MapProtoBuilder& secret = map_->Proto(kTypeSecret).Flags(Wexo::kProtoNoImage | Wexo::kProtoUnit);
+    MapObjectBuilder& group = Place(*folder_, -200, floor_ - 80, 260, 80);
+    Place(secret, -200, floor_ - 80, 40, 80).Parent(group);
+    Place(secret, 20, floor_ - 80, 40, 80).Parent(group);
+  }
+
+  // A chain of way points in a folder, above the walk, out of the hero's reach, linked by their ids.
+  void AddWayPoints() {
+    MapProtoBuilder& point = map_->Proto(Wexo::kTypeWayPoint).Flags(Wexo::kProtoUnit | Wexo::kProtoNoImage);
+    MapObjectBuilder& chain = Place(*folder_, 100, floor_ - 220, 300, 40);
+    for (int i = 0; i < 4; ++i) {
+      Place(point, 100.0f + 100.0f * static_cast<float>(i), floor_ - 200, 4, 4)
+          .Parent(chain)
+          .Prop(kTagLinkId, Wexo::MapValue::Integer(Wexo::MapKind::kU32, i + 1));
+    }
+  }
+
+  // Two round lights over the walk, one on each light channel.
+  void AddLights() {
+    MapProtoBuilder& warm = map_->Proto(kTypeOmni)
+                                .Flags(Wexo::kProtoLight1 | Wexo::kProtoLight2 | Wexo::kProtoNoImage)
+                                .ColorA({255, 220, 160, 32})
+                                .ColorB({80, 60, 20});
+    MapProtoBuilder& cold = map_->Proto(kTypeOmni)
+                                .Flags(Wexo::kProtoLight1 | Wexo::kProtoNoImage)
+                                .ColorA({160, 200, 255, 24})
+                                .ColorB({20, 40, 80});
+    Place(warm, -300, floor_ - 200, 240, 240);
+    Place(cold, 300, floor_ - 200, 200, 200);
+  }
+
+  void AddFixtures() {
+    const std::int16_t types[] = {kTypeCheckpoint, kTypeCannon, kTypeBubbleSource};
+    float x = -500;
+    for (std::int16_t type : types) {
+      MapProtoBuilder& proto = map_->Proto(type).Flags(Wexo::kProtoUnit).Image(PictureName("glass.tga"));
+      Place(proto, x, floor_ - 300, 32, 32);
+      x += 300;
+    }
+  }
+
+  // The gate with its flag in one folder; the folder wakes its members when its own box comes
+  // into view, so it spans both.
+  void AddGate() {
+    MapProtoBuilder& gate = map_->Proto(kTypeGate)
+                                .Image(PictureName("gate_face.tga"))
+                                .Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
+    MapProtoBuilder& flag = map_->Proto(kTypeGateFlag).Flags(Wexo::kProtoUnit);
+    MapObjectBuilder& exit = Place(*folder_, kGateX - 24, floor_ - 64, 88, 64);
+    Place(gate, kGateX, floor_ - 64, 64, 64).Parent(exit);
+    Place(flag, kGateX - 24, floor_ - 60, 16, 60).Parent(exit);
+  }
+
+  // The floor, walls at both ends so nothing walks off the level, and far below a trigger that
+  // takes a life from whatever falls out.
+  void AddWalls() {
+    map_->Wall(kLeft, floor_, kRight, floor_, 1);
+    map_->Wall(kLeft, floor_, kLeft, floor_ - kWallHeight, 1);
+    map_->Wall(kRight, floor_ - kWallHeight, kRight, floor_, 1);
+    MapProtoBuilder& lose = map_->Proto(kTypeLoseTrigger).Flags(Wexo::kProtoUnit | Wexo::kProtoNoImage);
+    Place(lose, kLeft, 560, kRight - kLeft, 20);
+  }
+
+  int track_;
+  int level_;
+  LevelRow row_;
+  MapBuilder* map_ = nullptr;
+  MapLayerBuilder* player_ = nullptr;
+  MapProtoBuilder* folder_ = nullptr;
+  float floor_ = kFloorY;
+};
+
+bool WritePictures(const std::string& folder, const Writer& write) {
+  const std::string base = folder + "/data/maps/pictures/";
+  Picture sky(64, 64);
+  sky.VerticalGradient(0xFF3060A0u, 0xFFA0C8E8u);
+  Picture ground(128, 64, 0xFF6A4A2Au);
+  ground.FillRect(0, 0, 128, 10, 0xFF48A040u);
+  for (int i = 0; i < 6; ++i) {
+    ground.FillCircle(12.0f + 22.0f * static_cast<float>(i), 30.0f + static_cast<float>(i % 3) * 9.0f, 4.0f,
+                      0xFF8A6A4Au);
+  }
+  // The gate's face breaks up cell by cell, so it has no clear pixels.
+  Picture face(64, 64, 0xFF707A88u);
+  face.FillRect(4, 4, 56, 56, 0xFF5A6270u);
+  face.FillEllipse(32, 36, 16, 24, 0xFF303440u);
+  // Water, light and effect sprites share a soft blue pane with a bright rim.
+  Picture glass(64, 64);
+  glass.FillEllipse(32, 32, 30, 30, 0x804080C0u);
+  glass.FillEllipse(24, 22, 10, 6, 0xC0E0F0FFu);
+  return write(base + "sky.tga", sky.Tga()) && write(base + "ground.tga", ground.Tga()) &&
+         write(base + "gate_face.tga", face.Tga()) && write(base + "glass.tga", glass.Tga());
+}
+
+}  // namespace
+
+bool WriteLevelData(const std::string& folder, const Writer& write) {
+  bool ok = WritePictures(folder, write);
+  for (int track = 0; track < samplegen::kTrackCount; ++track) {
+    for (int level = 0; level < samplegen::kTrackLengths[track]; ++level) {
+      MapBuilder map;
+      LevelWriter writer(track, level);
+      if (!writer.Build(map)) {
+        std::fprintf(stderr, "samplegen: level %d-%d: %s\n", track + 1, level + 1, map.Error().c_str());
+        return false;
+      }
+      const Bytes bytes = map.Bytes();
+      if (bytes.empty()) {
+        std::fprintf(stderr, "samplegen: level %d-%d: %s\n", track + 1, level + 1, map.Error().c_str());
+        return false;
+      }
+      char name[64];
+      std::snprintf(name, sizeof name, "/data/maps/map%d-%d", track + 1, level + 1);
+      ok = write(folder + name + ".map", bytes) && write(folder + name + ".wrf", map.WrfBytes()) && ok;
+    }
+  }
+  return ok;
+}

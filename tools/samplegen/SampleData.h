@@ -1,0 +1,42 @@
+#pragma once
+// The parts of the sample data, each writing its files under `folder` through `write` (whole
+// files, only when changed); false when a file could not be made.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Wexo {
+class LayoutWriter;
+}
+
+namespace samplegen {
+
+using Writer = std::function<bool(const std::string&, const std::vector<std::uint8_t>&)>;
+
+// The world map's tracks: 7, 8, 9, 8 and 7 points, the last of each where its story slide stands.
+inline constexpr int kTrackCount = 5;
+inline constexpr int kTrackLengths[kTrackCount] = {7, 8, 9, 8, 7};
+
+// These two write through WriteIfChanged themselves.
+// The hero's files: "data\objects\hero\cat.ini" with its 24 animations and 8 periodic sounds,
+// one picture strip per animation (frames stacked top to bottom), the drop shadow and the
+// water attack's wave.
+bool WriteHeroData(const std::string& folder);
+// The walking warriors' data: each kind's preset file with its pictures, and the arrow.
+bool WriteEnemyData(const std::string& folder);
+
+}  // namespace samplegen
+
+bool WriteBonusData(const std::string& folder, const samplegen::Writer& write);
+bool WriteWorldMapData(const std::string& folder, const samplegen::Writer& write);
+bool WriteStoryData(const std::string& folder, const samplegen::Writer& write);
+bool WriteLevelPlayData(const std::string& folder, const samplegen::Writer& write);
+bool WriteSurfacesData(const std::string& folder, const samplegen::Writer& write);
+bool WriteHoldablesData(const std::string& folder, const samplegen::Writer& write);
+// The levels of every world-map point, their ".wrf" files and their pictures.
+bool WriteLevelData(const std::string& folder, const samplegen::Writer& write);
+// The image entries the code looks up by key, with their pictures, and the level names, added
+// to the layout file's tables.
+bool AddSampleTables(Wexo::LayoutWriter& writer, const std::string& folder, const samplegen::Writer& write);

@@ -1,0 +1,175 @@
+// The layout file's image and text entries that follow from the rest of the data: the pictures
+// the code looks up by key (drawn here and written as PNG files under "data/images/", named
+// without extension in the table), and a name for every level of the world map.
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "tools/makelayout/LayoutWriter.h"
+#include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SampleData.h"
+
+namespace {
+
+using samplegen::Picture;
+
+// A soft round spot of the colour fading out to the edge.
+Picture Spot(int size, std::uint32_t argb) {
+  Picture picture(size, size);
+  const float c = static_cast<float>(size) / 2.0f;
+  for (int ring = 8; ring >= 1; --ring) {
+    const float r = c * static_cast<float>(ring) / 8.0f;
+    picture.FillCircle(c, c, r, samplegen::WithAlpha(argb, static_cast<std::uint32_t>(32 + (8 - ring) * 24)));
+  }
+  return picture;
+}
+
+// A ring: a bubble's rim with a bright fleck.
+Picture Bubble(int size) {
+  Picture picture(size, size);
+  const float c = static_cast<float>(size) / 2.0f;
+  picture.FillCircle(c, c, c - 1, 0x60A0D8F0u);
+  picture.FillCircle(c, c, c - 3, 0x2080C0E0u);
+  picture.FillCircle(c * 0.7f, c * 0.7f, c * 0.25f, 0xE0FFFFFFu);
+  return picture;
+}
+
+// A chunk with five corners, turned by `turn`: rocks and splinters.
+Picture Chunk(int size, std::uint32_t argb, int turn) {
+  Picture picture(size, size);
+  std::vector<samplegen::Point> points;
+  const float c = static_cast<float>(size) / 2.0f;
+  for (int i = 0; i < 5; ++i) {
+    const float a = static_cast<float>(i) * 1.2566f + static_cast<float>(turn) * 0.4f;
+    const float r = c * (0.6f + 0.3f * static_cast<float>((i + turn) % 3) / 2.0f);
+    points.emplace_back(c + r * std::cos(a), c + r * std::sin(a));
+  }
+  picture.FillPolygon(points, argb);
+  return picture;
+}
+
+// A five-pointed star.
+Picture Star(int size, std::uint32_t argb) {
+  Picture picture(size, size);
+  std::vector<samplegen::Point> points;
+  const float c = static_cast<float>(size) / 2.0f;
+  for (int i = 0; i < 10; ++i) {
+    const float a = static_cast<float>(i) * 0.6283f - 1.5708f;
+    const float r = i % 2 == 0 ? c - 1 : c * 0.45f;
+    points.emplace_back(c + r * std::cos(a), c + r * std::sin(a));
+  }
+  picture.FillPolygon(points, argb);
+  return picture;
+}
+
+// A plate with a border: the shop's state marks and small goods.
+Picture Plate(int w, int h, std::uint32_t fill, std::uint32_t edge) {
+  Picture picture(w, h, edge);
+  picture.FillRect(3, 3, w - 6, h - 6, fill);
+  return picture;
+}
+
+Picture Arrow(int size) {
+  Picture picture(size, size);
+  picture.FillPolygon({{1, 1}, {1, 22}, {7, 16}, {12, 26}, {16, 24}, {11, 15}, {19, 15}}, 0xFF202020u);
+  picture.FillPolygon({{3, 5}, {3, 18}, {7, 14}, {12, 23}, {13, 22}, {9, 13}, {15, 13}}, 0xFFF8F8F8u);
+  return picture;
+}
+
+Picture Ray(int w, int h) {
+  Picture picture(w, h);
+  for (int x = 0; x < w; ++x) {
+    const float t = 1.0f - std::fabs(static_cast<float>(x) * 2.0f / static_cast<float>(w - 1) - 1.0f);
+    picture.FillRect(x, 0, 1, h, samplegen::WithAlpha(0xFFFFF0C0u, static_cast<std::uint32_t>(t * 200)));
+  }
+  return picture;
+}
+
+struct ImageEntry {
+  std::string key;
+  Picture picture;
+  // Shown by several screens: loaded once at the start.
+  bool preload;
+};
+
+std::vector<ImageEntry> ImageEntries() {
+  std::vector<ImageEntry> entries;
+  auto add = [&](const std::string& key, Picture picture, bool preload = false) {
+    entries.push_back({key, std::move(picture), preload});
+  };
+  add("cursor", Arrow(32), true);
+  add("bubble_big", Bubble(32));
+  add("bubble_small", Bubble(12));
+  add("bomb_dust", Spot(32, 0xFF8A7A6Au));
+  add("bomb_spark", Spot(16, 0xFFFFD060u));
+  add("bomb_cloud", Spot(64, 0xFF909090u));
+  add("dark_bomb_spark", Spot(16, 0xFF603020u));
+  const std::uint32_t stones[] = {0xFF7A7064u, 0xFF8A8070u, 0xFF6A6258u, 0xFF958A7Au, 0xFF5E5850u};
+  for (int i = 0; i < 5; ++i) add("rocks" + std::to_string(i + 1), Chunk(16, stones[i], i));
+  for (int i = 0; i < 3; ++i) add("wood" + std::to_string(i + 1), Chunk(16, 0xFF8A5A2Au, i + 2));
+  add("ray", Ray(32, 128));
+  add("firework_spark", Spot(16, 0xFFFFE0A0u));
+  add("rocket_spark", Spot(16, 0xFFFF9040u));
+  add("glow_spot", Spot(64, 0xFFFFFFE0u));
+  add("fall_star", Star(24, 0xFFFFE060u));
+  add("bonus_glow", Spot(64, 0xFFFFF0A0u));
+  add("stats-star", Star(32, 0xFFFFD040u), true);
+  add("shop_green", Plate(48, 48, 0xFF40A040u, 0xFF205020u), true);
+  add("shop_red", Plate(48, 48, 0xFFC04040u, 0xFF602020u), true);
+  add("shop_gray", Plate(48, 48, 0xFF909090u, 0xFF484848u), true);
+  const char* goods[] = {"home", "land", "ship", "veran"};
+  const std::uint32_t colours[] = {0xFFC08050u, 0xFF60A050u, 0xFF5080C0u, 0xFFB070C0u};
+  for (int g = 0; g < 4; ++g) {
+    for (int i = 1; i <= 5; ++i) {
+      char key[32];
+      std::snprintf(key, sizeof key, "small_%s%02d", goods[g], i);
+      Picture picture = Plate(40, 40, colours[g], 0xFF303030u);
+      picture.FillCircle(20, 20, 3.0f * static_cast<float>(i), 0xC0FFFFFFu);
+      add(key, std::move(picture));
+    }
+  }
+  // The level screen's display, named in "data/game_menu.ini".
+  add("hud_time_plate", Plate(160, 40, 0xC0203040u, 0xFF6080A0u));
+  add("hud_item_plate", Plate(160, 40, 0xC0203040u, 0xFF6080A0u));
+  add("hud_star_plate", Plate(100, 40, 0xC0302810u, 0xFFC0A040u));
+  add("hud_bonus_plate", Plate(48, 48, 0xC0202020u, 0xFF808080u));
+  add("hud_life", Spot(32, 0xFFE04040u));
+  add("hud_scores", Spot(32, 0xFFF0C040u));
+  add("hud_level", Star(32, 0xFF80C0F0u));
+  add("hud_hit", Star(24, 0xFFE06060u));
+  add("hud_oxygen_bar", Plate(200, 12, 0xFF60C0F0u, 0xFF3080C0u));
+  add("hud_oxygen_back", Plate(208, 20, 0xC0101820u, 0xFF405060u));
+  return entries;
+}
+
+// Invented names of the tracks; a level is called by its track's name and its number.
+const char* const kTrackNames[] = {"Meadow", "Brook", "Ridge", "Dunes", "Harbor"};
+
+}  // namespace
+
+bool AddSampleTables(Wexo::LayoutWriter& writer, const std::string& folder, const samplegen::Writer& write) {
+  bool ok = true;
+  for (const ImageEntry& entry : ImageEntries()) {
+    const samplegen::Bytes png = entry.picture.Png();
+    if (png.empty()) {
+      std::fprintf(stderr, "samplegen: cannot encode the picture \"%s\"\n", entry.key.c_str());
+      return false;
+    }
+    ok = write(folder + "/data/images/" + entry.key + ".png", png) && ok;
+    writer.AddImageEntry({{"key", entry.key},
+                          {"path", "data\\images\\" + entry.key},
+                          {"preload", entry.preload ? "1" : "0"},
+                          {"column", "1"},
+                          {"row", "1"}});
+  }
+  for (int track = 0; track < samplegen::kTrackCount; ++track) {
+    for (int level = 0; level < samplegen::kTrackLengths[track]; ++level) {
+      char key[16];
+      std::snprintf(key, sizeof key, "map%d-%d", track + 1, level + 1);
+      writer.AddTextEntry({{"key", key}, {"text", std::string(kTrackNames[track]) + " " + std::to_string(level + 1)}});
+    }
+  }
+  return ok;
+}
