@@ -135,6 +135,19 @@ static std::vector<std::uint8_t> OpaqueFace(int size) {
   return out;
 }
 
+// A warrior preset drawn with `image` (one frame per animation) that walks, and with `chases`
+// runs at a hero within 600 px; neither attacks, so the hero keeps its way.
+static std::string WarriorPreset(const std::string& image, bool chases) {
+  auto section = [&](const char* name, int ms) {
+    return std::string("[") + name + "]\nname=" + image + "\nframes=1\ntime=" + std::to_string(ms) + "\n";
+  };
+  std::string ini = "[default]\nsprx=-16\nspry=-32\nbbx=-10\nbby=-24\nbbxs=20\nbbys=24\nframes=1\ntime=400\n";
+  ini += section("idle0", 800) + section("idle1", 1200) + section("move", 400);
+  ini += "[param]\naccel=0.3\nmax_velocity=1.5\ndamp=0.9\nidle_damp=0.5\ngravity=0.5\n";
+  if (chases) ini += "run_dist=600\nrun_accel=0.5\nmax_run_velocity=3\nrun_damp=0.9\n" + section("run", 250);
+  return ini;
+}
+
 // The reacting terrain of the surfaces option, placed at random on the player layer but for the
 // bubble sources, which stand in a row above the floor beside the hero's start.
 template <typename Place>
