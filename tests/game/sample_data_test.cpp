@@ -366,6 +366,11 @@ TEST_F(SampleLevels, EveryNameTheCodeLooksUpIsThere) {
   for (const std::string& section : Sections("data\\objects\\hero\\cat.ini")) {
     if (section.rfind("snd_", 0) == 0) events.insert(Value("data\\objects\\hero\\cat.ini", section, "name"));
   }
+  for (const char* kind : {"dog", "panda", "hiena", "archer", "hippo", "beaver", "hedgehog", "turtle", "bars"}) {
+    const std::string file = std::string("data\\objects\\") + kind + "\\" + kind + ".ini";
+    for (const char* key : {"stun", "attack", "fire", "sleep"}) events.insert(Value(file, "sound", key));
+    for (const char* section : {"snd_step", "snd_run"}) events.insert(Value(file, section, "name"));
+  }
   events.erase("");
   for (const std::string& event : events) EXPECT_TRUE(seen.count(event) != 0) << "sound event " << event;
 
