@@ -31,14 +31,19 @@ std::uint8_t ReadPresetByte(const char* iniPath, const char* section, const char
   return static_cast<std::uint8_t>(static_cast<std::uint32_t>(ReadPresetInt(iniPath, section, key)) & 0xFFu);
 }
 
-void ReadPresetName(const char* iniPath, const char* section, const char* key, char (&name)[32]) {
+void ReadPresetText(const char* iniPath, const char* section, const char* key, char* text, std::size_t size) {
+  if (size == 0) return;
   // The reader refuses a value that does not fit its buffer, so it reads into a wide one and
-  // the name keeps the first 31 characters.
+  // the text keeps what fits.
   char wide[256];
   IniGetString(iniPath, section, key, wide, sizeof wide);
-  const std::size_t length = std::min(std::strlen(wide), sizeof name - 1);
-  std::memcpy(name, wide, length);
-  name[length] = '\0';
+  const std::size_t length = std::min(std::strlen(wide), size - 1);
+  std::memcpy(text, wide, length);
+  text[length] = '\0';
+}
+
+void ReadPresetName(const char* iniPath, const char* section, const char* key, char (&name)[32]) {
+  ReadPresetText(iniPath, section, key, name, sizeof name);
 }
 
 void cEnemyPreset::Read(const char* name, const char* iniPath) {

@@ -3,6 +3,7 @@
 // knocks it out ([damage]), and the coins it drops ([drop_item]). Each enemy kind's preset
 // extends it with its own sections.
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
@@ -36,6 +37,8 @@ std::int32_t ReadPresetInt(const char* iniPath, const char* section, const char*
 std::int32_t ReadPresetTruncated(const char* iniPath, const char* section, const char* key);
 // The low 8 bits of the integer.
 std::uint8_t ReadPresetByte(const char* iniPath, const char* section, const char* key);
+// The key's text cut to size - 1 characters; empty when missing.
+void ReadPresetText(const char* iniPath, const char* section, const char* key, char* text, std::size_t size);
 // At most 31 characters of the value; longer values are cut.
 void ReadPresetName(const char* iniPath, const char* section, const char* key, char (&name)[32]);
 

@@ -6,6 +6,7 @@
 #include "game/app/GameGlobals.h"
 #include "game/enemies/cBullet.h"
 #include "game/enemies/cWarriorPreset.h"
+#include "game/objects/cLaunchStone.h"
 #include "game/world/Collision.h"
 #include "game/world/TextureCache.h"
 #include "game/world/cContext.h"
@@ -609,7 +610,21 @@ void cWarrior::Throw() {
   PlaySoundAt(p.mFireSound, 1.0f);
 }
 
-void cWarrior::ThrowStone(FPoint /*position*/, FPoint /*velocity*/) {}
+void cWarrior::ThrowStone(FPoint position, FPoint velocity) {
+  auto* stone = mLevel != nullptr ? dynamic_cast<cLaunchStone*>(mLevel->Spawn(cLaunchStone::kTypeId)) : nullptr;
+  if (stone == nullptr) return;
+  stone->mThrower = this;
+  stone->mLayer = mLayer;
+  if (gTextureCache != nullptr && stone->mProto != nullptr) {
+    TextureCacheEntry* entry = gTextureCache->GetImage(cLaunchStone::kImage, false);
+    stone->mProto->mImage = entry != nullptr ? entry->mImage : nullptr;
+  }
+  stone->mTickLimit = cLaunchStone::kKeepAliveTicks;
+  stone->Push({0, 0}, 0);
+  stone->mVelocity = velocity;
+  stone->SetPosition(position);
+  stone->SetSizeRatio({1, 1});
+}
 
 // --- Update ----------------------------------------------------------------------------------
 

@@ -106,7 +106,7 @@ class cWarrior : public cEnemyUnit, public WarriorDropView {
   // The target bound becomes the farther one (the nearer when the way there is blocked).
   void ChoosePatrolDirection(float lookAhead);
   void Throw();
-  // A stone thrown from `position` at `velocity`; the launched stone class fills it in.
+  // A stone thrown from `position` at `velocity`: a launched stone that ignores the warrior.
   virtual void ThrowStone(FPoint position, FPoint velocity);
 
   void SetFacing(int facing);

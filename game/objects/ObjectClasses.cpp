@@ -6,6 +6,12 @@
 #include "game/objects/cDynamicCoin.h"
 #include "game/objects/cEntrance.h"
 #include "game/objects/cEntranceFlag.h"
+#include "game/objects/cJumpad.h"
+#include "game/objects/cJumpadBack.h"
+#include "game/objects/cLaunchStone.h"
+#include "game/objects/cRollingBarell.h"
+#include "game/objects/cRollingStone.h"
+#include "game/objects/cStair.h"
 #include "game/objects/cStaticCoin.h"
 #include "game/world/CreateObject.h"
 
@@ -19,6 +25,12 @@ void RegisterObjectClasses() {
   RegisterObjectMaker(1115, &MakeObject<cCannon>);
   RegisterObjectMaker(cDynamicCoin::kTypeId, &MakeObject<cDynamicCoin>);
   RegisterObjectMaker(1120, &MakeObject<cBubbleSource>);
+  RegisterObjectMaker(cJumpadBack::kTypeId, &MakeObject<cJumpadBack>);
+  RegisterObjectMaker(cJumpad::kTypeId, &MakeObject<cJumpad>);
+  RegisterObjectMaker(cStair::kTypeId, &MakeObject<cStair>);
+  RegisterObjectMaker(cRollingStone::kTypeId, &MakeObject<cRollingStone>);
+  RegisterObjectMaker(cRollingBarell::kTypeId, &MakeObject<cRollingBarell>);
+  RegisterObjectMaker(cLaunchStone::kTypeId, &MakeObject<cLaunchStone>);
 }
 
 }  // namespace Wexo

@@ -37,7 +37,7 @@ FactoryEntry gFactory[] = {
     {206, &MakePlaceholder},  // cSpike
     {207, &MakePlaceholder},  // cTutorial
     {208, &MakePlaceholder},  // cDestroySurface
-    {209, &MakePlaceholder},  // cJumpadBack
+    {209, &MakePlaceholder},  // cJumpadBack, registered by the objects
     {210, &MakePlaceholder},  // cBlinkLight
     {211, &MakePlaceholder},  // cMapPoint, registered by the world map
     {212, &MakeObject<cSecretTrigger>},
@@ -45,17 +45,17 @@ FactoryEntry gFactory[] = {
     {214, &MakePlaceholder},   // cEffectSource
     {1001, &MakeObject<cHero>},
     {1101, &MakePlaceholder},  // cElevator
-    {1102, &MakePlaceholder},  // cJumpad
+    {1102, &MakePlaceholder},  // cJumpad, registered by the objects
     {1103, &MakePlaceholder},  // cStaticCoin, registered by the objects
     {1104, &MakePlaceholder},  // cCheckpoint, registered by the objects
     {1105, &MakePlaceholder},  // cEntrance, registered by the objects
     {1106, &MakePlaceholder},  // cEntranceFlag, registered by the objects
     {1107, &MakePlaceholder},  // cWarrior, registered by the enemies
     {1108, &MakeObject<cWayPoint>},
-    {1109, &MakePlaceholder},  // cStair
+    {1109, &MakePlaceholder},  // cStair, registered by the objects
     {1110, &MakePlaceholder},  // cPressUnit
-    {1111, &MakePlaceholder},  // cRollingStone
-    {1112, &MakePlaceholder},  // cRollingBarell
+    {1111, &MakePlaceholder},  // cRollingStone, registered by the objects
+    {1112, &MakePlaceholder},  // cRollingBarell, registered by the objects
     {1113, &MakePlaceholder},  // cTrap
     {1114, &MakePlaceholder},  // cBullet, registered by the enemies
     {1115, &MakePlaceholder},  // cCannon, registered by the objects
@@ -66,7 +66,7 @@ FactoryEntry gFactory[] = {
     {1120, &MakePlaceholder},  // cBubbleSource, registered by the objects
     {1121, &MakePlaceholder},  // cBubble
     {1122, &MakePlaceholder},  // cBombBird
-    {1123, &MakePlaceholder},  // cLaunchStone
+    {1123, &MakePlaceholder},  // cLaunchStone, registered by the objects
     {1124, &MakePlaceholder},  // cMine
     {1125, &MakePlaceholder},  // cMapHero, registered by the world map
     {1126, &MakeObject<cLoseTrigger>},

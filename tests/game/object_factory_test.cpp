@@ -26,6 +26,12 @@
 #include "game/objects/cDynamicCoin.h"
 #include "game/objects/cEntrance.h"
 #include "game/objects/cEntranceFlag.h"
+#include "game/objects/cJumpad.h"
+#include "game/objects/cJumpadBack.h"
+#include "game/objects/cLaunchStone.h"
+#include "game/objects/cRollingBarell.h"
+#include "game/objects/cRollingStone.h"
+#include "game/objects/cStair.h"
 #include "game/objects/cStaticCoin.h"
 #include "game/screens/LevelObjectClasses.h"
 #include "game/screens/cMapHero.h"
@@ -51,9 +57,7 @@ namespace {
 
 // The ids made by a placeholder until their items register their classes. Each item that
 // registers a class takes its ids out of this list.
-const std::vector<std::int16_t> kPlaceholders = {206,  207,  208,  209,  213,  1101, 1102,
-                                                 1109, 1110, 1111, 1112, 1113, 1116, 1117,
-                                                 1119, 1121, 1122, 1123, 1124};
+const std::vector<std::int16_t> kPlaceholders = {206, 207, 208, 213, 1101, 1110, 1113, 1116, 1117, 1119, 1121, 1122, 1124};
 
 class ObjectFactory : public ::testing::Test {
  protected:
@@ -75,7 +79,9 @@ TEST_F(ObjectFactory, EveryIdGetsItsClassOrAPlaceholder) {
       {1106, typeid(cEntranceFlag)}, {1108, typeid(cWayPoint)},    {1115, typeid(cCannon)},
       {1120, typeid(cBubbleSource)}, {1126, typeid(cLoseTrigger)},  {1001, typeid(cHero)},
       {211, typeid(cMapPoint)},      {1125, typeid(cMapHero)},
-      {1107, typeid(cWarrior)},      {1114, typeid(cBullet)},
+      {1107, typeid(cWarrior)},      {1114, typeid(cBullet)},       {209, typeid(cJumpadBack)},
+      {1102, typeid(cJumpad)},       {1109, typeid(cStair)},        {1111, typeid(cRollingStone)},
+      {1112, typeid(cRollingBarell)}, {1123, typeid(cLaunchStone)},
   };
   std::vector<std::int16_t> ids = FactoryTypeIds();
   ASSERT_EQ(ids.size(), 45u);
@@ -91,13 +97,18 @@ TEST_F(ObjectFactory, EveryIdGetsItsClassOrAPlaceholder) {
     EXPECT_EQ(std::type_index(typeid(*object)), want);
     // Checkpoints, bonuses and the gate are touched by the hero's category test; a projectile
     // has its own category.
-    const bool touched = type == 1103 || type == 1104 || type == 1105 || type == 1118;
-    EXPECT_EQ(object->mCategory, touched ? cCheckpoint::kCategory : (type == 1114 ? 0x80 : 0));
+    // Rope points too; rolling items and thrown stones have categories of their own.
+    const bool touched = type == 1103 || type == 1104 || type == 1105 || type == 1118 || type == 1109;
+    const std::map<std::int16_t, std::uint16_t> ownCategories = {{1114, 0x80}, {1111, 0x10}, {1112, 0x10}, {1123, 0x1000}};
+    const auto own = ownCategories.find(type);
+    EXPECT_EQ(object->mCategory, touched ? cCheckpoint::kCategory : (own != ownCategories.end() ? own->second : 0));
+    // Rolling items stay awake for 700 ticks outside the active area.
+    const bool rolling = type == 1111 || type == 1112 || type == 1123;
     if (auto* unit = dynamic_cast<cUnit*>(object.get())) {
       EXPECT_EQ(unit->mVelocity.mX, 0);
       EXPECT_EQ(unit->mVelocity.mY, 0);
       EXPECT_EQ(unit->mTicksOutside, 0);
-      EXPECT_EQ(unit->mTickLimit, 0);
+      EXPECT_EQ(unit->mTickLimit, rolling ? 700 : 0);
       EXPECT_EQ(unit->mBoundW, 0);
     }
     // Every construction takes the next id.
@@ -116,28 +127,28 @@ cInstance* MakeMarked() { return new Marked(); }
 
 TEST_F(ObjectFactory, RegisteredMakersReachEveryWayObjectsAreMade) {
   for (std::int16_t outside : {200, 1128, 0}) EXPECT_FALSE(RegisterObjectMaker(outside, &MakeMarked)) << outside;
-  EXPECT_FALSE(RegisterObjectMaker(1109, nullptr));
+  EXPECT_FALSE(RegisterObjectMaker(1110, nullptr));
   {
-    testing::ScopedObjectMaker maker(1109, &MakeMarked);
-    std::unique_ptr<cInstance> made(CreateObject(1109));
+    testing::ScopedObjectMaker maker(1110, &MakeMarked);
+    std::unique_ptr<cInstance> made(CreateObject(1110));
     EXPECT_NE(dynamic_cast<Marked*>(made.get()), nullptr);
     const std::vector<std::int16_t> placeholders = PlaceholderTypeIds();
-    EXPECT_EQ(std::count(placeholders.begin(), placeholders.end(), 1109), 0);
+    EXPECT_EQ(std::count(placeholders.begin(), placeholders.end(), 1110), 0);
 
     cContext context;
     cLevel level(&context);
     level.Reset();
-    EXPECT_NE(dynamic_cast<Marked*>(level.Spawn(1109)), nullptr);
+    EXPECT_NE(dynamic_cast<Marked*>(level.Spawn(1110)), nullptr);
 
     testing::ScratchFolder folder("wexo-factory");
     MapBuilder map;
-    map.Object(map.Proto(1109));
+    map.Object(map.Proto(1110));
     ASSERT_TRUE(map.Write("x.map")) << map.Error();
     level.Load("x.map");
     ASSERT_EQ(level.mObjects.Count(), 1);
     EXPECT_NE(dynamic_cast<Marked*>(level.mObjects[0]), nullptr);
   }
-  std::unique_ptr<cInstance> restored(CreateObject(1109));
+  std::unique_ptr<cInstance> restored(CreateObject(1110));
   EXPECT_EQ(std::type_index(typeid(*restored)), std::type_index(typeid(cDynamic)));
 }
 

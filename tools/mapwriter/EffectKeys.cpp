@@ -51,6 +51,23 @@ constexpr EffectKey kEffectKeys[] = {
     {1127, "scale_x", 93, MapKind::kFloat, "float"},
     {1127, "scale_y", 94, MapKind::kFloat, "float"},
     {1127, "period", 95, MapKind::kU32, "u32"},
+    {1102, "sphere_impulse_x", 67, MapKind::kS16, "s16"},
+    {1102, "sphere_impulse_y", 68, MapKind::kS16, "s16"},
+    {1102, "launch_ms", 69, MapKind::kU16, "u16"},
+    {1102, "kind", 70, MapKind::kU8, "u8"},
+    {1102, "impulse_x", 102, MapKind::kS16, "s16"},
+    {1102, "impulse_y", 103, MapKind::kS16, "s16"},
+    {1102, "turn_rate", 136, MapKind::kU16, "u16"},
+    {1109, "link", 99, MapKind::kU32, "u32"},
+    {1109, "rigid", 100, MapKind::kFlag, "flag"},
+    {1109, "swinging", 101, MapKind::kFlag, "flag"},
+    {1111, "kind", 145, MapKind::kU8, "u8"},
+    {1111, "delay", 53, MapKind::kU32, "u32"},
+    {1111, "push_x", 112, MapKind::kS16, "s16"},
+    {1111, "push_y", 113, MapKind::kS16, "s16"},
+    {1111, "push_ms", 114, MapKind::kU32, "u32"},
+    {1112, "kind", 145, MapKind::kU8, "u8"},
+    {1123, "kind", 145, MapKind::kU8, "u8"},
 };
 
 template <typename T>
@@ -82,6 +99,7 @@ bool EffectKeyValue(const EffectKey& key, double number, MapValue& value) {
     case MapKind::kU8: fits = Fits<std::uint8_t>(rounded); break;
     case MapKind::kU32: fits = Fits<std::uint32_t>(rounded); break;
     case MapKind::kU16: fits = Fits<std::uint16_t>(rounded); break;
+    case MapKind::kFlag: fits = rounded == 0 || rounded == 1; break;
     default: break;
   }
   if (!fits) return false;

@@ -1,5 +1,6 @@
 #pragma once
-// Names for the map properties of the effect objects and the walking warriors, per type id, so
+// Names for the map properties of the effect objects, the walking warriors and the objects that
+// hold, throw and roll the hero (pads, rope points, rolling items), per type id, so
 // that map descriptions and code name a water plane's depth or a warrior's patrol range instead
 // of a tag number. The same tag can mean different things to different types (53 is the light's
 // phase, the caustic's start phase and the warrior's first wait; 95 a 16-bit period for the

@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
                   samplegen::WriteHeroData(folder) && WriteBonusData(folder, write) &&
                   samplegen::WriteEnemyData(folder) &&
                   WriteWorldMapData(folder, write) && WriteStoryData(folder, write) &&
-                  WriteLevelPlayData(folder, write) && WriteLevelData(folder, write) &&
+                  WriteLevelPlayData(folder, write) && WriteHoldablesData(folder, write) &&
+                  WriteLevelData(folder, write) &&
                   samplegen::FinishOwnedFiles();
   if (samplegen::WrittenCount() > 0) {
     std::printf("samplegen: %d file(s) written under %s\n", samplegen::WrittenCount(), argv[1]);

@@ -28,6 +28,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/GameTestApp.h"
 #include "tests/support/game/HeroFixtures.h"
+#include "tests/support/game/HitLog.h"
 #include "tests/support/game/HoldFakes.h"
 #include "tests/support/game/IniWriter.h"
 #include "tests/support/game/TemplateFixtures.h"
@@ -1098,21 +1099,7 @@ TEST_F(HeroWorld, ContactsSetTheGroundFlags) {
   EXPECT_EQ(hero->mAirRefilled, 1);
 }
 
-// Records every hit it takes.
-class HitLog : public cInstance {
- public:
-  bool Hit(float amount, cInstance* source, FPoint push, int share) override {
-    hits.push_back({amount, source, push, share});
-    return true;
-  }
-  struct Entry {
-    float amount;
-    cInstance* source;
-    FPoint push;
-    int share;
-  };
-  std::vector<Entry> hits;
-};
+using Wexo::testing::HitLog;
 
 TEST_F(HeroWorld, ObjectEdgesBreakOnlyWhenStruckHard) {
   Load();

@@ -139,7 +139,58 @@ std::vector<std::uint8_t> CoinsAndGates() {
   return map.Bytes();
 }
 
+// Pads of every kind number with impulses and turn rates at their limits, each in a folder with a
+// back; rope folders of 0, 1 and 2 points, coincident points, a member that is no way point and
+// the three chain kinds; rolling stones with push durations 0 and 2^32 - 1; a barrel and a cannon.
+std::vector<std::uint8_t> HoldersAndRollers() {
+  MapBuilder map;
+  Wexo::MapLayerBuilder& player = map.Layer("player");
+  Wexo::MapProtoBuilder& pad = map.Proto(1102).Flags(0x0009);
+  Wexo::MapProtoBuilder& back = map.Proto(209).Image("back.tga");
+  for (int kind = 0; kind < 256; ++kind) {
+    Wexo::MapObjectBuilder& folder = map.Object(map.Proto(100));
+    const float x = static_cast<float>(kind * 8 - 1000);
+    map.Object(pad).Position(x, 100).Box(-20, -10, 40, 20).Angle(static_cast<float>(kind)).Parent(folder).Layer(player)
+        .Prop(70, MapValue::Integer(MapKind::kU8, static_cast<std::uint32_t>(kind)))
+        .Prop(102, MapValue::Integer(MapKind::kS16, kind % 2 == 0 ? 32767 : -32768))
+        .Prop(103, MapValue::Integer(MapKind::kS16, -32768))
+        .Prop(67, MapValue::Integer(MapKind::kS16, 32767))
+        .Prop(69, MapValue::Integer(MapKind::kU16, kind % 3 == 0 ? 0 : 65535))
+        .Prop(136, MapValue::Integer(MapKind::kU16, kind % 4 == 0 ? 65535 : 0));
+    map.Object(back).Position(x, 110).Box(-20, -10, 40, 20).Parent(folder).Layer(player);
+  }
+  Wexo::MapProtoBuilder& point = map.Proto(1109).Flags(0x0009);
+  const std::vector<std::vector<float>> chains = {{}, {0}, {0, 0}, {0, 30}, {0, 30, 60, 90}};
+  float x = -400;
+  for (const std::vector<float>& chain : chains) {
+    for (int flags = 0; flags < 4; ++flags) {
+      Wexo::MapObjectBuilder& folder = map.Object(map.Proto(100));
+      for (float y : chain) {
+        Wexo::MapObjectBuilder& member = map.Object(point).Position(x, y - 300).Box(-5, -5, 10, 10).Parent(folder).Layer(player);
+        if ((flags & 1) != 0) member.Prop(100, MapValue::Integer(MapKind::kFlag, 1));
+        if ((flags & 2) != 0) member.Prop(101, MapValue::Integer(MapKind::kFlag, 1));
+      }
+      if (chain.size() > 2) map.Object(map.Proto(200)).Position(x, -200).Box(0, 0, 8, 8).Parent(folder).Layer(player);
+      x += 40;
+    }
+  }
+  Wexo::MapProtoBuilder& stone = map.Proto(1111).Flags(0x0009);
+  for (std::uint32_t duration : {0u, 0xFFFFFFFFu}) {
+    map.Object(stone).Position(x += 40, 0).Box(-16, -16, 32, 32).Layer(player)
+        .Prop(112, MapValue::Integer(MapKind::kS16, -32768))
+        .Prop(113, MapValue::Integer(MapKind::kS16, 32767))
+        .Prop(114, MapValue::Integer(MapKind::kU32, duration))
+        .Prop(53, MapValue::Integer(MapKind::kU32, duration));
+  }
+  map.Object(map.Proto(1112).Flags(0x0009)).Position(x += 40, 0).Box(-16, -16, 32, 32).Layer(player);
+  map.Object(map.Proto(1115).Flags(0x0009)).Position(x += 60, 0).Box(-20, -20, 40, 40).Layer(player);
+  map.Object(map.Proto(1001)).Position(10, 10).Box(0, 0, 10, 10).Layer(player);
+  map.Wall(-1200, 40, 1200, 40, 3);
+  return map.Bytes();
+}
+
 WEXO_SEEDS(map) {
+  sink.Add("holders_and_rollers", HoldersAndRollers());
   sink.Add("effects", Effects());
   sink.Add("coins_and_gates", CoinsAndGates());
   sink.Add("minimal_version3", MinimalVersion3());

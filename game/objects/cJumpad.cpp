@@ -1,0 +1,242 @@
+#include "game/objects/cJumpad.h"
+
+#include <cmath>
+
+#include "game/enemies/cEnemyPreset.h"
+#include "game/objects/cJumpadBack.h"
+#include "game/objects/cJumpadPreset.h"
+#include "game/world/Angles.h"
+#include "game/world/cContext.h"
+#include "game/world/cFolder.h"
+#include "game/world/cHero.h"
+#include "game/world/cLevel.h"
+#include "graphics/Image.h"
+
+namespace Wexo {
+
+namespace {
+
+constexpr std::int16_t kTagSphereImpulseX = 67;
+constexpr std::int16_t kTagSphereImpulseY = 68;
+constexpr std::int16_t kTagLaunchMs = 69;
+constexpr std::int16_t kTagKind = 70;
+constexpr std::int16_t kTagImpulseX = 102;
+constexpr std::int16_t kTagImpulseY = 103;
+constexpr std::int16_t kTagTurnRate = 136;
+constexpr std::int32_t kTickMs = 10;
+constexpr float kHalfPi = kPiF / 2;
+constexpr float kSideTolerance = 1e-6f;
+
+// v turned by t: (v.x cos t + v.y sin t, v.y cos t - v.x sin t).
+FPoint Turn(FPoint v, float t) {
+  const float c = std::cos(t);
+  const float s = std::sin(t);
+  return {v.mX * c + v.mY * s, v.mY * c - v.mX * s};
+}
+
+// Adds (x, y) with the breath's sign pattern: (+x, +y), (-x, +y), (-x, -y), (+x, -y).
+void AddCross(FPoint (&offsets)[4], float x, float y) {
+  offsets[0].mX += x;
+  offsets[0].mY += y;
+  offsets[1].mX -= x;
+  offsets[1].mY += y;
+  offsets[2].mX -= x;
+  offsets[2].mY -= y;
+  offsets[3].mX += x;
+  offsets[3].mY -= y;
+}
+
+}  // namespace
+
+bool cJumpad::Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t type) {
+  switch (tag) {
+    case kTagSphereImpulseX:
+      TransferS16(read, text, stream, mSphereImpulseX);
+      return true;
+    case kTagSphereImpulseY:
+      TransferS16(read, text, stream, mSphereImpulseY);
+      return true;
+    case kTagLaunchMs:
+      TransferU16(read, text, stream, mLaunchMs);
+      return true;
+    case kTagKind:
+      TransferU8(read, text, stream, mKind);
+      return true;
+    case kTagImpulseX:
+      TransferS16(read, text, stream, mImpulseX);
+      return true;
+    case kTagImpulseY:
+      TransferS16(read, text, stream, mImpulseY);
+      return true;
+    case kTagTurnRate:
+      TransferU16(read, text, stream, mTurnRate);
+      return true;
+    default:
+      return cUnit::Transfer(tag, read, text, stream, type);
+  }
+}
+
+cJumpadPreset* cJumpad::GetJumpadPreset(cLevel* level, std::uint8_t kind) {
+  if (kind >= kJumpadKinds || level == nullptr || level->mOwner == nullptr) return nullptr;
+  const JumpadKind& entry = kJumpadKindTable[kind];
+  return FindOrAppendPreset<cJumpadPreset>(level->mOwner->mPresets, entry.mPreset, entry.mIniPath);
+}
+
+void cJumpad::Init() {
+  InitWithStartPosition();
+  mPreset = GetJumpadPreset(mLevel, mKind);
+  if (mPreset == nullptr) {
+    mCategory = 0;
+    return;
+  }
+  PlayIdle();
+  mCategory = mTurnRate != 0 ? kTurningCategory : kSolidCategory;
+}
+
+void cJumpad::PlayIdle() {
+  mPlayer.SetDesc(&mPreset->mIdle, true);
+  mPlayer.Play(0, true, false);
+}
+
+void cJumpad::Reset() {
+  cUnit::Reset();
+  mActive = 0;
+  mSquashTimer = 0;
+  mBreathPhase = 0;
+  if (mPreset != nullptr) PlayIdle();
+}
+
+void cJumpad::OnTouch(cInstance* other) {
+  if (mPreset == nullptr || mTurnRate != 0 || mActive != 0) return;
+  if (other == nullptr || other->TypeId() != kTypeHero) return;
+  Launch(other);
+}
+
+bool cJumpad::PushHero(cInstance* hero, FPoint impulse, FPoint push) {
+  auto* target = dynamic_cast<cHero*>(hero);
+  if (target == nullptr || !target->JumpadPush(impulse, push, mLaunchMs)) return false;
+  SetActive();
+  mSquashTimer = mPreset->mTime;
+  PlaySoundAt(mPreset->mSound, 1.0f);
+  return true;
+}
+
+void cJumpad::Launch(cInstance* hero) {
+  if (mPreset == nullptr || hero == nullptr) return;
+  const FPoint sphere{static_cast<float>(mSphereImpulseX) / 100.0f, static_cast<float>(mSphereImpulseY) / 100.0f};
+  const FPoint impulse{static_cast<float>(mImpulseX) / 100.0f, static_cast<float>(mImpulseY) / 100.0f};
+  if (mPreset->mSphere == 0) {
+    PushHero(hero, impulse, Turn(impulse, mAngle * kPiF / 180.0f));
+    return;
+  }
+  const FPoint from = hero->GetCenter();
+  const FPoint centre = GetCenter();
+  const float h = AngleDifference(3 * kHalfPi, std::atan2(from.mY - centre.mY, from.mX - centre.mX));
+  // The sides belong to the upper half; the wrapped difference may land a rounding step past
+  // them.
+  if (std::fabs(h) <= kHalfPi + kSideTolerance) {
+    if (PushHero(hero, Turn(sphere, h), Turn(impulse, h)) && mPreset->mDeformPeriod != 0 && mPreset->mTime != 0) {
+      mDeformWeights = {std::fabs(std::sin(h)), std::fabs(std::cos(h))};
+    }
+  } else if (mSquashTimer == 0) {
+    mDeformWeights = {std::fabs(std::sin(h)), std::fabs(std::cos(h))};
+    mSquashTimer = mPreset->mTime;
+  }
+}
+
+void cJumpad::SetActive() {
+  if (mActive != 0) return;
+  mActive = 1;
+  if (mPreset->mAnimate == 0) return;
+  mPlayer.SetDesc(&mPreset->mActive, true);
+  mPlayer.Play(0, false, false);
+}
+
+void cJumpad::Update() {
+  if (mPreset == nullptr) {
+    // A pad without a preset leaves the level on its first update.
+    mState = static_cast<std::uint16_t>(mState & ~kStateAlive);
+    return;
+  }
+  if (mTurnRate != 0) mAngle = std::fmod(static_cast<float>(mTurnRate) / 100.0f + mAngle + 360.0f, 360.0f);
+  mPlayer.Step();
+  const bool ended = mPlayer.mLoopCount != mPlayer.mPreviousLoopCount;
+  if (mActive != 0 && ended && mPreset->mDestroy == 0) {
+    mActive = 0;
+    PlayIdle();
+  }
+  ComputeOffsets();
+  CopyToBacks();
+  if (mPreset->mDestroy != 0 && mSquashTimer == 0 && ended && mActive != 0) {
+    mState = static_cast<std::uint16_t>(mState & ~kStateAlive);
+  }
+}
+
+void cJumpad::ComputeOffsets() {
+  for (FPoint& offset : mOffsets) offset = {};
+  const cJumpadPreset& p = *mPreset;
+  const float w = mBoxW;
+  const float h = mBoxH;
+  if (mSquashTimer > 0) {
+    mSquashTimer -= kTickMs;
+    if (mSquashTimer > 0 && p.mTime != 0) {
+      const float d = static_cast<float>(mSquashTimer);
+      const float fade = d / static_cast<float>(p.mTime);
+      if (p.mDeformPeriod != 0) {
+        const float phase = kPiF * d / static_cast<float>(p.mDeformPeriod);
+        if (p.mSphere != 0) {
+          const float x = std::sin(phase) * mDeformWeights.mX * w * p.mDeformDelta * fade;
+          const float y = std::sin(phase + kPiF) * mDeformWeights.mY * h * p.mDeformDelta * fade;
+          AddCross(mOffsets, x, y);
+        } else {
+          const float c = std::sin(phase) * p.mDeformDelta * h * fade;
+          mOffsets[0].mY += c;
+          mOffsets[1].mY += c;
+        }
+      }
+      if (p.mOffsetPeriod != 0) {
+        const float o = std::cos(kPiF * d / static_cast<float>(p.mOffsetPeriod)) * p.mOffsetDelta * fade;
+        if (p.mSkew == 0) {
+          for (FPoint& offset : mOffsets) offset.mY += o;
+        } else if ((ProtoFlags() & kProtoFlipX) != 0) {
+          mOffsets[1].mY += o;
+          mOffsets[2].mY += o;
+        } else {
+          mOffsets[0].mY += o;
+          mOffsets[3].mY += o;
+        }
+      }
+    }
+  }
+  if (p.mBreathPeriod != 0) {
+    // In 64 bits so a negative or huge period cannot overflow the sum.
+    mBreathPhase = static_cast<std::int32_t>((static_cast<std::int64_t>(mBreathPhase) + kTickMs) % p.mBreathPeriod);
+    const float turn = 2 * kPiF * static_cast<float>(mBreathPhase) / static_cast<float>(p.mBreathPeriod);
+    AddCross(mOffsets, std::cos(turn) * w * p.mBreathDelta, std::sin(turn) * h * p.mBreathDelta);
+  }
+}
+
+void cJumpad::CopyToBacks() {
+  cFolder* folder = mParent != nullptr ? mParent->AsFolder() : nullptr;
+  if (folder == nullptr) return;
+  for (int i = 0; i < folder->mChildren.Count(); ++i) {
+    cInstance* member = folder->mChildren[i];
+    if (member == nullptr || member->TypeId() != cJumpadBack::kTypeId) continue;
+    auto* back = dynamic_cast<cJumpadBack*>(member);
+    if (back == nullptr) continue;
+    back->mAngle = mAngle;
+    for (int k = 0; k < 4; ++k) back->mOffsets[k] = mOffsets[k];
+  }
+}
+
+void cJumpad::Draw() {
+  const sAnimDesc* desc = mPlayer.mDesc;
+  Image* image = desc != nullptr ? desc->mImage : nullptr;
+  if (mPreset == nullptr || image == nullptr) return;
+  int frame = mPlayer.Frame();
+  if (frame < 0) frame = 0;
+  if (image->GetRows() > 0 && frame >= image->GetRows()) frame = image->GetRows() - 1;
+  DrawImage(image, frame, true, mOffsets);
+}
+
+}  // namespace Wexo
