@@ -125,6 +125,8 @@ class SampleLevels : public ::testing::Test {
   std::set<int> coinKinds;
   std::set<int> warriorKinds;
   std::set<std::string> features;
+  // The money of levels 1-1, 1-2 and 1-3.
+  std::vector<int> firstScores;
 };
 
 TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWonByWalkingRight) {
@@ -165,6 +167,7 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWonByWalkingRight) {
       }
       EXPECT_GE(won, 0) << "the hero moved from " << startX << " to " << game->mHero->mX;
       EXPECT_GT(game->mScore, 0) << "coins on the way";
+      if (track == 0 && level < 3) firstScores.push_back(game->mScore);
 
       // The camera held and swept across the level: whatever comes into view wakes and finds
       // its pictures.
@@ -203,6 +206,10 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWonByWalkingRight) {
                    1107, 1108, 1115, 1120, 1126, 1127}) {
     EXPECT_TRUE(allTypes.count(type) != 0) << "no level places kind " << type;
   }
+  // The first two results lead to the world map, the third to the shop's first visit.
+  ASSERT_EQ(firstScores.size(), 3u);
+  EXPECT_LT(firstScores[0] + firstScores[1], 3000);
+  EXPECT_GE(firstScores[0] + firstScores[1] + firstScores[2], 3000);
   for (int kind = 0; kind < 19; ++kind) EXPECT_TRUE(coinKinds.count(kind) != 0) << "coin kind " << kind;
   for (int kind = 0; kind < 9; ++kind) EXPECT_TRUE(warriorKinds.count(kind) != 0) << "warrior kind " << kind;
   for (const char* feature : {"water", "time limit", "moving coins", "secret in a folder", "way-point chain"}) {
@@ -365,6 +372,11 @@ TEST_F(SampleLevels, EveryNameTheCodeLooksUpIsThere) {
   }
   for (const std::string& section : Sections("data\\objects\\hero\\cat.ini")) {
     if (section.rfind("snd_", 0) == 0) events.insert(Value("data\\objects\\hero\\cat.ini", section, "name"));
+  }
+  for (const char* kind : {"dog", "panda", "hiena", "archer", "hippo", "beaver", "hedgehog", "turtle", "bars"}) {
+    const std::string file = std::string("data\\objects\\") + kind + "\\" + kind + ".ini";
+    for (const char* key : {"stun", "attack", "fire", "sleep"}) events.insert(Value(file, "sound", key));
+    for (const char* section : {"snd_step", "snd_run"}) events.insert(Value(file, section, "name"));
   }
   events.erase("");
   for (const std::string& event : events) EXPECT_TRUE(seen.count(event) != 0) << "sound event " << event;

@@ -25,19 +25,35 @@ struct WarriorSample {
   bool attacks;
   // 0 none, 1 stone, 2 arrow.
   int throws;
+  // The kind's sounds by their bound names ("" for none): stunned, attacking, throwing, falling
+  // asleep, and the step played while it walks.
+  const char* stun;
+  const char* attack;
+  const char* fire;
+  const char* sleep;
+  const char* step;
 };
 
 // One sample per kind, in kind order; a hedgehog spins as it attacks.
 const WarriorSample kWarriors[] = {
-    {"dog", "dog", {170, 120, 60, 255}, false, true, true, 0},
-    {"panda", "panda", {230, 230, 230, 255}, true, false, true, 0},
-    {"hiena", "hiena", {180, 150, 90, 255}, false, true, true, 0},
-    {"archer", "archer", {60, 140, 60, 255}, false, false, false, 2},
-    {"hippo", "hippo", {120, 110, 160, 255}, true, false, true, 0},
-    {"beaver", "beaver", {120, 70, 30, 255}, false, false, false, 1},
-    {"hedgehog", "hedgehog", {90, 80, 70, 255}, false, true, true, 0},
-    {"turtle", "turtle", {40, 150, 110, 255}, true, false, true, 0},
-    {"bars", "bars", {220, 170, 40, 255}, false, true, true, 0},
+    {"dog", "dog", {170, 120, 60, 255}, false, true, true, 0,
+     "DOG_STUN", "DOG_ATTACK", "", "DOG_SLEEP", "SMALL_MONSTER_STEP"},
+    {"panda", "panda", {230, 230, 230, 255}, true, false, true, 0,
+     "PANDA_STUN", "PANDA_ATTACK", "", "", "MEDIUM_MONSTER_STEP"},
+    {"hiena", "hiena", {180, 150, 90, 255}, false, true, true, 0,
+     "HIENNA_STUN", "HIENNA_ATTACK", "", "", "SMALL_MONSTER_STEP"},
+    {"archer", "archer", {60, 140, 60, 255}, false, false, false, 2,
+     "ARCHER_STUN", "", "ARCHER_FIRE", "", "SMALL_MONSTER_STEP"},
+    {"hippo", "hippo", {120, 110, 160, 255}, true, false, true, 0,
+     "HIPPO_STUN", "HIPPO_ATTACK", "HIPPO_FIRE", "", "LARGE_MONSTER_STEP"},
+    {"beaver", "beaver", {120, 70, 30, 255}, false, false, false, 1,
+     "BEAVER_STUN", "", "BEAVER_ATTACK", "", "SMALL_MONSTER_STEP"},
+    {"hedgehog", "hedgehog", {90, 80, 70, 255}, false, true, true, 0,
+     "HEDGEHOG_STUN", "HEDGEHOG_ATTACK", "", "", "SMALL_MONSTER_STEP"},
+    {"turtle", "turtle", {40, 150, 110, 255}, true, false, true, 0,
+     "TURTLE_STUN", "", "", "", "MEDIUM_MONSTER_STEP"},
+    {"bars", "bars", {220, 170, 40, 255}, false, true, true, 0,
+     "BARS_STUN", "BARS_ATTACK", "", "", "LARGE_MONSTER_STEP"},
 };
 
 // A strip of `frames` frames one above the other: a body with a darker outline that bobs by a
@@ -78,6 +94,10 @@ bool WriteWarrior(const std::string& folder, const WarriorSample& w) {
   if (w.attacks) ini += Section("hit_start", image, 4, 300) + Section("hit_postfix", image, 4, 200);
   if (w.sleeps) ini += Section("sleep", image, 4, 1600) + Section("sleep_out", image, 4, 400);
   if (w.throws != 0) ini += Section("throw_out", image, 4, 300) + Section("throw_delay", image, 4, 400);
+  ini += std::string("[sound]\nstun=") + w.stun + "\nattack=" + w.attack + "\nfire=" + w.fire +
+         "\nsleep=" + w.sleep + "\n";
+  ini += std::string("[snd_step]\nname=") + w.step + "\nperiod=400\noffset=0\n";
+  if (w.runs) ini += std::string("[snd_run]\nname=") + w.step + "\nperiod=250\noffset=0\n";
   return WriteIfChanged(folder + "/" + dir + w.stem + ".ini", ini) &&
          WriteIfChanged(folder + "/" + dir + w.stem + ".tga", Strip(w.colour, 4));
 }

@@ -34,6 +34,7 @@ bool WriteWorldMapData(const std::string& folder, const samplegen::Writer& write
 bool WriteStoryData(const std::string& folder, const samplegen::Writer& write);
 bool WriteLevelPlayData(const std::string& folder, const samplegen::Writer& write);
 bool WriteSurfacesData(const std::string& folder, const samplegen::Writer& write);
+// Jump pads, checkpoint, cannon, thrown stone, barrels, boulders, ropes and ladders.
 bool WriteHoldablesData(const std::string& folder, const samplegen::Writer& write);
 // The levels of every world-map point, their ".wrf" files and their pictures.
 bool WriteLevelData(const std::string& folder, const samplegen::Writer& write);
