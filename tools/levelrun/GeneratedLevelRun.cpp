@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "game/objects/cCannon.h"
 #include "game/objects/cDynamicCoin.h"
 #include "game/objects/cEntrance.h"
 #include "game/screens/LevelObjectClasses.h"
@@ -24,14 +25,14 @@ constexpr int kTurnAfterTicks = 60;
 }  // namespace
 
 GeneratedLevelRun::GeneratedLevelRun(bool withBodies, bool withBonuses, bool withHazards,
-                                     bool withSurfaces) {
+                                     bool withSurfaces, bool withHolders) {
   std::string pattern = (std::filesystem::temp_directory_path() / "wexo-level-run-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) std::abort();
   mRoot = pattern;
   const std::string map = mRoot + "/gen.map";
   std::string error;
   if (!WriteGeneratedLevel(map, kSeed, kGeneratedObjects, kGeneratedEnemies, &error, withBonuses, withHazards,
-                           withSurfaces)) {
+                           withSurfaces, withHolders)) {
     std::abort();
   }
   RegisterLevelObjectClasses();
@@ -47,6 +48,9 @@ GeneratedLevelRun::GeneratedLevelRun(bool withBodies, bool withBonuses, bool wit
   }
   // A press stamped 0 never counts for a direction.
   context.SetHeroKey(mRunKey, true, 1);
+  for (cInstance* object : context.mLevel->mObjects) {
+    if (auto* cannon = dynamic_cast<cCannon*>(object)) mCannons.push_back(cannon);
+  }
   if (!withBodies) {
     for (cInstance* object : context.mLevel->mObjects) {
       if (object->TypeId() == kTypeHero || object->TypeId() == kTypeWarrior) object->mState &= static_cast<std::uint16_t>(~kStateAlive);
@@ -73,6 +77,7 @@ void GeneratedLevelRun::Tick() {
     }
     mLastX = hero->mX;
   }
+  for (cCannon* cannon : mCannons) cannon->Fire();
   mRunner->Tick();
 }
 

@@ -6,12 +6,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/levelrun/LevelRunner.h"
 
 namespace Wexo {
 
 class MemoryImage;
+class cCannon;
 
 class GeneratedLevelRun {
  public:
@@ -21,9 +23,11 @@ class GeneratedLevelRun {
   // level and camera path for scale. Aborts when the level cannot be written.
   // `withBonuses` generates the level with 280 more placed coins and an exit gate with its flag;
   // `withHazards` with 10 fish, 10 bomb birds and 40 mines, presses, spikes and traps;
-  // `withSurfaces` with the reacting terrain (elevators, clouds, bubbles, breaking pieces ...).
+  // `withSurfaces` with the reacting terrain (elevators, clouds, bubbles, breaking pieces ...);
+  // `withHolders` with barrels, rolling stones, ropes, jump pads, checkpoints and 5 cannons,
+  // which every tick is told to fire (each fires as often as its reload lets it).
   explicit GeneratedLevelRun(bool withBodies, bool withBonuses = false, bool withHazards = false,
-                             bool withSurfaces = false);
+                             bool withSurfaces = false, bool withHolders = false);
   ~GeneratedLevelRun();
   GeneratedLevelRun(const GeneratedLevelRun&) = delete;
   GeneratedLevelRun& operator=(const GeneratedLevelRun&) = delete;
@@ -40,6 +44,8 @@ class GeneratedLevelRun {
   std::unique_ptr<LevelRunner> mRunner;
   // The runner loads no images; the gate breaks this face instead.
   std::unique_ptr<MemoryImage> mGateFace;
+  // Not owned.
+  std::vector<cCannon*> mCannons;
   int mRunKey = 1;
   float mLastX = 0;
   int mStoppedTicks = 0;
