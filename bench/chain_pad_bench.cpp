@@ -1,22 +1,35 @@
 // Ropes and jump pads beside plain loops doing the same arithmetic: one anchor step of a
 // 32-point swinging chain through the level-object operations beside a loop over an array of
 // 32 points with the same atan2, sine and cosine; 100 breathing, bobbing pads each copying its
-// corners to one back beside a loop computing the same sines, cosines and eight offsets.
+// corners to one back beside a loop computing the same sines, cosines and eight offsets. Beside
+// them, for diagnosis only, a level tick of 50 rolling barrels, whose cost lies mostly in the
+// level's wall probe and pair phase.
 
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "game/objects/cJumpad.h"
 #include "game/objects/cJumpadBack.h"
 #include "game/objects/cJumpadPreset.h"
+#include "game/objects/cRollingBarell.h"
 #include "game/objects/cStair.h"
 #include "game/world/Angles.h"
 #include "game/world/cContext.h"
 #include "game/world/cFolder.h"
+#include "game/screens/LevelObjectClasses.h"
+#include "game/world/ObjectTypes.h"
 #include "game/world/cLevel.h"
+#include "tools/levelrun/LevelRunner.h"
+#include "tools/mapwriter/MapBuilder.h"
 
 namespace {
 
@@ -171,6 +184,69 @@ void BM_CornerTrigReference_100(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPads);
 }
 BENCHMARK(BM_CornerTrigReference_100);
+
+constexpr int kBarrelRows = 5;
+constexpr int kBarrelsPerRow = 10;
+// Ticks after which the barrels are loaded afresh, before they roll off their floors.
+constexpr int kBarrelRunTicks = 100;
+
+// Five floors of ten barrels 40 px apart around the level's centre.
+std::string WriteBarrelMap(const std::string& folder) {
+  MapBuilder map;
+  map.Version(4).Size(4096, 2048).Header("rolling barrels");
+  MapLayerBuilder& player = map.Layer("player").Parallax(1.0f, 1.0f);
+  MapProtoBuilder& barrel =
+      map.Proto(cRollingBarell::kTypeId).Flags(kProtoCollides | kProtoUncelled | kProtoUnit);
+  for (int row = 0; row < kBarrelRows; ++row) {
+    const float floor = static_cast<float>(row * 80 - 160);
+    map.Wall(-1000, floor, 1000, floor, 0x01);
+    for (int i = 0; i < kBarrelsPerRow; ++i) {
+      map.Object(barrel).Position(static_cast<float>(i * 40 - 300), floor - 17).Box(-16, -16, 32, 32).Layer(player);
+    }
+  }
+  const std::string path = folder + "/barrels.map";
+  if (!map.Write(path)) std::abort();
+  return path;
+}
+
+std::unique_ptr<LevelRunner> RollingBarrels(const std::string& path) {
+  auto runner = std::make_unique<LevelRunner>();
+  runner->Load(path);
+  // The first tick wakes the barrels, and waking resets them to rest.
+  runner->Tick();
+  for (cInstance* object : runner->context().mLevel->mObjects) {
+    if (auto* barrel = dynamic_cast<cRollingBarell*>(object)) barrel->Push({3, 0}, 0);
+  }
+  return runner;
+}
+
+void BM_RollingItemTick_50(benchmark::State& state) {
+  std::string folder = (std::filesystem::temp_directory_path() / "wexo-barrels-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) std::abort();
+  const std::string path = WriteBarrelMap(folder);
+  RegisterLevelObjectClasses();
+  std::unique_ptr<LevelRunner> runner;
+  int ticks = 0;
+  for (auto _ : state) {
+    if (ticks++ % kBarrelRunTicks == 0) {
+      state.PauseTiming();
+      runner.reset();
+      runner = RollingBarrels(path);
+      state.ResumeTiming();
+    }
+    runner->Tick();
+  }
+  int rolling = 0;
+  for (cInstance* object : runner->context().mLevel->mObjects) {
+    if (auto* barrel = dynamic_cast<cRollingBarell*>(object)) rolling += barrel->IsRolling() && barrel->IsAlive() ? 1 : 0;
+  }
+  state.counters["rolling"] = rolling;
+  runner.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  state.SetItemsProcessed(state.iterations() * kBarrelRows * kBarrelsPerRow);
+}
+BENCHMARK(BM_RollingItemTick_50);
 
 }  // namespace
 

@@ -123,6 +123,14 @@ void PrepareLevelTickSurfaces() {
   gLevelRun = std::make_unique<Wexo::GeneratedLevelRun>(true, Wexo::GeneratedLevelOptions{.surfaces = true});
   for (int i = 0; i < 200; ++i) gLevelRun->Tick();
 }
+// ---- level-tick-holders: as level-tick on the level whose filler ends in 20 barrels, 20
+// rolling stones, 20 swinging ropes of 10 points, 30 jump pads with backs, 10 checkpoints and 5
+// cannons firing as fast as they reload.
+
+void PrepareLevelTickHolders() {
+  gLevelRun = std::make_unique<Wexo::GeneratedLevelRun>(true, Wexo::GeneratedLevelOptions{.holders = true});
+  for (int i = 0; i < 200; ++i) gLevelRun->Tick();
+}
 // ---- water-ripple-update, water-wave-update, water-sway-update, skew-tile-tick,
 // blink-light-tick, caustic-tick, waterfall-tick: one update of an effect object in a level
 // whose camera moves 3 px a tick, so the water textures keep wrapping.
@@ -515,6 +523,7 @@ constexpr Region kRegions[] = {
     {"level-tick-bonus", "tick", 100, &PrepareLevelTickBonus, &RunLevelTick, &FinishLevelTick, 1500000},
     {"level-tick-hazards", "tick", 100, &PrepareLevelTickHazards, &RunLevelTick, &FinishLevelTick, 1500000},
     {"level-tick-surfaces", "tick", 100, &PrepareLevelTickSurfaces, &RunLevelTick, &FinishLevelTick, 1500000},
+    {"level-tick-holders", "tick", 100, &PrepareLevelTickHolders, &RunLevelTick, &FinishLevelTick, 1500000},
     {"water-ripple-update", "update", kEffectTicks, &PrepareEffect<Wexo::cWaterPlane>,
      &RunEffect, &FinishEffect, 8000},
     {"water-wave-update", "update", kEffectTicks, &PrepareEffect<Wexo::cWaterBorder>,

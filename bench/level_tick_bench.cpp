@@ -1,9 +1,10 @@
 // One tick of a running level: UpdateLevel of the map writer's generated level (2000 objects)
 // with the hero running along the floor, 30 warriors (half of them chasing) and the camera
 // streaming after the hero; beside it the level with fish, birds and hazards, the level whose
-// filler ends in the reacting terrain (elevators, clouds, bubbles, breaking pieces ...), and the
-// same level with the 31 bodies out of play, for scale. The tick's budget is an instruction count
-// (the level-tick regions of bench/instr_count.cpp), not a ratio.
+// filler ends in the reacting terrain (elevators, clouds, bubbles, breaking pieces ...), the level
+// with barrels, rolling stones, ropes, jump pads, checkpoints and firing cannons, and the same
+// level with the 31 bodies out of play, for scale. The tick's budget is an instruction count (the
+// level-tick regions of bench/instr_count.cpp), not a ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +15,10 @@ namespace {
 using namespace Wexo;
 
 void RunTicks(benchmark::State& state, bool withBodies, bool withHazards = false,
-              bool withSurfaces = false) {
-  GeneratedLevelRun run(withBodies, GeneratedLevelOptions{.hazards = withHazards, .surfaces = withSurfaces});
+              bool withSurfaces = false, bool withHolders = false) {
+  GeneratedLevelRun run(withBodies, GeneratedLevelOptions{.hazards = withHazards,
+                                                          .surfaces = withSurfaces,
+                                                          .holders = withHolders});
   for (int i = 0; i < 200; ++i) run.Tick();
   for (auto _ : state) run.Tick();
   state.SetItemsProcessed(state.iterations());
@@ -34,6 +37,9 @@ BENCHMARK(BM_LevelTick_NoBodies);
 
 void BM_LevelTick_Surfaces(benchmark::State& state) { RunTicks(state, true, false, true); }
 BENCHMARK(BM_LevelTick_Surfaces);
+
+void BM_LevelTick_Holders(benchmark::State& state) { RunTicks(state, true, false, false, true); }
+BENCHMARK(BM_LevelTick_Holders);
 
 }  // namespace
 

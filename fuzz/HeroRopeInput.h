@@ -3,9 +3,11 @@
 // and the level's water flags in a fixed binary head, then a key timeline as text. Missing head
 // bytes read as 0, so every input decodes.
 //
-//   count (chain points = 2 + count % 15), rope flags (low 2 bits), order (bit 0: reversed),
-//   level flags (low 2 bits), then little-endian int16 pairs: each point, the pad (then its
-//   turn rate as uint16 and its angle as int16 degrees), the cannon, the hero's feet.
+//   count (chain points = 2 + count % 15), rope flags (low 2 bits: the chain's kind, taut 0,
+//   rigid 1, swinging 2, both 3), order (bit 0: reversed), level flags (low 2 bits), the held
+//   points as a little-endian uint16 (bit k: the k-th point as placed), then little-endian
+//   int16 pairs: each point, the pad (then its turn rate as uint16 and its angle as int16
+//   degrees), the cannon, the hero's feet.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,8 @@ struct HeroRopeInput {
   std::uint16_t ropeFlags = 0;
   bool reversed = false;
   std::uint8_t levelFlags = 0;
+  // Points that the hero holds on every tick, where he stands.
+  std::uint16_t heldPoints = 0;
   Wexo::FPoint pad;
   std::uint16_t turnRate = 0;
   std::int16_t padAngle = 0;
@@ -61,6 +65,7 @@ inline HeroRopeInput DecodeHeroRopeInput(const std::uint8_t* data, std::size_t s
   input.ropeFlags = static_cast<std::uint16_t>(in.U8() & 3);
   input.reversed = (in.U8() & 1) != 0;
   input.levelFlags = static_cast<std::uint8_t>(in.U8() & 3);
+  input.heldPoints = in.U16();
   for (int k = 0; k < count; ++k) input.points.push_back(in.Point());
   input.pad = in.Point();
   input.turnRate = in.U16();
@@ -85,6 +90,7 @@ inline std::vector<std::uint8_t> EncodeHeroRopeInput(const HeroRopeInput& input)
   bytes.push_back(static_cast<std::uint8_t>(input.ropeFlags));
   bytes.push_back(input.reversed ? 1 : 0);
   bytes.push_back(input.levelFlags);
+  u16(input.heldPoints);
   for (const Wexo::FPoint& p : input.points) point(p);
   point(input.pad);
   u16(input.turnRate);

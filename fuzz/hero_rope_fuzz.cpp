@@ -1,9 +1,9 @@
 // The hero among a rope or ladder chain, a turning pad and a cannon of any geometry: the input
-// (HeroRopeInput.h) places them, the hero's start and the water, and gives the key timeline (a
-// timeline that does not parse is dropped whole). The level runs 300 ticks, drawn after every
-// tick onto a memory image, with the held objects' doubles. Coincident, reversed, vertical or
-// far-apart points and pads and barrels at any angle must neither crash nor make the hero's
-// position not a number.
+// (HeroRopeInput.h) places them, picks the chain's kind and the points held on every tick, the
+// hero's start and the water, and gives the key timeline (a timeline that does not parse is
+// dropped whole). The level runs 300 ticks, drawn after every tick onto a memory image.
+// Coincident, reversed, vertical or far-apart points, points held anywhere, and pads and barrels
+// at any angle must neither crash nor make the hero's or a point's position not a number.
 
 #include <cmath>
 #include <cstdint>
@@ -14,8 +14,10 @@
 #include "app/WexoAppBase.h"
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/HeroRopeInput.h"
+#include "game/objects/cStair.h"
 #include "game/screens/LevelObjectClasses.h"
 #include "game/world/cHero.h"
+#include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "platform/testing/faults_host.h"
@@ -30,7 +32,6 @@ constexpr int kTicks = 300;
 struct Harness {
   Harness() {
     RegisterLevelObjectClasses();
-    if (!testing::RegisterHoldFakes()) std::abort();
     target.Create(320, 240);
     mapPath = wexo_fuzz::FuzzFolder() + "/rope.map";
   }
@@ -55,10 +56,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LevelRunner runner(options);
   runner.Load(harness->mapPath);
   runner.SetTimeline(std::move(events));
+  std::vector<cStair*> points;
   for (int tick = 0; tick < kTicks; ++tick) {
+    // Gathered anew each tick, so that a point the level has let go of is never touched.
+    points.clear();
+    if (const cLevel* level = runner.context().mLevel) {
+      for (cInstance* object : level->mObjects) {
+        if (auto* point = dynamic_cast<cStair*>(object)) points.push_back(point);
+      }
+    }
+    const cHero* holder = runner.context().mHero;
+    for (std::size_t k = 0; k < points.size() && k < 16; ++k) {
+      if ((input.heldPoints >> k & 1) == 0) continue;
+      if (holder != nullptr) points[k]->SetPosition(holder->GetPosition());
+      points[k]->SetHeld(true);
+    }
     runner.Tick();
     const cHero* hero = runner.context().mHero;
     if (hero != nullptr && !(std::isfinite(hero->mX) && std::isfinite(hero->mY))) std::abort();
+    for (const cStair* point : points) {
+      if (!(std::isfinite(point->mX) && std::isfinite(point->mY))) std::abort();
+    }
   }
   return 0;
 }

@@ -31,7 +31,6 @@ constexpr float kGroundNormalY = -0.2f;
 constexpr float kKickPush = 0.2f;
 constexpr std::uint32_t kKickMs = 300;
 constexpr float kKickReach = 1.0f;
-constexpr std::uint16_t kEnemyCategory = 0x4;
 
 // The bottom edge of the item's own box, where its dust rises.
 EmitterArea BottomEdge(const cRollingItem& item) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "game/objects/cCannon.h"
 #include "game/objects/cDynamicCoin.h"
 #include "game/objects/cEntrance.h"
 #include "game/screens/LevelObjectClasses.h"
@@ -42,6 +43,9 @@ GeneratedLevelRun::GeneratedLevelRun(bool withBodies, const GeneratedLevelOption
   if (!previous.empty()) plat::chdir(previous.string().c_str());
   cContext& context = mRunner->context();
   mSteering.Start(context);
+  for (cInstance* object : context.mLevel->mObjects) {
+    if (auto* cannon = dynamic_cast<cCannon*>(object)) mCannons.push_back(cannon);
+  }
   if (!withBodies) {
     for (cInstance* object : context.mLevel->mObjects) {
       if (object->TypeId() == kTypeHero || object->TypeId() == kTypeWarrior) object->mState &= static_cast<std::uint16_t>(~kStateAlive);
@@ -51,6 +55,7 @@ GeneratedLevelRun::GeneratedLevelRun(bool withBodies, const GeneratedLevelOption
 
 void GeneratedLevelRun::Tick() {
   mSteering.Steer(mRunner->context());
+  for (cCannon* cannon : mCannons) cannon->Fire();
   mRunner->Tick();
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/mapwriter/LevelGenerator.h"
 
@@ -14,6 +15,7 @@
 namespace Wexo {
 
 class MemoryImage;
+class cCannon;
 
 class GeneratedLevelRun {
  public:
@@ -21,8 +23,9 @@ class GeneratedLevelRun {
 
   // Without bodies the hero and the enemies are taken out of play after the load: the same
   // level and camera path for scale. Aborts when the level cannot be written.
-  // `options` adds the generator's extra objects (bonuses, hazards, reacting terrain); the
-  // warriors always get their presets.
+  // `options` adds the generator's extra objects (bonuses, hazards, reacting terrain, holders);
+  // the warriors always get their presets. With holders, every cannon is told to fire each tick
+  // (each fires as often as its reload lets it).
   explicit GeneratedLevelRun(bool withBodies, const GeneratedLevelOptions& options = {});
   ~GeneratedLevelRun();
   GeneratedLevelRun(const GeneratedLevelRun&) = delete;
@@ -41,6 +44,8 @@ class GeneratedLevelRun {
   // The runner loads no images; the gate breaks this face instead.
   std::unique_ptr<MemoryImage> mGateFace;
   HeroSteering mSteering;
+  // Not owned.
+  std::vector<cCannon*> mCannons;
 };
 
 }  // namespace Wexo

@@ -190,6 +190,54 @@ static void AddSurfaces(MapBuilder& map, MapLayerBuilder& layer, MapProtoBuilder
   for (int i = 0; i < 2; ++i) place(map.Object(sign), 48)->Layer(layer).Prop(97, MapValue::Text("tutorial_run"));
 }
 
+// The objects of the holders option, placed at random on the player layer but for the cannons,
+// which stand in a row above the floor near the hero's start, so that their stones fly where
+// the measured ticks run.
+template <typename Place>
+static void AddHolders(MapBuilder& map, MapLayerBuilder& layer, MapProtoBuilder& folder, const std::string& image,
+                       Random& random, Place&& place) {
+  constexpr std::uint16_t kMoving = kProtoUnit | kProtoCollides | kProtoUncelled;
+  MapProtoBuilder& barrel = map.Proto(1112).Image(image).Flags(kMoving);
+  for (int i = 0; i < 20; ++i) place(map.Object(barrel), 32)->Layer(layer);
+  MapProtoBuilder& stone = map.Proto(1111).Image(image).Flags(kMoving);
+  for (int i = 0; i < 20; ++i) {
+    place(map.Object(stone), 32)->Layer(layer).Effect("push_x", i % 2 == 0 ? 300 : -300).Effect("push_ms", 0)
+        .Effect("delay", 0);
+  }
+  // Each rope hangs from its first point with the others 12 px apart down and to the right, so
+  // that it swings from the start.
+  MapProtoBuilder& point = map.Proto(1109).Image(image).Flags(kProtoUnit | kProtoUncelled);
+  for (int i = 0; i < 20; ++i) {
+    MapObjectBuilder& rope = *place(map.Object(folder), 0);
+    const float x = random.Between(-kWidth / 2 + 64, kWidth / 2 - 256);
+    const float y = random.Between(-kHeight / 2 + 64, kHeight / 2 - 256);
+    for (int m = 0; m < kGeneratedRopePoints; ++m) {
+      const float step = 8.5f * static_cast<float>(m);
+      map.Object(point).Position(x + step, y + step).Box(-5, -5, 10, 10).Layer(layer).Parent(rope)
+          .Prop(101, MapValue::Integer(MapKind::kFlag, 1));
+    }
+  }
+  MapProtoBuilder& pad = map.Proto(1102).Image(image).Flags(kProtoUnit | kProtoCollides);
+  MapProtoBuilder& back = map.Proto(209).Image(image);
+  for (int i = 0; i < 30; ++i) {
+    MapObjectBuilder& group = *place(map.Object(folder), 0);
+    const float x = random.Between(-kWidth / 2 + 64, kWidth / 2 - 64);
+    const float y = random.Between(-kHeight / 2 + 64, kHeight / 2 - 64);
+    map.Object(pad).Position(x, y).Box(-20, -10, 40, 20).Layer(layer).Parent(group)
+        .Prop(70, MapValue::Integer(MapKind::kU8, 0))
+        .Prop(103, MapValue::Integer(MapKind::kS16, -15));
+    map.Object(back).Position(x, y + 10).Box(-20, -10, 40, 20).Layer(layer).Parent(group);
+  }
+  MapProtoBuilder& checkpoint = map.Proto(1104).Image(image).Flags(kProtoUnit);
+  for (int i = 0; i < 10; ++i) place(map.Object(checkpoint), 48)->Layer(layer);
+  MapProtoBuilder& cannon = map.Proto(1115).Image(image).Flags(kProtoUnit | kProtoUncelled);
+  const float floor = kHeight / 2 - 96;
+  for (int i = 0; i < 5; ++i) {
+    map.Object(cannon).Position(-kWidth / 2 + 400 + 150.0f * static_cast<float>(i), floor - 120).Box(-20, -20, 40, 40)
+        .Layer(layer);
+  }
+}
+
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
                                               const std::string& imagePrefix, int effects,
                                               const GeneratedLevelOptions& options) {
@@ -197,6 +245,7 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
   const bool hazards = options.hazards;
   const bool surfaces = options.surfaces;
   const bool warriorPresets = options.warriorPresets;
+  const bool holders = options.holders;
   const int fixed = 1 + enemies + kCoins + kFolders * (1 + kMembersPerFolder);
   if (enemies < 0 || objects < fixed || objects > 65535) return nullptr;
   auto level = std::make_unique<GeneratedLevel>();
@@ -282,6 +331,7 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
     objects -= 3;
   }
   if (surfaces) objects -= kGeneratedSurfaceObjects;
+  if (holders) objects -= kGeneratedHolderObjects;
   const int firstFiller = map.ObjectCount();
   const int firstHazard = firstFiller + (bonuses ? kGeneratedExtraCoins : 0);
   for (int i = map.ObjectCount(); i < objects; ++i) {
@@ -314,6 +364,7 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
   }
 
   if (surfaces) AddSurfaces(map, *layers[2], folder, imagePrefix + "gen03.tga", place);
+  if (holders) AddHolders(map, *layers[2], folder, imagePrefix + "gen03.tga", random, place);
 
   // Floors with gaps along the bottom, one-way platforms above them, and walls.
   const float floorY = kHeight / 2 - 96;

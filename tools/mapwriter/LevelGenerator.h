@@ -54,11 +54,16 @@ constexpr int kGeneratedEnemies = 30;
 // reacting terrain: 40 straight elevators, 20 on paths (a folder with 4 way points each), 200
 // clouds, 40 bubbles, 20 bubble sources beside the hero's start, 20 folders of 3 breaking pieces,
 // 20 falling plates, 30 boxes and 2 tutorial signs; without it the bytes are unchanged.
+// `holders` turns the last kGeneratedHolderObjects scenery objects of the filler into 20
+// barrels, 20 rolling stones that set off at once, 20 swinging ropes (a folder with 10 points
+// each), 30 jump pads each with its back in a folder, 10 checkpoints, and 5 cannons in a row
+// above the floor near the hero's start; without it the bytes are unchanged.
 struct GeneratedLevelOptions {
   bool bonuses = false;
   bool hazards = false;
   bool surfaces = false;
   bool warriorPresets = false;
+  bool holders = false;
 };
 std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, int enemies,
                                               const std::string& imagePrefix = "", int effects = 0,
@@ -74,6 +79,8 @@ constexpr int kGeneratedSwimmers = 10;
 constexpr int kGeneratedFlyers = 10;
 constexpr int kGeneratedHazards = 40;
 constexpr int kGeneratedSurfaceObjects = 40 + 20 * 6 + 200 + 40 + 20 + 20 * 4 + 20 + 30 + 2;
+constexpr int kGeneratedRopePoints = 10;
+constexpr int kGeneratedHolderObjects = 20 + 20 + 20 * (1 + kGeneratedRopePoints) + 30 * 3 + 10 + 5;
 
 // The folder part of a path, its separator included ("" for a bare name).
 std::string FolderOf(const std::string& path);

@@ -40,6 +40,11 @@ WEXO_SEEDS(hero_rope) {
                                                     "500 key 0 down\n900 key 6 down\n")));
   sink.Add("rigid_rope", EncodeHeroRopeInput(Input({{-100, -100}, {0, -100}, {100, -100}}, 1, {0, -300},
                                                    "0 key 1 down\n1000 key 2 down\n")));
+  HeroRopeInput held = Input({{0, -400}, {0, -350}, {0, -300}, {0, -250}, {0, -200}}, 2, {60, 50}, "");
+  held.heldPoints = 0x0A;
+  sink.Add("held_swinging", EncodeHeroRopeInput(held));
+  held.ropeFlags = 0;
+  sink.Add("held_taut", EncodeHeroRopeInput(held));
   sink.Add("zero_length", EncodeHeroRopeInput(Input({{0, -200}, {0, -200}}, 2, {0, -400}, "")));
   sink.Add("right_to_left", EncodeHeroRopeInput(Input({{100, -200}, {0, -200}, {-100, -200}}, 0, {0, -400}, "")));
   HeroRopeInput pad = Input({{800, -300}, {800, -200}}, 2, {-400, -300}, "100 key 4 down\n200 key 4 up\n");
