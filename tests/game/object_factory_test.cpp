@@ -155,6 +155,8 @@ cInstance* MakeMarked() { return new Marked(); }
 TEST_F(ObjectFactory, RegisteredMakersReachEveryWayObjectsAreMade) {
   for (std::int16_t outside : {200, 1128, 0}) EXPECT_FALSE(RegisterObjectMaker(outside, &MakeMarked)) << outside;
   EXPECT_FALSE(RegisterObjectMaker(1110, nullptr));
+  std::unique_ptr<cInstance> original(CreateObject(1110));
+  const std::type_index before(typeid(*original));
   {
     testing::ScopedObjectMaker maker(1110, &MakeMarked);
     std::unique_ptr<cInstance> made(CreateObject(1110));
@@ -176,7 +178,8 @@ TEST_F(ObjectFactory, RegisteredMakersReachEveryWayObjectsAreMade) {
     EXPECT_NE(dynamic_cast<Marked*>(level.mObjects[0]), nullptr);
   }
   std::unique_ptr<cInstance> restored(CreateObject(1110));
-  EXPECT_EQ(std::type_index(typeid(*restored)), std::type_index(typeid(cDynamic)));
+  // The id's own class comes back.
+  EXPECT_EQ(std::type_index(typeid(*restored)), before);
 }
 
 TEST_F(ObjectFactory, AMapOfEveryIdLoadsUpdatesAndDraws) {

@@ -46,6 +46,8 @@ class TutorialContext : public Wexo::cContext {
 
 class SurfacesWorld : public ::testing::Test {
  protected:
+  // The classes register before a derived fixture's own makers (its members) take their ids.
+  SurfacesWorld() { Wexo::RegisterLevelObjectClasses(); }
   // The sound events of these objects, each bound to its own id.
   struct Bound {
     const char* name;
@@ -60,7 +62,6 @@ class SurfacesWorld : public ::testing::Test {
   }
 
   void SetUp() override {
-    Wexo::RegisterLevelObjectClasses();
     Wexo::testing::IniWriter ini;
     int id = 101;
     for (const Bound& event : Events()) {

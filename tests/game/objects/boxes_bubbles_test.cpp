@@ -45,6 +45,8 @@ class HitRecorder : public cDynamic {
   std::vector<Taken> hits;
 };
 cInstance* MakeHitRecorder() { return new HitRecorder(); }
+// Id 1111 (a rolling stone in play) stands for a plain object of no behaviour of its own here.
+cInstance* MakePlain() { return new cDynamic(); }
 
 class Boxes : public SurfacesWorld {
  protected:
@@ -64,6 +66,7 @@ class Boxes : public SurfacesWorld {
   }
   int Spawned() const { return context.mLevel->mSpawnQueue.Count(); }
 
+  testing::ScopedObjectMaker plain{1111, &MakePlain};
   cInstance* other = nullptr;
 };
 
@@ -160,6 +163,7 @@ class Bubbles : public SurfacesWorld {
   }
   HitRecorder* Enemy(int nth) { return Find<HitRecorder>(nth); }
 
+  testing::ScopedObjectMaker plain{1111, &MakePlain};
   testing::ScopedObjectMaker fishes{cBubble::kTypeFish, &MakeHitRecorder};
   testing::ScopedObjectMaker birds{cBubble::kTypeBird, &MakeHitRecorder};
   cBubble* bubble = nullptr;
