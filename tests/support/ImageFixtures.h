@@ -53,7 +53,7 @@ ImageBytes J2kComponentBomb();
 // `codestream` in a JP2 file: the signature and file type boxes, then the codestream box.
 ImageBytes WrapJp2(const ImageBytes& codestream);
 
-// TGA: the shared writer's spec and encoders.
+// TGA: the shared writer's header record and encoders.
 using Wexo::EncodeTga;
 using Wexo::RunLengthTgaPixels;
 using Wexo::TgaSpec;

@@ -64,20 +64,20 @@ std::vector<std::uint8_t> RunLengthTgaPixels(const std::vector<std::uint8_t>& pi
 
 std::vector<std::uint8_t> EncodeTga32(int width, int height, const std::vector<std::uint32_t>& argb,
                                       bool packed) {
-  TgaSpec spec;
-  spec.imageType = packed ? 10 : 2;
-  spec.width = width;
-  spec.height = height;
-  spec.bitsPerPixel = 32;
-  spec.descriptor = 0x28;  // top row first, 8 alpha bits
+  TgaSpec header;
+  header.imageType = packed ? 10 : 2;
+  header.width = width;
+  header.height = height;
+  header.bitsPerPixel = 32;
+  header.descriptor = 0x28;  // top row first, 8 alpha bits
   std::vector<std::uint8_t> raw;
   raw.reserve(argb.size() * 4);
   for (const std::uint32_t p : argb) {
     raw.insert(raw.end(), {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
                            static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)});
   }
-  spec.pixels = packed ? RunLengthTgaPixels(raw, 4) : std::move(raw);
-  return EncodeTga(spec);
+  header.pixels = packed ? RunLengthTgaPixels(raw, 4) : std::move(raw);
+  return EncodeTga(header);
 }
 
 }  // namespace Wexo

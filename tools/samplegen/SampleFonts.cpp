@@ -18,14 +18,14 @@ namespace samplegen {
 
 namespace {
 
-struct FontSpec {
+struct FontStyle {
   const char* id;
   const char* file;
   int pixels;
   bool outlined;  // a descriptor with an outline layer, else a strip and widths file
 };
 
-constexpr FontSpec kFonts[] = {
+constexpr FontStyle kFonts[] = {
     {"FONT_GENERAL", "general", 16, false},     {"FONT_MESSAGE", "message", 24, true},
     {"FONT_STAGE", "stage", 30, true},          {"FONT_STAGE_NAME", "stage_name", 20, false},
     {"FONT_STAT_DARK", "stat_dark", 15, false}, {"FONT_STAT_LIGHT", "stat_light", 15, false},
@@ -264,19 +264,19 @@ bool WriteSampleFonts(const std::string& folder, std::string& manifest) {
   Wexo::MakeDirectories(folder + "/data/fonts/");
   for (int id = 0; ok && id < Wexo::kResourceFontCount; ++id) {
     const char* name = Wexo::ResourceIdName(id);
-    const FontSpec* spec = nullptr;
-    for (const FontSpec& s : kFonts) {
-      if (std::strcmp(s.id, name) == 0) spec = &s;
+    const FontStyle* style = nullptr;
+    for (const FontStyle& s : kFonts) {
+      if (std::strcmp(s.id, name) == 0) style = &s;
     }
     Rendered rendered;
-    if (spec == nullptr || !Render(face, spec->pixels, rendered)) {
+    if (style == nullptr || !Render(face, style->pixels, rendered)) {
       std::fprintf(stderr, "samplegen: cannot render %s\n", name);
       ok = false;
       break;
     }
-    const std::string relative = std::string("data/fonts/") + spec->file;
-    if (spec->outlined) {
-      ok = WriteDescriptor(folder + "/" + relative, spec->file, spec->pixels, rendered);
+    const std::string relative = std::string("data/fonts/") + style->file;
+    if (style->outlined) {
+      ok = WriteDescriptor(folder + "/" + relative, style->file, style->pixels, rendered);
       manifest += std::string("    <Font id=\"") + name + "\" path=\"" + relative + ".txt\"/>\n";
     } else {
       ok = WriteStrip(folder + "/" + relative, rendered);
