@@ -1,23 +1,22 @@
 #pragma once
-// What the level-object fuzz targets share: a session on the null host with an application,
-// the object classes, a small sound table and the folders the inputs go to; and the run of a
-// map for some ticks, drawn after every tick, with the INI cache and sound table fresh each run.
+// What the level-object fuzz targets share: the application session with the object classes, a
+// small sound table and the folders the inputs go to; and the run of a map for some ticks, drawn
+// after every tick, with the INI cache and sound table fresh each run.
 // The hero and the sound table read their files by paths relative to the working folder, so the
 // run happens in the fuzz folder.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/WexoAppBase.h"
+#include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
 #include "game/screens/LevelObjectClasses.h"
 #include "game/world/IniReader.h"
 #include "game/world/SoundTable.h"
 #include "graphics/Graphics.h"
-#include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
 #include "tools/levelrun/LevelRunner.h"
 
 namespace wexo_fuzz {
@@ -32,22 +31,24 @@ inline std::uint32_t Little(const std::uint8_t* data, std::size_t size, std::siz
   return value;
 }
 
-struct LevelHarness {
+struct LevelHarness : AppHarness {
   static constexpr const char* kMonsterSounds = "[default]\r\nvol=1\r\n[HERO_MONSTER]\r\nname=monster\r\n";
+  static constexpr const char* kBoxSounds = "[default]\r\nvol=1\r\n[BOX]\r\nname=box\r\n";
 
-  // `folders` below the fuzz folder, created in order; `sounds` is the sound table's text.
-  explicit LevelHarness(const std::vector<std::string>& folders, const std::string& sounds = kMonsterSounds) {
-    const std::string root = FuzzFolder();
-    for (const char* dir : {"/data", "/data/sound", "/data/objects"}) plat::mkdir((root + dir).c_str());
-    for (const std::string& dir : folders) plat::mkdir((root + dir).c_str());
+  // `folders` below the fuzz folder, created in order after the data folders; `sounds` is the
+  // sound table's text.
+  explicit LevelHarness(const std::vector<std::string>& folders, const std::string& sounds = kMonsterSounds)
+      : AppHarness(DataFolders(folders), 320, 240) {
     WriteInput(reinterpret_cast<const std::uint8_t*>(sounds.data()), sounds.size(), "data/sound/sound.ini");
-    mapPath = root + "/level.map";
+    mapPath = FuzzFolder() + "/level.map";
     Wexo::RegisterLevelObjectClasses();
-    target.Create(320, 240);
   }
 
-  // `timeline`, when not empty, steers the hero from the load on.
-  void Run(int ticks, std::vector<Wexo::TimelineEvent> timeline = {}) {
+  // `timeline`, when not empty, steers the hero from the load on; `beforeTick` and `afterTick`,
+  // when given, see the runner around each tick.
+  void Run(int ticks, std::vector<Wexo::TimelineEvent> timeline = {},
+           const std::function<void(Wexo::LevelRunner&, int)>& beforeTick = {},
+           const std::function<void(Wexo::LevelRunner&)>& afterTick = {}) {
     Wexo::Graphics graphics(&target);
     Wexo::LevelRunOptions options;
     options.graphics = &graphics;
@@ -57,16 +58,24 @@ struct LevelHarness {
       Wexo::LevelRunner runner(options);
       runner.Load(mapPath);
       if (!timeline.empty()) runner.SetTimeline(std::move(timeline));
-      for (int tick = 0; tick < ticks; ++tick) runner.Tick();
+      for (int tick = 0; tick < ticks; ++tick) {
+        if (beforeTick) beforeTick(runner, tick);
+        runner.Tick();
+        if (afterTick) afterTick(runner);
+      }
     });
     Wexo::FreeSoundTable();
     Wexo::IniFreeCache();
   }
 
-  w32::testing::NullHostSession host;
-  Wexo::WexoAppBase app;
   std::string mapPath;
-  Wexo::MemoryImage target;
+
+ private:
+  static std::vector<std::string> DataFolders(const std::vector<std::string>& folders) {
+    std::vector<std::string> all = {"/data", "/data/sound", "/data/objects"};
+    all.insert(all.end(), folders.begin(), folders.end());
+    return all;
+  }
 };
 
 }  // namespace wexo_fuzz

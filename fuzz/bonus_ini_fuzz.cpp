@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/WexoAppBase.h"
+#include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
 #include "game/objects/BonusKind.h"
 #include "game/objects/cDynamicCoin.h"
@@ -17,23 +17,16 @@
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
 
 namespace {
 
 using namespace Wexo;
 
-struct Harness {
-  Harness() {
-    const std::string root = wexo_fuzz::FuzzFolder();
-    for (const char* folder : {"/data", "/data/objects", "/data/objects/bonus"}) plat::mkdir((root + folder).c_str());
+struct Harness : wexo_fuzz::AppHarness {
+  Harness() : AppHarness({"/data", "/data/objects", "/data/objects/bonus"}, 160, 120) {
     RegisterLevelObjectClasses();
-    target.Create(160, 120);
     glow.Create(8, 8);
   }
-  w32::testing::NullHostSession host;
-  WexoAppBase app;
-  MemoryImage target;
   MemoryImage glow;
 };
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/WexoAppBase.h"
+#include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
 #include "game/objects/cEntrance.h"
 #include "game/screens/LevelObjectClasses.h"
@@ -19,8 +19,6 @@
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
-#include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
 #include "tools/mapwriter/MapBuilder.h"
 
 namespace {
@@ -30,12 +28,8 @@ using namespace Wexo;
 constexpr int kTicks = 400;
 constexpr int kSideLimit = 96;
 
-struct Harness {
-  Harness() {
-    const std::string root = wexo_fuzz::FuzzFolder();
-    for (const char* folder : {"/data", "/data/objects", "/data/objects/entrance"}) {
-      plat::mkdir((root + folder).c_str());
-    }
+struct Harness : wexo_fuzz::AppHarness {
+  Harness() : AppHarness({"/data", "/data/objects", "/data/objects/entrance"}, 160, 120) {
     MapBuilder map;
     map.Size(2000, 1000);
     MapLayerBuilder& layer = map.Layer("player");
@@ -44,15 +38,11 @@ struct Harness {
         .Position(200, 100).Box(0, 0, 64, 64).Parent(group).Layer(layer);
     map.Object(map.Proto(1106).Flags(0x0008)).Position(180, 100).Box(0, 0, 16, 60).Parent(group).Layer(layer);
     map.Object(map.Proto(kTypeHero)).Position(220, 120).Box(0, 0, 10, 10).Layer(layer);
-    mapPath = root + "/level.map";
+    mapPath = wexo_fuzz::FuzzFolder() + "/level.map";
     if (!map.Write(mapPath)) std::abort();
     RegisterLevelObjectClasses();
-    target.Create(160, 120);
   }
-  w32::testing::NullHostSession host;
-  WexoAppBase app;
   std::string mapPath;
-  MemoryImage target;
 };
 
 // A 32-bit TGA, top row first.

@@ -11,16 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/WexoAppBase.h"
-#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzLevelRun.h"
 #include "fuzz/HeroRopeInput.h"
 #include "game/objects/cStair.h"
-#include "game/screens/LevelObjectClasses.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
-#include "graphics/Graphics.h"
-#include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
 #include "tools/levelrun/LevelRunner.h"
 
 namespace {
@@ -29,35 +24,17 @@ using namespace Wexo;
 
 constexpr int kTicks = 300;
 
-struct Harness {
-  Harness() {
-    RegisterLevelObjectClasses();
-    target.Create(320, 240);
-    mapPath = wexo_fuzz::FuzzFolder() + "/rope.map";
-  }
-  w32::testing::NullHostSession host;
-  WexoAppBase app;
-  std::string mapPath;
-  MemoryImage target;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Harness* harness = new Harness();
+  static auto* harness = new wexo_fuzz::LevelHarness({});
   const wexo_fuzz::HeroRopeInput input = wexo_fuzz::DecodeHeroRopeInput(data, size);
   if (!wexo_fuzz::WriteHeroRopeMap(input, harness->mapPath)) return 0;
   std::vector<TimelineEvent> events;
   TimelineError error;
   if (!ParseTimeline(input.timeline, events, error)) events.clear();
-  Graphics graphics(&harness->target);
-  LevelRunOptions options;
-  options.graphics = &graphics;
-  LevelRunner runner(options);
-  runner.Load(harness->mapPath);
-  runner.SetTimeline(std::move(events));
   std::vector<cStair*> points;
-  for (int tick = 0; tick < kTicks; ++tick) {
+  auto hold = [&](LevelRunner& runner, int) {
     // Gathered anew each tick, so that a point the level has let go of is never touched.
     points.clear();
     if (const cLevel* level = runner.context().mLevel) {
@@ -71,12 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (holder != nullptr) points[k]->SetPosition(holder->GetPosition());
       points[k]->SetHeld(true);
     }
-    runner.Tick();
+  };
+  auto check = [&points](LevelRunner& runner) {
     const cHero* hero = runner.context().mHero;
     if (hero != nullptr && !(std::isfinite(hero->mX) && std::isfinite(hero->mY))) std::abort();
     for (const cStair* point : points) {
       if (!(std::isfinite(point->mX) && std::isfinite(point->mY))) std::abort();
     }
-  }
+  };
+  harness->Run(kTicks, std::move(events), hold, check);
   return 0;
 }

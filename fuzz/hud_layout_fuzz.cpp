@@ -7,27 +7,20 @@
 #include <cstdint>
 #include <string>
 
-#include "app/WexoAppBase.h"
+#include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
 #include "game/screens/cGame.h"
 #include "game/world/IniReader.h"
 #include "graphics/Graphics.h"
-#include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
 
 namespace {
 
 using namespace Wexo;
 
-struct Harness {
-  Harness() {
-    plat::mkdir((wexo_fuzz::FuzzFolder() + "/DATA").c_str());
-    target.Create(64, 64);
+struct Harness : wexo_fuzz::AppHarness {
+  Harness() : AppHarness({"/DATA"}, 64, 64) {
     wexo_fuzz::InFuzzFolder([&] { game = new cGame("mnGame", false, false, "missing.map", false); });
   }
-  w32::testing::NullHostSession host;
-  WexoAppBase app;
-  MemoryImage target;
   cGame* game = nullptr;
 };
 

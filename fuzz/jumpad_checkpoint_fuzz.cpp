@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/WexoAppBase.h"
+#include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
 #include "game/objects/cCheckpoint.h"
 #include "game/objects/cJumpad.h"
@@ -22,8 +22,6 @@
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
-#include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
 #include "tools/mapwriter/MapBuilder.h"
 
 namespace {
@@ -35,18 +33,10 @@ constexpr int kCheckpointTicks = 500;
 constexpr std::size_t kPadValues = 14;
 constexpr std::uint16_t kUnitFlags = kProtoCollides | kProtoUncelled | kProtoUnit;
 
-struct Harness {
-  Harness() {
-    const std::string root = wexo_fuzz::FuzzFolder();
-    for (const char* folder : {"/data", "/data/objects", "/data/objects/jumpad", "/data/objects/checkpoint"}) {
-      plat::mkdir((root + folder).c_str());
-    }
+struct Harness : wexo_fuzz::AppHarness {
+  Harness() : AppHarness({"/data", "/data/objects", "/data/objects/jumpad", "/data/objects/checkpoint"}, 160, 120) {
     RegisterLevelObjectClasses();
-    target.Create(160, 120);
   }
-  w32::testing::NullHostSession host;
-  WexoAppBase app;
-  MemoryImage target;
 };
 
 std::int16_t Word(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }

@@ -8,20 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "app/WexoAppBase.h"
-#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzLevelRun.h"
 #include "game/objects/cDestroySurface.h"
 #include "game/objects/cElevator.h"
 #include "game/objects/cFallSurface.h"
-#include "game/screens/LevelObjectClasses.h"
-#include "game/world/IniReader.h"
 #include "game/world/ObjectTypes.h"
-#include "game/world/SoundTable.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
-#include "graphics/Graphics.h"
-#include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/mapwriter/MapBuilder.h"
 
@@ -63,22 +56,8 @@ class Reader {
   std::size_t mAt = 0;
 };
 
-struct Harness {
-  Harness() {
-    const std::string root = wexo_fuzz::FuzzFolder();
-    plat::mkdir((root + "/data").c_str());
-    plat::mkdir((root + "/data/sound").c_str());
-    const std::string sounds = "[default]\r\nvol=1\r\n[BOX]\r\nname=box\r\n";
-    wexo_fuzz::WriteInput(reinterpret_cast<const std::uint8_t*>(sounds.data()), sounds.size(),
-                          "data/sound/sound.ini");
-    mapPath = root + "/level.map";
-    RegisterLevelObjectClasses();
-    target.Create(320, 240);
-  }
-  w32::testing::NullHostSession host;
-  WexoAppBase app;
-  std::string mapPath;
-  MemoryImage target;
+struct Harness : wexo_fuzz::LevelHarness {
+  Harness() : LevelHarness({}, kBoxSounds) {}
 };
 
 }  // namespace
@@ -143,29 +122,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!map.Write(harness->mapPath)) std::abort();
 
-  Graphics graphics(&harness->target);
-  LevelRunOptions options;
-  options.graphics = &graphics;
-  wexo_fuzz::InFuzzFolder([&] {
-    IniFreeCache();
-    LoadSoundTable();
-    LevelRunner runner(options);
-    runner.Load(harness->mapPath);
+  harness->Run(kTicks, {}, [](LevelRunner& runner, int tick) {
     cLevel* level = runner.context().mLevel;
+    if (level == nullptr || tick % 37 != 0) return;
     cHero* hero = runner.context().mHero;
-    for (int tick = 0; tick < kTicks; ++tick) {
-      if (level != nullptr && tick % 37 == 0) {
-        for (cInstance* object : level->mObjects) {
-          if (object == nullptr || !object->IsAlive()) continue;
-          const std::int16_t type = object->TypeId();
-          if (type == cDestroySurface::kTypeId || type == cFallSurface::kTypeId) object->Hit(0, hero, {0, 0}, 1);
-          if (type == cElevator::kTypeId && hero != nullptr) object->OnTouch(hero);
-        }
-      }
-      runner.Tick();
+    for (cInstance* object : level->mObjects) {
+      if (object == nullptr || !object->IsAlive()) continue;
+      const std::int16_t type = object->TypeId();
+      if (type == cDestroySurface::kTypeId || type == cFallSurface::kTypeId) object->Hit(0, hero, {0, 0}, 1);
+      if (type == cElevator::kTypeId && hero != nullptr) object->OnTouch(hero);
     }
   });
-  FreeSoundTable();
-  IniFreeCache();
   return 0;
 }

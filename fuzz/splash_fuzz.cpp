@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "app/WexoAppBase.h"
+#include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
 #include "game/screens/cIntroSplash.h"
 #include "game/world/IniReader.h"
 #include "graphics/Graphics.h"
-#include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
 
 namespace {
 
@@ -39,22 +37,11 @@ const std::uint8_t kPicture[] = {
   0x27, 0xff, 0xd9
 };
 
-struct Harness {
-  Harness() {
-    const std::string root = wexo_fuzz::FuzzFolder();
-    for (const char* folder : {"/DATA", "/DATA/SPLASH"}) plat::mkdir((root + folder).c_str());
-    // Small: the fill and the pictures are clipped to it, so 2000 frames stay quick.
-    target.Create(80, 60);
-  }
-  w32::testing::NullHostSession host;
-  WexoAppBase app;
-  MemoryImage target;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Harness* harness = new Harness();
+  // Small: the fill and the pictures are clipped to it, so 2000 frames stay quick.
+  static auto* harness = new wexo_fuzz::AppHarness({"/DATA", "/DATA/SPLASH"}, 80, 60);
   const unsigned choice = size > 0 ? data[0] : 0;
   for (unsigned k = 0; k < 5; ++k) {
     const std::string name = std::string("DATA/SPLASH/") + kPictures[k] + ".jpg";

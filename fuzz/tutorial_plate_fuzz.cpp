@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/WexoAppBase.h"
+#include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
 #include "game/screens/TutorialPlate.h"
 #include "game/world/IniReader.h"
 #include "graphics/Graphics.h"
-#include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
 
 namespace {
 
@@ -22,22 +20,10 @@ using namespace Wexo;
 
 constexpr int kUpdates = 40;
 
-struct Harness {
-  Harness() {
-    const std::string root = wexo_fuzz::FuzzFolder();
-    plat::mkdir((root + "/DATA").c_str());
-    plat::mkdir((root + "/DATA/TUTORIAL").c_str());
-    target.Create(64, 64);
-  }
-  w32::testing::NullHostSession host;
-  WexoAppBase app;
-  MemoryImage target;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Harness* harness = new Harness();
+  static auto* harness = new wexo_fuzz::AppHarness({"/DATA", "/DATA/TUTORIAL"}, 64, 64);
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\0');
   const std::string ini = input.substr(0, split);

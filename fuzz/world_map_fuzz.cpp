@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/WexoAppBase.h"
+#include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
 #include "game/screens/CMapMenu.h"
 #include "game/screens/LevelObjectClasses.h"
@@ -23,8 +23,6 @@
 #include "game/world/IniReader.h"
 #include "game/world/TextureCache.h"
 #include "graphics/Graphics.h"
-#include "graphics/MemoryImage.h"
-#include "platform/testing/faults_host.h"
 #include "tools/mapwriter/MapBuilder.h"
 
 namespace {
@@ -103,19 +101,11 @@ void LoadProfile(const std::string& record) {
   for (int k = 0; k < kShopGoodCount; ++k) profile->shopLevels[k] = static_cast<std::int8_t>(record[60 + k]);
 }
 
-struct Harness {
-  Harness() {
-    const std::string root = wexo_fuzz::FuzzFolder();
-    for (const char* folder : {"/DATA", "/DATA/MAPS", "/DATA/OBJECTS", "/DATA/OBJECTS/MAP_POINT"}) {
-      plat::mkdir((root + folder).c_str());
-    }
+struct Harness : wexo_fuzz::AppHarness {
+  Harness() : AppHarness({"/DATA", "/DATA/MAPS", "/DATA/OBJECTS", "/DATA/OBJECTS/MAP_POINT"}, 200, 150) {
     RegisterLevelObjectClasses();
     CreateTextureCache();
-    target.Create(200, 150);
   }
-  w32::testing::NullHostSession host;
-  WexoAppBase app;
-  MemoryImage target;
 };
 
 }  // namespace
