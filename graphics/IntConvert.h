@@ -4,6 +4,7 @@
 // wrapping; and the one rounding to nearest.
 
 #include <cmath>
+#include <cstdint>
 
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,6 +17,16 @@ inline bool TruncToInt(double value, int& out) {
   if (!(value > -2147483649.0 && value < 2147483648.0)) return false;
   out = static_cast<int>(value);
   return true;
+}
+
+// The value limited to the int32 range.
+inline std::int32_t SaturateToInt32(std::int64_t value) {
+  return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(value);
+}
+
+// |value|; the one value whose negation does not fit gives INT32_MAX.
+inline std::int32_t SaturatingAbs(std::int32_t value) {
+  return value < 0 ? (value == INT32_MIN ? INT32_MAX : -value) : value;
 }
 
 // Round to the nearest integer, ties to even (the default floating-point rounding mode).

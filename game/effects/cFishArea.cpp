@@ -19,10 +19,6 @@ int RandomBelow(int n) { return NextRandomInt(gGameRandom, n); }
 // r x 0.5 / 32768 + 0.5 for the next draw r.
 float RandomScale() { return static_cast<float>(gGameRandom.Next()) * 0.5f / 32768.0f + 0.5f; }
 
-int SaturatedInt(std::int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int>(v));
-}
-
 // The alpha a fish is drawn with.
 float FullAlpha(const AreaFish& fish) { return fish.mScale * 80 + 150; }
 
@@ -38,7 +34,7 @@ Color White(double alpha) {
 
 }  // namespace
 
-int cFishArea::Bottom() const { return SaturatedInt(static_cast<std::int64_t>(mY) + mHeight); }
+int cFishArea::Bottom() const { return SaturateToInt32(static_cast<std::int64_t>(mY) + mHeight); }
 
 void cFishArea::LoadProperties() {
   for (const LayoutProperty& p : mProperties) {
@@ -67,9 +63,9 @@ void cFishArea::SpawnFish(AreaFish& fish, Image* image, Image* shadow, int top, 
   const std::int64_t half = height / 2;
   const float extent = scale * static_cast<float>(half);
   const std::int64_t rounded = RoundHalfEven(extent);
-  fish.mBandTop = SaturatedInt(half - rounded + top);
-  fish.mBandBottom = SaturatedInt(rounded + half + top);
-  fish.mSwimLine = static_cast<float>(top + static_cast<std::int64_t>(RandomBelow(SaturatedInt(height))));
+  fish.mBandTop = SaturateToInt32(half - rounded + top);
+  fish.mBandBottom = SaturateToInt32(rounded + half + top);
+  fish.mSwimLine = static_cast<float>(top + static_cast<std::int64_t>(RandomBelow(SaturateToInt32(height))));
   fish.mWidth = image != nullptr ? scale * static_cast<float>(image->GetWidth()) : 0.0f;
   fish.mHeight = image != nullptr ? scale * static_cast<float>(image->GetHeight()) : 0.0f;
   if (spread) {

@@ -6,21 +6,16 @@
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "graphics/IntConvert.h"
 
 namespace Wexo {
-
-namespace {
-
-int Magnitude(int v) { return v < 0 ? (v == INT32_MIN ? INT32_MAX : -v) : v; }
-
-}  // namespace
 
 void sObjButton::LoadProperties() { BindLayoutFont(mFontName, mFont); }
 
 void sObjButton::SetListener(sListener* listener) {
   sButton::SetListener(listener);
   ComputeFrames();
-  mHit = Rect(mX, mY, Magnitude(mWidth), Magnitude(mHeight));
+  mHit = Rect(mX, mY, SaturatingAbs(mWidth), SaturatingAbs(mHeight));
 }
 
 void sObjButton::ComputeFrames() {

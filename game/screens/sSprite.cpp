@@ -6,12 +6,12 @@
 
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "graphics/IntConvert.h"
 
 namespace Wexo {
 
 namespace {
 
-int Magnitude(int v) { return v < 0 ? (v == INT32_MIN ? INT32_MAX : -v) : v; }
 
 // Saturating, so hostile coordinates never overflow.
 int ClampToInt(double v) {
@@ -49,9 +49,9 @@ void AdditiveOnCallback(sSprite*, Graphics* g) { g->SetDrawMode(1); }
 void AdditiveOffCallback(sSprite*, Graphics* g) { g->SetDrawMode(0); }
 
 Rect LayoutDestRect(const sObject& object, const Graphics& g) {
-  double x = object.mWidth < 0 ? static_cast<double>(object.mX) + Magnitude(object.mWidth)
+  double x = object.mWidth < 0 ? static_cast<double>(object.mX) + SaturatingAbs(object.mWidth)
                                : object.mX;
-  double y = object.mHeight < 0 ? static_cast<double>(object.mY) + Magnitude(object.mHeight)
+  double y = object.mHeight < 0 ? static_cast<double>(object.mY) + SaturatingAbs(object.mHeight)
                                 : object.mY;
   double width = object.mWidth;
   double height = object.mHeight;

@@ -1,19 +1,10 @@
 #include "game/world/sAnimState.h"
 
-#include <algorithm>
-
 #include "game/world/sAnimDesc.h"
 #include "graphics/Image.h"
 #include "graphics/IntConvert.h"
 
 namespace Wexo {
-namespace {
-
-std::int32_t Saturate(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-}  // namespace
 
 void sAnimState::Play(int frame, bool loop, bool reverse) {
   if (mDesc == nullptr) return;
@@ -22,10 +13,10 @@ void sAnimState::Play(int frame, bool loop, bool reverse) {
   mPreviousLoopCount = 0;
   const std::int64_t start = static_cast<std::int64_t>(frame) * kAnimFrameUnit;
   if (reverse || mDesc->mReverse != 0) {
-    mPosition = Saturate(mLength - start - 1);
+    mPosition = SaturateToInt32(mLength - start - 1);
     mFlags |= kAnimReverse;
   } else {
-    mPosition = Saturate(start);
+    mPosition = SaturateToInt32(start);
   }
   if (loop) mFlags |= kAnimLoop;
 }
@@ -34,7 +25,7 @@ void sAnimState::SetDesc(const sAnimDesc* desc, bool reset) {
   if (mDesc != nullptr && mDesc->mFrames != 0 && desc != nullptr && !reset) {
     // In 64 bits: a position near the end of a long animation times the new frame count does
     // not fit 32.
-    mPosition = Saturate(static_cast<std::int64_t>(mPosition) * desc->mFrames / mDesc->mFrames);
+    mPosition = SaturateToInt32(static_cast<std::int64_t>(mPosition) * desc->mFrames / mDesc->mFrames);
   } else {
     mLoopCount = 0;
     mPreviousLoopCount = 0;
@@ -73,12 +64,12 @@ bool sAnimState::Advance(bool backward, bool wrap) {
   const std::int64_t position =
       backward ? static_cast<std::int64_t>(mPosition) - mStep : static_cast<std::int64_t>(mPosition) + mStep;
   if (backward ? position >= 0 : position <= mLength - 1) {
-    mPosition = Saturate(position);
+    mPosition = SaturateToInt32(position);
     return false;
   }
   ++mLoopCount;
   if (wrap) {
-    mPosition = Saturate(backward ? position + mLength : position - mLength);
+    mPosition = SaturateToInt32(backward ? position + mLength : position - mLength);
   } else {
     mPosition = backward ? 0 : mLength - 1;
   }
