@@ -87,6 +87,31 @@ Picture Ray(int w, int h) {
   return picture;
 }
 
+// A screen's backdrop: the night sky of the menus, dark hills along the bottom and a few stars,
+// so that every frame of a screen starts from a whole picture.
+Picture Backdrop(std::uint32_t top, std::uint32_t bottom, std::uint32_t hills) {
+  Picture picture(800, 600);
+  picture.VerticalGradient(top, bottom);
+  for (int i = 0; i < 40; ++i) {
+    const float x = static_cast<float>((i * 173) % 800);
+    const float y = static_cast<float>((i * 97) % 380);
+    picture.FillCircle(x, y, 1.0f + static_cast<float>(i % 3) * 0.5f, samplegen::WithAlpha(0xFFFFFFE0u, 80 + (i % 4) * 40));
+  }
+  for (int i = 0; i < 5; ++i) {
+    const float cx = 40.0f + 190.0f * static_cast<float>(i);
+    picture.FillEllipse(cx, 560.0f + 20.0f * static_cast<float>(i % 2), 200.0f, 90.0f, hills);
+  }
+  return picture;
+}
+
+// A dialog's plate: a dark, slightly see-through body inside a light rim.
+Picture Panel(int w, int h) {
+  Picture picture(w, h);
+  picture.FillRect(0, 0, w, h, 0xF0A0B4D0u);
+  picture.FillRect(3, 3, w - 6, h - 6, 0xE81C2438u);
+  return picture;
+}
+
 struct ImageEntry {
   std::string key;
   Picture picture;
@@ -100,6 +125,12 @@ std::vector<ImageEntry> ImageEntries() {
     entries.push_back({key, std::move(picture), preload});
   };
   add("cursor", Arrow(32), true);
+  // Screen backdrops and dialog plates, named by the layout's sections.
+  add("back_menu", Backdrop(0xFF141C3Cu, 0xFF3A3060u, 0xFF101828u), true);
+  add("back_night", Backdrop(0xFF04060Cu, 0xFF101830u, 0xFF080C14u));
+  add("panel_small", Panel(440, 240), true);
+  add("panel_tall", Panel(460, 420), true);
+  add("panel_large", Panel(600, 420), true);
   add("bubble_big", Bubble(32));
   add("bubble_small", Bubble(12));
   add("bomb_dust", Spot(32, 0xFF8A7A6Au));
