@@ -43,7 +43,7 @@ const char kTutorialIni[] =
     "plate_x = 200\nplate_y = 40\ntext_x = 20\ntext_y = 20\ntext_size_x = 360\ntext_size_y = 80\n"
     "image_x = 400\nimage_y = 60\nfont = FONT_TUTORIAL\n"
     "[tips]\n"
-    "plate_x = 200\nplate_y = 420\ntext_x = 20\ntext_y = 20\ntext_size_x = 360\ntext_size_y = 80\n"
+    "plate_x = 200\nplate_y = 300\ntext_x = 20\ntext_y = 20\ntext_size_x = 360\ntext_size_y = 80\n"
     "image_x = 400\nimage_y = 60\nfont = FONT_TUTORIAL\n";
 
 Bytes TextBytes(const char* text) { return Bytes(text, text + std::char_traits<char>::length(text)); }
