@@ -31,8 +31,11 @@
 #include "game/enemies/cSpike.h"
 #include "game/enemies/cTrap.h"
 #include "game/enemies/cWarrior.h"
+#include "game/objects/cCheckpointPreset.h"
 #include "game/objects/cJumpad.h"
+#include "game/objects/cJumpadPreset.h"
 #include "game/objects/cStair.h"
+#include "game/objects/cTutorialPreset.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/cGame.h"
 #include "game/world/ObjectTypes.h"
@@ -382,6 +385,25 @@ TEST_F(SampleLevels, EveryNameTheCodeLooksUpIsThere) {
   }
   for (const char* kind : {"dog", "panda", "hiena", "archer", "hippo", "beaver", "hedgehog", "turtle", "bars"}) {
     EXPECT_FALSE(Sections(std::string("data\\objects\\") + kind + "\\" + kind + ".ini").empty()) << kind;
+  }
+  // The files the placed kinds read, named by the code's own kind tables.
+  std::map<std::string, std::vector<std::string>> objectInis = {
+      {Wexo::cCheckpointPreset::kIniPath, {"sleep", "wake_up", "idle1", "idle2", "idle3", "idle4", "idle5", "idle6"}},
+      {Wexo::cTutorialPreset::kIniPath,
+       {"idle", "speak0", "speak1", "speak2", "speak3", "speak4", "speak5", "direct_left", "direct_right",
+        "direct_up", "snd_talk"}},
+      {"DATA\\OBJECTS\\MINE\\mine.ini", {"idle"}},
+      {"DATA\\OBJECTS\\TRAP\\trap.ini",
+       {"acid", "forest_cone", "lava_cone", "lava_volcano", "icecle", "snow_volcano", "bullet", "kaktus"}},
+  };
+  for (const Wexo::JumpadKind& pad : Wexo::kJumpadKindTable) objectInis[pad.mIniPath] = {"idle", "options"};
+  for (int kind = 0; kind < 4; ++kind) objectInis[Wexo::BirdIniPath(kind)] = {"fly_empty"};
+  for (int kind = 0; kind < 5; ++kind) objectInis[Wexo::FishIniPath(kind)] = {"idle", "swim"};
+  for (const auto& [file, wanted] : objectInis) {
+    const std::vector<std::string> have = Sections(file);
+    for (const std::string& section : wanted) {
+      EXPECT_NE(std::find(have.begin(), have.end(), section), have.end()) << file << " [" << section << "]";
+    }
   }
   for (const char* picture : {"DATA\\SPLASH\\dev.jpg", "DATA\\SPLASH\\splash00.jpg", "DATA\\SPLASH\\splash01.jpg",
                               "DATA\\TUTORIAL\\tu_jump.jpg", "DATA\\DESIGN0\\MAP00.TGA", "DATA\\DESIGN0\\MAP02.TGA"}) {
