@@ -249,7 +249,8 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWonByWalkingRight) {
   EXPECT_GE(firstScores[0] + firstScores[1] + firstScores[2], 3000);
   for (int kind = 0; kind < 19; ++kind) EXPECT_TRUE(coinKinds.count(kind) != 0) << "coin kind " << kind;
   for (int kind = 0; kind < 9; ++kind) EXPECT_TRUE(warriorKinds.count(kind) != 0) << "warrior kind " << kind;
-  const std::pair<const char*, int> families[] = {{"jump pad", 15}, {"trap", 8}, {"bird", 4}, {"fish", 5}, {"spike", 3}};
+  const std::pair<const char*, int> families[] = {
+      {"jump pad", 15}, {"trap", 8}, {"bird", 4}, {"fish", 5}, {"spike", 3}};
   for (const auto& [family, count] : families) {
     for (int kind = 0; kind < count; ++kind) EXPECT_TRUE(kinds[family].count(kind) != 0) << family << " kind " << kind;
   }

@@ -3,7 +3,7 @@
 // starts on a floor at the left end, coins lie along the way and the exit gate stands with its
 // flag in one folder at the right end. What else a level shows comes from its row (RowFor): from
 // the third level on a gallery above the walk, walled off from it, shows the object and enemy
-// kinds that need no hero to act, so they wake as the camera passes and never reach the hero.
+// kinds the walk does not use; they act as the camera passes and never reach the hero.
 
 #include <cstdint>
 #include <cstdio>
@@ -115,8 +115,9 @@ struct LevelRow {
   bool fixtures = false;
   // Version 3: no settings block, so none of the settings above.
   bool oldVersion = false;
-  // The gallery of kinds, or none (gallery.pads empty).
-  struct Gallery {
+  // The gallery above the walk and the tutorial sign by the start, with the kinds they show.
+  bool gallery = false;
+  struct GalleryKinds {
     std::vector<int> pads;
     std::vector<int> traps;
     int bird = 0;
@@ -124,7 +125,7 @@ struct LevelRow {
     int spike = 0;
     // The page the tutorial sign names (samplegen::kTutorialPages).
     int page = 0;
-  } gallery;
+  } kinds;
 };
 
 // The level's row. The first two levels stay small (together under 3000 money, so their results
@@ -149,12 +150,13 @@ LevelRow RowFor(int track, int level) {
   row.lights = n % 4 == 0;
   row.fixtures = n % 6 == 3;
   row.oldVersion = n % 10 == 7 && !row.water && row.timeLimit == 0 && row.movingCoins == 0;
-  row.gallery.pads = {n % kJumpadKinds, (n + 7) % kJumpadKinds};
-  row.gallery.traps = {n % kTrapKinds, (n + 3) % kTrapKinds};
-  row.gallery.bird = n % kBirdKinds;
-  row.gallery.fish = n % kFishKinds;
-  row.gallery.spike = n % kSpikeKinds;
-  row.gallery.page = n % samplegen::kTutorialPageCount;
+  row.gallery = true;
+  row.kinds.pads = {n % kJumpadKinds, (n + 7) % kJumpadKinds};
+  row.kinds.traps = {n % kTrapKinds, (n + 3) % kTrapKinds};
+  row.kinds.bird = n % kBirdKinds;
+  row.kinds.fish = n % kFishKinds;
+  row.kinds.spike = n % kSpikeKinds;
+  row.kinds.page = n % samplegen::kTutorialPageCount;
   return row;
 }
 
@@ -197,7 +199,7 @@ class LevelWriter {
     if (row_.wayPoints) AddWayPoints();
     if (row_.lights) AddLights();
     if (row_.fixtures) AddFixtures();
-    if (!row_.gallery.pads.empty()) {
+    if (row_.gallery) {
       AddGallery();
       AddTutorialSign();
     }
@@ -319,7 +321,7 @@ class LevelWriter {
   // press, a spike, traps, elevators (one straight, one on way points), a bird, a cloud, a falling
   // plate, a breaking surface and a bubble.
   void AddGallery() {
-    const LevelRow::Gallery& g = row_.gallery;
+    const LevelRow::GalleryKinds& g = row_.kinds;
     map_->Wall(kLeft, kGalleryFloor, kRight, kGalleryFloor, 1);
     map_->Wall(kLeft, kGalleryFloor, kLeft, kTop, 1);
     map_->Wall(kRight, kTop, kRight, kGalleryFloor, 1);
@@ -384,7 +386,9 @@ class LevelWriter {
     MapProtoBuilder& piece = map_->Proto(kTypeBreakingPiece).Image(PictureName("ground.tga"))
                                  .Flags(Wexo::kProtoUnit | Wexo::kProtoCarried40 | Wexo::kProtoEdgeSegments);
     MapObjectBuilder& pieces = Place(*folder_, 760, kGalleryFloor - 32, 192, 32);
-    for (int i = 0; i < 3; ++i) Place(piece, 760.0f + 64.0f * static_cast<float>(i), kGalleryFloor - 32, 64, 32).Parent(pieces);
+    for (int i = 0; i < 3; ++i) {
+      Place(piece, 760.0f + 64.0f * static_cast<float>(i), kGalleryFloor - 32, 64, 32).Parent(pieces);
+    }
     MapProtoBuilder& bubble = map_->Proto(kTypeBubble).Flags(kMoving);
     Centred(bubble, 920, kGalleryFloor - 160, 32);
   }
@@ -397,7 +401,7 @@ class LevelWriter {
         .Position(kSignX, floor_)
         .Box(-16, -64, 32, 64)
         .Layer(*player_)
-        .Prop(kTagTutorialPage, Wexo::MapValue::Text(samplegen::kTutorialPages[row_.gallery.page].name));
+        .Prop(kTagTutorialPage, Wexo::MapValue::Text(samplegen::kTutorialPages[row_.kinds.page].name));
   }
 
   // The gate with its flag in one folder; the folder wakes its members when its own box comes

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_climb", "Jump at a rope or a ladder to hold on"},
     {"tu_pad", "Step on a spring pad to fly high"},
 };
-inline constexpr int kTutorialPageCount = 3;
+inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
 
 // These two write through WriteIfChanged themselves.
 // The hero's files: "data\objects\hero\cat.ini" with its 24 animations and 8 periodic sounds,
