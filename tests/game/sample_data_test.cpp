@@ -365,7 +365,7 @@ TEST_F(SampleLevels, EveryNameTheCodeLooksUpIsThere) {
   }
 
   // INI files with the sections the code reads.
-  const std::map<std::string, std::vector<std::string>> inis = {
+  std::map<std::string, std::vector<std::string>> inis = {
       {"DATA\\game_menu.ini", {"condition", "star", "life", "scores", "hit", "level", "oxygen", "bonus"}},
       {"DATA\\TUTORIAL\\tutorial.ini", {"main", "tips"}},
       {"DATA\\SPLASH\\param.ini", {"main", "back_color"}},
@@ -377,18 +377,6 @@ TEST_F(SampleLevels, EveryNameTheCodeLooksUpIsThere) {
        {"enable", "star_enable", "disable", "star_disable", "empty_star", "full_star", "flag_stock", "flag"}},
       {"data\\objects\\MAP_HERO\\map_hero.ini", {"idle", "move"}},
       {"data\\objects\\entrance\\entrance.ini", {"eye_plate", "eye", "crystal", "gate", "flag"}},
-  };
-  for (const auto& [file, wanted] : inis) {
-    const std::vector<std::string> have = Sections(file);
-    for (const std::string& section : wanted) {
-      EXPECT_NE(std::find(have.begin(), have.end(), section), have.end()) << file << " [" << section << "]";
-    }
-  }
-  for (const char* kind : {"dog", "panda", "hiena", "archer", "hippo", "beaver", "hedgehog", "turtle", "bars"}) {
-    EXPECT_FALSE(Sections(std::string("data\\objects\\") + kind + "\\" + kind + ".ini").empty()) << kind;
-  }
-  // The files the placed kinds read, named by the code's own kind tables.
-  std::map<std::string, std::vector<std::string>> objectInis = {
       {Wexo::cCheckpointPreset::kIniPath, {"sleep", "wake_up", "idle1", "idle2", "idle3", "idle4", "idle5", "idle6"}},
       {Wexo::cTutorialPreset::kIniPath,
        {"idle", "speak0", "speak1", "speak2", "speak3", "speak4", "speak5", "direct_left", "direct_right",
@@ -397,14 +385,18 @@ TEST_F(SampleLevels, EveryNameTheCodeLooksUpIsThere) {
       {"DATA\\OBJECTS\\TRAP\\trap.ini",
        {"acid", "forest_cone", "lava_cone", "lava_volcano", "icecle", "snow_volcano", "bullet", "kaktus"}},
   };
-  for (const Wexo::JumpadKind& pad : Wexo::kJumpadKindTable) objectInis[pad.mIniPath] = {"idle", "options"};
-  for (int kind = 0; kind < 4; ++kind) objectInis[Wexo::BirdIniPath(kind)] = {"fly_empty"};
-  for (int kind = 0; kind < 5; ++kind) objectInis[Wexo::FishIniPath(kind)] = {"idle", "swim"};
-  for (const auto& [file, wanted] : objectInis) {
+  // The files of the kinds with a file each, named by the code's own kind tables.
+  for (const Wexo::JumpadKind& pad : Wexo::kJumpadKindTable) inis[pad.mIniPath] = {"idle", "options"};
+  for (int kind = 0; kind < 4; ++kind) inis[Wexo::BirdIniPath(kind)] = {"fly_empty"};
+  for (int kind = 0; kind < 5; ++kind) inis[Wexo::FishIniPath(kind)] = {"idle", "swim"};
+  for (const auto& [file, wanted] : inis) {
     const std::vector<std::string> have = Sections(file);
     for (const std::string& section : wanted) {
       EXPECT_NE(std::find(have.begin(), have.end(), section), have.end()) << file << " [" << section << "]";
     }
+  }
+  for (const char* kind : {"dog", "panda", "hiena", "archer", "hippo", "beaver", "hedgehog", "turtle", "bars"}) {
+    EXPECT_FALSE(Sections(std::string("data\\objects\\") + kind + "\\" + kind + ".ini").empty()) << kind;
   }
   for (const char* picture : {"DATA\\SPLASH\\dev.jpg", "DATA\\SPLASH\\splash00.jpg", "DATA\\SPLASH\\splash01.jpg",
                               "DATA\\TUTORIAL\\tu_jump.jpg", "DATA\\DESIGN0\\MAP00.TGA", "DATA\\DESIGN0\\MAP02.TGA"}) {
