@@ -26,12 +26,22 @@
 #include "game/objects/cEntrance.h"
 #include "game/objects/cEntranceFlag.h"
 #include "game/objects/cStaticCoin.h"
+#include "game/enemies/cBombBird.h"
+#include "game/enemies/cFishWarrior.h"
+#include "game/enemies/cSpike.h"
+#include "game/enemies/cTrap.h"
 #include "game/enemies/cWarrior.h"
+#include "game/objects/cCheckpointPreset.h"
+#include "game/objects/cJumpad.h"
+#include "game/objects/cJumpadPreset.h"
+#include "game/objects/cStair.h"
+#include "game/objects/cTutorialPreset.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/cGame.h"
 #include "game/world/ObjectTypes.h"
 #include "game/world/TextureCache.h"
 #include "game/world/cHero.h"
+#include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
@@ -96,10 +106,22 @@ class SampleLevels : public ::testing::Test {
     if ((settings.Flags() & Wexo::LevelSettings::kWater) != 0) features.insert("water");
     if (settings.TimeLimit() != 0) features.insert("time limit");
     if (settings.MovingCoinCount() != 0) features.insert("moving coins");
+    // Layers come in the map's layer list, not among its objects.
+    for (Wexo::cLayer* layer : game.mLevel->mLayers) allTypes.insert(layer->TypeId());
     for (Wexo::cInstance* object : game.mLevel->mObjects) {
       allTypes.insert(object->TypeId());
       if (auto* coin = dynamic_cast<Wexo::cStaticCoin*>(object)) coinKinds.insert(coin->mKind);
       if (auto* warrior = dynamic_cast<Wexo::cWarrior*>(object)) warriorKinds.insert(warrior->mKind);
+      if (auto* pad = dynamic_cast<Wexo::cJumpad*>(object)) kinds["jump pad"].insert(pad->mKind);
+      if (auto* trap = dynamic_cast<Wexo::cTrap*>(object)) kinds["trap"].insert(trap->mKind);
+      if (auto* bird = dynamic_cast<Wexo::cBombBird*>(object)) kinds["bird"].insert(bird->mKind);
+      if (auto* fish = dynamic_cast<Wexo::cFishWarrior*>(object)) kinds["fish"].insert(fish->mKind);
+      if (auto* spike = dynamic_cast<Wexo::cSpike*>(object)) kinds["spike"].insert(spike->mKind);
+      // Ropes swing and ladders stand, each a chain of points in a folder.
+      if (auto* point = dynamic_cast<Wexo::cStair*>(object); point != nullptr && point->mParent != nullptr) {
+        if ((point->mFlags & Wexo::kRopeSwinging) != 0) features.insert("rope");
+        if ((point->mFlags & Wexo::kRopeRigid) != 0) features.insert("ladder");
+      }
       if (object->TypeId() == 212 && object->mParent != nullptr) features.insert("secret in a folder");
       if (object->TypeId() == Wexo::kTypeWayPoint && object->mParent != nullptr) features.insert("way-point chain");
     }
@@ -124,7 +146,10 @@ class SampleLevels : public ::testing::Test {
   std::set<int> allTypes;
   std::set<int> coinKinds;
   std::set<int> warriorKinds;
+  // The kinds of the other families that have them, by family.
+  std::map<std::string, std::set<int>> kinds;
   std::set<std::string> features;
+  std::set<std::string> tutorialPages;
   // The money of levels 1-1, 1-2 and 1-3.
   std::vector<int> firstScores;
 };
@@ -151,11 +176,21 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWonByWalkingRight) {
       EXPECT_NE(gate->mParent, nullptr);
       EXPECT_EQ(gate->mParent, flag->mParent);
 
+      // Every page a tutorial sign names has its text and its picture, and the sign beside the
+      // hero's start shows it while the hero stands there.
+      for (const Wexo::TutorialPage& page : game->mTutorial.pages) {
+        EXPECT_FALSE(page.text.empty()) << "page " << page.name;
+        EXPECT_NE(page.image, nullptr) << "page " << page.name;
+        tutorialPages.insert(page.name);
+      }
+      bool tutorialShown = false;
       for (int i = 0; i < kLongRun; ++i) {
         game->Update();
         NoteKinds(*game);
+        tutorialShown = tutorialShown || game->IsTutorialShown();
       }
       EXPECT_EQ(game->mEndState, Wexo::END_PLAYING) << "idle";
+      EXPECT_EQ(tutorialShown, !game->mTutorial.pages.empty());
 
       const float startX = game->mHero->mX;
       game->SetHeroKey(kRight, true, game->mGameTime + 1);
@@ -200,10 +235,12 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWonByWalkingRight) {
   }
   for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
 
-  // What the levels carry together: every id of the landed kinds, every coin and warrior kind,
-  // and the level features.
-  for (int type : {10, 100, 200, 201, 202, 203, 204, 205, 210, 212, 213, 214, 1001, 1103, 1104, 1105, 1106,
-                   1107, 1108, 1115, 1120, 1126, 1127}) {
+  // What the levels carry together: every id a map places (bullets, moving coins, launched
+  // stones and the map hero only appear spawned), every kind of each family, and the level
+  // features.
+  for (int type : {1,    10,   100,  200,  201,  202,  203,  204,  205,  206,  207,  208,  209,  210,
+                   212,  213,  214,  1001, 1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1109, 1110,
+                   1111, 1112, 1113, 1115, 1116, 1117, 1119, 1120, 1121, 1122, 1124, 1126, 1127}) {
     EXPECT_TRUE(allTypes.count(type) != 0) << "no level places kind " << type;
   }
   // The first two results lead to the world map, the third to the shop's first visit.
@@ -212,7 +249,14 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWonByWalkingRight) {
   EXPECT_GE(firstScores[0] + firstScores[1] + firstScores[2], 3000);
   for (int kind = 0; kind < 19; ++kind) EXPECT_TRUE(coinKinds.count(kind) != 0) << "coin kind " << kind;
   for (int kind = 0; kind < 9; ++kind) EXPECT_TRUE(warriorKinds.count(kind) != 0) << "warrior kind " << kind;
-  for (const char* feature : {"water", "time limit", "moving coins", "secret in a folder", "way-point chain"}) {
+  const std::pair<const char*, int> families[] = {
+      {"jump pad", 15}, {"trap", 8}, {"bird", 4}, {"fish", 5}, {"spike", 3}};
+  for (const auto& [family, count] : families) {
+    for (int kind = 0; kind < count; ++kind) EXPECT_TRUE(kinds[family].count(kind) != 0) << family << " kind " << kind;
+  }
+  EXPECT_EQ(tutorialPages, (std::set<std::string>{"tu_run", "tu_climb", "tu_pad"}));
+  for (const char* feature :
+       {"water", "time limit", "moving coins", "secret in a folder", "way-point chain", "rope", "ladder"}) {
     EXPECT_TRUE(features.count(feature) != 0) << feature;
   }
 }
@@ -321,7 +365,7 @@ TEST_F(SampleLevels, EveryNameTheCodeLooksUpIsThere) {
   }
 
   // INI files with the sections the code reads.
-  const std::map<std::string, std::vector<std::string>> inis = {
+  std::map<std::string, std::vector<std::string>> inis = {
       {"DATA\\game_menu.ini", {"condition", "star", "life", "scores", "hit", "level", "oxygen", "bonus"}},
       {"DATA\\TUTORIAL\\tutorial.ini", {"main", "tips"}},
       {"DATA\\SPLASH\\param.ini", {"main", "back_color"}},
@@ -333,7 +377,18 @@ TEST_F(SampleLevels, EveryNameTheCodeLooksUpIsThere) {
        {"enable", "star_enable", "disable", "star_disable", "empty_star", "full_star", "flag_stock", "flag"}},
       {"data\\objects\\MAP_HERO\\map_hero.ini", {"idle", "move"}},
       {"data\\objects\\entrance\\entrance.ini", {"eye_plate", "eye", "crystal", "gate", "flag"}},
+      {Wexo::cCheckpointPreset::kIniPath, {"sleep", "wake_up", "idle1", "idle2", "idle3", "idle4", "idle5", "idle6"}},
+      {Wexo::cTutorialPreset::kIniPath,
+       {"idle", "speak0", "speak1", "speak2", "speak3", "speak4", "speak5", "direct_left", "direct_right",
+        "direct_up", "snd_talk"}},
+      {"DATA\\OBJECTS\\MINE\\mine.ini", {"idle"}},
+      {"DATA\\OBJECTS\\TRAP\\trap.ini",
+       {"acid", "forest_cone", "lava_cone", "lava_volcano", "icecle", "snow_volcano", "bullet", "kaktus"}},
   };
+  // The files of the kinds with a file each, named by the code's own kind tables.
+  for (const Wexo::JumpadKind& pad : Wexo::kJumpadKindTable) inis[pad.mIniPath] = {"idle", "options"};
+  for (int kind = 0; kind < 4; ++kind) inis[Wexo::BirdIniPath(kind)] = {"fly_empty"};
+  for (int kind = 0; kind < 5; ++kind) inis[Wexo::FishIniPath(kind)] = {"idle", "swim"};
   for (const auto& [file, wanted] : inis) {
     const std::vector<std::string> have = Sections(file);
     for (const std::string& section : wanted) {

@@ -28,6 +28,71 @@ void SetSampleEffectProps(MapObjectBuilder& object, std::int16_t type) {
   }
 }
 
+void SetSampleHazardProps(MapObjectBuilder& object, std::int16_t type, int kind) {
+  switch (type) {
+    case 1124:
+      object.Box(-16, -16, 32, 32).Effect("amplitude_x", 100).Effect("amplitude_y", 30).Effect("period_x", 2000)
+          .Effect("period_y", 1000);
+      break;
+    case 1110:
+      object.Box(-20, -20, 40, 40).Effect("travel_y", 100).Effect("wait_time", 500).Effect("down_time", 300)
+          .Effect("back_time", 300);
+      break;
+    case 206: object.Box(-20, -10, 40, 20).Effect("kind", kind < 0 ? 2 : kind); break;
+    default:
+      object.Box(-10, -20, 20, 40).Effect("trigger_time", 1000).Effect("shake_time", 300).Effect("rearm_delay", 500)
+          .Effect("grow_time", 300);
+      if (kind >= 0) object.Effect("kind", kind);
+      break;
+  }
+}
+
+void SetSampleFlyerProps(MapObjectBuilder& object, std::int16_t type, int kind, int direction) {
+  if (type == 1119) {
+    object.Effect("patrol_x", 200).Effect("patrol_y", 30).Effect("period", 1000).Effect("wait", 300);
+  } else {
+    object.Effect("patrol_x", direction).Effect("patrol_y", 40).Effect("period", 1000).Effect("wait", 500);
+  }
+  if (kind >= 0) object.Effect("kind", kind);
+}
+
+void SetSampleTerrainProps(MapObjectBuilder& object, std::int16_t type, int variant) {
+  switch (type) {
+    case 1101:
+      if (variant == 0) {
+        object.Effect("offset_x", 200).Effect("trip_time", 2000).Effect("end_wait", 500);
+      } else {
+        object.Effect("use_path", 1).Effect("trip_time", 4000).Effect("easing", 200);
+      }
+      break;
+    case 213: object.Effect("speed_x", 30).Effect("sway_period_y", 1500).Effect("sway_y", 6); break;
+    case 1117: object.Effect("fall_delay", 1000).Effect("shake_x", 200); break;
+    case 1111: object.Effect("push_x", variant == 0 ? 300 : -300).Effect("push_ms", 0).Effect("delay", 0); break;
+    default: break;
+  }
+}
+
+void AddSampleChain(MapBuilder& map, MapLayerBuilder& layer, MapObjectBuilder& chain, MapProtoBuilder& point,
+                    const SampleChain& shape) {
+  for (int m = 0; m < shape.count; ++m) {
+    const float along = static_cast<float>(m);
+    MapObjectBuilder& member = map.Object(point)
+                                   .Position(shape.x + shape.stepX * along, shape.y + shape.stepY * along)
+                                   .Box(-5, -5, 10, 10)
+                                   .Layer(layer)
+                                   .Parent(chain);
+    if (shape.flagTag != 0) member.Prop(shape.flagTag, MapValue::Integer(MapKind::kFlag, 1));
+  }
+}
+
+void AddSampleJumpad(MapBuilder& map, MapLayerBuilder& layer, MapObjectBuilder& group, MapProtoBuilder& pad,
+                     MapProtoBuilder& back, float x, float y, int kind) {
+  map.Object(pad).Position(x, y).Box(-20, -10, 40, 20).Layer(layer).Parent(group)
+      .Prop(70, MapValue::Integer(MapKind::kU8, kind))
+      .Prop(103, MapValue::Integer(MapKind::kS16, -15));
+  map.Object(back).Position(x, y + 10).Box(-20, -10, 40, 20).Layer(layer).Parent(group);
+}
+
 namespace {
 
 constexpr std::int32_t kWidth = 16384;
@@ -73,26 +138,6 @@ void AddEffects(MapBuilder& map, const MapLayerBuilder& layer, Random& random, c
         .Box(0, 0, 256, 96)
         .Layer(layer);
     SetSampleEffectProps(object, types[k]);
-  }
-}
-
-// A hazard's box and properties: a mine orbiting, a press cycling, a spike with its plumes, and
-// a trap that fires every second and re-arms.
-void AddHazard(MapObjectBuilder& object, std::int16_t type) {
-  switch (type) {
-    case 1124:
-      object.Box(-16, -16, 32, 32).Effect("amplitude_x", 100).Effect("amplitude_y", 30).Effect("period_x", 2000)
-          .Effect("period_y", 1000);
-      break;
-    case 1110:
-      object.Box(-20, -20, 40, 40).Effect("travel_y", 100).Effect("wait_time", 500).Effect("down_time", 300)
-          .Effect("back_time", 300);
-      break;
-    case 206: object.Box(-20, -10, 40, 20).Effect("kind", 2); break;
-    default:
-      object.Box(-10, -20, 20, 40).Effect("trigger_time", 1000).Effect("shake_time", 300).Effect("rearm_delay", 500)
-          .Effect("grow_time", 300);
-      break;
   }
 }
 
@@ -156,18 +201,17 @@ static void AddSurfaces(MapBuilder& map, MapLayerBuilder& layer, MapProtoBuilder
   constexpr std::uint16_t kMoving = kProtoUnit | kProtoCollides | kProtoUncelled;
   MapProtoBuilder& elevator = map.Proto(1101).Image(image).Flags(kMoving);
   for (int i = 0; i < 40; ++i) {
-    place(map.Object(elevator), 96)->Layer(layer).Effect("offset_x", 200).Effect("trip_time", 2000).Effect("end_wait", 500);
+    SetSampleTerrainProps(place(map.Object(elevator), 96)->Layer(layer), 1101, 0);
   }
   MapProtoBuilder& point = map.Proto(kTypeWayPoint).Flags(kProtoNoImage);
   for (int i = 0; i < 20; ++i) {
     MapObjectBuilder& path = *place(map.Object(folder), 0);
-    place(map.Object(elevator), 96)->Layer(layer).Parent(path).Effect("use_path", 1).Effect("trip_time", 4000)
-        .Effect("easing", 200);
+    SetSampleTerrainProps(place(map.Object(elevator), 96)->Layer(layer).Parent(path), 1101, 1);
     for (int m = 0; m < 4; ++m) place(map.Object(point), 8)->Layer(layer).Parent(path);
   }
   MapProtoBuilder& cloud = map.Proto(213).Image(image).Flags(kProtoUnit | kProtoUncelled);
   for (int i = 0; i < 200; ++i) {
-    place(map.Object(cloud), 128)->Layer(layer).Effect("speed_x", 30).Effect("sway_period_y", 1500).Effect("sway_y", 6);
+    SetSampleTerrainProps(place(map.Object(cloud), 128)->Layer(layer), 213);
   }
   MapProtoBuilder& bubble = map.Proto(1121).Flags(kMoving);
   for (int i = 0; i < 40; ++i) place(map.Object(bubble), 32)->Layer(layer);
@@ -183,7 +227,7 @@ static void AddSurfaces(MapBuilder& map, MapLayerBuilder& layer, MapProtoBuilder
     for (int m = 0; m < 3; ++m) place(map.Object(piece), 64)->Layer(layer).Parent(group);
   }
   MapProtoBuilder& plate = map.Proto(1117).Image(image).Flags(kMoving | kProtoEdgeSegments);
-  for (int i = 0; i < 20; ++i) place(map.Object(plate), 64)->Layer(layer).Effect("fall_delay", 1000).Effect("shake_x", 200);
+  for (int i = 0; i < 20; ++i) SetSampleTerrainProps(place(map.Object(plate), 64)->Layer(layer), 1117);
   MapProtoBuilder& box = map.Proto(1116).Image(image).Flags(kMoving);
   for (int i = 0; i < 30; ++i) place(map.Object(box), 32)->Layer(layer);
   MapProtoBuilder& sign = map.Proto(207).Flags(kMoving);
@@ -201,8 +245,7 @@ static void AddHolders(MapBuilder& map, MapLayerBuilder& layer, MapProtoBuilder&
   for (int i = 0; i < 20; ++i) place(map.Object(barrel), 32)->Layer(layer);
   MapProtoBuilder& stone = map.Proto(1111).Image(image).Flags(kMoving);
   for (int i = 0; i < 20; ++i) {
-    place(map.Object(stone), 32)->Layer(layer).Effect("push_x", i % 2 == 0 ? 300 : -300).Effect("push_ms", 0)
-        .Effect("delay", 0);
+    SetSampleTerrainProps(place(map.Object(stone), 32)->Layer(layer), 1111, i % 2);
   }
   // Each rope hangs from its first point with the others 12 px apart down and to the right, so
   // that it swings from the start.
@@ -211,11 +254,7 @@ static void AddHolders(MapBuilder& map, MapLayerBuilder& layer, MapProtoBuilder&
     MapObjectBuilder& rope = *place(map.Object(folder), 0);
     const float x = random.Between(-kWidth / 2 + 64, kWidth / 2 - 256);
     const float y = random.Between(-kHeight / 2 + 64, kHeight / 2 - 256);
-    for (int m = 0; m < kGeneratedRopePoints; ++m) {
-      const float step = 8.5f * static_cast<float>(m);
-      map.Object(point).Position(x + step, y + step).Box(-5, -5, 10, 10).Layer(layer).Parent(rope)
-          .Prop(101, MapValue::Integer(MapKind::kFlag, 1));
-    }
+    AddSampleChain(map, layer, rope, point, {x, y, 8.5f, 8.5f, kGeneratedRopePoints, kSampleRopeSwinging});
   }
   MapProtoBuilder& pad = map.Proto(1102).Image(image).Flags(kProtoUnit | kProtoCollides);
   MapProtoBuilder& back = map.Proto(209).Image(image);
@@ -223,10 +262,7 @@ static void AddHolders(MapBuilder& map, MapLayerBuilder& layer, MapProtoBuilder&
     MapObjectBuilder& group = *place(map.Object(folder), 0);
     const float x = random.Between(-kWidth / 2 + 64, kWidth / 2 - 64);
     const float y = random.Between(-kHeight / 2 + 64, kHeight / 2 - 64);
-    map.Object(pad).Position(x, y).Box(-20, -10, 40, 20).Layer(layer).Parent(group)
-        .Prop(70, MapValue::Integer(MapKind::kU8, 0))
-        .Prop(103, MapValue::Integer(MapKind::kS16, -15));
-    map.Object(back).Position(x, y + 10).Box(-20, -10, 40, 20).Layer(layer).Parent(group);
+    AddSampleJumpad(map, layer, group, pad, back, x, y, 0);
   }
   MapProtoBuilder& checkpoint = map.Proto(1104).Image(image).Flags(kProtoUnit);
   for (int i = 0; i < 10; ++i) place(map.Object(checkpoint), 48)->Layer(layer);
@@ -304,11 +340,9 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
   for (int i = 0; i < enemies; ++i) {
     if (hazards && i < kGeneratedSwimmers) {
       // A band 200 px wide and 30 px deep, bobbing once a second.
-      place(map.Object(*fish), 48)->Layer(*layers[2]).Effect("patrol_x", 200).Effect("patrol_y", 30)
-          .Effect("period", 1000).Effect("wait", 300);
+      SetSampleFlyerProps(place(map.Object(*fish), 48)->Layer(*layers[2]), kTypeFish);
     } else if (hazards && i < kGeneratedSwimmers + kGeneratedFlyers) {
-      place(map.Object(*bird), 48)->Layer(*layers[2]).Effect("patrol_x", i % 2 == 0 ? 1 : -1)
-          .Effect("patrol_y", 40).Effect("period", 1000).Effect("wait", 500);
+      SetSampleFlyerProps(place(map.Object(*bird), 48)->Layer(*layers[2]), kTypeBombBird, -1, i % 2 == 0 ? 1 : -1);
     } else {
       MapObjectBuilder& object = place(map.Object(warrior), 48)->Layer(*layers[2]);
       // Kind 0 reads the dog's preset, kind 1 the panda's.
@@ -352,7 +386,7 @@ std::unique_ptr<GeneratedLevel> GenerateLevel(std::uint32_t seed, int objects, i
       if (hazard < 0) object.Angle(angle);
     }
     if (asCoin) object.Box(-12, -12, 24, 24).Effect("kind", i % 12);
-    if (hazard >= 0) AddHazard(object, kHazardTypes[hazard % 4]);
+    if (hazard >= 0) SetSampleHazardProps(object, kHazardTypes[hazard % 4]);
   }
   if (gate != nullptr) {
     // Beside the hero's start at the floor's left end.

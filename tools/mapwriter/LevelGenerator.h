@@ -29,6 +29,46 @@ struct GeneratedLevel {
 // other types.
 void SetSampleEffectProps(MapObjectBuilder& object, std::int16_t type);
 
+// A hazard's box and properties: a mine (1124) orbiting, a press (1110) cycling, a spike (206)
+// of the kind (2 when negative) with its plumes, and a trap (1113, any other type) that fires
+// every second and re-arms, of the kind when it is not negative.
+void SetSampleHazardProps(MapObjectBuilder& object, std::int16_t type, int kind = -1);
+
+// A swimmer's or flyer's properties: a fish (1119) in a band 200 px wide and 30 px deep bobbing
+// once a second, or a bomb bird (1122, any other type) on passes in the direction (1 right, -1
+// left) with a 40 px swing; of the kind when it is not negative.
+void SetSampleFlyerProps(MapObjectBuilder& object, std::int16_t type, int kind = -1, int direction = 1);
+
+// The properties of a moving piece of terrain: an elevator (1101) going 200 px and back, or with
+// `variant` 1 along its folder's way points; a drifting cloud (213); a falling plate (1117); a
+// boulder (1111) pushed off at once to the right, or with `variant` 1 to the left. Nothing for
+// other types.
+void SetSampleTerrainProps(MapObjectBuilder& object, std::int16_t type, int variant = 0);
+
+// The rope flags a chain's points carry.
+constexpr std::int16_t kSampleRopeRigid = 100;
+constexpr std::int16_t kSampleRopeSwinging = 101;
+
+// A rope or ladder: `count` points, the first at (x, y) and each next one a step further.
+struct SampleChain {
+  float x = 0;
+  float y = 0;
+  float stepX = 0;
+  float stepY = 0;
+  int count = 0;
+  // kSampleRopeRigid, kSampleRopeSwinging, or 0 for a taut chain.
+  std::int16_t flagTag = 0;
+};
+// The chain's points of `point` (10 x 10 boxes) as members of the folder object `chain`, in
+// order, so the first is the anchor.
+void AddSampleChain(MapBuilder& map, MapLayerBuilder& layer, MapObjectBuilder& chain, MapProtoBuilder& point,
+                    const SampleChain& shape);
+
+// A jump pad of the kind at (x, y), 40 x 20, throwing upwards, with its back 10 px below it;
+// both members of the folder object `group`.
+void AddSampleJumpad(MapBuilder& map, MapLayerBuilder& layer, MapObjectBuilder& group, MapProtoBuilder& pad,
+                     MapProtoBuilder& back, float x, float y, int kind);
+
 constexpr int kGeneratedObjects = 2000;
 constexpr int kGeneratedEnemies = 30;
 

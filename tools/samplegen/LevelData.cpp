@@ -1,7 +1,9 @@
 // The sample levels: "data/maps/map<t>-<l>.map" with its ".wrf" for every point of the world
 // map, and the pictures their prototypes name. Every level is a short walk to the right: the hero
 // starts on a floor at the left end, coins lie along the way and the exit gate stands with its
-// flag in one folder at the right end. What else a level shows comes from its row (RowFor).
+// flag in one folder at the right end. What else a level shows comes from its row (RowFor): from
+// the third level on a gallery above the walk, walled off from it, shows the object and enemy
+// kinds the walk does not use; they act as the camera passes and never reach the hero.
 
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +39,7 @@ constexpr std::int16_t kTypeCannon = 1115;
 constexpr std::int16_t kTypeBubbleSource = 1120;
 constexpr std::int16_t kTypeLoseTrigger = 1126;
 constexpr std::int16_t kTagLinkId = 99;
+constexpr std::int16_t kTagTutorialPage = 97;
 
 constexpr std::int32_t kLevelWidth = 2000;
 constexpr std::int32_t kLevelHeight = 1200;
@@ -50,6 +53,11 @@ constexpr float kPenWall = -790;
 constexpr float kHeroX = -700;
 constexpr float kGateX = 800;
 constexpr float kWallHeight = 600;
+// The gallery: a floor across the level near its top edge, with its own walls.
+constexpr float kGalleryFloor = -340;
+constexpr float kTop = -598;
+// The tutorial sign stands between the warriors' pen and the hero.
+constexpr float kSignX = -750;
 
 // The hero's box as the hero file gives it: 22 x 40 above the feet.
 constexpr float kHeroW = 22;
@@ -63,6 +71,32 @@ constexpr std::int16_t kEffectKinds[] = {201, 202, 203, 204, 205, 210, 213, 214,
 constexpr int kEffectKindCount = 9;
 constexpr int kBonusKinds = 19;
 constexpr int kWarriorKinds = 9;
+constexpr int kJumpadKinds = 15;
+constexpr int kTrapKinds = 8;
+constexpr int kBirdKinds = 4;
+constexpr int kFishKinds = 5;
+constexpr int kSpikeKinds = 3;
+
+constexpr std::int16_t kTypeElevator = 1101;
+constexpr std::int16_t kTypeJumpad = 1102;
+constexpr std::int16_t kTypeRopePoint = 1109;
+constexpr std::int16_t kTypePress = 1110;
+constexpr std::int16_t kTypeBoulder = 1111;
+constexpr std::int16_t kTypeBarrel = 1112;
+constexpr std::int16_t kTypeTrap = 1113;
+constexpr std::int16_t kTypeBox = 1116;
+constexpr std::int16_t kTypeFallPlate = 1117;
+constexpr std::int16_t kTypeFish = 1119;
+constexpr std::int16_t kTypeBubble = 1121;
+constexpr std::int16_t kTypeBombBird = 1122;
+constexpr std::int16_t kTypeMine = 1124;
+constexpr std::int16_t kTypeSpike = 206;
+constexpr std::int16_t kTypeTutorialSign = 207;
+constexpr std::int16_t kTypeBreakingPiece = 208;
+constexpr std::int16_t kTypeJumpadBack = 209;
+constexpr std::int16_t kTypeCloud = 213;
+// Moving units, as the map editor marks them.
+constexpr std::uint16_t kMoving = Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled;
 
 // What a level holds beyond its hero, floor, coins and gate.
 struct LevelRow {
@@ -81,6 +115,17 @@ struct LevelRow {
   bool fixtures = false;
   // Version 3: no settings block, so none of the settings above.
   bool oldVersion = false;
+  // The gallery above the walk and the tutorial sign by the start, with the kinds they show.
+  bool gallery = false;
+  struct GalleryKinds {
+    std::vector<int> pads;
+    std::vector<int> traps;
+    int bird = 0;
+    int fish = 0;
+    int spike = 0;
+    // The page the tutorial sign names (samplegen::kTutorialPages).
+    int page = 0;
+  } kinds;
 };
 
 // The level's row. The first two levels stay small (together under 3000 money, so their results
@@ -105,10 +150,18 @@ LevelRow RowFor(int track, int level) {
   row.lights = n % 4 == 0;
   row.fixtures = n % 6 == 3;
   row.oldVersion = n % 10 == 7 && !row.water && row.timeLimit == 0 && row.movingCoins == 0;
+  row.gallery = true;
+  row.kinds.pads = {n % kJumpadKinds, (n + 7) % kJumpadKinds};
+  row.kinds.traps = {n % kTrapKinds, (n + 3) % kTrapKinds};
+  row.kinds.bird = n % kBirdKinds;
+  row.kinds.fish = n % kFishKinds;
+  row.kinds.spike = n % kSpikeKinds;
+  row.kinds.page = n % samplegen::kTutorialPageCount;
   return row;
 }
 
 std::string PictureName(const char* file) { return std::string(kPictureFolder) + file; }
+std::string ObjectPicture(const char* file) { return std::string("data\\objects\\other\\") + file; }
 
 class LevelWriter {
  public:
@@ -146,6 +199,10 @@ class LevelWriter {
     if (row_.wayPoints) AddWayPoints();
     if (row_.lights) AddLights();
     if (row_.fixtures) AddFixtures();
+    if (row_.gallery) {
+      AddGallery();
+      AddTutorialSign();
+    }
     AddGate();
     AddWalls();
     return map.Error().empty();
@@ -154,6 +211,12 @@ class LevelWriter {
  private:
   MapObjectBuilder& Place(MapProtoBuilder& proto, float x, float y, float w, float h) {
     return map_->Object(proto).Position(x, y).Box(0, 0, w, h).Layer(*player_);
+  }
+
+  // A box of w x h (square without h) around (x, y).
+  MapObjectBuilder& Centred(MapProtoBuilder& proto, float x, float y, float w, float h = 0) {
+    if (h <= 0) h = w;
+    return map_->Object(proto).Position(x, y).Box(-w / 2, -h / 2, w, h).Layer(*player_);
   }
 
   void AddCoins() {
@@ -253,6 +316,94 @@ class LevelWriter {
     }
   }
 
+  // The gallery's floor, walls and ceiling, and on it from left to right: a swinging rope and a
+  // ladder hanging from the ceiling, jump pads, a barrel, a boulder, a box, a mine, a fish, a
+  // press, a spike, traps, elevators (one straight, one on way points), a bird, a cloud, a falling
+  // plate, a breaking surface and a bubble.
+  void AddGallery() {
+    const LevelRow::GalleryKinds& g = row_.kinds;
+    map_->Wall(kLeft, kGalleryFloor, kRight, kGalleryFloor, 1);
+    map_->Wall(kLeft, kGalleryFloor, kLeft, kTop, 1);
+    map_->Wall(kRight, kTop, kRight, kGalleryFloor, 1);
+    map_->Wall(kRight, kTop, kLeft, kTop, 1);
+
+    MapProtoBuilder& rope = map_->Proto(kTypeRopePoint).Image(ObjectPicture("rope.tga"))
+                                .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
+    Wexo::AddSampleChain(*map_, *player_, Place(*folder_, -950, kTop, 80, 80), rope,
+                         {-950, kTop + 10, 8.5f, 8.5f, 8, Wexo::kSampleRopeSwinging});
+    MapProtoBuilder& ladder = map_->Proto(kTypeRopePoint).Image(ObjectPicture("ladder.tga"))
+                                  .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
+    Wexo::AddSampleChain(*map_, *player_, Place(*folder_, -870, kTop, 20, 240), ladder,
+                         {-860, kTop + 20, 0, 24, 9, Wexo::kSampleRopeRigid});
+
+    MapProtoBuilder& pad = map_->Proto(kTypeJumpad).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
+    MapProtoBuilder& back = map_->Proto(kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
+    float x = -790;
+    for (int kind : g.pads) {
+      Wexo::AddSampleJumpad(*map_, *player_, Place(*folder_, x - 20, kGalleryFloor - 40, 40, 40), pad, back, x,
+                            kGalleryFloor - 20, kind);
+      x += 60;
+    }
+
+    MapProtoBuilder& barrel = map_->Proto(kTypeBarrel).Image(ObjectPicture("barrel.tga")).Flags(kMoving);
+    Centred(barrel, -640, kGalleryFloor - 16, 32);
+    MapProtoBuilder& boulder = map_->Proto(kTypeBoulder).Image(ObjectPicture("boulder.tga")).Flags(kMoving);
+    Wexo::SetSampleTerrainProps(Centred(boulder, -580, kGalleryFloor - 20, 40), kTypeBoulder, (track_ + level_) % 2);
+    MapProtoBuilder& box = map_->Proto(kTypeBox).Image(ObjectPicture("box.tga")).Flags(kMoving);
+    Centred(box, -520, kGalleryFloor - 16, 32);
+
+    MapProtoBuilder& mine = map_->Proto(kTypeMine).Flags(kMoving);
+    Wexo::SetSampleHazardProps(Centred(mine, -420, kGalleryFloor - 150, 32), kTypeMine);
+    MapProtoBuilder& fish = map_->Proto(kTypeFish).Flags(kMoving);
+    Wexo::SetSampleFlyerProps(Centred(fish, -300, kGalleryFloor - 60, 48), kTypeFish, g.fish);
+    MapProtoBuilder& press = map_->Proto(kTypePress).Image(PictureName("press.tga")).Flags(kMoving);
+    Wexo::SetSampleHazardProps(Centred(press, -160, kGalleryFloor - 180, 40), kTypePress);
+    MapProtoBuilder& spike = map_->Proto(kTypeSpike).Image(PictureName("spike.tga")).Flags(kMoving);
+    Wexo::SetSampleHazardProps(Centred(spike, -80, kGalleryFloor - 10, 40), kTypeSpike, g.spike);
+    MapProtoBuilder& trap = map_->Proto(kTypeTrap).Image(PictureName("trap.tga")).Flags(kMoving);
+    x = -10;
+    for (int kind : g.traps) {
+      Wexo::SetSampleHazardProps(Centred(trap, x, kGalleryFloor - 20, 40), kTypeTrap, kind);
+      x += 60;
+    }
+
+    MapProtoBuilder& elevator = map_->Proto(kTypeElevator).Image(ObjectPicture("elevator.tga")).Flags(kMoving);
+    Wexo::SetSampleTerrainProps(Centred(elevator, 160, kGalleryFloor - 150, 128, 16), kTypeElevator, 0);
+    MapObjectBuilder& path = Place(*folder_, 420, -560, 160, 160);
+    Wexo::SetSampleTerrainProps(Centred(elevator, 440, -540, 128, 16).Parent(path), kTypeElevator, 1);
+    MapProtoBuilder& point = map_->Proto(Wexo::kTypeWayPoint).Flags(Wexo::kProtoNoImage);
+    const float corners[][2] = {{440, -540}, {560, -540}, {560, -420}, {440, -420}};
+    for (const auto& corner : corners) Centred(point, corner[0], corner[1], 8).Parent(path);
+
+    MapProtoBuilder& bird = map_->Proto(kTypeBombBird).Flags(kMoving);
+    Wexo::SetSampleFlyerProps(Centred(bird, 300, -540, 48), kTypeBombBird, g.bird, g.bird % 2 == 0 ? 1 : -1);
+    MapProtoBuilder& cloud = map_->Proto(kTypeCloud).Image(ObjectPicture("cloud.tga"))
+                                 .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
+    Wexo::SetSampleTerrainProps(Centred(cloud, 640, -540, 128, 64), kTypeCloud);
+    MapProtoBuilder& plate = map_->Proto(kTypeFallPlate).Image(ObjectPicture("fall_plate.tga"))
+                                 .Flags(kMoving | Wexo::kProtoEdgeSegments);
+    Wexo::SetSampleTerrainProps(Centred(plate, 700, kGalleryFloor - 100, 96, 16), kTypeFallPlate);
+    MapProtoBuilder& piece = map_->Proto(kTypeBreakingPiece).Image(PictureName("ground.tga"))
+                                 .Flags(Wexo::kProtoUnit | Wexo::kProtoCarried40 | Wexo::kProtoEdgeSegments);
+    MapObjectBuilder& pieces = Place(*folder_, 760, kGalleryFloor - 32, 192, 32);
+    for (int i = 0; i < 3; ++i) {
+      Place(piece, 760.0f + 64.0f * static_cast<float>(i), kGalleryFloor - 32, 64, 32).Parent(pieces);
+    }
+    MapProtoBuilder& bubble = map_->Proto(kTypeBubble).Flags(kMoving);
+    Centred(bubble, 920, kGalleryFloor - 160, 32);
+  }
+
+  // A tutorial sign behind the hero's start: the hero stands near it from the first update, so
+  // its page shows on the plate.
+  void AddTutorialSign() {
+    MapProtoBuilder& sign = map_->Proto(kTypeTutorialSign).Flags(kMoving);
+    map_->Object(sign)
+        .Position(kSignX, floor_)
+        .Box(-16, -64, 32, 64)
+        .Layer(*player_)
+        .Prop(kTagTutorialPage, Wexo::MapValue::Text(samplegen::kTutorialPages[row_.kinds.page].name));
+  }
+
   // The gate with its flag in one folder; the folder wakes its members when its own box comes
   // into view, so it spans both.
   void AddGate() {
@@ -302,8 +453,21 @@ bool WritePictures(const std::string& folder, const Writer& write) {
   Picture glass(64, 64);
   glass.FillEllipse(32, 32, 30, 30, 0x804080C0u);
   glass.FillEllipse(24, 22, 10, 6, 0xC0E0F0FFu);
+  // The gallery's hazards: a heavy press block, a row of spikes, a trap's cone.
+  Picture press(40, 40, 0xFF505860u);
+  press.FillRect(0, 32, 40, 8, 0xFF2A3038u);
+  press.FillRect(4, 4, 32, 4, 0xFF8890A0u);
+  Picture spike(40, 20);
+  for (int i = 0; i < 5; ++i) {
+    const float left = 8.0f * static_cast<float>(i);
+    spike.FillPolygon({{left, 20}, {left + 4, 0}, {left + 8, 20}}, 0xFFC0C8D0u);
+  }
+  Picture trap(20, 40);
+  trap.FillPolygon({{0, 40}, {10, 0}, {20, 40}}, 0xFF8A5A3Au);
   return write(base + "sky.tga", sky.Tga()) && write(base + "ground.tga", ground.Tga()) &&
-         write(base + "gate_face.tga", face.Tga()) && write(base + "glass.tga", glass.Tga());
+         write(base + "gate_face.tga", face.Tga()) && write(base + "glass.tga", glass.Tga()) &&
+         write(base + "press.tga", press.Tga()) && write(base + "spike.tga", spike.Tga()) &&
+         write(base + "trap.tga", trap.Tga());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The level play screen's sample data: the heads-up display's positions and fonts in
 // "data/game_menu.ini" and the tutorial plate of levels and of the level-loading screen in
-// "data/tutorial/tutorial.ini" with the jump tip's page. The display's pictures are keys of the
-// layout's image table (TableData.cpp).
+// "data/tutorial/tutorial.ini" with the pages of the jump tip and of the tutorial signs. The
+// display's pictures are keys of the layout's image table (TableData.cpp).
 
 #include <cstdint>
 #include <functional>
@@ -48,20 +48,47 @@ const char kTutorialIni[] =
 
 Bytes TextBytes(const char* text) { return Bytes(text, text + std::char_traits<char>::length(text)); }
 
+// The page of a tip: a light sheet with a blue drawing of what the tip says.
+samplegen::Picture TipPage(const std::string& name) {
+  samplegen::Picture page(160, 120);
+  page.VerticalGradient(0xFFE8E0C8u, 0xFFC8C0A8u);
+  constexpr std::uint32_t kInk = 0xFF3050A0u;
+  if (name == "tu_jump") {
+    // The hero's path as an arc over a block.
+    page.FillRect(60, 80, 40, 40, 0xFF6A4A2Au);
+    for (int i = 0; i <= 12; ++i) {
+      const float t = static_cast<float>(i) / 12.0f;
+      page.FillCircle(20.0f + 120.0f * t, 100.0f - 80.0f * t * (1.0f - t) * 4.0f * 0.8f, 3, kInk);
+    }
+  } else if (name == "tu_run") {
+    // An arrow to the right towards a gate.
+    page.FillPolygon({{20, 54}, {100, 54}, {100, 40}, {124, 60}, {100, 80}, {100, 66}, {20, 66}}, kInk);
+    page.FillRect(130, 30, 20, 60, 0xFF6A4A2Au);
+  } else if (name == "tu_climb") {
+    // A ladder with a dot at its middle rung.
+    page.FillRect(60, 10, 6, 100, 0xFF6A4A2Au);
+    page.FillRect(94, 10, 6, 100, 0xFF6A4A2Au);
+    for (int y = 20; y < 110; y += 18) page.FillRect(60, y, 40, 4, 0xFF6A4A2Au);
+    page.FillCircle(80, 60, 8, kInk);
+  } else {
+    // A pad with an arrow up.
+    page.FillRect(50, 96, 60, 12, 0xFF40A040u);
+    page.FillPolygon({{74, 90}, {74, 40}, {60, 40}, {80, 14}, {100, 40}, {86, 40}, {86, 90}}, kInk);
+  }
+  return page;
+}
+
 }  // namespace
 
 // Writes the files through `write` (whole files, only when changed).
 bool WriteLevelPlayData(const std::string& folder, const Writer& write) {
-  // The page of the jump tip: the hero's path as an arc over a block.
-  samplegen::Picture page(160, 120);
-  page.VerticalGradient(0xFFE8E0C8u, 0xFFC8C0A8u);
-  page.FillRect(60, 80, 40, 40, 0xFF6A4A2Au);
-  for (int i = 0; i <= 12; ++i) {
-    const float t = static_cast<float>(i) / 12.0f;
-    page.FillCircle(20.0f + 120.0f * t, 100.0f - 80.0f * t * (1.0f - t) * 4.0f * 0.8f, 3, 0xFF3050A0u);
+  std::vector<std::string> pages = {"tu_jump"};
+  for (const samplegen::TutorialPageText& page : samplegen::kTutorialPages) pages.emplace_back(page.name);
+  bool ok = true;
+  for (const std::string& name : pages) {
+    const samplegen::Bytes jpeg = TipPage(name).Jpeg();
+    ok = !jpeg.empty() && write(folder + "/data/tutorial/" + name + ".jpg", jpeg) && ok;
   }
-  const samplegen::Bytes jpeg = page.Jpeg();
-  return !jpeg.empty() && write(folder + "/data/tutorial/tu_jump.jpg", jpeg) &&
-         write(folder + "/data/game_menu.ini", TextBytes(kHudIni)) &&
+  return ok && write(folder + "/data/game_menu.ini", TextBytes(kHudIni)) &&
          write(folder + "/data/tutorial/tutorial.ini", TextBytes(kTutorialIni));
 }

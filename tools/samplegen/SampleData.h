@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,20 @@ using Writer = std::function<bool(const std::string&, const std::vector<std::uin
 // The world map's tracks: 7, 8, 9, 8 and 7 points, the last of each where its story slide stands.
 inline constexpr int kTrackCount = 5;
 inline constexpr int kTrackLengths[kTrackCount] = {7, 8, 9, 8, 7};
+
+// The tutorial signs' pages beyond the jump tip (whose text the layout description holds): the
+// name a sign gives, which is the text key and, under "data/tutorial/", the picture's name with
+// ".jpg"; and the page's text.
+struct TutorialPageText {
+  const char* name;
+  const char* text;
+};
+inline constexpr TutorialPageText kTutorialPages[] = {
+    {"tu_run", "Hold Right to run to the gate"},
+    {"tu_climb", "Jump at a rope or a ladder to hold on"},
+    {"tu_pad", "Step on a spring pad to fly high"},
+};
+inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
 
 // These two write through WriteIfChanged themselves.
 // The hero's files: "data\objects\hero\cat.ini" with its 24 animations and 8 periodic sounds,

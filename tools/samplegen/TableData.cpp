@@ -202,5 +202,8 @@ bool AddSampleTables(Wexo::LayoutWriter& writer, const std::string& folder, cons
       writer.AddTextEntry({{"key", key}, {"text", std::string(kTrackNames[track]) + " " + std::to_string(level + 1)}});
     }
   }
+  for (const samplegen::TutorialPageText& page : samplegen::kTutorialPages) {
+    writer.AddTextEntry({{"key", page.name}, {"text", page.text}});
+  }
   return ok;
 }
