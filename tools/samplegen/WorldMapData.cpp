@@ -30,6 +30,8 @@ Bytes Disc(int size, std::uint32_t argb) {
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+// A section whose picture is centred on the point, or, with a picture's own size and place,
+// set off from it.
 std::string Section(const char* name, const char* picture, int size, int frames) {
   char text[256];
   std::snprintf(text, sizeof(text),
@@ -37,6 +39,36 @@ std::string Section(const char* name, const char* picture, int size, int frames)
                 "bbx=%d\nbby=%d\nbbxs=%d\nbbys=%d\n",
                 name, picture, frames, -size / 2, -size / 2, -size / 2, -size / 2, size, size);
   return text;
+}
+
+std::string OffsetSection(const char* name, const char* picture, int x, int y, int width, int height) {
+  char text[256];
+  std::snprintf(text, sizeof(text),
+                "[%s]\nname=data\\objects\\map_point\\%s.tga\nframes=1\ntime=1000\nsprx=%d\nspry=%d\n"
+                "bbx=%d\nbby=%d\nbbxs=%d\nbbys=%d\n",
+                name, picture, x, y, x, y, width, height);
+  return text;
+}
+
+// The selected point's flag stands beside it on a pole, clear of the point's disc and of the
+// token standing on the point; centred on the point, both would hide behind its disc.
+constexpr int kPoleX = 17;
+constexpr int kPoleY = -44;
+constexpr int kPoleWidth = 3;
+constexpr int kPoleHeight = 44;
+constexpr int kFlagWidth = 18;
+constexpr int kFlagHeight = 12;
+
+Bytes Pole() {
+  samplegen::Picture picture(kPoleWidth, kPoleHeight);
+  picture.FillRect(0, 0, kPoleWidth, kPoleHeight, 0xFF5A3A1Au);
+  return picture.Tga();
+}
+
+Bytes Flag() {
+  samplegen::Picture picture(kFlagWidth, kFlagHeight);
+  picture.FillRect(0, 0, kFlagWidth, kFlagHeight, 0xFFE03030u);
+  return picture.Tga();
 }
 
 bool WritePoints(const std::string& folder, const Writer& write) {
@@ -47,8 +79,8 @@ bool WritePoints(const std::string& folder, const Writer& write) {
   ini += Section("star_disable", "bonus_locked", 32, 1);
   ini += Section("empty_star", "empty_star", 12, 1);
   ini += Section("full_star", "full_star", 12, 1);
-  ini += Section("flag_stock", "stock", 16, 1);
-  ini += Section("flag", "flag", 16, 1);
+  ini += OffsetSection("flag_stock", "stock", kPoleX, kPoleY, kPoleWidth, kPoleHeight);
+  ini += OffsetSection("flag", "flag", kPoleX + kPoleWidth, kPoleY, kFlagWidth, kFlagHeight);
   const std::string base = folder + "/data/objects/map_point/";
   const struct {
     const char* name;
@@ -56,9 +88,11 @@ bool WritePoints(const std::string& folder, const Writer& write) {
     std::uint32_t colour;
   } pictures[] = {{"open", 32, 0xFF40C040u},      {"bonus", 32, 0xFFE0C020u}, {"locked", 32, 0xFF606060u},
                   {"bonus_locked", 32, 0xFF807040u}, {"empty_star", 12, 0xFF404040u},
-                  {"full_star", 12, 0xFFFFE040u}, {"stock", 16, 0xFF805020u}, {"flag", 16, 0xFFE03030u}};
+                  {"full_star", 12, 0xFFFFE040u}};
   bool ok = write(base + "map_point.ini", Text(ini));
   for (const auto& p : pictures) ok = write(base + p.name + ".tga", Disc(p.size, p.colour)) && ok;
+  ok = write(base + "stock.tga", Pole()) && ok;
+  ok = write(base + "flag.tga", Flag()) && ok;
   const std::string hero =
       "[default]\nframes=1\ntime=1000\nsprx=-16\nspry=-32\nbbx=-16\nbby=-32\nbbxs=32\nbbys=32\n"
       "[idle]\nname=data\\objects\\map_hero\\cat.tga\n[move]\nname=data\\objects\\map_hero\\cat.tga\n";
@@ -86,6 +120,9 @@ bool WriteMap(const std::string& folder, const Writer& write) {
   map.Size(2400, 600);
   auto& folderProto = map.Proto(kTypeFolder);
   auto& pointProto = map.Proto(kTypeMapPoint);
+  // Layers draw in the order they are declared, but the objects of one layer in the order they
+  // stream into view: the landscape on the points' layer would come in after them and cover them.
+  auto& ground = map.Layer("landscape");
   auto& layer = map.Layer("player");
   // The landscape: the three pictures the program keeps loaded, side by side.
   for (int i = 0; i < 3; ++i) {
@@ -94,7 +131,7 @@ bool WriteMap(const std::string& folder, const Writer& write) {
     map.Object(map.Proto(kTypeScenery).Image(name))
         .Position(-1200.0f + 800.0f * static_cast<float>(i), -300.0f)
         .Box(0, 0, 800, 600)
-        .Layer(layer);
+        .Layer(ground);
   }
   auto& points = map.Object(folderProto).Layer(layer);
   // The tracks side by side from left to right, each a zigzag of its points; the folder keeps
