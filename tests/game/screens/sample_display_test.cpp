@@ -132,17 +132,19 @@ class MapView {
     return points;
   }
 
-  // The map with its token arrived and the view at rest, and a frame presented since.
+  // The map with its token arrived and the view at rest.
   bool Settle() {
     Wexo::CMapMenu* map = Map();
     if (map == nullptr || map->mPoints == nullptr || map->mMapHero == nullptr) return false;
-    const bool settled = run_.RunUntil([&] {
+    return run_.RunUntil([&] {
       return map->mMapHero->mMapState == Wexo::cMapHero::WALKING && map->mMapHero->mArrived && map->mSettled;
     });
-    run_.RunUpdates(20);
-    return settled;
   }
-  Frame Shown() const {
+  // A frame drawn wholly after the present state: a busy machine runs several updates between
+  // two frames, so the last one presented may still show an earlier state.
+  Frame Fresh() {
+    const int seen = run_.sandbox.host.FrameCount();
+    EXPECT_TRUE(run_.RunUntil([&] { return run_.sandbox.host.FrameCount() >= seen + 2; }));
     const std::vector<Frame> frames = run_.sandbox.host.Frames();
     return frames.empty() ? Frame{} : frames.back();
   }
@@ -170,7 +172,7 @@ class MapView {
   // ordinary point and the flag of the selected one, each found in the presented frame.
   void ExpectEverythingShown() {
     ASSERT_TRUE(Settle()) << "the token never arrived";
-    const Frame frame = Shown();
+    const Frame frame = Fresh();
     ASSERT_EQ(frame.width, kViewWidth);
     ASSERT_EQ(frame.height, kViewHeight);
     Wexo::CMapMenu* map = Map();
@@ -268,11 +270,10 @@ TEST(SampleDisplay, TheWorldMapShowsItsPointsTokenAndFlagAndAnswersTheMouse) {
   ASSERT_FALSE(view.UnderToken(centre, first->mBoxW));
   const float rim = first->mBoxW / 2 + 1;
   const std::uint32_t disc = CentreColour(first->mMain.mDesc->mImage);
-  EXPECT_FALSE(Near(At(view.Shown(), centre.mX + rim, centre.mY), disc)) << "grown before the hover";
+  EXPECT_FALSE(Near(At(view.Fresh(), centre.mX + rim, centre.mY), disc)) << "grown before the hover";
   run.Inject(wexo_test::MotionEvent(static_cast<int>(centre.mX), static_cast<int>(centre.mY)));
-  run.RunUpdates(5);
-  EXPECT_EQ(view.Map()->mHovered, first);
-  EXPECT_TRUE(Near(At(view.Shown(), centre.mX + rim, centre.mY), disc)) << "not grown under the pointer";
+  ASSERT_TRUE(run.RunUntil([&] { return view.Map()->mHovered == first; }, 10));
+  EXPECT_TRUE(Near(At(view.Fresh(), centre.mX + rim, centre.mY), disc)) << "not grown under the pointer";
 
   ASSERT_EQ(view.Map()->mSelected, points[1]);
   const Wexo::FPoint play = view.PointCentre(*points[1]);
