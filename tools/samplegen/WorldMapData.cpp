@@ -30,57 +30,46 @@ Bytes Disc(int size, std::uint32_t argb) {
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// A section whose picture is centred on the point, or, with a picture's own size and place,
-// set off from it.
-std::string Section(const char* name, const char* picture, int size, int frames) {
-  char text[256];
-  std::snprintf(text, sizeof(text),
-                "[%s]\nname=data\\objects\\map_point\\%s.tga\nframes=%d\ntime=1000\nsprx=%d\nspry=%d\n"
-                "bbx=%d\nbby=%d\nbbxs=%d\nbbys=%d\n",
-                name, picture, frames, -size / 2, -size / 2, -size / 2, -size / 2, size, size);
-  return text;
-}
+// Where a picture's top-left corner and its box sit from the point, and their size.
+struct Place {
+  int x, y, width, height;
+};
 
-std::string OffsetSection(const char* name, const char* picture, int x, int y, int width, int height) {
+std::string Section(const char* name, const char* picture, Place at) {
   char text[256];
   std::snprintf(text, sizeof(text),
                 "[%s]\nname=data\\objects\\map_point\\%s.tga\nframes=1\ntime=1000\nsprx=%d\nspry=%d\n"
                 "bbx=%d\nbby=%d\nbbxs=%d\nbbys=%d\n",
-                name, picture, x, y, x, y, width, height);
+                name, picture, at.x, at.y, at.x, at.y, at.width, at.height);
   return text;
+}
+
+std::string CentredSection(const char* name, const char* picture, int size) {
+  return Section(name, picture, {-size / 2, -size / 2, size, size});
 }
 
 // The selected point's flag stands beside it on a pole, clear of the point's disc and of the
 // token standing on the point; centred on the point, both would hide behind its disc.
-constexpr int kPoleX = 17;
-constexpr int kPoleY = -44;
-constexpr int kPoleWidth = 3;
-constexpr int kPoleHeight = 44;
-constexpr int kFlagWidth = 18;
-constexpr int kFlagHeight = 12;
+constexpr Place kPole{17, -44, 3, 44};
+constexpr Place kFlag{kPole.x + kPole.width, kPole.y, 18, 12};
 
-Bytes Pole() {
-  samplegen::Picture picture(kPoleWidth, kPoleHeight);
-  picture.FillRect(0, 0, kPoleWidth, kPoleHeight, 0xFF5A3A1Au);
-  return picture.Tga();
-}
-
-Bytes Flag() {
-  samplegen::Picture picture(kFlagWidth, kFlagHeight);
-  picture.FillRect(0, 0, kFlagWidth, kFlagHeight, 0xFFE03030u);
+// A plain rectangle of the colour.
+Bytes Block(int width, int height, std::uint32_t argb) {
+  samplegen::Picture picture(width, height);
+  picture.FillRect(0, 0, width, height, argb);
   return picture.Tga();
 }
 
 bool WritePoints(const std::string& folder, const Writer& write) {
   std::string ini;
-  ini += Section("enable", "open", 32, 1);
-  ini += Section("star_enable", "bonus", 32, 1);
-  ini += Section("disable", "locked", 32, 1);
-  ini += Section("star_disable", "bonus_locked", 32, 1);
-  ini += Section("empty_star", "empty_star", 12, 1);
-  ini += Section("full_star", "full_star", 12, 1);
-  ini += OffsetSection("flag_stock", "stock", kPoleX, kPoleY, kPoleWidth, kPoleHeight);
-  ini += OffsetSection("flag", "flag", kPoleX + kPoleWidth, kPoleY, kFlagWidth, kFlagHeight);
+  ini += CentredSection("enable", "open", 32);
+  ini += CentredSection("star_enable", "bonus", 32);
+  ini += CentredSection("disable", "locked", 32);
+  ini += CentredSection("star_disable", "bonus_locked", 32);
+  ini += CentredSection("empty_star", "empty_star", 12);
+  ini += CentredSection("full_star", "full_star", 12);
+  ini += Section("flag_stock", "stock", kPole);
+  ini += Section("flag", "flag", kFlag);
   const std::string base = folder + "/data/objects/map_point/";
   const struct {
     const char* name;
@@ -91,8 +80,8 @@ bool WritePoints(const std::string& folder, const Writer& write) {
                   {"full_star", 12, 0xFFFFE040u}};
   bool ok = write(base + "map_point.ini", Text(ini));
   for (const auto& p : pictures) ok = write(base + p.name + ".tga", Disc(p.size, p.colour)) && ok;
-  ok = write(base + "stock.tga", Pole()) && ok;
-  ok = write(base + "flag.tga", Flag()) && ok;
+  ok = write(base + "stock.tga", Block(kPole.width, kPole.height, 0xFF5A3A1Au)) && ok;
+  ok = write(base + "flag.tga", Block(kFlag.width, kFlag.height, 0xFFE03030u)) && ok;
   const std::string hero =
       "[default]\nframes=1\ntime=1000\nsprx=-16\nspry=-32\nbbx=-16\nbby=-32\nbbxs=32\nbbys=32\n"
       "[idle]\nname=data\\objects\\map_hero\\cat.tga\n[move]\nname=data\\objects\\map_hero\\cat.tga\n";
