@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,7 @@
 
 namespace {
 
+using Wexo::cMapPointPreset;
 using wexo_sample_run::SampleRun;
 using Frame = w32::testing::NullHostSession::Frame;
 namespace fs = std::filesystem;
@@ -59,7 +61,7 @@ TEST(SampleDisplay, EveryConversationLineStaysBetweenTheBarsInsideTheView) {
     SCOPED_TRACE(name);
     ++scripts;
     set.LoadDialogueScript("DATA\\STORY\\" + name);
-    ASSERT_GT(set.DialogueLineCount(), 0);
+    EXPECT_GT(set.DialogueLineCount(), 0);
     set.StartDialogue(true, true);
     Wexo::testing::RecordingImage image(kViewWidth, kViewHeight);
     Wexo::Graphics g(&image);
@@ -224,7 +226,6 @@ class MapView {
   }
 
  private:
-  using cMapPointPreset = Wexo::cMapPointPreset;
   SampleRun& run_;
 };
 
