@@ -30,25 +30,46 @@ Bytes Disc(int size, std::uint32_t argb) {
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-std::string Section(const char* name, const char* picture, int size, int frames) {
+// Where a picture's top-left corner and its box sit from the point, and their size.
+struct Place {
+  int x, y, width, height;
+};
+
+std::string Section(const char* name, const char* picture, Place at) {
   char text[256];
   std::snprintf(text, sizeof(text),
-                "[%s]\nname=data\\objects\\map_point\\%s.tga\nframes=%d\ntime=1000\nsprx=%d\nspry=%d\n"
+                "[%s]\nname=data\\objects\\map_point\\%s.tga\nframes=1\ntime=1000\nsprx=%d\nspry=%d\n"
                 "bbx=%d\nbby=%d\nbbxs=%d\nbbys=%d\n",
-                name, picture, frames, -size / 2, -size / 2, -size / 2, -size / 2, size, size);
+                name, picture, at.x, at.y, at.x, at.y, at.width, at.height);
   return text;
+}
+
+std::string CentredSection(const char* name, const char* picture, int size) {
+  return Section(name, picture, {-size / 2, -size / 2, size, size});
+}
+
+// The selected point's flag stands beside it on a pole, clear of the point's disc and of the
+// token standing on the point; centred on the point, both would hide behind its disc.
+constexpr Place kPole{17, -44, 3, 44};
+constexpr Place kFlag{kPole.x + kPole.width, kPole.y, 18, 12};
+
+// A plain rectangle of the colour.
+Bytes Block(int width, int height, std::uint32_t argb) {
+  samplegen::Picture picture(width, height);
+  picture.FillRect(0, 0, width, height, argb);
+  return picture.Tga();
 }
 
 bool WritePoints(const std::string& folder, const Writer& write) {
   std::string ini;
-  ini += Section("enable", "open", 32, 1);
-  ini += Section("star_enable", "bonus", 32, 1);
-  ini += Section("disable", "locked", 32, 1);
-  ini += Section("star_disable", "bonus_locked", 32, 1);
-  ini += Section("empty_star", "empty_star", 12, 1);
-  ini += Section("full_star", "full_star", 12, 1);
-  ini += Section("flag_stock", "stock", 16, 1);
-  ini += Section("flag", "flag", 16, 1);
+  ini += CentredSection("enable", "open", 32);
+  ini += CentredSection("star_enable", "bonus", 32);
+  ini += CentredSection("disable", "locked", 32);
+  ini += CentredSection("star_disable", "bonus_locked", 32);
+  ini += CentredSection("empty_star", "empty_star", 12);
+  ini += CentredSection("full_star", "full_star", 12);
+  ini += Section("flag_stock", "stock", kPole);
+  ini += Section("flag", "flag", kFlag);
   const std::string base = folder + "/data/objects/map_point/";
   const struct {
     const char* name;
@@ -56,9 +77,11 @@ bool WritePoints(const std::string& folder, const Writer& write) {
     std::uint32_t colour;
   } pictures[] = {{"open", 32, 0xFF40C040u},      {"bonus", 32, 0xFFE0C020u}, {"locked", 32, 0xFF606060u},
                   {"bonus_locked", 32, 0xFF807040u}, {"empty_star", 12, 0xFF404040u},
-                  {"full_star", 12, 0xFFFFE040u}, {"stock", 16, 0xFF805020u}, {"flag", 16, 0xFFE03030u}};
+                  {"full_star", 12, 0xFFFFE040u}};
   bool ok = write(base + "map_point.ini", Text(ini));
   for (const auto& p : pictures) ok = write(base + p.name + ".tga", Disc(p.size, p.colour)) && ok;
+  ok = write(base + "stock.tga", Block(kPole.width, kPole.height, 0xFF5A3A1Au)) && ok;
+  ok = write(base + "flag.tga", Block(kFlag.width, kFlag.height, 0xFFE03030u)) && ok;
   const std::string hero =
       "[default]\nframes=1\ntime=1000\nsprx=-16\nspry=-32\nbbx=-16\nbby=-32\nbbxs=32\nbbys=32\n"
       "[idle]\nname=data\\objects\\map_hero\\cat.tga\n[move]\nname=data\\objects\\map_hero\\cat.tga\n";
@@ -86,6 +109,9 @@ bool WriteMap(const std::string& folder, const Writer& write) {
   map.Size(2400, 600);
   auto& folderProto = map.Proto(kTypeFolder);
   auto& pointProto = map.Proto(kTypeMapPoint);
+  // Layers draw in the order they are declared, but the objects of one layer in the order they
+  // stream into view: the landscape on the points' layer would come in after them and cover them.
+  auto& ground = map.Layer("landscape");
   auto& layer = map.Layer("player");
   // The landscape: the three pictures the program keeps loaded, side by side.
   for (int i = 0; i < 3; ++i) {
@@ -94,7 +120,7 @@ bool WriteMap(const std::string& folder, const Writer& write) {
     map.Object(map.Proto(kTypeScenery).Image(name))
         .Position(-1200.0f + 800.0f * static_cast<float>(i), -300.0f)
         .Box(0, 0, 800, 600)
-        .Layer(layer);
+        .Layer(ground);
   }
   auto& points = map.Object(folderProto).Layer(layer);
   // The tracks side by side from left to right, each a zigzag of its points; the folder keeps

@@ -1,0 +1,293 @@
+// What the generated sample data puts on the screen: every line of its conversations stays
+// inside the view beside its speaker, and the world map's presented frame shows its points, their
+// star rows, the flag and the token over the landscape, on the way back from a level and on the
+// way in from the main menu, and answers the mouse on a point.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/app/GameGlobals.h"
+#include "game/screens/CLevelUp.h"
+#include "game/screens/CMapMenu.h"
+#include "game/screens/DialogueSet.h"
+#include "game/screens/LayoutFactory.h"
+#include "game/screens/LevelRequest.h"
+#include "game/screens/cMapHero.h"
+#include "game/screens/cMapPoint.h"
+#include "game/world/cFolder.h"
+#include "game/world/cLevel.h"
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
+#include "tests/game/screens/SampleRunKit.h"
+#include "tests/support/graphics/FixedFont.h"
+#include "tests/support/graphics/RecordingImage.h"
+
+namespace {
+
+using Wexo::cMapPointPreset;
+using wexo_sample_run::SampleRun;
+using Frame = w32::testing::NullHostSession::Frame;
+namespace fs = std::filesystem;
+
+constexpr int kNameDialogId = 103;
+constexpr int kViewWidth = 800;
+constexpr int kViewHeight = 600;
+// The letterbox bars of a conversation cover this much at the top and at the bottom.
+constexpr int kBarHeight = 150;
+
+// Every line of every conversation of the data, standing beside its speaker, is drawn whole
+// between the letterbox bars. A fixed-advance font stands in for the story font: right-justified
+// text ends at its box's right edge, left-justified text starts at its left edge.
+TEST(SampleDisplay, EveryConversationLineStaysBetweenTheBarsInsideTheView) {
+  SampleRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  Wexo::DialogueSet& set = Wexo::TheDialogueSet;
+  ASSERT_FALSE(set.characters.empty());
+  Wexo::testing::FixedFont font;
+  Wexo::Font* const storyFont = set.font;
+  ASSERT_NE(storyFont, nullptr);
+  set.font = &font;
+  int scripts = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator("data/story")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("story", 0) != 0 && name.rfind("epilog", 0) != 0) continue;
+    SCOPED_TRACE(name);
+    ++scripts;
+    set.LoadDialogueScript("DATA\\STORY\\" + name);
+    EXPECT_GT(set.DialogueLineCount(), 0);
+    set.StartDialogue(true, true);
+    Wexo::testing::RecordingImage image(kViewWidth, kViewHeight);
+    Wexo::Graphics g(&image);
+    font.mDrawn.clear();
+    std::uint32_t drawnLine = set.lines.size();
+    for (int tick = 0; tick < 10000 && !set.UpdateDialogue(); ++tick) {
+      if (set.state != Wexo::kDialogueLine || set.current == drawnLine) continue;
+      drawnLine = set.current;
+      const std::size_t before = font.mDrawn.size();
+      set.DrawDialogue(&g);
+      EXPECT_GT(font.mDrawn.size(), before) << "line " << set.current << " draws no text";
+    }
+    EXPECT_EQ(drawnLine + 1, set.lines.size()) << "not every line stood";
+    for (const Wexo::testing::DrawnString& text : font.mDrawn) {
+      const int right = text.mX + font.StringWidth(text.mText);
+      EXPECT_TRUE(text.mX >= 0 && right <= kViewWidth) << text.mText << " spans " << text.mX << ".." << right;
+      EXPECT_TRUE(text.mY > kBarHeight && text.mY < kViewHeight - kBarHeight) << text.mText << " at " << text.mY;
+    }
+  }
+  set.font = storyFont;
+  set.ClearDialogueLines();
+  EXPECT_GE(scripts, 4);
+}
+
+// ---- The world map --------------------------------------------------------------------------
+
+// The centre pixel of a picture as loaded (frame 0 of a one-frame picture).
+std::uint32_t CentreColour(Wexo::Image* image) {
+  auto* pixels = dynamic_cast<Wexo::MemoryImage*>(image);
+  if (pixels == nullptr || pixels->GetWidth() <= 0 || pixels->GetHeight() <= 0) return 0;
+  return pixels->GetPixels()[pixels->GetHeight() / 2 * pixels->GetWidth() + pixels->GetWidth() / 2];
+}
+
+// Colours as presented: the display may round each channel a little.
+bool Near(std::uint32_t a, std::uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8) return false;
+  }
+  return true;
+}
+
+std::uint32_t At(const Frame& frame, float x, float y) {
+  const int px = static_cast<int>(x);
+  const int py = static_cast<int>(y);
+  if (px < 0 || py < 0 || px >= frame.width || py >= frame.height) return 0;
+  return frame.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(frame.width) + static_cast<std::size_t>(px)];
+}
+
+std::string Hex(std::uint32_t colour) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", colour);
+  return text;
+}
+
+bool InView(Wexo::FPoint p, float margin) {
+  return p.mX >= margin && p.mX < kViewWidth - margin && p.mY >= margin && p.mY < kViewHeight - margin;
+}
+
+class MapView {
+ public:
+  explicit MapView(SampleRun& run) : run_(run) {}
+
+  Wexo::CMapMenu* Map() const { return dynamic_cast<Wexo::CMapMenu*>(run_.app->GetScene(Wexo::SCREEN_MAP)); }
+
+  std::vector<Wexo::cMapPoint*> Points() const {
+    std::vector<Wexo::cMapPoint*> points;
+    for (Wexo::cInstance* child : Map()->mPoints->mChildren) {
+      if (auto* point = dynamic_cast<Wexo::cMapPoint*>(child)) points.push_back(point);
+    }
+    return points;
+  }
+
+  // The map with its token arrived and the view at rest.
+  bool Settle() {
+    Wexo::CMapMenu* map = Map();
+    if (map == nullptr || map->mPoints == nullptr || map->mMapHero == nullptr) return false;
+    return run_.RunUntil([&] {
+      return map->mMapHero->mMapState == Wexo::cMapHero::WALKING && map->mMapHero->mArrived && map->mSettled;
+    });
+  }
+  // A frame drawn wholly after the present state: a busy machine runs several updates between
+  // two frames, so the last one presented may still show an earlier state.
+  Frame Fresh() {
+    const int seen = run_.sandbox.host.FrameCount();
+    EXPECT_TRUE(run_.RunUntil([&] { return run_.sandbox.host.FrameCount() >= seen + 2; }));
+    const std::vector<Frame> frames = run_.sandbox.host.Frames();
+    return frames.empty() ? Frame{} : frames.back();
+  }
+
+  Wexo::FPoint PointCentre(const Wexo::cMapPoint& point) const {
+    const Wexo::FPoint screen = Map()->PointScreenPosition(point);
+    return {screen.mX + point.mBoxX + point.mBoxW / 2, screen.mY + point.mBoxY + point.mBoxH / 2};
+  }
+  // The token's box on the screen.
+  void TokenBox(Wexo::FPoint& min, Wexo::FPoint& max) const {
+    Map()->mMapHero->GetRect(min, max);
+    const Wexo::FPoint camera = Map()->mLevel->mCameraCenter;
+    const Wexo::FPoint shift{kViewWidth / 2.0f - camera.mX, kViewHeight / 2.0f - camera.mY};
+    min = {min.mX + shift.mX, min.mY + shift.mY};
+    max = {max.mX + shift.mX, max.mY + shift.mY};
+  }
+  bool UnderToken(Wexo::FPoint p, float margin) const {
+    Wexo::FPoint min;
+    Wexo::FPoint max;
+    TokenBox(min, max);
+    return p.mX > min.mX - margin && p.mX < max.mX + margin && p.mY > min.mY - margin && p.mY < max.mY + margin;
+  }
+
+  // The token, every point in view with the picture of its state, the star row of every open
+  // ordinary point and the flag of the selected one, each found in the presented frame.
+  void ExpectEverythingShown() {
+    ASSERT_TRUE(Settle()) << "the token never arrived";
+    const Frame frame = Fresh();
+    ASSERT_EQ(frame.width, kViewWidth);
+    ASSERT_EQ(frame.height, kViewHeight);
+    Wexo::CMapMenu* map = Map();
+
+    Wexo::FPoint min;
+    Wexo::FPoint max;
+    TokenBox(min, max);
+    const Wexo::FPoint token{(min.mX + max.mX) / 2, (min.mY + max.mY) / 2};
+    ASSERT_TRUE(InView(token, 16));
+    ASSERT_NE(map->mMapHero->mPlayer.mDesc, nullptr);
+    const std::uint32_t cat = CentreColour(map->mMapHero->mPlayer.mDesc->mImage);
+    EXPECT_TRUE(Near(At(frame, token.mX, token.mY), cat))
+        << "token at " << token.mX << "," << token.mY << ": " << Hex(At(frame, token.mX, token.mY)) << " for " << Hex(cat);
+
+    int shown = 0;
+    for (Wexo::cMapPoint* point : Points()) {
+      const Wexo::FPoint centre = PointCentre(*point);
+      if (!InView(centre, 20) || UnderToken(centre, 0)) continue;
+      SCOPED_TRACE("point " + std::to_string(point->mTrack + 1) + "-" + std::to_string(point->mLevelNo + 1));
+      ++shown;
+      ASSERT_NE(point->mMain.mDesc, nullptr);
+      const std::uint32_t disc = CentreColour(point->mMain.mDesc->mImage);
+      EXPECT_TRUE(Near(At(frame, centre.mX, centre.mY), disc))
+          << Hex(At(frame, centre.mX, centre.mY)) << " for " << Hex(disc);
+      if (!point->mLocked && point->mBonus == 0) {
+        const std::uint32_t star = CentreColour(point->mPreset->mAnims[cMapPointPreset::EMPTY_STAR].mImage);
+        const std::uint32_t full = CentreColour(point->mPreset->mAnims[cMapPointPreset::FULL_STAR].mImage);
+        bool found = false;
+        for (int y = 16; y < 48 && !found; ++y) {
+          for (int x = -30; x <= 30 && !found; ++x) {
+            const std::uint32_t pixel = At(frame, centre.mX + static_cast<float>(x), centre.mY + static_cast<float>(y));
+            found = Near(pixel, star) || Near(pixel, full);
+          }
+        }
+        EXPECT_TRUE(found) << "no star row below the open point";
+      }
+    }
+    EXPECT_GE(shown, 3);
+
+    Wexo::cMapPoint* selected = map->mSelected;
+    ASSERT_NE(selected, nullptr);
+    ASSERT_NE(selected->mFlag.mDesc, nullptr);
+    const Wexo::FPoint at = map->PointScreenPosition(*selected);
+    const Wexo::FPoint flag{at.mX + selected->mFlagOffset.mX + selected->mFlagSize.mX / 2,
+                            at.mY + selected->mFlagOffset.mY + selected->mFlagSize.mY / 2};
+    ASSERT_FALSE(UnderToken(flag, 0)) << "the token hides the flag";
+    const std::uint32_t cloth = CentreColour(selected->mFlag.mDesc->mImage);
+    EXPECT_TRUE(Near(At(frame, flag.mX, flag.mY), cloth)) << "flag: " << Hex(At(frame, flag.mX, flag.mY)) << " for " << Hex(cloth);
+  }
+
+ private:
+  SampleRun& run_;
+};
+
+TEST(SampleDisplay, TheWorldMapShowsItsPointsTokenAndFlagAndAnswersTheMouse) {
+  SampleRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
+  ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAIN_MENU));
+  ASSERT_NE(run.WaitForDialog(kNameDialogId), nullptr);
+  run.Type("Tom");
+  run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"));
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_STORY_INTRO, "btnSkip"));
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"));
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_GAME, "btnSkip"));
+  run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+  ASSERT_NE(run.WaitForDialog(Wexo::kLevelUpDialogId, 4000), nullptr);
+  run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+  ASSERT_TRUE(run.ClickDialog(Wexo::kLevelUpDialogId, "btnNextLevel"));
+
+  MapView view(run);
+  {
+    SCOPED_TRACE("back from level 1-1");
+    ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAP));
+    view.ExpectEverythingShown();
+  }
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAP, "btnMenu"));
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"));
+  {
+    SCOPED_TRACE("in from the main menu");
+    ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAP));
+    view.ExpectEverythingShown();
+  }
+
+  // Hovering over the open point 1-1 grows it past its own disc; a click on the selected point
+  // 1-2 opens that level.
+  const std::vector<Wexo::cMapPoint*> points = view.Points();
+  ASSERT_GE(points.size(), 2u);
+  Wexo::cMapPoint* first = points[0];
+  ASSERT_FALSE(first->mLocked);
+  const Wexo::FPoint centre = view.PointCentre(*first);
+  ASSERT_FALSE(view.UnderToken(centre, first->mBoxW));
+  const float rim = first->mBoxW / 2 + 1;
+  const std::uint32_t disc = CentreColour(first->mMain.mDesc->mImage);
+  EXPECT_FALSE(Near(At(view.Fresh(), centre.mX + rim, centre.mY), disc)) << "grown before the hover";
+  run.Inject(wexo_test::MotionEvent(static_cast<int>(centre.mX), static_cast<int>(centre.mY)));
+  ASSERT_TRUE(run.RunUntil([&] { return view.Map()->mHovered == first; }, 10));
+  EXPECT_TRUE(Near(At(view.Fresh(), centre.mX + rim, centre.mY), disc)) << "not grown under the pointer";
+
+  ASSERT_EQ(view.Map()->mSelected, points[1]);
+  const Wexo::FPoint play = view.PointCentre(*points[1]);
+  const int x = static_cast<int>(play.mX);
+  const int y = static_cast<int>(play.mY);
+  run.Inject(wexo_test::MotionEvent(x, y));
+  run.Step();
+  run.Inject(wexo_test::ButtonEvent(true, SDL_BUTTON_LEFT, x, y));
+  run.RunUpdates(2);
+  run.Inject(wexo_test::ButtonEvent(false, SDL_BUTTON_LEFT, x, y));
+  ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_LOAD_LEVEL));
+  EXPECT_EQ(Wexo::gLevelRequest.mapPath, "DATA\\MAPS\\map1-2.map");
+  for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
+}
+
+}  // namespace
