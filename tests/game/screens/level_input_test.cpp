@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -293,8 +295,21 @@ TEST_F(ResultDialog, ABonusResultCountsItsStarsWithBursts) {
   auto* dialog = DialogOf<CLevelUp>(kLevelUpDialogId);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->mEarnedStars, 20);
+  auto spy = std::make_unique<wexo_level_test::EmitterSpy>();
+  spy->Init(10, 500);
+  const wexo_level_test::EmitterSpy& bursts = *spy;
+  dialog->mSparks = std::move(spy);
   for (int i = 0; i < 400; ++i) dialog->Update();
   EXPECT_EQ(dialog->mShownStars, 30);
+  // Every fourth earned star bursts over its place in the row; the revealed texts burst over
+  // their centres (the stars' text is counted, not revealed).
+  const std::vector<std::pair<float, float>> places = wexo_level_test::BurstPlaces(bursts);
+  using Places = std::vector<std::pair<float, float>>;
+  const Places texts(4, {120.0f, 110.0f});
+  const Places starBursts = {{270, 370}, {310, 370}, {350, 370}, {390, 370}, {430, 370}};
+  Places expected = texts;
+  expected.insert(expected.end(), starBursts.begin(), starBursts.end());
+  EXPECT_EQ(places, expected);
   auto* stars = dynamic_cast<sText*>(FindObject("txtStarsVal", dialog->mObjects));
   ASSERT_NE(stars, nullptr);
   EXPECT_EQ(stars->mText, "20 / 30");

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/effects/HomingItems.h"
 #include "game/objects/cStaticCoin.h"
 #include "game/screens/CDialogGameMenu.h"
 #include "game/screens/CLevelUp.h"
@@ -256,6 +259,35 @@ TEST_F(LevelScreen, PowerUpsRestartInPlaceAndLeaveTheStackAtZero) {
   EXPECT_EQ(game->mActivePowerUps.front(), &game->mPowerUps[kPowerUpLavaBoots]);
   EXPECT_FALSE(game->IsFreezeActive());
   EXPECT_EQ(game->GetFreezeTimeLeft(), 0);
+}
+
+// A picked bonus flies from its place to its counter of the HUD file (scores at (10, 20), lives
+// at (30, 40), stars at (50, 60)) and bursts there when it arrives.
+TEST_F(LevelScreen, PickedBonusesBurstAtTheirCounters) {
+  cGame* game = Build();
+  auto spy = std::make_unique<wexo_level_test::EmitterSpy>();
+  spy->Init(50, 300);
+  const wexo_level_test::EmitterSpy& bursts = *spy;
+  game->mFlyingIcons->mParticles = std::move(spy);
+  cStaticCoin* coin = Stars(game).front();
+  struct Case {
+    int kind;
+    float x, y;
+  };
+  const Case cases[] = {{0, 10, 20}, {11, 10, 20}, {14, 10, 20}, {17, 10, 20},
+                        {12, 30, 40}, {13, 30, 40}, {18, 50, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    coin->mKind = static_cast<std::uint8_t>(c.kind);
+    coin->mKindRecord = &game->mBonusKinds[c.kind];
+    game->OnBonus(coin);
+    ASSERT_EQ(game->mFlyingIcons->mList.size(), 1u);
+    for (int i = 0; i < 5000 && !game->mFlyingIcons->mList.empty(); ++i) game->mFlyingIcons->Update();
+    ASSERT_TRUE(game->mFlyingIcons->mList.empty());
+    EXPECT_EQ(wexo_level_test::BurstPlaces(bursts), (std::vector<std::pair<float, float>>{{c.x, c.y}}));
+    game->mFlyingIcons->mParticles->Update();
+    const_cast<wexo_level_test::EmitterSpy&>(bursts).starts.clear();
+  }
 }
 
 TEST_F(LevelScreen, APlacedLuckyStarSetsTheBitOfItsNumber) {
