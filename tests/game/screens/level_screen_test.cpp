@@ -14,6 +14,7 @@
 #include "game/objects/cStaticCoin.h"
 #include "game/screens/CDialogGameMenu.h"
 #include "game/screens/CLevelUp.h"
+#include "game/screens/DialogueSet.h"
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/sText.h"
 #include "game/world/cHero.h"
@@ -51,6 +52,55 @@ TEST_F(LevelScreen, ReportsLoadProgressOnceForEachNewValue) {
     EXPECT_NE(recorder.values[i], recorder.values[i - 1]);
     EXPECT_GT(recorder.values[i], recorder.values[i - 1]);
   }
+}
+
+// The story of the profile's level (track 1, level 2: "story2-3.ini") plays over the running
+// level: the skip button shows instead of the menu button and sprite, a press moves the story on
+// by a line, tutorial requests and the menu button are ignored, and the buttons swap back on the
+// first update after the story has finished.
+TEST_F(LevelScreen, AStoryShowsTheSkipButtonUntilItHasFinished) {
+  Wexo::testing::IniWriter story;
+  for (int line = 0; line < 3; ++line) story.Section(std::to_string(line)).Key("char", "Anyone").Key("text", "none");
+  story.Write("DATA/STORY/story2-3.ini");
+  cGame* game = Build();
+  const auto visible = [&](const char* name) { return FindObject(name, game->mObjects)->mVisible; };
+  EXPECT_FALSE(game->mStoryDone);
+  EXPECT_TRUE(visible("btnSkip"));
+  EXPECT_FALSE(visible("btnMenu"));
+  EXPECT_FALSE(visible("sprMenu"));
+  ASSERT_EQ(TheDialogueSet.DialogueLineCount(), 3);
+
+  game->Update();
+  EXPECT_TRUE(game->IsStoryPlaying());
+  EXPECT_EQ(game->mHero->mStoryLock, 1);
+  game->ShowTutorial("tu_jump");
+  EXPECT_FALSE(game->IsTutorialShown());
+  game->OnClick("btnMenu");
+  EXPECT_EQ(app.app->GetDialog(kGameMenuDialogId), nullptr);
+  const std::uint32_t line = TheDialogueSet.current;
+  game->mPressed = true;
+  game->Update();
+  EXPECT_EQ(TheDialogueSet.current, line + 1);
+
+  game->OnClick("btnSkip");
+  int updates = 0;
+  while (!TheDialogueSet.IsDialogueFinished() && updates < 10000) {
+    game->Update();
+    ++updates;
+  }
+  ASSERT_TRUE(TheDialogueSet.IsDialogueFinished());
+  // The update that finished the story leaves the buttons; the next one swaps them.
+  EXPECT_TRUE(visible("btnSkip"));
+  EXPECT_FALSE(visible("btnMenu"));
+  game->Update();
+  EXPECT_TRUE(game->mStoryDone);
+  EXPECT_FALSE(visible("btnSkip"));
+  EXPECT_TRUE(visible("btnMenu"));
+  EXPECT_TRUE(visible("sprMenu"));
+  EXPECT_EQ(game->mHero->mStoryLock, 0);
+  game->OnClick("btnMenu");
+  EXPECT_NE(app.app->GetDialog(kGameMenuDialogId), nullptr);
+  TheDialogueSet.Release();
 }
 
 TEST_F(LevelScreen, TheFirstLevelStartsANewGame) {
