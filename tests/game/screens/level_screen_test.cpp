@@ -21,6 +21,7 @@
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
 #include "tests/game/screens/LevelScreenKit.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/graphics/RecordingImage.h"
 
 namespace {
@@ -362,17 +363,32 @@ TEST_F(LevelScreen, AMenuDeletedWithoutItsEndClearsThePause) {
   EXPECT_EQ(gGamePaused, 0);
 }
 
+// A level on the test map played to its end (a lucky star, the money cheat, a win, a lost life,
+// game over) leaves the profiles alone: saved again afterwards, "profile.dat" has its bytes.
 TEST_F(LevelScreen, TestModeLeavesTheProfileAloneAndWaitsForEver) {
   gTestMapPath = "test.map";
   WriteMap("test.map");
+  profile->track = 0;
+  profile->level = 0;
+  ASSERT_TRUE(SaveProfiles());
+  const std::vector<std::uint8_t> before = Wexo::testing::ReadFileBytes("profile.dat");
+  ASSERT_FALSE(before.empty());
   const PlayerProfile saved = *profile;
   cGame* game = Build(false, false, false, "mnGame", "test.map");
   EXPECT_EQ(game->mLives, 3);
   EXPECT_TRUE(game->mStoryDone);
+  cStaticCoin* star = Stars(game).front();
+  game->OnBonus(star);
+  for (char c : std::string("zxcoin")) game->KeyChar(c);
   game->mScore = 500;
   game->OnWin();
   Updates(700);
   EXPECT_EQ(app.app->GetDialog(kLevelUpDialogId), nullptr);
+  game->mEndState = END_PLAYING;
+  game->OnLostLife();
+  Updates(100);
+  game->mPressed = true;
+  Updates(1);
   game->OnGameOver();
   Updates(600);
   app.app->DeleteAllScenes();
@@ -380,6 +396,8 @@ TEST_F(LevelScreen, TestModeLeavesTheProfileAloneAndWaitsForEver) {
   EXPECT_EQ(profile->lives, saved.lives);
   EXPECT_EQ(profile->stars, saved.stars);
   EXPECT_EQ(profile->track, saved.track);
+  ASSERT_TRUE(SaveProfiles());
+  EXPECT_EQ(Wexo::testing::ReadFileBytes("profile.dat"), before);
 }
 
 TEST_F(LevelScreen, ShowTextAtDrawsOnlyDuringTheDraw) {
