@@ -19,6 +19,7 @@
 #include "game/effects/HomingItems.h"
 #include "game/screens/LevelObjectClasses.h"
 #include "game/screens/cGame.h"
+#include "game/world/cHero.h"
 #include "platform/w32/crt.h"
 #include "tools/levelrun/HeroSteering.h"
 #include "tools/mapwriter/LevelGenerator.h"
@@ -48,11 +49,14 @@ class GameScreenFixture {
     steering.Steer(*game);
     game->Update();
   }
-  // The same level through the context's UpdateLevel alone. The power-ups stay on as on the
-  // busy screen (freeze and sleep hold the warriors there too), so both sides run the same level.
+  // The same level through the context's UpdateLevel alone, its clock and pointer stepped as
+  // the screen steps them. The power-ups stay on as on the busy screen (freeze and sleep hold
+  // the warriors there too), so both sides run the same level.
   void UpdateLevelOnly() {
     KeepPowerUps();
     steering.Steer(*game);
+    if (game->mHero != nullptr && game->mHero->mDeathState == 0 && game->mHero->mWinState == 0) game->mGameTime += 10;
+    game->HeroMouse(0, static_cast<std::int16_t>(game->mMouseX), static_cast<std::int16_t>(game->mMouseY));
     game->UpdateLevel();
   }
 

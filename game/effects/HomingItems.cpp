@@ -94,15 +94,46 @@ bool HomingItem::Update() {
   const float dy = mTargetY - mY;
   if (std::sqrt(dx * dx + dy * dy) - mSpeed < 1) return false;
 
-  const float desired = WrapTurn(std::atan2(dy, dx) + kTwoPiF);
-  float turn = AngleDifference(desired, mHeading);
-  if (turn > rate) turn = rate;
-  if (turn < -rate) turn = -rate;
+  float turn = 0;
+  if (!HeldTurn(dx, dy, rate, turn)) {
+    const float desired = WrapTurn(std::atan2(dy, dx) + kTwoPiF);
+    turn = AngleDifference(desired, mHeading);
+    if (turn > rate) turn = rate;
+    if (turn < -rate) turn = -rate;
+  }
   mHeading = WrapTurn(mHeading + turn + kTwoPiF);
 
   mSpeed = mSpeed < kind.topSpeed ? mSpeed + kind.acceleration : kind.topSpeed;
-  mX += Cosf(mHeading) * mSpeed;
-  mY += Sinf(mHeading) * mSpeed;
+  mTrigHeading = mHeading;
+  mCosHeading = Cosf(mHeading);
+  mSinHeading = Sinf(mHeading);
+  mX += mCosHeading * mSpeed;
+  mY += mSinHeading * mSpeed;
+  return true;
+}
+
+bool HomingItem::HeldTurn(float dx, float dy, float rate, float& turn) {
+  // Far more than the error of the angle the turn is otherwise taken from (atan2, the wrap into
+  // one turn, the difference: a few millionths of a radian) and of the heading's cosine and sine.
+  constexpr double kMargin = 1e-4;
+  // Only a turn limit below a quarter turn can be told from the side and the front alone.
+  if (!(rate < 1.5f)) return false;
+  if (!(mTrigHeading == mHeading)) {
+    mTrigHeading = mHeading;
+    mCosHeading = Cosf(mHeading);
+    mSinHeading = Sinf(mHeading);
+  }
+  // In double, where the products of floats are exact: the sine and cosine of the angle from
+  // the heading to the target, times the distance.
+  const double side = static_cast<double>(mCosHeading) * dy - static_cast<double>(mSinHeading) * dx;
+  const double ahead = static_cast<double>(mCosHeading) * dx + static_cast<double>(mSinHeading) * dy;
+  const double distance = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+  if (!(distance > 0) || !std::isfinite(distance)) return false;
+  // In front, |angle| >= |sine| says it is beyond the limit; behind, it is beyond a quarter
+  // turn, and the side only has to be clear of straight behind for the direction to hold.
+  const double need = ahead > 0 ? distance * (static_cast<double>(rate) + kMargin) : distance * kMargin;
+  if (!(std::fabs(side) > need)) return false;
+  turn = side > 0 ? rate : -rate;
   return true;
 }
 
