@@ -72,10 +72,11 @@ struct HomingItem {
   void Draw(Graphics* g) const;
 
  private:
-  // True with the limited turn (+rate or -rate) when the angle from the heading to (dx, dy) is
-  // surely beyond `rate`, by a margin far above the rounding of the angle's own computation, so
-  // that the turn is the one the angle would give; false when that cannot be told this way.
-  bool HeldTurn(float dx, float dy, float rate, float& turn);
+  // True with the limited turn (+rate or -rate) when the angle from the heading to (dx, dy), at
+  // `distance`, is surely beyond `rate`, by a margin far above the rounding of the angle's own
+  // computation, so that the turn is the one the angle would give; false when that cannot be
+  // told this way.
+  bool HeldTurn(float dx, float dy, float distance, float rate, float& turn);
 };
 
 // The timing of one part of a glow-and-sparks burst.
