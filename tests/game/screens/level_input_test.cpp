@@ -300,7 +300,7 @@ TEST_F(ResultDialog, ABonusResultCountsItsStarsWithBursts) {
   EXPECT_EQ(dialog->mEarnedStars, 20);
   auto spy = std::make_unique<wexo_level_test::EmitterSpy>();
   spy->Init(10, 500);
-  const wexo_level_test::EmitterSpy& bursts = *spy;
+  wexo_level_test::EmitterSpy& bursts = *spy;
   dialog->mSparks = std::move(spy);
   for (int i = 0; i < 400; ++i) dialog->Update();
   EXPECT_EQ(dialog->mShownStars, 30);

@@ -74,14 +74,15 @@ TEST_F(LevelScreen, AStoryShowsTheSkipButtonUntilItHasFinished) {
   game->Update();
   EXPECT_TRUE(game->IsStoryPlaying());
   EXPECT_EQ(game->mHero->mStoryLock, 1);
+  AddTutorialPage(game->mTutorial, "tu_jump");
   game->ShowTutorial("tu_jump");
-  EXPECT_FALSE(game->IsTutorialShown());
   game->OnClick("btnMenu");
   EXPECT_EQ(app.app->GetDialog(kGameMenuDialogId), nullptr);
   const std::uint32_t line = TheDialogueSet.current;
   game->mPressed = true;
   game->Update();
   EXPECT_EQ(TheDialogueSet.current, line + 1);
+  EXPECT_FALSE(game->IsTutorialShown());
 
   game->OnClick("btnSkip");
   int updates = 0;
@@ -99,6 +100,9 @@ TEST_F(LevelScreen, AStoryShowsTheSkipButtonUntilItHasFinished) {
   EXPECT_TRUE(visible("btnMenu"));
   EXPECT_TRUE(visible("sprMenu"));
   EXPECT_EQ(game->mHero->mStoryLock, 0);
+  game->ShowTutorial("tu_jump");
+  game->Update();
+  EXPECT_TRUE(game->IsTutorialShown());
   game->OnClick("btnMenu");
   EXPECT_NE(app.app->GetDialog(kGameMenuDialogId), nullptr);
   TheDialogueSet.Release();
@@ -318,7 +322,7 @@ TEST_F(LevelScreen, PickedBonusesBurstAtTheirCounters) {
   cGame* game = Build();
   auto spy = std::make_unique<wexo_level_test::EmitterSpy>();
   spy->Init(50, 300);
-  const wexo_level_test::EmitterSpy& bursts = *spy;
+  wexo_level_test::EmitterSpy& bursts = *spy;
   game->mFlyingIcons->mParticles = std::move(spy);
   cStaticCoin* coin = Stars(game).front();
   struct Case {
@@ -336,8 +340,7 @@ TEST_F(LevelScreen, PickedBonusesBurstAtTheirCounters) {
     for (int i = 0; i < 5000 && !game->mFlyingIcons->mList.empty(); ++i) game->mFlyingIcons->Update();
     ASSERT_TRUE(game->mFlyingIcons->mList.empty());
     EXPECT_EQ(wexo_level_test::BurstPlaces(bursts), (std::vector<std::pair<float, float>>{{c.x, c.y}}));
-    game->mFlyingIcons->mParticles->Update();
-    const_cast<wexo_level_test::EmitterSpy&>(bursts).starts.clear();
+    bursts.starts.clear();
   }
 }
 
