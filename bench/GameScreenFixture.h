@@ -1,8 +1,11 @@
 #pragma once
 // The level play screen the benchmarks and the instruction counter measure: the map writer's
-// generated level (2000 objects, 30 scripted enemies) with the scripted hero, and a busy
-// display: three captions in flight, four power-ups, 20 flying icons and a tutorial page shown.
-// The map is written once into a temporary folder.
+// generated level (2000 objects, 30 warriors with their presets, half of them chasing the hero)
+// with the scripted hero, set up as the level-tick measurements set it up, and a busy display:
+// three captions in flight, four power-ups, 20 flying icons and a tutorial page shown.
+// The map is written once into a temporary folder, which is the working folder while the
+// screen loads (the warriors read their presets by relative paths); the HUD layout of the
+// program folder is copied beside them.
 
 #include <stdlib.h>
 
@@ -11,12 +14,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "game/effects/HomingItems.h"
 #include "game/screens/LevelObjectClasses.h"
 #include "game/screens/cGame.h"
+#include "game/world/cHero.h"
+#include "platform/w32/crt.h"
 #include "tools/levelrun/HeroSteering.h"
-#include "tools/levelrun/ScriptedBodies.h"
 #include "tools/mapwriter/LevelGenerator.h"
 
 namespace wexo_bench {
@@ -28,8 +33,14 @@ class GameScreenFixture {
   static constexpr int kWarmUpTicks = 200;
 
   GameScreenFixture() {
-    game = std::make_unique<Wexo::cGame>("mnGame", false, false, GeneratedMap(), false);
+    const std::string map = GeneratedMap();
+    std::error_code ignored;
+    const std::filesystem::path previous = std::filesystem::current_path(ignored);
+    if (plat::chdir(Wexo::FolderOf(map).c_str()) != 0) std::abort();
+    game = std::make_unique<Wexo::cGame>("mnGame", false, false, map, false);
+    if (!previous.empty()) plat::chdir(previous.string().c_str());
     steering.Start(*game);
+    KeepPowerUps();
   }
 
   // One update of the screen as the game runs it, the display kept busy first.
@@ -38,10 +49,27 @@ class GameScreenFixture {
     steering.Steer(*game);
     game->Update();
   }
-  // The same level through the context's UpdateLevel alone.
+  // The same level through the context's UpdateLevel alone, its clock and pointer stepped as
+  // the screen steps them. The power-ups stay on as on the busy screen (freeze and sleep hold
+  // the warriors there too), so both sides run the same level.
   void UpdateLevelOnly() {
+    KeepPowerUps();
     steering.Steer(*game);
+    if (game->mHero != nullptr && game->mHero->mDeathState == 0 && game->mHero->mWinState == 0) game->mGameTime += 10;
+    game->HeroMouse(0, static_cast<std::int16_t>(game->mMouseX), static_cast<std::int16_t>(game->mMouseY));
     game->UpdateLevel();
+  }
+
+  void KeepPowerUps() {
+    using namespace Wexo;
+    if (game->mActivePowerUps.size() < kPowerUpCount) {
+      game->mActivePowerUps.clear();
+      for (PowerUpSlot& slot : game->mPowerUps) {
+        slot.duration = 1000000;
+        slot.timeLeft = 1000000;
+        game->mActivePowerUps.push_back(&slot);
+      }
+    }
   }
 
   // Starts again what ran out since the last call.
@@ -56,14 +84,7 @@ class GameScreenFixture {
         CaptionStartIn(caption);
       }
     }
-    if (game->mActivePowerUps.size() < kPowerUpCount) {
-      game->mActivePowerUps.clear();
-      for (PowerUpSlot& slot : game->mPowerUps) {
-        slot.duration = 1000000;
-        slot.timeLeft = 1000000;
-        game->mActivePowerUps.push_back(&slot);
-      }
-    }
+    KeepPowerUps();
     if (game->mFlyingIcons != nullptr && game->mFlyingIcons->mList.size() < kFlyingIcons) {
       for (std::size_t i = game->mFlyingIcons->mList.size(); i < kFlyingIcons; ++i) {
         HomingItem item;
@@ -86,11 +107,14 @@ class GameScreenFixture {
       if (::mkdtemp(pattern.data()) == nullptr) std::abort();
       const std::string map = pattern + "/gen.map";
       std::string error;
-      if (!Wexo::WriteGeneratedLevel(map, kSeed, Wexo::kGeneratedObjects, Wexo::kGeneratedEnemies, &error)) {
+      if (!Wexo::WriteGeneratedLevel(map, kSeed, Wexo::kGeneratedObjects, Wexo::kGeneratedEnemies, &error,
+                                     Wexo::GeneratedLevelOptions{.warriorPresets = true})) {
         std::abort();
       }
+      std::error_code ignored;
+      std::filesystem::create_directories(pattern + "/data", ignored);
+      std::filesystem::copy_file("data/game_menu.ini", pattern + "/data/game_menu.ini", ignored);
       Wexo::RegisterLevelObjectClasses();
-      Wexo::RegisterScriptedBodies();
       return map;
     }();
     return path;

@@ -78,6 +78,30 @@ void HomingItem::Setup(const HomingItem& templ) {
   mHeading = std::fmod(std::atan2(aimY - mY, aimX - mX), kTwoPiF);
 }
 
+inline bool HomingItem::HeldTurn(float dx, float dy, float distance, float rate, float& turn) {
+  // Far more than the error of the angle the turn is otherwise taken from (atan2, the wrap into
+  // one turn, the difference: a few millionths of a radian), of the heading's cosine and sine,
+  // and of the few float operations below (well under a millionth of the distance).
+  constexpr float kMargin = 1e-4f;
+  // Only a turn limit below a quarter turn can be told from the side and the front alone.
+  if (!(rate < 1.5f)) return false;
+  if (!(mTrigHeading == mHeading)) {
+    mTrigHeading = mHeading;
+    mCosHeading = Cosf(mHeading);
+    mSinHeading = Sinf(mHeading);
+  }
+  // The sine and cosine of the angle from the heading to the target, times the distance.
+  const float side = mCosHeading * dy - mSinHeading * dx;
+  const float ahead = mCosHeading * dx + mSinHeading * dy;
+  // In front, |angle| >= |sine| says it is beyond the limit; behind, it is beyond a quarter
+  // turn, and the side only has to be clear of straight behind for the direction to hold. An
+  // infinite or NaN distance fails the comparison.
+  const float need = ahead > 0 ? distance * (rate + kMargin) : distance * kMargin;
+  if (!(std::fabs(side) > need)) return false;
+  turn = side > 0 ? rate : -rate;
+  return true;
+}
+
 bool HomingItem::Update() {
   mTimer = AddWrapping(mTimer, 10);
   if (mTimer < 0) return true;
@@ -92,17 +116,24 @@ bool HomingItem::Update() {
 
   const float dx = mTargetX - mX;
   const float dy = mTargetY - mY;
-  if (std::sqrt(dx * dx + dy * dy) - mSpeed < 1) return false;
+  const float distance = std::sqrt(dx * dx + dy * dy);
+  if (distance - mSpeed < 1) return false;
 
-  const float desired = WrapTurn(std::atan2(dy, dx) + kTwoPiF);
-  float turn = AngleDifference(desired, mHeading);
-  if (turn > rate) turn = rate;
-  if (turn < -rate) turn = -rate;
+  float turn = 0;
+  if (!HeldTurn(dx, dy, distance, rate, turn)) {
+    const float desired = WrapTurn(std::atan2(dy, dx) + kTwoPiF);
+    turn = AngleDifference(desired, mHeading);
+    if (turn > rate) turn = rate;
+    if (turn < -rate) turn = -rate;
+  }
   mHeading = WrapTurn(mHeading + turn + kTwoPiF);
 
   mSpeed = mSpeed < kind.topSpeed ? mSpeed + kind.acceleration : kind.topSpeed;
-  mX += Cosf(mHeading) * mSpeed;
-  mY += Sinf(mHeading) * mSpeed;
+  mTrigHeading = mHeading;
+  mCosHeading = Cosf(mHeading);
+  mSinHeading = Sinf(mHeading);
+  mX += mCosHeading * mSpeed;
+  mY += mSinHeading * mSpeed;
   return true;
 }
 

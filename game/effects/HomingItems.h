@@ -5,6 +5,7 @@
 // and a particle system of its own for the sparks.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,11 @@ struct HomingItem {
   float mFrameHeight = 0;
   float mHeading = 0;  // radians, 0 towards +x, growing towards +y
   float mSpeed = 0;    // pixels per tick
+  // Cosf and Sinf of mTrigHeading, kept from the last step so that the next tick can tell a
+  // turn held at its limit without the angle to the target; recomputed when mHeading differs.
+  float mTrigHeading = std::numeric_limits<float>::quiet_NaN();
+  float mCosHeading = 1;
+  float mSinHeading = 0;
 
   // Fills a template for HomingItems::Add; the timer starts at 0.
   void Init(float targetX, float targetY, const sAnimDesc& anim, std::uint16_t startFrame,
@@ -64,6 +70,13 @@ struct HomingItem {
   // Sets the level graphics to `g` and draws the current frame as a quad; nothing while the
   // timer is negative.
   void Draw(Graphics* g) const;
+
+ private:
+  // True with the limited turn (+rate or -rate) when the angle from the heading to (dx, dy), at
+  // `distance`, is surely beyond `rate`, by a margin far above the rounding of the angle's own
+  // computation, so that the turn is the one the angle would give; false when that cannot be
+  // told this way.
+  bool HeldTurn(float dx, float dy, float distance, float rate, float& turn);
 };
 
 // The timing of one part of a glow-and-sparks burst.

@@ -313,8 +313,8 @@ void cGame::DrawPowerUpSlot(const PowerUpSlot& slot, Graphics* g, Point position
     const float right = left + static_cast<float>(slot.iconW);
     const float bottom = top + static_cast<float>(slot.iconH);
     const std::uint32_t colour = (static_cast<std::uint32_t>(alpha) << 24) | 0x00FFFFFFu;
-    const QuadCorner corners[4] = {{left, top, colour, 0}, {right, top, colour, 0}, {left, bottom, colour, 0},
-                                   {right, bottom, colour, 0}};
+    const QuadCorner corners[4] = {{left, top, colour, 0}, {right, top, colour, 0}, {right, bottom, colour, 0},
+                                   {left, bottom, colour, 0}};
     Graphics* saved = gLevelGraphics;
     gLevelGraphics = g;
     DrawFrameQuad(desc->mImage, false, false, false, slot.anim.Frame(), corners);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "game/world/Angles.h"
 #include "game/world/QuadDrawing.h"
 #include "graphics/Graphics.h"
+#include "graphics/Trig.h"
 #include "tests/game/effects/ParticleTestKit.h"
 #include "tests/support/game/TemplateFixtures.h"
 #include "tests/support/graphics/RecordingImage.h"
@@ -216,6 +218,76 @@ TEST(WrapTurn, GivesFmodBits) {
         << a;
   }
   EXPECT_TRUE(std::isnan(Wexo::WrapTurn(std::numeric_limits<float>::quiet_NaN())));
+}
+
+// The flight as written out step by step: the angle to the target from atan2 every tick, the
+// turn limited by the ramp, the heading wrapped with the library remainder. An item must follow
+// it bit for bit, however the update gets there.
+struct ReferenceFlight {
+  float x, y, targetX, targetY, heading, speed;
+  std::int32_t timer, kind;
+
+  bool Step() {
+    const Wexo::HomingKind& k = Wexo::HomingKinds[kind == 1 ? 1 : 0];
+    timer += 10;
+    if (timer < 0) return true;
+    float rate = Wexo::kTwoPiF;
+    if (k.turnRamp > 0 && timer < k.turnRamp) {
+      const float ramp = static_cast<float>(timer) / static_cast<float>(k.turnRamp);
+      rate = k.turnRateAtLaunch + (Wexo::kTwoPiF - k.turnRateAtLaunch) * (ramp * ramp);
+    }
+    const float dx = targetX - x;
+    const float dy = targetY - y;
+    if (std::sqrt(dx * dx + dy * dy) - speed < 1) return false;
+    const float desired = std::fmod(std::atan2(dy, dx) + Wexo::kTwoPiF, Wexo::kTwoPiF);
+    const float turn = std::clamp(Wexo::AngleDifference(desired, heading), -rate, rate);
+    heading = std::fmod(heading + turn + Wexo::kTwoPiF, Wexo::kTwoPiF);
+    speed = speed < k.topSpeed ? speed + k.acceleration : k.topSpeed;
+    x += Wexo::Cosf(heading) * speed;
+    y += Wexo::Sinf(heading) * speed;
+    return true;
+  }
+};
+
+// Random flights of both kinds, some with a delay and some with their heading set from outside
+// in mid-flight, among them targets straight behind the launch heading, where the turn is held
+// at its limit longest.
+TEST_F(HomingItemsTest, FlightsFollowTheStepByStepFormulaBitForBit) {
+  Wexo::MersenneTwister random;
+  random.Seed(11);
+  const auto between = [&](float low, float high) {
+    return low + (high - low) * static_cast<float>(random.Next() % 1000001) / 1000000.0f;
+  };
+  const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+  for (int flight = 0; flight < 600; ++flight) {
+    SCOPED_TRACE(flight);
+    const float x = between(-800, 800);
+    const float y = between(-600, 600);
+    // Every third flight aims straight away from the kind-1 launch point (400, 300).
+    const bool behind = flight % 3 == 0;
+    const float targetX = behind ? x - (400 - x) * between(0.5f, 3) : between(-800, 800);
+    const float targetY = behind ? y - (300 - y) * between(0.5f, 3) : between(-600, 600);
+    const int kind = flight % 2 == 0 ? 1 : 0;
+    HomingItem t = Template(x, y, targetX, targetY, kind);
+    t.mTimer = flight % 5 == 0 ? -static_cast<std::int32_t>(random.Next() % 300) : 0;
+    items.Add(t);
+    HomingItem* item = items.mList.back();
+    ReferenceFlight reference{item->mX, item->mY, targetX, targetY, item->mHeading, item->mSpeed, item->mTimer, kind};
+    const int reheadAt = flight % 7 == 0 ? 30 : -1;
+    bool flying = true;
+    for (int tick = 0; tick < 3000 && flying; ++tick) {
+      if (tick == reheadAt) item->mHeading = reference.heading = between(0, 6);
+      flying = reference.Step();
+      items.Update();
+      ASSERT_EQ(items.mList.empty(), !flying) << tick;
+      if (!flying) break;
+      ASSERT_EQ(bits(item->mX), bits(reference.x)) << tick;
+      ASSERT_EQ(bits(item->mY), bits(reference.y)) << tick;
+      ASSERT_EQ(bits(item->mHeading), bits(reference.heading)) << tick;
+      ASSERT_EQ(bits(item->mSpeed), bits(reference.speed)) << tick;
+    }
+    ASSERT_FALSE(flying);
+  }
 }
 
 TEST(HomingItemsWithoutInit, DoNothing) {

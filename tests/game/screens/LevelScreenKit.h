@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/app/GameGlobals.h"
 #include "game/effects/EmitterTemplateTable.h"
+#include "game/effects/cParticleSystem.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/cGame.h"
 #include "game/world/LoadProgress.h"
@@ -29,6 +34,55 @@ class ProgressRecorder : public Wexo::LoadProgressListener {
   void OnLoadProgress(int value) override { values.push_back(value); }
   std::vector<int> values;
 };
+
+// A particle system that notes every emitter started since its last update: the template slot
+// and the centre of its spawn area. An emitter just started has not aged yet.
+class EmitterSpy : public Wexo::cParticleSystem {
+ public:
+  struct Start {
+    int slot;
+    float x, y;
+    bool operator==(const Start&) const = default;
+  };
+  void Update() override {
+    for (int i = 0; i < GetEmitterCount(); ++i) {
+      const Wexo::ParticleEmitter& emitter = *GetEmitter(i);
+      if (!emitter.mActive || emitter.mAge != 0) continue;
+      int slot = -1;
+      for (int k = 0; k < Wexo::kEmitterTemplateCount; ++k) {
+        if (Wexo::EmitterTemplateTable[k] != nullptr && Wexo::EmitterTemplateTable[k] == emitter.mTemplates[0]) slot = k;
+      }
+      const Wexo::FPoint centre = emitter.mPositionArea.Centre();
+      starts.push_back({slot, centre.mX, centre.mY});
+    }
+    cParticleSystem::Update();
+  }
+  std::vector<Start> starts;
+};
+
+inline void PrintTo(const EmitterSpy::Start& s, std::ostream* os) {
+  *os << "slot " << s.slot << " at (" << s.x << ", " << s.y << ")";
+}
+
+// The places of the glows the spy saw, in order, when every glow came with the sparks of slots
+// 36 and 37 at its place and nothing else was started; otherwise an empty list.
+inline std::vector<std::pair<float, float>> BurstPlaces(const EmitterSpy& spy) {
+  std::vector<std::pair<float, float>> places;
+  std::vector<EmitterSpy::Start> expected;
+  for (const EmitterSpy::Start& s : spy.starts) {
+    if (s.slot != 35) continue;
+    places.emplace_back(s.x, s.y);
+    for (int slot : {35, 36, 37}) expected.push_back({slot, s.x, s.y});
+  }
+  std::vector<EmitterSpy::Start> seen = spy.starts;
+  const auto order = [](const EmitterSpy::Start& a, const EmitterSpy::Start& b) {
+    return std::tie(a.x, a.y, a.slot) < std::tie(b.x, b.y, b.slot);
+  };
+  std::sort(seen.begin(), seen.end(), order);
+  std::sort(expected.begin(), expected.end(), order);
+  if (seen != expected) return {};
+  return places;
+}
 
 class LevelScreenTest : public wexo_menu_test::MenuTest {
  protected:

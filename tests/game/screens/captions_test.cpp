@@ -1,14 +1,22 @@
-// Animated captions: letter timing with stagger, the arrival sound of every second letter, the
-// automatic fly-out, the animation curves of the two presets, and empty texts.
+// Animated captions: the layout of a line from an image font, letter timing with stagger, the
+// arrival sound of every second letter, the automatic fly-out, the animation curves of the two
+// presets, and empty texts.
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/screens/Caption.h"
+#include "graphics/Graphics.h"
+#include "graphics/ImageFont.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/support/formats/PakFixtures.h"
 #include "tests/support/game/GameTestApp.h"
+#include "tests/support/graphics/FontFakes.h"
+#include "tests/support/graphics/RecordingImage.h"
 
 namespace {
 
@@ -21,6 +29,78 @@ Caption StandardCaption(const char* text, int outTime, int sound = 0) {
   Caption caption;
   CaptionSetText(text, caption, nullptr, 400, 280, outTime, in, out);
   return caption;
+}
+
+// A font of one layer over a strip of three glyphs: 'a' 4 x 8, 'b' 4 x 5, 'c' 4 x 8, with
+// widths, a per-character and a layer offset, a kerning pair and a spacing that each move the
+// letters differently.
+class CaptionLayout : public Wexo::testing::ResourceFolderTest {
+ protected:
+  std::unique_ptr<ImageFont> MakeFont() {
+    Put("fonts/f.txt",
+        "CreateLayer L;\nLayerSetImage L g.png;\n"
+        "LayerSetImageMap L ('a', 'b', 'c') ((0, 0, 4, 8), (4, 0, 4, 5), (8, 0, 4, 8));\n"
+        "LayerSetCharWidths L ('a', 'b', 'c') (5, 6, 6);\n"
+        "LayerSetCharOffsets L ('b') ((1, 0));\n"
+        "LayerSetOffset L (3, -4);\n"
+        "LayerSetKerningPairs L (\"ba\") (-2);\n"
+        "LayerSetSpacing L 1;\nLayerSetAscent L 6;\n");
+    auto* strip = Wexo::testing::MakeGlyphStrip(&host, {4, 4, 4}, 8, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF});
+    strip->mFilePath = "glyphs";
+    host.AddImage("fonts/g.png", strip);
+    return std::make_unique<ImageFont>(&host, "fonts/f.txt");
+  }
+  Wexo::testing::FontTestHost host;
+};
+
+TEST_F(CaptionLayout, TheLineIsCentredByItsAdvanceAndItsFirstGlyphsHeight) {
+  std::unique_ptr<ImageFont> font = MakeFont();
+  ASSERT_TRUE(host.mPopups.empty());
+  CaptionAnim in;
+  CaptionAnim out;
+  StandardCaptionAnims(in, out, 0);
+  Caption caption;
+  CaptionSetText("bac", caption, font.get(), 400, 280, -1, in, out);
+  ASSERT_EQ(caption.Count(), 3);
+  // Pens: 'b' 0 + 1 + 3; then 6 - 2 + 1 = 5, 'a' at 5 + 3; then 5 + 0 + 1, 'c' at 11 + 3; the
+  // line ends at 11 + 6 = 17 (no spacing after the last letter), so the centre is at 8.
+  struct Expected {
+    int ch;
+    int penX;
+    float offsetX;
+    Rect glyph;
+  };
+  const Expected expected[] = {{'b', 4, -4, Rect(4, 0, 4, 5)}, {'a', 8, 0, Rect(0, 0, 4, 8)}, {'c', 14, 6, Rect(8, 0, 4, 8)}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const CaptionLetter& letter = caption.letters[static_cast<std::size_t>(i)];
+    EXPECT_EQ(letter.ch, expected[i].ch);
+    EXPECT_EQ(letter.penX, expected[i].penX);
+    EXPECT_EQ(letter.offsetX, expected[i].offsetX);
+    // Centred on the first glyph's height (5 / 2 = 2), not the tallest one's.
+    EXPECT_EQ(letter.offsetY, -2.0f);
+    EXPECT_EQ(letter.glyph, expected[i].glyph);
+    EXPECT_NE(letter.image, nullptr);
+    EXPECT_EQ(letter.anchorX, 400.0f);
+    EXPECT_EQ(letter.anchorY, 280.0f);
+  }
+  EXPECT_EQ(caption.letters[0].image, caption.letters[2].image);
+}
+
+TEST_F(CaptionLayout, AFontWithoutLayersStacksEveryLetterOnTheAnchor) {
+  Put("fonts/empty.txt", "SetDefaultPointSize 12;\n");
+  ImageFont font(&host, "fonts/empty.txt");
+  CaptionAnim in;
+  CaptionAnim out;
+  StandardCaptionAnims(in, out, 0);
+  Caption caption;
+  CaptionSetText("abc", caption, &font, 10, 20, -1, in, out);
+  ASSERT_EQ(caption.Count(), 3);
+  for (const CaptionLetter& letter : caption.letters) {
+    EXPECT_EQ(letter.image, nullptr);
+    EXPECT_EQ(letter.offsetX, 0.0f);
+    EXPECT_EQ(letter.offsetY, 0.0f);
+  }
 }
 
 TEST(Captions, LettersStartByStaggerAndAllHoldAfterTheLastOnesAnimation) {

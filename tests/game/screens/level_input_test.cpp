@@ -1,10 +1,12 @@
 // The level play screen's input, heads-up display, in-game menu, game-over screen and result
 // dialog: keys and mouse buttons on the hero's slots, cheat words, HUD texts and shapes, the
-// pause, and the routes out of a won level.
+// power-up icons on the software 3D screen, the pause, and the routes out of a won level.
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,11 @@
 #include "game/screens/sText.h"
 #include "game/world/cHero.h"
 #include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
 #include "resources/ResourceBinding.h"
+#include "tests/game/GameTestKit.h"
 #include "tests/game/screens/LevelScreenKit.h"
+#include "tests/support/display/DisplayFixture.h"
 #include "tests/support/game/LayoutFixtures.h"
 #include "tests/support/graphics/FixedFont.h"
 #include "tests/support/graphics/RecordingImage.h"
@@ -293,8 +298,21 @@ TEST_F(ResultDialog, ABonusResultCountsItsStarsWithBursts) {
   auto* dialog = DialogOf<CLevelUp>(kLevelUpDialogId);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->mEarnedStars, 20);
+  auto spy = std::make_unique<wexo_level_test::EmitterSpy>();
+  spy->Init(10, 500);
+  wexo_level_test::EmitterSpy& bursts = *spy;
+  dialog->mSparks = std::move(spy);
   for (int i = 0; i < 400; ++i) dialog->Update();
   EXPECT_EQ(dialog->mShownStars, 30);
+  // Every fourth earned star bursts over its place in the row; the revealed texts burst over
+  // their centres (the stars' text is counted, not revealed).
+  const std::vector<std::pair<float, float>> places = wexo_level_test::BurstPlaces(bursts);
+  using Places = std::vector<std::pair<float, float>>;
+  const Places texts(4, {120.0f, 110.0f});
+  const Places starBursts = {{270, 370}, {310, 370}, {350, 370}, {390, 370}, {430, 370}};
+  Places expected = texts;
+  expected.insert(expected.end(), starBursts.begin(), starBursts.end());
+  EXPECT_EQ(places, expected);
   auto* stars = dynamic_cast<sText*>(FindObject("txtStarsVal", dialog->mObjects));
   ASSERT_NE(stars, nullptr);
   EXPECT_EQ(stars->mText, "20 / 30");
@@ -439,6 +457,57 @@ TEST_F(LevelHud, AnAlmostEmptyOxygenBarShowsItsBackgroundOnly) {
   game->mOxygenMax = 0.0f;
   game->DrawHud(&g);
   EXPECT_TRUE(PaintsOf(target, "bar").empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Wexo;
+using PowerUpIcons = wexo_game_test::DeviceScreenTest;
+
+// A power-up slot's icon is a textured quad: it covers its whole box on the software 3D screen
+// (every corner of it, so the quad is not twisted), and a memory image, which has no renderer
+// for coloured triangles, stays as it was.
+TEST_F(PowerUpIcons, TheIconFillsItsBoxOnTheDeviceAndNothingOnAMemoryImage) {
+  MapBuilder map;
+  map.Size(400, 400);
+  ASSERT_TRUE(map.Write("level.map")) << map.Error();
+  cGame game("mnGame", false, false, "level.map", false);
+
+  MemoryImage picture(this->game.app.get());
+  picture.Create(16, 16);
+  std::uint32_t* bits = picture.GetPixels();
+  for (int i = 0; i < 16 * 16; ++i) bits[i] = 0xFFFF0000u;
+  picture.OnPixelsChanged();
+  sAnimDesc anim;
+  anim.mFrames = 1;
+  anim.mTime = 100;
+  anim.mImage = &picture;
+  PowerUpSlot slot;
+  // Icon 40 x 30 at (100 + 10, 100 + 20), no plate, no font; 5 s of 10 left: alpha 255.
+  slot.Init(&anim, 40, 30, 0, 0, 10, 20, 0, 0, nullptr, nullptr);
+  slot.duration = 10000;
+  slot.timeLeft = 5000;
+
+  Graphics screen(this->game.screen());
+  game.DrawPowerUpSlot(slot, &screen, {100, 100});
+  for (int y = 121; y < 150; y += 4) {
+    for (int x = 111; x < 150; x += 4) {
+      EXPECT_EQ(display_test::DrawSurfacePixel32(display(), x, y), 0xFF0000u) << x << "," << y;
+    }
+  }
+  for (const auto& [x, y] : {std::pair{109, 130}, std::pair{150, 130}, std::pair{130, 119}, std::pair{130, 150}}) {
+    EXPECT_EQ(display_test::DrawSurfacePixel32(display(), x, y), 0u) << x << "," << y;
+  }
+
+  MemoryImage memory(this->game.app.get());
+  memory.Create(200, 200);
+  const std::vector<std::uint32_t> before(memory.GetPixels(), memory.GetPixels() + 200 * 200);
+  Graphics memoryGraphics(&memory);
+  game.DrawPowerUpSlot(slot, &memoryGraphics, {100, 100});
+  EXPECT_EQ(std::vector<std::uint32_t>(memory.GetPixels(), memory.GetPixels() + 200 * 200), before);
+  EXPECT_EQ(gLevelGraphics, nullptr);
 }
 
 }  // namespace

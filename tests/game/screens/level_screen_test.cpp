@@ -5,18 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/effects/HomingItems.h"
 #include "game/objects/cStaticCoin.h"
 #include "game/screens/CDialogGameMenu.h"
 #include "game/screens/CLevelUp.h"
+#include "game/screens/DialogueSet.h"
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/sText.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
 #include "tests/game/screens/LevelScreenKit.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/graphics/RecordingImage.h"
 
 namespace {
@@ -48,6 +53,59 @@ TEST_F(LevelScreen, ReportsLoadProgressOnceForEachNewValue) {
     EXPECT_NE(recorder.values[i], recorder.values[i - 1]);
     EXPECT_GT(recorder.values[i], recorder.values[i - 1]);
   }
+}
+
+// The story of the profile's level (track 1, level 2: "story2-3.ini") plays over the running
+// level: the skip button shows instead of the menu button and sprite, a press moves the story on
+// by a line, tutorial requests and the menu button are ignored, and the buttons swap back on the
+// first update after the story has finished.
+TEST_F(LevelScreen, AStoryShowsTheSkipButtonUntilItHasFinished) {
+  Wexo::testing::IniWriter story;
+  for (int line = 0; line < 3; ++line) story.Section(std::to_string(line)).Key("char", "Anyone").Key("text", "none");
+  story.Write("DATA/STORY/story2-3.ini");
+  cGame* game = Build();
+  const auto visible = [&](const char* name) { return FindObject(name, game->mObjects)->mVisible; };
+  EXPECT_FALSE(game->mStoryDone);
+  EXPECT_TRUE(visible("btnSkip"));
+  EXPECT_FALSE(visible("btnMenu"));
+  EXPECT_FALSE(visible("sprMenu"));
+  ASSERT_EQ(TheDialogueSet.DialogueLineCount(), 3);
+
+  game->Update();
+  EXPECT_TRUE(game->IsStoryPlaying());
+  EXPECT_EQ(game->mHero->mStoryLock, 1);
+  AddTutorialPage(game->mTutorial, "tu_jump");
+  game->ShowTutorial("tu_jump");
+  game->OnClick("btnMenu");
+  EXPECT_EQ(app.app->GetDialog(kGameMenuDialogId), nullptr);
+  const std::uint32_t line = TheDialogueSet.current;
+  game->mPressed = true;
+  game->Update();
+  EXPECT_EQ(TheDialogueSet.current, line + 1);
+  EXPECT_FALSE(game->IsTutorialShown());
+
+  game->OnClick("btnSkip");
+  int updates = 0;
+  while (!TheDialogueSet.IsDialogueFinished() && updates < 10000) {
+    game->Update();
+    ++updates;
+  }
+  ASSERT_TRUE(TheDialogueSet.IsDialogueFinished());
+  // The update that finished the story leaves the buttons; the next one swaps them.
+  EXPECT_TRUE(visible("btnSkip"));
+  EXPECT_FALSE(visible("btnMenu"));
+  game->Update();
+  EXPECT_TRUE(game->mStoryDone);
+  EXPECT_FALSE(visible("btnSkip"));
+  EXPECT_TRUE(visible("btnMenu"));
+  EXPECT_TRUE(visible("sprMenu"));
+  EXPECT_EQ(game->mHero->mStoryLock, 0);
+  game->ShowTutorial("tu_jump");
+  game->Update();
+  EXPECT_TRUE(game->IsTutorialShown());
+  game->OnClick("btnMenu");
+  EXPECT_NE(app.app->GetDialog(kGameMenuDialogId), nullptr);
+  TheDialogueSet.Release();
 }
 
 TEST_F(LevelScreen, TheFirstLevelStartsANewGame) {
@@ -258,6 +316,34 @@ TEST_F(LevelScreen, PowerUpsRestartInPlaceAndLeaveTheStackAtZero) {
   EXPECT_EQ(game->GetFreezeTimeLeft(), 0);
 }
 
+// A picked bonus flies from its place to its counter of the HUD file (scores at (10, 20), lives
+// at (30, 40), stars at (50, 60)) and bursts there when it arrives.
+TEST_F(LevelScreen, PickedBonusesBurstAtTheirCounters) {
+  cGame* game = Build();
+  auto spy = std::make_unique<wexo_level_test::EmitterSpy>();
+  spy->Init(50, 300);
+  wexo_level_test::EmitterSpy& bursts = *spy;
+  game->mFlyingIcons->mParticles = std::move(spy);
+  cStaticCoin* coin = Stars(game).front();
+  struct Case {
+    int kind;
+    float x, y;
+  };
+  const Case cases[] = {{0, 10, 20}, {11, 10, 20}, {14, 10, 20}, {17, 10, 20},
+                        {12, 30, 40}, {13, 30, 40}, {18, 50, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    coin->mKind = static_cast<std::uint8_t>(c.kind);
+    coin->mKindRecord = &game->mBonusKinds[c.kind];
+    game->OnBonus(coin);
+    ASSERT_EQ(game->mFlyingIcons->mList.size(), 1u);
+    for (int i = 0; i < 5000 && !game->mFlyingIcons->mList.empty(); ++i) game->mFlyingIcons->Update();
+    ASSERT_TRUE(game->mFlyingIcons->mList.empty());
+    EXPECT_EQ(wexo_level_test::BurstPlaces(bursts), (std::vector<std::pair<float, float>>{{c.x, c.y}}));
+    bursts.starts.clear();
+  }
+}
+
 TEST_F(LevelScreen, APlacedLuckyStarSetsTheBitOfItsNumber) {
   cGame* game = Build();
   cStaticCoin star;
@@ -280,17 +366,32 @@ TEST_F(LevelScreen, AMenuDeletedWithoutItsEndClearsThePause) {
   EXPECT_EQ(gGamePaused, 0);
 }
 
+// A level on the test map played to its end (a lucky star, the money cheat, a win, a lost life,
+// game over) leaves the profiles alone: saved again afterwards, "profile.dat" has its bytes.
 TEST_F(LevelScreen, TestModeLeavesTheProfileAloneAndWaitsForEver) {
   gTestMapPath = "test.map";
   WriteMap("test.map");
+  profile->track = 0;
+  profile->level = 0;
+  ASSERT_TRUE(SaveProfiles());
+  const std::vector<std::uint8_t> before = Wexo::testing::ReadFileBytes("profile.dat");
+  ASSERT_FALSE(before.empty());
   const PlayerProfile saved = *profile;
   cGame* game = Build(false, false, false, "mnGame", "test.map");
   EXPECT_EQ(game->mLives, 3);
   EXPECT_TRUE(game->mStoryDone);
+  cStaticCoin* star = Stars(game).front();
+  game->OnBonus(star);
+  for (char c : std::string("zxcoin")) game->KeyChar(c);
   game->mScore = 500;
   game->OnWin();
   Updates(700);
   EXPECT_EQ(app.app->GetDialog(kLevelUpDialogId), nullptr);
+  game->mEndState = END_PLAYING;
+  game->OnLostLife();
+  Updates(100);
+  game->mPressed = true;
+  Updates(1);
   game->OnGameOver();
   Updates(600);
   app.app->DeleteAllScenes();
@@ -298,6 +399,8 @@ TEST_F(LevelScreen, TestModeLeavesTheProfileAloneAndWaitsForEver) {
   EXPECT_EQ(profile->lives, saved.lives);
   EXPECT_EQ(profile->stars, saved.stars);
   EXPECT_EQ(profile->track, saved.track);
+  ASSERT_TRUE(SaveProfiles());
+  EXPECT_EQ(Wexo::testing::ReadFileBytes("profile.dat"), before);
 }
 
 TEST_F(LevelScreen, ShowTextAtDrawsOnlyDuringTheDraw) {
