@@ -31,6 +31,29 @@ int CellOf(double v, std::int32_t half, std::int32_t size, std::int32_t count) {
   return count - 1;
 }
 
+// The cells of the floor and of the ceiling of a box edge, as CellOf gives them for
+// std::floor(v) and std::ceil(v), without the library rounding or a floating division: inside
+// the grid the rounded edge plus the half size is a small non-negative integer, so truncating
+// integer division finds the same cell. The comparisons are the ones CellOf makes, moved
+// through the rounding (the half size is whole), and NaN fails them as it does there.
+int FloorCellOf(float value, std::int32_t half, std::int32_t size, std::int32_t count) {
+  const double v = value;
+  if (!(v >= -half)) return 0;
+  if (!(v < half)) return count - 1;
+  int whole = static_cast<int>(v);
+  if (whole > v) --whole;
+  return (whole + half) / size;
+}
+
+int CeilCellOf(float value, std::int32_t half, std::int32_t size, std::int32_t count) {
+  const double v = value;
+  if (!(v > -half - 1.0)) return 0;
+  if (!(v <= half - 1.0)) return count - 1;
+  int whole = static_cast<int>(v);
+  if (whole < v) ++whole;
+  return (whole + half) / size;
+}
+
 // Rounded to nearest; values that are no number stay as they are for CellOf to place.
 double Rounded(double v) { return std::isfinite(v) ? static_cast<double>(RoundHalfEven(v)) : v; }
 
@@ -62,10 +85,10 @@ void CellGrid::ComputeRange(const cInstance& object, CellRange& range) const {
   FPoint min;
   FPoint max;
   object.GetWorldBox(min, max);
-  range[0] = static_cast<std::uint8_t>(Column(std::floor(static_cast<double>(min.mX))));
-  range[1] = static_cast<std::uint8_t>(Row(std::floor(static_cast<double>(min.mY))));
-  range[2] = static_cast<std::uint8_t>(Column(std::ceil(static_cast<double>(max.mX))));
-  range[3] = static_cast<std::uint8_t>(Row(std::ceil(static_cast<double>(max.mY))));
+  range[0] = static_cast<std::uint8_t>(FloorCellOf(min.mX, mHalfWidth, mCellWidth, mColumns));
+  range[1] = static_cast<std::uint8_t>(FloorCellOf(min.mY, mHalfHeight, mCellHeight, mRows));
+  range[2] = static_cast<std::uint8_t>(CeilCellOf(max.mX, mHalfWidth, mCellWidth, mColumns));
+  range[3] = static_cast<std::uint8_t>(CeilCellOf(max.mY, mHalfHeight, mCellHeight, mRows));
 }
 
 void CellGrid::Count(const CellRange& range) {
