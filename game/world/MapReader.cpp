@@ -11,6 +11,8 @@
 // reported. Harmless breaks (parent and member indexes naming no folder or object, unknown
 // tags and type ids) are left to the code that meets them.
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -37,23 +39,27 @@ constexpr std::int32_t kMaxLevelSize = 1048576;
 constexpr float kMaxCoord = 16777216.0f;
 constexpr float kMaxParallax = 16.0f;
 
-// False for no number and for infinities too: every comparison with NaN is false.
-bool Within(float value, float limit) { return std::fabs(value) <= limit; }
+// The bits of |v| order like the magnitudes, NaN above infinity above every finite value, so
+// the largest of them tells at once whether every value is a number within a limit.
+std::uint32_t MagnitudeBits(float value) { return std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu; }
 
-bool PolygonSound(const cProto& proto) {
-  for (const FPoint& point : proto.mPolygon) {
-    if (!Within(point.mX, kMaxCoord) || !Within(point.mY, kMaxCoord)) return false;
-  }
-  return true;
+std::uint32_t LargestMagnitudeBits(const FPoint (&points)[5]) {
+  std::uint32_t largest = 0;
+  for (const FPoint& point : points) largest = std::max({largest, MagnitudeBits(point.mX), MagnitudeBits(point.mY)});
+  return largest;
 }
 
+constexpr std::uint32_t kMaxCoordBits = std::bit_cast<std::uint32_t>(kMaxCoord);
+
+bool PolygonSound(const cProto& proto) { return LargestMagnitudeBits(proto.mPolygon) <= kMaxCoordBits; }
+
+// Checked for every object record, prototype polygon included (a record's properties can
+// change its prototype), without a branch per value.
 bool PlacementSound(const cInstance& object) {
   const float values[] = {object.mX, object.mY, object.mBoxX, object.mBoxY, object.mBoxW, object.mBoxH, object.mAngle};
-  // Gathered without a branch per value: all of them are nearly always sound.
-  bool placed = true;
-  for (float value : values) placed &= Within(value, kMaxCoord);
-  if (!placed) return false;
-  return object.mProto == nullptr || PolygonSound(*object.mProto);
+  std::uint32_t largest = object.mProto != nullptr ? LargestMagnitudeBits(object.mProto->mPolygon) : 0;
+  for (float value : values) largest = std::max(largest, MagnitudeBits(value));
+  return largest <= kMaxCoordBits;
 }
 
 bool ParallaxSound(float value) { return std::isfinite(value) && value >= 0 && value <= kMaxParallax; }

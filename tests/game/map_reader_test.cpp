@@ -452,6 +452,38 @@ TEST_F(MapReader, RejectedFilesLeaveTheEmptyLevel) {
   ExpectEmpty("missing file");
 }
 
+// The coordinate limit is inclusive on both signs and holds for every placement value and
+// polygon offset alike; the next float beyond it is refused.
+TEST_F(MapReader, CoordinatesAtTheLimitLoadAndOneStepBeyondAreRefused) {
+  constexpr float kLimit = 16777216.0f;
+  const float beyond = std::nextafter(kLimit, kInf);
+  struct Case {
+    const char* name;
+    float value;
+    bool loads;
+  };
+  const Case cases[] = {{"limit", kLimit, true},          {"negative limit", -kLimit, true},
+                        {"beyond", beyond, false},         {"negative beyond", -beyond, false},
+                        {"negative NaN", -kNaN, false},    {"smallest", std::numeric_limits<float>::denorm_min(), true}};
+  for (const Case& c : cases) {
+    for (int field = 0; field < 8; ++field) {
+      MapBuilder map;
+      map.Unchecked();
+      MapProtoBuilder& proto = map.Proto(200);
+      if (field == 7) {
+        proto.Polygon({0, 0, 0, 0, 0, 0, 0, 0, 0, c.value});
+        map.Object(proto);
+      } else {
+        float v[7] = {};
+        v[field] = c.value;
+        map.Object(proto).Position(v[0], v[1]).Box(v[2], v[3], v[4], v[5]).Angle(v[6]);
+      }
+      Load(map);
+      EXPECT_EQ(level.mObjects.Count(), c.loads ? 1 : 0) << c.name << " in field " << field;
+    }
+  }
+}
+
 TEST_F(MapReader, EveryProperPrefixIsRejected) {
   MapBuilder map;
   MapProtoBuilder& folderProto = map.Proto(100).Image("f");
