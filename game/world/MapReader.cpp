@@ -11,7 +11,6 @@
 // reported. Harmless breaks (parent and member indexes naming no folder or object, unknown
 // tags and type ids) are left to the code that meets them.
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -39,27 +38,31 @@ constexpr std::int32_t kMaxLevelSize = 1048576;
 constexpr float kMaxCoord = 16777216.0f;
 constexpr float kMaxParallax = 16.0f;
 
-// The bits of |v| order like the magnitudes, NaN above infinity above every finite value, so
-// the largest of them tells at once whether every value is a number within a limit.
-std::uint32_t MagnitudeBits(float value) { return std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu; }
+// The bits of |v| order like the magnitudes, NaN above infinity above every finite value: the
+// limit's bits less them is negative exactly when v is no number or beyond the limit. Or-ing
+// those differences tests many values at once with no branch or compare per value.
+constexpr std::int32_t kMaxCoordBits = std::bit_cast<std::int32_t>(kMaxCoord);
 
-std::uint32_t LargestMagnitudeBits(const FPoint (&points)[5]) {
-  std::uint32_t largest = 0;
-  for (const FPoint& point : points) largest = std::max({largest, MagnitudeBits(point.mX), MagnitudeBits(point.mY)});
-  return largest;
+std::int32_t Excess(float value) {
+  return kMaxCoordBits - (std::bit_cast<std::int32_t>(value) & 0x7FFFFFFF);
 }
 
-constexpr std::uint32_t kMaxCoordBits = std::bit_cast<std::uint32_t>(kMaxCoord);
+std::int32_t PolygonExcess(const FPoint (&points)[5]) {
+  std::int32_t excess = 0;
+  for (const FPoint& point : points) excess |= Excess(point.mX) | Excess(point.mY);
+  return excess;
+}
 
-bool PolygonSound(const cProto& proto) { return LargestMagnitudeBits(proto.mPolygon) <= kMaxCoordBits; }
+bool PolygonSound(const cProto& proto) { return PolygonExcess(proto.mPolygon) >= 0; }
 
 // Checked for every object record, prototype polygon included (a record's properties can
-// change its prototype), without a branch per value.
+// change its prototype).
 bool PlacementSound(const cInstance& object) {
-  const float values[] = {object.mX, object.mY, object.mBoxX, object.mBoxY, object.mBoxW, object.mBoxH, object.mAngle};
-  std::uint32_t largest = object.mProto != nullptr ? LargestMagnitudeBits(object.mProto->mPolygon) : 0;
-  for (float value : values) largest = std::max(largest, MagnitudeBits(value));
-  return largest <= kMaxCoordBits;
+  std::int32_t excess = object.mProto != nullptr ? PolygonExcess(object.mProto->mPolygon) : 0;
+  for (float value : {object.mX, object.mY, object.mBoxX, object.mBoxY, object.mBoxW, object.mBoxH, object.mAngle}) {
+    excess |= Excess(value);
+  }
+  return excess >= 0;
 }
 
 bool ParallaxSound(float value) { return std::isfinite(value) && value >= 0 && value <= kMaxParallax; }

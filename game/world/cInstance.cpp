@@ -186,12 +186,16 @@ void cInstance::ReadFixed(cStream& stream) {
   }
   const std::uint8_t* p = stream.Data() + stream.Position();
   mParentIndex = static_cast<std::int16_t>(p[0] | p[1] << 8);
+  // Four bytes in file order as one word, first byte highest (one load and a byte swap).
+  const auto inOrder = [](const std::uint8_t* b) {
+    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+  };
   for (int k = 0; k < 4; ++k) {
     const std::uint8_t* corner = p + 2 + 7 * k;
-    // The word is 0xAARRGGBB.
-    mCornerColor[k] = std::uint32_t{corner[3]} << 24 | std::uint32_t{corner[0]} << 16 |
-                      std::uint32_t{corner[1]} << 8 | corner[2];
-    mAdditiveColor[k] = 0xFF000000u | std::uint32_t{corner[4]} << 16 | std::uint32_t{corner[5]} << 8 | corner[6];
+    // The words are 0xAARRGGBB: R G B A turned to A R G B, and A R G B of the additive colour
+    // (the alpha byte before it stands in for the opaque one) with A made 0xFF.
+    mCornerColor[k] = std::rotr(inOrder(corner), 8);
+    mAdditiveColor[k] = 0xFF000000u | inOrder(corner + 3);
   }
   stream.Skip(kFixedSize);
 }
