@@ -91,12 +91,6 @@ void CellGrid::ComputeRange(const cInstance& object, CellRange& range) const {
   range[3] = static_cast<std::uint8_t>(CeilCellOf(max.mY, mHalfHeight, mCellHeight, mRows));
 }
 
-void CellGrid::Count(const CellRange& range) {
-  for (int row = range[1]; row <= range[3]; ++row) {
-    for (int column = range[0]; column <= range[2]; ++column) ++MutableCell(column, row).mCapacity;
-  }
-}
-
 bool CellGrid::AllocateEntries() {
   std::uint64_t total = 0;
   for (std::int32_t i = 0; i < mCellCount; ++i) total += mCells[static_cast<std::size_t>(i)].mCapacity;
@@ -114,15 +108,6 @@ bool CellGrid::AllocateEntries() {
     start += cell.mCapacity;
   }
   return total == mEntryTotal;
-}
-
-void CellGrid::Enter(cInstance* object, const CellRange& range) {
-  for (int row = range[1]; row <= range[3]; ++row) {
-    for (int column = range[0]; column <= range[2]; ++column) {
-      Cell& cell = MutableCell(column, row);
-      if (cell.mCount < cell.mCapacity) mEntries[cell.mStart + cell.mCount++] = object;
-    }
-  }
 }
 
 void CellGrid::MoveView(FPoint center, std::int32_t screenWidth, std::int32_t screenHeight) {

@@ -46,13 +46,25 @@ class CellGrid {
   int Row(double y) const;
   // The cells the object's world box covers: floor of the minimum, ceiling of the maximum.
   void ComputeRange(const cInstance& object, CellRange& range) const;
-  // First pass: counts the object into every cell of its range.
-  void Count(const CellRange& range);
+  // First pass: counts the object into every cell of its range. Inline, as Enter: both run
+  // once per object of every load.
+  void Count(const CellRange& range) {
+    for (int row = range[1]; row <= range[3]; ++row) {
+      for (int column = range[0]; column <= range[2]; ++column) ++MutableCell(column, row).mCapacity;
+    }
+  }
   // Gives every cell its slice of one entry array. A level whose objects would need more
   // entries than a sane map does files none of them: false.
   bool AllocateEntries();
   // Second pass: enters the object into every cell of its range that has room.
-  void Enter(cInstance* object, const CellRange& range);
+  void Enter(cInstance* object, const CellRange& range) {
+    for (int row = range[1]; row <= range[3]; ++row) {
+      for (int column = range[0]; column <= range[2]; ++column) {
+        Cell& cell = MutableCell(column, row);
+        if (cell.mCount < cell.mCapacity) mEntries[cell.mStart + cell.mCount++] = object;
+      }
+    }
+  }
   // The current range becomes the previous one; the new one holds the screen around the
   // camera centre scaled by the parallax.
   void MoveView(FPoint center, std::int32_t screenWidth, std::int32_t screenHeight);
