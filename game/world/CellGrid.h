@@ -96,6 +96,17 @@ class CellGrid {
   std::int32_t mHalfHeight = 0;
   float mParallaxX = 1;
   float mParallaxY = 1;
+  // A cell size as a multiplier and a shift: the exact quotient of any offset into the grid,
+  // without a division per object edge.
+  struct SizeDivider {
+    std::uint64_t mMultiplier = 1;
+    int mShift = 0;
+    int Divide(std::int32_t offset) const {
+      return static_cast<int>((static_cast<std::uint64_t>(offset) * mMultiplier) >> mShift);
+    }
+  };
+  SizeDivider mColumnDivider;
+  SizeDivider mRowDivider;
   std::int32_t mCellCount = 0;
   std::unique_ptr<Cell[]> mCells;
   std::uint32_t mEntryTotal = 0;

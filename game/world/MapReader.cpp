@@ -115,8 +115,10 @@ bool ReadProtoRecord(cStream& stream, cProto& proto) {
   return true;
 }
 
-std::int32_t Percent(std::int64_t i, std::int64_t count, int span, int base) {
-  return static_cast<std::int32_t>(span * i / count + base);
+// In 32 bits, the cheaper division: counts stay below 2 x 65,536 and spans at 30, so the
+// product fits.
+std::int32_t Percent(std::int32_t i, std::int32_t count, std::int32_t span, std::int32_t base) {
+  return span * i / count + base;
 }
 
 }  // namespace

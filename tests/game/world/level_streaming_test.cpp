@@ -245,11 +245,18 @@ TEST(Streaming, CellRangesMatchTheFloorAndCeilingFormulaAtEveryBoundary) {
   };
   const GridCase grids[] = {{2000, 2000, 1, 1},     {16384, 2048, 0.5f, 0.8f}, {16384, 2048, 1.2f, 1},
                             {65280, 65280, 64, 64}, {0, 0, 1, 1},              {1000, 501, 3.7f, 0},
-                            {999999, 7, 1, 2.5f}};
+                            {999999, 7, 1, 2.5f},   {65280, 65280, 63.99f, 41.3f}};
   constexpr float kInf = std::numeric_limits<float>::infinity();
   std::mt19937 random(7);
   for (const GridCase& c : grids) {
     CellGrid grid(nullptr, c.width, c.height, c.parallaxX, c.parallaxY);
+    // The cell sizes' dividers against plain division over every offset into the grid.
+    for (std::int32_t n = 0; n < grid.mTotalWidth; ++n) {
+      ASSERT_EQ(grid.mColumnDivider.Divide(n), n / grid.mCellWidth) << "offset " << n << " size " << grid.mCellWidth;
+    }
+    for (std::int32_t n = 0; n < grid.mTotalHeight; ++n) {
+      ASSERT_EQ(grid.mRowDivider.Divide(n), n / grid.mCellHeight) << "offset " << n << " size " << grid.mCellHeight;
+    }
     std::vector<float> values = {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf, 1e30f, -1e30f, 0.0f, -0.0f,
                                  0.3f, -0.3f, 2147483648.0f, -2147483904.0f};
     for (const bool column : {true, false}) {
