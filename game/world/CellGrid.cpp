@@ -32,12 +32,22 @@ static_assert(std::int64_t{CellGrid::kMaxLevelSize} * 64 + 64 * 256 < (std::int6
 // With s = kOffsetBits + ceil(log2 size) and the multiplier ceil(2^s / size), the product's top
 // bits are the exact quotient of every offset below 2^kOffsetBits (the multiplier overshoots
 // 2^s / size by less than 2^(s - kOffsetBits) / size).
-CellGrid::SizeDivider DividerFor(std::int32_t size) {
+CellGrid::EdgeCells EdgesOf(std::int32_t half, std::int32_t size, std::int32_t count) {
+  CellGrid::EdgeCells edges;
   int log = 0;
   while ((std::int64_t{1} << log) < size) ++log;
-  const int shift = kOffsetBits + log;
+  edges.mShift = kOffsetBits + log;
   const auto size64 = static_cast<std::uint64_t>(size);
-  return {((std::uint64_t{1} << shift) + size64 - 1) / size64, shift};
+  edges.mMultiplier = ((std::uint64_t{1} << edges.mShift) + size64 - 1) / size64;
+  edges.mHalf = half;
+  edges.mLast = count - 1;
+  // The comparisons CellOf makes on floor(v) and ceil(v), moved through the rounding (the half
+  // size is whole).
+  edges.mFloorLow = static_cast<float>(-half);
+  edges.mFloorHigh = static_cast<float>(half);
+  edges.mCeilLow = static_cast<float>(-half - 1);
+  edges.mCeilHigh = static_cast<float>(half - 1);
+  return edges;
 }
 
 // Cell index of v on an axis of `count` cells of `size` centred on 0.
@@ -45,29 +55,6 @@ int CellOf(double v, std::int32_t half, std::int32_t size, std::int32_t count) {
   if (!(v >= -half)) return 0;
   if (v < half) return static_cast<int>((std::floor(v) + half) / size);
   return count - 1;
-}
-
-// The cells of the floor and of the ceiling of a box edge, as CellOf gives them for
-// std::floor(v) and std::ceil(v), without the library rounding or a floating division: inside
-// the grid the rounded edge plus the half size is a small non-negative integer, so its exact
-// quotient finds the same cell. The comparisons are the ones CellOf makes, moved
-// through the rounding (the half size is whole), and NaN fails them as it does there.
-int FloorCellOf(float value, std::int32_t half, const CellGrid::SizeDivider& size, std::int32_t count) {
-  const double v = value;
-  if (!(v >= -half)) return 0;
-  if (!(v < half)) return count - 1;
-  int whole = static_cast<int>(v);
-  if (whole > v) --whole;
-  return size.Divide(whole + half);
-}
-
-int CeilCellOf(float value, std::int32_t half, const CellGrid::SizeDivider& size, std::int32_t count) {
-  const double v = value;
-  if (!(v > -half - 1.0)) return 0;
-  if (!(v <= half - 1.0)) return count - 1;
-  int whole = static_cast<int>(v);
-  if (whole < v) ++whole;
-  return size.Divide(whole + half);
 }
 
 // Rounded to nearest; values that are no number stay as they are for CellOf to place.
@@ -84,8 +71,8 @@ CellGrid::CellGrid(cLevel* level, std::int32_t levelWidth, std::int32_t levelHei
   mTotalHeight = mRows * mCellHeight;
   mHalfWidth = mTotalWidth / 2;
   mHalfHeight = mTotalHeight / 2;
-  mColumnDivider = DividerFor(mCellWidth);
-  mRowDivider = DividerFor(mCellHeight);
+  mColumnEdges = EdgesOf(mHalfWidth, mCellWidth, mColumns);
+  mRowEdges = EdgesOf(mHalfHeight, mCellHeight, mRows);
   mCellCount = mColumns * mRows;
   mCells = std::make_unique<Cell[]>(static_cast<std::size_t>(mCellCount));
 }
@@ -103,10 +90,10 @@ void CellGrid::ComputeRange(const cInstance& object, CellRange& range) const {
   FPoint min;
   FPoint max;
   object.GetWorldBox(min, max);
-  range[0] = static_cast<std::uint8_t>(FloorCellOf(min.mX, mHalfWidth, mColumnDivider, mColumns));
-  range[1] = static_cast<std::uint8_t>(FloorCellOf(min.mY, mHalfHeight, mRowDivider, mRows));
-  range[2] = static_cast<std::uint8_t>(CeilCellOf(max.mX, mHalfWidth, mColumnDivider, mColumns));
-  range[3] = static_cast<std::uint8_t>(CeilCellOf(max.mY, mHalfHeight, mRowDivider, mRows));
+  range[0] = static_cast<std::uint8_t>(mColumnEdges.FloorCell(min.mX));
+  range[1] = static_cast<std::uint8_t>(mRowEdges.FloorCell(min.mY));
+  range[2] = static_cast<std::uint8_t>(mColumnEdges.CeilCell(max.mX));
+  range[3] = static_cast<std::uint8_t>(mRowEdges.CeilCell(max.mY));
 }
 
 bool CellGrid::AllocateEntries() {

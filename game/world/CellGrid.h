@@ -96,17 +96,40 @@ class CellGrid {
   std::int32_t mHalfHeight = 0;
   float mParallaxX = 1;
   float mParallaxY = 1;
-  // A cell size as a multiplier and a shift: the exact quotient of any offset into the grid,
-  // without a division per object edge.
-  struct SizeDivider {
+  // One axis as the box edges meet it: the cells of the floor and of the ceiling of an edge,
+  // with the grid's bounds kept as floats (whole numbers below 2^23, so every comparison is the
+  // one the double arithmetic makes) and the cell size as a multiplier and a shift that give
+  // the exact quotient of any offset into the grid, without a division per edge.
+  struct EdgeCells {
     std::uint64_t mMultiplier = 1;
     int mShift = 0;
+    std::int32_t mHalf = 0;
+    std::int32_t mLast = 0;
+    float mFloorLow = 0;   // -half
+    float mFloorHigh = 0;  // half
+    float mCeilLow = 0;    // -half - 1
+    float mCeilHigh = 0;   // half - 1
     int Divide(std::int32_t offset) const {
       return static_cast<int>((static_cast<std::uint64_t>(offset) * mMultiplier) >> mShift);
     }
+    // NaN fails every comparison and lands in the first cell.
+    int FloorCell(float v) const {
+      if (!(v >= mFloorLow)) return 0;
+      if (!(v < mFloorHigh)) return mLast;
+      int whole = static_cast<int>(v);
+      if (static_cast<float>(whole) > v) --whole;
+      return Divide(whole + mHalf);
+    }
+    int CeilCell(float v) const {
+      if (!(v > mCeilLow)) return 0;
+      if (!(v <= mCeilHigh)) return mLast;
+      int whole = static_cast<int>(v);
+      if (static_cast<float>(whole) < v) ++whole;
+      return Divide(whole + mHalf);
+    }
   };
-  SizeDivider mColumnDivider;
-  SizeDivider mRowDivider;
+  EdgeCells mColumnEdges;
+  EdgeCells mRowEdges;
   std::int32_t mCellCount = 0;
   std::unique_ptr<Cell[]> mCells;
   std::uint32_t mEntryTotal = 0;

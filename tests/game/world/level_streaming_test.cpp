@@ -252,10 +252,10 @@ TEST(Streaming, CellRangesMatchTheFloorAndCeilingFormulaAtEveryBoundary) {
     CellGrid grid(nullptr, c.width, c.height, c.parallaxX, c.parallaxY);
     // The cell sizes' dividers against plain division over every offset into the grid.
     for (std::int32_t n = 0; n < grid.mTotalWidth; ++n) {
-      ASSERT_EQ(grid.mColumnDivider.Divide(n), n / grid.mCellWidth) << "offset " << n << " size " << grid.mCellWidth;
+      ASSERT_EQ(grid.mColumnEdges.Divide(n), n / grid.mCellWidth) << "offset " << n << " size " << grid.mCellWidth;
     }
     for (std::int32_t n = 0; n < grid.mTotalHeight; ++n) {
-      ASSERT_EQ(grid.mRowDivider.Divide(n), n / grid.mCellHeight) << "offset " << n << " size " << grid.mCellHeight;
+      ASSERT_EQ(grid.mRowEdges.Divide(n), n / grid.mCellHeight) << "offset " << n << " size " << grid.mCellHeight;
     }
     std::vector<float> values = {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf, 1e30f, -1e30f, 0.0f, -0.0f,
                                  0.3f, -0.3f, 2147483648.0f, -2147483904.0f};
