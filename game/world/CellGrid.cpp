@@ -103,7 +103,8 @@ bool CellGrid::AllocateEntries() {
     for (std::int32_t i = 0; i < mCellCount; ++i) mCells[static_cast<std::size_t>(i)] = Cell{};
     total = 0;
   }
-  mEntries = std::make_unique<cInstance*[]>(static_cast<std::size_t>(total));
+  // Left unset: Enter writes a slot before any count reaches it.
+  mEntries = std::make_unique_for_overwrite<cInstance*[]>(static_cast<std::size_t>(total));
   mEntryTotal = static_cast<std::uint32_t>(total);
   std::uint32_t start = 0;
   for (std::int32_t i = 0; i < mCellCount; ++i) {
