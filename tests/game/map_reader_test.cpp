@@ -473,6 +473,7 @@ TEST_F(MapReader, RejectedFilesLeaveTheEmptyLevel) {
       {"layer prototype shorter than 6", [](MapBuilder& m) { m.Layer("a").Proto().Length(4); }},
       {"layer record shorter than its name", [](MapBuilder& m) { m.Layer("abc").Length(41); }},
       {"layer record past the end", [](MapBuilder& m) { m.Layer("abc").Length(500); }},
+      {"member list past the end", [](MapBuilder& m) { m.Layer("abc").MemberCount(60000); }},
       {"prototype count beyond the bytes left", [](MapBuilder& m) { m.Counts(60000, {}, {}, {}); }},
       {"object counts beyond the bytes left", [](MapBuilder& m) { m.Counts({}, 30000, 30000, {}); }},
       {"layer count beyond the bytes left", [](MapBuilder& m) { m.Counts({}, {}, {}, 100); }},
