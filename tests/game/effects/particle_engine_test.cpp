@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/MersenneTwister.h"
@@ -211,27 +212,18 @@ TEST_F(ParticleEngineTest, ReInitGivesTheStateOfANewSystem) {
       return p == nullptr ? -1 : static_cast<int>(p - s.GetParticle(0));
     };
     for (int i = 0; i < kParticles; ++i) {
-      const Particle& a = *used.GetParticle(i);
-      const Particle& b = *fresh.GetParticle(i);
-      EXPECT_EQ(a.mFlags, b.mFlags) << i;
-      EXPECT_EQ(a.mX, b.mX) << i;
-      EXPECT_EQ(a.mVY, b.mVY) << i;
-      EXPECT_EQ(a.mColorG, b.mColorG) << i;
-      EXPECT_EQ(a.mAge, b.mAge) << i;
-      EXPECT_EQ(a.mLife, b.mLife) << i;
-      EXPECT_EQ(a.mTemplate, b.mTemplate) << i;
-      EXPECT_EQ(index(used, a.mNext), index(fresh, b.mNext)) << i;
-      EXPECT_EQ(index(used, a.mPrev), index(fresh, b.mPrev)) << i;
+      auto fields = [&index](cParticleSystem& s, const Particle& p) {
+        return std::tuple(p.mFlags, p.mX, p.mVY, p.mColorG, p.mAge, p.mLife, p.mTemplate, index(s, p.mNext),
+                          index(s, p.mPrev));
+      };
+      EXPECT_EQ(fields(used, *used.GetParticle(i)), fields(fresh, *fresh.GetParticle(i))) << "particle " << i;
     }
     for (int i = 0; i < kEmitters; ++i) {
-      const ParticleEmitter& a = *used.GetEmitter(i);
-      const ParticleEmitter& b = *fresh.GetEmitter(i);
-      EXPECT_EQ(a.mActive, b.mActive) << i;
-      EXPECT_EQ(a.mX, b.mX) << i;
-      EXPECT_EQ(a.mAge, b.mAge) << i;
-      EXPECT_EQ(a.mSpawned, b.mSpawned) << i;
-      EXPECT_EQ(a.mTemplateCount, b.mTemplateCount) << i;
-      EXPECT_EQ(a.mOwnerSystem, &used) << i;
+      auto fields = [](const ParticleEmitter& e) {
+        return std::tuple(e.mActive, e.mX, e.mAge, e.mSpawned, e.mTemplateCount);
+      };
+      EXPECT_EQ(fields(*used.GetEmitter(i)), fields(*fresh.GetEmitter(i))) << "emitter " << i;
+      EXPECT_EQ(used.GetEmitter(i)->mOwnerSystem, &used) << "emitter " << i;
     }
     // Both hand out their slots in the same order.
     for (int i = 0; i < kParticles; ++i) EXPECT_EQ(index(used, used.TakeFreeParticle()), i);
