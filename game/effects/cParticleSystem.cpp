@@ -158,24 +158,38 @@ cParticleSystem::~cParticleSystem() = default;
 void cParticleSystem::Init(int emitterCount, int particleCount) {
   emitterCount = std::max(emitterCount, 0);
   particleCount = std::max(particleCount, 0);
-  // A level reset re-inits with the same counts on every load: arrays of that size are filled
-  // back to their constructed state in place, sparing a fresh allocation its page faults.
+  // A level reset re-inits with the same counts on every load: arrays of that size keep their
+  // memory, and only the slots used since the last Init are filled back to their constructed
+  // state; the rest were left that way and never handed out since.
   if (mEmitters && emitterCount == mEmitterCount) {
-    std::fill_n(mEmitters.get(), mEmitterCount, ParticleEmitter());
+    std::fill_n(mEmitters.get(), mTouchedEmitters, ParticleEmitter());
   } else {
     mEmitterCount = emitterCount;
     mEmitters = std::make_unique<ParticleEmitter[]>(static_cast<std::size_t>(mEmitterCount));
+    mTouchedEmitters = mEmitterCount;
   }
+  for (int i = 0; i < mTouchedEmitters; ++i) mEmitters[i].mOwnerSystem = this;
+  mTouchedEmitters = 0;
   if (mParticles && particleCount == mParticleCount) {
-    std::fill_n(mParticles.get(), mParticleCount, Particle());
+    std::fill_n(mParticles.get(), mTouchedParticles, Particle());
   } else {
     mParticleCount = particleCount;
     mParticles = std::make_unique<Particle[]>(static_cast<std::size_t>(mParticleCount));
+    mTouchedParticles = mParticleCount;
   }
-  for (int i = 0; i < mEmitterCount; ++i) mEmitters[i].mOwnerSystem = this;
   mDrawOffsetX = 0;
   mDrawOffsetY = 0;
-  ResetLists();
+  mLiveHead = nullptr;
+  mLiveTail = nullptr;
+  mLiveCount = 0;
+  // The free chain in index order, as ResetLists makes it: the untouched tail is still chained.
+  for (int i = 0; i < mTouchedParticles; ++i) {
+    Particle& particle = mParticles[i];
+    particle.mPrev = nullptr;
+    particle.mNext = i + 1 < mParticleCount ? &mParticles[i + 1] : nullptr;
+  }
+  mFreeHead = mParticleCount > 0 ? &mParticles[0] : nullptr;
+  mTouchedParticles = 0;
 }
 
 void cParticleSystem::ResetLists() {
@@ -201,14 +215,19 @@ void cParticleSystem::Clear() {
 ParticleEmitter* cParticleSystem::FindFreeEmitter() {
   if (mEmitterCount == 0) return nullptr;
   for (int i = 0; i < mEmitterCount; ++i) {
-    if (!mEmitters[i].mActive) return &mEmitters[i];
+    if (!mEmitters[i].mActive) {
+      TouchEmitter(i);
+      return &mEmitters[i];
+    }
   }
+  TouchEmitter(0);
   return &mEmitters[0];
 }
 
 Particle* cParticleSystem::TakeFreeParticle() {
   Particle* particle = mFreeHead;
   if (particle == nullptr) return nullptr;
+  mTouchedParticles = std::max(mTouchedParticles, static_cast<int>(particle - mParticles.get()) + 1);
   mFreeHead = particle->mNext;
   particle->mNext = nullptr;
   particle->mPrev = mLiveTail;

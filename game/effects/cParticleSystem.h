@@ -4,6 +4,7 @@
 // then lets the active emitters of the array spawn; drawing interpolates each particle's
 // template keyframes over its age.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -39,8 +40,11 @@ class cParticleSystem {
 
   int GetParticleCount() const { return mParticleCount; }
   int GetEmitterCount() const { return mEmitterCount; }
-  Particle* GetParticle(int index) { return &mParticles[index]; }
-  ParticleEmitter* GetEmitter(int index) { return &mEmitters[index]; }
+  const Particle* GetParticle(int index) const { return &mParticles[index]; }
+  ParticleEmitter* GetEmitter(int index) {
+    TouchEmitter(index);
+    return &mEmitters[index];
+  }
   const Particle* GetLiveHead() const { return mLiveHead; }
   const Particle* GetLiveTail() const { return mLiveTail; }
   int GetLiveCount() const { return mLiveCount; }
@@ -51,6 +55,7 @@ class cParticleSystem {
  private:
   void Unlink(Particle& particle);
   void ResetLists();
+  void TouchEmitter(int index) { mTouchedEmitters = std::max(mTouchedEmitters, index + 1); }
 
   int mParticleCount = 0;
   std::unique_ptr<Particle[]> mParticles;
@@ -60,6 +65,11 @@ class cParticleSystem {
   Particle* mLiveTail = nullptr;
   Particle* mFreeHead = nullptr;
   int mLiveCount = 0;
+  // Slots below these counts may have changed since Init; the ones above still hold what Init
+  // left there (every particle is handed out by TakeFreeParticle, every emitter by
+  // FindFreeEmitter or GetEmitter), so the next Init of the same size restores only these.
+  int mTouchedParticles = 0;
+  int mTouchedEmitters = 0;
 };
 
 }  // namespace Wexo

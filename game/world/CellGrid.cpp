@@ -24,6 +24,32 @@ void Axis(std::int32_t levelSize, float parallax, std::int32_t& cellSize, std::i
   count = static_cast<std::int32_t>(scaled / cellSize) + 1;
 }
 
+// Offsets into a grid stay below 2^kOffsetBits: at most the largest level times the largest
+// parallax, plus one cell of the largest size.
+constexpr int kOffsetBits = 23;
+static_assert(std::int64_t{CellGrid::kMaxLevelSize} * 64 + 64 * 256 < (std::int64_t{1} << kOffsetBits));
+
+// With s = kOffsetBits + ceil(log2 size) and the multiplier ceil(2^s / size), the product's top
+// bits are the exact quotient of every offset below 2^kOffsetBits (the multiplier overshoots
+// 2^s / size by less than 2^(s - kOffsetBits) / size).
+CellGrid::EdgeCells EdgesOf(std::int32_t half, std::int32_t size, std::int32_t count) {
+  CellGrid::EdgeCells edges;
+  int log = 0;
+  while ((std::int64_t{1} << log) < size) ++log;
+  edges.mShift = kOffsetBits + log;
+  const auto size64 = static_cast<std::uint64_t>(size);
+  edges.mMultiplier = ((std::uint64_t{1} << edges.mShift) + size64 - 1) / size64;
+  edges.mHalf = half;
+  edges.mLast = count - 1;
+  // The comparisons CellOf makes on floor(v) and ceil(v), moved through the rounding (the half
+  // size is whole).
+  edges.mFloorLow = static_cast<float>(-half);
+  edges.mFloorHigh = static_cast<float>(half);
+  edges.mCeilLow = static_cast<float>(-half - 1);
+  edges.mCeilHigh = static_cast<float>(half - 1);
+  return edges;
+}
+
 // Cell index of v on an axis of `count` cells of `size` centred on 0.
 int CellOf(double v, std::int32_t half, std::int32_t size, std::int32_t count) {
   if (!(v >= -half)) return 0;
@@ -45,6 +71,8 @@ CellGrid::CellGrid(cLevel* level, std::int32_t levelWidth, std::int32_t levelHei
   mTotalHeight = mRows * mCellHeight;
   mHalfWidth = mTotalWidth / 2;
   mHalfHeight = mTotalHeight / 2;
+  mColumnEdges = EdgesOf(mHalfWidth, mCellWidth, mColumns);
+  mRowEdges = EdgesOf(mHalfHeight, mCellHeight, mRows);
   mCellCount = mColumns * mRows;
   mCells = std::make_unique<Cell[]>(static_cast<std::size_t>(mCellCount));
 }
@@ -62,16 +90,10 @@ void CellGrid::ComputeRange(const cInstance& object, CellRange& range) const {
   FPoint min;
   FPoint max;
   object.GetWorldBox(min, max);
-  range[0] = static_cast<std::uint8_t>(Column(std::floor(static_cast<double>(min.mX))));
-  range[1] = static_cast<std::uint8_t>(Row(std::floor(static_cast<double>(min.mY))));
-  range[2] = static_cast<std::uint8_t>(Column(std::ceil(static_cast<double>(max.mX))));
-  range[3] = static_cast<std::uint8_t>(Row(std::ceil(static_cast<double>(max.mY))));
-}
-
-void CellGrid::Count(const CellRange& range) {
-  for (int row = range[1]; row <= range[3]; ++row) {
-    for (int column = range[0]; column <= range[2]; ++column) ++MutableCell(column, row).mCapacity;
-  }
+  range[0] = static_cast<std::uint8_t>(mColumnEdges.FloorCell(min.mX));
+  range[1] = static_cast<std::uint8_t>(mRowEdges.FloorCell(min.mY));
+  range[2] = static_cast<std::uint8_t>(mColumnEdges.CeilCell(max.mX));
+  range[3] = static_cast<std::uint8_t>(mRowEdges.CeilCell(max.mY));
 }
 
 bool CellGrid::AllocateEntries() {
@@ -81,7 +103,8 @@ bool CellGrid::AllocateEntries() {
     for (std::int32_t i = 0; i < mCellCount; ++i) mCells[static_cast<std::size_t>(i)] = Cell{};
     total = 0;
   }
-  mEntries = std::make_unique<cInstance*[]>(static_cast<std::size_t>(total));
+  // Left unset: Enter writes a slot before any count reaches it.
+  mEntries = std::make_unique_for_overwrite<cInstance*[]>(static_cast<std::size_t>(total));
   mEntryTotal = static_cast<std::uint32_t>(total);
   std::uint32_t start = 0;
   for (std::int32_t i = 0; i < mCellCount; ++i) {
@@ -91,15 +114,6 @@ bool CellGrid::AllocateEntries() {
     start += cell.mCapacity;
   }
   return total == mEntryTotal;
-}
-
-void CellGrid::Enter(cInstance* object, const CellRange& range) {
-  for (int row = range[1]; row <= range[3]; ++row) {
-    for (int column = range[0]; column <= range[2]; ++column) {
-      Cell& cell = MutableCell(column, row);
-      if (cell.mCount < cell.mCapacity) mEntries[cell.mStart + cell.mCount++] = object;
-    }
-  }
 }
 
 void CellGrid::MoveView(FPoint center, std::int32_t screenWidth, std::int32_t screenHeight) {

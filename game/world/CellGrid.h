@@ -46,13 +46,25 @@ class CellGrid {
   int Row(double y) const;
   // The cells the object's world box covers: floor of the minimum, ceiling of the maximum.
   void ComputeRange(const cInstance& object, CellRange& range) const;
-  // First pass: counts the object into every cell of its range.
-  void Count(const CellRange& range);
+  // First pass: counts the object into every cell of its range. Inline, as Enter: both run
+  // once per object of every load.
+  void Count(const CellRange& range) {
+    for (int row = range[1]; row <= range[3]; ++row) {
+      for (int column = range[0]; column <= range[2]; ++column) ++MutableCell(column, row).mCapacity;
+    }
+  }
   // Gives every cell its slice of one entry array. A level whose objects would need more
   // entries than a sane map does files none of them: false.
   bool AllocateEntries();
   // Second pass: enters the object into every cell of its range that has room.
-  void Enter(cInstance* object, const CellRange& range);
+  void Enter(cInstance* object, const CellRange& range) {
+    for (int row = range[1]; row <= range[3]; ++row) {
+      for (int column = range[0]; column <= range[2]; ++column) {
+        Cell& cell = MutableCell(column, row);
+        if (cell.mCount < cell.mCapacity) mEntries[cell.mStart + cell.mCount++] = object;
+      }
+    }
+  }
   // The current range becomes the previous one; the new one holds the screen around the
   // camera centre scaled by the parallax.
   void MoveView(FPoint center, std::int32_t screenWidth, std::int32_t screenHeight);
@@ -84,6 +96,40 @@ class CellGrid {
   std::int32_t mHalfHeight = 0;
   float mParallaxX = 1;
   float mParallaxY = 1;
+  // One axis as the box edges meet it: the cells of the floor and of the ceiling of an edge,
+  // with the grid's bounds kept as floats (whole numbers below 2^23, so every comparison is the
+  // one the double arithmetic makes) and the cell size as a multiplier and a shift that give
+  // the exact quotient of any offset into the grid, without a division per edge.
+  struct EdgeCells {
+    std::uint64_t mMultiplier = 1;
+    int mShift = 0;
+    std::int32_t mHalf = 0;
+    std::int32_t mLast = 0;
+    float mFloorLow = 0;   // -half
+    float mFloorHigh = 0;  // half
+    float mCeilLow = 0;    // -half - 1
+    float mCeilHigh = 0;   // half - 1
+    int Divide(std::int32_t offset) const {
+      return static_cast<int>((static_cast<std::uint64_t>(offset) * mMultiplier) >> mShift);
+    }
+    // NaN fails every comparison and lands in the first cell.
+    int FloorCell(float v) const {
+      if (!(v >= mFloorLow)) return 0;
+      if (!(v < mFloorHigh)) return mLast;
+      int whole = static_cast<int>(v);
+      if (static_cast<float>(whole) > v) --whole;
+      return Divide(whole + mHalf);
+    }
+    int CeilCell(float v) const {
+      if (!(v > mCeilLow)) return 0;
+      if (!(v <= mCeilHigh)) return mLast;
+      int whole = static_cast<int>(v);
+      if (static_cast<float>(whole) < v) ++whole;
+      return Divide(whole + mHalf);
+    }
+  };
+  EdgeCells mColumnEdges;
+  EdgeCells mRowEdges;
   std::int32_t mCellCount = 0;
   std::unique_ptr<Cell[]> mCells;
   std::uint32_t mEntryTotal = 0;

@@ -11,6 +11,7 @@
 // reported. Harmless breaks (parent and member indexes naming no folder or object, unknown
 // tags and type ids) are left to the code that meets them.
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -37,23 +38,31 @@ constexpr std::int32_t kMaxLevelSize = 1048576;
 constexpr float kMaxCoord = 16777216.0f;
 constexpr float kMaxParallax = 16.0f;
 
-// False for no number and for infinities too: every comparison with NaN is false.
-bool Within(float value, float limit) { return std::fabs(value) <= limit; }
+// The bits of |v| order like the magnitudes, NaN above infinity above every finite value: the
+// limit's bits less them is negative exactly when v is no number or beyond the limit. Or-ing
+// those differences tests many values at once with no branch or compare per value.
+constexpr std::int32_t kMaxCoordBits = std::bit_cast<std::int32_t>(kMaxCoord);
 
-bool PolygonSound(const cProto& proto) {
-  for (const FPoint& point : proto.mPolygon) {
-    if (!Within(point.mX, kMaxCoord) || !Within(point.mY, kMaxCoord)) return false;
-  }
-  return true;
+std::int32_t Excess(float value) {
+  return kMaxCoordBits - (std::bit_cast<std::int32_t>(value) & 0x7FFFFFFF);
 }
 
+std::int32_t PolygonExcess(const FPoint (&points)[5]) {
+  std::int32_t excess = 0;
+  for (const FPoint& point : points) excess |= Excess(point.mX) | Excess(point.mY);
+  return excess;
+}
+
+bool PolygonSound(const cProto& proto) { return PolygonExcess(proto.mPolygon) >= 0; }
+
+// Checked for every object record, prototype polygon included (a record's properties can
+// change its prototype).
 bool PlacementSound(const cInstance& object) {
-  const float values[] = {object.mX, object.mY, object.mBoxX, object.mBoxY, object.mBoxW, object.mBoxH, object.mAngle};
-  // Gathered without a branch per value: all of them are nearly always sound.
-  bool placed = true;
-  for (float value : values) placed &= Within(value, kMaxCoord);
-  if (!placed) return false;
-  return object.mProto == nullptr || PolygonSound(*object.mProto);
+  std::int32_t excess = object.mProto != nullptr ? PolygonExcess(object.mProto->mPolygon) : 0;
+  for (float value : {object.mX, object.mY, object.mBoxX, object.mBoxY, object.mBoxW, object.mBoxH, object.mAngle}) {
+    excess |= Excess(value);
+  }
+  return excess >= 0;
 }
 
 bool ParallaxSound(float value) { return std::isfinite(value) && value >= 0 && value <= kMaxParallax; }
@@ -106,8 +115,10 @@ bool ReadProtoRecord(cStream& stream, cProto& proto) {
   return true;
 }
 
-std::int32_t Percent(std::int64_t i, std::int64_t count, int span, int base) {
-  return static_cast<std::int32_t>(span * i / count + base);
+// In 32 bits, the cheaper division: counts stay below 2 x 65,536 and spans at 30, so the
+// product fits.
+std::int32_t Percent(std::int32_t i, std::int32_t count, std::int32_t span, std::int32_t base) {
+  return span * i / count + base;
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ bool IsRegularFile(const char* path) {
 
 float FloatFromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
+std::uint32_t LittleEndian32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
 }  // namespace
 
 std::string WrfPathOf(const char* mapPath) {
@@ -122,28 +126,21 @@ bool SegmentGrid::ReadWrf(const char* mapPath) {
   if (!ReadWholeFileBytes(wrfPath.c_str(), data, length)) return false;
   if (length < kWrfHeaderSize) return true;
 
-  cStream stream(data.get(), length);
-  std::uint32_t version = 0;
-  std::uint32_t countBits = 0;
-  stream.ReadLittleEndian<1>(version);
-  stream.ReadLittleEndian<4>(countBits);
+  // Only whole records are counted, so every record below is read straight from the bytes.
   const std::int32_t whole = (length - kWrfHeaderSize) / kWrfRecordSize;
-  const std::int32_t count = std::clamp(static_cast<std::int32_t>(countBits), 0, whole);
+  const std::int32_t count = std::clamp(static_cast<std::int32_t>(LittleEndian32(data.get() + 1)), 0, whole);
   if (count == 0) return true;
   std::unique_ptr<WallSegment[]> segments(new (std::nothrow) WallSegment[static_cast<std::size_t>(count)]);
   if (!segments) return true;
-  for (std::int32_t i = 0; i < count; ++i) {
-    std::uint32_t bits[5] = {};
-    std::uint32_t flags = 0;
-    for (std::uint32_t& field : bits) stream.ReadLittleEndian<4>(field);
-    stream.ReadLittleEndian<1>(flags);
+  const std::uint8_t* record = data.get() + kWrfHeaderSize;
+  for (std::int32_t i = 0; i < count; ++i, record += kWrfRecordSize) {
     WallSegment& segment = segments[static_cast<std::size_t>(i)];
-    segment.mX1 = FloatFromBits(bits[0]);
-    segment.mY1 = FloatFromBits(bits[1]);
-    segment.mX2 = FloatFromBits(bits[2]);
-    segment.mY2 = FloatFromBits(bits[3]);
-    segment.mReserved = FloatFromBits(bits[4]);
-    segment.mFlags = static_cast<std::uint8_t>(flags);
+    segment.mX1 = FloatFromBits(LittleEndian32(record));
+    segment.mY1 = FloatFromBits(LittleEndian32(record + 4));
+    segment.mX2 = FloatFromBits(LittleEndian32(record + 8));
+    segment.mY2 = FloatFromBits(LittleEndian32(record + 12));
+    segment.mReserved = FloatFromBits(LittleEndian32(record + 16));
+    segment.mFlags = record[20];
   }
   mSegments = std::move(segments);
   mSegmentCount = static_cast<std::size_t>(count);

@@ -1,7 +1,10 @@
 #include "game/world/cInstance.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "game/world/PropertyTags.h"
 #include "game/world/QuadDrawing.h"
@@ -104,6 +107,28 @@ bool cInstance::Transfer(std::int16_t tag, bool read, bool text, cStream& stream
 }
 
 bool cInstance::ReadPlainProperties(std::int32_t end, cStream& stream) {
+  // Scenery records are nearly all position, box and angle. While the next record is one of
+  // those and its value lies inside the data, it is taken straight from the bytes: exactly what
+  // the record loop and Transfer below do with it (they read a coordinate whatever its type
+  // code). Anything else, and the end of the block, is left to that loop.
+  static_assert(InstanceTag::kAngle - InstanceTag::kX == 6, "the coordinate tags follow each other");
+  float* const coords[] = {&mX, &mY, &mBoxX, &mBoxY, &mBoxW, &mBoxH, &mAngle};
+  constexpr std::int32_t kCoordRecord = 3 + 4;
+  const std::uint8_t* data = stream.Data();
+  const std::int32_t start = stream.Position();
+  const std::int32_t stop = std::min(end, stream.Capacity());
+  const std::int32_t lastWhole = stream.Capacity() - kCoordRecord;
+  std::int32_t at = start;
+  while (at < stop && at <= lastWhole) {
+    const std::uint8_t* record = data + at;
+    const auto index = static_cast<std::uint32_t>(record[0] | record[1] << 8) - static_cast<std::uint32_t>(InstanceTag::kX);
+    if (index >= std::size(coords)) break;
+    const std::uint32_t bits = std::uint32_t{record[3]} | std::uint32_t{record[4]} << 8 |
+                               std::uint32_t{record[5]} << 16 | std::uint32_t{record[6]} << 24;
+    *coords[index] = std::bit_cast<float>(bits);
+    at += kCoordRecord;
+  }
+  if (at != start) stream.Skip(at - start);
   return ReadPropertyRecords(end, stream, [&](std::int16_t tag, std::uint8_t type) {
     cInstance::Transfer(tag, true, false, stream, type);
   });
@@ -161,12 +186,16 @@ void cInstance::ReadFixed(cStream& stream) {
   }
   const std::uint8_t* p = stream.Data() + stream.Position();
   mParentIndex = static_cast<std::int16_t>(p[0] | p[1] << 8);
+  // Four bytes in file order as one word, first byte highest (one load and a byte swap).
+  const auto inOrder = [](const std::uint8_t* b) {
+    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+  };
   for (int k = 0; k < 4; ++k) {
     const std::uint8_t* corner = p + 2 + 7 * k;
-    // The word is 0xAARRGGBB.
-    mCornerColor[k] = std::uint32_t{corner[3]} << 24 | std::uint32_t{corner[0]} << 16 |
-                      std::uint32_t{corner[1]} << 8 | corner[2];
-    mAdditiveColor[k] = 0xFF000000u | std::uint32_t{corner[4]} << 16 | std::uint32_t{corner[5]} << 8 | corner[6];
+    // The words are 0xAARRGGBB: R G B A turned to A R G B, and A R G B of the additive colour
+    // (the alpha byte before it stands in for the opaque one) with A made 0xFF.
+    mCornerColor[k] = std::rotr(inOrder(corner), 8);
+    mAdditiveColor[k] = 0xFF000000u | inOrder(corner + 3);
   }
   stream.Skip(kFixedSize);
 }

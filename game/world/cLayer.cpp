@@ -1,5 +1,6 @@
 #include "game/world/cLayer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/world/PropertyTags.h"
@@ -20,12 +21,20 @@ void cLayer::ReadFixed(cStream& stream) {
   if (stream.Failed() || !ReadString128(stream, mName)) return;
   std::uint32_t count = 0;
   if (!stream.ReadLittleEndian<2>(count)) return;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint32_t index = 0;
-    if (!stream.ReadLittleEndian<2>(index)) return;
-    if (mLevel == nullptr || index == 0 || index > static_cast<std::uint32_t>(mLevel->mObjects.Count())) continue;
-    if (cInstance* member = mLevel->mObjects[static_cast<int>(index) - 1]) member->mLayer = this;
+  // The indexes there are, read straight from the bytes; a list cut by the end of the data
+  // fails the stream where its first missing index would have.
+  const std::uint32_t present = std::min(count, static_cast<std::uint32_t>(stream.Left() / 2));
+  const std::uint8_t* bytes = stream.Data() + stream.Position();
+  if (mLevel != nullptr) {
+    const auto objects = static_cast<std::uint32_t>(mLevel->mObjects.Count());
+    for (std::uint32_t i = 0; i < present; ++i) {
+      const std::uint32_t index = bytes[2 * i] | std::uint32_t{bytes[2 * i + 1]} << 8;
+      if (index == 0 || index > objects) continue;
+      if (cInstance* member = mLevel->mObjects[static_cast<int>(index) - 1]) member->mLayer = this;
+    }
   }
+  stream.Skip(static_cast<std::int32_t>(2 * present));
+  if (present < count) stream.Fail();
 }
 
 void cLayer::Draw() {

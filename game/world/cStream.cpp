@@ -103,15 +103,6 @@ const char* cStream::ReadString() {
   return text;
 }
 
-bool cStream::Skip(std::int32_t n) {
-  if (mFailed || n < 0 || Left() < n) {
-    Fail();
-    return false;
-  }
-  mPosition += n;
-  return true;
-}
-
 void cStream::SetPosition(std::int32_t position) {
   if (mFailed || position < 0 || position > mCapacity) {
     Fail();

@@ -54,8 +54,16 @@ class cStream {
   // The NUL-terminated string at the position; the position moves past its NUL. Null, and the
   // stream failed, when no NUL lies before the end.
   const char* ReadString();
-  // Moves the position n bytes on; failed when fewer are left.
-  bool Skip(std::int32_t n);
+  // Moves the position n bytes on; failed when fewer are left. Inline: map loading moves past
+  // every object's fixed part through here.
+  bool Skip(std::int32_t n) {
+    if (mFailed || n < 0 || Left() < n) {
+      Fail();
+      return false;
+    }
+    mPosition += n;
+    return true;
+  }
   // Places the position anywhere from 0 to the capacity; elsewhere the stream fails.
   void SetPosition(std::int32_t position);
   void Fail();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "game/world/cFolder.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
+#include "game/world/cProto.h"
+#include "game/world/cStream.h"
 #include "graphics/Graphics.h"
 #include "tests/support/CountingNew.h"
 #include "tests/support/ScratchFolder.h"
@@ -384,6 +387,74 @@ TEST_F(MapReader, ClassesSeeEveryStepOnceInFileOrderAndEveryValueKind) {
   EXPECT_STREQ(r->name, "hello");
 }
 
+// Pooled scenery reads its records through its own loop, which takes position, box and angle
+// records straight from the bytes; the result must be what the general property reader gives
+// the same object: fields, prototype, stream position, failure and answer.
+TEST(SceneryProperties, ReadAsThePropertyReaderReadsThem) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::int32_t end;  // relative to the block's size; the capacity is the block's size
+    std::int32_t at = 0;
+    bool failedFirst = false;
+  };
+  auto coord = [](std::uint16_t tag, float v, std::uint8_t code = 8) { return Bytes().U16(tag).U8(code).F32(v).out; };
+  auto join = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  const std::vector<std::uint8_t> six = join({coord(39, 1.5f), coord(40, -2), coord(41, -8), coord(42, -9),
+                                              coord(43, 16), coord(44, 18)});
+  std::vector<std::uint8_t> shortValue = coord(39, 3);
+  shortValue.resize(5);
+  const Case cases[] = {
+      {"position and box", six, 0},
+      {"angle after an unknown tag", join({coord(39, 4), Bytes().U16(99).U8(4).U32(7).out, coord(45, 90)}), 0},
+      {"coordinate under another code", join({coord(39, 5, 1), coord(40, 6, 3)}), 0},
+      {"prototype polygon between", join({coord(39, 1), coord(31, 12), coord(40, 2)}), 0},
+      {"tag with a high byte", join({coord(39 + 256, 1), coord(40, 2)}), 0},
+      {"tag -1", join({coord(0xFFFF, 1), coord(40, 2)}), 0},
+      {"value across the end", join({coord(39, 1), coord(40, 2)}), -3},
+      {"end inside a header", join({coord(39, 1), coord(40, 2)}), -6},
+      {"end at a record", six, -7},
+      {"value cut by the data", join({coord(40, 2), shortValue}), 0},
+      {"header cut by the data", join({coord(40, 2), std::vector<std::uint8_t>{39, 0}}), 0},
+      {"end beyond the data", six, 5},
+      {"end before the position", six, -40, 14},
+      {"from the middle", six, 0, 21},
+      {"failed stream", six, 0, 0, true},
+      {"empty", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto size = static_cast<std::int32_t>(c.bytes.size());
+    // A copy of exactly the block's size, so AddressSanitizer sees any read beyond it.
+    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[c.bytes.size()]);
+    if (!c.bytes.empty()) std::memcpy(data.get(), c.bytes.data(), c.bytes.size());
+    cProto fastProto(kTypeScenery), generalProto(kTypeScenery);
+    cInstance fast, general;
+    fast.mProto = &fastProto;
+    general.mProto = &generalProto;
+    cStream fastStream(data.get(), size), generalStream(data.get(), size);
+    for (cStream* stream : {&fastStream, &generalStream}) {
+      stream->SetPosition(c.at);
+      if (c.failedFirst) stream->Fail();
+    }
+    const bool fastResult = fast.ReadPlainProperties(size + c.end, fastStream);
+    const bool generalResult = ReadProperties(size + c.end, generalStream, general);
+    EXPECT_EQ(fastResult, generalResult);
+    EXPECT_EQ(fastStream.Position(), generalStream.Position());
+    EXPECT_EQ(fastStream.Failed(), generalStream.Failed());
+    const float fastValues[] = {fast.mX, fast.mY, fast.mBoxX, fast.mBoxY, fast.mBoxW, fast.mBoxH, fast.mAngle,
+                                fastProto.mPolygon[1].mX};
+    const float generalValues[] = {general.mX,    general.mY,    general.mBoxX,
+                                   general.mBoxY, general.mBoxW, general.mBoxH,
+                                   general.mAngle, generalProto.mPolygon[1].mX};
+    for (std::size_t i = 0; i < std::size(fastValues); ++i) EXPECT_EQ(fastValues[i], generalValues[i]) << i;
+  }
+}
+
 // ---- Rejection -------------------------------------------------------------------------------
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -402,6 +473,7 @@ TEST_F(MapReader, RejectedFilesLeaveTheEmptyLevel) {
       {"layer prototype shorter than 6", [](MapBuilder& m) { m.Layer("a").Proto().Length(4); }},
       {"layer record shorter than its name", [](MapBuilder& m) { m.Layer("abc").Length(41); }},
       {"layer record past the end", [](MapBuilder& m) { m.Layer("abc").Length(500); }},
+      {"member list past the end", [](MapBuilder& m) { m.Layer("abc").MemberCount(60000); }},
       {"prototype count beyond the bytes left", [](MapBuilder& m) { m.Counts(60000, {}, {}, {}); }},
       {"object counts beyond the bytes left", [](MapBuilder& m) { m.Counts({}, 30000, 30000, {}); }},
       {"layer count beyond the bytes left", [](MapBuilder& m) { m.Counts({}, {}, {}, 100); }},
@@ -450,6 +522,38 @@ TEST_F(MapReader, RejectedFilesLeaveTheEmptyLevel) {
   }
   level.Load("missing.map");
   ExpectEmpty("missing file");
+}
+
+// The coordinate limit is inclusive on both signs and holds for every placement value and
+// polygon offset alike; the next float beyond it is refused.
+TEST_F(MapReader, CoordinatesAtTheLimitLoadAndOneStepBeyondAreRefused) {
+  constexpr float kLimit = 16777216.0f;
+  const float beyond = std::nextafter(kLimit, kInf);
+  struct Case {
+    const char* name;
+    float value;
+    bool loads;
+  };
+  const Case cases[] = {{"limit", kLimit, true},          {"negative limit", -kLimit, true},
+                        {"beyond", beyond, false},         {"negative beyond", -beyond, false},
+                        {"negative NaN", -kNaN, false},    {"smallest", std::numeric_limits<float>::denorm_min(), true}};
+  for (const Case& c : cases) {
+    for (int field = 0; field < 8; ++field) {
+      MapBuilder map;
+      map.Unchecked();
+      MapProtoBuilder& proto = map.Proto(200);
+      if (field == 7) {
+        proto.Polygon({0, 0, 0, 0, 0, 0, 0, 0, 0, c.value});
+        map.Object(proto);
+      } else {
+        float v[7] = {};
+        v[field] = c.value;
+        map.Object(proto).Position(v[0], v[1]).Box(v[2], v[3], v[4], v[5]).Angle(v[6]);
+      }
+      Load(map);
+      EXPECT_EQ(level.mObjects.Count(), c.loads ? 1 : 0) << c.name << " in field " << field;
+    }
+  }
 }
 
 TEST_F(MapReader, EveryProperPrefixIsRejected) {

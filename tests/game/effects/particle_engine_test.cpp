@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/MersenneTwister.h"
@@ -192,6 +193,64 @@ TEST_F(ParticleEngineTest, FindFreeEmitter) {
   EXPECT_EQ(system.GetLiveHead(), nullptr);
   EXPECT_EQ(system.FindFreeEmitter(), system.GetEmitter(0));
   for (int i = 0; i < system.GetParticleCount(); ++i) EXPECT_EQ(system.GetParticle(i)->mFlags, 0);
+}
+
+// A level load re-inits its system in place and restores only the slots used since the last
+// Init: after particles lived, died and were cleared and emitters were handed out and changed,
+// the system must be exactly a new one's, free chain order included.
+TEST_F(ParticleEngineTest, ReInitGivesTheStateOfANewSystem) {
+  constexpr int kEmitters = 4;
+  constexpr int kParticles = 50;
+  auto expectFresh = [](cParticleSystem& used, const char* when) {
+    SCOPED_TRACE(when);
+    cParticleSystem fresh;
+    fresh.Init(kEmitters, kParticles);
+    EXPECT_EQ(used.GetLiveCount(), 0);
+    EXPECT_EQ(used.GetLiveHead(), nullptr);
+    EXPECT_EQ(used.GetLiveTail(), nullptr);
+    auto index = [](cParticleSystem& s, const Particle* p) {
+      return p == nullptr ? -1 : static_cast<int>(p - s.GetParticle(0));
+    };
+    for (int i = 0; i < kParticles; ++i) {
+      auto fields = [&index](cParticleSystem& s, const Particle& p) {
+        return std::tuple(p.mFlags, p.mX, p.mVY, p.mColorG, p.mAge, p.mLife, p.mTemplate, index(s, p.mNext),
+                          index(s, p.mPrev));
+      };
+      EXPECT_EQ(fields(used, *used.GetParticle(i)), fields(fresh, *fresh.GetParticle(i))) << "particle " << i;
+    }
+    for (int i = 0; i < kEmitters; ++i) {
+      auto fields = [](const ParticleEmitter& e) {
+        return std::tuple(e.mActive, e.mX, e.mAge, e.mSpawned, e.mTemplateCount);
+      };
+      EXPECT_EQ(fields(*used.GetEmitter(i)), fields(*fresh.GetEmitter(i))) << "emitter " << i;
+      EXPECT_EQ(used.GetEmitter(i)->mOwnerSystem, &used) << "emitter " << i;
+    }
+    // Both hand out their slots in the same order.
+    for (int i = 0; i < kParticles; ++i) EXPECT_EQ(index(used, used.TakeFreeParticle()), i);
+    EXPECT_EQ(used.TakeFreeParticle(), nullptr);
+  };
+
+  system.Init(kEmitters, kParticles);
+  // A stream whose particles die after 4 ticks and a burst that outlives the test.
+  Start(-1, 500, 40);
+  Start(0, 20, 100000);
+  for (int tick = 0; tick < 8; ++tick) system.Update();
+  ASSERT_GT(system.GetLiveCount(), 0);
+  system.GetEmitter(3)->mX = 77;
+  system.Init(kEmitters, kParticles);
+  expectFresh(system, "after live particles");
+
+  // Every particle was just taken; a Clear between leaves dead slots with their old values.
+  system.Clear();
+  Start(0, 10, 10);
+  system.Update();
+  system.Clear();
+  system.Init(kEmitters, kParticles);
+  expectFresh(system, "after a clear");
+
+  system.Init(kEmitters, kParticles);
+  system.Init(kEmitters, kParticles);
+  expectFresh(system, "twice in a row");
 }
 
 // ---- Random draws -------------------------------------------------------------------------------

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,6 +225,71 @@ TEST(Streaming, FolderWakesKeepOneListEntryPerChild) {
   EXPECT_EQ(level.mUpdateList.Count(), 2);
   EXPECT_EQ(log, (std::vector<std::string>{"a Activate", "b Activate"}));
   EXPECT_TRUE(builder.At(far)->IsAwake());
+}
+
+// The cells of a box as the grid first computed them: floor and ceiling in double, then a
+// double division. The grid now does it in integers; every edge must land in the same cell.
+int ReferenceCell(double v, const CellGrid& grid, bool column) {
+  const int half = column ? grid.mHalfWidth : grid.mHalfHeight;
+  const int size = column ? grid.mCellWidth : grid.mCellHeight;
+  const int count = column ? grid.mColumns : grid.mRows;
+  if (!(v >= -half)) return 0;
+  if (v < half) return static_cast<int>((std::floor(v) + half) / size);
+  return count - 1;
+}
+
+TEST(Streaming, CellRangesMatchTheFloorAndCeilingFormulaAtEveryBoundary) {
+  struct GridCase {
+    std::int32_t width, height;
+    float parallaxX, parallaxY;
+  };
+  const GridCase grids[] = {{2000, 2000, 1, 1},     {16384, 2048, 0.5f, 0.8f}, {16384, 2048, 1.2f, 1},
+                            {65280, 65280, 64, 64}, {0, 0, 1, 1},              {1000, 501, 3.7f, 0},
+                            {999999, 7, 1, 2.5f},   {65280, 65280, 63.99f, 41.3f}};
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  std::mt19937 random(7);
+  for (const GridCase& c : grids) {
+    CellGrid grid(nullptr, c.width, c.height, c.parallaxX, c.parallaxY);
+    // The cell sizes' dividers against plain division over every offset into the grid.
+    for (std::int32_t n = 0; n < grid.mTotalWidth; ++n) {
+      ASSERT_EQ(grid.mColumnEdges.Divide(n), n / grid.mCellWidth) << "offset " << n << " size " << grid.mCellWidth;
+    }
+    for (std::int32_t n = 0; n < grid.mTotalHeight; ++n) {
+      ASSERT_EQ(grid.mRowEdges.Divide(n), n / grid.mCellHeight) << "offset " << n << " size " << grid.mCellHeight;
+    }
+    std::vector<float> values = {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf, 1e30f, -1e30f, 0.0f, -0.0f,
+                                 0.3f, -0.3f, 2147483648.0f, -2147483904.0f};
+    for (const bool column : {true, false}) {
+      const int half = column ? grid.mHalfWidth : grid.mHalfHeight;
+      const int size = column ? grid.mCellWidth : grid.mCellHeight;
+      const int count = column ? grid.mColumns : grid.mRows;
+      for (int k = -1; k <= count + 1; ++k) {
+        const float edge = static_cast<float>(k * size - half);
+        for (const float d : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}) values.push_back(edge + d);
+        values.push_back(std::nextafter(edge, -kInf));
+        values.push_back(std::nextafter(edge, kInf));
+        values.push_back(std::nextafter(edge - 1, kInf));
+        values.push_back(std::nextafter(edge + 1, -kInf));
+      }
+      std::uniform_real_distribution<float> spread(-1.5f * static_cast<float>(half), 1.5f * static_cast<float>(half));
+      for (int i = 0; i < 2000; ++i) values.push_back(spread(random));
+    }
+    for (const float v : values) {
+      cInstance object;
+      object.mLocalMin = {v, v};
+      object.mLocalMax = {v, v};
+      CellRange range = {};
+      grid.ComputeRange(object, range);
+      FPoint min;
+      FPoint max;
+      object.GetWorldBox(min, max);
+      SCOPED_TRACE(::testing::Message() << "grid " << c.width << "x" << c.height << " value " << v);
+      EXPECT_EQ(range[0], static_cast<std::uint8_t>(ReferenceCell(std::floor(double{min.mX}), grid, true)));
+      EXPECT_EQ(range[1], static_cast<std::uint8_t>(ReferenceCell(std::floor(double{min.mY}), grid, false)));
+      EXPECT_EQ(range[2], static_cast<std::uint8_t>(ReferenceCell(std::ceil(double{max.mX}), grid, true)));
+      EXPECT_EQ(range[3], static_cast<std::uint8_t>(ReferenceCell(std::ceil(double{max.mY}), grid, false)));
+    }
+  }
 }
 
 }  // namespace

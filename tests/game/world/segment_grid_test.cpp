@@ -216,7 +216,11 @@ TEST_F(SegmentGridTest, CacheRecordsWhateverTheFileHolds) {
       EXPECT_EQ(s.mStamp, 0);
     }
     if (c.segments == 2) {
-      EXPECT_EQ(grid.Segments()[1].mFlags, kSegmentSlippery);
+      const WallSegment& s = grid.Segments()[1];
+      EXPECT_EQ(s.mX1, -10);
+      EXPECT_EQ(s.mY1, 5);
+      EXPECT_EQ(s.mX2, 10);
+      EXPECT_EQ(s.mFlags, kSegmentSlippery);
     }
     // Reading never changes the cache.
     EXPECT_EQ(ReadFileBytes("level.wrf"), c.bytes);
