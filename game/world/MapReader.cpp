@@ -17,6 +17,7 @@
 #include <new>
 
 #include "game/world/CreateObject.h"
+#include "game/world/IniReader.h"
 #include "game/world/LoadProgress.h"
 #include "game/world/SegmentGrid.h"
 #include "game/world/cLayer.h"
@@ -113,6 +114,7 @@ std::int32_t Percent(std::int64_t i, std::int64_t count, int span, int base) {
 }  // namespace
 
 void cLevel::Load(const char* path) {
+  const IniReadScope objectFiles;  // each object INI file is read once per load
   Reset();
   // What a wrong magic or a rejected file leaves: the constructed level's settings and header.
   const auto forget = [this] {
