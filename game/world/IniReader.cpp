@@ -258,6 +258,21 @@ int IniFindValue(const char* section, const char* key) {
   return kNotFound;
 }
 
+// The key's value, [start, end) of the held file: it starts after the blanks that follow "=" and
+// runs to the line end or the end of the file.
+bool IniFindText(const char* file, const char* section, const char* key, int& start, int& end) {
+  if (section == nullptr || key == nullptr || !IniOpen(file)) return false;
+  int i = IniFindValue(section, key);
+  if (i == kNotFound) return false;
+  const std::uint8_t* text = gIniCache.data.get();
+  const int length = gIniCache.length;
+  while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\0')) ++i;
+  start = i;
+  while (i < length && text[i] != '\r' && text[i] != '\n') ++i;
+  end = i;
+  return true;
+}
+
 }  // namespace
 
 bool LoadWholeFile(LoadedFile& file) {
@@ -290,16 +305,10 @@ IniReadScope::~IniReadScope() {
 bool IniGetString(const char* file, const char* section, const char* key, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return false;
   std::memset(buffer, 0, static_cast<std::size_t>(size));
-  if (section == nullptr || key == nullptr || !IniOpen(file)) return false;
-  int i = IniFindValue(section, key);
-  if (i == kNotFound) return false;
-  const std::uint8_t* text = gIniCache.data.get();
-  const int length = gIniCache.length;
-  while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\0')) ++i;
-  const int start = i;
-  while (i < length && text[i] != '\r' && text[i] != '\n') ++i;
-  if (i - start >= size) return false;
-  std::memcpy(buffer, text + start, static_cast<std::size_t>(i - start));
+  int start = 0;
+  int end = 0;
+  if (!IniFindText(file, section, key, start, end) || end - start >= size) return false;
+  std::memcpy(buffer, gIniCache.data.get() + start, static_cast<std::size_t>(end - start));
   return true;
 }
 
@@ -318,9 +327,14 @@ bool IniGetFloat(const char* section, const char* key, const char* file, float& 
 }
 
 std::int16_t IniGetIntOrDefault(const char* file, const char* section, const char* key) {
+  // What IniGetString would copy into the shared text, without zeroing all of it first.
   char text[kSharedTextSize];
   std::int32_t value = 0;
-  if (IniGetString(file, section, key, text, kSharedTextSize) && text[0] != '\0') {
+  int start = 0;
+  int end = 0;
+  if (IniFindText(file, section, key, start, end) && end > start && end - start < kSharedTextSize) {
+    std::memcpy(text, gIniCache.data.get() + start, static_cast<std::size_t>(end - start));
+    text[end - start] = '\0';
     value = AtoiSaturated(text);
   } else if (!IniGetInt("default", key, file, value)) {
     value = 0;

@@ -111,6 +111,8 @@ TEST_P(IniReaderTest, BuffersTooSmallAndFailuresLeaveZeros) {
 }
 
 TEST_P(IniReaderTest, NumberGetters) {
+  std::string tooLong(512, '0');
+  tooLong[0] = '5';
   Ini()
       .Section("n")
       .Key("mixed", "12abc")
@@ -121,9 +123,13 @@ TEST_P(IniReaderTest, NumberGetters) {
       .Key("float", " 0.25 ")
       .Key("exponent", "-1.5e3")
       .Key("empty", "")
+      .Key("fits", std::string(510, '0') + "7")
+      .Key("too_long", tooLong)
       .Section("default")
       .Key("fallback", "70000")
       .Key("empty", "-3")
+      .Key("fits", "8")
+      .Key("too_long", "9")
       .Write("t.ini");
   struct Case {
     const char* key;
@@ -154,6 +160,8 @@ TEST_P(IniReaderTest, NumberGetters) {
   EXPECT_EQ(IniGetIntOrDefault("t.ini", "n", "empty"), -3);           // empty value: "default"
   EXPECT_EQ(IniGetIntOrDefault("t.ini", "n", "fallback"), 70000 - 65536);  // low 16 bits
   EXPECT_EQ(IniGetIntOrDefault("t.ini", "n", "nowhere"), 0);
+  EXPECT_EQ(IniGetIntOrDefault("t.ini", "n", "fits"), 7);      // 511 characters fit the text
+  EXPECT_EQ(IniGetIntOrDefault("t.ini", "n", "too_long"), 9);  // 512 do not: "default"
   EXPECT_EQ(IniGetIntOrDefault("t.ini", "none", "empty"), -3);
 }
 
