@@ -39,11 +39,13 @@ struct IniKey {
 };
 
 // The held file's keys, found once when the file is read so that a question looks its key up
-// instead of scanning the file from the top. Only the first header of a name has keys here;
-// `keys` is sorted by hash and, for equal hashes, in file order.
+// instead of scanning the file from the top. Only the first header of a name has keys here, in
+// file order. `slots` is a hash table of indexes into `keys` (-1 when free, a power of two long,
+// at most half full) probed linearly, so of two keys with one hash the earlier comes first.
 struct IniIndex {
   std::vector<IniHeader> headers;
   std::vector<IniKey> keys;
+  std::vector<int> slots;
 };
 
 // A file a read scope put aside when another was asked for; `missing` when it failed to load
@@ -178,8 +180,14 @@ void IniIndexHeld() {
   for (std::size_t h = 0; h < headers.size(); ++h) {
     if (!shadowed[h]) IniIndexKeys(static_cast<int>(h), gIniIndex.keys);
   }
-  std::sort(gIniIndex.keys.begin(), gIniIndex.keys.end(),
-            [](const IniKey& a, const IniKey& b) { return a.hash != b.hash ? a.hash < b.hash : a.value < b.value; });
+  std::size_t size = 8;
+  while (size < 2 * gIniIndex.keys.size()) size *= 2;
+  gIniIndex.slots.assign(size, -1);
+  for (std::size_t k = 0; k < gIniIndex.keys.size(); ++k) {
+    std::size_t slot = gIniIndex.keys[k].hash & (size - 1);
+    while (gIniIndex.slots[slot] >= 0) slot = (slot + 1) & (size - 1);
+    gIniIndex.slots[slot] = static_cast<int>(k);
+  }
 }
 
 // Reads the file the slot names and indexes it.
@@ -247,12 +255,15 @@ bool IniOpen(const char* file) {
 // name holding a blank finds nothing, as the file's names are matched with their blanks removed.
 int IniFindValue(const char* section, const char* key) {
   const std::uint64_t hash = IniHashName(IniHashByte(IniHashName(kHashStart, section), kHashSeparator), key);
-  const auto& keys = gIniIndex.keys;
-  auto found = std::lower_bound(keys.begin(), keys.end(), hash, [](const IniKey& k, std::uint64_t h) { return k.hash < h; });
-  for (; found != keys.end() && found->hash == hash; ++found) {
-    const IniHeader& header = gIniIndex.headers[static_cast<std::size_t>(found->header)];
-    if (IniNameMatches(key, found->begin, found->end) && IniNameMatches(section, header.begin, header.end)) {
-      return found->value;
+  const std::vector<int>& slots = gIniIndex.slots;
+  if (slots.empty()) return kNotFound;
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t slot = hash & mask; slots[slot] >= 0; slot = (slot + 1) & mask) {
+    const IniKey& found = gIniIndex.keys[static_cast<std::size_t>(slots[slot])];
+    if (found.hash != hash) continue;
+    const IniHeader& header = gIniIndex.headers[static_cast<std::size_t>(found.header)];
+    if (IniNameMatches(key, found.begin, found.end) && IniNameMatches(section, header.begin, header.end)) {
+      return found.value;
     }
   }
   return kNotFound;
