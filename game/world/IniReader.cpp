@@ -1,7 +1,9 @@
 #include "game/world/IniReader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/FileUtils.h"
 #include "base/StringUtils.h"
@@ -19,30 +21,66 @@ constexpr int kSharedTextSize = 512;
 
 bool IsBlank(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
 
+// A header's name: the file's bytes [begin, end), blanks not yet removed.
+struct IniHeader {
+  int begin;
+  int end;
+  std::uint64_t hash;
+};
+
+// One key of a section: its name's bytes [begin, end) and where its value starts (the character
+// after its "="). `hash` covers the section's name and the key's, blanks removed.
+struct IniKey {
+  std::uint64_t hash;
+  int header;
+  int begin;
+  int end;
+  int value;
+};
+
+// The held file's keys, found once when the file is read so that a question looks its key up
+// instead of scanning the file from the top. Only the first header of a name has keys here, in
+// file order. `slots` is a hash table of indexes into `keys` (-1 when free, a power of two long,
+// at most half full) probed linearly, so of two keys with one hash the earlier comes first.
+struct IniIndex {
+  std::vector<IniHeader> headers;
+  std::vector<IniKey> keys;
+  std::vector<int> slots;
+};
+
+// A file a read scope put aside when another was asked for; `missing` when it failed to load
+// inside the scope.
+struct IniParkedFile {
+  LoadedFile file;
+  IniIndex index;
+  bool missing;
+};
+
+IniIndex gIniIndex;
 // Open IniReadScopes, and whether the held name failed to load inside one.
 int gReadScopes = 0;
 bool gHeldNameMissing = false;
+// The other files asked for while a scope lives, dropped when the outermost one ends.
+std::vector<IniParkedFile> gParkedFiles;
 
-// Makes the cache hold `file`; a name already held is never read again.
-bool IniOpen(const char* file) {
-  if (file == nullptr) return false;
-  const std::size_t nameLength = std::strlen(file);
-  // The cache keeps 64 characters: a longer name would be cut and another file opened.
-  if (nameLength > static_cast<std::size_t>(kLoadedFileNameMax)) return false;
-  const bool differs = std::strcmp(file, gIniCache.name) != 0;
-  if (differs && gIniCache.data) {
-    gIniCache.data.reset();
-    gIniCache.length = 0;
+constexpr std::uint64_t kHashStart = 14695981039346656037ull;
+// Stands between the section's name and the key's in their hash. Equal hashes are always
+// checked against the names, so a collision costs a comparison, never a wrong answer.
+constexpr std::uint8_t kHashSeparator = ' ';
+
+std::uint64_t IniHashByte(std::uint64_t hash, std::uint8_t c) { return (hash ^ c) * 1099511628211ull; }
+
+std::uint64_t IniHashRange(std::uint64_t hash, int begin, int end) {
+  const std::uint8_t* text = gIniCache.data.get();
+  for (int i = begin; i < end; ++i) {
+    if (!IsBlank(text[i])) hash = IniHashByte(hash, text[i]);
   }
-  if (differs || !gIniCache.data) {
-    if (!differs && gHeldNameMissing && gReadScopes > 0) return false;
-    std::memcpy(gIniCache.name, file, nameLength + 1);
-    // A failure keeps the name with no data, so the next request tries again.
-    const bool loaded = LoadWholeFile(gIniCache);
-    gHeldNameMissing = !loaded;
-    return loaded;
-  }
-  return true;
+  return hash;
+}
+
+std::uint64_t IniHashName(std::uint64_t hash, const char* name) {
+  for (; *name != '\0'; ++name) hash = IniHashByte(hash, static_cast<std::uint8_t>(*name));
+  return hash;
 }
 
 // The range's bytes with every blank removed equal the name.
@@ -57,8 +95,22 @@ bool IniNameMatches(const char* name, int begin, int end) {
   return *wanted == '\0';
 }
 
+// The two ranges hold the same name once their blanks are removed.
+bool IniRangesMatch(int begin, int end, int otherBegin, int otherEnd) {
+  const std::uint8_t* text = gIniCache.data.get();
+  int j = otherBegin;
+  for (int i = begin; i < end; ++i) {
+    if (IsBlank(text[i])) continue;
+    while (j < otherEnd && IsBlank(text[j])) ++j;
+    if (j == otherEnd || text[j] != text[i]) return false;
+    ++j;
+  }
+  while (j < otherEnd && IsBlank(text[j])) ++j;
+  return j == otherEnd;
+}
+
 // Calls visit(name begin, name end, body begin) for every header in file order until it returns
-// true; the section search and the section list share this scan.
+// true; the index and the section list share this scan.
 template <typename Visit>
 int IniScanHeaders(Visit visit) {
   const std::uint8_t* text = gIniCache.data.get();
@@ -75,24 +127,161 @@ int IniScanHeaders(Visit visit) {
   return kNotFound;
 }
 
-int IniFindSection(const char* name) {
-  return IniScanHeaders([name](int begin, int end) { return IniNameMatches(name, begin, end); });
-}
-
-// The position after the matching key's "=", or kNotFound.
-int IniFindKey(int body, const char* key) {
+// Every key of the section `header`, in file order: a candidate name starts at a line's first
+// non-blank character and runs to the next "="; the body ends at the first "[". A line feed or an
+// "=" ends a candidate, so the text after an "=" on the same line is a further candidate.
+void IniIndexKeys(int header, std::vector<IniKey>& keys) {
   const std::uint8_t* text = gIniCache.data.get();
   const int length = gIniCache.length;
-  int i = body;
+  const IniHeader& h = gIniIndex.headers[static_cast<std::size_t>(header)];
+  const std::uint64_t sectionHash = IniHashByte(h.hash, kHashSeparator);
+  int i = h.end + 1;
   for (;;) {
     while (i < length && IsBlank(text[i])) ++i;
     const int start = i;
     while (i < length && text[i] != '=' && text[i] != '\n' && text[i] != '[') ++i;
-    if (i >= length || text[i] == '[') return kNotFound;
-    // A non-matching "=" ends the candidate as a line feed does: what follows is a new one.
-    if (text[i] == '=' && IniNameMatches(key, start, i)) return i + 1;
+    if (i >= length || text[i] == '[') return;
+    if (text[i] == '=') keys.push_back({IniHashRange(sectionHash, start, i), header, start, i, i + 1});
     ++i;
   }
+}
+
+void IniIndexHeld() {
+  std::vector<IniHeader>& headers = gIniIndex.headers;
+  headers.clear();
+  gIniIndex.keys.clear();
+  IniScanHeaders([&headers](int begin, int end) {
+    headers.push_back({begin, end, IniHashRange(kHashStart, begin, end)});
+    return false;
+  });
+  // A header whose name an earlier one holds has no keys: the first header of a name wins.
+  std::vector<int> order(headers.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::sort(order.begin(), order.end(), [&headers](int a, int b) {
+    const auto ha = headers[static_cast<std::size_t>(a)].hash, hb = headers[static_cast<std::size_t>(b)].hash;
+    return ha != hb ? ha < hb : a < b;
+  });
+  std::vector<bool> shadowed(headers.size(), false);
+  for (std::size_t run = 0; run < order.size();) {
+    std::size_t runEnd = run + 1;
+    const std::uint64_t hash = headers[static_cast<std::size_t>(order[run])].hash;
+    while (runEnd < order.size() && headers[static_cast<std::size_t>(order[runEnd])].hash == hash) ++runEnd;
+    for (std::size_t i = run + 1; i < runEnd; ++i) {
+      const IniHeader& later = headers[static_cast<std::size_t>(order[i])];
+      for (std::size_t j = run; j < i && !shadowed[static_cast<std::size_t>(order[i])]; ++j) {
+        const IniHeader& earlier = headers[static_cast<std::size_t>(order[j])];
+        if (IniRangesMatch(later.begin, later.end, earlier.begin, earlier.end)) {
+          shadowed[static_cast<std::size_t>(order[i])] = true;
+        }
+      }
+    }
+    run = runEnd;
+  }
+  for (std::size_t h = 0; h < headers.size(); ++h) {
+    if (!shadowed[h]) IniIndexKeys(static_cast<int>(h), gIniIndex.keys);
+  }
+  std::size_t size = 8;
+  while (size < 2 * gIniIndex.keys.size()) size *= 2;
+  gIniIndex.slots.assign(size, -1);
+  for (std::size_t k = 0; k < gIniIndex.keys.size(); ++k) {
+    std::size_t slot = gIniIndex.keys[k].hash & (size - 1);
+    while (gIniIndex.slots[slot] >= 0) slot = (slot + 1) & (size - 1);
+    gIniIndex.slots[slot] = static_cast<int>(k);
+  }
+}
+
+// Reads the file the slot names and indexes it.
+bool IniLoadHeld() {
+  const bool loaded = LoadWholeFile(gIniCache);
+  gHeldNameMissing = !loaded;
+  if (loaded) {
+    IniIndexHeld();
+  } else {
+    gIniIndex = IniIndex();
+  }
+  return loaded;
+}
+
+void IniEmptySlot() {
+  gIniCache.data.reset();
+  gIniCache.length = 0;
+  gIniCache.name[0] = '\0';
+  gIniIndex = IniIndex();
+  gHeldNameMissing = false;
+}
+
+// Inside a scope the held file moves aside instead of being dropped; a name that failed before
+// the scope began is not worth keeping, as the next question for it reads it again anyway.
+void IniParkHeld() {
+  if (gIniCache.data || gHeldNameMissing) {
+    gParkedFiles.push_back({std::move(gIniCache), std::move(gIniIndex), gHeldNameMissing});
+  }
+  IniEmptySlot();
+}
+
+// Makes the cache hold `file`; a name already held is never read again, nor, while a scope
+// lives, one put aside.
+bool IniOpen(const char* file) {
+  if (file == nullptr) return false;
+  const std::size_t nameLength = std::strlen(file);
+  // The cache keeps 64 characters: a longer name would be cut and another file opened.
+  if (nameLength > static_cast<std::size_t>(kLoadedFileNameMax)) return false;
+  if (std::strcmp(file, gIniCache.name) == 0) {
+    if (gIniCache.data) return true;
+    if (gHeldNameMissing && gReadScopes > 0) return false;
+    // A failure keeps the name with no data, so the next request tries again.
+    return IniLoadHeld();
+  }
+  if (gReadScopes > 0) {
+    IniParkHeld();
+    const auto parked = std::find_if(gParkedFiles.begin(), gParkedFiles.end(),
+                                     [file](const IniParkedFile& p) { return std::strcmp(file, p.file.name) == 0; });
+    if (parked != gParkedFiles.end()) {
+      gIniCache = std::move(parked->file);
+      gIniIndex = std::move(parked->index);
+      gHeldNameMissing = parked->missing;
+      std::iter_swap(parked, gParkedFiles.end() - 1);
+      gParkedFiles.pop_back();
+      return gIniCache.data != nullptr;
+    }
+  } else {
+    IniEmptySlot();
+  }
+  std::memcpy(gIniCache.name, file, nameLength + 1);
+  return IniLoadHeld();
+}
+
+// The position after the key's "=" in the first section of that name, or kNotFound. A requested
+// name holding a blank finds nothing, as the file's names are matched with their blanks removed.
+int IniFindValue(const char* section, const char* key) {
+  const std::uint64_t hash = IniHashName(IniHashByte(IniHashName(kHashStart, section), kHashSeparator), key);
+  const std::vector<int>& slots = gIniIndex.slots;
+  if (slots.empty()) return kNotFound;
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t slot = hash & mask; slots[slot] >= 0; slot = (slot + 1) & mask) {
+    const IniKey& found = gIniIndex.keys[static_cast<std::size_t>(slots[slot])];
+    if (found.hash != hash) continue;
+    const IniHeader& header = gIniIndex.headers[static_cast<std::size_t>(found.header)];
+    if (IniNameMatches(key, found.begin, found.end) && IniNameMatches(section, header.begin, header.end)) {
+      return found.value;
+    }
+  }
+  return kNotFound;
+}
+
+// The key's value, [start, end) of the held file: it starts after the blanks that follow "=" and
+// runs to the line end or the end of the file.
+bool IniFindText(const char* file, const char* section, const char* key, int& start, int& end) {
+  if (section == nullptr || key == nullptr || !IniOpen(file)) return false;
+  int i = IniFindValue(section, key);
+  if (i == kNotFound) return false;
+  const std::uint8_t* text = gIniCache.data.get();
+  const int length = gIniCache.length;
+  while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\0')) ++i;
+  start = i;
+  while (i < length && text[i] != '\r' && text[i] != '\n') ++i;
+  end = i;
+  return true;
 }
 
 }  // namespace
@@ -107,10 +296,8 @@ bool LoadWholeFile(LoadedFile& file) {
 }
 
 void IniFreeCache() {
-  gIniCache.data.reset();
-  gIniCache.length = 0;
-  gIniCache.name[0] = '\0';
-  gHeldNameMissing = false;
+  IniEmptySlot();
+  gParkedFiles.clear();
 }
 
 IniReadScope::IniReadScope() {
@@ -120,24 +307,19 @@ IniReadScope::IniReadScope() {
 
 IniReadScope::~IniReadScope() {
   // Outside every scope a missing file is looked for on each question again.
-  if (--gReadScopes == 0) gHeldNameMissing = false;
+  if (--gReadScopes == 0) {
+    gHeldNameMissing = false;
+    gParkedFiles.clear();
+  }
 }
 
 bool IniGetString(const char* file, const char* section, const char* key, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return false;
   std::memset(buffer, 0, static_cast<std::size_t>(size));
-  if (section == nullptr || key == nullptr || !IniOpen(file)) return false;
-  const int body = IniFindSection(section);
-  if (body == kNotFound) return false;
-  int i = IniFindKey(body, key);
-  if (i == kNotFound) return false;
-  const std::uint8_t* text = gIniCache.data.get();
-  const int length = gIniCache.length;
-  while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\0')) ++i;
-  const int start = i;
-  while (i < length && text[i] != '\r' && text[i] != '\n') ++i;
-  if (i - start >= size) return false;
-  std::memcpy(buffer, text + start, static_cast<std::size_t>(i - start));
+  int start = 0;
+  int end = 0;
+  if (!IniFindText(file, section, key, start, end) || end - start >= size) return false;
+  std::memcpy(buffer, gIniCache.data.get() + start, static_cast<std::size_t>(end - start));
   return true;
 }
 
@@ -156,9 +338,14 @@ bool IniGetFloat(const char* section, const char* key, const char* file, float& 
 }
 
 std::int16_t IniGetIntOrDefault(const char* file, const char* section, const char* key) {
+  // What IniGetString would copy into the shared text, without zeroing all of it first.
   char text[kSharedTextSize];
   std::int32_t value = 0;
-  if (IniGetString(file, section, key, text, kSharedTextSize) && text[0] != '\0') {
+  int start = 0;
+  int end = 0;
+  if (IniFindText(file, section, key, start, end) && end > start && end - start < kSharedTextSize) {
+    std::memcpy(text, gIniCache.data.get() + start, static_cast<std::size_t>(end - start));
+    text[end - start] = '\0';
     value = AtoiSaturated(text);
   } else if (!IniGetInt("default", key, file, value)) {
     value = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The INI reader of the level world: one question at a time (one key of one section of one
-// file), answered from a copy of the last file asked for. Files are read from the disk as raw
-// bytes, never through the pack layer.
+// file), answered from a copy of the last file asked for (of every file asked for while an
+// IniReadScope lives). Files are read from the disk as raw bytes, never through the pack layer.
 //
 // As the reader sees a file: a section header is the text between "[" and "]"; its body runs up
 // to the next "[" anywhere, even inside a value. A body line "name = value" defines a key. There
@@ -31,14 +31,20 @@ struct LoadedFile {
 // data. Both give false.
 bool LoadWholeFile(LoadedFile& file);
 
-// The reader's one slot, empty at start. Asking for another file drops the held one.
+// The reader's slot, empty at start: the file asked for last. Outside a scope, asking for another
+// file drops the held one.
 extern LoadedFile gIniCache;
-// Drops the held file (no name, no data, length 0), for the application's shutdown.
+// Drops the held file (no name, no data, length 0) and those a scope keeps, for the
+// application's shutdown.
 void IniFreeCache();
 
-// While one lives, a file the slot failed to load is not looked for again when the next question
-// names it: an object that reads many keys of a missing file then costs one look, not one per
-// key. The answers are the same unless the file appears meanwhile. Scopes may nest.
+// While one lives, the reader keeps every file asked for, not only the last: a file asked for
+// again is answered from the copy read first, and a file that failed to load is not looked for
+// again. So objects whose classes read keys of several files in turn read each file once per
+// scope, not once per switch. The answers equal the one-slot reader's as long as no file is
+// written, removed or created while the scope lives. The kept files are dropped when the
+// outermost scope ends; the slot then keeps the last file asked for, as without a scope. Scopes
+// may nest.
 class IniReadScope {
  public:
   IniReadScope();

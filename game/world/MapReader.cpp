@@ -18,6 +18,7 @@
 #include <new>
 
 #include "game/world/CreateObject.h"
+#include "game/world/IniReader.h"
 #include "game/world/LoadProgress.h"
 #include "game/world/SegmentGrid.h"
 #include "game/world/cLayer.h"
@@ -124,6 +125,7 @@ std::int32_t Percent(std::int32_t i, std::int32_t count, std::int32_t span, std:
 }  // namespace
 
 void cLevel::Load(const char* path) {
+  const IniReadScope objectFiles;  // each object INI file is read once per load
   Reset();
   // What a wrong magic or a rejected file leaves: the constructed level's settings and header.
   const auto forget = [this] {

@@ -76,6 +76,7 @@ TEST_P(IniReaderTest, SectionsAndBodies) {
       .Key("k", "upper")
       .Section("s")
       .Key("k", "first")
+      .Key("k", "again")
       .Key("bracket", "x[y]")
       .Key("after", "hidden")
       .Section("s")
@@ -90,6 +91,7 @@ TEST_P(IniReaderTest, SectionsAndBodies) {
   EXPECT_EQ(Get("s", "k"), "first");
   EXPECT_EQ(Get("s", "bracket"), "x[y]");  // the value's "[" ends the body ...
   EXPECT_EQ(Get("s", "after"), "<false>");  // ... so a key after it is not found
+  EXPECT_EQ(Get("y", "after"), "hidden");   // ... as it opened the header "y"
   EXPECT_EQ(Get("twowords", "k"), "spaced");
   EXPECT_EQ(Get("last", "k"), "end");  // a value at the end of the file without a line end
   EXPECT_EQ(Get("", "top"), "<false>");
@@ -109,6 +111,8 @@ TEST_P(IniReaderTest, BuffersTooSmallAndFailuresLeaveZeros) {
 }
 
 TEST_P(IniReaderTest, NumberGetters) {
+  std::string tooLong(512, '0');
+  tooLong[0] = '5';
   Ini()
       .Section("n")
       .Key("mixed", "12abc")
@@ -119,9 +123,13 @@ TEST_P(IniReaderTest, NumberGetters) {
       .Key("float", " 0.25 ")
       .Key("exponent", "-1.5e3")
       .Key("empty", "")
+      .Key("fits", std::string(510, '0') + "7")
+      .Key("too_long", tooLong)
       .Section("default")
       .Key("fallback", "70000")
       .Key("empty", "-3")
+      .Key("fits", "8")
+      .Key("too_long", "9")
       .Write("t.ini");
   struct Case {
     const char* key;
@@ -152,6 +160,8 @@ TEST_P(IniReaderTest, NumberGetters) {
   EXPECT_EQ(IniGetIntOrDefault("t.ini", "n", "empty"), -3);           // empty value: "default"
   EXPECT_EQ(IniGetIntOrDefault("t.ini", "n", "fallback"), 70000 - 65536);  // low 16 bits
   EXPECT_EQ(IniGetIntOrDefault("t.ini", "n", "nowhere"), 0);
+  EXPECT_EQ(IniGetIntOrDefault("t.ini", "n", "fits"), 7);      // 511 characters fit the text
+  EXPECT_EQ(IniGetIntOrDefault("t.ini", "n", "too_long"), 9);  // 512 do not: "default"
   EXPECT_EQ(IniGetIntOrDefault("t.ini", "none", "empty"), -3);
 }
 
@@ -232,6 +242,99 @@ TEST_P(IniReaderTest, OneSlotCache) {
   EXPECT_EQ(gIniCache.length, 0);
   EXPECT_EQ(gIniCache.data, nullptr);
   EXPECT_STREQ(gIniCache.name, "");
+}
+
+// Questions over several files, some missing, answered inside a read scope and without one.
+TEST_P(IniReaderTest, ReadScopeAnswersAsTheOneSlotReader) {
+  const std::string longName = std::string(60, 'l') + ".ini";
+  Ini().Section("default").Key("frames", "4").Section("run").Key("frames", "8").Key("time", "480").Write("a.ini");
+  Ini().Section("run").Key("time", "b").Section("run").Key("time", "shadowed").Write("b.ini");
+  Ini().Section("s").Key("k", "long").Raw("[t]k=1").Write(longName);
+  testing::WriteFileBytes("empty.ini", "");
+  struct Question {
+    std::string file;
+    const char* section;
+    const char* key;
+  };
+  const std::vector<Question> questions = {
+      {"a.ini", "run", "frames"}, {"b.ini", "run", "time"},    {"a.ini", "run", "time"},
+      {"missing.ini", "s", "k"},  {"a.ini", "jump", "frames"}, {"empty.ini", "s", "k"},
+      {longName, "s", "k"},       {"b.ini", "run", "frames"},  {"missing.ini", "s", "k"},
+      {longName, "t", "k"},       {"a.ini", "run", "none"},    {"b.ini", "run", "time"},
+  };
+  const auto answers = [&questions] {
+    std::vector<std::string> all;
+    for (const Question& q : questions) {
+      char value[16];
+      const bool found = IniGetString(q.file.c_str(), q.section, q.key, value, sizeof value);
+      all.push_back((found ? "" : "<false>") + std::string(value));
+      all.push_back(std::to_string(IniGetIntOrDefault(q.file.c_str(), q.section, q.key)));
+      char list[kIniSectionListSize];
+      IniGetSectionNames(q.file.c_str(), list);
+      all.push_back(std::string(list, 8));
+    }
+    return all;
+  };
+  const std::vector<std::string> unscoped = answers();
+  EXPECT_EQ(unscoped[0], "8");
+  EXPECT_EQ(unscoped[9], "<false>");  // missing.ini
+  EXPECT_EQ(unscoped[13], "4");       // a.ini's "default" for a missing section
+  IniFreeCache();
+  {
+    const IniReadScope scope;
+    EXPECT_EQ(answers(), unscoped);
+    EXPECT_EQ(answers(), unscoped);  // every file now answered from the scope's copies
+  }
+  EXPECT_EQ(answers(), unscoped);
+}
+
+TEST_P(IniReaderTest, ReadScopeKeepsEveryFileUntilTheOutermostEnds) {
+  const auto value = [](const char* file) {
+    char text[8];
+    return IniGetString(file, "s", "k", text, sizeof text) ? std::string(text) : "<false>";
+  };
+  Ini().Section("s").Key("k", "a1").Write("a.ini");
+  Ini().Section("s").Key("k", "b1").Write("b.ini");
+  {
+    const IniReadScope outer;
+    EXPECT_EQ(value("a.ini"), "a1");
+    {
+      const IniReadScope inner;
+      EXPECT_EQ(value("b.ini"), "b1");
+      EXPECT_EQ(value("m.ini"), "<false>");
+    }
+    // Written meanwhile: the outer scope still answers from the copies it read.
+    Ini().Section("s").Key("k", "a2").Write("a.ini");
+    Ini().Section("s").Key("k", "b2").Write("b.ini");
+    Ini().Section("s").Key("k", "m2").Write("m.ini");
+    EXPECT_EQ(value("b.ini"), "b1");
+    EXPECT_EQ(value("a.ini"), "a1");
+    EXPECT_EQ(value("m.ini"), "<false>");
+    EXPECT_EQ(value("b.ini"), "b1");
+  }
+  // Outside a scope the slot holds b.ini alone; the others are read again.
+  EXPECT_EQ(value("b.ini"), "b1");
+  EXPECT_EQ(value("a.ini"), "a2");
+  EXPECT_EQ(value("m.ini"), "m2");
+  Ini().Section("s").Key("k", "a3").Write("a.ini");
+  EXPECT_EQ(value("b.ini"), "b2");
+  EXPECT_EQ(value("a.ini"), "a3");
+  {
+    // A new scope starts with no copies but the slot's.
+    Ini().Section("s").Key("k", "b3").Write("b.ini");
+    const IniReadScope scope;
+    EXPECT_EQ(value("b.ini"), "b3");
+    EXPECT_EQ(value("a.ini"), "a3");
+    // A name the slot cannot take leaves the kept files as they were.
+    const std::string name65 = std::string(61, 'n') + ".ini";
+    Ini().Section("s").Key("k", "65").Write(name65);
+    EXPECT_EQ(value(name65.c_str()), "<false>");
+    EXPECT_STREQ(gIniCache.name, "a.ini");
+    EXPECT_EQ(value("b.ini"), "b3");
+    IniFreeCache();
+    Ini().Section("s").Key("k", "a4").Write("a.ini");
+    EXPECT_EQ(value("a.ini"), "a4");  // freed inside the scope: nothing kept
+  }
 }
 
 TEST_P(IniReaderTest, FileNames) {
