@@ -280,8 +280,8 @@ class SampleRun {
   static constexpr int kCornerHeight = 80;
 
   // Set before Start: the demo file the run records to (written when the program ends), or
-  // the one it plays back instead of taking the host's input.
-  // Names in the data folder, as the program's own options give them.
+  // the one it plays back instead of taking the host's input; names in the data folder, as
+  // the program's own options give them.
   std::string recordTo;
   std::string playFrom;
   // The demo file's whole path, once started.
