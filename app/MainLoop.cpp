@@ -231,6 +231,12 @@ bool WexoAppBase::RunTimingStep(bool allowSleep) {
   return true;
 }
 
+void WexoAppBase::RestartLoopRhythm() {
+  ResyncTiming();
+  passCount = 0;
+  nextDrawAllowed = w32::timeGetTime();
+}
+
 bool WexoAppBase::RunUpdate() {
   if (gIdleSuspended) return false;
   if (playingDemo) {
@@ -239,6 +245,7 @@ bool WexoAppBase::RunUpdate() {
       loaderRunning = false;
       loadCompleted = true;
       OnLoaderFinished();
+      RestartLoopRhythm();
     }
     if (loadCompleted != demo->ReachedLoaderEnd() || demo->RecordDueAt(updateCount)) {
       return false;
@@ -248,6 +255,7 @@ bool WexoAppBase::RunUpdate() {
     loaderRunning = false;
     loadCompleted = true;
     OnLoaderFinished();
+    RestartLoopRhythm();
     if (recording) demo->WriteLoaderEnd();
   }
   TickOnce();

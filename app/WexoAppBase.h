@@ -233,6 +233,11 @@ class WexoAppBase : public ButtonListener,
   void AccumulateUpdateTime();
   // Restarts the timing: nothing gathered, the reference time now.
   void ResyncTiming();
+  // At the loading's hand-over, where a demo's playback meets its recording: the timing, the
+  // passes towards the next frame and the draw throttle start again, so the time either run
+  // spent beside the loading thread (a playback waits there for the recorded hand-over, and
+  // gathers time it would catch up in a burst) shapes neither the updates nor the frames after.
+  void RestartLoopRhythm();
 
   // ---- Loading -------------------------------------------------------------------------------
   void LaunchLoader();

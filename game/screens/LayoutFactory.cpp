@@ -1,5 +1,6 @@
 #include "game/screens/LayoutFactory.h"
 
+#include <iterator>
 #include <new>
 #include <string_view>
 
@@ -37,31 +38,57 @@ sObject* Make() {
   return new (std::nothrow) T();
 }
 
-sObject* MakeType3(int subtype) {
-  if (subtype == 1) return Make<sObjectBar>();
-  if (subtype >= kFirstEffectSubtype && subtype <= kLastEffectSubtype) {
-    LayoutSpriteConstructor constructor = gEffectKinds[subtype];
-    return constructor != nullptr ? constructor() : Make<InertSprite>();
-  }
-  return Make<sSprite>();
+sObject* MakeEffect(int subtype) {
+  LayoutSpriteConstructor constructor = gEffectKinds[subtype];
+  return constructor != nullptr ? constructor() : Make<InertSprite>();
 }
 
 using Maker = sObject* (*)(int subtype);
 
-// Indexed by type; null means no object.
+// The makers of the rows of kLayoutKinds, in the same order.
 const Maker kMakers[] = {
-    nullptr,
     [](int) { return Make<sMenu>(); },
     [](int) { return Make<sDialog>(); },
-    MakeType3,
+    [](int) { return Make<sObjectBar>(); },
+    MakeEffect, MakeEffect, MakeEffect, MakeEffect, MakeEffect, MakeEffect, MakeEffect,
+    MakeEffect, MakeEffect, MakeEffect, MakeEffect, MakeEffect, MakeEffect, MakeEffect,
+    [](int) { return Make<sSprite>(); },
     [](int) { return Make<sText>(); },
-    [](int subtype) { return subtype == 1 ? Make<sObjCheckbox>() : Make<sObjButton>(); },
-    [](int subtype) {
-      if (subtype == 1) return Make<sListBox>();
-      if (subtype == 2) return Make<sEditBox>();
-      return Make<sUnkn>();
-    },
+    [](int) { return Make<sObjCheckbox>(); },
+    [](int) { return Make<sObjButton>(); },
+    [](int) { return Make<sListBox>(); },
+    [](int) { return Make<sEditBox>(); },
+    [](int) { return Make<sUnkn>(); },
 };
+
+// A type's rows with a subtype come before its row for any other subtype.
+constexpr LayoutKind kLayoutKinds[] = {
+    {1, kAnyLayoutSubtype, "menu"},
+    {2, kAnyLayoutSubtype, "dialog"},
+    {3, 1, "bar"},
+    {3, 2, "leaf sprite"},
+    {3, 3, "cloud sprite"},
+    {3, 4, "water sprite"},
+    {3, 5, "particle emitter"},
+    {3, 6, "particle system"},
+    {3, 7, "fish horde"},
+    {3, 8, "caustic sprite"},
+    {3, 9, "wave sprite"},
+    {3, 10, "skew sprite"},
+    {3, 11, "eyes sprite"},
+    {3, 12, "fish area"},
+    {3, 13, "map arrow"},
+    {3, 14, "button glow"},
+    {3, 15, "animated sprite"},
+    {3, kAnyLayoutSubtype, "sprite"},
+    {4, kAnyLayoutSubtype, "text"},
+    {5, 1, "check box"},
+    {5, kAnyLayoutSubtype, "button"},
+    {6, 1, "list box"},
+    {6, 2, "edit box"},
+    {6, kAnyLayoutSubtype, "plain object"},
+};
+static_assert(std::size(kLayoutKinds) == std::size(kMakers));
 
 // A later "_keyImg" replaces the image; the one it replaces is released so the counts hold.
 Image* TakeImage(std::string& heldKey, Image* held, const std::string& key) {
@@ -180,10 +207,24 @@ void RegisterLayoutSpriteKind(int subtype, LayoutSpriteConstructor constructor) 
   gEffectKinds[subtype] = constructor;
 }
 
+std::span<const LayoutKind> LayoutKinds() { return kLayoutKinds; }
+
+int FindLayoutKind(std::uint32_t type, std::uint32_t subtype) {
+  for (std::size_t i = 0; i < std::size(kLayoutKinds); ++i) {
+    const LayoutKind& kind = kLayoutKinds[i];
+    if (static_cast<std::uint32_t>(kind.type) != type) continue;
+    if (kind.subtype == kAnyLayoutSubtype || static_cast<std::uint32_t>(kind.subtype) == subtype) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
 sObject* CreateLayoutObject(const LayoutNodeHeader& node) {
-  if (node.type >= std::size(kMakers) || kMakers[node.type] == nullptr) return nullptr;
-  int subtype = node.subtype > 0x7FFFFFFFu ? -1 : static_cast<int>(node.subtype);
-  return kMakers[node.type](subtype);
+  const int row = FindLayoutKind(node.type, node.subtype);
+  if (row < 0) return nullptr;
+  const int subtype = node.subtype > 0x7FFFFFFFu ? -1 : static_cast<int>(node.subtype);
+  return kMakers[row](subtype);
 }
 
 void ParseObjectProperties(sObject* object) {

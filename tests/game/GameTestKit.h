@@ -18,6 +18,7 @@
 #include "game/effects/EmitterTemplateTable.h"
 #include "game/screens/CFade.h"
 #include "game/world/IniReader.h"
+#include "game/world/LoadProgress.h"
 #include "game/world/QuadDrawing.h"
 #include "game/world/SoundTable.h"
 #include "game/world/TextureCache.h"
@@ -165,6 +166,8 @@ struct GameGlobalsReset {
     Wexo::gLevelGeneration = 0;
     Wexo::gLevelGraphics = nullptr;
     Wexo::gLevelDrawTransform = Wexo::LevelDrawTransform();
+    // A level load reports only changes: a value left by an earlier run would add a frame.
+    Wexo::LevelLoadProgress = 0;
     // Normally freed with the application's services; a test without them frees them here.
     Wexo::FreeSoundTable();
     Wexo::FreeTextureCache();

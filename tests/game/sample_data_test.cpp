@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/FileUtils.h"
@@ -19,6 +22,7 @@
 #include "game/app/GameApp.h"
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/LayoutFile.h"
+#include "game/screens/LayoutRecords.h"
 #include "game/screens/cMapPoint.h"
 #include "game/world/IniReader.h"
 #include "resources/ResourceBinding.h"
@@ -473,6 +477,115 @@ TEST_F(SampleLevels, EveryNameTheCodeLooksUpIsThere) {
   }
   EXPECT_EQ(versions, (std::set<int>{3, 4}));
   for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
+}
+
+// The generated layout file, walked as the game's reader walks it: every node of every section
+// with the section it belongs to, and the image table's columns by key.
+struct LayoutWalk : Wexo::LayoutNodeVisitor {
+  struct Node {
+    std::string section;
+    Wexo::LayoutNodeHeader header;
+    std::vector<Wexo::LayoutProperty> properties;
+    std::string Value(const std::string& key) const {
+      for (const Wexo::LayoutProperty& p : properties) {
+        if (p.key == key) return p.value;
+      }
+      return {};
+    }
+    bool Has(const std::string& key) const {
+      return std::any_of(properties.begin(), properties.end(), [&](const auto& p) { return p.key == key; });
+    }
+  };
+  bool OnNode(Wexo::LayoutNodeHeader& header, std::vector<Wexo::LayoutProperty>& properties, int) override {
+    nodes.push_back({section, header, properties});
+    return true;
+  }
+  std::string section;
+  std::vector<Node> nodes;
+  std::map<std::string, int> imageColumns;
+};
+
+// Every kind of the layout factory's own table is made from some node of the generated layout
+// (so a kind added to the factory fails here until the data shows it), each node carries the
+// keys its kind has no default for, every image a node names is in the image table, and the
+// buttons use sheets of each width they read: 2, 3 and 4 frames in a row.
+TEST(SampleLayout, EveryFactoryKindAndEveryButtonSheetWidthAppears) {
+  const std::vector<std::uint8_t> bytes =
+      Wexo::testing::ReadFileBytes(std::filesystem::path(WEXO_FIRST_DATA_DIR) / "resources.dtm");
+  Wexo::LayoutHeaderWords header;
+  ASSERT_TRUE(Wexo::ParseLayoutHeader(bytes.data(), bytes.size(), header));
+  auto inside = [&](std::uint64_t offset, std::uint64_t size) { return offset + size <= bytes.size(); };
+  const std::uint64_t directorySize = std::uint64_t{header.sectionCount} * Wexo::kLayoutDirectoryEntrySize;
+  ASSERT_TRUE(inside(header.directoryOffset, directorySize));
+  ASSERT_TRUE(inside(header.imageTableOffset, header.imageTableSize));
+  LayoutWalk walk;
+  for (const Wexo::LayoutSectionEntry& section :
+       Wexo::ParseLayoutDirectory(bytes.data() + header.directoryOffset, directorySize)) {
+    ASSERT_TRUE(inside(section.offset, section.size)) << section.name;
+    walk.section = section.name;
+    Wexo::LayoutRecordReader reader(bytes.data() + section.offset, section.size);
+    EXPECT_TRUE(Wexo::WalkLayoutNode(reader, &walk)) << section.name;
+  }
+  Wexo::WalkLayoutTable(bytes.data() + header.imageTableOffset, header.imageTableSize,
+                        [&](const std::vector<Wexo::LayoutProperty>& entry) {
+                          std::string key;
+                          int columns = 0;
+                          for (const Wexo::LayoutProperty& p : entry) {
+                            if (p.key == "key") key = p.value;
+                            if (p.key == "column") columns = std::atoi(p.value.c_str());
+                          }
+                          walk.imageColumns[key] = columns;
+                        });
+  ASSERT_GT(walk.nodes.size(), 100u);
+
+  // Keys without a default, by type and subtype.
+  const std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<const char*>> required = {
+      {{3, 1}, {"_floatDelta", "_strTypeBar"}},
+      {{3, 3}, {"_floatVelocity"}},
+      {{3, 4}, {"_keyImgMask", "_keyImgTexture", "_intVelocity", "_floatAngle"}},
+      {{3, 5}, {"_intPosType", "_strOwnerName"}},
+      {{3, 10}, {"_intSide", "_floatNoiseX", "_floatNoiseY", "_intNoisePeriodX", "_intNoisePeriodY"}},
+      {{3, 11}, {"_intHideBaseDelay", "_intHideNoiseDelay", "_intShowBaseDelay", "_intShowNoiseDelay"}},
+      {{3, 12}, {"_keyImgShadow"}},
+      {{6, 1}, {"_strFontName"}},
+      {{6, 2}, {"_strFontName"}},
+  };
+  const auto kinds = Wexo::LayoutKinds();
+  std::vector<int> seen(kinds.size(), 0);
+  std::set<int> sheetColumns;
+  for (const LayoutWalk::Node& node : walk.nodes) {
+    const std::string where = node.section + " / " + node.header.name;
+    // A section's type-0 root is the application description, no factory kind.
+    if (node.header.type == 0) continue;
+    const int row = Wexo::FindLayoutKind(node.header.type, node.header.subtype);
+    ASSERT_GE(row, 0) << where << " makes no object";
+    ++seen[static_cast<std::size_t>(row)];
+    const auto keys = required.find({node.header.type, node.header.subtype});
+    if (keys != required.end()) {
+      for (const char* key : keys->second) EXPECT_TRUE(node.Has(key)) << where << " lacks " << key;
+    }
+    for (const Wexo::LayoutProperty& p : node.properties) {
+      if (p.key.rfind("_keyImg", 0) == 0) {
+        EXPECT_TRUE(walk.imageColumns.count(p.value) != 0) << where << ": no image \"" << p.value << "\"";
+      }
+    }
+    if (node.header.type == 5 && node.Has("_keyImg")) sheetColumns.insert(walk.imageColumns[node.Value("_keyImg")]);
+    // An emitter finds its particle system by name in its own section.
+    if (node.header.type == 3 && node.header.subtype == 5) {
+      const bool owner = std::any_of(walk.nodes.begin(), walk.nodes.end(), [&](const LayoutWalk::Node& other) {
+        return other.section == node.section && other.header.name == node.Value("_strOwnerName") &&
+               other.header.type == 3 && other.header.subtype == 6;
+      });
+      EXPECT_TRUE(owner) << where << " has no particle system \"" << node.Value("_strOwnerName") << "\"";
+    }
+  }
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    EXPECT_GT(seen[i], 0) << "no node of the kind \"" << kinds[i].name << "\" (type " << kinds[i].type
+                          << ", subtype " << kinds[i].subtype << ")";
+  }
+  for (const int columns : {2, 3, 4}) {
+    EXPECT_TRUE(sheetColumns.count(columns) != 0) << "no button with a sheet of " << columns << " frames";
+  }
 }
 
 }  // namespace

@@ -112,17 +112,42 @@ Picture Panel(int w, int h) {
   return picture;
 }
 
+// A button's sheet: `columns` frames of w x h side by side, in the order the button takes them
+// (normal, hover, pressed, and the disabled frame of a four-column sheet).
+Picture ButtonSheet(int columns, int w, int h) {
+  const std::uint32_t fills[] = {0xFF35507Au, 0xFF4A74A8u, 0xFF283C5Cu, 0xFF5A5A5Au};
+  Picture picture(columns * w, h);
+  for (int i = 0; i < columns; ++i) {
+    picture.FillRect(i * w, 0, w, h, 0xFF1C2430u);
+    picture.FillRect(i * w + 2, 2, w - 4, h - 4, fills[i]);
+  }
+  return picture;
+}
+
+// Cels of a growing ring for the animated sprite, side by side.
+Picture PulseCels(int cels, int size) {
+  Picture picture(cels * size, size);
+  const float c = static_cast<float>(size) / 2.0f;
+  for (int i = 0; i < cels; ++i) {
+    const float r = c * static_cast<float>(i + 2) / static_cast<float>(cels + 1);
+    picture.FillCircle(static_cast<float>(i * size) + c, c, r, 0xC0FFE080u);
+  }
+  return picture;
+}
+
 struct ImageEntry {
   std::string key;
   Picture picture;
   // Shown by several screens: loaded once at the start.
   bool preload;
+  // Frames side by side: button sheets and animated cels.
+  int columns;
 };
 
 std::vector<ImageEntry> ImageEntries() {
   std::vector<ImageEntry> entries;
-  auto add = [&](const std::string& key, Picture picture, bool preload = false) {
-    entries.push_back({key, std::move(picture), preload});
+  auto add = [&](const std::string& key, Picture picture, bool preload = false, int columns = 1) {
+    entries.push_back({key, std::move(picture), preload, columns});
   };
   add("cursor", Arrow(32), true);
   // Screen backdrops and dialog plates, named by the layout's sections.
@@ -172,6 +197,25 @@ std::vector<ImageEntry> ImageEntries() {
   add("hud_hit", Star(24, 0xFFE06060u));
   add("hud_oxygen_bar", Plate(200, 12, 0xFF60C0F0u, 0xFF3080C0u));
   add("hud_oxygen_back", Plate(208, 20, 0xC0101820u, 0xFF405060u));
+  // Button sheets of each width the buttons read: the main menu's four frames, the exit
+  // dialog's three, the level screen's two.
+  add("btn_sheet2", ButtonSheet(2, 90, 30), false, 2);
+  add("btn_sheet3", ButtonSheet(3, 160, 36), false, 3);
+  add("btn_sheet4", ButtonSheet(4, 160, 36), true, 4);
+  // The effect sprites of the main menu and the world map.
+  add("fx_leaf", Chunk(24, 0xFF50A040u, 1));
+  add("fx_cloud", Spot(64, 0xFFF0F4F8u));
+  add("fx_grass", Plate(16, 48, 0xFF58A048u, 0xFF2E6028u));
+  add("fx_eyes", Spot(16, 0xFFFFFF80u));
+  add("fx_pulse", PulseCels(4, 32), false, 4);
+  add("fx_water_mask", Plate(64, 32, 0xFFFFFFFFu, 0xFFC0C0C0u));
+  add("fx_water_texture", Spot(32, 0xFF4080C0u));
+  add("fx_caustic", Spot(64, 0xFF80C0FFu));
+  add("fx_wave", Plate(64, 16, 0xFF3070B0u, 0xFF205080u));
+  add("fx_fish", Chunk(20, 0xFFE08030u, 3));
+  add("fx_fish_gloss", Spot(8, 0xFFFFFFFFu));
+  add("fx_fish_shadow", Spot(20, 0xFF000000u));
+  add("fx_arrow", Arrow(32));
   return entries;
 }
 
@@ -192,7 +236,7 @@ bool AddSampleTables(Wexo::LayoutWriter& writer, const std::string& folder, cons
     writer.AddImageEntry({{"key", entry.key},
                           {"path", "data\\images\\" + entry.key},
                           {"preload", entry.preload ? "1" : "0"},
-                          {"column", "1"},
+                          {"column", std::to_string(entry.columns)},
                           {"row", "1"}});
   }
   for (int track = 0; track < samplegen::kTrackCount; ++track) {

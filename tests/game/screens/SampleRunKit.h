@@ -8,12 +8,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "game/app/GameApp.h"
@@ -35,6 +39,13 @@ class SampleApp : public Wexo::GameApp {
  public:
   SampleApp() { commandLineGiven = true; }
   bool ChangeDirHook(const std::string&) override { return true; }
+  // A level being built presents its loading screen from inside one update, many frames in
+  // one step of the loop: a watcher sees each frame as it is presented.
+  void PresentScreen(const Wexo::Rect* rect) override {
+    GameApp::PresentScreen(rect);
+    if (onPresent) onPresent();
+  }
+  std::function<void()> onPresent;
 };
 
 // Dialog ids the scripted runs look for, and the layout section each one is built on.
@@ -59,7 +70,22 @@ class SampleRun {
   bool Start() {
     try {
       app = std::make_unique<SampleApp>();
+      if (!recordTo.empty()) {
+        app->recording = true;
+        app->demoFileName = recordTo;
+      } else if (!playFrom.empty()) {
+        app->playingDemo = true;
+        app->demoFileName = playFrom;
+      }
+      if (tracing) {
+        const std::thread::id loop = std::this_thread::get_id();
+        app->onPresent = [this, loop] {
+          if (std::this_thread::get_id() == loop) NoteFrame();
+        };
+      }
       app->Init();
+      demoFile = app->demoFileName;
+      std::replace(demoFile.begin(), demoFile.end(), '\\', '/');
       if (app->shutDown) {
         ended = true;
         return false;
@@ -89,6 +115,7 @@ class SampleRun {
       bool updated = false;
       app->AppStep(updated);
       if (app->shutDown) ended = true;
+      if (tracing) TraceStep();
     } catch (const w32::ProcessExit& exit) {
       exitCode = static_cast<int>(exit.code);
       ended = true;
@@ -213,6 +240,7 @@ class SampleRun {
       }
       app->loopRunning = false;
       app->JoinLoader();
+      HashPendingFrames();
       app.reset();
     } catch (const w32::ProcessExit& exit) {
       exitCode = static_cast<int>(exit.code);
@@ -227,7 +255,39 @@ class SampleRun {
     return texts;
   }
 
+  // What the run showed, to hold a run against the playback of its demo: the hash of every
+  // presented frame and each change of the filled screen slots, each with the update count it
+  // followed, and the update count at the first step after the start-up loading handed over.
+  struct Trace {
+    std::vector<std::pair<int, std::size_t>> frames;
+    std::vector<std::pair<int, std::string>> screens;
+    int handOverUpdate = -1;
+  };
+  // The entries past an update count, so that two traces are compared from the same point on.
+  template <typename Entry>
+  static std::vector<Entry> After(const std::vector<Entry>& entries, int update) {
+    std::vector<Entry> kept;
+    for (const Entry& entry : entries) {
+      if (entry.first > update) kept.push_back(entry);
+    }
+    return kept;
+  }
+
   static constexpr w32::DWORD kStepMilliseconds = 10;
+  // The lower right corner, where a playback shows the demo's time left: the frame hashes of
+  // every traced run leave it out.
+  static constexpr int kCornerWidth = 200;
+  static constexpr int kCornerHeight = 80;
+
+  // Set before Start: the demo file the run records to (written when the program ends), or
+  // the one it plays back instead of taking the host's input; names in the data folder, as
+  // the program's own options give them.
+  std::string recordTo;
+  std::string playFrom;
+  // The demo file's whole path, once started.
+  std::string demoFile;
+  bool tracing = false;
+  Trace trace;
 
   wexo_test::AppSandbox sandbox;
   Wexo::testing::ScratchFolder folder{"wexo-sample-run"};
@@ -235,6 +295,58 @@ class SampleRun {
   std::unique_ptr<SampleApp> app;
   bool ended = false;
   int exitCode = -1;
+
+ private:
+  // The host keeps only its last 16 frames, and copies them all when asked: the loop's frames
+  // are noted with their number and update count as they are presented, and hashed in batches
+  // well before the host drops them.
+  static constexpr std::size_t kFramesPerBatch = 8;
+
+  struct PendingFrame {
+    int number;
+    int update;
+  };
+
+  void TraceStep() {
+    if (trace.handOverUpdate < 0 && app->loadCompleted) trace.handOverUpdate = app->updateCount;
+    const std::string slots = Slots();
+    if (trace.screens.empty() || trace.screens.back().second != slots) {
+      trace.screens.emplace_back(app->updateCount, slots);
+    }
+  }
+  // Called on the loop's thread right after it presented a frame. Frames before the hand-over
+  // are not compared: the start-up loading thread draws beside them. The cursor thread's
+  // frames (the pointer moved while the loop was busy) follow the wall clock and are not noted.
+  void NoteFrame() {
+    if (!app->loadCompleted) return;
+    pendingFrames_.push_back({sandbox.host.FrameCount(), app->updateCount});
+    if (pendingFrames_.size() >= kFramesPerBatch) HashPendingFrames();
+  }
+  void HashPendingFrames() {
+    if (pendingFrames_.empty()) return;
+    const std::vector<w32::testing::NullHostSession::Frame> frames = sandbox.host.Frames();
+    const int newest = sandbox.host.FrameCount();
+    for (const PendingFrame& pending : pendingFrames_) {
+      const int back = newest - pending.number;
+      EXPECT_LT(back, static_cast<int>(frames.size())) << "frame " << pending.number << " went untraced";
+      if (back < 0 || back >= static_cast<int>(frames.size())) continue;
+      trace.frames.emplace_back(pending.update, HashFrame(frames[frames.size() - 1 - static_cast<std::size_t>(back)]));
+    }
+    pendingFrames_.clear();
+  }
+  static std::size_t HashFrame(const w32::testing::NullHostSession::Frame& frame) {
+    std::size_t hash = 0;
+    for (int y = 0; y < frame.height; ++y) {
+      const int width = y < frame.height - kCornerHeight ? frame.width : std::max(0, frame.width - kCornerWidth);
+      const std::string_view row(
+          reinterpret_cast<const char*>(frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width)),
+          static_cast<std::size_t>(width) * sizeof(frame.pixels[0]));
+      hash ^= std::hash<std::string_view>{}(row) + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2);
+    }
+    return hash;
+  }
+
+  std::vector<PendingFrame> pendingFrames_;
 };
 
 }  // namespace wexo_sample_run

@@ -1,17 +1,25 @@
 // A new player's first session on the generated sample data, through the host's input only:
 // the splash, the loading screen, the name dialog, the opening story, level 1-1 walked to its
-// gate, the world map, the main menu and back, level 1-2 from the map, and the world map again.
+// gate, the world map, the main menu and back, level 1-2 from the map, and the world map again;
+// recorded as a demo, which plays the session back the same.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/DevTools.h"
+#include "display/DDImage.h"
 #include "game/app/GameGlobals.h"
 #include "game/screens/CLevelUp.h"
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/PlayerProfile.h"
 #include "tests/game/screens/SampleRunKit.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -32,8 +40,8 @@ Wexo::CBaseDialog* WalkToTheGate(SampleRun& run) {
   return result;
 }
 
-TEST(SamplePlay, ANewPlayerWalksTwoLevelsAndComesBackToTheMap) {
-  SampleRun run;
+// The first session, from the start to the window closed, and what "profile.dat" holds then.
+void PlayTheFirstSession(SampleRun& run) {
   ASSERT_TRUE(run.Start());
   // The splash shows its pictures and gives way to the loading screen by itself.
   ASSERT_NE(run.app->GetScene(Wexo::SCREEN_SPLASH), nullptr);
@@ -94,6 +102,62 @@ TEST(SamplePlay, ANewPlayerWalksTwoLevelsAndComesBackToTheMap) {
   EXPECT_EQ(tom->level, 2);
   EXPECT_EQ(tom->money, bothMoney);
   Wexo::ClearProfiles();
+}
+
+// The session is recorded as it is played, and its demo played back in a fresh copy of the data,
+// on a clock that starts elsewhere: from the start-up loading's hand-over on (the loading thread
+// runs on real time, and the demo's loading record puts the hand-over at the same update), the
+// playback shows the same frames and screens and leaves the same "profile.dat".
+TEST(SamplePlay, ANewPlayerWalksTwoLevelsAndTheDemoOfItPlaysBackTheSame) {
+  SampleRun::Trace live;
+  std::vector<std::uint8_t> demo;
+  std::vector<std::uint8_t> liveProfile;
+  std::filesystem::path demoInDataFolder;
+  {
+    SampleRun run;
+    run.recordTo = "first.dmo";
+    run.tracing = true;
+    PlayTheFirstSession(run);
+    if (HasFatalFailure()) return;
+    live = run.trace;
+    demo = Wexo::testing::ReadFileBytes(run.demoFile);
+    demoInDataFolder = std::filesystem::relative(run.demoFile, run.sandbox.dataHome);
+    liveProfile = Wexo::testing::ReadFileBytes("profile.dat");
+  }
+  ASSERT_FALSE(demo.empty());
+  ASSERT_FALSE(liveProfile.empty());
+  ASSERT_GE(live.handOverUpdate, 0);
+  ASSERT_FALSE(live.frames.empty());
+
+  SampleRun replay;
+  Wexo::testing::WriteFileBytes(replay.sandbox.dataHome / demoInDataFolder, demo);
+  replay.playFrom = "first.dmo";
+  replay.tracing = true;
+  replay.sandbox.clock.Advance(987654);
+  ASSERT_TRUE(replay.Start());
+  ASSERT_TRUE(replay.RunUntilHandOver()) << replay.Slots();
+  replay.RunUntil([&] { return replay.ended; }, live.frames.back().first + 500);
+  EXPECT_TRUE(replay.ended) << "the demo's close ends the playback";
+  // The time left stays inside the corner the hashes leave out.
+  if (const Wexo::DDImage* time = replay.app->DevOverlays().demoTimeImage; time != nullptr) {
+    EXPECT_LE(time->mWidth + 10, SampleRun::kCornerWidth);
+    EXPECT_LE(time->mHeight + 15, SampleRun::kCornerHeight);
+  } else {
+    ADD_FAILURE() << "the playback showed no time";
+  }
+  replay.Close();
+  for (const std::string& box : replay.BoxTexts()) ADD_FAILURE() << box;
+
+  const int from = std::max(live.handOverUpdate, replay.trace.handOverUpdate);
+  const auto liveFrames = SampleRun::After(live.frames, from);
+  const auto playedFrames = SampleRun::After(replay.trace.frames, from);
+  EXPECT_GT(liveFrames.size(), 100u);
+  EXPECT_EQ(playedFrames.size(), liveFrames.size());
+  for (std::size_t i = 0; i < liveFrames.size() && i < playedFrames.size(); ++i) {
+    ASSERT_EQ(playedFrames[i], liveFrames[i]) << "frame " << i << " of " << liveFrames.size();
+  }
+  EXPECT_EQ(SampleRun::After(replay.trace.screens, from), SampleRun::After(live.screens, from));
+  EXPECT_EQ(Wexo::testing::ReadFileBytes("profile.dat"), liveProfile);
 }
 
 }  // namespace

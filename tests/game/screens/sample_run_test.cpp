@@ -11,6 +11,7 @@
 #include "game/app/GameGlobals.h"
 #include "game/screens/CDialogGameMenu.h"
 #include "game/screens/CLevelUp.h"
+#include "game/screens/CMapMenu.h"
 #include "game/screens/cGame.h"
 #include "game/screens/PlayerProfile.h"
 #include "tests/game/screens/SampleRunKit.h"
@@ -66,19 +67,55 @@ struct BrokenCopy {
   // returns, with no exit call).
   bool ends;
   int exitCode;
+  // A player who has been here before goes on to the world map.
+  bool toMap;
 };
+
+// Tom, past the opening story, so that the main menu's start leads to the world map.
+void WriteReturningPlayer() {
+  Wexo::ClearProfiles();
+  ASSERT_TRUE(Wexo::CreateProfile("Tom", false, true));
+  Wexo::CurrentProfile()->newGame = 0;
+  ASSERT_TRUE(Wexo::SaveProfiles());
+  Wexo::ClearProfiles();
+}
+
+// The map opens without points or token, ignores clicks and keys on its landscape, and its menu
+// button still leads back to the main menu.
+void ExpectTheSafeWorldMap(SampleRun& run) {
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"));
+  ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAP));
+  auto* map = dynamic_cast<Wexo::CMapMenu*>(run.app->GetScene(Wexo::SCREEN_MAP));
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->mPoints, nullptr);
+  EXPECT_EQ(map->mMapHero, nullptr);
+  run.Inject(wexo_test::ButtonEvent(true, SDL_BUTTON_LEFT, 400, 300));
+  run.RunUpdates(2);
+  run.Inject(wexo_test::ButtonEvent(false, SDL_BUTTON_LEFT, 400, 300));
+  run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  run.RunUpdates(100);
+  EXPECT_TRUE(run.ShowsScreen(Wexo::SCREEN_MAP));
+  EXPECT_FALSE(map->mPlayRequested);
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAP, "btnMenu"));
+  EXPECT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAIN_MENU));
+  Wexo::ClearProfiles();
+}
 
 TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
   const BrokenCopy cases[] = {
-      {"data/resources.dtm", true, "\"Parlor\" of data\\resources.dtm", true, 1},
-      {"data/resources.dtm", false, "\"Parlor\" of data\\resources.dtm", true, 1},
-      {"data/data.xml", true, "Resource file not found: data/data.xml", true, 0},
-      {"data/data.xml", false, "End of File", true, 0},
-      {"data/fonts/general.tga", true, "general", true, 0},
-      {"data/fonts/message.txt", false, "message", true, 0},
+      {"data/resources.dtm", true, "\"Parlor\" of data\\resources.dtm", true, 1, false},
+      {"data/resources.dtm", false, "\"Parlor\" of data\\resources.dtm", true, 1, false},
+      {"data/data.xml", true, "Resource file not found: data/data.xml", true, 0, false},
+      {"data/data.xml", false, "End of File", true, 0, false},
+      {"data/fonts/general.tga", true, "general", true, 0, false},
+      {"data/fonts/message.txt", false, "message", true, 0, false},
       // A sound of the "Game" group fails on the loading thread: the loader's box, then a quit.
-      {"data/sounds/sound_letter.wav", true, "sound_letter", true, -1},
-      {"data/splash/param.ini", true, "", false, -1},
+      {"data/sounds/sound_letter.wav", true, "sound_letter", true, -1, false},
+      {"data/splash/param.ini", true, "", false, -1, false},
+      // Without its points the world map is a safe screen: no token, only its menu button acts.
+      {"data/maps/map.map", true, "", false, -1, true},
+      {"data/maps/map.map", false, "", false, -1, true},
   };
   for (const BrokenCopy& broken : cases) {
     SCOPED_TRACE(std::string(broken.file) + (broken.removed ? " removed" : " cut"));
@@ -89,10 +126,12 @@ TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
       } else {
         fs::resize_file(broken.file, fs::file_size(broken.file) / 2);
       }
+      if (broken.toMap) WriteReturningPlayer();
     });
     if (run.Start()) {
       run.RunUntilHandOver();
       if (broken.ends) run.RunUntil([&] { return run.ended; }, 600);
+      if (broken.toMap) ExpectTheSafeWorldMap(run);
     }
     EXPECT_EQ(run.ended, broken.ends);
     EXPECT_EQ(run.exitCode, broken.exitCode);
@@ -110,9 +149,9 @@ TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
 // Broken level data in test mode: the level still opens and runs, without a message box.
 TEST(SampleRun, BrokenLevelFilesStillGiveARunningLevel) {
   const BrokenCopy cases[] = {
-      {"test.map", false, "", false, -1},
-      {"data/objects/hero/cat.ini", true, "", false, -1},
-      {"data/objects/hero/cat.ini", false, "", false, -1},
+      {"test.map", false, "", false, -1, false},
+      {"data/objects/hero/cat.ini", true, "", false, -1, false},
+      {"data/objects/hero/cat.ini", false, "", false, -1, false},
   };
   for (const BrokenCopy& broken : cases) {
     SCOPED_TRACE(std::string(broken.file) + (broken.removed ? " removed" : " cut"));
