@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "game/world/Angles.h"
 #include "game/world/IniReader.h"
 #include "game/world/QuadDrawing.h"
@@ -30,19 +34,61 @@ std::int32_t TicksKey(const char* section, const char* key) {
   return static_cast<std::int32_t>(static_cast<std::int64_t>(IntKey(section, key)) * 100 / 1000);
 }
 
-std::int32_t ClampChannel(long value) { return value < 0 ? 0 : value > 255 ? 255 : static_cast<std::int32_t>(value); }
+}  // namespace
 
-// base + delta x f rounded to the nearest integer and limited to a colour channel; false when
-// the value is not a number that fits.
-bool Channel(std::int32_t base, std::int32_t delta, float f, std::int32_t& out) {
-  const double value = static_cast<double>(base) + static_cast<double>(static_cast<float>(delta) * f);
-  int fits = 0;
-  if (!TruncToInt(value, fits)) return false;
-  out = ClampChannel(RoundHalfEven(value));
+bool ExactBonusGlowColor(const BonusGlow& glow, float f, std::uint32_t& color) {
+  // base + delta x f (the product in float) as a double, rounded half to even and limited to
+  // 0..255; a channel whose value does not fit an int fails the glow.
+  auto channel = [f](std::int32_t base, std::int32_t delta, std::int32_t& out) {
+    const double value = static_cast<double>(base) + static_cast<double>(static_cast<float>(delta) * f);
+    int fits = 0;
+    if (!TruncToInt(value, fits)) return false;
+    const long rounded = RoundHalfEven(value);
+    out = rounded < 0 ? 0 : rounded > 255 ? 255 : static_cast<std::int32_t>(rounded);
+    return true;
+  };
+  std::int32_t r = 0;
+  std::int32_t g = 0;
+  std::int32_t b = 0;
+  std::int32_t a = 0;
+  if (!channel(glow.mA, glow.mDeltaA, a) || !channel(glow.mB, glow.mDeltaB, b) || !channel(glow.mG, glow.mDeltaG, g) ||
+      !channel(glow.mR, glow.mDeltaR, r)) {
+    return false;
+  }
+  PackColor(color, r, g, b, a);
   return true;
 }
 
-}  // namespace
+bool BonusGlowColor(const BonusGlow& glow, float f, std::uint32_t& color) {
+#if defined(__SSE2__)
+  // The four channels side by side, each step the same operation as in the exact version, so
+  // every colour comes out the same; lanes in the colour word's byte order: b, g, r, a.
+  const __m128i base = _mm_setr_epi32(glow.mB, glow.mG, glow.mR, glow.mA);
+  const __m128i delta = _mm_setr_epi32(glow.mDeltaB, glow.mDeltaG, glow.mDeltaR, glow.mDeltaA);
+  const __m128 product = _mm_mul_ps(_mm_cvtepi32_ps(delta), _mm_set1_ps(f));
+  const __m128d low = _mm_add_pd(_mm_cvtepi32_pd(base), _mm_cvtps_pd(product));
+  const __m128d high = _mm_add_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(base, base)),
+                                  _mm_cvtps_pd(_mm_movehl_ps(product, product)));
+  // The int range of TruncToInt; NaN fails both comparisons.
+  const __m128d below = _mm_set1_pd(-2147483649.0);
+  const __m128d above = _mm_set1_pd(2147483648.0);
+  const __m128d fits = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(low, below), _mm_cmplt_pd(low, above)),
+                                  _mm_and_pd(_mm_cmpgt_pd(high, below), _mm_cmplt_pd(high, above)));
+  if (_mm_movemask_pd(fits) != 3) return false;
+  // Anything below -1 or above 256 rounds to a value the limits turn into 0 or 255 anyway;
+  // inside those bounds the rounding fits 32 bits.
+  const __m128d least = _mm_set1_pd(-1.0);
+  const __m128d most = _mm_set1_pd(256.0);
+  const __m128i lowInts = _mm_cvtpd_epi32(_mm_min_pd(_mm_max_pd(low, least), most));
+  const __m128i highInts = _mm_cvtpd_epi32(_mm_min_pd(_mm_max_pd(high, least), most));
+  // The saturating packs are the limits to 0..255.
+  const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(lowInts, highInts), _mm_setzero_si128());
+  color = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, _mm_setzero_si128())));
+  return true;
+#else
+  return ExactBonusGlowColor(glow, f, color);
+#endif
+}
 
 const char* const kBonusKindNames[kBonusKindCount] = {
     "coin_small", "coin_big", "diamond1", "diamond2", "diamond3", "diamond4", "eye",
@@ -114,17 +160,8 @@ void DrawBonusGlow(const BonusGlow& glow, int phase, std::uint32_t clock, FPoint
   } else {
     s = std::cos(quarter);
   }
-  const float f = 0.5f * s + 0.5f;
-  std::int32_t r = 0;
-  std::int32_t g = 0;
-  std::int32_t b = 0;
-  std::int32_t a = 0;
-  if (!Channel(glow.mA, glow.mDeltaA, f, a) || !Channel(glow.mB, glow.mDeltaB, f, b) ||
-      !Channel(glow.mG, glow.mDeltaG, f, g) || !Channel(glow.mR, glow.mDeltaR, f, r)) {
-    return;
-  }
   std::uint32_t color = 0;
-  PackColor(color, r, g, b, a);
+  if (!BonusGlowColor(glow, 0.5f * s + 0.5f, color)) return;
   std::int64_t turn = 0;
   if (glow.mRotatePeriod > 0 && clock <= UINT32_MAX / 360) {
     // The same quotient in 32 bits, where a 64-bit division costs several times as much.
