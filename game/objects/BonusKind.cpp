@@ -150,18 +150,18 @@ bool ReadBonusGlow(const char* section, int glow, BonusGlow& record) {
   return record.mImage != nullptr;
 }
 
-void DrawBonusGlow(const BonusGlow& glow, int phase, std::uint32_t clock, FPoint position, FPoint parallax) {
-  if (glow.mImage == nullptr) return;
-  // A period of 0 ticks stands that motion still at its phase.
-  const float quarter = static_cast<float>(phase) * kPiF / 2;
-  float s = 0;
-  if (glow.mColorPeriod != 0) {
-    s = std::cos(static_cast<float>(clock) * kPiF / static_cast<float>(glow.mColorPeriod) + quarter);
-  } else {
-    s = std::cos(quarter);
-  }
-  std::uint32_t color = 0;
-  if (!BonusGlowColor(glow, 0.5f * s + 0.5f, color)) return;
+namespace {
+
+// What a glow's quad needs beyond its record: the colour word and the turn in whole degrees.
+struct GlowQuad {
+  std::uint32_t mColor = 0;
+  float mDegrees = 0;
+};
+
+// False when the glow draws nothing.
+bool GlowQuadAt(const BonusGlow& glow, int phase, std::uint32_t clock, GlowQuad& quad) {
+  if (glow.mImage == nullptr || !std::isfinite(glow.mSize)) return false;
+  // The turn first: its division then runs while the cosine is computed.
   std::int64_t turn = 0;
   if (glow.mRotatePeriod > 0 && clock <= UINT32_MAX / 360) {
     // The same quotient in 32 bits, where a 64-bit division costs several times as much.
@@ -170,11 +170,40 @@ void DrawBonusGlow(const BonusGlow& glow, int phase, std::uint32_t clock, FPoint
     turn = static_cast<std::int64_t>(clock) * 360 / glow.mRotatePeriod;
   }
   // Whole turns change nothing; dropping them keeps the angle exact as a float.
-  const std::int64_t degrees = (turn + static_cast<std::int64_t>(phase) * 90) % 360;
+  quad.mDegrees = static_cast<float>((turn + static_cast<std::int64_t>(phase) * 90) % 360);
+  // A period of 0 ticks stands that motion still at its phase.
+  const float quarter = static_cast<float>(phase) * kPiF / 2;
+  float s = 0;
+  if (glow.mColorPeriod != 0) {
+    s = std::cos(static_cast<float>(clock) * kPiF / static_cast<float>(glow.mColorPeriod) + quarter);
+  } else {
+    s = std::cos(quarter);
+  }
+  return BonusGlowColor(glow, 0.5f * s + 0.5f, quad.mColor);
+}
+
+void DrawGlowQuad(const BonusGlow& glow, const GlowQuad& quad, FPoint position, FPoint parallax) {
   const float size = glow.mSize;
-  if (!std::isfinite(size)) return;
-  DrawRotatedQuad(glow.mImage, {-size / 2, -size / 2}, size, size, position, static_cast<float>(degrees), parallax,
-                  color, 0);
+  DrawRotatedQuad(glow.mImage, {-size / 2, -size / 2}, size, size, position, quad.mDegrees, parallax, quad.mColor,
+                  0);
+}
+
+}  // namespace
+
+void DrawBonusGlow(const BonusGlow& glow, int phase, std::uint32_t clock, FPoint position, FPoint parallax) {
+  GlowQuad quad;
+  if (GlowQuadAt(glow, phase, clock, quad)) DrawGlowQuad(glow, quad, position, parallax);
+}
+
+void DrawBonusGlows(const BonusGlow (&glows)[2], std::uint32_t clock, FPoint position, FPoint parallax) {
+  // Both colours and turns before either quad: a quad's vertices are read back right after
+  // they are written, which waits for the cosine behind the colour; computed together, the
+  // two cosines overlap instead of following each other.
+  GlowQuad quads[2];
+  const bool drawn[2] = {GlowQuadAt(glows[0], 0, clock, quads[0]), GlowQuadAt(glows[1], 1, clock, quads[1])};
+  for (int n = 0; n < 2; ++n) {
+    if (drawn[n]) DrawGlowQuad(glows[n], quads[n], position, parallax);
+  }
 }
 
 }  // namespace Wexo

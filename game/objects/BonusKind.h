@@ -72,5 +72,7 @@ bool ExactBonusGlowColor(const BonusGlow& glow, float f, std::uint32_t& color);
 // the parallax offset of the bonus's layer. `phase` is the glow number. A glow without an image
 // draws nothing.
 void DrawBonusGlow(const BonusGlow& glow, int phase, std::uint32_t clock, FPoint position, FPoint parallax);
+// Both glows of a kind, glow 0 first, as two calls of DrawBonusGlow draw them.
+void DrawBonusGlows(const BonusGlow (&glows)[2], std::uint32_t clock, FPoint position, FPoint parallax);
 
 }  // namespace Wexo

@@ -97,8 +97,14 @@ void DrawRectQuad(Image* image, bool flipX, bool flipY, bool additive, const Tex
 
 // v of the top of frame row `frame`, and the height of one row, in texture units.
 void FrameRows(const Image& image, int frame, float& top, float& rowHeight) {
+  // Most images are one row: frame 0 of those is the whole height, which is what the divisions
+  // below give for it (the image has a height), and any frame needs no integer division.
+  if (image.GetRows() == 1 && frame == 0) {
+    top = 0.0f;
+    rowHeight = 1.0f;
+    return;
+  }
   const float height = static_cast<float>(image.GetHeight());
-  // Most images are one row: their tile height needs no integer division.
   const int tileHeight = image.GetRows() == 1 ? image.GetHeight() : image.GetTileHeight();
   rowHeight = static_cast<float>(tileHeight) / height;
   top = static_cast<float>(frame) * static_cast<float>(tileHeight) / height;
