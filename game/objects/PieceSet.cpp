@@ -138,7 +138,7 @@ void PieceSet::Draw() {
       const __m128 world = _mm_add_ps(_mm_loadu_ps(&piece.mCorners[corner].mX), baseLanes);
       corners[corner] = _mm_add_ps(shift, _mm_sub_ps(world, camera));
     }
-    // Each vertex written in two stores that nothing reads back soon.
+    // Each vertex in two stores: x, y, u, v, then the colour.
     for (int i = 0; i < kVerticesPerPiece; ++i) {
       _mm_storeu_ps(&out[i].mX, corners[kOrder[i]]);
       out[i].mColor = color;

@@ -181,7 +181,7 @@ void cJumpad::ComputeOffsets() {
   // that starts at +0 never becomes -0, so adding the 0 of a motion that is off changes no bit.
   float crossX = 0;  // a sphere pad's squash: (+x, +y), (-x, +y), (-x, -y), (+x, -y)
   float crossY = 0;
-  float lift = 0;    // a plain pad's squash, on the top corners
+  float lift = 0;  // a plain pad's squash, on the top corners
   float bob[4] = {0, 0, 0, 0};
   float breathX = 0;  // the breath, in the cross pattern
   float breathY = 0;

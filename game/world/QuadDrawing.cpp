@@ -97,8 +97,9 @@ void DrawRectQuad(Image* image, bool flipX, bool flipY, bool additive, const Tex
 
 // v of the top of frame row `frame`, and the height of one row, in texture units.
 void FrameRows(const Image& image, int frame, float& top, float& rowHeight) {
-  // Most images are one row: frame 0 of those is the whole height, which is what the divisions
-  // below give for it (the image has a height), and any frame needs no integer division.
+  // Most images are one row. Frame 0 of those spans the whole height: the divisions below give
+  // exactly 0 and 1 for it (callers see to a height above 0). Other frames of a one-row image
+  // still need no integer division.
   if (image.GetRows() == 1 && frame == 0) {
     top = 0.0f;
     rowHeight = 1.0f;
