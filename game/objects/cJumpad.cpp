@@ -188,6 +188,13 @@ void cJumpad::ComputeOffsets() {
   const cJumpadPreset& p = *mPreset;
   const float w = mBoxW;
   const float h = mBoxH;
+  // The breath first, so that only its two terms wait across the squash's sine calls.
+  if (p.mBreathPeriod != 0) {
+    mBreathPhase = NextPhase(mBreathPhase, kTickMs, p.mBreathPeriod);
+    const float turn = 2 * kPiF * static_cast<float>(mBreathPhase) / static_cast<float>(p.mBreathPeriod);
+    breathX = std::cos(turn) * w * p.mBreathDelta;
+    breathY = std::sin(turn) * h * p.mBreathDelta;
+  }
   if (mSquashTimer > 0) {
     mSquashTimer -= kTickMs;
     if (mSquashTimer > 0 && p.mTime != 0) {
@@ -213,12 +220,6 @@ void cJumpad::ComputeOffsets() {
         }
       }
     }
-  }
-  if (p.mBreathPeriod != 0) {
-    mBreathPhase = NextPhase(mBreathPhase, kTickMs, p.mBreathPeriod);
-    const float turn = 2 * kPiF * static_cast<float>(mBreathPhase) / static_cast<float>(p.mBreathPeriod);
-    breathX = std::cos(turn) * w * p.mBreathDelta;
-    breathY = std::sin(turn) * h * p.mBreathDelta;
   }
   const float zero = 0;
   mOffsets[0] = {zero + crossX + breathX, zero + crossY + lift + bob[0] + breathY};
