@@ -61,9 +61,18 @@ bool ReadBonusKind(int kind, const char* section, BonusKind& record);
 // and the answer is false.
 bool ReadBonusGlow(const char* section, int glow, BonusGlow& record);
 
+// The glow's colour word at colour phase f (0 to 1): each channel base + delta x f, rounded
+// half to even and limited to 0..255; false when a channel is not a number that fits an int,
+// and then the glow is not drawn. The exact version works channel by channel in doubles; the
+// other gives the same word in fewer steps and is the one drawing uses.
+bool BonusGlowColor(const BonusGlow& glow, float f, std::uint32_t& color);
+bool ExactBonusGlowColor(const BonusGlow& glow, float f, std::uint32_t& color);
+
 // Draws one glow of a bonus whose clock reads `clock` ticks, centred on `position` and shifted by
 // the parallax offset of the bonus's layer. `phase` is the glow number. A glow without an image
 // draws nothing.
 void DrawBonusGlow(const BonusGlow& glow, int phase, std::uint32_t clock, FPoint position, FPoint parallax);
+// Both glows of a kind, glow 0 first, as two calls of DrawBonusGlow draw them.
+void DrawBonusGlows(const BonusGlow (&glows)[2], std::uint32_t clock, FPoint position, FPoint parallax);
 
 }  // namespace Wexo

@@ -1,7 +1,12 @@
 #include "game/objects/PieceSet.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "game/app/GameGlobals.h"
 #include "game/world/QuadDrawing.h"
@@ -104,6 +109,20 @@ void PieceSet::Draw() {
   const std::int32_t count = mCount;
   const Piece* pieces = mPieces.get();
   TriangleVertex* out = mVertices.get();
+  // The two triangles: corners 0, 1, 2 and 2, 3, 0.
+  constexpr int kOrder[kVerticesPerPiece] = {0, 1, 2, 2, 3, 0};
+#if defined(__SSE2__)
+  // A corner's x, y, u, v in one register, moved to the screen as the draw transform does it,
+  // (offset + half screen) + ((base + corner) - parallax x camera), one operation for both axes.
+  // The u, v lanes meet -0 in the sums and +0 in the difference, which leave every value as it is.
+  static_assert(offsetof(PieceCorner, mY) == 4 && offsetof(PieceCorner, mU) == 8 && offsetof(PieceCorner, mV) == 12);
+  static_assert(offsetof(TriangleVertex, mY) == 4 && offsetof(TriangleVertex, mU) == 8 &&
+                offsetof(TriangleVertex, mV) == 12);
+  const __m128 shift = _mm_setr_ps(transform.mScreenOffset.mX + transform.mHalfScreenSize.mX,
+                                   transform.mScreenOffset.mY + transform.mHalfScreenSize.mY, -0.0f, -0.0f);
+  const __m128 camera =
+      _mm_setr_ps(parallax.mX * transform.mCameraCenter.mX, parallax.mY * transform.mCameraCenter.mY, 0.0f, 0.0f);
+#endif
   int alive = 0;
   for (std::int32_t k = 0; k < count; ++k) {
     const Piece& piece = pieces[k];
@@ -112,19 +131,39 @@ void PieceSet::Draw() {
     const auto alpha = static_cast<std::uint32_t>(piece.mFadeTimer * 255 / Piece::kFadeTime);
     const std::uint32_t color = (alpha << 24) | 0x00FFFFFFu;
     const FPoint base{origin.mX + piece.mCentre.mX, origin.mY + piece.mCentre.mY};
-    // Each corner once, before any store; the two triangles repeat two of them.
-    TriangleVertex corners[4];
+#if defined(__SSE2__)
+    const __m128 baseLanes = _mm_setr_ps(base.mX, base.mY, -0.0f, -0.0f);
+    __m128 corners[4];
+    for (int corner = 0; corner < 4; ++corner) {
+      const __m128 world = _mm_add_ps(_mm_loadu_ps(&piece.mCorners[corner].mX), baseLanes);
+      corners[corner] = _mm_add_ps(shift, _mm_sub_ps(world, camera));
+    }
+    // Each vertex in two stores: x, y, u, v, then the colour.
+    for (int i = 0; i < kVerticesPerPiece; ++i) {
+      _mm_storeu_ps(&out[i].mX, corners[kOrder[i]]);
+      out[i].mColor = color;
+    }
+#else
+    // Each corner's screen point once; every vertex is then written field by field, as a whole
+    // vertex copied right after its fields were stored one by one would wait for those stores.
+    float x[4];
+    float y[4];
     for (int corner = 0; corner < 4; ++corner) {
       const PieceCorner& c = piece.mCorners[corner];
       const FPoint screen = transform.ToScreen({base.mX + c.mX, base.mY + c.mY}, parallax);
-      corners[corner] = {screen.mX, screen.mY, c.mU, c.mV, color};
+      x[corner] = screen.mX;
+      y[corner] = screen.mY;
     }
-    out[0] = corners[0];
-    out[1] = corners[1];
-    out[2] = corners[2];
-    out[3] = corners[2];
-    out[4] = corners[3];
-    out[5] = corners[0];
+    for (int i = 0; i < kVerticesPerPiece; ++i) {
+      const int corner = kOrder[i];
+      TriangleVertex& vertex = out[i];
+      vertex.mX = x[corner];
+      vertex.mY = y[corner];
+      vertex.mU = piece.mCorners[corner].mU;
+      vertex.mV = piece.mCorners[corner].mV;
+      vertex.mColor = color;
+    }
+#endif
     out += kVerticesPerPiece;
     ++alive;
   }

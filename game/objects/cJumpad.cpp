@@ -1,6 +1,8 @@
 #include "game/objects/cJumpad.h"
 
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 
 #include "game/enemies/cEnemyPreset.h"
 #include "game/objects/cJumpadBack.h"
@@ -34,19 +36,19 @@ FPoint Turn(FPoint v, float t) {
   return {v.mX * c + v.mY * s, v.mY * c - v.mX * s};
 }
 
-// Adds (x, y) with the breath's sign pattern: (+x, +y), (-x, +y), (-x, -y), (+x, -y).
-void AddCross(FPoint (&offsets)[4], float x, float y) {
-  offsets[0].mX += x;
-  offsets[0].mY += y;
-  offsets[1].mX -= x;
-  offsets[1].mY += y;
-  offsets[2].mX -= x;
-  offsets[2].mY -= y;
-  offsets[3].mX += x;
-  offsets[3].mY -= y;
-}
-
 }  // namespace
+
+std::int32_t NextPhase(std::int32_t phase, std::int32_t step, std::int32_t period) {
+  const std::int64_t sum = static_cast<std::int64_t>(phase) + step;
+  // A phase that stays in its period, or wraps once, needs no division; the remainder is the
+  // same, and the division would sit right before the sine that waits for it.
+  if (period > 0 && sum >= 0) {
+    if (sum < period) return static_cast<std::int32_t>(sum);
+    if (sum - period < period) return static_cast<std::int32_t>(sum - period);
+  }
+  // In 64 bits so a negative or huge period cannot overflow the sum.
+  return static_cast<std::int32_t>(sum % period);
+}
 
 bool cJumpad::Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t type) {
   switch (tag) {
@@ -173,10 +175,26 @@ void cJumpad::Update() {
 }
 
 void cJumpad::ComputeOffsets() {
-  for (FPoint& offset : mOffsets) offset = {};
+  // First the terms, each 0 where its motion is off, then the sums: nothing is held across the
+  // sine calls, and no corner is summed in memory, where wide reads of narrow stores wait.
+  // Every corner starts at +0 and gains its terms in the fixed order squash, bob, breath; a sum
+  // that starts at +0 never becomes -0, so adding the 0 of a motion that is off changes no bit.
+  float crossX = 0;  // a sphere pad's squash: (+x, +y), (-x, +y), (-x, -y), (+x, -y)
+  float crossY = 0;
+  float lift = 0;  // a plain pad's squash, on the top corners
+  float bob[4] = {0, 0, 0, 0};
+  float breathX = 0;  // the breath, in the cross pattern
+  float breathY = 0;
   const cJumpadPreset& p = *mPreset;
   const float w = mBoxW;
   const float h = mBoxH;
+  // The breath first, so that only its two terms wait across the squash's sine calls.
+  if (p.mBreathPeriod != 0) {
+    mBreathPhase = NextPhase(mBreathPhase, kTickMs, p.mBreathPeriod);
+    const float turn = 2 * kPiF * static_cast<float>(mBreathPhase) / static_cast<float>(p.mBreathPeriod);
+    breathX = std::cos(turn) * w * p.mBreathDelta;
+    breathY = std::sin(turn) * h * p.mBreathDelta;
+  }
   if (mSquashTimer > 0) {
     mSquashTimer -= kTickMs;
     if (mSquashTimer > 0 && p.mTime != 0) {
@@ -185,35 +203,29 @@ void cJumpad::ComputeOffsets() {
       if (p.mDeformPeriod != 0) {
         const float phase = kPiF * d / static_cast<float>(p.mDeformPeriod);
         if (p.mSphere != 0) {
-          const float x = std::sin(phase) * mDeformWeights.mX * w * p.mDeformDelta * fade;
-          const float y = std::sin(phase + kPiF) * mDeformWeights.mY * h * p.mDeformDelta * fade;
-          AddCross(mOffsets, x, y);
+          crossX = std::sin(phase) * mDeformWeights.mX * w * p.mDeformDelta * fade;
+          crossY = std::sin(phase + kPiF) * mDeformWeights.mY * h * p.mDeformDelta * fade;
         } else {
-          const float c = std::sin(phase) * p.mDeformDelta * h * fade;
-          mOffsets[0].mY += c;
-          mOffsets[1].mY += c;
+          lift = std::sin(phase) * p.mDeformDelta * h * fade;
         }
       }
       if (p.mOffsetPeriod != 0) {
         const float o = std::cos(kPiF * d / static_cast<float>(p.mOffsetPeriod)) * p.mOffsetDelta * fade;
         if (p.mSkew == 0) {
-          for (FPoint& offset : mOffsets) offset.mY += o;
+          bob[0] = bob[1] = bob[2] = bob[3] = o;
         } else if ((ProtoFlags() & kProtoFlipX) != 0) {
-          mOffsets[1].mY += o;
-          mOffsets[2].mY += o;
+          bob[1] = bob[2] = o;
         } else {
-          mOffsets[0].mY += o;
-          mOffsets[3].mY += o;
+          bob[0] = bob[3] = o;
         }
       }
     }
   }
-  if (p.mBreathPeriod != 0) {
-    // In 64 bits so a negative or huge period cannot overflow the sum.
-    mBreathPhase = static_cast<std::int32_t>((static_cast<std::int64_t>(mBreathPhase) + kTickMs) % p.mBreathPeriod);
-    const float turn = 2 * kPiF * static_cast<float>(mBreathPhase) / static_cast<float>(p.mBreathPeriod);
-    AddCross(mOffsets, std::cos(turn) * w * p.mBreathDelta, std::sin(turn) * h * p.mBreathDelta);
-  }
+  const float zero = 0;
+  mOffsets[0] = {zero + crossX + breathX, zero + crossY + lift + bob[0] + breathY};
+  mOffsets[1] = {zero - crossX - breathX, zero + crossY + lift + bob[1] + breathY};
+  mOffsets[2] = {zero - crossX - breathX, zero - crossY + bob[2] - breathY};
+  mOffsets[3] = {zero + crossX + breathX, zero - crossY + bob[3] - breathY};
 }
 
 void cJumpad::CopyToBacks() {
@@ -221,9 +233,10 @@ void cJumpad::CopyToBacks() {
   if (folder == nullptr) return;
   for (int i = 0; i < folder->mChildren.Count(); ++i) {
     cInstance* member = folder->mChildren[i];
-    if (member == nullptr || member->TypeId() != cJumpadBack::kTypeId) continue;
-    auto* back = dynamic_cast<cJumpadBack*>(member);
-    if (back == nullptr) continue;
+    // The exact class is checked, which costs a fraction of a cast that searches the
+    // hierarchy; nothing derives from a back.
+    if (member == nullptr || member->TypeId() != cJumpadBack::kTypeId || typeid(*member) != typeid(cJumpadBack)) continue;
+    auto* back = static_cast<cJumpadBack*>(member);
     back->mAngle = mAngle;
     for (int k = 0; k < 4; ++k) back->mOffsets[k] = mOffsets[k];
   }

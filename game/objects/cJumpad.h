@@ -66,4 +66,8 @@ class cJumpad : public cUnit, public TurningPadView {
   void CopyToBacks();
 };
 
+// (phase + step) mod period, the sign of the remainder following the sum's, as C++'s %; the
+// period is not 0.
+std::int32_t NextPhase(std::int32_t phase, std::int32_t step, std::int32_t period);
+
 }  // namespace Wexo

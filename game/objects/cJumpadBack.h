@@ -8,7 +8,7 @@
 
 namespace Wexo {
 
-class cJumpadBack : public cDynamic {
+class cJumpadBack final : public cDynamic {
  public:
   static constexpr std::int16_t kTypeId = 209;
 

@@ -58,9 +58,7 @@ void cStaticCoin::Update() {
 
 void cStaticCoin::Draw() {
   if (mKindRecord != nullptr) {
-    const FPoint parallax = Parallax();
-    DrawBonusGlow(mKindRecord->mGlows[0], 0, mClock, {mX, mY}, parallax);
-    DrawBonusGlow(mKindRecord->mGlows[1], 1, mClock, {mX, mY}, parallax);
+    DrawBonusGlows(mKindRecord->mGlows, mClock, {mX, mY}, Parallax());
   }
   cActionUnit::Draw();
 }

@@ -1,5 +1,9 @@
 #include "game/world/QuadDrawing.h"
 
+#include <array>
+#include <cstddef>
+#include <utility>
+
 #include "graphics/Color.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"
@@ -49,37 +53,62 @@ const std::uint8_t* CornerOrder(bool flipX, bool flipY) {
   return kCornerOrder[(flipX ? 1 : 0) + (flipY ? 2 : 0)];
 }
 
+// The vertex of corner `kCorner` in flip case `kFlips` (flip x + 2 x flip y), built from its
+// fields in place: a vertex array declared first would be cleared before being written, and a
+// vertex copied whole right after its fields were stored one by one waits for those stores.
+template <int kFlips, int kCorner, typename Vertex>
+Vertex CornerVertex(const TexRect& rect, const QuadCorner (&corners)[4]) {
+  const QuadCorner& c = corners[kCorner];
+  float u = 0;
+  float v = 0;
+  CornerUV(rect, (kFlips & 1) != 0, (kFlips & 2) != 0, kCorner, u, v);
+  return {c.mX, c.mY, u, v, c.mColor, c.mAdditive};
+}
+
+// The six vertices of one flip case, its corner order and texture sides known when compiled.
+template <int kFlips, typename Vertex, std::size_t... kSlots>
+std::array<Vertex, 6> VerticesOf(const TexRect& rect, const QuadCorner (&corners)[4],
+                                 std::index_sequence<kSlots...>) {
+  return {CornerVertex<kFlips, kCornerOrder[kFlips][kSlots], Vertex>(rect, corners)...};
+}
+
 template <typename Vertex>
-void FillVertices(const TexRect& rect, bool flipX, bool flipY, const QuadCorner (&corners)[4],
-                  Vertex (&out)[6]) {
-  // Each corner's vertex once; the two triangles then copy whole vertices, two of them twice.
-  Vertex quad[4];
-  for (int k = 0; k < 4; ++k) {
-    const QuadCorner& c = corners[k];
-    Vertex& vertex = quad[k];
-    vertex.mX = c.mX;
-    vertex.mY = c.mY;
-    CornerUV(rect, flipX, flipY, k, vertex.mU, vertex.mV);
-    vertex.mColor = c.mColor;
-    vertex.mSpecular = c.mAdditive;
+std::array<Vertex, 6> QuadVertices(const TexRect& rect, bool flipX, bool flipY,
+                                   const QuadCorner (&corners)[4]) {
+  const auto slots = std::make_index_sequence<6>();
+  switch ((flipX ? 1 : 0) + (flipY ? 2 : 0)) {
+    case 0:
+      return VerticesOf<0, Vertex>(rect, corners, slots);
+    case 1:
+      return VerticesOf<1, Vertex>(rect, corners, slots);
+    case 2:
+      return VerticesOf<2, Vertex>(rect, corners, slots);
+    default:
+      return VerticesOf<3, Vertex>(rect, corners, slots);
   }
-  const std::uint8_t* order = CornerOrder(flipX, flipY);
-  for (int i = 0; i < 6; ++i) out[i] = quad[order[i]];
 }
 
 void DrawRectQuad(Image* image, bool flipX, bool flipY, bool additive, const TexRect& rect,
                   const QuadCorner (&corners)[4]) {
   if (!BeginQuad(image, additive)) return;
-  QuadVertex vertices[6];
-  FillVertices(rect, flipX, flipY, corners, vertices);
-  Graphics::DrawQuadTexColored(image, vertices);
+  const std::array<QuadVertex, 6> vertices = QuadVertices<QuadVertex>(rect, flipX, flipY, corners);
+  Graphics::DrawQuadTexColored(image, vertices.data());
 }
 
 // v of the top of frame row `frame`, and the height of one row, in texture units.
 void FrameRows(const Image& image, int frame, float& top, float& rowHeight) {
+  // Most images are one row. Frame 0 of those spans the whole height: the divisions below give
+  // exactly 0 and 1 for it (callers see to a height above 0). Other frames of a one-row image
+  // still need no integer division.
+  if (image.GetRows() == 1 && frame == 0) {
+    top = 0.0f;
+    rowHeight = 1.0f;
+    return;
+  }
   const float height = static_cast<float>(image.GetHeight());
-  rowHeight = static_cast<float>(image.GetTileHeight()) / height;
-  top = static_cast<float>(frame) * static_cast<float>(image.GetTileHeight()) / height;
+  const int tileHeight = image.GetRows() == 1 ? image.GetHeight() : image.GetTileHeight();
+  rowHeight = static_cast<float>(tileHeight) / height;
+  top = static_cast<float>(frame) * static_cast<float>(tileHeight) / height;
 }
 
 // The cosine and sine of every whole degree from -359 to 359, computed as for any other angle:
@@ -145,14 +174,14 @@ void DrawFrameQuad2(Image* image, bool flipX, bool flipY, bool additive, Image* 
   float top = 0;
   float rowHeight = 0;
   FrameRows(*image, 0, top, rowHeight);
-  QuadVertex2 vertices[6];
-  FillVertices({0.0f, top, 1.0f, top + rowHeight}, flipX, flipY, corners, vertices);
+  std::array<QuadVertex2, 6> vertices =
+      QuadVertices<QuadVertex2>({0.0f, top, 1.0f, top + rowHeight}, flipX, flipY, corners);
   const TexRect secondRect{u2a, v2a, u2b, v2b};
   const std::uint8_t* order = CornerOrder(flipX, flipY);
   for (int i = 0; i < 6; ++i) {
     CornerUV(secondRect, flipX, flipY, order[i], vertices[i].mSU, vertices[i].mSV);
   }
-  Graphics::DrawQuadTexColoredMasked(image, vertices, second, combine);
+  Graphics::DrawQuadTexColoredMasked(image, vertices.data(), second, combine);
 }
 
 void DrawRotatedQuad(Image* image, FPoint offset, float w, float h, FPoint origin, float degrees,
@@ -196,13 +225,6 @@ void DrawDebugRect(std::uint32_t color, int x1, int y1, int x2, int y2) {
   DrawDebugLine(color, x2, y1, x2, y2);
   DrawDebugLine(color, x2, y2, x1, y2);
   DrawDebugLine(color, x1, y2, x1, y1);
-}
-
-void PackColor(std::uint32_t& out, int r, int g, int b, int a) {
-  auto byte = [](int value) {
-    return static_cast<std::uint32_t>(value > 255 ? 255 : value) & 0xFFu;
-  };
-  out = (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
 }
 
 }  // namespace Wexo

@@ -61,6 +61,9 @@ void DrawDebugLine(std::uint32_t color, int x1, int y1, int x2, int y2);
 void DrawDebugRect(std::uint32_t color, int x1, int y1, int x2, int y2);
 
 // Each value above 255 becomes 255; a negative one keeps its lowest byte.
-void PackColor(std::uint32_t& out, int r, int g, int b, int a);
+inline void PackColor(std::uint32_t& out, int r, int g, int b, int a) {
+  auto byte = [](int value) { return static_cast<std::uint32_t>(value > 255 ? 255 : value) & 0xFFu; };
+  out = (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
+}
 
 }  // namespace Wexo

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/objects/BonusKind.h"
 #include "game/world/QuadDrawing.h"
@@ -175,6 +180,58 @@ TEST_F(BonusGlowDrawing, StillPeriodsWildValuesAndNoImage) {
   glow.mDeltaR = 0;
   glow.mImage = nullptr;
   EXPECT_TRUE(Drawn(0, 0, {0, 0}, {1, 1}).empty());
+}
+
+// The drawn colour takes the four channels at once; it must give the exact per-channel word
+// (or refuse) for every base and swing, at every phase, ties and limits included.
+TEST(BonusGlowColour, TheFastWordEqualsTheExactOne) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> channels;
+  for (std::int32_t base = -2; base <= 257; ++base) {
+    for (std::int32_t delta : {-300, -255, -101, -1, 0, 1, 3, 101, 255, 300}) channels.emplace_back(base, delta);
+  }
+  const std::pair<std::int32_t, std::int32_t> limits[] = {
+      {2147483647, 0}, {2147483647, 1}, {2147483646, 1}, {-2147483647 - 1, -1}, {-2147483647 - 1, 0},
+      {2147483647, 2147483647}, {0, 2147483647}, {0, -2147483647 - 1}, {16777217, 3}, {-16777217, -3},
+  };
+  channels.insert(channels.end(), std::begin(limits), std::end(limits));
+  std::vector<float> phases = {0.0f, 1.0f, 0.5f, 0.25f, 0.75f, 1.0f / 3, std::nextafter(0.5f, 0.0f),
+                               std::nextafter(0.5f, 1.0f), 0.5f / 101, 1.5f / 101, 2.5f / 255, -0.0f,
+                               std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 64; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    phases.push_back(static_cast<float>(seed >> 8) / 16777216.0f);
+  }
+  int refused = 0;
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    // Each pair in turn in every channel, beside three others, so the byte order is checked too.
+    const auto& [r, dr] = channels[i];
+    const auto& [g, dg] = channels[(i + 7) % channels.size()];
+    const auto& [b, db] = channels[(i + 131) % channels.size()];
+    const auto& [a, da] = channels[(i + 1201) % channels.size()];
+    BonusGlow glow;
+    glow.mR = r;
+    glow.mDeltaR = dr;
+    glow.mG = g;
+    glow.mDeltaG = dg;
+    glow.mB = b;
+    glow.mDeltaB = db;
+    glow.mA = a;
+    glow.mDeltaA = da;
+    for (float f : phases) {
+      std::uint32_t fast = 0x12345678u;
+      std::uint32_t exact = 0x12345678u;
+      const bool fastDrawn = BonusGlowColor(glow, f, fast);
+      ASSERT_EQ(fastDrawn, ExactBonusGlowColor(glow, f, exact)) << i << " f " << f;
+      if (fastDrawn) {
+        ASSERT_EQ(fast, exact) << i << " f " << f;
+      } else {
+        ++refused;
+      }
+    }
+  }
+  // The table reaches the refusals as well as the drawn words.
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

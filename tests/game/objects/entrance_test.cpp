@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "game/objects/PieceSet.h"
 #include "game/objects/cEntrance.h"
 #include "game/objects/cEntranceFlag.h"
+#include "game/world/QuadDrawing.h"
 #include "graphics/MemoryImage.h"
 #include "tests/game/objects/ObjectsTestKit.h"
 
@@ -135,6 +138,64 @@ TEST_F(Gate, GridPointsFollowTheJitterAndStayInTheBox) {
       EXPECT_FALSE(std::isnan(set.At(1, 1)->mCorners[k].mV));
     }
   }
+}
+
+// Every vertex of the break-up batch, bit for bit as the draw transform puts each corner on the
+// screen, with dead pieces left out and the alpha of each piece's fade.
+TEST_F(Gate, PieceVerticesAreTheCornersThroughTheDrawTransform) {
+  wexo_world_test::FakeTextures more;
+  Image* image = more.Add("grid", 8, 8);
+  struct Case {
+    const char* name;
+    FPoint box;
+    FPoint origin;
+    LevelDrawTransform transform;
+  };
+  const Case cases[] = {
+      {"plain", {64, 64}, {200, 100}, {{0, 0}, {0, 0}, {800, 600}, {400, 300}}},
+      {"odd numbers", {97.3f, 61.9f}, {-1234.56f, 789.012f}, {{3.25f, -7.5f}, {-1000.125f, 812.7f}, {640, 480}, {320.5f, 240.25f}}},
+      {"far away", {33, 17}, {1.5e7f, -3.3e6f}, {{0, 0}, {1.49e7f, -3.2e6f}, {800, 600}, {400, 300}}},
+      {"flat box", {0, -5}, {10, 10}, {{1, 2}, {3, 4}, {800, 600}, {400, 300}}},
+  };
+  const LevelDrawTransform saved = gLevelDrawTransform;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gGameRandom.mState = 4242;
+    PieceSet set;
+    set.Build(image, 7, 5, c.box, c.origin);
+    for (int row = 0; row < 5; ++row) {
+      for (int column = 0; column < 7; ++column) {
+        Piece* piece = set.At(row, column);
+        piece->mFadeTimer = 1 + (row * 7 + column) * 37 % 250;
+        piece->mAlive = (row + column) % 4 != 0;
+      }
+    }
+    gLevelDrawTransform = c.transform;
+    screen.image.mLastTriangles = nullptr;
+    set.Draw();
+    ASSERT_NE(screen.image.mLastTriangles, nullptr);
+    const TriangleVertex* drawn = screen.image.mLastTriangles;
+    auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+    int vertex = 0;
+    for (int k = 0; k < set.Count(); ++k) {
+      const Piece& piece = *set.At(k / 7, k % 7);
+      if (!piece.mAlive) continue;
+      const FPoint base{c.origin.mX + piece.mCentre.mX, c.origin.mY + piece.mCentre.mY};
+      const std::uint32_t colour = static_cast<std::uint32_t>(piece.mFadeTimer * 255 / 250) << 24 | 0xFFFFFFu;
+      for (int corner : {0, 1, 2, 2, 3, 0}) {
+        const PieceCorner& pc = piece.mCorners[corner];
+        const FPoint want = c.transform.ToScreen({base.mX + pc.mX, base.mY + pc.mY}, {1, 1});
+        const TriangleVertex& got = drawn[vertex++];
+        ASSERT_EQ(bits(got.mX), bits(want.mX)) << k << " " << corner;
+        ASSERT_EQ(bits(got.mY), bits(want.mY)) << k << " " << corner;
+        ASSERT_EQ(bits(got.mU), bits(pc.mU)) << k << " " << corner;
+        ASSERT_EQ(bits(got.mV), bits(pc.mV)) << k << " " << corner;
+        ASSERT_EQ(got.mColor, colour) << k << " " << corner;
+      }
+    }
+    EXPECT_EQ(vertex, 6 * 26);
+  }
+  gLevelDrawTransform = saved;
 }
 
 TEST_F(Gate, ReleasesGoTopDownWithTheirBurstsAndTheGateOpensAfterTheLastFade) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <iterator>
+#include <limits>
 #include <cmath>
 #include <set>
 #include <string>
@@ -17,6 +21,7 @@
 #include "game/objects/cJumpadBack.h"
 #include "game/objects/cJumpadPreset.h"
 #include "game/objects/cStair.h"
+#include "game/world/Angles.h"
 #include "game/world/QuadDrawing.h"
 #include "game/world/cFolder.h"
 #include "tests/game/objects/HoldablesTestKit.h"
@@ -322,6 +327,142 @@ TEST_F(Pads, CornersSquashBobAndBreatheAndBacksFollow) {
   const FPoint world{500 + corner.mX * std::cos(a) + corner.mY * std::sin(a),
                      -300 + corner.mY * std::cos(a) - corner.mX * std::sin(a)};
   EXPECT_TRUE(Contains(drawn, gLevelDrawTransform.ToScreen(world, {1, 1})));
+}
+
+// The corners as the plain step-by-step sums give them: each corner starts at 0 and gains the
+// squash, the bob and the breath in that order, only where that motion runs.
+struct PadModel {
+  std::int32_t squash;
+  std::int32_t phase;
+  void Step(const cJumpadPreset& p, FPoint weights, bool flipX, float w, float h, FPoint (&o)[4]) {
+    for (FPoint& offset : o) offset = {};
+    auto cross = [&o](float x, float y) {
+      o[0] = {o[0].mX + x, o[0].mY + y};
+      o[1] = {o[1].mX - x, o[1].mY + y};
+      o[2] = {o[2].mX - x, o[2].mY - y};
+      o[3] = {o[3].mX + x, o[3].mY - y};
+    };
+    if (squash > 0) {
+      squash -= 10;
+      if (squash > 0 && p.mTime != 0) {
+        const float d = static_cast<float>(squash);
+        const float fade = d / static_cast<float>(p.mTime);
+        if (p.mDeformPeriod != 0) {
+          const float phaseAngle = kPiF * d / static_cast<float>(p.mDeformPeriod);
+          if (p.mSphere != 0) {
+            cross(std::sin(phaseAngle) * weights.mX * w * p.mDeformDelta * fade,
+                  std::sin(phaseAngle + kPiF) * weights.mY * h * p.mDeformDelta * fade);
+          } else {
+            const float c = std::sin(phaseAngle) * p.mDeformDelta * h * fade;
+            o[0].mY += c;
+            o[1].mY += c;
+          }
+        }
+        if (p.mOffsetPeriod != 0) {
+          const float b = std::cos(kPiF * d / static_cast<float>(p.mOffsetPeriod)) * p.mOffsetDelta * fade;
+          for (int k = 0; k < 4; ++k) {
+            const bool left = k == 0 || k == 3;
+            if (p.mSkew == 0 || left != flipX) o[k].mY += b;
+          }
+        }
+      }
+    }
+    if (p.mBreathPeriod != 0) {
+      phase = static_cast<std::int32_t>((static_cast<std::int64_t>(phase) + 10) % p.mBreathPeriod);
+      const float turn = 2 * kPiF * static_cast<float>(phase) / static_cast<float>(p.mBreathPeriod);
+      cross(std::cos(turn) * w * p.mBreathDelta, std::sin(turn) * h * p.mBreathDelta);
+    }
+  }
+};
+
+// Bit for bit, for every motion alone and together, the skew either way, periods of 0,
+// negative and huge, a breath phase at the edge of the int range, and results of -0 and NaN.
+TEST_F(Pads, CornerOffsetsEqualTheStepByStepSumsBitForBit) {
+  struct Case {
+    const char* name;
+    std::uint8_t sphere;
+    std::uint8_t skew;
+    bool flipX;
+    std::int32_t time;
+    std::int32_t deformPeriod;
+    float deformDelta;
+    std::int32_t offsetPeriod;
+    float offsetDelta;
+    std::int32_t breathPeriod;
+    float breathDelta;
+    std::int32_t phase;
+    FPoint weights;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {"all plain", 0, 0, false, 300, 200, 0.25f, 120, 6, 400, 0.05f, 0, {0, 0}},
+      {"sphere", 1, 0, false, 300, 200, 0.25f, 120, 6, 400, 0.05f, 0, {0.6f, 0.8f}},
+      {"skew", 0, 1, false, 300, 200, 0.25f, 120, 6, 400, 0.05f, 0, {0, 0}},
+      {"skew mirrored", 0, 1, true, 300, 200, 0.25f, 120, 6, 400, 0.05f, 0, {0, 0}},
+      {"squash alone", 0, 0, false, 1 << 30, 200, 0.25f, 0, 0, 0, 0, 0, {0, 0}},
+      {"bob alone", 1, 0, false, 1 << 30, 0, 0, 120, -6, 0, 0, 0, {1, 1}},
+      {"breath alone, negative", 0, 0, false, 0, 0, 0, 0, 0, -370, 0.05f, 5, {0, 0}},
+      {"breath at the int edge", 0, 0, false, 0, 0, 0, 0, 0, 2147483647, 0.5f, 2147483640, {0, 0}},
+      {"negative periods", 1, 1, false, 300, -200, 0.25f, -120, 6, -400, 0.05f, -30, {0.5f, 0.5f}},
+      {"zero deltas", 1, 0, false, 300, 200, -0.0f, 120, 0, 400, 0, 0, {0, 0}},
+      {"huge deltas", 0, 0, false, 300, 1, 3e38f, 1, 3e38f, 3, 3e38f, 0, {0, 0}},
+      {"infinite", 1, 0, false, 300, 7, inf, 9, -inf, 11, inf, 0, {1, 0}},
+  };
+  context.NewLevel();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    auto* preset = new cJumpadPreset();
+    preset->mName = kJumpadKindTable[i].mPreset;
+    preset->mSphere = c.sphere;
+    preset->mSkew = c.skew;
+    preset->mTime = c.time;
+    preset->mDeformPeriod = c.deformPeriod;
+    preset->mDeformDelta = c.deformDelta;
+    preset->mOffsetPeriod = c.offsetPeriod;
+    preset->mOffsetDelta = c.offsetDelta;
+    preset->mBreathPeriod = c.breathPeriod;
+    preset->mBreathDelta = c.breathDelta;
+    context.mPresets.Push(preset);
+    cProto proto{kTypeJumpad};
+    proto.mFlags = c.flipX ? kProtoFlipX : 0;
+    cJumpad pad;
+    pad.Setup(context.mLevel, &proto);
+    pad.mKind = static_cast<std::uint8_t>(i);
+    pad.mBoxW = 40;
+    pad.mBoxH = 20;
+    pad.Init();
+    ASSERT_EQ(pad.mPreset, preset);
+    pad.mSquashTimer = c.time;
+    pad.mBreathPhase = c.phase;
+    pad.mDeformWeights = c.weights;
+    PadModel model{c.time, c.phase};
+    for (int tick = 1; tick <= 60; ++tick) {
+      pad.Update();
+      FPoint want[4];
+      model.Step(*preset, c.weights, c.flipX, 40, 20, want);
+      ASSERT_EQ(pad.mBreathPhase, model.phase) << tick;
+      for (int k = 0; k < 4; ++k) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(pad.mOffsets[k].mX), std::bit_cast<std::uint32_t>(want[k].mX)) << tick << " " << k;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(pad.mOffsets[k].mY), std::bit_cast<std::uint32_t>(want[k].mY)) << tick << " " << k;
+      }
+    }
+  }
+}
+
+// The remainder of (phase + step) by period, as the 64-bit remainder gives it, at the edges.
+TEST(PadPhase, NextPhaseIsTheRemainderOfTheSum) {
+  const std::int32_t big = 2147483647;
+  const std::int32_t least = -big - 1;
+  for (std::int32_t period : {1, 2, 3, 10, 11, 400, -1, -7, -400, big, least}) {
+    for (std::int32_t phase : {0, 1, 5, 9, 10, 389, 390, 399, 400, 401, 799, 800, -1, -10, -11, -395, big - 10, big - 9,
+                               big, least, least + 10, big / 2}) {
+      for (std::int32_t step : {0, 10, 400}) {
+        const auto want = static_cast<std::int32_t>((static_cast<std::int64_t>(phase) + step) % period);
+        EXPECT_EQ(NextPhase(phase, step, period), want) << phase << " + " << step << " mod " << period;
+      }
+    }
+  }
 }
 
 // --- Chains -------------------------------------------------------------------------------------
