@@ -150,14 +150,14 @@ void IniIndexHeld() {
   std::vector<IniHeader>& headers = gIniIndex.headers;
   headers.clear();
   gIniIndex.keys.clear();
-  IniScanHeaders([&headers](int begin, int end) {
+  IniScanHeaders([&](int begin, int end) {
     headers.push_back({begin, end, IniHashRange(kHashStart, begin, end)});
     return false;
   });
   // A header whose name an earlier one holds has no keys: the first header of a name wins.
   std::vector<int> order(headers.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-  std::sort(order.begin(), order.end(), [&headers](int a, int b) {
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
     const auto ha = headers[static_cast<std::size_t>(a)].hash, hb = headers[static_cast<std::size_t>(b)].hash;
     return ha != hb ? ha < hb : a < b;
   });
