@@ -14,6 +14,7 @@
 #include "game/objects/cDynamicCoin.h"
 #include "game/world/cHero.h"
 #include "tests/game/objects/SurfacesTestKit.h"
+#include "tests/support/game/HitLog.h"
 #include "tests/support/game/ScopedObjectMaker.h"
 
 namespace Wexo {
@@ -30,20 +31,8 @@ std::uint32_t StateBefore(int r) {
 }
 
 // A fish or bird that records the hits it takes.
-class HitRecorder : public cDynamic {
- public:
-  bool Hit(float amount, cInstance* source, FPoint push, int share) override {
-    hits.push_back({amount, source, push, share});
-    return true;
-  }
-  struct Taken {
-    float amount;
-    cInstance* source;
-    FPoint push;
-    int share;
-  };
-  std::vector<Taken> hits;
-};
+using HitRecorder = testing::BasicHitLog<cDynamic>;
+
 cInstance* MakeHitRecorder() { return new HitRecorder(); }
 // Id 1111 (a rolling stone in play) stands for a plain object of no behaviour of its own here.
 cInstance* MakePlain() { return new cDynamic(); }
@@ -208,7 +197,7 @@ TEST_F(Bubbles, AFishOrBirdIsHitOnceAndTheBubbleIsGone) {
   bubble->OnTouch(Enemy(1));
   ASSERT_EQ(Enemy(0)->hits.size(), 1u);
   EXPECT_TRUE(Enemy(1)->hits.empty());
-  const HitRecorder::Taken& hit = Enemy(0)->hits[0];
+  const HitRecorder::Entry& hit = Enemy(0)->hits[0];
   EXPECT_EQ(hit.amount, -1);
   EXPECT_EQ(hit.source, bubble);
   EXPECT_EQ(hit.push.mY, bubble->mVelocity.mY);

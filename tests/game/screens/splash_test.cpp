@@ -15,7 +15,7 @@
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/app/AppTestKit.h"
 #include "tests/support/game/GameTestApp.h"
-#include "tests/support/game/IniWriter.h"
+#include "tests/support/game/SplashParams.h"
 #include "tests/support/graphics/RecordingImage.h"
 #include "widgets/WidgetManager.h"
 
@@ -32,15 +32,7 @@ void WritePicture(const std::string& name, int width, int height = 4) {
 }
 
 void WriteParams(const std::string& show, const std::string& fade, const std::string& red = "1") {
-  Wexo::testing::IniWriter()
-      .Section("main")
-      .Key("show_time", show)
-      .Key("fade_time", fade)
-      .Section("back_color")
-      .Key("red", red)
-      .Key("green", "2")
-      .Key("blue", "3")
-      .Write("DATA/SPLASH/param.ini");
+  Wexo::testing::SplashParams(show, fade, red).Write("DATA/SPLASH/param.ini");
 }
 
 class Splash : public ::testing::Test {

@@ -1,5 +1,6 @@
 #pragma once
-// A level object that records every hit it takes and accepts it.
+// A level object that records every hit it takes and accepts it; `Base` is the class the object
+// stands in for (a plain instance, or a moving one where the code under test wants a body).
 
 #include <vector>
 
@@ -7,7 +8,8 @@
 
 namespace Wexo::testing {
 
-class HitLog : public cInstance {
+template <typename Base>
+class BasicHitLog : public Base {
  public:
   bool Hit(float amount, cInstance* source, FPoint push, int share) override {
     hits.push_back({amount, source, push, share});
@@ -21,5 +23,7 @@ class HitLog : public cInstance {
   };
   std::vector<Entry> hits;
 };
+
+using HitLog = BasicHitLog<cInstance>;
 
 }  // namespace Wexo::testing

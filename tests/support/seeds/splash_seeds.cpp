@@ -4,21 +4,13 @@
 
 #include <string>
 
-#include "tests/support/game/IniWriter.h"
+#include "tests/support/game/SplashParams.h"
 #include "tests/support/seeds/Seeds.h"
 
 namespace {
 
 std::string Params(const char* show, const char* fade, const char* red) {
-  return Wexo::testing::IniWriter()
-      .Section("main")
-      .Key("show_time", show)
-      .Key("fade_time", fade)
-      .Section("back_color")
-      .Key("red", red)
-      .Key("green", "2")
-      .Key("blue", "3")
-      .Text();
+  return Wexo::testing::SplashParams(show, fade, red).Text();
 }
 
 }  // namespace
