@@ -57,9 +57,9 @@ std::int32_t PolygonExcess(const FPoint (&points)[5]) {
 bool PolygonSound(const cProto& proto) { return PolygonExcess(proto.mPolygon) >= 0; }
 
 // Checked for every object record, prototype polygon included (a record's properties can
-// change its prototype).
-bool PlacementSound(const cInstance& object) {
-  std::int32_t excess = object.mProto != nullptr ? PolygonExcess(object.mProto->mPolygon) : 0;
+// change its prototype) unless the record set nothing but the object's own coordinates.
+bool PlacementSound(const cInstance& object, bool protoUnchanged = false) {
+  std::int32_t excess = object.mProto != nullptr && !protoUnchanged ? PolygonExcess(object.mProto->mPolygon) : 0;
   for (float value : {object.mX, object.mY, object.mBoxX, object.mBoxY, object.mBoxW, object.mBoxH, object.mAngle}) {
     excess |= Excess(value);
   }
@@ -98,9 +98,10 @@ bool ReadBlock(cStream& stream, std::int32_t end, cTransfer& owner) {
   return EndBlock(stream, end);
 }
 
-// The same for pooled scenery, which is a plain cInstance.
-bool ReadSceneryBlock(cStream& stream, std::int32_t end, cInstance& scenery) {
-  scenery.ReadPlainProperties(end, stream);
+// The same for pooled scenery, which is a plain cInstance. `onlyPlace` as ReadPlainProperties
+// sets it.
+bool ReadSceneryBlock(cStream& stream, std::int32_t end, cInstance& scenery, bool& onlyPlace) {
+  scenery.ReadPlainProperties(end, stream, &onlyPlace);
   return EndBlock(stream, end);
 }
 
@@ -116,11 +117,30 @@ bool ReadProtoRecord(cStream& stream, cProto& proto) {
   return true;
 }
 
-// In 32 bits, the cheaper division: counts stay below 2 x 65,536 and spans at 30, so the
-// product fits.
-std::int32_t Percent(std::int32_t i, std::int32_t count, std::int32_t span, std::int32_t base) {
-  return span * i / count + base;
-}
+// The progress of step i of `count` over `span` percent from `base`: span * i / count + base,
+// kept as a quotient and a remainder so that a step costs no division. A value equal to the last
+// one reported is not handed on, as ReportLoadProgress would drop it.
+class ProgressSteps {
+ public:
+  ProgressSteps(std::int32_t count, std::int32_t span, std::int32_t base)
+      : count_(count), span_(span), value_(base) {}
+
+  // Reports the current step's value and moves to the next step.
+  void Next() {
+    if (value_ != LevelLoadProgress) ReportLoadProgress(value_);
+    rest_ += span_;
+    while (count_ > 0 && rest_ >= count_) {
+      rest_ -= count_;
+      ++value_;
+    }
+  }
+
+ private:
+  std::int32_t count_;
+  std::int32_t span_;
+  std::int32_t value_;
+  std::int32_t rest_ = 0;
+};
 
 }  // namespace
 
@@ -177,9 +197,10 @@ bool cLevel::ParseMap(cStream& stream) {
     if (!mProtos) return false;
   }
   mProtoCount = protoCount;
+  ProgressSteps protoProgress(protoCount, 30, 10);
   for (std::int32_t i = 0; i < protoCount; ++i) {
     if (!ReadProtoRecord(stream, mProtos[static_cast<std::size_t>(i)])) return false;
-    ReportLoadProgress(Percent(i, protoCount, 30, 10));
+    protoProgress.Next();
   }
 
   // Objects: factory-built ones and pooled scenery, in one sequence.
@@ -194,6 +215,7 @@ bool cLevel::ParseMap(cStream& stream) {
   }
   mSceneryCount = static_cast<std::int32_t>(scenery);
   std::int32_t sceneryUsed = 0;
+  ProgressSteps objectProgress(objectCount, 30, 40);
   for (std::int32_t i = 0; i < objectCount; ++i) {
     std::int32_t start = 0, end = 0;
     std::uint32_t protoIndex = 0;
@@ -212,17 +234,20 @@ bool cLevel::ParseMap(cStream& stream) {
     if (object == nullptr) {
       // Out of memory: the record is left out and the next one read at its place.
       stream.SetPosition(end);
-      ReportLoadProgress(Percent(i, objectCount, 30, 40));
+      objectProgress.Next();
       continue;
     }
     object->Setup(this, &proto);
     // Room for every record was reserved above.
     mObjects.Push(object);
     object->ReadFixed(stream);
-    const bool read = isScenery ? ReadSceneryBlock(stream, end, *object) : ReadBlock(stream, end, *object);
-    if (!read || !PlacementSound(*object)) return false;
+    // A prototype's polygon was checked when its record was read; scenery shares it, so only a
+    // record that may have changed it checks it again.
+    bool onlyPlace = false;
+    const bool read = isScenery ? ReadSceneryBlock(stream, end, *object, onlyPlace) : ReadBlock(stream, end, *object);
+    if (!read || !PlacementSound(*object, onlyPlace)) return false;
     object->BindResources();
-    ReportLoadProgress(Percent(i, objectCount, 30, 40));
+    objectProgress.Next();
   }
 
   // Layers, each read through a temporary prototype that it copies.
@@ -261,10 +286,12 @@ bool cLevel::ParseMap(cStream& stream) {
   }
 
   LinkParents();
+  // Counted over the records, though records left out for want of memory are not listed.
   const std::int32_t listed = mObjects.Count();
+  ProgressSteps initProgress(objectCount, 20, 70);
   for (std::int32_t i = 0; i < listed; ++i) {
     mObjects[i]->Init();
-    ReportLoadProgress(Percent(i, objectCount, 20, 70));
+    initProgress.Next();
   }
   return true;
 }

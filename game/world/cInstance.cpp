@@ -106,32 +106,38 @@ bool cInstance::Transfer(std::int16_t tag, bool read, bool text, cStream& stream
   return false;
 }
 
-bool cInstance::ReadPlainProperties(std::int32_t end, cStream& stream) {
+bool cInstance::ReadPlainProperties(std::int32_t end, cStream& stream, bool* onlyPlace) {
   // Scenery records are nearly all position, box and angle. While the next record is one of
   // those and its value lies inside the data, it is taken straight from the bytes: exactly what
   // the record loop and Transfer below do with it (they read a coordinate whatever its type
   // code). Anything else, and the end of the block, is left to that loop.
   static_assert(InstanceTag::kAngle - InstanceTag::kX == 6, "the coordinate tags follow each other");
-  float* const coords[] = {&mX, &mY, &mBoxX, &mBoxY, &mBoxW, &mBoxH, &mAngle};
+  static constexpr float cInstance::*kCoords[] = {&cInstance::mX,    &cInstance::mY,    &cInstance::mBoxX,
+                                                  &cInstance::mBoxY, &cInstance::mBoxW, &cInstance::mBoxH,
+                                                  &cInstance::mAngle};
   constexpr std::int32_t kCoordRecord = 3 + 4;
   const std::uint8_t* data = stream.Data();
   const std::int32_t start = stream.Position();
-  const std::int32_t stop = std::min(end, stream.Capacity());
-  const std::int32_t lastWhole = stream.Capacity() - kCoordRecord;
+  // A record starting below `stop` lies inside the block's start and whole inside the data.
+  const std::int32_t stop = std::min(end, stream.Capacity() - kCoordRecord + 1);
   std::int32_t at = start;
-  while (at < stop && at <= lastWhole) {
+  while (at < stop) {
     const std::uint8_t* record = data + at;
     const auto index = static_cast<std::uint32_t>(record[0] | record[1] << 8) - static_cast<std::uint32_t>(InstanceTag::kX);
-    if (index >= std::size(coords)) break;
+    if (index >= std::size(kCoords)) break;
     const std::uint32_t bits = std::uint32_t{record[3]} | std::uint32_t{record[4]} << 8 |
                                std::uint32_t{record[5]} << 16 | std::uint32_t{record[6]} << 24;
-    *coords[index] = std::bit_cast<float>(bits);
+    this->*kCoords[index] = std::bit_cast<float>(bits);
     at += kCoordRecord;
   }
   if (at != start) stream.Skip(at - start);
-  return ReadPropertyRecords(end, stream, [&](std::int16_t tag, std::uint8_t type) {
+  bool place = true;
+  const bool read = ReadPropertyRecords(end, stream, [&](std::int16_t tag, std::uint8_t type) {
+    place = false;
     cInstance::Transfer(tag, true, false, stream, type);
   });
+  if (onlyPlace != nullptr) *onlyPlace = place;
+  return read;
 }
 
 int cInstance::BindResources() {

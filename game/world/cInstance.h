@@ -39,8 +39,10 @@ class cInstance : public cTransfer {
   // nobody takes is skipped by its binary type code 1 to 9 and answered false.
   bool Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t type) override;
   // ReadProperties for an object that is a plain cInstance (pooled scenery): the same records
-  // through this class's own Transfer, without a virtual call each.
-  bool ReadPlainProperties(std::int32_t end, cStream& stream);
+  // through this class's own Transfer, without a virtual call each. `onlyPlace`, when given, is
+  // set when every record was a coordinate of the object itself, so the prototype was left as
+  // it was.
+  bool ReadPlainProperties(std::int32_t end, cStream& stream, bool* onlyPlace = nullptr);
   // Binds the prototype's images through the texture cache and scales the corner alphas by
   // the prototype's multipliers (alpha x multiplier / 256).
   int BindResources() override;

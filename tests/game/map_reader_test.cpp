@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/world/LoadProgress.h"
@@ -441,9 +442,21 @@ TEST(SceneryProperties, ReadAsThePropertyReaderReadsThem) {
       stream->SetPosition(c.at);
       if (c.failedFirst) stream->Fail();
     }
-    const bool fastResult = fast.ReadPlainProperties(size + c.end, fastStream);
+    bool onlyPlace = false;
+    const bool fastResult = fast.ReadPlainProperties(size + c.end, fastStream, &onlyPlace);
     const bool generalResult = ReadProperties(size + c.end, generalStream, general);
     EXPECT_EQ(fastResult, generalResult);
+    // The reader skips its second look at the prototype's polygon on this answer, so it must
+    // never be given when the prototype may have changed.
+    if (onlyPlace) {
+      const cProto untouched(kTypeScenery);
+      EXPECT_EQ(std::memcmp(fastProto.mPolygon, untouched.mPolygon, sizeof untouched.mPolygon), 0);
+    }
+    if (std::string_view(c.name) == "position and box") {
+      EXPECT_TRUE(onlyPlace);
+    } else if (std::string_view(c.name) == "prototype polygon between") {
+      EXPECT_FALSE(onlyPlace);
+    }
     EXPECT_EQ(fastStream.Position(), generalStream.Position());
     EXPECT_EQ(fastStream.Failed(), generalStream.Failed());
     const float fastValues[] = {fast.mX, fast.mY, fast.mBoxX, fast.mBoxY, fast.mBoxW, fast.mBoxH, fast.mAngle,
@@ -495,6 +508,12 @@ TEST_F(MapReader, RejectedFilesLeaveTheEmptyLevel) {
        [](MapBuilder& m) { m.Proto(200).Polygon({0, 0, 0, 0, -kInf, 0, 0, 0, 0, 0}); }},
       {"polygon offset set by an object",
        [](MapBuilder& m) { m.Object(m.Proto(100)).Prop(31, MapValue::Real(MapKind::kCoord, kNaN)); }},
+      {"polygon offset set by scenery after its place",
+       [](MapBuilder& m) {
+         MapProtoBuilder& shared = m.Proto(200);
+         m.Object(shared).Position(1, 2);
+         m.Object(shared).Position(3, 4).Prop(33, MapValue::Real(MapKind::kCoord, kInf));
+       }},
       {"parallax not a number", [](MapBuilder& m) { m.Layer("a").Parallax(kNaN, 1); }},
       {"parallax negative", [](MapBuilder& m) { m.Layer("a").Parallax(1, -0.5f); }},
       {"parallax above 16", [](MapBuilder& m) { m.Layer("a").Parallax(17, 1); }},
