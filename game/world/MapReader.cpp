@@ -247,6 +247,12 @@ bool cLevel::ParseMap(cStream& stream) {
     const bool read = isScenery ? ReadSceneryBlock(stream, end, *object, onlyPlace) : ReadBlock(stream, end, *object);
     if (!read || !PlacementSound(*object, onlyPlace)) return false;
     object->BindResources();
+    // An object with a prototype of its own copied the shared one before binding: handing its
+    // look-up hints back lets the next object of that prototype skip the name index.
+    if (object->mProto != &proto && object->mProto != nullptr) {
+      proto.mImageHint = object->mProto->mImageHint;
+      proto.mImage2Hint = object->mProto->mImage2Hint;
+    }
     objectProgress.Next();
   }
 
