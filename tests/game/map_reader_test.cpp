@@ -298,6 +298,9 @@ TEST_F(MapReader, ChildrenJoinTheirFolderInItsSortOrder) {
 // Logs the operations the reader calls, and reads one tag of every value kind.
 std::vector<std::string> gLog;
 
+// "#" and the id. Built by insertion: GCC 12 warns falsely on "#" + std::string.
+std::string IdName(std::int32_t id) { return std::to_string(id).insert(0, 1, '#'); }
+
 class Recorder : public cDynamic {
  public:
   bool Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t type) override {
@@ -331,7 +334,7 @@ class Recorder : public cDynamic {
     cDynamic::Init();
     gLog.push_back(Name() + " Init");
   }
-  std::string Name() const { return "#" + std::to_string(mId); }
+  std::string Name() const { return IdName(mId); }
 
   std::int32_t s32 = 0;
   std::int16_t s16 = 0;
@@ -364,8 +367,8 @@ TEST_F(MapReader, ClassesSeeEveryStepOnceInFileOrderAndEveryValueKind) {
   map.Object(proto);
   Load(map);
   ASSERT_EQ(level.mObjects.Count(), 2);
-  const std::string a = "#" + std::to_string(level.mObjects[0]->mId);
-  const std::string b = "#" + std::to_string(level.mObjects[1]->mId);
+  const std::string a = IdName(level.mObjects[0]->mId);
+  const std::string b = IdName(level.mObjects[1]->mId);
   std::vector<std::string> want = {a + " Setup", a + " ReadFixed"};
   for (int tag = 200; tag <= 208; ++tag) want.push_back(a + " prop " + std::to_string(tag));
   for (const std::string& line : {b + " Setup", b + " ReadFixed"}) want.push_back(line);
