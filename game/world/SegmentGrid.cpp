@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cstdio>
 #include <new>
 
 #include "base/AtomicFile.h"
@@ -87,15 +86,9 @@ void SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const
   // Without ".map" in its name the map would be read as its own cache, or written over.
   if (wrfPath == mapPath) return;
 
-  errno = 0;
-  if (std::FILE* file = plat::fopen(wrfPath.c_str(), "rb"); file != nullptr) {
-    std::fclose(file);
-    ReadWrf(mapPath);
-  } else if (errno == ENOENT && IsRegularFile(mapPath)) {
-    // Only where nothing exists: a cache that is there but cannot be opened keeps its walls
-    // for a later load.
-    WriteWrf(mapPath);
-  }
+  // Only where nothing exists: a cache that is there but cannot be read keeps its walls for a
+  // later load.
+  if (!ReadWrf(mapPath) && errno == ENOENT && IsRegularFile(mapPath)) WriteWrf(mapPath);
 
   if (mSegmentCount == 0) return;
   std::unique_ptr<CellSpan[]> spans(new (std::nothrow) CellSpan[mSegmentCount]);

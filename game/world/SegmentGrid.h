@@ -84,7 +84,8 @@ class SegmentGrid {
 
   // Replaces the segment list with the cache's records: under 5 bytes none, a negative count
   // as 0, and never more records than the file holds whole; the version byte is ignored.
-  // False when the file could not be read.
+  // False when the file could not be read, with errno as ReadWholeFileBytes leaves it (ENOENT
+  // when nothing exists at the cache's path).
   bool ReadWrf(const char* mapPath);
   // Writes the segment list as the map's cache, whole or not at all. False when it could not.
   bool WriteWrf(const char* mapPath) const;
