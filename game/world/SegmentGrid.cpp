@@ -18,14 +18,16 @@
 namespace Wexo {
 namespace {
 
+// The cell along one axis of `cells` cells centred on 0, `half` pixels each side, for the
+// coordinate rounded to nearest. The coordinate is limited to the grid first: past either border
+// the cell is the border one anyway, and inside it every step below is exact.
 int CellOf(float coordinate, int half, int cells) {
   if (cells <= 0) return 0;
-  // Beyond the int range (or not finite) a coordinate is in a border cell: NaN in the first.
-  if (int whole = 0; !TruncToInt(coordinate, whole)) return coordinate > 0 ? cells - 1 : 0;
-  const long c = RoundHalfEven(coordinate) + half;
-  if (c < 0) return 0;
-  if (c >= static_cast<long>(cells) * kSegmentCellSize) return cells - 1;
-  return static_cast<int>(c / kSegmentCellSize);
+  const auto lowest = static_cast<float>(-half);
+  const auto highest = static_cast<float>(cells * kSegmentCellSize - half - 1);
+  // NaN fails the comparison and lands in the first cell.
+  const float inside = coordinate >= lowest ? std::min(coordinate, highest) : lowest;
+  return static_cast<int>(static_cast<unsigned>(RoundHalfEven(inside) + half) / kSegmentCellSize);
 }
 
 std::int32_t ClampLevelSize(std::int32_t size) { return std::clamp(size, 0, kMaxGridLevelSize); }
@@ -98,6 +100,7 @@ void SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const
     spans[i] = SpanOf(mSegments[i]);
     fits = CountSegment(spans[i], total);
   }
+  if (fits) mEntryCount = static_cast<std::uint32_t>(total);
   if (!fits || !AllocateCells()) {
     // Refused whole: a cache that needs this many entries (or more memory than there is) is
     // not one a level can use.
@@ -178,19 +181,17 @@ SegmentGrid::CellSpan SegmentGrid::SpanOf(const WallSegment& segment) const {
 
 template <typename Fn>
 void SegmentGrid::ForEachCellOf(const CellSpan& span, Fn&& fn) {
-  for (int row = span.mRow0; row <= span.mRow1; ++row) {
-    for (int column = span.mColumn0; column <= span.mColumn1; ++column) fn(mCells[CellIndex(column, row)]);
+  GridCell* rowStart = &mCells[CellIndex(span.mColumn0, span.mRow0)];
+  const int width = span.mColumn1 - span.mColumn0 + 1;
+  for (int row = span.mRow0; row <= span.mRow1; ++row, rowStart += mColumns) {
+    for (int column = 0; column < width; ++column) fn(rowStart[column]);
   }
 }
 
 bool SegmentGrid::CountSegment(const CellSpan& span, std::uint64_t& total) {
-  ForEachCellOf(span, [&](GridCell& cell) {
-    ++cell.mFirstPassCount;
-    ++total;
-  });
-  if (total > kMaxSegmentCellEntries) return false;
-  mEntryCount = static_cast<std::uint32_t>(total);
-  return true;
+  ForEachCellOf(span, [](GridCell& cell) { ++cell.mFirstPassCount; });
+  total += std::uint64_t{span.mColumn1 - span.mColumn0 + 1u} * (span.mRow1 - span.mRow0 + 1u);
+  return total <= kMaxSegmentCellEntries;
 }
 
 bool SegmentGrid::AllocateCells() {
