@@ -18,13 +18,13 @@
 namespace Wexo {
 namespace {
 
-// The cell along one axis of `cells` cells centred on 0, `half` pixels each side, for the
-// coordinate rounded to nearest. The coordinate is limited to the grid first: past either border
-// the cell is the border one anyway, and inside it every step below is exact.
-int CellOf(float coordinate, int half, int cells) {
-  if (cells <= 0) return 0;
+// The cell along one axis of a grid centred on 0, pixels -half to half - 1, for the coordinate
+// rounded to nearest. The coordinate is limited to the grid first: past either border the cell
+// is the border one anyway, and inside it every step below is exact.
+int CellOf(float coordinate, int half) {
+  if (half <= 0) return 0;  // no cells
   const auto lowest = static_cast<float>(-half);
-  const auto highest = static_cast<float>(cells * kSegmentCellSize - half - 1);
+  const auto highest = static_cast<float>(half - 1);
   // NaN fails the comparison and lands in the first cell.
   const float inside = coordinate >= lowest ? std::min(coordinate, highest) : lowest;
   return static_cast<int>(static_cast<unsigned>(RoundHalfEven(inside) + half) / kSegmentCellSize);
@@ -165,8 +165,8 @@ bool SegmentGrid::WriteWrf(const char* mapPath) const {
   return WriteWholeFile(wrfPath, std::span<const std::uint8_t>(bytes));
 }
 
-int SegmentGrid::ColumnOf(float x) const { return CellOf(x, mHalfWidth, mColumns); }
-int SegmentGrid::RowOf(float y) const { return CellOf(y, mHalfHeight, mRows); }
+int SegmentGrid::ColumnOf(float x) const { return CellOf(x, mHalfWidth); }
+int SegmentGrid::RowOf(float y) const { return CellOf(y, mHalfHeight); }
 
 static_assert(kMaxGridLevelSize / kSegmentCellSize + 1 <= 256, "a cell index must fit a CellSpan byte");
 
