@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 
 #include "base/AtomicFile.h"
@@ -168,29 +169,29 @@ bool SegmentGrid::WriteWrf(const char* mapPath) const {
 int SegmentGrid::ColumnOf(float x) const { return CellOf(x, mHalfWidth); }
 int SegmentGrid::RowOf(float y) const { return CellOf(y, mHalfHeight); }
 
-static_assert(kMaxGridLevelSize / kSegmentCellSize + 1 <= 256, "a cell index must fit a CellSpan byte");
+static_assert(kMaxGridLevelSize / kSegmentCellSize + 1 <= 256,
+              "a span's size in cells must fit its 16-bit fields");
 
 SegmentGrid::CellSpan SegmentGrid::SpanOf(const WallSegment& segment) const {
   const int ca = ColumnOf(segment.mX1);
   const int cb = ColumnOf(segment.mX2);
   const int ra = RowOf(segment.mY1);
   const int rb = RowOf(segment.mY2);
-  return {static_cast<std::uint8_t>(std::min(ca, cb)), static_cast<std::uint8_t>(std::max(ca, cb)),
-          static_cast<std::uint8_t>(std::min(ra, rb)), static_cast<std::uint8_t>(std::max(ra, rb))};
+  return {static_cast<std::uint32_t>(CellIndex(std::min(ca, cb), std::min(ra, rb))),
+          static_cast<std::uint16_t>(std::abs(ca - cb) + 1), static_cast<std::uint16_t>(std::abs(ra - rb) + 1)};
 }
 
 template <typename Fn>
 void SegmentGrid::ForEachCellOf(const CellSpan& span, Fn&& fn) {
-  GridCell* rowStart = &mCells[CellIndex(span.mColumn0, span.mRow0)];
-  const int width = span.mColumn1 - span.mColumn0 + 1;
-  for (int row = span.mRow0; row <= span.mRow1; ++row, rowStart += mColumns) {
-    for (int column = 0; column < width; ++column) fn(rowStart[column]);
+  GridCell* row = &mCells[span.mFirst];
+  for (unsigned r = 0; r < span.mRows; ++r, row += mColumns) {
+    for (unsigned c = 0; c < span.mColumns; ++c) fn(row[c]);
   }
 }
 
 bool SegmentGrid::CountSegment(const CellSpan& span, std::uint64_t& total) {
   ForEachCellOf(span, [](GridCell& cell) { ++cell.mFirstPassCount; });
-  total += std::uint64_t{span.mColumn1 - span.mColumn0 + 1u} * (span.mRow1 - span.mRow0 + 1u);
+  total += std::uint64_t{span.mColumns} * span.mRows;
   return total <= kMaxSegmentCellEntries;
 }
 
