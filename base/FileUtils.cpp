@@ -1,5 +1,8 @@
 #include "base/FileUtils.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <new>
@@ -48,32 +51,50 @@ void MakeDirectories(const std::string& path) {
 
 bool ReadWholeFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>& data,
                         std::int32_t& length) {
-  if (path == nullptr) return false;
+  if (path == nullptr) {
+    errno = ENOENT;
+    return false;
+  }
   std::FILE* file = plat::fopen(path, "rb");
   if (file == nullptr) return false;
   struct Closer {
     std::FILE* f;
-    ~Closer() { std::fclose(f); }
+    ~Closer() {
+      const int error = errno;  // the answer's errno, not the close's
+      std::fclose(f);
+      errno = error;
+    }
   } closer{file};
-  if (std::fseek(file, 0, SEEK_END) != 0) return false;
-  const long size = std::ftell(file);
-  if (size < 0 || size > INT32_MAX || std::fseek(file, 0, SEEK_SET) != 0) return false;
-  // A folder opens like a file, and some file systems give it a huge length: one byte read
-  // before anything is allocated tells them apart.
-  const int first = std::fgetc(file);
-  if (first == EOF && std::ferror(file)) return false;
-  if (size == 0 || first == EOF) {
-    data.reset();
-    length = 0;
-    return true;
+  // Unbuffered, the read below goes straight into our buffer: no stream buffer to allocate,
+  // fill and copy from.
+  if (std::setvbuf(file, nullptr, _IONBF, 0) != 0) return false;
+  struct ::stat info{};
+  if (plat::fstat(file, &info) != 0) return false;
+  // A folder opens like a file, and a pipe has no length to read by.
+  if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode)) {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : ESPIPE;
+    return false;
   }
-  std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]);
-  if (!bytes) return false;
-  bytes[0] = static_cast<std::uint8_t>(first);
-  const std::size_t rest = std::fread(bytes.get() + 1, 1, static_cast<std::size_t>(size) - 1, file);
+  if (info.st_size < 0 || info.st_size > INT32_MAX) {
+    errno = EFBIG;
+    return false;
+  }
+  const auto size = static_cast<std::size_t>(info.st_size);
+  std::unique_ptr<std::uint8_t[]> bytes;
+  if (size > 0) {
+    bytes.reset(new (std::nothrow) std::uint8_t[size]);
+    if (!bytes) {
+      errno = ENOMEM;
+      return false;
+    }
+  }
+  // A file that shrank since the size was taken ends early; one that grew is read no further
+  // than the size.
+  const std::size_t got = size > 0 ? std::fread(bytes.get(), 1, size, file) : 0;
   if (std::ferror(file)) return false;
+  if (got == 0) bytes.reset();
   data = std::move(bytes);
-  length = static_cast<std::int32_t>(rest + 1);
+  length = static_cast<std::int32_t>(got);
   return true;
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "base/AtomicFile.h"
@@ -19,14 +19,16 @@
 namespace Wexo {
 namespace {
 
-int CellOf(float coordinate, int half, int cells) {
-  if (cells <= 0) return 0;
-  // Beyond the int range (or not finite) a coordinate is in a border cell: NaN in the first.
-  if (int whole = 0; !TruncToInt(coordinate, whole)) return coordinate > 0 ? cells - 1 : 0;
-  const long c = RoundHalfEven(coordinate) + half;
-  if (c < 0) return 0;
-  if (c >= static_cast<long>(cells) * kSegmentCellSize) return cells - 1;
-  return static_cast<int>(c / kSegmentCellSize);
+// The cell along one axis of a grid centred on 0, pixels -half to half - 1, for the coordinate
+// rounded to nearest. The coordinate is limited to the grid first: past either border the cell
+// is the border one anyway, and inside it every step below is exact.
+int CellOf(float coordinate, int half) {
+  if (half <= 0) return 0;  // no cells
+  const auto lowest = static_cast<float>(-half);
+  const auto highest = static_cast<float>(half - 1);
+  // NaN fails the comparison and lands in the first cell.
+  const float inside = coordinate >= lowest ? std::min(coordinate, highest) : lowest;
+  return static_cast<int>(static_cast<unsigned>(RoundHalfEven(inside) + half) / kSegmentCellSize);
 }
 
 std::int32_t ClampLevelSize(std::int32_t size) { return std::clamp(size, 0, kMaxGridLevelSize); }
@@ -87,15 +89,9 @@ void SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const
   // Without ".map" in its name the map would be read as its own cache, or written over.
   if (wrfPath == mapPath) return;
 
-  errno = 0;
-  if (std::FILE* file = plat::fopen(wrfPath.c_str(), "rb"); file != nullptr) {
-    std::fclose(file);
-    ReadWrf(mapPath);
-  } else if (errno == ENOENT && IsRegularFile(mapPath)) {
-    // Only where nothing exists: a cache that is there but cannot be opened keeps its walls
-    // for a later load.
-    WriteWrf(mapPath);
-  }
+  // Only where nothing exists: a cache that is there but cannot be read keeps its walls for a
+  // later load.
+  if (!ReadWrf(mapPath) && errno == ENOENT && IsRegularFile(mapPath)) WriteWrf(mapPath);
 
   if (mSegmentCount == 0) return;
   std::unique_ptr<CellSpan[]> spans(new (std::nothrow) CellSpan[mSegmentCount]);
@@ -105,6 +101,7 @@ void SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const
     spans[i] = SpanOf(mSegments[i]);
     fits = CountSegment(spans[i], total);
   }
+  if (fits) mEntryCount = static_cast<std::uint32_t>(total);
   if (!fits || !AllocateCells()) {
     // Refused whole: a cache that needs this many entries (or more memory than there is) is
     // not one a level can use.
@@ -169,35 +166,33 @@ bool SegmentGrid::WriteWrf(const char* mapPath) const {
   return WriteWholeFile(wrfPath, std::span<const std::uint8_t>(bytes));
 }
 
-int SegmentGrid::ColumnOf(float x) const { return CellOf(x, mHalfWidth, mColumns); }
-int SegmentGrid::RowOf(float y) const { return CellOf(y, mHalfHeight, mRows); }
+int SegmentGrid::ColumnOf(float x) const { return CellOf(x, mHalfWidth); }
+int SegmentGrid::RowOf(float y) const { return CellOf(y, mHalfHeight); }
 
-static_assert(kMaxGridLevelSize / kSegmentCellSize + 1 <= 256, "a cell index must fit a CellSpan byte");
+static_assert(kMaxGridLevelSize / kSegmentCellSize + 1 <= 256,
+              "a span's size in cells must fit its 16-bit fields");
 
 SegmentGrid::CellSpan SegmentGrid::SpanOf(const WallSegment& segment) const {
   const int ca = ColumnOf(segment.mX1);
   const int cb = ColumnOf(segment.mX2);
   const int ra = RowOf(segment.mY1);
   const int rb = RowOf(segment.mY2);
-  return {static_cast<std::uint8_t>(std::min(ca, cb)), static_cast<std::uint8_t>(std::max(ca, cb)),
-          static_cast<std::uint8_t>(std::min(ra, rb)), static_cast<std::uint8_t>(std::max(ra, rb))};
+  return {static_cast<std::uint32_t>(CellIndex(std::min(ca, cb), std::min(ra, rb))),
+          static_cast<std::uint16_t>(std::abs(ca - cb) + 1), static_cast<std::uint16_t>(std::abs(ra - rb) + 1)};
 }
 
 template <typename Fn>
 void SegmentGrid::ForEachCellOf(const CellSpan& span, Fn&& fn) {
-  for (int row = span.mRow0; row <= span.mRow1; ++row) {
-    for (int column = span.mColumn0; column <= span.mColumn1; ++column) fn(mCells[CellIndex(column, row)]);
+  GridCell* row = &mCells[span.mFirst];
+  for (unsigned r = 0; r < span.mRows; ++r, row += mColumns) {
+    for (unsigned c = 0; c < span.mColumns; ++c) fn(row[c]);
   }
 }
 
 bool SegmentGrid::CountSegment(const CellSpan& span, std::uint64_t& total) {
-  ForEachCellOf(span, [&](GridCell& cell) {
-    ++cell.mFirstPassCount;
-    ++total;
-  });
-  if (total > kMaxSegmentCellEntries) return false;
-  mEntryCount = static_cast<std::uint32_t>(total);
-  return true;
+  ForEachCellOf(span, [](GridCell& cell) { ++cell.mFirstPassCount; });
+  total += std::uint64_t{span.mColumns} * span.mRows;
+  return total <= kMaxSegmentCellEntries;
 }
 
 bool SegmentGrid::AllocateCells() {

@@ -84,7 +84,8 @@ class SegmentGrid {
 
   // Replaces the segment list with the cache's records: under 5 bytes none, a negative count
   // as 0, and never more records than the file holds whole; the version byte is ignored.
-  // False when the file could not be read.
+  // False when the file could not be read, with errno as ReadWholeFileBytes leaves it (ENOENT
+  // when nothing exists at the cache's path).
   bool ReadWrf(const char* mapPath);
   // Writes the segment list as the map's cache, whole or not at all. False when it could not.
   bool WriteWrf(const char* mapPath) const;
@@ -133,13 +134,12 @@ class SegmentGrid {
            static_cast<std::size_t>(column);
   }
   // The counting pass, the slicing of the shared array and the fill pass.
-  // The rectangle of cells spanned by a segment's end points, found once for both passes (at
-  // most 256 columns and rows, so a byte holds each index).
+  // The rectangle of cells spanned by a segment's end points, found once for both passes: the
+  // index of its top left cell and its size in cells (1 to 256 each way).
   struct CellSpan {
-    std::uint8_t mColumn0 = 0;
-    std::uint8_t mColumn1 = 0;
-    std::uint8_t mRow0 = 0;
-    std::uint8_t mRow1 = 0;
+    std::uint32_t mFirst = 0;
+    std::uint16_t mColumns = 0;
+    std::uint16_t mRows = 0;
   };
   CellSpan SpanOf(const WallSegment& segment) const;
   bool CountSegment(const CellSpan& span, std::uint64_t& total);

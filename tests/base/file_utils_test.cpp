@@ -6,7 +6,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -68,29 +70,45 @@ TEST_F(FileUtilsTest, ReadWholeFileBytesAnswersPerKindOfPath) {
   Put("Data/bytes.bin", std::string("a\r\n\0z", 5));
   Put("empty.bin", "");
   fs::create_directory("folder");
+  // Sparse, so the length costs no disk.
+  Put("huge.bin", "");
+  fs::resize_file("huge.bin", std::uintmax_t{1} << 31);
+  // A pipe with a writer held open, so that opening it to read does not wait.
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  const int writer = ::open("pipe", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
   struct Case {
     const char* path;
     bool result;
     std::string bytes;  // what data holds afterwards; "keep" for the untouched sentinel
+    int error;          // errno after a false answer: nothing there, or there but unreadable
   };
   const Case cases[] = {
-      {"DATA\\BYTES.BIN", true, std::string("a\r\n\0z", 5)},  // raw bytes, any spelling
-      {"empty.bin", true, ""},
-      {"missing.bin", false, "keep"},
-      {"folder", false, "keep"},
-      {nullptr, false, "keep"},
+      {"DATA\\BYTES.BIN", true, std::string("a\r\n\0z", 5), 0},  // raw bytes, any spelling
+      {"empty.bin", true, "", 0},
+      {"missing.bin", false, "keep", ENOENT},
+      {"nowhere/missing.bin", false, "keep", ENOENT},
+      {"folder", false, "keep", EISDIR},
+      {"huge.bin", false, "keep", EFBIG},
+      {"pipe", false, "keep", ESPIPE},
+      {nullptr, false, "keep", ENOENT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path ? c.path : "null");
     std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[4]{'k', 'e', 'e', 'p'});
     std::int32_t length = 4;
+    errno = 0;
     EXPECT_EQ(ReadWholeFileBytes(c.path, data, length), c.result);
+    if (!c.result) {
+      EXPECT_EQ(errno, c.error);
+    }
     ASSERT_EQ(length, static_cast<std::int32_t>(c.bytes.size()));
     EXPECT_EQ(data == nullptr, c.bytes.empty());
     if (data) {
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.get()), length), c.bytes);
     }
   }
+  ::close(writer);
 }
 
 TEST_F(FileUtilsTest, DeleteDirectoryTreeNeverFollowsLinks) {

@@ -127,6 +127,42 @@ TEST_F(Resolver, SeesChangesMadeOutsideTheLayer) {
   EXPECT_EQ(ReadVia("DIR/OLD.TXT"), "again");
 }
 
+TEST_F(Resolver, PathsFoundAsSpelledSeeChangesAnywhereAlongThem) {
+  // A path that exists exactly as spelled is remembered after one look-up. Each change below is
+  // made behind the layer's back in another folder along the path (the file's, the one above,
+  // the one the path starts from); after it the same spelling must find the file in its new
+  // case, from a relative, an absolute and a climbing path alike.
+  std::filesystem::create_directory("sub");
+  struct Form {
+    const char* what;
+    std::string path;
+    const char* from;  // the current directory, under the root
+  };
+  const Form forms[] = {{"relative", "top/mid/file.txt", "."},
+                        {"absolute", (root_ / "top/mid/file.txt").string(), "."},
+                        {"climbing", "../top/mid/file.txt", "sub"}};
+  struct Rename {
+    const char* from;
+    const char* to;
+  };
+  const Rename renames[] = {
+      {"top/mid/file.txt", "top/mid/FILE.txt"}, {"top/mid", "top/MID"}, {"top", "TOP"}};
+  for (const Form& form : forms) {
+    ASSERT_EQ(plat::chdir((root_ / form.from).c_str()), 0);
+    for (const Rename& rename : renames) {
+      SCOPED_TRACE(std::string(form.what) + ", " + rename.to);
+      std::filesystem::remove_all(root_ / "top");
+      std::filesystem::remove_all(root_ / "TOP");
+      Put(root_ / "top/mid/file.txt", "spelled");
+      ASSERT_EQ(ReadVia(form.path.c_str()), "spelled");
+      ASSERT_EQ(ReadVia(form.path.c_str()), "spelled");  // the remembered answer
+      std::filesystem::rename(root_ / rename.from, root_ / rename.to);
+      EXPECT_EQ(ReadVia(form.path.c_str()), "spelled");
+    }
+  }
+  ASSERT_EQ(plat::chdir(root_.c_str()), 0);
+}
+
 TEST_F(Resolver, FoldersThatDifferOnlyInCaseAreAllSearched) {
   // A program that made "data" meets a tree written as "Data/...": the exact "data" wins the
   // first step but holds nothing further, so the walk goes on in "Data". The file appears after

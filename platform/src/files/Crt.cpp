@@ -362,6 +362,15 @@ int stat(const char* path, struct ::stat* info) {
   return ::stat(resolved.path.c_str(), info);
 }
 
+int fstat(std::FILE* file, struct ::stat* info) {
+  const int fd = file != nullptr ? ::fileno(file) : -1;
+  if (fd < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  return ::fstat(fd, info);
+}
+
 int fsync(std::FILE* file) {
   if (file == nullptr) {
     errno = EINVAL;

@@ -271,7 +271,21 @@ const std::string* MatchName(const DirListing& listing, std::string_view name) {
 
 namespace {
 
-w32::DWORD Walk(const char* path, ResolvedPath& out, bool& cacheable) {
+// Watches the base folder of a spelled path and every folder along it, top down, so that any
+// later change to what the path names (an entry of any of them created, deleted or renamed)
+// reaches the change queue. False when one of them cannot be watched.
+bool WatchFoldersOf(const std::string& spelled, std::size_t prefixLength) {
+  if (!WatchDirectory(prefixLength == 0 ? "." : spelled.substr(0, prefixLength).c_str())) return false;
+  for (std::size_t slash = spelled.find('/', prefixLength + 1); slash != std::string::npos;
+       slash = spelled.find('/', slash + 1)) {
+    if (!WatchDirectory(spelled.substr(0, slash).c_str())) return false;
+  }
+  return true;
+}
+
+// `remember`: the caller keeps the answer while the change queue is quiet, so the folders the
+// answer depends on must be watched.
+w32::DWORD Walk(const char* path, ResolvedPath& out, bool remember, bool& cacheable) {
   thread_local PathParts parts;
   cacheable = false;
   if (const w32::DWORD error = SplitPath(path, parts); error != w32::ERROR_SUCCESS) return error;
@@ -283,11 +297,20 @@ w32::DWORD Walk(const char* path, ResolvedPath& out, bool& cacheable) {
   for (std::string_view name : parts.components) AppendComponent(result, name);
   if (result.size() > kMaxPathBytes) return w32::ERROR_FILENAME_EXCED_RANGE;
 
-  // When the path exists as spelled, every component matched exactly, which always wins.
-  struct stat st;
-  if (result.empty() || ::stat(result.c_str(), &st) == 0) {
-    if (result.empty()) result.push_back('.');
+  // When the path exists as spelled, every component matched exactly, which always wins. The
+  // watches go on before the look, so a change right after it still reaches the queue; a warm
+  // open then finds the answer remembered instead of asking the system about the path again.
+  const std::size_t count = parts.components.size();
+  if (result.empty()) {
+    result.push_back('.');
     out.parentExists = true;
+    return w32::ERROR_SUCCESS;
+  }
+  const bool watched = remember && count != 0 && WatchFoldersOf(result, prefixLength);
+  struct stat st;
+  if (::stat(result.c_str(), &st) == 0) {
+    out.parentExists = true;
+    cacheable = watched;
     return w32::ERROR_SUCCESS;
   }
 
@@ -299,7 +322,6 @@ w32::DWORD Walk(const char* path, ResolvedPath& out, bool& cacheable) {
   };
   std::vector<Level> levels;
   std::string walked(result, 0, prefixLength);
-  const std::size_t count = parts.components.size();
   // The dead end that got furthest: its depth, its path and whether its folder exists.
   std::size_t bestDepth = 0;
   bool haveBest = false;
@@ -384,7 +406,7 @@ w32::DWORD ResolvePath(const char* path, ResolvedPath& out) {
   }
 
   bool cacheable;
-  const w32::DWORD error = Walk(path, out, cacheable);
+  const w32::DWORD error = Walk(path, out, useCache, cacheable);
   if (error != w32::ERROR_SUCCESS || !cacheable || !useCache) return error;
   std::lock_guard guard(cache.lock);
   // A change drained by another thread meanwhile may concern this walk: remember nothing.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -102,6 +103,52 @@ TEST_F(SegmentGridTest, SizesAndCellsOfCoordinates) {
   EXPECT_EQ(grid.RowOf(-384), 0);
   EXPECT_EQ(grid.RowOf(0), 1);
   EXPECT_EQ(grid.RowOf(383), 2);
+}
+
+// The cell formula as first written: the coordinate rounded to nearest in double, then shifted
+// by half the grid and clamped; outside the int range (NaN included) by sign alone.
+int ReferenceCell(float coordinate, int half, int cells) {
+  if (cells <= 0) return 0;
+  const double value = coordinate;
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return coordinate > 0 ? cells - 1 : 0;
+  const long c = std::lrint(value) + half;
+  if (c < 0) return 0;
+  if (c >= static_cast<long>(cells) * 256) return cells - 1;
+  return static_cast<int>(c / 256);
+}
+
+TEST_F(SegmentGridTest, CellsMatchTheReferenceFormulaForEveryKindOfFloat) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const std::int32_t sizes[] = {0, 255, 256, 1000, 65279, 65280};
+  // Around each cell border and each grid edge: the border itself, the .5 ties either side
+  // (rounded to even) and the floats just beside them.
+  std::vector<float> values = {0.0f, -0.0f, kInf, -kInf, std::numeric_limits<float>::quiet_NaN(),
+                               -std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::denorm_min(), 3e38f, -3e38f,
+                               2147483520.0f, 2147483648.0f, -2147483648.0f, -2147483904.0f,
+                               16777216.0f, -16777217.0f};
+  for (int border = -33024; border <= 33024; border += 128) {
+    for (const float offset : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 1.5f}) {
+      const float at = static_cast<float>(border) + offset;
+      values.insert(values.end(), {at, std::nextafter(at, -kInf), std::nextafter(at, kInf)});
+    }
+  }
+  // Random bit patterns reach every exponent, NaNs and the huge values; random values near the
+  // grid reach its inside.
+  std::uint32_t state = 12345;
+  auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(std::bit_cast<float>(next()));
+    values.push_back(static_cast<float>(static_cast<std::int32_t>(next() % 140000u) - 70000) / 2.0f);
+  }
+  for (const std::int32_t width : sizes) {
+    grid.SetSize(width, kMaxGridLevelSize - width);
+    for (const float value : values) {
+      SCOPED_TRACE(std::to_string(width) + " at " + std::to_string(value));
+      ASSERT_EQ(grid.ColumnOf(value), ReferenceCell(value, grid.GridWidth() / 2, grid.Columns()));
+      ASSERT_EQ(grid.RowOf(value), ReferenceCell(value, grid.GridHeight() / 2, grid.Rows()));
+    }
+  }
 }
 
 TEST_F(SegmentGridTest, SegmentsAreListedInTheCellsOfTheirEndPoints) {
@@ -281,6 +328,13 @@ TEST_F(SegmentGridTest, CacheThatCannotBeOpenedIsLeftAlone) {
   // The walls come back on the next load.
   grid.Build(1000, 600, "level.map");
   EXPECT_EQ(grid.Segments().size(), 1u);
+
+  // Something in the cache's place that is no file is there all the same: nothing is written.
+  WriteFileBytes("other.map", "map");
+  std::filesystem::create_directory("other.wrf");
+  grid.Build(1000, 600, "other.map");
+  EXPECT_EQ(grid.Segments().size(), 0u);
+  EXPECT_TRUE(std::filesystem::is_directory("other.wrf"));
 }
 
 TEST_F(SegmentGridTest, NoCacheWithoutMapOrMapExtension) {

@@ -41,5 +41,8 @@ char* getcwd(char* buffer, std::size_t size);
 // apart from one already seen by its device and inode). 0, or -1 with errno set: ENOENT for a
 // dangling link, ELOOP for a cycle of links.
 int stat(const char* path, struct ::stat* info);
+// What an open stream's file is now, whatever became of its name since it was opened. 0, or -1
+// with errno set (EBADF for a stream that reads through the text-mode translation).
+int fstat(std::FILE* file, struct ::stat* info);
 
 }  // namespace plat
