@@ -46,6 +46,9 @@ struct IniIndex {
   std::vector<IniHeader> headers;
   std::vector<IniKey> keys;
   std::vector<int> slots;
+  // Tells this index from every other one built, so that a section found in it is known to
+  // stand where it stood; 0 for no index.
+  std::uint64_t serial = 0;
 };
 
 // A file a read scope put aside when another was asked for; `missing` when it failed to load
@@ -62,13 +65,14 @@ int gReadScopes = 0;
 bool gHeldNameMissing = false;
 // The other files asked for while a scope lives, dropped when the outermost one ends.
 std::vector<IniParkedFile> gParkedFiles;
+std::uint64_t gIndexesBuilt = 0;
 
 constexpr std::uint64_t kHashStart = 14695981039346656037ull;
 // Stands between the section's name and the key's in their hash. Equal hashes are always
 // checked against the names, so a collision costs a comparison, never a wrong answer.
 constexpr std::uint8_t kHashSeparator = ' ';
 
-std::uint64_t IniHashByte(std::uint64_t hash, std::uint8_t c) { return (hash ^ c) * 1099511628211ull; }
+constexpr std::uint64_t IniHashByte(std::uint64_t hash, std::uint8_t c) { return (hash ^ c) * 1099511628211ull; }
 
 std::uint64_t IniHashRange(std::uint64_t hash, int begin, int end) {
   const std::uint8_t* text = gIniCache.data.get();
@@ -78,7 +82,7 @@ std::uint64_t IniHashRange(std::uint64_t hash, int begin, int end) {
   return hash;
 }
 
-std::uint64_t IniHashName(std::uint64_t hash, const char* name) {
+constexpr std::uint64_t IniHashName(std::uint64_t hash, const char* name) {
   for (; *name != '\0'; ++name) hash = IniHashByte(hash, static_cast<std::uint8_t>(*name));
   return hash;
 }
@@ -183,6 +187,7 @@ void IniIndexHeld() {
   std::size_t size = 8;
   while (size < 2 * gIniIndex.keys.size()) size *= 2;
   gIniIndex.slots.assign(size, -1);
+  gIniIndex.serial = ++gIndexesBuilt;
   for (std::size_t k = 0; k < gIniIndex.keys.size(); ++k) {
     std::size_t slot = gIniIndex.keys[k].hash & (size - 1);
     while (gIniIndex.slots[slot] >= 0) slot = (slot + 1) & (size - 1);
@@ -251,38 +256,12 @@ bool IniOpen(const char* file) {
   return IniLoadHeld();
 }
 
-// The position after the key's "=" in the first section of that name, or kNotFound. A requested
-// name holding a blank finds nothing, as the file's names are matched with their blanks removed.
-int IniFindValue(const char* section, const char* key) {
-  const std::uint64_t hash = IniHashName(IniHashByte(IniHashName(kHashStart, section), kHashSeparator), key);
-  const std::vector<int>& slots = gIniIndex.slots;
-  if (slots.empty()) return kNotFound;
-  const std::size_t mask = slots.size() - 1;
-  for (std::size_t slot = hash & mask; slots[slot] >= 0; slot = (slot + 1) & mask) {
-    const IniKey& found = gIniIndex.keys[static_cast<std::size_t>(slots[slot])];
-    if (found.hash != hash) continue;
-    const IniHeader& header = gIniIndex.headers[static_cast<std::size_t>(found.header)];
-    if (IniNameMatches(key, found.begin, found.end) && IniNameMatches(section, header.begin, header.end)) {
-      return found.value;
-    }
-  }
-  return kNotFound;
+// What every key's hash starts from: the section's name and the separator.
+constexpr std::uint64_t IniSectionPrefix(const char* section) {
+  return IniHashByte(IniHashName(kHashStart, section), kHashSeparator);
 }
 
-// The key's value, [start, end) of the held file: it starts after the blanks that follow "=" and
-// runs to the line end or the end of the file.
-bool IniFindText(const char* file, const char* section, const char* key, int& start, int& end) {
-  if (section == nullptr || key == nullptr || !IniOpen(file)) return false;
-  int i = IniFindValue(section, key);
-  if (i == kNotFound) return false;
-  const std::uint8_t* text = gIniCache.data.get();
-  const int length = gIniCache.length;
-  while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\0')) ++i;
-  start = i;
-  while (i < length && text[i] != '\r' && text[i] != '\n') ++i;
-  end = i;
-  return true;
-}
+constexpr std::uint64_t kDefaultPrefix = IniSectionPrefix("default");
 
 }  // namespace
 
@@ -313,44 +292,110 @@ IniReadScope::~IniReadScope() {
   }
 }
 
-bool IniGetString(const char* file, const char* section, const char* key, char* buffer, int size) {
+IniSection::IniSection(const char* file, const char* section) : mFile(file), mSection(section) {
+  if (section != nullptr) mPlace.mPrefix = IniSectionPrefix(section);
+  mDefault.mPrefix = kDefaultPrefix;
+}
+
+bool IniSection::Open() {
+  // Only a file read and indexed has a serial, and it keeps its index while held or parked.
+  if (mIndex != 0 && mIndex == gIniIndex.serial) return true;
+  if (!IniOpen(mFile)) return false;
+  mIndex = gIniIndex.serial;
+  mPlace.mHeader = kNotFound;
+  mDefault.mHeader = kNotFound;
+  return true;
+}
+
+// A requested name holding a blank finds nothing, as the file's names are matched with their
+// blanks removed.
+bool IniSection::FindText(Place& place, const char* section, const char* key, int& start, int& end) {
+  if (section == nullptr || key == nullptr || !Open()) return false;
+  const std::vector<int>& slots = gIniIndex.slots;
+  const std::uint64_t hash = IniHashName(place.mPrefix, key);
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t slot = hash & mask; slots[slot] >= 0; slot = (slot + 1) & mask) {
+    const IniKey& found = gIniIndex.keys[static_cast<std::size_t>(slots[slot])];
+    if (found.hash != hash) continue;
+    if (found.header != place.mHeader) {
+      // Only the first header of a name has keys, so the first whose name matches is the one.
+      if (place.mHeader != kNotFound) continue;
+      const IniHeader& header = gIniIndex.headers[static_cast<std::size_t>(found.header)];
+      if (!IniNameMatches(section, header.begin, header.end)) continue;
+      place.mHeader = found.header;
+    }
+    if (!IniNameMatches(key, found.begin, found.end)) continue;
+    // The value starts after the blanks that follow "=" and runs to the line end.
+    const std::uint8_t* text = gIniCache.data.get();
+    const int length = gIniCache.length;
+    int i = found.value;
+    while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\0')) ++i;
+    start = i;
+    while (i < length && text[i] != '\r' && text[i] != '\n') ++i;
+    end = i;
+    return true;
+  }
+  return false;
+}
+
+bool IniSection::CopyValue(Place& place, const char* section, const char* key, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return false;
   std::memset(buffer, 0, static_cast<std::size_t>(size));
   int start = 0;
   int end = 0;
-  if (!IniFindText(file, section, key, start, end) || end - start >= size) return false;
+  if (!FindText(place, section, key, start, end) || end - start >= size) return false;
   std::memcpy(buffer, gIniCache.data.get() + start, static_cast<std::size_t>(end - start));
   return true;
 }
 
-bool IniGetInt(const char* section, const char* key, const char* file, std::int32_t& result) {
+bool IniSection::GetString(const char* key, char* buffer, int size) {
+  return CopyValue(mPlace, mSection, key, buffer, size);
+}
+
+bool IniSection::GetInt(const char* key, std::int32_t& result) {
   char text[kNumberBufferSize];
-  if (!IniGetString(file, section, key, text, kNumberBufferSize)) return false;
+  if (!CopyValue(mPlace, mSection, key, text, kNumberBufferSize)) return false;
   result = AtoiSaturated(text);
   return true;
 }
 
-bool IniGetFloat(const char* section, const char* key, const char* file, float& result) {
+bool IniSection::GetFloat(const char* key, float& result) {
   char text[kNumberBufferSize];
-  if (!IniGetString(file, section, key, text, kNumberBufferSize)) return false;
+  if (!CopyValue(mPlace, mSection, key, text, kNumberBufferSize)) return false;
   result = static_cast<float>(std::strtod(text, nullptr));
   return true;
 }
 
-std::int16_t IniGetIntOrDefault(const char* file, const char* section, const char* key) {
+std::int16_t IniSection::GetIntOrDefault(const char* key) {
   // What IniGetString would copy into the shared text, without zeroing all of it first.
   char text[kSharedTextSize];
   std::int32_t value = 0;
   int start = 0;
   int end = 0;
-  if (IniFindText(file, section, key, start, end) && end > start && end - start < kSharedTextSize) {
+  if (FindText(mPlace, mSection, key, start, end) && end > start && end - start < kSharedTextSize) {
     std::memcpy(text, gIniCache.data.get() + start, static_cast<std::size_t>(end - start));
     text[end - start] = '\0';
     value = AtoiSaturated(text);
-  } else if (!IniGetInt("default", key, file, value)) {
-    value = 0;
+  } else if (CopyValue(mDefault, "default", key, text, kNumberBufferSize)) {
+    value = AtoiSaturated(text);
   }
   return static_cast<std::int16_t>(value);
+}
+
+bool IniGetString(const char* file, const char* section, const char* key, char* buffer, int size) {
+  return IniSection(file, section).GetString(key, buffer, size);
+}
+
+bool IniGetInt(const char* section, const char* key, const char* file, std::int32_t& result) {
+  return IniSection(file, section).GetInt(key, result);
+}
+
+bool IniGetFloat(const char* section, const char* key, const char* file, float& result) {
+  return IniSection(file, section).GetFloat(key, result);
+}
+
+std::int16_t IniGetIntOrDefault(const char* file, const char* section, const char* key) {
+  return IniSection(file, section).GetIntOrDefault(key);
 }
 
 void IniGetSectionNames(const char* file, char* buffer) {
