@@ -27,15 +27,13 @@ float ClampToSide(float value, float size) { return std::max(0.0f, std::min(valu
 
 }  // namespace
 
-void Piece::Init(PieceSet* set, const FPoint (&corners)[4], FPoint boxSize) {
+void Piece::Init(PieceSet* set, const FPoint (&corners)[4], const FPoint (&texture)[4]) {
   mSet = set;
   FPoint centre{0, 0};
   for (const FPoint& corner : corners) centre = {centre.mX + corner.mX, centre.mY + corner.mY};
   mCentre = {centre.mX / 4, centre.mY / 4};
   for (int k = 0; k < 4; ++k) {
-    mCorners[k] = {corners[k].mX - mCentre.mX, corners[k].mY - mCentre.mY,
-                   TextureCoordinate(corners[k].mX, boxSize.mX), TextureCoordinate(corners[k].mY, boxSize.mY),
-                   0xFFFFFFFFu};
+    mCorners[k] = {corners[k].mX - mCentre.mX, corners[k].mY - mCentre.mY, texture[k].mX, texture[k].mY, 0xFFFFFFFFu};
   }
   mFadeTimer = kFadeTime;
   mAlive = true;
@@ -54,11 +52,14 @@ void PieceSet::Build(Image* image, int columns, int rows, FPoint boxSize, FPoint
   mVertices.reset();
   if (columns < 1 || rows < 1) return;
   const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-  const std::size_t points = static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows + 1);
+  const std::size_t stride = static_cast<std::size_t>(columns) + 1;
+  const std::size_t points = stride * (static_cast<std::size_t>(rows) + 1);
   mPieces.reset(new (std::nothrow) Piece[count]);
   mGrid.reset(new (std::nothrow) FPoint[points]);
   mVertices.reset(new (std::nothrow) TriangleVertex[count * kVerticesPerPiece]);
-  if (!mPieces || !mGrid || !mVertices) {
+  // Each grid point's texture coordinates, worked out once for the four pieces that share it.
+  const std::unique_ptr<FPoint[]> texture(new (std::nothrow) FPoint[points]);
+  if (!mPieces || !mGrid || !mVertices || !texture) {
     mPieces.reset();
     mGrid.reset();
     mVertices.reset();
@@ -74,15 +75,22 @@ void PieceSet::Build(Image* image, int columns, int rows, FPoint boxSize, FPoint
     for (int j = 0; j <= columns; ++j) {
       const float r1 = static_cast<float>(gGameRandom.NextSigned()) / 32768.0f;
       const float r2 = static_cast<float>(gGameRandom.NextSigned()) / 32768.0f;
-      const float x = static_cast<float>(j) * cellW + kJitter * cellW * r1;
-      const float y = static_cast<float>(i) * cellH + kJitter * cellH * r2;
-      mGrid[static_cast<std::size_t>(i) * (columns + 1) + j] = {ClampToSide(x, boxSize.mX), ClampToSide(y, boxSize.mY)};
+      const float x = ClampToSide(static_cast<float>(j) * cellW + kJitter * cellW * r1, boxSize.mX);
+      const float y = ClampToSide(static_cast<float>(i) * cellH + kJitter * cellH * r2, boxSize.mY);
+      const std::size_t at = static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(j);
+      mGrid[at] = {x, y};
+      texture[at] = {TextureCoordinate(x, boxSize.mX), TextureCoordinate(y, boxSize.mY)};
     }
   }
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < columns; ++j) {
-      const FPoint corners[4] = {GridPoint(i, j), GridPoint(i, j + 1), GridPoint(i + 1, j + 1), GridPoint(i + 1, j)};
-      At(i, j)->Init(this, corners, boxSize);
+  Piece* piece = mPieces.get();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(rows); ++i) {
+    for (std::size_t j = 0; j < static_cast<std::size_t>(columns); ++j) {
+      const std::size_t top = i * stride + j;
+      // Top-left, top-right, bottom-right, bottom-left.
+      const std::size_t at[4] = {top, top + 1, top + stride + 1, top + stride};
+      const FPoint corners[4] = {mGrid[at[0]], mGrid[at[1]], mGrid[at[2]], mGrid[at[3]]};
+      const FPoint coordinates[4] = {texture[at[0]], texture[at[1]], texture[at[2]], texture[at[3]]};
+      (piece++)->Init(this, corners, coordinates);
     }
   }
 }

@@ -34,8 +34,8 @@ struct Piece {
   bool mAlive = true;
   bool mFalling = false;
 
-  // The corners are box-relative points; `boxSize` maps them to texture coordinates.
-  void Init(PieceSet* set, const FPoint (&corners)[4], FPoint boxSize);
+  // The corners are box-relative points, `texture` their texture coordinates.
+  void Init(PieceSet* set, const FPoint (&corners)[4], const FPoint (&texture)[4]);
 };
 
 class PieceSet {
