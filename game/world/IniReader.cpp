@@ -1,9 +1,14 @@
 #include "game/world/IniReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/FileUtils.h"
 #include "base/StringUtils.h"
@@ -21,10 +26,12 @@ constexpr int kSharedTextSize = 512;
 
 bool IsBlank(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
 
-// A header's name: the file's bytes [begin, end), blanks not yet removed.
+// A header's name: the file's bytes [begin, end), blanks not yet removed. Its body runs from
+// after the "]" to `bodyEnd`, the next "[" or the end of the file.
 struct IniHeader {
   int begin;
   int end;
+  int bodyEnd;
   std::uint64_t hash;
 };
 
@@ -113,22 +120,47 @@ bool IniRangesMatch(int begin, int end, int otherBegin, int otherEnd) {
   return j == otherEnd;
 }
 
-// Calls visit(name begin, name end, body begin) for every header in file order until it returns
+// The position of the first `c` in [from, end) of the held file, else `end`.
+int IniFind(std::uint8_t c, int from, int end) {
+  const std::uint8_t* text = gIniCache.data.get();
+  const void* found = std::memchr(text + from, c, static_cast<std::size_t>(end - from));
+  return found != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(found) - text) : end;
+}
+
+// The position of the first `a` or `b` in [from, end) of the held file, else `end`. Sixteen bytes
+// a step where SSE2 is there: most of a file is values, which the index reads only here.
+int IniFindEither(std::uint8_t a, std::uint8_t b, int from, int end) {
+  const std::uint8_t* text = gIniCache.data.get();
+  int i = from;
+#if defined(__SSE2__)
+  const __m128i wantA = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i wantB = _mm_set1_epi8(static_cast<char>(b));
+  for (; end - i >= 16; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const auto hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, wantA), _mm_cmpeq_epi8(chunk, wantB))));
+    if (hits != 0) return i + std::countr_zero(hits);
+  }
+#endif
+  for (; i < end; ++i) {
+    if (text[i] == a || text[i] == b) return i;
+  }
+  return end;
+}
+
+// Calls visit(name begin, name end, body end) for every header in file order until it returns
 // true; the index and the section list share this scan.
 template <typename Visit>
-int IniScanHeaders(Visit visit) {
-  const std::uint8_t* text = gIniCache.data.get();
-  int open = kNotFound;
-  for (int i = 0; i < gIniCache.length; ++i) {
-    if (text[i] == '[') {
-      // A second "[" before the "]" belongs to the name.
-      if (open == kNotFound) open = i + 1;
-    } else if (text[i] == ']' && open != kNotFound) {
-      if (visit(open, i)) return i + 1;
-      open = kNotFound;
-    }
+void IniScanHeaders(Visit visit) {
+  const int length = gIniCache.length;
+  for (int open = IniFind('[', 0, length); open < length;) {
+    // A second "[" before the "]" belongs to the name.
+    const int close = IniFind(']', open + 1, length);
+    if (close == length) return;
+    const int next = IniFind('[', close + 1, length);
+    if (visit(open + 1, close, next)) return;
+    open = next;
   }
-  return kNotFound;
 }
 
 // Every key of the section `header`, in file order: a candidate name starts at a line's first
@@ -136,17 +168,16 @@ int IniScanHeaders(Visit visit) {
 // "=" ends a candidate, so the text after an "=" on the same line is a further candidate.
 void IniIndexKeys(int header, std::vector<IniKey>& keys) {
   const std::uint8_t* text = gIniCache.data.get();
-  const int length = gIniCache.length;
   const IniHeader& h = gIniIndex.headers[static_cast<std::size_t>(header)];
   const std::uint64_t sectionHash = IniHashByte(h.hash, kHashSeparator);
-  int i = h.end + 1;
-  for (;;) {
-    while (i < length && IsBlank(text[i])) ++i;
-    const int start = i;
-    while (i < length && text[i] != '=' && text[i] != '\n' && text[i] != '[') ++i;
-    if (i >= length || text[i] == '[') return;
-    if (text[i] == '=') keys.push_back({IniHashRange(sectionHash, start, i), header, start, i, i + 1});
-    ++i;
+  for (int i = h.end + 1; i < h.bodyEnd;) {
+    if (IsBlank(text[i])) {
+      ++i;
+      continue;
+    }
+    const int stop = IniFindEither('=', '\n', i, h.bodyEnd);
+    if (stop < h.bodyEnd && text[stop] == '=') keys.push_back({IniHashRange(sectionHash, i, stop), header, i, stop, stop + 1});
+    i = stop + 1;
   }
 }
 
@@ -154,8 +185,8 @@ void IniIndexHeld() {
   std::vector<IniHeader>& headers = gIniIndex.headers;
   headers.clear();
   gIniIndex.keys.clear();
-  IniScanHeaders([&](int begin, int end) {
-    headers.push_back({begin, end, IniHashRange(kHashStart, begin, end)});
+  IniScanHeaders([&](int begin, int end, int bodyEnd) {
+    headers.push_back({begin, end, bodyEnd, IniHashRange(kHashStart, begin, end)});
     return false;
   });
   // A header whose name an earlier one holds has no keys: the first header of a name wins.
@@ -404,7 +435,7 @@ void IniGetSectionNames(const char* file, char* buffer) {
   if (!IniOpen(file)) return;
   const std::uint8_t* text = gIniCache.data.get();
   int used = 0;
-  IniScanHeaders([&](int begin, int end) {
+  IniScanHeaders([&](int begin, int end, int) {
     const int length = end - begin;
     // The name, its NUL and the list's closing NUL must fit.
     if (length + 2 > kIniSectionListSize - used) return true;
