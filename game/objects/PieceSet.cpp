@@ -56,13 +56,11 @@ void PieceSet::Build(Image* image, int columns, int rows, FPoint boxSize, FPoint
   const std::size_t points = stride * (static_cast<std::size_t>(rows) + 1);
   mPieces.reset(new (std::nothrow) Piece[count]);
   mGrid.reset(new (std::nothrow) FPoint[points]);
-  mVertices.reset(new (std::nothrow) TriangleVertex[count * kVerticesPerPiece]);
   // Each grid point's texture coordinates, worked out once for the four pieces that share it.
   const std::unique_ptr<FPoint[]> texture(new (std::nothrow) FPoint[points]);
-  if (!mPieces || !mGrid || !mVertices || !texture) {
+  if (!mPieces || !mGrid || !texture) {
     mPieces.reset();
     mGrid.reset();
-    mVertices.reset();
     return;
   }
   mColumns = columns;
@@ -108,7 +106,12 @@ void PieceSet::Update() {
 
 void PieceSet::Draw() {
   Graphics* g = gLevelGraphics;
-  if (g == nullptr || mImage == nullptr) return;
+  if (g == nullptr || mImage == nullptr || mCount == 0) return;
+  // Only a breaking gate draws its pieces, so the batch is made then, not for every gate loaded.
+  if (!mVertices) {
+    mVertices.reset(new (std::nothrow) TriangleVertex[static_cast<std::size_t>(mCount) * kVerticesPerPiece]);
+    if (!mVertices) return;
+  }
   const FPoint parallax{1, 1};
   // A local copy: the vertex stores could alias the global, which would reload it every vertex.
   const LevelDrawTransform transform = gLevelDrawTransform;
