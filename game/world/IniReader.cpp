@@ -35,13 +35,15 @@ struct IniHeader {
   std::uint64_t hash;
 };
 
-// One key of a section: its name's bytes [begin, end) and where its value starts (the character
-// after its "="). `hash` covers the section's name and the key's, blanks removed.
+// One key of a section: its name's bytes [begin, end), the name's length without blanks, and
+// where its value starts (the character after its "="). `hash` covers the section's name and the
+// key's, blanks removed.
 struct IniKey {
   std::uint64_t hash;
   int header;
   int begin;
   int end;
+  int length;
   int value;
 };
 
@@ -81,17 +83,27 @@ constexpr std::uint8_t kHashSeparator = ' ';
 
 constexpr std::uint64_t IniHashByte(std::uint64_t hash, std::uint8_t c) { return (hash ^ c) * 1099511628211ull; }
 
-std::uint64_t IniHashRange(std::uint64_t hash, int begin, int end) {
+// A name's hash, continued from a given one, and its length, both without blanks.
+struct IniNameHash {
+  std::uint64_t hash;
+  int length;
+};
+
+IniNameHash IniHashRange(std::uint64_t hash, int begin, int end) {
   const std::uint8_t* text = gIniCache.data.get();
+  int length = 0;
   for (int i = begin; i < end; ++i) {
-    if (!IsBlank(text[i])) hash = IniHashByte(hash, text[i]);
+    if (IsBlank(text[i])) continue;
+    hash = IniHashByte(hash, text[i]);
+    ++length;
   }
-  return hash;
+  return {hash, length};
 }
 
-constexpr std::uint64_t IniHashName(std::uint64_t hash, const char* name) {
-  for (; *name != '\0'; ++name) hash = IniHashByte(hash, static_cast<std::uint8_t>(*name));
-  return hash;
+constexpr IniNameHash IniHashName(std::uint64_t hash, const char* name) {
+  int length = 0;
+  for (; name[length] != '\0'; ++length) hash = IniHashByte(hash, static_cast<std::uint8_t>(name[length]));
+  return {hash, length};
 }
 
 // The range's bytes with every blank removed equal the name.
@@ -176,7 +188,10 @@ void IniIndexKeys(int header, std::vector<IniKey>& keys) {
       continue;
     }
     const int stop = IniFindEither('=', '\n', i, h.bodyEnd);
-    if (stop < h.bodyEnd && text[stop] == '=') keys.push_back({IniHashRange(sectionHash, i, stop), header, i, stop, stop + 1});
+    if (stop < h.bodyEnd && text[stop] == '=') {
+      const IniNameHash name = IniHashRange(sectionHash, i, stop);
+      keys.push_back({name.hash, header, i, stop, name.length, stop + 1});
+    }
     i = stop + 1;
   }
 }
@@ -186,7 +201,7 @@ void IniIndexHeld() {
   headers.clear();
   gIniIndex.keys.clear();
   IniScanHeaders([&](int begin, int end, int bodyEnd) {
-    headers.push_back({begin, end, bodyEnd, IniHashRange(kHashStart, begin, end)});
+    headers.push_back({begin, end, bodyEnd, IniHashRange(kHashStart, begin, end).hash});
     return false;
   });
   // A header whose name an earlier one holds has no keys: the first header of a name wins.
@@ -289,7 +304,7 @@ bool IniOpen(const char* file) {
 
 // What every key's hash starts from: the section's name and the separator.
 constexpr std::uint64_t IniSectionPrefix(const char* section) {
-  return IniHashByte(IniHashName(kHashStart, section), kHashSeparator);
+  return IniHashByte(IniHashName(kHashStart, section).hash, kHashSeparator);
 }
 
 constexpr std::uint64_t kDefaultPrefix = IniSectionPrefix("default");
@@ -343,11 +358,12 @@ bool IniSection::Open() {
 bool IniSection::FindText(Place& place, const char* section, const char* key, int& start, int& end) {
   if (section == nullptr || key == nullptr || !Open()) return false;
   const std::vector<int>& slots = gIniIndex.slots;
-  const std::uint64_t hash = IniHashName(place.mPrefix, key);
+  const IniNameHash wanted = IniHashName(place.mPrefix, key);
+  const std::uint8_t* text = gIniCache.data.get();
   const std::size_t mask = slots.size() - 1;
-  for (std::size_t slot = hash & mask; slots[slot] >= 0; slot = (slot + 1) & mask) {
+  for (std::size_t slot = wanted.hash & mask; slots[slot] >= 0; slot = (slot + 1) & mask) {
     const IniKey& found = gIniIndex.keys[static_cast<std::size_t>(slots[slot])];
-    if (found.hash != hash) continue;
+    if (found.hash != wanted.hash || found.length != wanted.length) continue;
     if (found.header != place.mHeader) {
       // Only the first header of a name has keys, so the first whose name matches is the one.
       if (place.mHeader != kNotFound) continue;
@@ -355,15 +371,18 @@ bool IniSection::FindText(Place& place, const char* section, const char* key, in
       if (!IniNameMatches(section, header.begin, header.end)) continue;
       place.mHeader = found.header;
     }
-    if (!IniNameMatches(key, found.begin, found.end)) continue;
+    // A name written without blanks is compared whole; the lengths are equal already.
+    const bool plain = found.end - found.begin == found.length;
+    if (plain ? std::memcmp(text + found.begin, key, static_cast<std::size_t>(found.length)) != 0
+              : !IniNameMatches(key, found.begin, found.end)) {
+      continue;
+    }
     // The value starts after the blanks that follow "=" and runs to the line end.
-    const std::uint8_t* text = gIniCache.data.get();
     const int length = gIniCache.length;
     int i = found.value;
     while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\0')) ++i;
     start = i;
-    while (i < length && text[i] != '\r' && text[i] != '\n') ++i;
-    end = i;
+    end = IniFindEither('\r', '\n', i, length);
     return true;
   }
   return false;
