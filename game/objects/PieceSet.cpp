@@ -27,7 +27,7 @@ float ClampToSide(float value, float size) { return std::max(0.0f, std::min(valu
 
 }  // namespace
 
-void Piece::Init(PieceSet* set, const FPoint (&corners)[4], const FPoint (&texture)[4]) {
+void Piece::Init(const PieceSet* set, const FPoint (&corners)[4], const FPoint (&texture)[4]) {
   mSet = set;
   FPoint centre{0, 0};
   for (const FPoint& corner : corners) centre = {centre.mX + corner.mX, centre.mY + corner.mY};
@@ -43,6 +43,7 @@ void Piece::Init(PieceSet* set, const FPoint (&corners)[4], const FPoint (&textu
 void PieceSet::Build(Image* image, int columns, int rows, FPoint boxSize, FPoint origin) {
   mImage = image;
   mOrigin = origin;
+  mBoxSize = boxSize;
   mColumns = 0;
   mRows = 0;
   mCount = 0;
@@ -51,21 +52,12 @@ void PieceSet::Build(Image* image, int columns, int rows, FPoint boxSize, FPoint
   mGrid.reset();
   mVertices.reset();
   if (columns < 1 || rows < 1) return;
-  const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
   const std::size_t stride = static_cast<std::size_t>(columns) + 1;
-  const std::size_t points = stride * (static_cast<std::size_t>(rows) + 1);
-  mPieces.reset(new (std::nothrow) Piece[count]);
-  mGrid.reset(new (std::nothrow) FPoint[points]);
-  // Each grid point's texture coordinates, worked out once for the four pieces that share it.
-  const std::unique_ptr<FPoint[]> texture(new (std::nothrow) FPoint[points]);
-  if (!mPieces || !mGrid || !texture) {
-    mPieces.reset();
-    mGrid.reset();
-    return;
-  }
+  mGrid.reset(new (std::nothrow) FPoint[stride * (static_cast<std::size_t>(rows) + 1)]);
+  if (!mGrid) return;
   mColumns = columns;
   mRows = rows;
-  mCount = static_cast<std::int32_t>(count);
+  mCount = static_cast<std::int32_t>(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
   mLiveFalling = mCount;
   const float cellW = boxSize.mX / static_cast<float>(columns);
   const float cellH = boxSize.mY / static_cast<float>(rows);
@@ -73,16 +65,29 @@ void PieceSet::Build(Image* image, int columns, int rows, FPoint boxSize, FPoint
     for (int j = 0; j <= columns; ++j) {
       const float r1 = static_cast<float>(gGameRandom.NextSigned()) / 32768.0f;
       const float r2 = static_cast<float>(gGameRandom.NextSigned()) / 32768.0f;
-      const float x = ClampToSide(static_cast<float>(j) * cellW + kJitter * cellW * r1, boxSize.mX);
-      const float y = ClampToSide(static_cast<float>(i) * cellH + kJitter * cellH * r2, boxSize.mY);
-      const std::size_t at = static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(j);
-      mGrid[at] = {x, y};
-      texture[at] = {TextureCoordinate(x, boxSize.mX), TextureCoordinate(y, boxSize.mY)};
+      const float x = static_cast<float>(j) * cellW + kJitter * cellW * r1;
+      const float y = static_cast<float>(i) * cellH + kJitter * cellH * r2;
+      mGrid[static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(j)] = {ClampToSide(x, boxSize.mX),
+                                                                                   ClampToSide(y, boxSize.mY)};
     }
   }
-  Piece* piece = mPieces.get();
-  for (std::size_t i = 0; i < static_cast<std::size_t>(rows); ++i) {
-    for (std::size_t j = 0; j < static_cast<std::size_t>(columns); ++j) {
+}
+
+bool PieceSet::CutPieces() const {
+  if (mPieces) return true;
+  if (mCount == 0) return false;
+  const std::size_t stride = static_cast<std::size_t>(mColumns) + 1;
+  const std::size_t points = stride * (static_cast<std::size_t>(mRows) + 1);
+  std::unique_ptr<Piece[]> pieces(new (std::nothrow) Piece[static_cast<std::size_t>(mCount)]);
+  // Each grid point's texture coordinates, worked out once for the four pieces that share it.
+  const std::unique_ptr<FPoint[]> texture(new (std::nothrow) FPoint[points]);
+  if (!pieces || !texture) return false;
+  for (std::size_t k = 0; k < points; ++k) {
+    texture[k] = {TextureCoordinate(mGrid[k].mX, mBoxSize.mX), TextureCoordinate(mGrid[k].mY, mBoxSize.mY)};
+  }
+  Piece* piece = pieces.get();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(mRows); ++i) {
+    for (std::size_t j = 0; j < static_cast<std::size_t>(mColumns); ++j) {
       const std::size_t top = i * stride + j;
       // Top-left, top-right, bottom-right, bottom-left.
       const std::size_t at[4] = {top, top + 1, top + stride + 1, top + stride};
@@ -91,10 +96,14 @@ void PieceSet::Build(Image* image, int columns, int rows, FPoint boxSize, FPoint
       (piece++)->Init(this, corners, coordinates);
     }
   }
+  mPieces = std::move(pieces);
+  return true;
 }
 
 void PieceSet::Update() {
   mLiveFalling = 0;
+  // Pieces not cut yet all stand in place.
+  if (!mPieces) return;
   for (std::int32_t k = 0; k < mCount; ++k) {
     Piece& piece = mPieces[k];
     if (!piece.mAlive || !piece.mFalling) continue;
@@ -106,7 +115,7 @@ void PieceSet::Update() {
 
 void PieceSet::Draw() {
   Graphics* g = gLevelGraphics;
-  if (g == nullptr || mImage == nullptr || mCount == 0) return;
+  if (g == nullptr || mImage == nullptr || !CutPieces()) return;
   // Only a breaking gate draws its pieces, so the batch is made then, not for every gate loaded.
   if (!mVertices) {
     mVertices.reset(new (std::nothrow) TriangleVertex[static_cast<std::size_t>(mCount) * kVerticesPerPiece]);
@@ -182,12 +191,12 @@ void PieceSet::Draw() {
 }
 
 Piece* PieceSet::At(int row, int column) {
-  if (row < 0 || row >= mRows || column < 0 || column >= mColumns) return nullptr;
+  if (row < 0 || row >= mRows || column < 0 || column >= mColumns || !CutPieces()) return nullptr;
   return &mPieces[static_cast<std::size_t>(row) * mColumns + column];
 }
 
 const Piece* PieceSet::At(int row, int column) const {
-  if (row < 0 || row >= mRows || column < 0 || column >= mColumns) return nullptr;
+  if (row < 0 || row >= mRows || column < 0 || column >= mColumns || !CutPieces()) return nullptr;
   return &mPieces[static_cast<std::size_t>(row) * mColumns + column];
 }
 

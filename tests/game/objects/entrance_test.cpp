@@ -142,7 +142,9 @@ TEST_F(Gate, GridPointsFollowTheJitterAndStayInTheBox) {
 
 // Each piece, bit for bit, from the four grid points around it: its centre is their mean, its
 // corners are taken from the centre, and their texture coordinates are the points over the box
-// (0 on a side without extent). The build draws two numbers per grid point, no more.
+// (0 on a side without extent). The build draws two numbers per grid point, no more; the pieces,
+// cut when first asked for (here through a const set), draw none. Before any falls, an update
+// counts none falling.
 TEST_F(Gate, PiecesAreTheGridPointsAroundTheirCentre) {
   wexo_world_test::FakeTextures more;
   Image* image = more.Add("grid", 8, 8);
@@ -161,6 +163,10 @@ TEST_F(Gate, PiecesAreTheGridPointsAroundTheirCentre) {
     expected.mState = 777;
     for (int k = 0; k < 2 * (c.columns + 1) * (c.rows + 1); ++k) expected.NextSigned();
     EXPECT_EQ(gGameRandom.mState, expected.mState);
+    EXPECT_EQ(set.LiveFallingCount(), c.columns * c.rows);
+    set.Update();
+    EXPECT_EQ(set.LiveFallingCount(), 0);
+    const PieceSet& built = set;
     for (int row = 0; row < c.rows; ++row) {
       for (int column = 0; column < c.columns; ++column) {
         const FPoint points[4] = {set.GridPoint(row, column), set.GridPoint(row, column + 1),
@@ -168,7 +174,7 @@ TEST_F(Gate, PiecesAreTheGridPointsAroundTheirCentre) {
         FPoint sum{0, 0};
         for (const FPoint& p : points) sum = {sum.mX + p.mX, sum.mY + p.mY};
         const FPoint centre{sum.mX / 4, sum.mY / 4};
-        const Piece& piece = *set.At(row, column);
+        const Piece& piece = *built.At(row, column);
         ASSERT_EQ(bits(piece.mCentre.mX), bits(centre.mX)) << row << "," << column;
         ASSERT_EQ(bits(piece.mCentre.mY), bits(centre.mY)) << row << "," << column;
         for (int k = 0; k < 4; ++k) {
@@ -183,8 +189,10 @@ TEST_F(Gate, PiecesAreTheGridPointsAroundTheirCentre) {
         EXPECT_EQ(piece.mFadeTimer, Piece::kFadeTime);
         EXPECT_TRUE(piece.mAlive);
         EXPECT_FALSE(piece.mFalling);
+        EXPECT_EQ(set.At(row, column), &piece);
       }
     }
+    EXPECT_EQ(gGameRandom.mState, expected.mState);
   }
 }
 
