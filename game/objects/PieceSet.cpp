@@ -27,15 +27,13 @@ float ClampToSide(float value, float size) { return std::max(0.0f, std::min(valu
 
 }  // namespace
 
-void Piece::Init(PieceSet* set, const FPoint (&corners)[4], FPoint boxSize) {
+void Piece::Init(const PieceSet* set, const FPoint (&corners)[4], const FPoint (&texture)[4]) {
   mSet = set;
   FPoint centre{0, 0};
   for (const FPoint& corner : corners) centre = {centre.mX + corner.mX, centre.mY + corner.mY};
   mCentre = {centre.mX / 4, centre.mY / 4};
   for (int k = 0; k < 4; ++k) {
-    mCorners[k] = {corners[k].mX - mCentre.mX, corners[k].mY - mCentre.mY,
-                   TextureCoordinate(corners[k].mX, boxSize.mX), TextureCoordinate(corners[k].mY, boxSize.mY),
-                   0xFFFFFFFFu};
+    mCorners[k] = {corners[k].mX - mCentre.mX, corners[k].mY - mCentre.mY, texture[k].mX, texture[k].mY, 0xFFFFFFFFu};
   }
   mFadeTimer = kFadeTime;
   mAlive = true;
@@ -45,6 +43,7 @@ void Piece::Init(PieceSet* set, const FPoint (&corners)[4], FPoint boxSize) {
 void PieceSet::Build(Image* image, int columns, int rows, FPoint boxSize, FPoint origin) {
   mImage = image;
   mOrigin = origin;
+  mBoxSize = boxSize;
   mColumns = 0;
   mRows = 0;
   mCount = 0;
@@ -53,20 +52,12 @@ void PieceSet::Build(Image* image, int columns, int rows, FPoint boxSize, FPoint
   mGrid.reset();
   mVertices.reset();
   if (columns < 1 || rows < 1) return;
-  const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-  const std::size_t points = static_cast<std::size_t>(columns + 1) * static_cast<std::size_t>(rows + 1);
-  mPieces.reset(new (std::nothrow) Piece[count]);
-  mGrid.reset(new (std::nothrow) FPoint[points]);
-  mVertices.reset(new (std::nothrow) TriangleVertex[count * kVerticesPerPiece]);
-  if (!mPieces || !mGrid || !mVertices) {
-    mPieces.reset();
-    mGrid.reset();
-    mVertices.reset();
-    return;
-  }
+  const std::size_t stride = static_cast<std::size_t>(columns) + 1;
+  mGrid.reset(new (std::nothrow) FPoint[stride * (static_cast<std::size_t>(rows) + 1)]);
+  if (!mGrid) return;
   mColumns = columns;
   mRows = rows;
-  mCount = static_cast<std::int32_t>(count);
+  mCount = static_cast<std::int32_t>(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
   mLiveFalling = mCount;
   const float cellW = boxSize.mX / static_cast<float>(columns);
   const float cellH = boxSize.mY / static_cast<float>(rows);
@@ -76,19 +67,43 @@ void PieceSet::Build(Image* image, int columns, int rows, FPoint boxSize, FPoint
       const float r2 = static_cast<float>(gGameRandom.NextSigned()) / 32768.0f;
       const float x = static_cast<float>(j) * cellW + kJitter * cellW * r1;
       const float y = static_cast<float>(i) * cellH + kJitter * cellH * r2;
-      mGrid[static_cast<std::size_t>(i) * (columns + 1) + j] = {ClampToSide(x, boxSize.mX), ClampToSide(y, boxSize.mY)};
-    }
-  }
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < columns; ++j) {
-      const FPoint corners[4] = {GridPoint(i, j), GridPoint(i, j + 1), GridPoint(i + 1, j + 1), GridPoint(i + 1, j)};
-      At(i, j)->Init(this, corners, boxSize);
+      mGrid[static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(j)] = {ClampToSide(x, boxSize.mX),
+                                                                                   ClampToSide(y, boxSize.mY)};
     }
   }
 }
 
+bool PieceSet::CutPieces() const {
+  if (mPieces) return true;
+  if (mCount == 0) return false;
+  const std::size_t stride = static_cast<std::size_t>(mColumns) + 1;
+  const std::size_t points = stride * (static_cast<std::size_t>(mRows) + 1);
+  std::unique_ptr<Piece[]> pieces(new (std::nothrow) Piece[static_cast<std::size_t>(mCount)]);
+  // Each grid point's texture coordinates, worked out once for the four pieces that share it.
+  const std::unique_ptr<FPoint[]> texture(new (std::nothrow) FPoint[points]);
+  if (!pieces || !texture) return false;
+  for (std::size_t k = 0; k < points; ++k) {
+    texture[k] = {TextureCoordinate(mGrid[k].mX, mBoxSize.mX), TextureCoordinate(mGrid[k].mY, mBoxSize.mY)};
+  }
+  Piece* piece = pieces.get();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(mRows); ++i) {
+    for (std::size_t j = 0; j < static_cast<std::size_t>(mColumns); ++j) {
+      const std::size_t top = i * stride + j;
+      // Top-left, top-right, bottom-right, bottom-left.
+      const std::size_t at[4] = {top, top + 1, top + stride + 1, top + stride};
+      const FPoint corners[4] = {mGrid[at[0]], mGrid[at[1]], mGrid[at[2]], mGrid[at[3]]};
+      const FPoint coordinates[4] = {texture[at[0]], texture[at[1]], texture[at[2]], texture[at[3]]};
+      (piece++)->Init(this, corners, coordinates);
+    }
+  }
+  mPieces = std::move(pieces);
+  return true;
+}
+
 void PieceSet::Update() {
   mLiveFalling = 0;
+  // Pieces not cut yet all stand in place.
+  if (!mPieces) return;
   for (std::int32_t k = 0; k < mCount; ++k) {
     Piece& piece = mPieces[k];
     if (!piece.mAlive || !piece.mFalling) continue;
@@ -100,7 +115,12 @@ void PieceSet::Update() {
 
 void PieceSet::Draw() {
   Graphics* g = gLevelGraphics;
-  if (g == nullptr || mImage == nullptr) return;
+  if (g == nullptr || mImage == nullptr || !CutPieces()) return;
+  // Only a breaking gate draws its pieces, so the batch is made then, not for every gate loaded.
+  if (!mVertices) {
+    mVertices.reset(new (std::nothrow) TriangleVertex[static_cast<std::size_t>(mCount) * kVerticesPerPiece]);
+    if (!mVertices) return;
+  }
   const FPoint parallax{1, 1};
   // A local copy: the vertex stores could alias the global, which would reload it every vertex.
   const LevelDrawTransform transform = gLevelDrawTransform;
@@ -171,12 +191,12 @@ void PieceSet::Draw() {
 }
 
 Piece* PieceSet::At(int row, int column) {
-  if (row < 0 || row >= mRows || column < 0 || column >= mColumns) return nullptr;
+  if (row < 0 || row >= mRows || column < 0 || column >= mColumns || !CutPieces()) return nullptr;
   return &mPieces[static_cast<std::size_t>(row) * mColumns + column];
 }
 
 const Piece* PieceSet::At(int row, int column) const {
-  if (row < 0 || row >= mRows || column < 0 || column >= mColumns) return nullptr;
+  if (row < 0 || row >= mRows || column < 0 || column >= mColumns || !CutPieces()) return nullptr;
   return &mPieces[static_cast<std::size_t>(row) * mColumns + column];
 }
 

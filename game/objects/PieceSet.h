@@ -1,7 +1,8 @@
 #pragma once
 // The break-up grid of the exit gate's face: a grid of quads with jittered corners, each a piece
 // that fades out in place once released. All live pieces are drawn in one batch of textured
-// triangles.
+// triangles. The corners are drawn when the set is built; the pieces are cut from them when one
+// is first wanted, as most gates never break.
 
 #include <cstdint>
 #include <memory>
@@ -27,15 +28,15 @@ struct Piece {
 
   // Top-left, top-right, bottom-right, bottom-left, relative to the centre.
   PieceCorner mCorners[4];
-  PieceSet* mSet = nullptr;
+  const PieceSet* mSet = nullptr;
   // Relative to the set's origin.
   FPoint mCentre;
   std::int32_t mFadeTimer = kFadeTime;
   bool mAlive = true;
   bool mFalling = false;
 
-  // The corners are box-relative points; `boxSize` maps them to texture coordinates.
-  void Init(PieceSet* set, const FPoint (&corners)[4], FPoint boxSize);
+  // The corners are box-relative points, `texture` their texture coordinates.
+  void Init(const PieceSet* set, const FPoint (&corners)[4], const FPoint (&texture)[4]);
 };
 
 class PieceSet {
@@ -64,14 +65,20 @@ class PieceSet {
   FPoint Origin() const { return mOrigin; }
 
  private:
+  // Makes the pieces from the grid unless they are made; false when there are none or memory
+  // runs out.
+  bool CutPieces() const;
+
   Image* mImage = nullptr;
   std::int32_t mColumns = 0;
   std::int32_t mRows = 0;
   std::int32_t mCount = 0;
-  std::unique_ptr<Piece[]> mPieces;
+  // Cut from the grid when first wanted, also through a const set.
+  mutable std::unique_ptr<Piece[]> mPieces;
   std::unique_ptr<FPoint[]> mGrid;
   std::unique_ptr<TriangleVertex[]> mVertices;
   FPoint mOrigin;
+  FPoint mBoxSize;
   std::int32_t mLiveFalling = 0;
 };
 

@@ -97,7 +97,6 @@ void cEntrance::Init() {
   mPieces.Build(face, kGridSize, kGridSize, {mBoxW, mBoxH}, {mX + mBoxX, mY + mBoxY});
   mOwnParticles = std::make_unique<cParticleSystem>();
   mOwnParticles->Init(kOwnEmitters, kOwnParticles);
-  mOwnParticles->Clear();
   mBlinkTime = 0;
   mBlinking = false;
   mBlinkPause = 0;

@@ -1,9 +1,14 @@
 #include "game/world/IniReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/FileUtils.h"
 #include "base/StringUtils.h"
@@ -21,20 +26,24 @@ constexpr int kSharedTextSize = 512;
 
 bool IsBlank(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
 
-// A header's name: the file's bytes [begin, end), blanks not yet removed.
+// A header's name: the file's bytes [begin, end), blanks not yet removed. Its body runs from
+// after the "]" to `bodyEnd`, the next "[" or the end of the file.
 struct IniHeader {
   int begin;
   int end;
+  int bodyEnd;
   std::uint64_t hash;
 };
 
-// One key of a section: its name's bytes [begin, end) and where its value starts (the character
-// after its "="). `hash` covers the section's name and the key's, blanks removed.
+// One key of a section: its name's bytes [begin, end), the name's length without blanks, and
+// where its value starts (the character after its "="). `hash` covers the section's name and the
+// key's, blanks removed.
 struct IniKey {
   std::uint64_t hash;
   int header;
   int begin;
   int end;
+  int length;
   int value;
 };
 
@@ -46,6 +55,9 @@ struct IniIndex {
   std::vector<IniHeader> headers;
   std::vector<IniKey> keys;
   std::vector<int> slots;
+  // Tells this index from every other one built, so that a section found in it is known to
+  // stand where it stood; 0 for no index.
+  std::uint64_t serial = 0;
 };
 
 // A file a read scope put aside when another was asked for; `missing` when it failed to load
@@ -62,25 +74,36 @@ int gReadScopes = 0;
 bool gHeldNameMissing = false;
 // The other files asked for while a scope lives, dropped when the outermost one ends.
 std::vector<IniParkedFile> gParkedFiles;
+std::uint64_t gIndexesBuilt = 0;
 
 constexpr std::uint64_t kHashStart = 14695981039346656037ull;
 // Stands between the section's name and the key's in their hash. Equal hashes are always
 // checked against the names, so a collision costs a comparison, never a wrong answer.
 constexpr std::uint8_t kHashSeparator = ' ';
 
-std::uint64_t IniHashByte(std::uint64_t hash, std::uint8_t c) { return (hash ^ c) * 1099511628211ull; }
+constexpr std::uint64_t IniHashByte(std::uint64_t hash, std::uint8_t c) { return (hash ^ c) * 1099511628211ull; }
 
-std::uint64_t IniHashRange(std::uint64_t hash, int begin, int end) {
+// A name's hash, continued from a given one, and its length, both without blanks.
+struct IniNameHash {
+  std::uint64_t hash;
+  int length;
+};
+
+IniNameHash IniHashRange(std::uint64_t hash, int begin, int end) {
   const std::uint8_t* text = gIniCache.data.get();
+  int length = 0;
   for (int i = begin; i < end; ++i) {
-    if (!IsBlank(text[i])) hash = IniHashByte(hash, text[i]);
+    if (IsBlank(text[i])) continue;
+    hash = IniHashByte(hash, text[i]);
+    ++length;
   }
-  return hash;
+  return {hash, length};
 }
 
-std::uint64_t IniHashName(std::uint64_t hash, const char* name) {
-  for (; *name != '\0'; ++name) hash = IniHashByte(hash, static_cast<std::uint8_t>(*name));
-  return hash;
+constexpr IniNameHash IniHashName(std::uint64_t hash, const char* name) {
+  int length = 0;
+  for (; name[length] != '\0'; ++length) hash = IniHashByte(hash, static_cast<std::uint8_t>(name[length]));
+  return {hash, length};
 }
 
 // The range's bytes with every blank removed equal the name.
@@ -109,22 +132,47 @@ bool IniRangesMatch(int begin, int end, int otherBegin, int otherEnd) {
   return j == otherEnd;
 }
 
-// Calls visit(name begin, name end, body begin) for every header in file order until it returns
+// The position of the first `c` in [from, end) of the held file, else `end`.
+int IniFind(std::uint8_t c, int from, int end) {
+  const std::uint8_t* text = gIniCache.data.get();
+  const void* found = std::memchr(text + from, c, static_cast<std::size_t>(end - from));
+  return found != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(found) - text) : end;
+}
+
+// The position of the first `a` or `b` in [from, end) of the held file, else `end`. Sixteen bytes
+// a step where SSE2 is there: most of a file is values, which the index reads only here.
+int IniFindEither(std::uint8_t a, std::uint8_t b, int from, int end) {
+  const std::uint8_t* text = gIniCache.data.get();
+  int i = from;
+#if defined(__SSE2__)
+  const __m128i wantA = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i wantB = _mm_set1_epi8(static_cast<char>(b));
+  for (; end - i >= 16; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const auto hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, wantA), _mm_cmpeq_epi8(chunk, wantB))));
+    if (hits != 0) return i + std::countr_zero(hits);
+  }
+#endif
+  for (; i < end; ++i) {
+    if (text[i] == a || text[i] == b) return i;
+  }
+  return end;
+}
+
+// Calls visit(name begin, name end, body end) for every header in file order until it returns
 // true; the index and the section list share this scan.
 template <typename Visit>
-int IniScanHeaders(Visit visit) {
-  const std::uint8_t* text = gIniCache.data.get();
-  int open = kNotFound;
-  for (int i = 0; i < gIniCache.length; ++i) {
-    if (text[i] == '[') {
-      // A second "[" before the "]" belongs to the name.
-      if (open == kNotFound) open = i + 1;
-    } else if (text[i] == ']' && open != kNotFound) {
-      if (visit(open, i)) return i + 1;
-      open = kNotFound;
-    }
+void IniScanHeaders(Visit visit) {
+  const int length = gIniCache.length;
+  for (int open = IniFind('[', 0, length); open < length;) {
+    // A second "[" before the "]" belongs to the name.
+    const int close = IniFind(']', open + 1, length);
+    if (close == length) return;
+    const int next = IniFind('[', close + 1, length);
+    if (visit(open + 1, close, next)) return;
+    open = next;
   }
-  return kNotFound;
 }
 
 // Every key of the section `header`, in file order: a candidate name starts at a line's first
@@ -132,17 +180,19 @@ int IniScanHeaders(Visit visit) {
 // "=" ends a candidate, so the text after an "=" on the same line is a further candidate.
 void IniIndexKeys(int header, std::vector<IniKey>& keys) {
   const std::uint8_t* text = gIniCache.data.get();
-  const int length = gIniCache.length;
   const IniHeader& h = gIniIndex.headers[static_cast<std::size_t>(header)];
   const std::uint64_t sectionHash = IniHashByte(h.hash, kHashSeparator);
-  int i = h.end + 1;
-  for (;;) {
-    while (i < length && IsBlank(text[i])) ++i;
-    const int start = i;
-    while (i < length && text[i] != '=' && text[i] != '\n' && text[i] != '[') ++i;
-    if (i >= length || text[i] == '[') return;
-    if (text[i] == '=') keys.push_back({IniHashRange(sectionHash, start, i), header, start, i, i + 1});
-    ++i;
+  for (int i = h.end + 1; i < h.bodyEnd;) {
+    if (IsBlank(text[i])) {
+      ++i;
+      continue;
+    }
+    const int stop = IniFindEither('=', '\n', i, h.bodyEnd);
+    if (stop < h.bodyEnd && text[stop] == '=') {
+      const IniNameHash name = IniHashRange(sectionHash, i, stop);
+      keys.push_back({name.hash, header, i, stop, name.length, stop + 1});
+    }
+    i = stop + 1;
   }
 }
 
@@ -150,8 +200,8 @@ void IniIndexHeld() {
   std::vector<IniHeader>& headers = gIniIndex.headers;
   headers.clear();
   gIniIndex.keys.clear();
-  IniScanHeaders([&](int begin, int end) {
-    headers.push_back({begin, end, IniHashRange(kHashStart, begin, end)});
+  IniScanHeaders([&](int begin, int end, int bodyEnd) {
+    headers.push_back({begin, end, bodyEnd, IniHashRange(kHashStart, begin, end).hash});
     return false;
   });
   // A header whose name an earlier one holds has no keys: the first header of a name wins.
@@ -183,6 +233,7 @@ void IniIndexHeld() {
   std::size_t size = 8;
   while (size < 2 * gIniIndex.keys.size()) size *= 2;
   gIniIndex.slots.assign(size, -1);
+  gIniIndex.serial = ++gIndexesBuilt;
   for (std::size_t k = 0; k < gIniIndex.keys.size(); ++k) {
     std::size_t slot = gIniIndex.keys[k].hash & (size - 1);
     while (gIniIndex.slots[slot] >= 0) slot = (slot + 1) & (size - 1);
@@ -251,38 +302,12 @@ bool IniOpen(const char* file) {
   return IniLoadHeld();
 }
 
-// The position after the key's "=" in the first section of that name, or kNotFound. A requested
-// name holding a blank finds nothing, as the file's names are matched with their blanks removed.
-int IniFindValue(const char* section, const char* key) {
-  const std::uint64_t hash = IniHashName(IniHashByte(IniHashName(kHashStart, section), kHashSeparator), key);
-  const std::vector<int>& slots = gIniIndex.slots;
-  if (slots.empty()) return kNotFound;
-  const std::size_t mask = slots.size() - 1;
-  for (std::size_t slot = hash & mask; slots[slot] >= 0; slot = (slot + 1) & mask) {
-    const IniKey& found = gIniIndex.keys[static_cast<std::size_t>(slots[slot])];
-    if (found.hash != hash) continue;
-    const IniHeader& header = gIniIndex.headers[static_cast<std::size_t>(found.header)];
-    if (IniNameMatches(key, found.begin, found.end) && IniNameMatches(section, header.begin, header.end)) {
-      return found.value;
-    }
-  }
-  return kNotFound;
+// What every key's hash starts from: the section's name and the separator.
+constexpr std::uint64_t IniSectionPrefix(const char* section) {
+  return IniHashByte(IniHashName(kHashStart, section).hash, kHashSeparator);
 }
 
-// The key's value, [start, end) of the held file: it starts after the blanks that follow "=" and
-// runs to the line end or the end of the file.
-bool IniFindText(const char* file, const char* section, const char* key, int& start, int& end) {
-  if (section == nullptr || key == nullptr || !IniOpen(file)) return false;
-  int i = IniFindValue(section, key);
-  if (i == kNotFound) return false;
-  const std::uint8_t* text = gIniCache.data.get();
-  const int length = gIniCache.length;
-  while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\0')) ++i;
-  start = i;
-  while (i < length && text[i] != '\r' && text[i] != '\n') ++i;
-  end = i;
-  return true;
-}
+constexpr std::uint64_t kDefaultPrefix = IniSectionPrefix("default");
 
 }  // namespace
 
@@ -313,44 +338,114 @@ IniReadScope::~IniReadScope() {
   }
 }
 
-bool IniGetString(const char* file, const char* section, const char* key, char* buffer, int size) {
+IniSection::IniSection(const char* file, const char* section) : mFile(file), mSection(section) {
+  if (section != nullptr) mPlace.mPrefix = IniSectionPrefix(section);
+  mDefault.mPrefix = kDefaultPrefix;
+}
+
+bool IniSection::Open() {
+  // Only a file read and indexed has a serial, and it keeps its index while held or parked.
+  if (mIndex != 0 && mIndex == gIniIndex.serial) return true;
+  if (!IniOpen(mFile)) return false;
+  mIndex = gIniIndex.serial;
+  mPlace.mHeader = kNotFound;
+  mDefault.mHeader = kNotFound;
+  return true;
+}
+
+// A requested name holding a blank finds nothing, as the file's names are matched with their
+// blanks removed.
+bool IniSection::FindText(Place& place, const char* section, const char* key, int& start, int& end) {
+  if (section == nullptr || key == nullptr || !Open()) return false;
+  const std::vector<int>& slots = gIniIndex.slots;
+  const IniNameHash wanted = IniHashName(place.mPrefix, key);
+  const std::uint8_t* text = gIniCache.data.get();
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t slot = wanted.hash & mask; slots[slot] >= 0; slot = (slot + 1) & mask) {
+    const IniKey& found = gIniIndex.keys[static_cast<std::size_t>(slots[slot])];
+    if (found.hash != wanted.hash || found.length != wanted.length) continue;
+    if (found.header != place.mHeader) {
+      // Only the first header of a name has keys, so the first whose name matches is the one.
+      if (place.mHeader != kNotFound) continue;
+      const IniHeader& header = gIniIndex.headers[static_cast<std::size_t>(found.header)];
+      if (!IniNameMatches(section, header.begin, header.end)) continue;
+      place.mHeader = found.header;
+    }
+    // A name written without blanks is compared whole; the lengths are equal already.
+    const bool plain = found.end - found.begin == found.length;
+    if (plain ? std::memcmp(text + found.begin, key, static_cast<std::size_t>(found.length)) != 0
+              : !IniNameMatches(key, found.begin, found.end)) {
+      continue;
+    }
+    // The value starts after the blanks that follow "=" and runs to the line end.
+    const int length = gIniCache.length;
+    int i = found.value;
+    while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\0')) ++i;
+    start = i;
+    end = IniFindEither('\r', '\n', i, length);
+    return true;
+  }
+  return false;
+}
+
+bool IniSection::CopyValue(Place& place, const char* section, const char* key, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return false;
   std::memset(buffer, 0, static_cast<std::size_t>(size));
   int start = 0;
   int end = 0;
-  if (!IniFindText(file, section, key, start, end) || end - start >= size) return false;
+  if (!FindText(place, section, key, start, end) || end - start >= size) return false;
   std::memcpy(buffer, gIniCache.data.get() + start, static_cast<std::size_t>(end - start));
   return true;
 }
 
-bool IniGetInt(const char* section, const char* key, const char* file, std::int32_t& result) {
+bool IniSection::GetString(const char* key, char* buffer, int size) {
+  return CopyValue(mPlace, mSection, key, buffer, size);
+}
+
+bool IniSection::GetInt(const char* key, std::int32_t& result) {
   char text[kNumberBufferSize];
-  if (!IniGetString(file, section, key, text, kNumberBufferSize)) return false;
+  if (!CopyValue(mPlace, mSection, key, text, kNumberBufferSize)) return false;
   result = AtoiSaturated(text);
   return true;
 }
 
-bool IniGetFloat(const char* section, const char* key, const char* file, float& result) {
+bool IniSection::GetFloat(const char* key, float& result) {
   char text[kNumberBufferSize];
-  if (!IniGetString(file, section, key, text, kNumberBufferSize)) return false;
+  if (!CopyValue(mPlace, mSection, key, text, kNumberBufferSize)) return false;
   result = static_cast<float>(std::strtod(text, nullptr));
   return true;
 }
 
-std::int16_t IniGetIntOrDefault(const char* file, const char* section, const char* key) {
+std::int16_t IniSection::GetIntOrDefault(const char* key) {
   // What IniGetString would copy into the shared text, without zeroing all of it first.
   char text[kSharedTextSize];
   std::int32_t value = 0;
   int start = 0;
   int end = 0;
-  if (IniFindText(file, section, key, start, end) && end > start && end - start < kSharedTextSize) {
+  if (FindText(mPlace, mSection, key, start, end) && end > start && end - start < kSharedTextSize) {
     std::memcpy(text, gIniCache.data.get() + start, static_cast<std::size_t>(end - start));
     text[end - start] = '\0';
     value = AtoiSaturated(text);
-  } else if (!IniGetInt("default", key, file, value)) {
-    value = 0;
+  } else if (CopyValue(mDefault, "default", key, text, kNumberBufferSize)) {
+    value = AtoiSaturated(text);
   }
   return static_cast<std::int16_t>(value);
+}
+
+bool IniGetString(const char* file, const char* section, const char* key, char* buffer, int size) {
+  return IniSection(file, section).GetString(key, buffer, size);
+}
+
+bool IniGetInt(const char* section, const char* key, const char* file, std::int32_t& result) {
+  return IniSection(file, section).GetInt(key, result);
+}
+
+bool IniGetFloat(const char* section, const char* key, const char* file, float& result) {
+  return IniSection(file, section).GetFloat(key, result);
+}
+
+std::int16_t IniGetIntOrDefault(const char* file, const char* section, const char* key) {
+  return IniSection(file, section).GetIntOrDefault(key);
 }
 
 void IniGetSectionNames(const char* file, char* buffer) {
@@ -359,7 +454,7 @@ void IniGetSectionNames(const char* file, char* buffer) {
   if (!IniOpen(file)) return;
   const std::uint8_t* text = gIniCache.data.get();
   int used = 0;
-  IniScanHeaders([&](int begin, int end) {
+  IniScanHeaders([&](int begin, int end, int) {
     const int length = end - begin;
     // The name, its NUL and the list's closing NUL must fit.
     if (length + 2 > kIniSectionListSize - used) return true;

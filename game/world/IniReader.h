@@ -53,6 +53,42 @@ class IniReadScope {
   IniReadScope& operator=(const IniReadScope&) = delete;
 };
 
+// Several keys of one section of one file, each answered as the getter of the same name below
+// answers it (those getters are built on this): the section's name is hashed once and matched
+// once against the file, not again for every key. Keeps the two pointers given, which must
+// outlive it. Any file may be asked for in between; the next key reopens this one.
+class IniSection {
+ public:
+  IniSection(const char* file, const char* section);
+
+  bool GetString(const char* key, char* buffer, int size);
+  bool GetInt(const char* key, std::int32_t& result);
+  bool GetFloat(const char* key, float& result);
+  std::int16_t GetIntOrDefault(const char* key);
+
+ private:
+  // Where a section's keys are in the held file's index: the hash its keys' hashes start from,
+  // and its header once a key's hash led to it (-1 before).
+  struct Place {
+    std::uint64_t mPrefix = 0;
+    int mHeader = -1;
+  };
+
+  // Makes the file the held one. While the index seen last is held, it is this file's.
+  bool Open();
+  // The key's value, [start, end) of the held file.
+  bool FindText(Place& place, const char* section, const char* key, int& start, int& end);
+  // What IniGetString answers for the section the place stands for.
+  bool CopyValue(Place& place, const char* section, const char* key, char* buffer, int size);
+
+  const char* mFile;
+  const char* mSection;
+  // The index the places were found in; 0 for none.
+  std::uint64_t mIndex = 0;
+  Place mPlace;
+  Place mDefault;
+};
+
 // Copies the key's value into the caller's `size` bytes, NUL-terminated. All `size` bytes are
 // zeroed first, so the buffer holds an empty text after any failure. The value starts after the
 // blanks that follow "=" and runs to the line end or the end of the file; blanks inside and at

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "base/StringUtils.h"
 #include "game/world/IniReader.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
@@ -368,6 +371,125 @@ TEST_P(IniReaderTest, AnyBytes) {
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, IniReaderTest, ::testing::Values("\n", "\r\n"),
                          [](const auto& info) { return std::string(info.param[0] == '\r' ? "CRLF" : "LF"); });
+
+// The reader's rules read straight off the text, every question scanning from the top: what the
+// indexed reader must answer.
+class ScanningIni {
+ public:
+  explicit ScanningIni(std::string text) : mText(std::move(text)) {}
+
+  std::optional<std::string> Value(const std::string& section, const std::string& key) const {
+    std::size_t open = std::string::npos;
+    for (std::size_t i = 0; i < mText.size(); ++i) {
+      if (mText[i] == '[') {
+        if (open == std::string::npos) open = i + 1;
+      } else if (mText[i] == ']' && open != std::string::npos) {
+        // Only the first section of the name is looked in.
+        if (Squeezed(open, i) == section) return KeyValue(i + 1, key);
+        open = std::string::npos;
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> String(const std::string& section, const std::string& key, std::size_t size) const {
+    auto value = Value(section, key);
+    return value && value->size() < size ? value : std::nullopt;
+  }
+
+  std::int16_t IntOrDefault(const std::string& section, const std::string& key) const {
+    // A value is read as a C string, so a NUL inside it ends the number.
+    if (auto value = Value(section, key); value && !value->empty() && value->size() < 512) {
+      return static_cast<std::int16_t>(AtoiSaturated(value->c_str()));
+    }
+    const auto fallback = String("default", key, 11);
+    return static_cast<std::int16_t>(fallback ? AtoiSaturated(fallback->c_str()) : 0);
+  }
+
+ private:
+  static bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
+
+  std::string Squeezed(std::size_t begin, std::size_t end) const {
+    std::string name;
+    for (std::size_t i = begin; i < end; ++i) {
+      if (!Blank(mText[i])) name += mText[i];
+    }
+    return name;
+  }
+
+  std::optional<std::string> KeyValue(std::size_t body, const std::string& key) const {
+    std::size_t i = body;
+    for (;;) {
+      while (i < mText.size() && Blank(mText[i])) ++i;
+      const std::size_t start = i;
+      while (i < mText.size() && mText[i] != '=' && mText[i] != '\n' && mText[i] != '[') ++i;
+      if (i == mText.size() || mText[i] == '[') return std::nullopt;
+      if (mText[i] == '=' && Squeezed(start, i) == key) {
+        std::size_t v = i + 1;
+        while (v < mText.size() && (mText[v] == ' ' || mText[v] == '\t' || mText[v] == '\0')) ++v;
+        std::size_t end = v;
+        while (end < mText.size() && mText[end] != '\r' && mText[end] != '\n') ++end;
+        return mText.substr(v, end - v);
+      }
+      ++i;
+    }
+  }
+
+  std::string mText;
+};
+
+// Random files of the reader's special bytes and a few names, asked every pair of the names by
+// the one-key getters and by section views, inside a read scope and outside one. Long runs of
+// plain text reach the index's sixteen-byte scan, and its tail, at every offset.
+TEST(IniReaderAgreement, RandomFilesAnswerAsAScanFromTheTop) {
+  testing::ScratchFolder folder("wexo-ini");
+  wexo_game_test::GameGlobalsReset globals;
+  const std::vector<std::string> pieces = {
+      "[", "]", "=", " ", "\t", "\r", "\n", "\r\n", std::string(1, '\0'), "s", "k", "a", "default", "12", "-7",
+      "[s]", "[default]", "k=", "a=b=c", "[ s ]", "k = 3\n", "name=data\\objects\\hero\\run.tga", "x[y]",
+      std::string(17, 'v'), std::string(40, '7') + "\n"};
+  const std::vector<std::string> names = {"s", "a", "k", "default", "", "ab", "12", "s "};
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const int count = 1 + static_cast<int>(random() % 150);
+    for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+    testing::WriteFileBytes("r.ini", text);
+    testing::WriteFileBytes("other.ini", "[s]k=other");
+    IniFreeCache();
+    const ScanningIni expected(text);
+    std::optional<IniReadScope> scope;
+    if (round % 2 == 0) scope.emplace();
+    for (const std::string& section : names) {
+      IniSection view("r.ini", section.c_str());
+      for (const std::string& key : names) {
+        SCOPED_TRACE(::testing::PrintToString(text) + " [" + section + "] " + key);
+        for (int size : {512, 3}) {
+          const auto want = expected.String(section, key, static_cast<std::size_t>(size));
+          std::vector<char> buffer(static_cast<std::size_t>(size), 'x');
+          ASSERT_EQ(IniGetString("r.ini", section.c_str(), key.c_str(), buffer.data(), size), want.has_value());
+          if (want) {
+            ASSERT_EQ(std::memcmp(buffer.data(), want->data(), want->size()), 0);
+          }
+          std::vector<char> viewBuffer(static_cast<std::size_t>(size), 'x');
+          ASSERT_EQ(view.GetString(key.c_str(), viewBuffer.data(), size), want.has_value());
+          ASSERT_EQ(viewBuffer, buffer);
+        }
+        const auto number = expected.String(section, key, 11);
+        std::int32_t integer = 777;
+        ASSERT_EQ(IniGetInt(section.c_str(), key.c_str(), "r.ini", integer), number.has_value());
+        ASSERT_EQ(integer, number ? AtoiSaturated(number->c_str()) : 777);
+        ASSERT_EQ(IniGetIntOrDefault("r.ini", section.c_str(), key.c_str()), expected.IntOrDefault(section, key));
+        ASSERT_EQ(view.GetIntOrDefault(key.c_str()), expected.IntOrDefault(section, key));
+        // Another file in between: the view's next key opens its own again.
+        if (key == "k") {
+          char other[8];
+          IniGetString("other.ini", "s", "k", other, sizeof other);
+        }
+      }
+    }
+  }
+}
 
 TEST(LoadWholeFileTest, Results) {
   testing::ScratchFolder folder("wexo-ini");

@@ -140,6 +140,62 @@ TEST_F(Gate, GridPointsFollowTheJitterAndStayInTheBox) {
   }
 }
 
+// Each piece, bit for bit, from the four grid points around it: its centre is their mean, its
+// corners are taken from the centre, and their texture coordinates are the points over the box
+// (0 on a side without extent). The build draws two numbers per grid point, no more; the pieces,
+// cut when first asked for (here through a const set), draw none. Before any falls, an update
+// counts none falling.
+TEST_F(Gate, PiecesAreTheGridPointsAroundTheirCentre) {
+  wexo_world_test::FakeTextures more;
+  Image* image = more.Add("grid", 8, 8);
+  const struct {
+    int columns;
+    int rows;
+    FPoint box;
+  } cases[] = {{1, 1, {64, 64}}, {7, 5, {97.3f, 61.9f}}, {32, 32, {128, 96}}, {3, 4, {0, -5}}, {5, 2, {1e-3f, 3e7f}}};
+  auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    gGameRandom.mState = 777;
+    PieceSet set;
+    set.Build(image, c.columns, c.rows, c.box, {10, 20});
+    GameRandom expected;
+    expected.mState = 777;
+    for (int k = 0; k < 2 * (c.columns + 1) * (c.rows + 1); ++k) expected.NextSigned();
+    EXPECT_EQ(gGameRandom.mState, expected.mState);
+    EXPECT_EQ(set.LiveFallingCount(), c.columns * c.rows);
+    set.Update();
+    EXPECT_EQ(set.LiveFallingCount(), 0);
+    const PieceSet& built = set;
+    for (int row = 0; row < c.rows; ++row) {
+      for (int column = 0; column < c.columns; ++column) {
+        const FPoint points[4] = {set.GridPoint(row, column), set.GridPoint(row, column + 1),
+                                  set.GridPoint(row + 1, column + 1), set.GridPoint(row + 1, column)};
+        FPoint sum{0, 0};
+        for (const FPoint& p : points) sum = {sum.mX + p.mX, sum.mY + p.mY};
+        const FPoint centre{sum.mX / 4, sum.mY / 4};
+        const Piece& piece = *built.At(row, column);
+        ASSERT_EQ(bits(piece.mCentre.mX), bits(centre.mX)) << row << "," << column;
+        ASSERT_EQ(bits(piece.mCentre.mY), bits(centre.mY)) << row << "," << column;
+        for (int k = 0; k < 4; ++k) {
+          const PieceCorner& corner = piece.mCorners[k];
+          ASSERT_EQ(bits(corner.mX), bits(points[k].mX - centre.mX)) << row << "," << column << " " << k;
+          ASSERT_EQ(bits(corner.mY), bits(points[k].mY - centre.mY)) << row << "," << column << " " << k;
+          ASSERT_EQ(bits(corner.mU), bits(c.box.mX > 0 ? points[k].mX / c.box.mX : 0.0f)) << row << "," << column;
+          ASSERT_EQ(bits(corner.mV), bits(c.box.mY > 0 ? points[k].mY / c.box.mY : 0.0f)) << row << "," << column;
+          ASSERT_EQ(corner.mColor, 0xFFFFFFFFu);
+        }
+        EXPECT_EQ(piece.mSet, &set);
+        EXPECT_EQ(piece.mFadeTimer, Piece::kFadeTime);
+        EXPECT_TRUE(piece.mAlive);
+        EXPECT_FALSE(piece.mFalling);
+        EXPECT_EQ(set.At(row, column), &piece);
+      }
+    }
+    EXPECT_EQ(gGameRandom.mState, expected.mState);
+  }
+}
+
 // Every vertex of the break-up batch, bit for bit as the draw transform puts each corner on the
 // screen, with dead pieces left out and the alpha of each piece's fade.
 TEST_F(Gate, PieceVerticesAreTheCornersThroughTheDrawTransform) {
