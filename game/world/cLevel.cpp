@@ -1,6 +1,8 @@
 #include "game/world/cLevel.h"
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <typeinfo>
 
@@ -52,6 +54,31 @@ void RemoveAndCompact(PtrArray<cInstance>& list, const cInstance* object) {
   list.Compact();
 }
 
+// The address range of the level's scenery pool, taken once for a walk over every object.
+class SceneryPool {
+ public:
+  explicit SceneryPool(const cLevel& level)
+      : mBegin(level.mScenery && level.mSceneryCount > 0 ? &level.mScenery[0] : nullptr),
+        mEnd(mBegin != nullptr ? mBegin + level.mSceneryCount : nullptr) {}
+  // std::less, as a separately allocated object and the pool are unrelated arrays.
+  bool Holds(const cInstance* object) const {
+    const std::less<const cInstance*> less;
+    return mBegin != nullptr && !less(object, mBegin) && less(object, mEnd);
+  }
+
+ private:
+  const cInstance* mBegin;
+  const cInstance* mEnd;
+};
+
+// One object as the second walk of PrepareGrids takes it: entered into the grid's cells of the
+// range, or, without a grid, added to its layer and list.
+struct Filing {
+  cInstance* mObject;
+  CellGrid* mGrid;
+  CellRange mRange;
+};
+
 }  // namespace
 
 cLevel::cLevel(cContext* owner) : mOwner(owner) {}
@@ -82,8 +109,9 @@ void cLevel::Clear() {
 }
 
 void cLevel::ReleaseContents() {
+  const SceneryPool pool(*this);
   for (cInstance* object : mObjects) {
-    if (object != nullptr && !IsPooledScenery(object)) delete object;
+    if (object != nullptr && !pool.Holds(object)) delete object;
   }
   // Spawned objects that never joined belong to nobody else.
   for (cInstance* object : mSpawnQueue) delete object;
@@ -103,11 +131,7 @@ void cLevel::ReleaseContents() {
   mSegmentGrid.Clear();
 }
 
-bool cLevel::IsPooledScenery(const cInstance* object) const {
-  if (!mScenery || mSceneryCount <= 0) return false;
-  const std::less<const cInstance*> less;
-  return !less(object, &mScenery[0]) && less(object, &mScenery[0] + mSceneryCount);
-}
+bool cLevel::IsPooledScenery(const cInstance* object) const { return SceneryPool(*this).Holds(object); }
 
 void cLevel::LinkParents() {
   const int count = mObjects.Count();
@@ -142,34 +166,63 @@ void cLevel::PrepareGrids() {
     }
     layer->mGrid = grid;
   }
+  // The first walk computes the ranges and counts the cells and list entries; it also notes, in
+  // object order, what the second walk does, so that walk reads no object, prototype or layer
+  // again.
+  auto filings = std::make_unique_for_overwrite<Filing[]>(static_cast<std::size_t>(mObjects.Count()));
+  int filed = 0;
+  const SceneryPool pool(*this);
   int updates = 0;
   int lights = 0;
   int scripts = 0;
   for (cInstance* object : mObjects) {
-    if (object == nullptr || object->TypeId() == kTypeFolder) continue;
+    if (object == nullptr) continue;
+    const cProto* proto = object->mProto;
+    const std::uint16_t flags = proto != nullptr ? proto->mFlags : 0;
+    const std::int16_t type = proto != nullptr ? proto->mTypeId : kTypeScenery;
+    const bool uncelled = (flags & kProtoUncelled) != 0;
+    if (type == kTypeFolder) {
+      // Never in a cell and not counted, but listed like any other uncelled object.
+      if (uncelled) filings[filed++] = {object, nullptr, {}};
+      continue;
+    }
     CellGrid* grid = object->mLayer != nullptr ? object->mLayer->mGrid : nullptr;
-    if (grid != nullptr) grid->ComputeRange(*object, object->mCellRange);
-    const std::uint16_t flags = object->ProtoFlags();
-    if ((flags & kProtoUncelled) != 0) {
+    // Worked on in a local: reading the object's bytes back right after storing them would stall.
+    CellRange range = {};
+    if (grid != nullptr) {
+      FPoint min;
+      FPoint max;
+      // The pool holds plain cInstance objects only: their box needs no virtual call.
+      if (pool.Holds(object)) {
+        object->PlainWorldBox(min, max);
+      } else {
+        object->GetWorldBox(min, max);
+      }
+      grid->RangeOfBox(min, max, range);
+      std::memcpy(object->mCellRange, range, sizeof range);
+    }
+    if (uncelled) {
       if ((flags & kProtoUnit) != 0) {
         ++((flags & kProtoScript) != 0 ? scripts : updates);
-      } else if (object->TypeId() == kTypeOmni && (flags & kProtoLight2) != 0) {
+      } else if (type == kTypeOmni && (flags & kProtoLight2) != 0) {
         ++lights;
       }
+      filings[filed++] = {object, nullptr, {}};
     } else if (grid != nullptr) {
-      grid->Count(object->mCellRange);
+      grid->Count(range);
+      filings[filed++] = {object, grid, {range[0], range[1], range[2], range[3]}};
     }
   }
   for (CellGrid* grid : mCellGrids) grid->AllocateEntries();
   mUpdateList.Reserve(static_cast<std::int64_t>(mUpdateList.Count()) + updates + kSpareUpdates);
   mLights.Reserve(static_cast<std::int64_t>(mLights.Count()) + lights + kSpareLights);
   mScripts.Reserve(static_cast<std::int64_t>(mScripts.Count()) + scripts + kSpareScripts);
-  for (cInstance* object : mObjects) {
-    if (object == nullptr) continue;
-    if ((object->ProtoFlags() & kProtoUncelled) != 0) {
-      AddObject(object);
-    } else if (object->TypeId() != kTypeFolder && object->mLayer != nullptr && object->mLayer->mGrid != nullptr) {
-      object->mLayer->mGrid->Enter(object, object->mCellRange);
+  for (int i = 0; i < filed; ++i) {
+    const Filing& filing = filings[i];
+    if (filing.mGrid == nullptr) {
+      AddObject(filing.mObject);
+    } else {
+      filing.mGrid->Enter(filing.mObject, filing.mRange);
     }
   }
 }
