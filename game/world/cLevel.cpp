@@ -1,8 +1,6 @@
 #include "game/world/cLevel.h"
 
-#include <cstring>
 #include <functional>
-#include <memory>
 #include <new>
 #include <typeinfo>
 
@@ -69,14 +67,6 @@ class SceneryPool {
  private:
   const cInstance* mBegin;
   const cInstance* mEnd;
-};
-
-// One object as the second walk of PrepareGrids takes it: entered into the grid's cells of the
-// range, or, without a grid, added to its layer and list.
-struct Filing {
-  cInstance* mObject;
-  CellGrid* mGrid;
-  CellRange mRange;
 };
 
 }  // namespace
@@ -166,63 +156,52 @@ void cLevel::PrepareGrids() {
     }
     layer->mGrid = grid;
   }
-  // The first walk computes the ranges and counts the cells and list entries; it also notes, in
-  // object order, what the second walk does, so that walk reads no object, prototype or layer
-  // again.
-  auto filings = std::make_unique_for_overwrite<Filing[]>(static_cast<std::size_t>(mObjects.Count()));
-  int filed = 0;
+  // The first walk gives every object its range and counts it into the cells or the lists; the
+  // second, once the cells have their room, files it.
   const SceneryPool pool(*this);
   int updates = 0;
   int lights = 0;
   int scripts = 0;
   for (cInstance* object : mObjects) {
     if (object == nullptr) continue;
+    // Read once: the range's byte stores below may alias anything, so the accessors would
+    // reload the prototype after them.
     const cProto* proto = object->mProto;
     const std::uint16_t flags = proto != nullptr ? proto->mFlags : 0;
     const std::int16_t type = proto != nullptr ? proto->mTypeId : kTypeScenery;
-    const bool uncelled = (flags & kProtoUncelled) != 0;
-    if (type == kTypeFolder) {
-      // Never in a cell and not counted, but listed like any other uncelled object.
-      if (uncelled) filings[filed++] = {object, nullptr, {}};
-      continue;
-    }
+    if (type == kTypeFolder) continue;
     CellGrid* grid = object->mLayer != nullptr ? object->mLayer->mGrid : nullptr;
-    // Worked on in a local: reading the object's bytes back right after storing them would stall.
-    CellRange range = {};
     if (grid != nullptr) {
       FPoint min;
       FPoint max;
-      // The pool holds plain cInstance objects only: their box needs no virtual call.
+      // The pool holds plain cInstance objects only, whose box needs no virtual call.
       if (pool.Holds(object)) {
         object->PlainWorldBox(min, max);
       } else {
         object->GetWorldBox(min, max);
       }
-      grid->RangeOfBox(min, max, range);
-      std::memcpy(object->mCellRange, range, sizeof range);
+      grid->RangeOfBox(min, max, object->mCellRange);
     }
-    if (uncelled) {
+    if ((flags & kProtoUncelled) != 0) {
       if ((flags & kProtoUnit) != 0) {
         ++((flags & kProtoScript) != 0 ? scripts : updates);
       } else if (type == kTypeOmni && (flags & kProtoLight2) != 0) {
         ++lights;
       }
-      filings[filed++] = {object, nullptr, {}};
     } else if (grid != nullptr) {
-      grid->Count(range);
-      filings[filed++] = {object, grid, {range[0], range[1], range[2], range[3]}};
+      grid->Count(object->mCellRange);
     }
   }
   for (CellGrid* grid : mCellGrids) grid->AllocateEntries();
   mUpdateList.Reserve(static_cast<std::int64_t>(mUpdateList.Count()) + updates + kSpareUpdates);
   mLights.Reserve(static_cast<std::int64_t>(mLights.Count()) + lights + kSpareLights);
   mScripts.Reserve(static_cast<std::int64_t>(mScripts.Count()) + scripts + kSpareScripts);
-  for (int i = 0; i < filed; ++i) {
-    const Filing& filing = filings[i];
-    if (filing.mGrid == nullptr) {
-      AddObject(filing.mObject);
-    } else {
-      filing.mGrid->Enter(filing.mObject, filing.mRange);
+  for (cInstance* object : mObjects) {
+    if (object == nullptr) continue;
+    if ((object->ProtoFlags() & kProtoUncelled) != 0) {
+      AddObject(object);
+    } else if (object->TypeId() != kTypeFolder && object->mLayer != nullptr && object->mLayer->mGrid != nullptr) {
+      object->mLayer->mGrid->Enter(object, object->mCellRange);
     }
   }
 }
