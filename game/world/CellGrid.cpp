@@ -32,7 +32,7 @@ static_assert(std::int64_t{CellGrid::kMaxLevelSize} * 64 + 64 * 256 < (std::int6
 // With s = kOffsetBits + ceil(log2 size) and the multiplier ceil(2^s / size), the product's top
 // bits are the exact quotient of every offset below 2^kOffsetBits (the multiplier overshoots
 // 2^s / size by less than 2^(s - kOffsetBits) / size).
-CellGrid::EdgeCells EdgesOf(std::int32_t half, std::int32_t size, std::int32_t count) {
+CellGrid::EdgeCells EdgesOf(std::int32_t half, std::int32_t size) {
   CellGrid::EdgeCells edges;
   int log = 0;
   while ((std::int64_t{1} << log) < size) ++log;
@@ -40,13 +40,8 @@ CellGrid::EdgeCells EdgesOf(std::int32_t half, std::int32_t size, std::int32_t c
   const auto size64 = static_cast<std::uint64_t>(size);
   edges.mMultiplier = ((std::uint64_t{1} << edges.mShift) + size64 - 1) / size64;
   edges.mHalf = half;
-  edges.mLast = count - 1;
-  // The comparisons CellOf makes on floor(v) and ceil(v), moved through the rounding (the half
-  // size is whole).
-  edges.mFloorLow = static_cast<float>(-half);
-  edges.mFloorHigh = static_cast<float>(half);
-  edges.mCeilLow = static_cast<float>(-half - 1);
-  edges.mCeilHigh = static_cast<float>(half - 1);
+  edges.mLow = static_cast<float>(-half);
+  edges.mHigh = static_cast<float>(half - 1);
   return edges;
 }
 
@@ -71,8 +66,8 @@ CellGrid::CellGrid(cLevel* level, std::int32_t levelWidth, std::int32_t levelHei
   mTotalHeight = mRows * mCellHeight;
   mHalfWidth = mTotalWidth / 2;
   mHalfHeight = mTotalHeight / 2;
-  mColumnEdges = EdgesOf(mHalfWidth, mCellWidth, mColumns);
-  mRowEdges = EdgesOf(mHalfHeight, mCellHeight, mRows);
+  mColumnEdges = EdgesOf(mHalfWidth, mCellWidth);
+  mRowEdges = EdgesOf(mHalfHeight, mCellHeight);
   mCellCount = mColumns * mRows;
   mCells = std::make_unique<Cell[]>(static_cast<std::size_t>(mCellCount));
 }
@@ -90,10 +85,7 @@ void CellGrid::ComputeRange(const cInstance& object, CellRange& range) const {
   FPoint min;
   FPoint max;
   object.GetWorldBox(min, max);
-  range[0] = static_cast<std::uint8_t>(mColumnEdges.FloorCell(min.mX));
-  range[1] = static_cast<std::uint8_t>(mRowEdges.FloorCell(min.mY));
-  range[2] = static_cast<std::uint8_t>(mColumnEdges.CeilCell(max.mX));
-  range[3] = static_cast<std::uint8_t>(mRowEdges.CeilCell(max.mY));
+  RangeOfBox(min, max, range);
 }
 
 bool CellGrid::AllocateEntries() {

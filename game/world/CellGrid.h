@@ -46,24 +46,27 @@ class CellGrid {
   int Row(double y) const;
   // The cells the object's world box covers: floor of the minimum, ceiling of the maximum.
   void ComputeRange(const cInstance& object, CellRange& range) const;
-  // First pass: counts the object into every cell of its range. Inline, as Enter: both run
-  // once per object of every load.
+  // The same for a world box already known. Inline, as Count and Enter: all three run once per
+  // object of every load.
+  void RangeOfBox(FPoint min, FPoint max, CellRange& range) const {
+    range[0] = static_cast<std::uint8_t>(mColumnEdges.FloorCell(min.mX));
+    range[1] = static_cast<std::uint8_t>(mRowEdges.FloorCell(min.mY));
+    range[2] = static_cast<std::uint8_t>(mColumnEdges.CeilCell(max.mX));
+    range[3] = static_cast<std::uint8_t>(mRowEdges.CeilCell(max.mY));
+  }
+  // First pass: counts the object into every cell of its range.
   void Count(const CellRange& range) {
-    for (int row = range[1]; row <= range[3]; ++row) {
-      for (int column = range[0]; column <= range[2]; ++column) ++MutableCell(column, row).mCapacity;
-    }
+    ForEachCellOf(range, [](Cell& cell) { ++cell.mCapacity; });
   }
   // Gives every cell its slice of one entry array. A level whose objects would need more
   // entries than a sane map does files none of them: false.
   bool AllocateEntries();
   // Second pass: enters the object into every cell of its range that has room.
   void Enter(cInstance* object, const CellRange& range) {
-    for (int row = range[1]; row <= range[3]; ++row) {
-      for (int column = range[0]; column <= range[2]; ++column) {
-        Cell& cell = MutableCell(column, row);
-        if (cell.mCount < cell.mCapacity) mEntries[cell.mStart + cell.mCount++] = object;
-      }
-    }
+    cInstance** const entries = mEntries.get();
+    ForEachCellOf(range, [entries, object](Cell& cell) {
+      if (cell.mCount < cell.mCapacity) entries[cell.mStart + cell.mCount++] = object;
+    });
   }
   // The current range becomes the previous one; the new one holds the screen around the
   // camera centre scaled by the parallax.
@@ -82,8 +85,20 @@ class CellGrid {
     return mCells[static_cast<std::size_t>(row) * static_cast<std::size_t>(mColumns) + static_cast<std::size_t>(column)];
   }
 
-  Cell& MutableCell(int column, int row) {
-    return mCells[static_cast<std::size_t>(row) * static_cast<std::size_t>(mColumns) + static_cast<std::size_t>(column)];
+  // The cells of a range, row by row. Everything the loop reads is copied into locals first:
+  // a store into a cell may otherwise alias the range's bytes or the grid's fields and make
+  // them reload at every step.
+  template <typename Visit>
+  void ForEachCellOf(const CellRange& range, Visit&& visit) {
+    const int width = range[2] - range[0] + 1;
+    const int height = range[3] - range[1] + 1;
+    if (width <= 0 || height <= 0) return;
+    const auto columns = static_cast<std::size_t>(mColumns);
+    Cell* const cells = mCells.get();
+    std::size_t rowStart = static_cast<std::size_t>(range[1]) * columns + range[0];
+    for (int row = 0; row < height; ++row, rowStart += columns) {
+      for (int k = 0; k < width; ++k) visit(cells[rowStart + static_cast<std::size_t>(k)]);
+    }
   }
 
   std::int32_t mCellWidth = 256;
@@ -97,34 +112,38 @@ class CellGrid {
   float mParallaxX = 1;
   float mParallaxY = 1;
   // One axis as the box edges meet it: the cells of the floor and of the ceiling of an edge,
-  // with the grid's bounds kept as floats (whole numbers below 2^23, so every comparison is the
-  // one the double arithmetic makes) and the cell size as a multiplier and a shift that give
-  // the exact quotient of any offset into the grid, without a division per edge.
+  // with the cell size as a multiplier and a shift that give the exact quotient of any offset
+  // into the grid, without a division per edge.
+  //
+  // An edge is first clamped, without a branch, to [-half, half - 1] (whole numbers below 2^23,
+  // exact as floats; NaN to the low end). That moves only values whose cell is already the
+  // first or the last: below -half the floor and the ceiling give offset 0 at most, and from
+  // half - 1 on an offset of 2 half - 1 or more, which lies in the last cell as the grid spans
+  // 2 half or 2 half + 1 with cells of at least 256.
   struct EdgeCells {
     std::uint64_t mMultiplier = 1;
     int mShift = 0;
     std::int32_t mHalf = 0;
-    std::int32_t mLast = 0;
-    float mFloorLow = 0;   // -half
-    float mFloorHigh = 0;  // half
-    float mCeilLow = 0;    // -half - 1
-    float mCeilHigh = 0;   // half - 1
+    float mLow = 0;   // -half
+    float mHigh = 0;  // half - 1
     int Divide(std::int32_t offset) const {
       return static_cast<int>((static_cast<std::uint64_t>(offset) * mMultiplier) >> mShift);
     }
-    // NaN fails every comparison and lands in the first cell.
+    // The comparison's order keeps NaN out: it fails `v > mLow` and takes mLow.
+    float Clamp(float v) const {
+      const float low = v > mLow ? v : mLow;
+      return low < mHigh ? low : mHigh;
+    }
     int FloorCell(float v) const {
-      if (!(v >= mFloorLow)) return 0;
-      if (!(v < mFloorHigh)) return mLast;
-      int whole = static_cast<int>(v);
-      if (static_cast<float>(whole) > v) --whole;
+      const float c = Clamp(v);
+      int whole = static_cast<int>(c);
+      whole -= static_cast<float>(whole) > c ? 1 : 0;
       return Divide(whole + mHalf);
     }
     int CeilCell(float v) const {
-      if (!(v > mCeilLow)) return 0;
-      if (!(v <= mCeilHigh)) return mLast;
-      int whole = static_cast<int>(v);
-      if (static_cast<float>(whole) < v) ++whole;
+      const float c = Clamp(v);
+      int whole = static_cast<int>(c);
+      whole += static_cast<float>(whole) < c ? 1 : 0;
       return Divide(whole + mHalf);
     }
   };

@@ -279,10 +279,7 @@ void cInstance::SetPosition(FPoint position) {
   mY = position.mY;
 }
 
-void cInstance::GetWorldBox(FPoint& min, FPoint& max) const {
-  min = {mLocalMin.mX + mX, mLocalMin.mY + mY};
-  max = {mLocalMax.mX + mX, mLocalMax.mY + mY};
-}
+void cInstance::GetWorldBox(FPoint& min, FPoint& max) const { PlainWorldBox(min, max); }
 
 bool cInstance::IsInActiveArea() {
   if (mLevel == nullptr) return false;

@@ -89,6 +89,12 @@ class cInstance : public cTransfer {
   virtual void GetPolygon(FPoint (&points)[5]) const;
   virtual void SetPosition(FPoint position);
   virtual void GetWorldBox(FPoint& min, FPoint& max) const;
+  // This class's GetWorldBox (the local box at the position) without the virtual call, for
+  // callers that know the object is a plain cInstance.
+  void PlainWorldBox(FPoint& min, FPoint& max) const {
+    min = {mLocalMin.mX + mX, mLocalMin.mY + mY};
+    max = {mLocalMax.mX + mX, mLocalMax.mY + mY};
+  }
   virtual bool IsInActiveArea();
   virtual void Activate() {}
   virtual void Deactivate() {}

@@ -52,6 +52,23 @@ void RemoveAndCompact(PtrArray<cInstance>& list, const cInstance* object) {
   list.Compact();
 }
 
+// The address range of the level's scenery pool, taken once for a walk over every object.
+class SceneryPool {
+ public:
+  explicit SceneryPool(const cLevel& level)
+      : mBegin(level.mScenery && level.mSceneryCount > 0 ? &level.mScenery[0] : nullptr),
+        mEnd(mBegin != nullptr ? mBegin + level.mSceneryCount : nullptr) {}
+  // std::less, as a separately allocated object and the pool are unrelated arrays.
+  bool Holds(const cInstance* object) const {
+    const std::less<const cInstance*> less;
+    return mBegin != nullptr && !less(object, mBegin) && less(object, mEnd);
+  }
+
+ private:
+  const cInstance* mBegin;
+  const cInstance* mEnd;
+};
+
 }  // namespace
 
 cLevel::cLevel(cContext* owner) : mOwner(owner) {}
@@ -82,8 +99,9 @@ void cLevel::Clear() {
 }
 
 void cLevel::ReleaseContents() {
+  const SceneryPool pool(*this);
   for (cInstance* object : mObjects) {
-    if (object != nullptr && !IsPooledScenery(object)) delete object;
+    if (object != nullptr && !pool.Holds(object)) delete object;
   }
   // Spawned objects that never joined belong to nobody else.
   for (cInstance* object : mSpawnQueue) delete object;
@@ -103,11 +121,7 @@ void cLevel::ReleaseContents() {
   mSegmentGrid.Clear();
 }
 
-bool cLevel::IsPooledScenery(const cInstance* object) const {
-  if (!mScenery || mSceneryCount <= 0) return false;
-  const std::less<const cInstance*> less;
-  return !less(object, &mScenery[0]) && less(object, &mScenery[0] + mSceneryCount);
-}
+bool cLevel::IsPooledScenery(const cInstance* object) const { return SceneryPool(*this).Holds(object); }
 
 void cLevel::LinkParents() {
   const int count = mObjects.Count();
@@ -142,18 +156,36 @@ void cLevel::PrepareGrids() {
     }
     layer->mGrid = grid;
   }
+  // The first walk gives every object its range and counts it into the cells or the lists; the
+  // second, once the cells have their room, files it.
+  const SceneryPool pool(*this);
   int updates = 0;
   int lights = 0;
   int scripts = 0;
   for (cInstance* object : mObjects) {
-    if (object == nullptr || object->TypeId() == kTypeFolder) continue;
+    if (object == nullptr) continue;
+    // Read once: the range's byte stores below may alias anything, so the accessors would
+    // reload the prototype after them.
+    const cProto* proto = object->mProto;
+    const std::uint16_t flags = proto != nullptr ? proto->mFlags : 0;
+    const std::int16_t type = proto != nullptr ? proto->mTypeId : kTypeScenery;
+    if (type == kTypeFolder) continue;
     CellGrid* grid = object->mLayer != nullptr ? object->mLayer->mGrid : nullptr;
-    if (grid != nullptr) grid->ComputeRange(*object, object->mCellRange);
-    const std::uint16_t flags = object->ProtoFlags();
+    if (grid != nullptr) {
+      FPoint min;
+      FPoint max;
+      // The pool holds plain cInstance objects only, whose box needs no virtual call.
+      if (pool.Holds(object)) {
+        object->PlainWorldBox(min, max);
+      } else {
+        object->GetWorldBox(min, max);
+      }
+      grid->RangeOfBox(min, max, object->mCellRange);
+    }
     if ((flags & kProtoUncelled) != 0) {
       if ((flags & kProtoUnit) != 0) {
         ++((flags & kProtoScript) != 0 ? scripts : updates);
-      } else if (object->TypeId() == kTypeOmni && (flags & kProtoLight2) != 0) {
+      } else if (type == kTypeOmni && (flags & kProtoLight2) != 0) {
         ++lights;
       }
     } else if (grid != nullptr) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "game/effects/EmitterTemplate.h"
 #include "game/effects/cParticleSystem.h"
 #include "game/world/CellGrid.h"
+#include "game/world/PropertyTags.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
@@ -289,6 +291,132 @@ TEST(Streaming, CellRangesMatchTheFloorAndCeilingFormulaAtEveryBoundary) {
       EXPECT_EQ(range[2], static_cast<std::uint8_t>(ReferenceCell(std::ceil(double{max.mX}), grid, true)));
       EXPECT_EQ(range[3], static_cast<std::uint8_t>(ReferenceCell(std::ceil(double{max.mY}), grid, false)));
     }
+  }
+}
+
+
+// A class with a world box of its own (moved right and grown down), so a grid that took the
+// plain box of a pooled object for it would file it in the wrong cells.
+class ShiftedBox : public cInstance {
+ public:
+  void GetWorldBox(FPoint& min, FPoint& max) const override {
+    cInstance::GetWorldBox(min, max);
+    min.mX += 300;
+    max.mX += 300;
+    max.mY += 500;
+  }
+};
+
+// A prototype of the type with the flags of the tags set.
+int FlaggedProto(LevelBuilder& builder, std::int16_t type, std::initializer_list<std::int16_t> tags) {
+  PropertyWriter properties;
+  for (const std::int16_t tag : tags) properties.FlagBit(tag, 1, 1);
+  return builder.Proto(type, properties);
+}
+
+// Random levels of every kind of object the preparation tells apart, on layers of three
+// parallax pairs and on none, against the plain rule: in map order, an uncelled object joins
+// its list, any other object but a folder on a layer is filed into every cell of the range its
+// own GetWorldBox gives.
+TEST(Streaming, PreparedGridsAndListsFollowEachObjectsOwnBoxInMapOrder) {
+  std::vector<std::string> log;
+  std::mt19937 random(11);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    LevelBuilder builder;
+    builder.Size(3000, 1500);
+    using namespace ProtoTag;
+    const int scenery = builder.Proto(kTypeScenery);
+    const int uncelledScenery = FlaggedProto(builder, kTypeScenery, {kUncelled});
+    const int units = FlaggedProto(builder, kTypeScenery, {kUnit, kUncelled});
+    const int celledUnits = FlaggedProto(builder, kTypeScenery, {kUnit});
+    const int scripts = FlaggedProto(builder, kTypeScenery, {kUnit, kUncelled, kScript});
+    const int lights = FlaggedProto(builder, kTypeOmni, {kUncelled, kLight2});
+    const int folders = builder.Proto(kTypeFolder);
+    const int uncelledFolders = FlaggedProto(builder, kTypeFolder, {kUncelled});
+    std::uniform_real_distribution<float> x(-2500, 2500);
+    std::uniform_real_distribution<float> y(-1200, 1200);
+    std::uniform_real_distribution<float> size(-20, 900);
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::uint16_t> members[4];
+    for (int i = 0; i < 400; ++i) {
+      PropertyWriter properties;
+      const bool odd = random() % 20 == 0;
+      properties.Coord(InstanceTag::kX, odd ? kNaN : x(random)).Coord(InstanceTag::kY, y(random));
+      properties.Coord(InstanceTag::kBoxX, -10).Coord(InstanceTag::kBoxY, -10);
+      properties.Coord(InstanceTag::kBoxW, size(random)).Coord(InstanceTag::kBoxH, size(random) / 2);
+      if (random() % 4 == 0) properties.Float(InstanceTag::kAngle, 30);
+      auto unit = [&log] { return new testing::RecordingUnit("u", &log); };
+      int index = 0;
+      switch (random() % 14) {
+        case 6: index = builder.Object(uncelledScenery, properties); break;
+        case 7: index = builder.Object(scenery, properties, 0, [] { return new ShiftedBox(); }); break;
+        case 8: index = builder.Object(units, properties, 0, unit); break;
+        case 9: index = builder.Object(celledUnits, properties, 0, unit); break;
+        case 10: index = builder.Object(scripts, properties, 0, unit); break;
+        case 11: index = builder.Object(lights, properties); break;
+        case 12: index = builder.Object(folders, properties); break;
+        case 13: index = builder.Object(uncelledFolders, properties); break;
+        default: index = builder.Object(scenery, properties); break;
+      }
+      const auto layer = static_cast<std::size_t>(random() % 5);
+      if (layer < 4) members[layer].push_back(static_cast<std::uint16_t>(index));
+    }
+    builder.Layer("a", 1, 1, members[0]);
+    builder.Layer("player", 1, 1, members[1]);
+    builder.Layer("far", 0.5f, 0.8f, members[2]);
+    builder.Layer("near", 2.5f, 1, members[3]);
+    const cLevel& level = builder.Build();
+    ASSERT_EQ(level.mObjects.Count(), 400);
+    ASSERT_EQ(level.mCellGrids.Count(), 3);
+
+    std::map<const CellGrid*, std::vector<std::vector<cInstance*>>> cells;
+    for (const CellGrid* grid : level.mCellGrids) cells[grid].resize(static_cast<std::size_t>(grid->mCellCount));
+    std::vector<cInstance*> updates, scriptList, lightList;
+    std::map<const cLayer*, int> listedMembers;
+    int pooled = 0;
+    for (cInstance* object : level.mObjects) {
+      pooled += level.IsPooledScenery(object) ? 1 : 0;
+      const std::uint16_t flags = object->ProtoFlags();
+      const CellGrid* grid = object->mLayer != nullptr ? object->mLayer->mGrid : nullptr;
+      if (grid != nullptr && object->TypeId() != kTypeFolder) {
+        CellRange range = {};
+        grid->ComputeRange(*object, range);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(object->mCellRange[k], range[k]) << "object " << object->mId;
+        if ((flags & kProtoUncelled) == 0) {
+          for (int row = range[1]; row <= range[3]; ++row) {
+            for (int column = range[0]; column <= range[2]; ++column) {
+              cells[grid][static_cast<std::size_t>(row * grid->mColumns + column)].push_back(object);
+            }
+          }
+        }
+      }
+      if ((flags & kProtoUncelled) == 0) continue;
+      if (object->mLayer != nullptr) ++listedMembers[object->mLayer];
+      if ((flags & kProtoUnit) != 0) {
+        ((flags & kProtoScript) != 0 ? scriptList : updates).push_back(object);
+      } else if (object->TypeId() == kTypeOmni && (flags & kProtoLight2) != 0) {
+        lightList.push_back(object);
+      }
+    }
+    EXPECT_GT(pooled, 100);
+    for (const CellGrid* grid : level.mCellGrids) {
+      for (int row = 0; row < grid->mRows; ++row) {
+        for (int column = 0; column < grid->mColumns; ++column) {
+          const CellGrid::Cell& cell = grid->CellAt(column, row);
+          const std::vector<cInstance*> held(grid->mEntries.get() + cell.mStart,
+                                             grid->mEntries.get() + cell.mStart + cell.mCount);
+          EXPECT_EQ(held, cells[grid][static_cast<std::size_t>(row * grid->mColumns + column)])
+              << "cell " << column << "," << row << " of the grid of parallax " << grid->mParallaxX;
+          EXPECT_EQ(cell.mCount, cell.mCapacity);
+        }
+      }
+    }
+    auto listed = [](const PtrArray<cInstance>& list) { return std::vector<cInstance*>(list.begin(), list.end()); };
+    EXPECT_EQ(listed(level.mUpdateList), updates);
+    EXPECT_EQ(listed(level.mScripts), scriptList);
+    EXPECT_EQ(listed(level.mLights), lightList);
+    for (const cLayer* layer : level.mLayers) EXPECT_EQ(layer->mMembers.Count(), listedMembers[layer]);
   }
 }
 
