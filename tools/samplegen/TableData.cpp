@@ -153,6 +153,15 @@ std::vector<ImageEntry> ImageEntries() {
   // Screen backdrops and dialog plates, named by the layout's sections.
   add("back_menu", Backdrop(0xFF141C3Cu, 0xFF3A3060u, 0xFF101828u), true);
   add("back_night", Backdrop(0xFF04060Cu, 0xFF101830u, 0xFF080C14u));
+  // The level-loading screen's picture of each world track (the player's current one shows).
+  const std::uint32_t trackSkies[][3] = {{0xFF3C78C8u, 0xFFA8D8F0u, 0xFF3C8A3Cu},
+                                         {0xFFC88A3Cu, 0xFFF0D8A0u, 0xFFB08040u},
+                                         {0xFF6A8CB4u, 0xFFE0ECF8u, 0xFFD0DCE8u},
+                                         {0xFF285A3Cu, 0xFF78A878u, 0xFF1E4628u},
+                                         {0xFF140C2Cu, 0xFF503070u, 0xFF281838u}};
+  for (int i = 0; i < 5; ++i) {
+    add("loading" + std::to_string(i + 1), Backdrop(trackSkies[i][0], trackSkies[i][1], trackSkies[i][2]));
+  }
   add("panel_small", Panel(440, 240), true);
   add("panel_tall", Panel(460, 420), true);
   add("panel_large", Panel(600, 420), true);
