@@ -123,23 +123,23 @@ bool ReadProtoRecord(cStream& stream, cProto& proto) {
 class ProgressSteps {
  public:
   ProgressSteps(std::int32_t count, std::int32_t span, std::int32_t base)
-      : count_(count), span_(span), value_(base) {}
+      : mCount(count), mSpan(span), mValue(base) {}
 
   // Reports the current step's value and moves to the next step.
   void Next() {
-    if (value_ != LevelLoadProgress) ReportLoadProgress(value_);
-    rest_ += span_;
-    while (count_ > 0 && rest_ >= count_) {
-      rest_ -= count_;
-      ++value_;
+    if (mValue != LevelLoadProgress) ReportLoadProgress(mValue);
+    mRest += mSpan;
+    while (mCount > 0 && mRest >= mCount) {
+      mRest -= mCount;
+      ++mValue;
     }
   }
 
  private:
-  std::int32_t count_;
-  std::int32_t span_;
-  std::int32_t value_;
-  std::int32_t rest_ = 0;
+  std::int32_t mCount;
+  std::int32_t mSpan;
+  std::int32_t mValue;
+  std::int32_t mRest = 0;
 };
 
 }  // namespace
