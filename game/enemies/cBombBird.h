@@ -14,8 +14,6 @@ namespace Wexo {
 
 struct TextureCacheEntry;
 
-constexpr std::int16_t kTypeBombBird = 1122;
-
 enum BirdAnimation : int { kBirdFlyEmpty = 0, kBirdFlyBomb = 1, kBirdSleep = 2, kBirdAnimationCount = 3 };
 enum BirdState : std::int32_t { kBirdCarrying = 0, kBirdEmpty = 1, kBirdKnockedOut = 2 };
 

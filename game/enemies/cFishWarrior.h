@@ -12,8 +12,6 @@
 
 namespace Wexo {
 
-constexpr std::int16_t kTypeFish = 1119;
-
 enum FishAnimation : int {
   kFishIdle = 0,
   kFishSwim = 1,

@@ -10,8 +10,6 @@
 
 namespace Wexo {
 
-constexpr std::int16_t kTypeMine = 1124;
-
 // The one animation every mine of a level shares.
 class cMinePreset : public cPreset {
  public:

@@ -12,8 +12,6 @@ namespace Wexo {
 
 class cBullet;
 
-constexpr std::int16_t kTypeTrap = 1113;
-
 enum TrapPhase : std::int32_t {
   kTrapPause = 0,
   kTrapRearmWait = 1,

@@ -14,8 +14,6 @@ namespace Wexo {
 
 class cWarriorPreset;
 
-constexpr std::int16_t kTypeWarrior = 1107;
-
 // Warrior states.
 enum WarriorState : std::int32_t {
   kWarriorSleeping = 0,

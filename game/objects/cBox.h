@@ -10,7 +10,7 @@ namespace Wexo {
 
 class cBox : public cUnit {
  public:
-  static constexpr std::int16_t kTypeId = 1116;
+  static constexpr std::int16_t kTypeId = kTypeBox;
   static constexpr std::uint16_t kCategory = 0x100;
 
   cBox() { mCategory = kCategory; }

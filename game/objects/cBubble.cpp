@@ -134,7 +134,7 @@ void cBubble::OnTouch(cInstance* other) {
   // One knock-out per bubble, even when two enemies touch it in the same tick.
   if (other == nullptr || !IsAlive()) return;
   const std::int16_t type = other->TypeId();
-  if (type != kTypeFish && type != kTypeBird) return;
+  if (type != kTypeFish && type != kTypeBombBird) return;
   other->Hit(-1, this, mVelocity, 1);
   mState = static_cast<std::uint16_t>(mState & ~kStateAlive);
 }

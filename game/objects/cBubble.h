@@ -31,11 +31,9 @@ struct BubbleSpeck {
 
 class cBubble : public cUnit {
  public:
-  static constexpr std::int16_t kTypeId = 1121;
+  static constexpr std::int16_t kTypeId = kTypeBubble;
   static constexpr std::uint16_t kCategory = 0x400;
   static constexpr int kSpecks = 5;
-  static constexpr std::int16_t kTypeFish = 1119;
-  static constexpr std::int16_t kTypeBird = 1122;
 
   cBubble();
 

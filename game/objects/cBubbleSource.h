@@ -11,7 +11,7 @@ namespace Wexo {
 
 class cBubbleSource : public cUnit {
  public:
-  static constexpr std::int16_t kTypeId = 1120;
+  static constexpr std::int16_t kTypeId = kTypeBubbleSource;
   static constexpr std::uint16_t kCategory = 0x400;
   static constexpr int kEmitters = 3;
 

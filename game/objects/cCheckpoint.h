@@ -12,7 +12,7 @@ class cCheckpointPreset;
 
 class cCheckpoint : public cActionUnit {
  public:
-  static constexpr std::int16_t kTypeId = 1104;
+  static constexpr std::int16_t kTypeId = kTypeCheckpoint;
   static constexpr std::uint16_t kCategory = 0x8;
 
   cCheckpoint() { mCategory = kCategory; }

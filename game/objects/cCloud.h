@@ -10,7 +10,7 @@ namespace Wexo {
 
 class cCloud : public cDynamic {
  public:
-  static constexpr std::int16_t kTypeId = 213;
+  static constexpr std::int16_t kTypeId = kTypeCloud;
 
   bool Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t type) override;
   // The base binding, then the map's hundredths of a pixel become pixels per tick.

@@ -11,7 +11,7 @@ namespace Wexo {
 
 class cDestroySurface : public cDynamic {
  public:
-  static constexpr std::int16_t kTypeId = 208;
+  static constexpr std::int16_t kTypeId = kTypeBreakingSurface;
   static constexpr std::int32_t kStrikes = 3;
   // Milliseconds of crack growth of a complete crack.
   static constexpr std::int32_t kCrackFull = 500;

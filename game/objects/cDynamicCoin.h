@@ -16,7 +16,7 @@ class cLevel;
 
 class cDynamicCoin : public cKinematic, public BonusView, public MovingCoinView {
  public:
-  static constexpr std::int16_t kTypeId = 1118;
+  static constexpr std::int16_t kTypeId = kTypeDynamicCoin;
   static constexpr std::uint16_t kCategory = 0x8;
   static constexpr std::uint16_t kCollideMask = 0x62;
   // Updates for which a dropper that keeps touching the coin cannot pick it up.

@@ -16,7 +16,7 @@ float EaseInOut(float x, float p);
 
 class cElevator : public cUnit {
  public:
-  static constexpr std::int16_t kTypeId = 1101;
+  static constexpr std::int16_t kTypeId = kTypeElevator;
   static constexpr std::uint16_t kCategory = 0x2;
   enum State : std::int32_t { kWaitHero = 0, kTravel = 1, kWaitStart = 2, kWaitEnd = 3 };
 

@@ -20,7 +20,7 @@ struct QuadCorner;
 
 class cEntrance : public cUnit, public ExitGateView {
  public:
-  static constexpr std::int16_t kTypeId = 1105;
+  static constexpr std::int16_t kTypeId = kTypeExitGate;
   static constexpr std::uint16_t kCategory = 0x8;
   static constexpr int kGridSize = 32;
   static constexpr int kReleasesPerTick = 5;

@@ -13,7 +13,7 @@ namespace Wexo {
 
 class cEntranceFlag : public cUnit {
  public:
-  static constexpr std::int16_t kTypeId = 1106;
+  static constexpr std::int16_t kTypeId = kTypeGateFlag;
   static constexpr std::uint32_t kGrowTime = 500;
   static constexpr std::uint32_t kSlideTime = 1000;
 

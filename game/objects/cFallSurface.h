@@ -10,7 +10,7 @@ namespace Wexo {
 
 class cFallSurface : public cUnit {
  public:
-  static constexpr std::int16_t kTypeId = 1117;
+  static constexpr std::int16_t kTypeId = kTypeFallPlate;
   static constexpr std::uint32_t kGoneTime = 5000;
   static constexpr std::uint32_t kFadeInStart = 4000;
   static constexpr float kGravity = 0.3f;

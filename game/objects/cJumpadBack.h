@@ -10,7 +10,7 @@ namespace Wexo {
 
 class cJumpadBack final : public cDynamic {
  public:
-  static constexpr std::int16_t kTypeId = 209;
+  static constexpr std::int16_t kTypeId = kTypeJumpadBack;
 
   cJumpadBack() { mCategory = 0; }
 

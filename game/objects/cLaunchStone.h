@@ -8,7 +8,7 @@ namespace Wexo {
 
 class cLaunchStone : public cRollingStone {
  public:
-  static constexpr std::int16_t kTypeId = 1123;
+  static constexpr std::int16_t kTypeId = kTypeLaunchStone;
   static constexpr std::uint16_t kCategory = 0x1000;
   static constexpr std::uint16_t kTouchMask = 0x1077;
   static constexpr std::uint16_t kSolidMask = 0x1073;

@@ -8,7 +8,7 @@ namespace Wexo {
 
 class cRollingStone : public cRollingItem {
  public:
-  static constexpr std::int16_t kTypeId = 1111;
+  static constexpr std::int16_t kTypeId = kTypeBoulder;
 
   cRollingStone();
 

@@ -15,7 +15,7 @@ class cLevel;
 
 class cStaticCoin : public cActionUnit, public BonusView {
  public:
-  static constexpr std::int16_t kTypeId = 1103;
+  static constexpr std::int16_t kTypeId = kTypeStaticCoin;
   static constexpr std::uint16_t kCategory = 0x8;
 
   cStaticCoin();

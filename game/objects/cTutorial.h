@@ -15,7 +15,7 @@ class cTutorialPreset;
 
 class cTutorial : public cActionUnit, public TutorialSignView {
  public:
-  static constexpr std::int16_t kTypeId = 207;
+  static constexpr std::int16_t kTypeId = kTypeTutorialSign;
   // The hero's box must come this close to start the talk, and stay this close to keep it.
   static constexpr float kStartMargin = 150;
   static constexpr float kKeepMargin = 170;

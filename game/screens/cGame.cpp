@@ -33,7 +33,6 @@ namespace Wexo {
 namespace {
 
 constexpr int kUpdateMs = 10;
-constexpr std::int16_t kTypeTutorialSign = 207;
 constexpr int kMusicBonusTrack = 6;
 constexpr int kLuckyStarBits = 30;
 constexpr int kBonusStarsPossible = 30;

@@ -9,8 +9,6 @@
 
 namespace Wexo {
 
-constexpr std::int16_t kTypeMapHero = 1125;
-
 class cMapHero : public cActionUnit {
  public:
   enum State { WALKING = 0, APPEARING = 1, VANISHING = 2, GONE = 3 };

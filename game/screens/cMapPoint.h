@@ -10,7 +10,6 @@
 
 namespace Wexo {
 
-constexpr std::int16_t kTypeMapPoint = 211;
 constexpr int kMapPointNameSize = 129;  // 128 characters and the terminator
 
 class cMapPointPreset : public cPreset {

@@ -9,20 +9,6 @@ namespace Wexo {
 
 class cInstance;
 
-// Type ids the hero reacts to.
-constexpr std::int16_t kTypeElevator = 1101;
-constexpr std::int16_t kTypeJumpad = 1102;
-constexpr std::int16_t kTypeExitGate = 1105;
-constexpr std::int16_t kTypeRopePoint = 1109;
-constexpr std::int16_t kTypePress = 1110;
-constexpr std::int16_t kTypeBarrel = 1112;
-constexpr std::int16_t kTypeProjectile = 1114;
-constexpr std::int16_t kTypeCannon = 1115;
-constexpr std::int16_t kTypeBubbleSource = 1120;
-constexpr std::int16_t kTypeLoseTrigger = 1126;
-constexpr std::int16_t kTypeSpike = 206;
-constexpr std::int16_t kTypeBreakingSurface = 208;
-
 // Projectile flag word.
 constexpr std::uint32_t kProjectileKicked = 0x10;
 constexpr std::uint32_t kProjectileKickable = 0x200;

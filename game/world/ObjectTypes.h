@@ -8,15 +8,48 @@
 
 namespace Wexo {
 
-// Type ids the level and the factory know by number.
+// Type ids the level, the factory, the classes that look at each other and the map tools know
+// by number: one name for each.
 constexpr std::int16_t kTypeLayer = 1;
 constexpr std::int16_t kTypeOmni = 10;
 constexpr std::int16_t kTypeFolder = 100;
 // Scenery: a plain cInstance sharing its level's prototype; also the default prototype type.
 constexpr std::int16_t kTypeScenery = 200;
 constexpr std::int16_t kTypeHero = 1001;
+constexpr std::int16_t kTypeWaterPlane = 201;
+constexpr std::int16_t kTypeSpike = 206;
+constexpr std::int16_t kTypeTutorialSign = 207;
+constexpr std::int16_t kTypeBreakingSurface = 208;
+constexpr std::int16_t kTypeJumpadBack = 209;
+constexpr std::int16_t kTypeMapPoint = 211;
+constexpr std::int16_t kTypeSecretTrigger = 212;
+constexpr std::int16_t kTypeCloud = 213;
+constexpr std::int16_t kTypeElevator = 1101;
+constexpr std::int16_t kTypeJumpad = 1102;
 constexpr std::int16_t kTypeStaticCoin = 1103;
+constexpr std::int16_t kTypeCheckpoint = 1104;
+constexpr std::int16_t kTypeExitGate = 1105;
+constexpr std::int16_t kTypeGateFlag = 1106;
+constexpr std::int16_t kTypeWarrior = 1107;
 constexpr std::int16_t kTypeWayPoint = 1108;
+constexpr std::int16_t kTypeRopePoint = 1109;
+constexpr std::int16_t kTypePress = 1110;
+constexpr std::int16_t kTypeBoulder = 1111;
+constexpr std::int16_t kTypeBarrel = 1112;
+constexpr std::int16_t kTypeTrap = 1113;
+constexpr std::int16_t kTypeProjectile = 1114;
+constexpr std::int16_t kTypeCannon = 1115;
+constexpr std::int16_t kTypeBox = 1116;
+constexpr std::int16_t kTypeFallPlate = 1117;
+constexpr std::int16_t kTypeDynamicCoin = 1118;
+constexpr std::int16_t kTypeFish = 1119;
+constexpr std::int16_t kTypeBubbleSource = 1120;
+constexpr std::int16_t kTypeBubble = 1121;
+constexpr std::int16_t kTypeBombBird = 1122;
+constexpr std::int16_t kTypeLaunchStone = 1123;
+constexpr std::int16_t kTypeMine = 1124;
+constexpr std::int16_t kTypeMapHero = 1125;
+constexpr std::int16_t kTypeLoseTrigger = 1126;
 
 // Prototype flags (cProto::mFlags).
 constexpr std::uint16_t kProtoCollides = 0x0001;

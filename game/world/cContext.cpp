@@ -19,12 +19,6 @@ Point gStoredPointerPosition;
 
 namespace {
 
-constexpr std::int16_t kTypeSecretTrigger = 212;
-constexpr std::int16_t kTypeWarrior = 1107;
-constexpr std::int16_t kTypeBox = 1116;
-constexpr std::int16_t kTypeDynamicCoin = 1118;
-constexpr std::int16_t kTypeFish = 1119;
-constexpr std::int16_t kTypeBird = 1122;
 constexpr int kExitGatePassed = 3;
 // The camera leads the hero by this much at a full look factor.
 constexpr float kLookAhead = 120;
@@ -268,7 +262,7 @@ void cContext::CountLevelTotals() {
         ++mMonsterTotal;
         break;
       case kTypeFish:
-      case kTypeBird:
+      case kTypeBombBird:
         ++mMonsterTotal;
         break;
       case kTypeBox:

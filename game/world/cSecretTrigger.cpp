@@ -8,8 +8,6 @@ namespace Wexo {
 
 namespace {
 
-constexpr std::int16_t kTypeSecretTrigger = 212;
-
 // Overlap on one axis; boxes that only touch do not overlap.
 bool Overlaps(float aMin, float aMax, float bMin, float bMax) { return aMin > bMin ? aMin < bMax : bMin < aMax; }
 

@@ -18,10 +18,6 @@
 
 namespace Wexo {
 
-namespace {
-constexpr std::int16_t kTypeWarrior = 1107;
-}  // namespace
-
 GeneratedLevelRun::GeneratedLevelRun(bool withBodies, const GeneratedLevelOptions& options) {
   std::string pattern = (std::filesystem::temp_directory_path() / "wexo-level-run-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) std::abort();

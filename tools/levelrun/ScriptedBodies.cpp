@@ -9,7 +9,6 @@ namespace Wexo {
 
 namespace {
 
-constexpr std::int16_t kTypeWarrior = 1107;
 // A normal this horizontal is a wall.
 constexpr float kWallNormal = 0.7f;
 

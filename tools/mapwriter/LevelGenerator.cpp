@@ -101,9 +101,6 @@ constexpr int kCoins = 120;
 constexpr int kFolders = 20;
 constexpr int kMembersPerFolder = 4;
 constexpr int kSceneryKinds = 20;
-constexpr std::int16_t kTypeWarrior = 1107;
-constexpr std::int16_t kTypeFish = 1119;
-constexpr std::int16_t kTypeBombBird = 1122;
 // Mines, presses, spikes and traps, in the turn the hazard filler takes them.
 constexpr std::int16_t kHazardTypes[] = {1124, 1110, 206, 1113};
 constexpr int kImageSize = 8;

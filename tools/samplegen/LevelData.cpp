@@ -28,16 +28,6 @@ using Wexo::MapLayerBuilder;
 using Wexo::MapObjectBuilder;
 using Wexo::MapProtoBuilder;
 
-constexpr std::int16_t kTypeOmni = 10;
-constexpr std::int16_t kTypeWaterPlane = 201;
-constexpr std::int16_t kTypeSecret = 212;
-constexpr std::int16_t kTypeCheckpoint = 1104;
-constexpr std::int16_t kTypeGate = 1105;
-constexpr std::int16_t kTypeGateFlag = 1106;
-constexpr std::int16_t kTypeWarrior = 1107;
-constexpr std::int16_t kTypeCannon = 1115;
-constexpr std::int16_t kTypeBubbleSource = 1120;
-constexpr std::int16_t kTypeLoseTrigger = 1126;
 constexpr std::int16_t kTagLinkId = 99;
 constexpr std::int16_t kTagTutorialPage = 97;
 
@@ -65,7 +55,6 @@ constexpr float kHeroH = 40;
 
 constexpr const char* kPictureFolder = "data\\maps\\pictures\\";
 
-
 // The effect kinds, two a level in turn, so every kind shows in several levels.
 constexpr std::int16_t kEffectKinds[] = {201, 202, 203, 204, 205, 210, 213, 214, 1127};
 constexpr int kEffectKindCount = 9;
@@ -77,24 +66,6 @@ constexpr int kBirdKinds = 4;
 constexpr int kFishKinds = 5;
 constexpr int kSpikeKinds = 3;
 
-constexpr std::int16_t kTypeElevator = 1101;
-constexpr std::int16_t kTypeJumpad = 1102;
-constexpr std::int16_t kTypeRopePoint = 1109;
-constexpr std::int16_t kTypePress = 1110;
-constexpr std::int16_t kTypeBoulder = 1111;
-constexpr std::int16_t kTypeBarrel = 1112;
-constexpr std::int16_t kTypeTrap = 1113;
-constexpr std::int16_t kTypeBox = 1116;
-constexpr std::int16_t kTypeFallPlate = 1117;
-constexpr std::int16_t kTypeFish = 1119;
-constexpr std::int16_t kTypeBubble = 1121;
-constexpr std::int16_t kTypeBombBird = 1122;
-constexpr std::int16_t kTypeMine = 1124;
-constexpr std::int16_t kTypeSpike = 206;
-constexpr std::int16_t kTypeTutorialSign = 207;
-constexpr std::int16_t kTypeBreakingPiece = 208;
-constexpr std::int16_t kTypeJumpadBack = 209;
-constexpr std::int16_t kTypeCloud = 213;
 // Moving units, as the map editor marks them.
 constexpr std::uint16_t kMoving = Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled;
 
@@ -240,7 +211,7 @@ class LevelWriter {
   void AddWarriors() {
     if (row_.warriors.empty()) return;
     MapProtoBuilder& warrior =
-        map_->Proto(kTypeWarrior).Flags(Wexo::kProtoCollides | Wexo::kProtoUncelled | Wexo::kProtoUnit);
+        map_->Proto(Wexo::kTypeWarrior).Flags(Wexo::kProtoCollides | Wexo::kProtoUncelled | Wexo::kProtoUnit);
     float x = kLeft + 60;
     for (int kind : row_.warriors) {
       map_->Object(warrior)
@@ -269,13 +240,13 @@ class LevelWriter {
   // The water below the line, seen through a water plane along the whole level.
   void AddWater() {
     MapProtoBuilder& plane =
-        map_->Proto(kTypeWaterPlane).Image(PictureName("glass.tga")).Image2(PictureName("glass.tga"));
-    Wexo::SetSampleEffectProps(Place(plane, kLeft, 0, kRight - kLeft, 400), kTypeWaterPlane);
+        map_->Proto(Wexo::kTypeWaterPlane).Image(PictureName("glass.tga")).Image2(PictureName("glass.tga"));
+    Wexo::SetSampleEffectProps(Place(plane, kLeft, 0, kRight - kLeft, 400), Wexo::kTypeWaterPlane);
   }
 
   // Two invisible triggers on the walk in one folder: one secret, whichever is entered first.
   void AddSecrets() {
-    MapProtoBuilder& secret = map_->Proto(kTypeSecret).Flags(Wexo::kProtoNoImage | Wexo::kProtoUnit);
+    MapProtoBuilder& secret = map_->Proto(Wexo::kTypeSecretTrigger).Flags(Wexo::kProtoNoImage | Wexo::kProtoUnit);
     MapObjectBuilder& group = Place(*folder_, -200, floor_ - 80, 260, 80);
     Place(secret, -200, floor_ - 80, 40, 80).Parent(group);
     Place(secret, 20, floor_ - 80, 40, 80).Parent(group);
@@ -294,11 +265,11 @@ class LevelWriter {
 
   // Two round lights over the walk, one on each light channel.
   void AddLights() {
-    MapProtoBuilder& warm = map_->Proto(kTypeOmni)
+    MapProtoBuilder& warm = map_->Proto(Wexo::kTypeOmni)
                                 .Flags(Wexo::kProtoLight1 | Wexo::kProtoLight2 | Wexo::kProtoNoImage)
                                 .ColorA({255, 220, 160, 32})
                                 .ColorB({80, 60, 20});
-    MapProtoBuilder& cold = map_->Proto(kTypeOmni)
+    MapProtoBuilder& cold = map_->Proto(Wexo::kTypeOmni)
                                 .Flags(Wexo::kProtoLight1 | Wexo::kProtoNoImage)
                                 .ColorA({160, 200, 255, 24})
                                 .ColorB({20, 40, 80});
@@ -307,7 +278,7 @@ class LevelWriter {
   }
 
   void AddFixtures() {
-    const std::int16_t types[] = {kTypeCheckpoint, kTypeCannon, kTypeBubbleSource};
+    const std::int16_t types[] = {Wexo::kTypeCheckpoint, Wexo::kTypeCannon, Wexo::kTypeBubbleSource};
     float x = -500;
     for (std::int16_t type : types) {
       MapProtoBuilder& proto = map_->Proto(type).Flags(Wexo::kProtoUnit).Image(PictureName("glass.tga"));
@@ -327,17 +298,17 @@ class LevelWriter {
     map_->Wall(kRight, kTop, kRight, kGalleryFloor, 1);
     map_->Wall(kRight, kTop, kLeft, kTop, 1);
 
-    MapProtoBuilder& rope = map_->Proto(kTypeRopePoint).Image(ObjectPicture("rope.tga"))
+    MapProtoBuilder& rope = map_->Proto(Wexo::kTypeRopePoint).Image(ObjectPicture("rope.tga"))
                                 .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
     Wexo::AddSampleChain(*map_, *player_, Place(*folder_, -950, kTop, 80, 80), rope,
                          {-950, kTop + 10, 8.5f, 8.5f, 8, Wexo::kSampleRopeSwinging});
-    MapProtoBuilder& ladder = map_->Proto(kTypeRopePoint).Image(ObjectPicture("ladder.tga"))
+    MapProtoBuilder& ladder = map_->Proto(Wexo::kTypeRopePoint).Image(ObjectPicture("ladder.tga"))
                                   .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
     Wexo::AddSampleChain(*map_, *player_, Place(*folder_, -870, kTop, 20, 240), ladder,
                          {-860, kTop + 20, 0, 24, 9, Wexo::kSampleRopeRigid});
 
-    MapProtoBuilder& pad = map_->Proto(kTypeJumpad).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
-    MapProtoBuilder& back = map_->Proto(kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
+    MapProtoBuilder& pad = map_->Proto(Wexo::kTypeJumpad).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
+    MapProtoBuilder& back = map_->Proto(Wexo::kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
     float x = -790;
     for (int kind : g.pads) {
       Wexo::AddSampleJumpad(*map_, *player_, Place(*folder_, x - 20, kGalleryFloor - 40, 40, 40), pad, back, x,
@@ -345,58 +316,58 @@ class LevelWriter {
       x += 60;
     }
 
-    MapProtoBuilder& barrel = map_->Proto(kTypeBarrel).Image(ObjectPicture("barrel.tga")).Flags(kMoving);
+    MapProtoBuilder& barrel = map_->Proto(Wexo::kTypeBarrel).Image(ObjectPicture("barrel.tga")).Flags(kMoving);
     Centred(barrel, -640, kGalleryFloor - 16, 32);
-    MapProtoBuilder& boulder = map_->Proto(kTypeBoulder).Image(ObjectPicture("boulder.tga")).Flags(kMoving);
-    Wexo::SetSampleTerrainProps(Centred(boulder, -580, kGalleryFloor - 20, 40), kTypeBoulder, (track_ + level_) % 2);
-    MapProtoBuilder& box = map_->Proto(kTypeBox).Image(ObjectPicture("box.tga")).Flags(kMoving);
+    MapProtoBuilder& boulder = map_->Proto(Wexo::kTypeBoulder).Image(ObjectPicture("boulder.tga")).Flags(kMoving);
+    Wexo::SetSampleTerrainProps(Centred(boulder, -580, kGalleryFloor - 20, 40), Wexo::kTypeBoulder, (track_ + level_) % 2);
+    MapProtoBuilder& box = map_->Proto(Wexo::kTypeBox).Image(ObjectPicture("box.tga")).Flags(kMoving);
     Centred(box, -520, kGalleryFloor - 16, 32);
 
-    MapProtoBuilder& mine = map_->Proto(kTypeMine).Flags(kMoving);
-    Wexo::SetSampleHazardProps(Centred(mine, -420, kGalleryFloor - 150, 32), kTypeMine);
-    MapProtoBuilder& fish = map_->Proto(kTypeFish).Flags(kMoving);
-    Wexo::SetSampleFlyerProps(Centred(fish, -300, kGalleryFloor - 60, 48), kTypeFish, g.fish);
-    MapProtoBuilder& press = map_->Proto(kTypePress).Image(PictureName("press.tga")).Flags(kMoving);
-    Wexo::SetSampleHazardProps(Centred(press, -160, kGalleryFloor - 180, 40), kTypePress);
-    MapProtoBuilder& spike = map_->Proto(kTypeSpike).Image(PictureName("spike.tga")).Flags(kMoving);
-    Wexo::SetSampleHazardProps(Centred(spike, -80, kGalleryFloor - 10, 40), kTypeSpike, g.spike);
-    MapProtoBuilder& trap = map_->Proto(kTypeTrap).Image(PictureName("trap.tga")).Flags(kMoving);
+    MapProtoBuilder& mine = map_->Proto(Wexo::kTypeMine).Flags(kMoving);
+    Wexo::SetSampleHazardProps(Centred(mine, -420, kGalleryFloor - 150, 32), Wexo::kTypeMine);
+    MapProtoBuilder& fish = map_->Proto(Wexo::kTypeFish).Flags(kMoving);
+    Wexo::SetSampleFlyerProps(Centred(fish, -300, kGalleryFloor - 60, 48), Wexo::kTypeFish, g.fish);
+    MapProtoBuilder& press = map_->Proto(Wexo::kTypePress).Image(PictureName("press.tga")).Flags(kMoving);
+    Wexo::SetSampleHazardProps(Centred(press, -160, kGalleryFloor - 180, 40), Wexo::kTypePress);
+    MapProtoBuilder& spike = map_->Proto(Wexo::kTypeSpike).Image(PictureName("spike.tga")).Flags(kMoving);
+    Wexo::SetSampleHazardProps(Centred(spike, -80, kGalleryFloor - 10, 40), Wexo::kTypeSpike, g.spike);
+    MapProtoBuilder& trap = map_->Proto(Wexo::kTypeTrap).Image(PictureName("trap.tga")).Flags(kMoving);
     x = -10;
     for (int kind : g.traps) {
-      Wexo::SetSampleHazardProps(Centred(trap, x, kGalleryFloor - 20, 40), kTypeTrap, kind);
+      Wexo::SetSampleHazardProps(Centred(trap, x, kGalleryFloor - 20, 40), Wexo::kTypeTrap, kind);
       x += 60;
     }
 
-    MapProtoBuilder& elevator = map_->Proto(kTypeElevator).Image(ObjectPicture("elevator.tga")).Flags(kMoving);
-    Wexo::SetSampleTerrainProps(Centred(elevator, 160, kGalleryFloor - 150, 128, 16), kTypeElevator, 0);
+    MapProtoBuilder& elevator = map_->Proto(Wexo::kTypeElevator).Image(ObjectPicture("elevator.tga")).Flags(kMoving);
+    Wexo::SetSampleTerrainProps(Centred(elevator, 160, kGalleryFloor - 150, 128, 16), Wexo::kTypeElevator, 0);
     MapObjectBuilder& path = Place(*folder_, 420, -560, 160, 160);
-    Wexo::SetSampleTerrainProps(Centred(elevator, 440, -540, 128, 16).Parent(path), kTypeElevator, 1);
+    Wexo::SetSampleTerrainProps(Centred(elevator, 440, -540, 128, 16).Parent(path), Wexo::kTypeElevator, 1);
     MapProtoBuilder& point = map_->Proto(Wexo::kTypeWayPoint).Flags(Wexo::kProtoNoImage);
     const float corners[][2] = {{440, -540}, {560, -540}, {560, -420}, {440, -420}};
     for (const auto& corner : corners) Centred(point, corner[0], corner[1], 8).Parent(path);
 
-    MapProtoBuilder& bird = map_->Proto(kTypeBombBird).Flags(kMoving);
-    Wexo::SetSampleFlyerProps(Centred(bird, 300, -540, 48), kTypeBombBird, g.bird, g.bird % 2 == 0 ? 1 : -1);
-    MapProtoBuilder& cloud = map_->Proto(kTypeCloud).Image(ObjectPicture("cloud.tga"))
+    MapProtoBuilder& bird = map_->Proto(Wexo::kTypeBombBird).Flags(kMoving);
+    Wexo::SetSampleFlyerProps(Centred(bird, 300, -540, 48), Wexo::kTypeBombBird, g.bird, g.bird % 2 == 0 ? 1 : -1);
+    MapProtoBuilder& cloud = map_->Proto(Wexo::kTypeCloud).Image(ObjectPicture("cloud.tga"))
                                  .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
-    Wexo::SetSampleTerrainProps(Centred(cloud, 640, -540, 128, 64), kTypeCloud);
-    MapProtoBuilder& plate = map_->Proto(kTypeFallPlate).Image(ObjectPicture("fall_plate.tga"))
+    Wexo::SetSampleTerrainProps(Centred(cloud, 640, -540, 128, 64), Wexo::kTypeCloud);
+    MapProtoBuilder& plate = map_->Proto(Wexo::kTypeFallPlate).Image(ObjectPicture("fall_plate.tga"))
                                  .Flags(kMoving | Wexo::kProtoEdgeSegments);
-    Wexo::SetSampleTerrainProps(Centred(plate, 700, kGalleryFloor - 100, 96, 16), kTypeFallPlate);
-    MapProtoBuilder& piece = map_->Proto(kTypeBreakingPiece).Image(PictureName("ground.tga"))
+    Wexo::SetSampleTerrainProps(Centred(plate, 700, kGalleryFloor - 100, 96, 16), Wexo::kTypeFallPlate);
+    MapProtoBuilder& piece = map_->Proto(Wexo::kTypeBreakingSurface).Image(PictureName("ground.tga"))
                                  .Flags(Wexo::kProtoUnit | Wexo::kProtoCarried40 | Wexo::kProtoEdgeSegments);
     MapObjectBuilder& pieces = Place(*folder_, 760, kGalleryFloor - 32, 192, 32);
     for (int i = 0; i < 3; ++i) {
       Place(piece, 760.0f + 64.0f * static_cast<float>(i), kGalleryFloor - 32, 64, 32).Parent(pieces);
     }
-    MapProtoBuilder& bubble = map_->Proto(kTypeBubble).Flags(kMoving);
+    MapProtoBuilder& bubble = map_->Proto(Wexo::kTypeBubble).Flags(kMoving);
     Centred(bubble, 920, kGalleryFloor - 160, 32);
   }
 
   // A tutorial sign behind the hero's start: the hero stands near it from the first update, so
   // its page shows on the plate.
   void AddTutorialSign() {
-    MapProtoBuilder& sign = map_->Proto(kTypeTutorialSign).Flags(kMoving);
+    MapProtoBuilder& sign = map_->Proto(Wexo::kTypeTutorialSign).Flags(kMoving);
     map_->Object(sign)
         .Position(kSignX, floor_)
         .Box(-16, -64, 32, 64)
@@ -407,10 +378,10 @@ class LevelWriter {
   // The gate with its flag in one folder; the folder wakes its members when its own box comes
   // into view, so it spans both.
   void AddGate() {
-    MapProtoBuilder& gate = map_->Proto(kTypeGate)
+    MapProtoBuilder& gate = map_->Proto(Wexo::kTypeExitGate)
                                 .Image(PictureName("gate_face.tga"))
                                 .Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
-    MapProtoBuilder& flag = map_->Proto(kTypeGateFlag).Flags(Wexo::kProtoUnit);
+    MapProtoBuilder& flag = map_->Proto(Wexo::kTypeGateFlag).Flags(Wexo::kProtoUnit);
     MapObjectBuilder& exit = Place(*folder_, kGateX - 24, floor_ - 64, 88, 64);
     Place(gate, kGateX, floor_ - 64, 64, 64).Parent(exit);
     Place(flag, kGateX - 24, floor_ - 60, 16, 60).Parent(exit);
@@ -422,7 +393,7 @@ class LevelWriter {
     map_->Wall(kLeft, floor_, kRight, floor_, 1);
     map_->Wall(kLeft, floor_, kLeft, floor_ - kWallHeight, 1);
     map_->Wall(kRight, floor_ - kWallHeight, kRight, floor_, 1);
-    MapProtoBuilder& lose = map_->Proto(kTypeLoseTrigger).Flags(Wexo::kProtoUnit | Wexo::kProtoNoImage);
+    MapProtoBuilder& lose = map_->Proto(Wexo::kTypeLoseTrigger).Flags(Wexo::kProtoUnit | Wexo::kProtoNoImage);
     Place(lose, kLeft, 560, kRight - kLeft, 20);
   }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/world/ObjectTypes.h"
 #include "tools/mapwriter/MapBuilder.h"
 #include "tools/samplegen/Painter.h"
 #include "tools/samplegen/SampleData.h"
@@ -16,10 +17,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using samplegen::Writer;
-
-constexpr std::int16_t kTypeFolder = 100;
-constexpr std::int16_t kTypeScenery = 200;
-constexpr std::int16_t kTypeMapPoint = 211;
 
 // A disc of the colour on a clear ground.
 Bytes Disc(int size, std::uint32_t argb) {
@@ -107,8 +104,8 @@ PointRole RoleOf(int track, int level) {
 bool WriteMap(const std::string& folder, const Writer& write) {
   Wexo::MapBuilder map;
   map.Size(2400, 600);
-  auto& folderProto = map.Proto(kTypeFolder);
-  auto& pointProto = map.Proto(kTypeMapPoint);
+  auto& folderProto = map.Proto(Wexo::kTypeFolder);
+  auto& pointProto = map.Proto(Wexo::kTypeMapPoint);
   // Layers draw in the order they are declared, but the objects of one layer in the order they
   // stream into view: the landscape on the points' layer would come in after them and cover them.
   auto& ground = map.Layer("landscape");
@@ -117,7 +114,7 @@ bool WriteMap(const std::string& folder, const Writer& write) {
   for (int i = 0; i < 3; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "DATA\\DESIGN0\\MAP%02d.TGA", i);
-    map.Object(map.Proto(kTypeScenery).Image(name))
+    map.Object(map.Proto(Wexo::kTypeScenery).Image(name))
         .Position(-1200.0f + 800.0f * static_cast<float>(i), -300.0f)
         .Box(0, 0, 800, 600)
         .Layer(ground);

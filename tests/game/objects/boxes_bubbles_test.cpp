@@ -142,9 +142,9 @@ class Bubbles : public SurfacesWorld {
   // A bubble at (100, 100), a fish and a bird stand-in, and a plain object.
   void LoadBubble() {
     map.Object(map.Proto(cBubble::kTypeId).Flags(kUnitFlags)).Position(100, 100).Layer(layer);
-    map.Object(map.Proto(cBubble::kTypeFish)).Position(-300, 0).Layer(layer);
-    map.Object(map.Proto(cBubble::kTypeFish)).Position(-300, 0).Layer(layer);
-    map.Object(map.Proto(cBubble::kTypeBird)).Position(-300, 0).Layer(layer);
+    map.Object(map.Proto(kTypeFish)).Position(-300, 0).Layer(layer);
+    map.Object(map.Proto(kTypeFish)).Position(-300, 0).Layer(layer);
+    map.Object(map.Proto(kTypeBombBird)).Position(-300, 0).Layer(layer);
     map.Object(map.Proto(1111)).Position(-300, 0).Layer(layer);
     Load();
     bubble = Find<cBubble>();
@@ -153,8 +153,8 @@ class Bubbles : public SurfacesWorld {
   HitRecorder* Enemy(int nth) { return Find<HitRecorder>(nth); }
 
   testing::ScopedObjectMaker plain{1111, &MakePlain};
-  testing::ScopedObjectMaker fishes{cBubble::kTypeFish, &MakeHitRecorder};
-  testing::ScopedObjectMaker birds{cBubble::kTypeBird, &MakeHitRecorder};
+  testing::ScopedObjectMaker fishes{kTypeFish, &MakeHitRecorder};
+  testing::ScopedObjectMaker birds{kTypeBombBird, &MakeHitRecorder};
   cBubble* bubble = nullptr;
 };
 
