@@ -16,8 +16,8 @@
 #include <string>
 #include <system_error>
 
+#include "game/app/LevelObjectClasses.h"
 #include "game/effects/HomingItems.h"
-#include "game/screens/LevelObjectClasses.h"
 #include "game/screens/cGame.h"
 #include "game/world/cHero.h"
 #include "platform/w32/crt.h"

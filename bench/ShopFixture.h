@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "game/effects/EmitterTemplateTable.h"
+#include "game/particles/EmitterTemplateTable.h"
 #include "game/screens/CShopMenu.h"
 #include "game/screens/LayoutFile.h"
 #include "game/screens/PlayerProfile.h"

@@ -4,9 +4,9 @@
 // of three climbing rockets follow the bursts of the ones before them. Step() is one update as
 // the host runs it: the screen, then the particle system's own tick.
 
-#include "game/app/GameGlobals.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/core/GameRandom.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/screens/CWinMenu.h"
 
 namespace wexo_bench {

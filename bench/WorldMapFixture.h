@@ -12,12 +12,12 @@
 #include <string>
 #include <system_error>
 
+#include "game/app/LevelObjectClasses.h"
+#include "game/core/TextureCache.h"
 #include "game/effects/HomingItems.h"
 #include "game/screens/CMapMenu.h"
-#include "game/screens/LevelObjectClasses.h"
 #include "game/screens/cMapHero.h"
 #include "game/screens/cMapPoint.h"
-#include "game/world/TextureCache.h"
 #include "platform/w32/crt.h"
 #include "tools/mapwriter/MapBuilder.h"
 

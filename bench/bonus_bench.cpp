@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/SizedImage.h"
+#include "game/core/QuadDrawing.h"
 #include "game/objects/PieceSet.h"
 #include "game/objects/cStaticCoin.h"
-#include "game/world/QuadDrawing.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"

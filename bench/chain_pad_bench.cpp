@@ -17,16 +17,16 @@
 #include <system_error>
 #include <vector>
 
+#include "game/app/LevelObjectClasses.h"
+#include "game/core/Angles.h"
+#include "game/core/ObjectTypes.h"
 #include "game/objects/cJumpad.h"
 #include "game/objects/cJumpadBack.h"
 #include "game/objects/cJumpadPreset.h"
 #include "game/objects/cRollingBarell.h"
 #include "game/objects/cStair.h"
-#include "game/world/Angles.h"
 #include "game/world/cContext.h"
 #include "game/world/cFolder.h"
-#include "game/screens/LevelObjectClasses.h"
-#include "game/world/ObjectTypes.h"
 #include "game/world/cLevel.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/mapwriter/MapBuilder.h"

@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "game/core/WorldMath.h"
 #include "game/world/Collision.h"
-#include "game/world/WorldMath.h"
 #include "game/world/cKinematic.h"
 #include "game/world/cLevel.h"
 #include "tools/levelrun/GeneratedLevelRun.h"

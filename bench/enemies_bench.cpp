@@ -14,10 +14,10 @@
 #include <system_error>
 
 #include "bench/SizedImage.h"
-#include "game/enemies/cBullet.h"
+#include "game/app/LevelObjectClasses.h"
 #include "game/enemies/cWarrior.h"
 #include "game/enemies/cWarriorPreset.h"
-#include "game/screens/LevelObjectClasses.h"
+#include "game/objects/cBullet.h"
 #include "game/world/Collision.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "bench/SizedImage.h"
+#include "game/app/LevelObjectClasses.h"
 #include "game/enemies/cFishWarrior.h"
 #include "game/enemies/cMine.h"
-#include "game/screens/LevelObjectClasses.h"
 #include "game/world/cContext.h"
 #include "game/world/cKinematic.h"
 #include "game/world/cLevel.h"

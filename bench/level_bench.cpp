@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench/Device3D.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/cActionUnit.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "bench/Device3D.h"
-#include "game/world/Properties.h"
-#include "game/world/QuadDrawing.h"
-#include "game/world/cStream.h"
+#include "game/core/Properties.h"
+#include "game/core/QuadDrawing.h"
+#include "game/core/cStream.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"

@@ -16,12 +16,12 @@
 #include <string>
 #include <system_error>
 
-#include "game/screens/LevelObjectClasses.h"
-#include "game/world/Properties.h"
-#include "game/world/TextureCache.h"
+#include "game/app/LevelObjectClasses.h"
+#include "game/core/Properties.h"
+#include "game/core/TextureCache.h"
+#include "game/core/cStream.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
-#include "game/world/cStream.h"
 #include "tools/mapwriter/LevelGenerator.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "base/MersenneTwister.h"
-#include "game/effects/EmitterArea.h"
-#include "game/effects/EmitterTemplate.h"
-#include "game/effects/Particle.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/particles/EmitterArea.h"
+#include "game/particles/EmitterTemplate.h"
+#include "game/particles/Particle.h"
+#include "game/particles/cParticleSystem.h"
 #include "graphics/Color.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "game/core/QuadDrawing.h"
 #include "game/objects/cBubble.h"
 #include "game/objects/cElevator.h"
-#include "game/world/QuadDrawing.h"
 #include "game/world/cFolder.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"

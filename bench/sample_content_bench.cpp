@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/SampleContent.h"
-#include "game/screens/LevelObjectClasses.h"
-#include "game/world/Properties.h"
-#include "game/world/TextureCache.h"
+#include "game/app/LevelObjectClasses.h"
+#include "game/core/Properties.h"
+#include "game/core/TextureCache.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
 #include "tools/levelrun/LevelRunner.h"

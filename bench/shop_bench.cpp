@@ -11,7 +11,7 @@
 
 #include "bench/Device3D.h"
 #include "bench/ShopFixture.h"
-#include "game/effects/EmitterTemplateTable.h"
+#include "game/particles/EmitterTemplateTable.h"
 #include "game/screens/PlayerProfile.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/Device3D.h"
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
 #include "game/screens/StoryPlayer.h"
 #include "graphics/Color.h"
 #include "graphics/DrawMode.h"

@@ -20,7 +20,7 @@
 #include "bench/Device3D.h"
 #include "bench/PaintCapture.h"
 #include "bench/WorldMapFixture.h"
-#include "game/effects/EmitterTemplateTable.h"
+#include "game/particles/EmitterTemplateTable.h"
 #include "game/world/cFolder.h"
 #include "graphics/Graphics.h"
 

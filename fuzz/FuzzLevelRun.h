@@ -13,8 +13,8 @@
 
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
-#include "game/screens/LevelObjectClasses.h"
-#include "game/world/IniReader.h"
+#include "game/app/LevelObjectClasses.h"
+#include "game/core/IniReader.h"
 #include "game/world/SoundTable.h"
 #include "graphics/Graphics.h"
 #include "tools/levelrun/LevelRunner.h"

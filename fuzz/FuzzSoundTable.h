@@ -13,7 +13,7 @@
 
 #include "app/WexoAppBase.h"
 #include "fuzz/FuzzFiles.h"
-#include "game/world/IniReader.h"
+#include "game/core/IniReader.h"
 #include "game/world/SoundTable.h"
 #include "game/world/cContext.h"
 #include "platform/testing/faults_host.h"

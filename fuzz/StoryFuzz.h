@@ -8,7 +8,7 @@
 
 #include "app/WexoAppBase.h"
 #include "fuzz/FuzzFiles.h"
-#include "game/world/TextureCache.h"
+#include "game/core/TextureCache.h"
 #include "platform/testing/faults_host.h"
 
 namespace wexo_fuzz {

@@ -9,10 +9,10 @@
 
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
-#include "game/objects/BonusKind.h"
+#include "game/app/LevelObjectClasses.h"
+#include "game/core/IniReader.h"
 #include "game/objects/cDynamicCoin.h"
-#include "game/screens/LevelObjectClasses.h"
-#include "game/world/IniReader.h"
+#include "game/world/BonusKind.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "fuzz/StoryFuzz.h"
+#include "game/core/IniReader.h"
 #include "game/screens/DialogueSet.h"
-#include "game/world/IniReader.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "platform/w32/crt.h"

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/core/Properties.h"
+#include "game/core/QuadDrawing.h"
 #include "game/effects/EffectClasses.h"
 #include "game/effects/cWaterSurface.h"
 #include "game/world/CreateObject.h"
-#include "game/world/Properties.h"
-#include "game/world/QuadDrawing.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"

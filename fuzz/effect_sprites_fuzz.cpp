@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "game/effects/EffectClasses.h"
-#include "game/effects/cFishArea.h"
-#include "game/effects/sSpriteHorde.h"
-#include "game/effects/sSpriteSkew.h"
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/LayoutFile.h"
+#include "game/screens/sprites/SpriteClasses.h"
+#include "game/screens/sprites/cFishArea.h"
+#include "game/screens/sprites/sSpriteHorde.h"
+#include "game/screens/sprites/sSpriteSkew.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "platform/testing/faults_host.h"
@@ -36,7 +36,7 @@ struct Harness {
   w32::testing::NullHostSession host;
   Harness() {
     Wexo::SetLayoutImageLoader(&LoadFuzzImage);
-    Wexo::RegisterEffectClasses();
+    Wexo::RegisterLayoutSpriteClasses();
     Wexo::LayoutWriter writer;
     writer.AddSection("s").Node("s", 1, 0);
     const char* images[][3] = {{"a", "a.png", "1"}, {"b", "bb.png", "4"}, {"c", "ccc.png", "2"}, {"d", "dddd.png", "1"}};

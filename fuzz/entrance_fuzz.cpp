@@ -12,10 +12,10 @@
 
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
+#include "game/app/LevelObjectClasses.h"
+#include "game/core/IniReader.h"
+#include "game/core/TextureCache.h"
 #include "game/objects/cEntrance.h"
-#include "game/screens/LevelObjectClasses.h"
-#include "game/world/IniReader.h"
-#include "game/world/TextureCache.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"

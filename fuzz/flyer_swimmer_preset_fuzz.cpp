@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fuzz/FuzzLevelRun.h"
+#include "game/core/ObjectTypes.h"
 #include "game/enemies/cBombBird.h"
 #include "game/enemies/cFishWarrior.h"
-#include "game/world/ObjectTypes.h"
 #include "tools/mapwriter/MapBuilder.h"
 
 namespace {

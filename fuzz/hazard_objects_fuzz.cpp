@@ -9,13 +9,13 @@
 #include <string>
 
 #include "fuzz/FuzzLevelRun.h"
+#include "game/core/ObjectTypes.h"
 #include "game/enemies/cBombBird.h"
 #include "game/enemies/cFishWarrior.h"
 #include "game/enemies/cMine.h"
 #include "game/enemies/cPressUnit.h"
 #include "game/enemies/cSpike.h"
 #include "game/enemies/cTrap.h"
-#include "game/world/ObjectTypes.h"
 #include "tools/mapwriter/MapBuilder.h"
 
 namespace {

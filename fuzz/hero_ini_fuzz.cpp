@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/FuzzLevelRun.h"
-#include "game/world/ObjectTypes.h"
+#include "game/core/ObjectTypes.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/mapwriter/MapBuilder.h"
 

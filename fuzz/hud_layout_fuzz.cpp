@@ -9,8 +9,8 @@
 
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
+#include "game/core/IniReader.h"
 #include "game/screens/cGame.h"
-#include "game/world/IniReader.h"
 #include "graphics/Graphics.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzSoundTable.h"
-#include "game/world/IniReader.h"
+#include "game/core/IniReader.h"
 #include "game/world/sAnimDesc.h"
 #include "game/world/sAnimState.h"
 #include "graphics/Image.h"

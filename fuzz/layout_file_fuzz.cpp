@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "game/effects/EffectClasses.h"
 #include "game/screens/LayoutFile.h"
 #include "game/screens/LayoutRecords.h"
 #include "game/screens/sObject.h"
+#include "game/screens/sprites/SpriteClasses.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
@@ -50,7 +50,7 @@ struct Harness {
     Wexo::SetLayoutImageLoader(&LoadFuzzImage);
     Wexo::FONT_GENERAL = &font;
     // The effect kinds, so their nodes load as they do in the game.
-    Wexo::RegisterEffectClasses();
+    Wexo::RegisterLayoutSpriteClasses();
   }
 };
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "game/screens/LevelObjectClasses.h"
-#include "game/world/ObjectTypes.h"
+#include "game/app/LevelObjectClasses.h"
+#include "game/core/ObjectTypes.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/ScriptedBodies.h"
 #include "tools/mapwriter/MapBuilder.h"

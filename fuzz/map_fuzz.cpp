@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "game/screens/LevelObjectClasses.h"
+#include "game/app/LevelObjectClasses.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"

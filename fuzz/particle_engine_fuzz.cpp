@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "base/MersenneTwister.h"
-#include "game/effects/EmitterArea.h"
-#include "game/effects/EmitterTemplate.h"
-#include "game/effects/EmitterTemplateTable.h"
 #include "game/effects/Explosions.h"
-#include "game/effects/ParticleEmitter.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/particles/EmitterArea.h"
+#include "game/particles/EmitterTemplate.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/ParticleEmitter.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/cInstance.h"
 #include "game/world/cProto.h"
 #include "graphics/Graphics.h"

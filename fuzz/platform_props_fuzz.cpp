@@ -9,10 +9,10 @@
 #include <string>
 
 #include "fuzz/FuzzLevelRun.h"
+#include "game/core/ObjectTypes.h"
 #include "game/objects/cDestroySurface.h"
 #include "game/objects/cElevator.h"
 #include "game/objects/cFallSurface.h"
-#include "game/world/ObjectTypes.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "tools/levelrun/LevelRunner.h"

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/world/Properties.h"
+#include "game/core/Properties.h"
+#include "game/core/cStream.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
-#include "game/world/cStream.h"
 #include "game/world/cWayPoint.h"
 #include "graphics/Trig.h"
 

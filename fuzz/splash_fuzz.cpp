@@ -8,8 +8,8 @@
 
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
+#include "game/core/IniReader.h"
 #include "game/screens/cIntroSplash.h"
-#include "game/world/IniReader.h"
 #include "graphics/Graphics.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "fuzz/StoryFuzz.h"
+#include "game/core/IniReader.h"
 #include "game/screens/StoryPlayer.h"
-#include "game/world/IniReader.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 

@@ -9,8 +9,8 @@
 
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzLevelRun.h"
+#include "game/core/ObjectTypes.h"
 #include "game/objects/cTutorial.h"
-#include "game/world/ObjectTypes.h"
 #include "game/world/cHero.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/mapwriter/EffectKeys.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/FuzzLevelRun.h"
+#include "game/core/ObjectTypes.h"
 #include "game/enemies/cWarrior.h"
-#include "game/world/ObjectTypes.h"
 #include "tools/mapwriter/MapBuilder.h"
 
 namespace {

@@ -16,12 +16,12 @@
 
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
+#include "game/app/LevelObjectClasses.h"
+#include "game/core/IniReader.h"
+#include "game/core/TextureCache.h"
 #include "game/screens/CMapMenu.h"
-#include "game/screens/LevelObjectClasses.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/cMapPoint.h"
-#include "game/world/IniReader.h"
-#include "game/world/TextureCache.h"
 #include "graphics/Graphics.h"
 #include "tools/mapwriter/MapBuilder.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "game/world/ObjectTypes.h"
+#include "game/core/ObjectTypes.h"
 #include "game/world/SegmentGrid.h"
 #include "game/world/cInstance.h"
 #include "game/world/cProto.h"

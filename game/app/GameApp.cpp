@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "app/DialogRegistry.h"
+#include "base/DebugOutput.h"
 #include "display/DDInterface.h"
 #include "game/app/GameGlobals.h"
-#include "game/app/StandInServices.h"
+#include "game/app/LevelObjectClasses.h"
+#include "game/app/ProgramServices.h"
+#include "game/core/GameRandom.h"
 #include "game/screens/CFade.h"
 #include "game/screens/HighScores.h"
 #include "game/screens/LayoutFile.h"
-#include "game/screens/LevelObjectClasses.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/RecordFile.h"
-#include "base/DebugOutput.h"
 #include "graphics/SoftwareTriangles.h"
 #include "platform/w32/crt.h"
 #include "resources/ResourceBinding.h"
@@ -40,7 +41,7 @@ const char* const kWorldMapPictures[] = {
 }  // namespace
 
 GameApp::GameApp(std::unique_ptr<GameServices> services) : ownedServices_(std::move(services)) {
-  if (ownedServices_ == nullptr) ownedServices_ = std::make_unique<StandInServices>();
+  if (ownedServices_ == nullptr) ownedServices_ = std::make_unique<ProgramServices>();
   this->services = ownedServices_.get();
   gGameApp = this;
   // Before the loading thread exists, so that levels only ever see the finished factory.

@@ -42,7 +42,7 @@ class GameApp : public WexoAppBase {
  public:
   // Reads the window size, title and registry key from the layout file's application section
   // in the start folder (a missing or invalid one ends the process with exit code 1), installs
-  // the software rasterizer and looks for "test.map". Null services: the stand-ins.
+  // the software rasterizer and looks for "test.map". Null services: ProgramServices.
   explicit GameApp(std::unique_ptr<GameServices> services = nullptr);
   ~GameApp() override;
 

@@ -2,8 +2,6 @@
 
 namespace Wexo {
 
-GameRandom gGameRandom;
-GameRandom gDrawRandom;
 int gLoadingDone = 0;
 std::uint8_t gGamePaused = 0;
 std::uint8_t gSavedPause = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // What the application shell calls of the level engine, the particle effects and the game
-// screens, all of which are built on top of it. The program forwards to the stand-ins of
-// StandInServices until those parts exist; tests record the calls.
+// screens, all of which are built on top of it. The program's ProgramServices forwards each call
+// to the game's own code; tests record the calls.
 
 #include <string>
 

@@ -1,6 +1,5 @@
 #pragma once
-// Registers the level-object classes of the effects folder with the object factory, and the
-// effect sprites of the screens with the layout factory.
+// Registers the level-object classes of the effects folder with the object factory.
 
 namespace Wexo {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "game/world/Properties.h"
+#include "game/core/Properties.h"
 
 namespace Wexo {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/effects/EmitterArea.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/ParticleEmitter.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/particles/EmitterArea.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/ParticleEmitter.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/cInstance.h"
 
 namespace Wexo {

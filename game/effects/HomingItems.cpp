@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "game/effects/EmitterArea.h"
-#include "game/effects/EmitterSlots.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/WrappingCounter.h"
-#include "game/effects/cParticleSystem.h"
-#include "game/world/Angles.h"
-#include "game/world/QuadDrawing.h"
+#include "game/core/Angles.h"
+#include "game/core/QuadDrawing.h"
+#include "game/particles/EmitterArea.h"
+#include "game/particles/EmitterSlots.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/WrappingCounter.h"
+#include "game/particles/cParticleSystem.h"
 #include "graphics/Graphics.h"
 #include "graphics/Trig.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/app/GameGlobals.h"
-#include "game/effects/WrappingCounter.h"
-#include "game/world/Angles.h"
+#include "game/core/Angles.h"
+#include "game/core/GameRandom.h"
+#include "game/particles/WrappingCounter.h"
 #include "graphics/Color.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"

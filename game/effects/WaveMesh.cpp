@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-#include "game/app/GameGlobals.h"
-#include "game/world/Angles.h"
+#include "game/core/Angles.h"
+#include "game/core/GameRandom.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "graphics/Trig.h"

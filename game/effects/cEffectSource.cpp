@@ -1,7 +1,7 @@
 #include "game/effects/cEffectSource.h"
 
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/cLevel.h"
 
 namespace Wexo {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/effects/ParticleEmitter.h"
+#include "game/particles/ParticleEmitter.h"
 #include "game/world/cBoundInstance.h"
 
 namespace Wexo {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
+#include "game/core/ObjectTypes.h"
 #include "game/effects/EffectProperties.h"
-#include "game/world/ObjectTypes.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "game/core/QuadDrawing.h"
 #include "game/effects/EffectProperties.h"
-#include "game/world/QuadDrawing.h"
 #include "game/world/cLevel.h"
 #include "graphics/Color.h"
 #include "graphics/DrawMode.h"

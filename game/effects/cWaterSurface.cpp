@@ -1,6 +1,6 @@
 #include "game/effects/cWaterSurface.h"
 
-#include "game/world/QuadDrawing.h"
+#include "game/core/QuadDrawing.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
 

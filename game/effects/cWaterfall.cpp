@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "game/core/ObjectTypes.h"
+#include "game/core/QuadDrawing.h"
 #include "game/effects/EffectProperties.h"
-#include "game/world/ObjectTypes.h"
-#include "game/world/QuadDrawing.h"
 #include "graphics/Image.h"
 
 namespace Wexo {

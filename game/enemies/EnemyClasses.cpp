@@ -1,7 +1,6 @@
 #include "game/enemies/EnemyClasses.h"
 
 #include "game/enemies/cBombBird.h"
-#include "game/enemies/cBullet.h"
 #include "game/enemies/cFishWarrior.h"
 #include "game/enemies/cMine.h"
 #include "game/enemies/cPressUnit.h"
@@ -14,7 +13,6 @@ namespace Wexo {
 
 void RegisterEnemyClasses() {
   RegisterObjectMaker(kTypeWarrior, &MakeObject<cWarrior>);
-  RegisterObjectMaker(kTypeProjectile, &MakeObject<cBullet>);
   RegisterObjectMaker(kTypeBombBird, &MakeObject<cBombBird>);
   RegisterObjectMaker(kTypeFish, &MakeObject<cFishWarrior>);
   RegisterObjectMaker(kTypeMine, &MakeObject<cMine>);

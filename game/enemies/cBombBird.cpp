@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/enemies/cBullet.h"
-#include "game/world/IniReader.h"
-#include "game/world/TextureCache.h"
+#include "game/core/IniReader.h"
+#include "game/core/TextureCache.h"
+#include "game/objects/cBullet.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
+#include "game/core/WorldMath.h"
 #include "game/enemies/cEnemyPreset.h"
 #include "game/objects/cDynamicCoin.h"
 #include "game/world/Collision.h"
-#include "game/world/WorldMath.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"

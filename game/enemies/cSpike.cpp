@@ -1,8 +1,8 @@
 #include "game/enemies/cSpike.h"
 
-#include "game/effects/EmitterSlots.h"
-#include "game/effects/EmitterTemplateTable.h"
 #include "game/enemies/cEnemyUnit.h"
+#include "game/particles/EmitterSlots.h"
+#include "game/particles/EmitterTemplateTable.h"
 #include "game/world/cLevel.h"
 
 namespace Wexo {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/effects/ParticleEmitter.h"
+#include "game/particles/ParticleEmitter.h"
 #include "game/world/HeroViews.h"
 #include "game/world/cBoundInstance.h"
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/app/GameGlobals.h"
-#include "game/effects/EmitterSlots.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/enemies/cBullet.h"
+#include "game/core/GameRandom.h"
+#include "game/core/TextureCache.h"
 #include "game/enemies/cEnemyPreset.h"
-#include "game/world/TextureCache.h"
+#include "game/objects/cBullet.h"
+#include "game/particles/EmitterSlots.h"
+#include "game/particles/EmitterTemplateTable.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"

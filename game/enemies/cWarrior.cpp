@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/app/GameGlobals.h"
-#include "game/enemies/cBullet.h"
+#include "game/core/GameRandom.h"
+#include "game/core/TextureCache.h"
 #include "game/enemies/cWarriorPreset.h"
+#include "game/objects/cBullet.h"
 #include "game/objects/cLaunchStone.h"
 #include "game/world/Collision.h"
-#include "game/world/TextureCache.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"

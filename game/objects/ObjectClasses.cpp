@@ -3,6 +3,7 @@
 #include "game/objects/cBox.h"
 #include "game/objects/cBubble.h"
 #include "game/objects/cBubbleSource.h"
+#include "game/objects/cBullet.h"
 #include "game/objects/cCannon.h"
 #include "game/objects/cCheckpoint.h"
 #include "game/objects/cCloud.h"
@@ -45,6 +46,7 @@ void RegisterObjectClasses() {
   RegisterObjectMaker(cRollingStone::kTypeId, &MakeObject<cRollingStone>);
   RegisterObjectMaker(cRollingBarell::kTypeId, &MakeObject<cRollingBarell>);
   RegisterObjectMaker(cLaunchStone::kTypeId, &MakeObject<cLaunchStone>);
+  RegisterObjectMaker(kTypeProjectile, &MakeObject<cBullet>);
 }
 
 }  // namespace Wexo

@@ -1,7 +1,7 @@
 #pragma once
 // The ordinary (not permanent) texture-cache lookup the level objects of this folder share.
 
-#include "game/world/TextureCache.h"
+#include "game/core/TextureCache.h"
 
 namespace Wexo {
 

@@ -8,8 +8,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "game/app/GameGlobals.h"
-#include "game/world/QuadDrawing.h"
+#include "game/core/GameRandom.h"
+#include "game/core/QuadDrawing.h"
 #include "graphics/Graphics.h"
 
 namespace Wexo {

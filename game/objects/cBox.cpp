@@ -1,6 +1,6 @@
 #include "game/objects/cBox.h"
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
 #include "game/objects/cDynamicCoin.h"
 #include "game/world/cHero.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
+#include "game/core/QuadDrawing.h"
 #include "game/objects/ObjectImages.h"
-#include "game/world/QuadDrawing.h"
 #include "graphics/Image.h"
 #include "graphics/IntConvert.h"
 

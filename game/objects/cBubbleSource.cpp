@@ -1,7 +1,7 @@
 #include "game/objects/cBubbleSource.h"
 
-#include "game/effects/EmitterSlots.h"
-#include "game/effects/EmitterTemplateTable.h"
+#include "game/particles/EmitterSlots.h"
+#include "game/particles/EmitterTemplateTable.h"
 #include "game/world/cLevel.h"
 
 namespace Wexo {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "game/enemies/cBullet.h"
-#include "game/world/Angles.h"
-#include "game/world/QuadDrawing.h"
-#include "game/world/TextureCache.h"
+#include "game/core/Angles.h"
+#include "game/core/QuadDrawing.h"
+#include "game/core/TextureCache.h"
+#include "game/objects/cBullet.h"
 #include "game/world/cLevel.h"
 #include "graphics/Image.h"
 

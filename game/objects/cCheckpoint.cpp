@@ -1,6 +1,6 @@
 #include "game/objects/cCheckpoint.h"
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
 #include "game/objects/cCheckpointPreset.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
 #include "game/objects/cStaticCoin.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"

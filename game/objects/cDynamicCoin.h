@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/objects/BonusKind.h"
+#include "game/world/BonusKind.h"
 #include "game/world/LevelViews.h"
 #include "game/world/cKinematic.h"
 #include "game/world/sAnimDesc.h"

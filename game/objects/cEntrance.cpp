@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/app/GameGlobals.h"
-#include "game/effects/EmitterSlots.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/core/GameRandom.h"
+#include "game/core/IniReader.h"
+#include "game/core/QuadDrawing.h"
+#include "game/core/TextureCache.h"
 #include "game/objects/cEntranceFlag.h"
-#include "game/world/IniReader.h"
-#include "game/world/QuadDrawing.h"
-#include "game/world/TextureCache.h"
+#include "game/particles/EmitterSlots.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/cContext.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLevel.h"

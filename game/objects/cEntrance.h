@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/effects/ParticleEmitter.h"
 #include "game/objects/PieceSet.h"
+#include "game/particles/ParticleEmitter.h"
 #include "game/world/LevelViews.h"
 #include "game/world/cUnit.h"
 

@@ -1,6 +1,6 @@
 #include "game/objects/cEntranceFlag.h"
 
-#include "game/world/QuadDrawing.h"
+#include "game/core/QuadDrawing.h"
 
 namespace Wexo {
 

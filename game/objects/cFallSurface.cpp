@@ -1,8 +1,8 @@
 #include "game/objects/cFallSurface.h"
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
+#include "game/core/cStream.h"
 #include "game/world/cLevel.h"
-#include "game/world/cStream.h"
 
 namespace Wexo {
 

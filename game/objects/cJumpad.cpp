@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <typeinfo>
 
-#include "game/enemies/cEnemyPreset.h"
+#include "game/core/Angles.h"
 #include "game/objects/cJumpadBack.h"
 #include "game/objects/cJumpadPreset.h"
-#include "game/world/Angles.h"
 #include "game/world/cContext.h"
 #include "game/world/cFolder.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
+#include "game/world/cPreset.h"
 #include "graphics/Image.h"
 
 namespace Wexo {

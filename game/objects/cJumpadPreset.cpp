@@ -1,6 +1,6 @@
 #include "game/objects/cJumpadPreset.h"
 
-#include "game/enemies/cEnemyPreset.h"
+#include "game/world/cPreset.h"
 
 namespace Wexo {
 

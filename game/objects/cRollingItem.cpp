@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "game/app/GameGlobals.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/core/Angles.h"
+#include "game/core/GameRandom.h"
 #include "game/effects/Explosions.h"
-#include "game/world/Angles.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/Collision.h"
 #include "game/world/SegmentGrid.h"
 #include "game/world/cHero.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/effects/ParticleEmitter.h"
+#include "game/particles/ParticleEmitter.h"
 #include "game/world/HeroViews.h"
 #include "game/world/SoundTable.h"
 #include "game/world/cKinematic.h"

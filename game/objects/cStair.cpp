@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/world/Angles.h"
-#include "game/world/QuadDrawing.h"
+#include "game/core/Angles.h"
+#include "game/core/QuadDrawing.h"
 #include "game/world/cFolder.h"
 
 namespace Wexo {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/objects/BonusKind.h"
+#include "game/world/BonusKind.h"
 #include "game/world/LevelViews.h"
 #include "game/world/cActionUnit.h"
 #include "game/world/sAnimDesc.h"

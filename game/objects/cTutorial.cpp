@@ -1,6 +1,6 @@
 #include "game/objects/cTutorial.h"
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
 #include "game/objects/cTutorialPreset.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"

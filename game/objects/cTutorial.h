@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "game/core/Properties.h"
 #include "game/world/LevelViews.h"
-#include "game/world/Properties.h"
 #include "game/world/SoundTable.h"
 #include "game/world/cActionUnit.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "game/app/GameApp.h"
-#include "game/effects/LayoutKeys.h"
 #include "game/screens/HighScores.h"
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/sText.h"
+#include "game/screens/sprites/LayoutKeys.h"
 
 namespace Wexo {
 

@@ -4,7 +4,7 @@
 
 #include "game/app/GameApp.h"
 #include "game/effects/HomingItems.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/screens/FormatBuffer.h"
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/LayoutFile.h"

@@ -3,9 +3,6 @@
 #include <cstring>
 
 #include "game/app/GameApp.h"
-#include "game/effects/cFishArea.h"
-#include "game/effects/sSpriteHorde.h"
-#include "game/effects/sSpriteSkew.h"
 #include "game/screens/CDialogHighscore.h"
 #include "game/screens/CDialogOptions.h"
 #include "game/screens/CDialogPlayer.h"
@@ -16,6 +13,9 @@
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/ScreenTable.h"
 #include "game/screens/sText.h"
+#include "game/screens/sprites/cFishArea.h"
+#include "game/screens/sprites/sSpriteHorde.h"
+#include "game/screens/sprites/sSpriteSkew.h"
 
 namespace Wexo {
 

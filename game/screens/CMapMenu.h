@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "game/objects/BonusKind.h"
 #include "game/screens/CBaseMenu.h"
+#include "game/world/BonusKind.h"
 #include "game/world/cContext.h"
 
 namespace Wexo {

@@ -4,12 +4,11 @@
 #include <cstdio>
 
 #include "game/app/GameApp.h"
-#include "game/effects/EmitterArea.h"
-#include "game/effects/EmitterSlots.h"
-#include "game/effects/EmitterTemplateTable.h"
 #include "game/effects/HomingItems.h"
-#include "game/effects/LayoutKeys.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/particles/EmitterArea.h"
+#include "game/particles/EmitterSlots.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/screens/CBaseDialog.h"
 #include "game/screens/CFade.h"
 #include "game/screens/LayoutFactory.h"
@@ -18,6 +17,7 @@
 #include "game/screens/cGame.h"
 #include "game/screens/sSprite.h"
 #include "game/screens/sText.h"
+#include "game/screens/sprites/LayoutKeys.h"
 
 namespace Wexo {
 

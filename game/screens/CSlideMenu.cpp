@@ -2,12 +2,12 @@
 
 #include "game/app/GameApp.h"
 #include "game/app/GameGlobals.h"
+#include "game/core/TextureCache.h"
 #include "game/screens/CFinalMenu.h"
 #include "game/screens/CWinMenu.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/ScreenTable.h"
 #include "game/screens/cGame.h"
-#include "game/world/TextureCache.h"
 #include "graphics/Color.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"

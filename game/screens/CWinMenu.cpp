@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "base/MersenneTwister.h"
-#include "game/app/GameGlobals.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/ParticleEmitter.h"
-#include "game/effects/cParticleInterface.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/core/GameRandom.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/ParticleEmitter.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/screens/CDialogHighscore.h"
 #include "game/screens/HighScores.h"
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/sSprite.h"
+#include "game/screens/sprites/cParticleInterface.h"
 
 namespace Wexo {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/core/TextureCache.h"
 #include "game/screens/LayoutFile.h"
 #include "game/screens/StoryIni.h"
 #include "game/screens/sObject.h"
-#include "game/world/TextureCache.h"
 #include "graphics/Color.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"

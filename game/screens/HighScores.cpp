@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "base/StringUtils.h"
+#include "game/core/cStream.h"
 #include "game/screens/PlayerProfile.h"
-#include "game/world/cStream.h"
 
 namespace Wexo {
 namespace {

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "game/world/IniReader.h"
+#include "game/core/IniReader.h"
 
 namespace Wexo {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/world/cStream.h"
+#include "game/core/cStream.h"
 
 namespace Wexo {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/world/IniReader.h"
+#include "game/core/IniReader.h"
 
 namespace Wexo {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/world/IniReader.h"
+#include "game/core/IniReader.h"
 
 namespace Wexo {
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
+#include "game/core/IniReader.h"
+#include "game/core/TextureCache.h"
 #include "game/screens/LayoutFile.h"
 #include "game/screens/StoryIni.h"
 #include "game/screens/sObject.h"
-#include "game/world/IniReader.h"
-#include "game/world/TextureCache.h"
 #include "graphics/Color.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "game/core/IniReader.h"
+#include "game/core/TextureCache.h"
 #include "game/screens/LayoutFile.h"
 #include "game/screens/sObject.h"
-#include "game/world/IniReader.h"
-#include "game/world/TextureCache.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 

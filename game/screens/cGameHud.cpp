@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/core/IniReader.h"
+#include "game/core/QuadDrawing.h"
 #include "game/effects/HomingItems.h"
 #include "game/objects/cDynamicCoin.h"
 #include "game/objects/cStaticCoin.h"
@@ -12,8 +14,6 @@
 #include "game/screens/LayoutFile.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/cGame.h"
-#include "game/world/IniReader.h"
-#include "game/world/QuadDrawing.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
 #include "graphics/DrawMode.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "game/app/GameApp.h"
-#include "game/world/IniReader.h"
-#include "game/world/TextureCache.h"
+#include "game/core/IniReader.h"
+#include "game/core/TextureCache.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "platform/w32/crt.h"

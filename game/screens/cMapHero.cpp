@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "game/effects/EmitterArea.h"
-#include "game/effects/EmitterSlots.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/ParticleEmitter.h"
-#include "game/effects/cParticleSystem.h"
-#include "game/world/QuadDrawing.h"
+#include "game/core/QuadDrawing.h"
+#include "game/particles/EmitterArea.h"
+#include "game/particles/EmitterSlots.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/ParticleEmitter.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/cLevel.h"
 
 namespace Wexo {

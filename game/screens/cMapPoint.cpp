@@ -6,13 +6,13 @@
 #include <new>
 #include <string>
 
+#include "game/core/Properties.h"
+#include "game/core/QuadDrawing.h"
+#include "game/core/cStream.h"
 #include "game/screens/cMapHero.h"
 #include "game/world/CreateObject.h"
-#include "game/world/Properties.h"
-#include "game/world/QuadDrawing.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
-#include "game/world/cStream.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "game/core/WorldMath.h"
 #include "game/world/SegmentGrid.h"
-#include "game/world/WorldMath.h"
 #include "game/world/cInstance.h"
 #include "game/world/cLevel.h"
 

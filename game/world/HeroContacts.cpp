@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "game/core/WorldMath.h"
 #include "game/world/Collision.h"
 #include "game/world/HeroViews.h"
-#include "game/world/SegmentGrid.h"
 #include "game/world/LightObject.h"
-#include "game/world/WorldMath.h"
+#include "game/world/SegmentGrid.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/effects/EmitterSlots.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
-#include "game/world/cHero.h"
+#include "game/core/QuadDrawing.h"
+#include "game/particles/EmitterSlots.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/Collision.h"
-#include "game/world/QuadDrawing.h"
 #include "game/world/SegmentGrid.h"
+#include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"

@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "game/app/GameGlobals.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/core/GameRandom.h"
+#include "game/core/WorldMath.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/Collision.h"
-#include "game/world/WorldMath.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/world/Angles.h"
+#include "game/core/Angles.h"
+#include "game/core/WorldMath.h"
 #include "game/world/Collision.h"
 #include "game/world/HeroViews.h"
-#include "game/world/WorldMath.h"
 #include "game/world/cFolder.h"
 #include "game/world/cHero.h"
 #include "game/world/cWayPoint.h"

@@ -2,12 +2,11 @@
 
 #include <cmath>
 
-#include "game/app/GameGlobals.h"
-#include "game/effects/EmitterSlots.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
-#include "game/world/IniReader.h"
-#include "game/world/TextureCache.h"
+#include "game/core/IniReader.h"
+#include "game/core/TextureCache.h"
+#include "game/particles/EmitterSlots.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"

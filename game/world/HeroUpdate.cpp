@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "game/core/WorldMath.h"
 #include "game/world/Collision.h"
-#include "game/world/WorldMath.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"

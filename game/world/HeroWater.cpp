@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "game/effects/EmitterSlots.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/particles/EmitterSlots.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"

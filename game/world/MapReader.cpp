@@ -17,8 +17,8 @@
 #include <memory>
 #include <new>
 
+#include "game/core/IniReader.h"
 #include "game/world/CreateObject.h"
-#include "game/world/IniReader.h"
 #include "game/world/LoadProgress.h"
 #include "game/world/SegmentGrid.h"
 #include "game/world/cLayer.h"

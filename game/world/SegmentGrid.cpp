@@ -10,9 +10,9 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileUtils.h"
-#include "game/world/ObjectTypes.h"
+#include "game/core/ObjectTypes.h"
+#include "game/core/cStream.h"
 #include "game/world/cInstance.h"
-#include "game/world/cStream.h"
 #include "graphics/IntConvert.h"
 #include "platform/w32/crt.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "game/world/PtrArray.h"
+#include "game/core/PtrArray.h"
 
 namespace Wexo {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/WexoAppBase.h"
-#include "game/app/GameGlobals.h"
-#include "game/world/IniReader.h"
+#include "game/core/GameRandom.h"
+#include "game/core/IniReader.h"
 #include "game/world/cContext.h"
 #include "graphics/IntConvert.h"
 #include "resources/ResourceBinding.h"

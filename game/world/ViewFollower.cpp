@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
+#include "game/core/WorldMath.h"
 #include "game/world/Collision.h"
-#include "game/world/WorldMath.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
 #include "graphics/Trig.h"

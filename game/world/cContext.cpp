@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/effects/EmitterArea.h"
-#include "game/effects/EmitterSlots.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/core/TextureCache.h"
+#include "game/particles/EmitterArea.h"
+#include "game/particles/EmitterSlots.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/LevelViews.h"
-#include "game/world/TextureCache.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 
@@ -282,14 +282,6 @@ void cContext::CountLevelTotals() {
 void cContext::ClearPresets() {
   for (cPreset* preset : mPresets) delete preset;
   mPresets.Free();
-}
-
-cPreset* FindPreset(const PtrArray<cPreset>& presets, const char* name) {
-  if (name == nullptr) return nullptr;
-  for (cPreset* preset : presets) {
-    if (preset != nullptr && preset->mName == name) return preset;
-  }
-  return nullptr;
 }
 
 }  // namespace Wexo

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "game/objects/BonusKind.h"
-#include "game/world/PtrArray.h"
+#include "game/core/PtrArray.h"
+#include "game/world/BonusKind.h"
 #include "game/world/ViewFollower.h"
 #include "game/world/cHero.h"
 #include "game/world/cPreset.h"

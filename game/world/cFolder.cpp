@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "game/world/PropertyTags.h"
-#include "game/world/WorldMath.h"
+#include "game/core/PropertyTags.h"
+#include "game/core/WorldMath.h"
 #include "game/world/cLevel.h"
 #include "game/world/cWayPoint.h"
 

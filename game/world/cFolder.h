@@ -3,7 +3,7 @@
 // is also the polyline of a rope or ladder. It does not own its children: the level's object
 // list does.
 
-#include "game/world/PtrArray.h"
+#include "game/core/PtrArray.h"
 #include "game/world/cDynamic.h"
 
 namespace Wexo {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "game/effects/ParticleEmitter.h"
+#include "game/particles/ParticleEmitter.h"
 #include "game/world/SoundTable.h"
 #include "game/world/cHeroControls.h"
 #include "game/world/cKinematic.h"

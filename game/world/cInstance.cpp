@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <iterator>
 
-#include "game/world/PropertyTags.h"
-#include "game/world/QuadDrawing.h"
+#include "game/core/PropertyTags.h"
+#include "game/core/QuadDrawing.h"
+#include "game/core/TextureCache.h"
+#include "game/core/WorldMath.h"
 #include "game/world/SoundTable.h"
-#include "game/world/TextureCache.h"
-#include "game/world/WorldMath.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
 #include "graphics/Color.h"

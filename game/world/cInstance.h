@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "game/world/ObjectTypes.h"
-#include "game/world/Properties.h"
+#include "game/core/ObjectTypes.h"
+#include "game/core/Properties.h"
 #include "game/world/cProto.h"
 #include "graphics/Point.h"
 

@@ -1,7 +1,7 @@
 #include "game/world/cKinematic.h"
 
+#include "game/core/WorldMath.h"
 #include "game/world/Collision.h"
-#include "game/world/WorldMath.h"
 #include "game/world/cLevel.h"
 
 namespace Wexo {

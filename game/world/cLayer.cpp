@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/world/PropertyTags.h"
+#include "game/core/PropertyTags.h"
 #include "game/world/cLevel.h"
 
 namespace Wexo {

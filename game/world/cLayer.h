@@ -2,7 +2,7 @@
 // A drawing layer: a parallax factor, a name and the list of members to draw now, kept grouped
 // by image. Layers with the same parallax pair share one cell grid.
 
-#include "game/world/PtrArray.h"
+#include "game/core/PtrArray.h"
 #include "game/world/cDynamic.h"
 
 namespace Wexo {

@@ -4,10 +4,10 @@
 #include <new>
 #include <typeinfo>
 
-#include "game/effects/cParticleSystem.h"
+#include "game/core/QuadDrawing.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/CellGrid.h"
 #include "game/world/CreateObject.h"
-#include "game/world/QuadDrawing.h"
 #include "game/world/cContext.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLayer.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/world/PtrArray.h"
+#include "game/core/PtrArray.h"
 #include "game/world/SegmentGrid.h"
 #include "game/world/cInstance.h"
 #include "graphics/Point.h"

@@ -1,6 +1,6 @@
 #include "game/world/cProto.h"
 
-#include "game/world/PropertyTags.h"
+#include "game/core/PropertyTags.h"
 
 namespace Wexo {
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "game/world/ObjectTypes.h"
-#include "game/world/Properties.h"
-#include "game/world/TextureCache.h"
+#include "game/core/ObjectTypes.h"
+#include "game/core/Properties.h"
+#include "game/core/TextureCache.h"
 #include "graphics/Point.h"
 
 namespace Wexo {

@@ -1,7 +1,7 @@
 #include "game/world/cWayPoint.h"
 
-#include "game/world/PropertyTags.h"
-#include "game/world/WorldMath.h"
+#include "game/core/PropertyTags.h"
+#include "game/core/WorldMath.h"
 #include "game/world/cFolder.h"
 
 namespace Wexo {

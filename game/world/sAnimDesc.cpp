@@ -1,7 +1,7 @@
 #include "game/world/sAnimDesc.h"
 
-#include "game/world/IniReader.h"
-#include "game/world/TextureCache.h"
+#include "game/core/IniReader.h"
+#include "game/core/TextureCache.h"
 #include "graphics/Image.h"
 
 namespace Wexo {

@@ -14,14 +14,15 @@
 #include "display/DDInterface.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameGlobals.h"
-#include "game/app/StandInServices.h"
-#include "game/effects/EmitterTemplateTable.h"
+#include "game/app/ProgramServices.h"
+#include "game/core/GameRandom.h"
+#include "game/core/IniReader.h"
+#include "game/core/QuadDrawing.h"
+#include "game/core/TextureCache.h"
+#include "game/particles/EmitterTemplateTable.h"
 #include "game/screens/CFade.h"
-#include "game/world/IniReader.h"
 #include "game/world/LoadProgress.h"
-#include "game/world/QuadDrawing.h"
 #include "game/world/SoundTable.h"
-#include "game/world/TextureCache.h"
 #include "game/world/cContext.h"
 #include "graphics/Graphics.h"
 #include "sound/MusicInterface.h"
@@ -52,7 +53,7 @@ class RecordingScreen : public Wexo::PlaceholderScreen {
   bool* deleted = nullptr;
 };
 
-class RecordingServices : public Wexo::StandInServices {
+class RecordingServices : public Wexo::ProgramServices {
  public:
   void LoadPreloadImages() override { Record("LoadPreloadImages"); }
   Wexo::Image* GetLayoutImage(const std::string& key) override {
@@ -61,23 +62,23 @@ class RecordingServices : public Wexo::StandInServices {
   }
   void LoadSoundTable() override {
     Record("LoadSoundTable");
-    StandInServices::LoadSoundTable();
+    ProgramServices::LoadSoundTable();
   }
   void InitTrigTables() override {
     Record("InitTrigTables");
-    StandInServices::InitTrigTables();
+    ProgramServices::InitTrigTables();
   }
   void CreateTextureCache() override {
     Record("CreateTextureCache");
-    StandInServices::CreateTextureCache();
+    ProgramServices::CreateTextureCache();
   }
   void SetTextureCachePermanent(bool on) override {
     Record(std::string("SetTextureCachePermanent ") + (on ? "1" : "0"));
-    StandInServices::SetTextureCachePermanent(on);
+    ProgramServices::SetTextureCachePermanent(on);
   }
   Wexo::Image* GetTextureCacheImage(const std::string& name, bool permanent) override {
     Record("GetTextureCacheImage " + name);
-    return StandInServices::GetTextureCacheImage(name, permanent);
+    return ProgramServices::GetTextureCacheImage(name, permanent);
   }
   // The real table, with every key answered by templateImage; the keys are not recorded.
   void CreateEmitterTemplates() override {
@@ -86,7 +87,7 @@ class RecordingServices : public Wexo::StandInServices {
   }
   void LoadDialogueCharacters() override {
     Record("LoadDialogueCharacters");
-    StandInServices::LoadDialogueCharacters();
+    ProgramServices::LoadDialogueCharacters();
   }
   Wexo::CBaseMenu* CreateScreen(int id, const Wexo::ScreenArgs& args) override {
     Record("CreateScreen " + std::to_string(id) + " " + args.layout);

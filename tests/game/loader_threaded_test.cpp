@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "display/DDInterface.h"
-#include "game/effects/EmitterTemplate.h"
-#include "game/effects/EmitterTemplateTable.h"
+#include "game/core/IniReader.h"
+#include "game/core/TextureCache.h"
+#include "game/particles/EmitterTemplate.h"
+#include "game/particles/EmitterTemplateTable.h"
 #include "game/screens/DialogueSet.h"
-#include "game/world/IniReader.h"
 #include "game/world/SoundTable.h"
-#include "game/world/TextureCache.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/Trig.h"
 #include "platform/w32/kernel.h"
@@ -28,10 +28,10 @@
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/app/AppTestKit.h"
 #include "tests/support/game/GameTestApp.h"
 #include "tests/support/game/IniWriter.h"
 #include "tests/support/graphics/RecordingImage.h"
-#include "tests/support/app/AppTestKit.h"
 #include "tests/support/resources/FakeResourceApp.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/LevelObjectClasses.h"
+#include "game/app/LevelObjectClasses.h"
 #include "game/world/cContext.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLayer.h"

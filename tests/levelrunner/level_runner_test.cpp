@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/LevelObjectClasses.h"
+#include "game/app/LevelObjectClasses.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "platform/testing/faults.h"

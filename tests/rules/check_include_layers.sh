@@ -5,31 +5,62 @@
 set -u
 root=${1:?root folder}
 # Each folder's rank, lowest first; a file may include a folder of lower rank or its own folder.
-# Folders of one rank do not include each other. swtri stands on graphics' images, colours and
-# vertices, so it ranks just above it.
-ranks='platform=0 base=1 formats=2 graphics=3 sound=3 swtri=4 resources=5 widgets=6 display=6 app=7 game=8'
+# Folders of one rank do not include each other, but for the pairs named in peers. swtri stands
+# on graphics' images, colours and vertices, so it ranks just above it. The game's folders are
+# layers of their own above the framework's (a subfolder belongs to its game folder): the
+# application and its screens share the top and may include each other.
+ranks='platform=0 base=1 formats=2 graphics=3 sound=3 swtri=4 resources=5 widgets=6 display=6 app=7
+       game/core=8 game/particles=9 game/world=10 game/effects=11 game/objects=12 game/enemies=13
+       game/screens=14 game/app=14'
+peers='game/screens:game/app'
 folders=()
 for pair in $ranks; do
-  [ -d "$root/${pair%%=*}" ] && folders+=("$root/${pair%%=*}")
+  name=${pair%%=*}
+  [ "${name%%/*}" = game ] && name=game
+  [ -d "$root/$name" ] && [[ " ${folders[*]-} " != *" $root/$name "* ]] && folders+=("$root/$name")
 done
 [ ${#folders[@]} -gt 0 ] || exit 0
 grep -rnE --include='*.cpp' --include='*.h' --include='*.hpp' --include='*.c' \
      '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z0-9_]+/' "${folders[@]}" 2>/dev/null |
-  awk -v root="$root/" -v ranks="$ranks" '
+  awk -v root="$root/" -v ranks="$ranks" -v peers="$peers" '
     BEGIN {
       n = split(ranks, pairs, " ")
-      for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); rank[kv[1]] = kv[2] + 0 }
+      for (i = 1; i <= n; i++) {
+        if (pairs[i] == "") continue
+        split(pairs[i], kv, "="); rank[kv[1]] = kv[2] + 0
+      }
+      n = split(peers, list, " ")
+      for (i = 1; i <= n; i++) {
+        split(list[i], ab, ":"); peer[ab[1] SUBSEP ab[2]] = 1; peer[ab[2] SUBSEP ab[1]] = 1
+      }
       bad = 0
+    }
+    # The layer a path belongs to: its first folder, or the first two for the game.
+    function layer(path,    p) {
+      split(path, p, "/")
+      return p[1] == "game" ? p[1] "/" p[2] : p[1]
     }
     {
       line = $0
       if (index(line, root) == 1) line = substr(line, length(root) + 1)
-      split(line, parts, "/")
-      folder = parts[1]
+      file = line
+      sub(/:.*/, "", file)
+      folder = layer(file)
       target = line
       sub(/^[^"]*"/, "", target)
-      sub(/\/.*/, "", target)
-      if (target == folder || !(target in rank) || !(folder in rank)) next
+      sub(/".*/, "", target)
+      # A header straight in a folder, not below it, has no layer of its own.
+      if (target !~ /\//) next
+      target = layer(target)
+      if (target == folder) next
+      if (folder ~ /^game\// && !(folder in rank)) {
+        printf "%s  (%s is not one of the game'\''s layers)\n", line, folder; bad = 1; next
+      }
+      if (target ~ /^game\// && !(target in rank)) {
+        printf "%s  (%s is not one of the game'\''s layers)\n", line, target; bad = 1; next
+      }
+      if (!(target in rank) || !(folder in rank)) next
+      if ((folder SUBSEP target) in peer) next
       if (rank[target] >= rank[folder]) {
         printf "%s  (%s may not include %s)\n", line, folder, target
         bad = 1

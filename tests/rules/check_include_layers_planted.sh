@@ -4,10 +4,13 @@ set -u
 root=${1:?root folder}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/base" "$work/graphics" "$work/widgets" "$work/display" "$work/game"
+mkdir -p "$work/base" "$work/graphics" "$work/widgets" "$work/display" "$work/game" \
+         "$work/game/core" "$work/game/world" "$work/game/objects" "$work/game/enemies" \
+         "$work/game/effects" "$work/game/screens/sprites" "$work/game/app" "$work/game/extra" \
+         "$work/app"
 expect() {  # expect pass|fail FILE TEXT
   local want=$1 file=$2 text=$3
-  rm -f "$work"/*/*.cpp
+  find "$work" -name '*.cpp' -delete
   printf '%s\n' "$text" > "$work/$file"
   if bash "$root/tests/rules/check_include_layers.sh" "$work" >/dev/null 2>&1; then got=pass; else got=fail; fi
   if [ "$got" != "$want" ]; then
@@ -17,11 +20,27 @@ expect() {  # expect pass|fail FILE TEXT
 expect pass base/A.cpp       '#include "base/Buffer.h"'
 expect pass base/A.cpp       '#include "platform/w32/types.h"'
 expect pass graphics/A.cpp   '#include "formats/ImageLib.h"'
-expect pass game/A.cpp       '#include "app/WexoAppBase.h"'
+expect pass game/world/A.cpp '#include "app/WexoAppBase.h"'
 expect pass base/A.cpp       '#include <vector>'
 expect fail base/A.cpp       '#include "graphics/Color.h"'
 expect fail base/A.cpp       '  #  include "formats/PakFile.h"'
 expect fail widgets/A.cpp    '#include "display/DDImage.h"'
 expect fail display/A.cpp    '#include "app/WexoAppBase.h"'
 expect fail graphics/A.cpp   '#include "game/world/Level.h"'
+# The game's own layers.
+expect pass game/world/A.cpp   '#include "game/core/PtrArray.h"'
+expect pass game/world/A.cpp   '#include "game/particles/cParticleSystem.h"'
+expect pass game/enemies/A.cpp '#include "game/objects/cDynamicCoin.h"'
+expect pass game/screens/A.cpp '#include "game/app/GameApp.h"'
+expect pass game/app/A.cpp     '#include "game/screens/cGame.h"'
+expect pass game/screens/sprites/A.cpp '#include "game/screens/sSprite.h"'
+expect pass game/app/A.cpp     '#include "game/screens/sprites/SpriteClasses.h"'
+expect fail game/world/A.cpp   '#include "game/app/GameGlobals.h"'
+expect fail game/world/A.cpp   '#include "game/effects/Explosions.h"'
+expect fail game/core/A.cpp    '#include "game/world/cLevel.h"'
+expect fail game/objects/A.cpp '#include "game/enemies/cEnemyPreset.h"'
+expect fail game/effects/A.cpp '#include "game/screens/sprites/LayoutKeys.h"'
+expect pass game/screens/sprites/A.cpp '#include "game/app/GameGlobals.h"'
+expect fail game/extra/A.cpp   '#include "game/core/PtrArray.h"'
+expect fail app/A.cpp          '#include "game/core/PtrArray.h"'
 echo "ok"

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "game/app/LevelObjectClasses.h"
 #include "game/objects/cCannon.h"
 #include "game/objects/cDynamicCoin.h"
 #include "game/objects/cEntrance.h"
-#include "game/screens/LevelObjectClasses.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "graphics/MemoryImage.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/FileUtils.h"
-#include "game/screens/LevelObjectClasses.h"
+#include "game/app/LevelObjectClasses.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "platform/testing/faults.h"

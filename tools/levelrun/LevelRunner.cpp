@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "base/FileUtils.h"
-#include "game/app/GameGlobals.h"
-#include "game/world/TextureCache.h"
+#include "game/core/GameRandom.h"
+#include "game/core/TextureCache.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"

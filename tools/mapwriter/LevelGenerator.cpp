@@ -4,7 +4,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileUtils.h"
-#include "game/world/ObjectTypes.h"
+#include "game/core/ObjectTypes.h"
 
 namespace Wexo {
 

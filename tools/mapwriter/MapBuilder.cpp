@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "base/AtomicFile.h"
-#include "game/world/ObjectTypes.h"
-#include "game/world/PropertyTags.h"
+#include "game/core/ObjectTypes.h"
+#include "game/core/PropertyTags.h"
+#include "game/core/cStream.h"
 #include "game/world/SegmentGrid.h"
-#include "game/world/cStream.h"
 #include "tools/mapwriter/EffectKeys.h"
 
 namespace Wexo {

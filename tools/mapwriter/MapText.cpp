@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "game/world/ObjectTypes.h"
+#include "game/core/ObjectTypes.h"
 #include "tools/mapwriter/EffectKeys.h"
 
 namespace Wexo {

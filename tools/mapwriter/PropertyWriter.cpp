@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/world/Properties.h"
+#include "game/core/Properties.h"
 
 namespace Wexo {
 

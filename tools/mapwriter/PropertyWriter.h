@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/world/cStream.h"
+#include "game/core/cStream.h"
 
 namespace Wexo {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/world/ObjectTypes.h"
+#include "game/core/ObjectTypes.h"
 #include "tools/mapwriter/LevelGenerator.h"
 #include "tools/mapwriter/MapBuilder.h"
 #include "tools/samplegen/Painter.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/world/ObjectTypes.h"
+#include "game/core/ObjectTypes.h"
 #include "tools/mapwriter/MapBuilder.h"
 #include "tools/samplegen/Painter.h"
 #include "tools/samplegen/SampleData.h"

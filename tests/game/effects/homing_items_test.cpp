@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "base/MersenneTwister.h"
-#include "game/effects/EmitterTemplateTable.h"
+#include "game/core/Angles.h"
+#include "game/core/QuadDrawing.h"
 #include "game/effects/HomingItems.h"
-#include "game/effects/cParticleSystem.h"
-#include "game/world/Angles.h"
-#include "game/world/QuadDrawing.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "graphics/Graphics.h"
 #include "graphics/Trig.h"
-#include "tests/game/effects/ParticleTestKit.h"
+#include "tests/game/particles/ParticleTestKit.h"
 #include "tests/support/game/TemplateFixtures.h"
 #include "tests/support/graphics/RecordingImage.h"
 

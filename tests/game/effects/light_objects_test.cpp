@@ -8,13 +8,13 @@
 #include <limits>
 #include <string>
 
-#include "game/app/GameGlobals.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/Particle.h"
+#include "game/core/GameRandom.h"
 #include "game/effects/cBlinkLight.h"
 #include "game/effects/cEffectSource.h"
-#include "game/effects/cParticleSystem.h"
 #include "game/effects/cSkewTile.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/Particle.h"
+#include "game/particles/cParticleSystem.h"
 #include "tests/game/effects/EffectTestKit.h"
 #include "tests/support/game/TemplateFixtures.h"
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/app/GameGlobals.h"
+#include "game/core/Angles.h"
+#include "game/core/GameRandom.h"
 #include "game/effects/SpriteSwarm.h"
-#include "game/world/Angles.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageTransform.h"

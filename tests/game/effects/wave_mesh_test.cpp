@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
 #include "game/effects/WaveMesh.h"
 #include "graphics/Graphics.h"
 #include "tests/game/GameTestKit.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "game/core/IniReader.h"
 #include "game/effects/Explosions.h"
 #include "game/enemies/cWarrior.h"
-#include "game/world/IniReader.h"
 #include "game/world/SoundTable.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"

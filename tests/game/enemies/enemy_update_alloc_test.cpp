@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "game/enemies/cBullet.h"
 #include "game/enemies/cWarrior.h"
+#include "game/objects/cBullet.h"
 #include "tests/game/enemies/EnemyTestKit.h"
 #include "tests/support/CountingNew.h"
 

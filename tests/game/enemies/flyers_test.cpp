@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/enemies/cBombBird.h"
-#include "game/enemies/cBullet.h"
 #include "game/enemies/cFishWarrior.h"
+#include "game/objects/cBullet.h"
 #include "game/world/Collision.h"
 #include "game/world/SegmentGrid.h"
 #include "tests/game/enemies/EnemyTestKit.h"

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "game/effects/EmitterSlots.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
-#include "game/enemies/cBullet.h"
 #include "game/enemies/cMine.h"
 #include "game/enemies/cPressUnit.h"
 #include "game/enemies/cSpike.h"
 #include "game/enemies/cTrap.h"
 #include "game/enemies/cWarrior.h"
+#include "game/objects/cBullet.h"
+#include "game/particles/EmitterSlots.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/cKinematic.h"
 #include "tests/game/enemies/EnemyTestKit.h"
 

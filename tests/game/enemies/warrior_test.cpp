@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/enemies/cBullet.h"
 #include "game/enemies/cWarrior.h"
 #include "game/enemies/cWarriorPreset.h"
+#include "game/objects/cBullet.h"
 #include "game/objects/cDynamicCoin.h"
 #include "game/world/CreateObject.h"
 #include "tests/game/enemies/EnemyTestKit.h"

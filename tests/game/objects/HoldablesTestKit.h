@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
+#include "game/core/IniReader.h"
 #include "game/objects/cJumpadPreset.h"
-#include "game/world/IniReader.h"
 #include "game/world/SoundTable.h"
 #include "tests/game/enemies/EnemyTestKit.h"
 #include "tests/support/game/IniWriter.h"

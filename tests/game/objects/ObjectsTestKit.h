@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "game/app/GameGlobals.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/screens/LevelObjectClasses.h"
-#include "game/world/IniReader.h"
+#include "game/app/LevelObjectClasses.h"
+#include "game/core/GameRandom.h"
+#include "game/core/IniReader.h"
+#include "game/particles/EmitterTemplateTable.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
 #include "tests/game/world/WorldTestKit.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameGlobals.h"
-#include "game/screens/LevelObjectClasses.h"
-#include "game/world/IniReader.h"
+#include "game/app/LevelObjectClasses.h"
+#include "game/core/GameRandom.h"
+#include "game/core/IniReader.h"
+#include "game/core/TextureCache.h"
 #include "game/world/SegmentGrid.h"
 #include "game/world/SoundTable.h"
-#include "game/world/TextureCache.h"
 #include "game/world/cContext.h"
 #include "game/world/cLevel.h"
 #include "resources/ResourceBinding.h"

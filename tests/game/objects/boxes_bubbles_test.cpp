@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "game/effects/EmitterTemplateTable.h"
 #include "game/objects/cBox.h"
 #include "game/objects/cBubble.h"
 #include "game/objects/cBubbleSource.h"
 #include "game/objects/cDynamicCoin.h"
+#include "game/particles/EmitterTemplateTable.h"
 #include "game/world/cHero.h"
 #include "tests/game/objects/SurfacesTestKit.h"
 #include "tests/support/game/HitLog.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
 #include "game/objects/cDynamicCoin.h"
 #include "game/objects/cStaticCoin.h"
 #include "game/world/Collision.h"

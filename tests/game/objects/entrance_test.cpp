@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameGlobals.h"
-#include "game/effects/EmitterSlots.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/core/GameRandom.h"
+#include "game/core/QuadDrawing.h"
 #include "game/objects/PieceSet.h"
 #include "game/objects/cEntrance.h"
 #include "game/objects/cEntranceFlag.h"
-#include "game/world/QuadDrawing.h"
+#include "game/particles/EmitterSlots.h"
+#include "game/particles/cParticleSystem.h"
 #include "graphics/MemoryImage.h"
 #include "tests/game/objects/ObjectsTestKit.h"
 

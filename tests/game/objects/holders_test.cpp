@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameGlobals.h"
-#include "game/enemies/cBullet.h"
+#include "game/core/Angles.h"
+#include "game/core/GameRandom.h"
+#include "game/core/QuadDrawing.h"
+#include "game/objects/cBullet.h"
 #include "game/objects/cCannon.h"
 #include "game/objects/cCheckpoint.h"
 #include "game/objects/cCheckpointPreset.h"
@@ -21,8 +23,6 @@
 #include "game/objects/cJumpadBack.h"
 #include "game/objects/cJumpadPreset.h"
 #include "game/objects/cStair.h"
-#include "game/world/Angles.h"
-#include "game/world/QuadDrawing.h"
 #include "game/world/cFolder.h"
 #include "tests/game/objects/HoldablesTestKit.h"
 #include "tests/game/world/WorldTestKit.h"

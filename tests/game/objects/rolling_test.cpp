@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameGlobals.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/core/GameRandom.h"
 #include "game/objects/cLaunchStone.h"
 #include "game/objects/cRollingBarell.h"
 #include "game/objects/cRollingStone.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/cProto.h"
 #include "tests/game/objects/HoldablesTestKit.h"
 #include "tests/support/game/HitLog.h"

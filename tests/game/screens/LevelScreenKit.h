@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "game/app/GameGlobals.h"
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/core/ObjectTypes.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/cGame.h"
 #include "game/world/LoadProgress.h"
-#include "game/world/ObjectTypes.h"
 #include "tests/game/screens/MenuTestKit.h"
 #include "tests/support/game/IniWriter.h"
 #include "tools/mapwriter/MapBuilder.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "game/core/TextureCache.h"
 #include "game/screens/DialogueSet.h"
 #include "game/screens/LayoutFile.h"
-#include "game/world/TextureCache.h"
 #include "graphics/Graphics.h"
 #include "resources/ResourceBinding.h"
 #include "tests/game/GameTestKit.h"

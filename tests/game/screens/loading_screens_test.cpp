@@ -9,6 +9,7 @@
 #include <string>
 
 #include "display/DDInterface.h"
+#include "game/core/TextureCache.h"
 #include "game/screens/CLoadLevel.h"
 #include "game/screens/CLoadingMenuGame.h"
 #include "game/screens/LayoutFactory.h"
@@ -18,7 +19,6 @@
 #include "game/screens/sObjButton.h"
 #include "game/screens/sObjectBar.h"
 #include "game/world/LoadProgress.h"
-#include "game/world/TextureCache.h"
 #include "platform/w32/user.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/app/AppTestKit.h"

@@ -10,9 +10,6 @@
 #include <vector>
 
 #include "game/app/GameGlobals.h"
-#include "game/effects/cFishArea.h"
-#include "game/effects/sSpriteHorde.h"
-#include "game/effects/sSpriteSkew.h"
 #include "game/screens/CDialogHighscore.h"
 #include "game/screens/CDialogOptions.h"
 #include "game/screens/CDialogPlayer.h"
@@ -21,6 +18,9 @@
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/LevelRequest.h"
 #include "game/screens/sText.h"
+#include "game/screens/sprites/cFishArea.h"
+#include "game/screens/sprites/sSpriteHorde.h"
+#include "game/screens/sprites/sSpriteSkew.h"
 #include "tests/game/screens/MenuTestKit.h"
 
 namespace {

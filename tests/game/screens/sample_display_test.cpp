@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
 #include "game/screens/CLevelUp.h"
 #include "game/screens/CMapMenu.h"
 #include "game/screens/DialogueSet.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
 #include "game/screens/CDialogHighscore.h"
 #include "game/screens/HighScores.h"
 #include "game/screens/PlayerProfile.h"

@@ -14,7 +14,7 @@
 
 #include "app/DevTools.h"
 #include "display/DDImage.h"
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
 #include "game/screens/CLevelUp.h"
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/PlayerProfile.h"

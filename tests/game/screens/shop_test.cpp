@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "game/effects/EmitterArea.h"
-#include "game/effects/EmitterTemplateTable.h"
 #include "game/effects/HomingItems.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/particles/EmitterArea.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/screens/CDialogGameMenu.h"
 #include "game/screens/CShopMenu.h"
 #include "game/screens/LayoutFile.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameGlobals.h"
+#include "game/core/GameRandom.h"
+#include "game/core/TextureCache.h"
 #include "game/screens/LayoutFile.h"
 #include "game/screens/StoryPlayer.h"
-#include "game/world/TextureCache.h"
 #include "graphics/Graphics.h"
 #include "resources/ResourceBinding.h"
 #include "tests/game/GameTestKit.h"

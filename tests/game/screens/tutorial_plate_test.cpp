@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "game/core/TextureCache.h"
 #include "game/screens/LayoutFile.h"
 #include "game/screens/TutorialPlate.h"
-#include "game/world/TextureCache.h"
 #include "graphics/Graphics.h"
 #include "tests/game/GameTestKit.h"
-#include "tests/support/game/GameTestApp.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/game/GameTestApp.h"
 #include "tests/support/graphics/FixedFont.h"
 #include "tests/support/graphics/RecordingImage.h"
 

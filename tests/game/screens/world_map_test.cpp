@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "game/effects/EmitterTemplateTable.h"
+#include "game/app/LevelObjectClasses.h"
 #include "game/effects/HomingItems.h"
-#include "game/effects/ParticleEmitter.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/ParticleEmitter.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/screens/CDialogBuyLevel.h"
 #include "game/screens/CMapMenu.h"
 #include "game/screens/LayoutFactory.h"
-#include "game/screens/LevelObjectClasses.h"
 #include "game/screens/LevelRequest.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/cMapHero.h"

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "game/effects/EmitterTemplateTable.h"
-#include "game/effects/cParticleSystem.h"
-#include "game/world/IniReader.h"
-#include "game/world/ObjectTypes.h"
+#include "game/core/IniReader.h"
+#include "game/core/ObjectTypes.h"
+#include "game/core/TextureCache.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/SoundTable.h"
-#include "game/world/TextureCache.h"
 #include "game/world/cContext.h"
 #include "game/world/cFolder.h"
 #include "game/world/cHero.h"

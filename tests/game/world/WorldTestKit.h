@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game/world/Properties.h"
-#include "game/world/QuadDrawing.h"
-#include "game/world/TextureCache.h"
-#include "game/world/cStream.h"
+#include "game/core/Properties.h"
+#include "game/core/QuadDrawing.h"
+#include "game/core/TextureCache.h"
+#include "game/core/cStream.h"
 #include "graphics/Graphics.h"
 #include "graphics/TriangleVertex.h"
 #include "tests/game/GameTestKit.h"

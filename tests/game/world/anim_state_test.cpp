@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/world/TextureCache.h"
+#include "game/core/TextureCache.h"
 #include "game/world/sAnimDesc.h"
 #include "game/world/sAnimState.h"
 #include "graphics/Image.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/world/IniReader.h"
+#include "game/core/IniReader.h"
 #include "game/world/SoundTable.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLevel.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <random>
 
+#include "game/core/WorldMath.h"
 #include "game/world/Collision.h"
 #include "game/world/SegmentGrid.h"
-#include "game/world/WorldMath.h"
 #include "tests/game/world/HeroLevelKit.h"
 #include "tests/game/world/WorldTestKit.h"
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "game/effects/EmitterArea.h"
+#include "game/particles/EmitterArea.h"
 #include "tests/game/world/HeroLevelKit.h"
 
 namespace wexo_hero_test {

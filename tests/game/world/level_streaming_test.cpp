@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "game/effects/EmitterTemplate.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/core/PropertyTags.h"
+#include "game/particles/EmitterTemplate.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/CellGrid.h"
-#include "game/world/PropertyTags.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/effects/cParticleSystem.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/cContext.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLevel.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "game/core/WorldMath.h"
 #include "game/world/SegmentGrid.h"
-#include "game/world/WorldMath.h"
 #include "game/world/cInstance.h"
 #include "game/world/cProto.h"
 #include "platform/testing/faults_files.h"

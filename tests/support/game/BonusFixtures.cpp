@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/objects/BonusKind.h"
+#include "game/world/BonusKind.h"
 
 namespace Wexo::testing {
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/core/ObjectTypes.h"
+#include "game/core/Properties.h"
 #include "game/world/CreateObject.h"
 #include "game/world/HeroViews.h"
-#include "game/world/ObjectTypes.h"
-#include "game/world/Properties.h"
 #include "game/world/cDynamic.h"
 #include "game/world/cFolder.h"
 #include "game/world/cWayPoint.h"

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "base/AtomicFile.h"
+#include "game/core/Properties.h"
+#include "game/core/cStream.h"
 #include "game/world/CreateObject.h"
-#include "game/world/Properties.h"
 #include "game/world/cLayer.h"
-#include "game/world/cStream.h"
 #include "graphics/Trig.h"
 
 namespace Wexo::testing {

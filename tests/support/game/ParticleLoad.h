@@ -6,9 +6,9 @@
 // costs the same. Header-only: the benchmarks link no test library.
 
 #include "base/MersenneTwister.h"
-#include "game/effects/EmitterArea.h"
-#include "game/effects/EmitterTemplate.h"
-#include "game/effects/cParticleSystem.h"
+#include "game/particles/EmitterArea.h"
+#include "game/particles/EmitterTemplate.h"
+#include "game/particles/cParticleSystem.h"
 #include "graphics/Image.h"
 #include "graphics/Trig.h"
 

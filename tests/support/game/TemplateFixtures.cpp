@@ -1,6 +1,6 @@
 #include "tests/support/game/TemplateFixtures.h"
 
-#include "game/effects/EmitterTemplateTable.h"
+#include "game/particles/EmitterTemplateTable.h"
 
 namespace Wexo::testing {
 

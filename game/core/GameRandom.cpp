@@ -1,0 +1,8 @@
+#include "game/core/GameRandom.h"
+
+namespace Wexo {
+
+GameRandom gGameRandom;
+GameRandom gDrawRandom;
+
+}  // namespace Wexo
