@@ -261,6 +261,17 @@ function(wexo_rules_tests)
            COMMAND bash ${WEXO_ROOT}/tests/rules/check_include_layers_planted.sh ${WEXO_ROOT})
   set_tests_properties(rules_source_calls rules_source_calls_planted rules_include_layers
                        rules_include_layers_planted PROPERTIES LABELS rules)
+  # The game library is linked as an archive, so a member defining a symbol twice would pass
+  # the link silently; the check reads the built library (build the game target first).
+  if(TARGET game)
+    add_test(NAME rules_duplicate_symbols
+             COMMAND ${CMAKE_COMMAND} -E env NM=${CMAKE_NM}
+                     bash ${WEXO_ROOT}/tests/rules/check_duplicate_symbols.sh $<TARGET_FILE:game>)
+    add_test(NAME rules_duplicate_symbols_planted
+             COMMAND bash ${WEXO_ROOT}/tests/rules/check_duplicate_symbols_planted.sh ${WEXO_ROOT}
+                     ${CMAKE_CXX_COMPILER} ${CMAKE_AR})
+    set_tests_properties(rules_duplicate_symbols rules_duplicate_symbols_planted PROPERTIES LABELS rules)
+  endif()
 endfunction()
 
 function(wexo_benchmarks)
