@@ -83,7 +83,9 @@ void cHero::ApplyContact(const Contact& contact, FPoint position, FPoint velocit
 
 void cHero::BumpObject(const Contact& contact) {
   if (mLevel == nullptr || contact.mSegment == nullptr) return;
-  cInstance* owner = SegmentGrid::FindSegmentOwner(*contact.mSegment, mLevel->mObjects);
+  // Only the level's updated objects own edges: static scenery may repeat a plate's polygon,
+  // and an object the level never updates could start to shake or crack but never fall or break.
+  cInstance* owner = SegmentGrid::FindSegmentOwner(*contact.mSegment, mLevel->mUpdateList);
   if (owner == nullptr) return;
   if (owner->TypeId() == kTypeBreakingSurface && !(Vec2Dot(mVelocity, contact.mNormal) < kBreakingSpeed)) return;
   owner->Hit(0, this, {0, 0}, 1);

@@ -198,14 +198,28 @@ TEST_F(BreakingSurface, TheHeroStrikesOnlyFasterThanFourPixelsPerTick) {
 class FallingPlate : public SurfacesWorld {
  protected:
   // A plate of 64 x 16 at (100, 0), its edges as walls.
-  cFallSurface* Plate(std::uint32_t delay, std::int16_t shake = 0) {
-    map.Object(map.Proto(cFallSurface::kTypeId).Flags(kUnitFlags | kProtoEdgeSegments).Image("plate.tga"))
+  cFallSurface* Plate(std::uint32_t delay, std::int16_t shake = 0,
+                      std::uint16_t flags = kUnitFlags | kProtoEdgeSegments) {
+    map.Object(map.Proto(cFallSurface::kTypeId).Flags(flags).Image("plate.tga"))
         .Position(100, 0).Box(0, 0, 64, 16).Layer(layer)
         .Effect("fall_delay", delay).Effect("shake_x", shake).Effect("shake_y", shake);
     BoxWalls(100, 0, 64, 16);
     Load();
     Tick();
     return Find<cFallSurface>();
+  }
+  // A hero standing on the plate, written before it.
+  void Hero() { map.Object(map.Proto(kTypeHero)).Position(132, -1).Box(-10, -40, 20, 40).Layer(layer); }
+  // The hero's contact with the plate's top edge, at rest.
+  void TouchTop() {
+    cHero* hero = context.mHero;
+    ASSERT_NE(hero, nullptr);
+    Contact contact;
+    contact.mSegment = EdgeWall(*context.mLevel, 100, 0, 164, 0);
+    ASSERT_NE(contact.mSegment, nullptr);
+    contact.mNormal = {0, -1};
+    hero->mVelocity = {0, 0};
+    hero->ApplyContact(contact, {hero->mX, hero->mY}, hero->mVelocity);
   }
 };
 
@@ -261,18 +275,34 @@ TEST_F(FallingPlate, ShakesFallsLeavesTheViewAndComesBack) {
 }
 
 TEST_F(FallingPlate, TheHerosTouchOnItsEdgeStartsIt) {
-  map.Object(map.Proto(kTypeHero)).Position(132, -1).Box(-10, -40, 20, 40).Layer(layer);
+  Hero();
   cFallSurface* plate = Plate(1000);
-  cHero* hero = context.mHero;
-  ASSERT_NE(hero, nullptr);
-  Contact contact;
-  contact.mSegment = EdgeWall(*context.mLevel, 100, 0, 164, 0);
-  ASSERT_NE(contact.mSegment, nullptr);
-  contact.mNormal = {0, -1};
-  hero->mVelocity = {0, 0};
-  hero->ApplyContact(contact, {hero->mX, hero->mY}, hero->mVelocity);
+  TouchTop();
   EXPECT_EQ(plate->mTriggered, 1);
   EXPECT_EQ(Played("SHAKE_PLATE"), 1);
+}
+
+// Only updated objects own edges: scenery with the same polygon earlier in the map does not
+// take the touch from the plate.
+TEST_F(FallingPlate, SceneryWithTheSameEdgesDoesNotTakeTheTouch) {
+  Hero();
+  map.Object(map.Proto(kTypeScenery).Flags(kProtoEdgeSegments).Image("plate.tga"))
+      .Position(100, 0).Box(0, 0, 64, 16).Layer(layer);
+  cFallSurface* plate = Plate(1000);
+  ASSERT_NE(plate, nullptr);
+  TouchTop();
+  EXPECT_EQ(plate->mTriggered, 1);
+  EXPECT_EQ(Played("SHAKE_PLATE"), 1);
+}
+
+// A plate that is not a unit is never in the update list, so the hero's touch finds no owner.
+TEST_F(FallingPlate, APlateThatIsNotAUnitIgnoresTheHero) {
+  Hero();
+  cFallSurface* plate = Plate(1000, 0, kProtoCollides | kProtoUncelled | kProtoEdgeSegments);
+  ASSERT_NE(plate, nullptr);
+  TouchTop();
+  EXPECT_EQ(plate->mTriggered, 0);
+  EXPECT_EQ(Played("SHAKE_PLATE"), 0);
 }
 
 TEST_F(FallingPlate, DeactivationRestoresAtOnce) {
