@@ -135,6 +135,8 @@ void cHero::Draw() {
   if (mWinState == 4) return;
   const sAnimDesc* desc = mPlayer.mDesc;
   Image* image = desc != nullptr ? desc->mImage : nullptr;
+  // The turns of the pad and of the fades are about the middle of the body, not the feet.
+  const FPoint bodyCentre{mBoundX + mBoundW / 2, mBoundY + mBoundH / 2};
   if (mAppearing != 0 || mWinState == 3) {
     const std::int32_t t = mSequenceTicks;
     int top = 0;
@@ -152,17 +154,28 @@ void cHero::Draw() {
     const std::uint32_t alphas[4] = {static_cast<std::uint32_t>(top), static_cast<std::uint32_t>(top),
                                      static_cast<std::uint32_t>(bottom), static_cast<std::uint32_t>(bottom)};
     for (int k = 0; k < 4; ++k) mCornerColor[k] = 0x00FFFFFFu | (std::min<std::uint32_t>(alphas[k], 255) << 24);
-    DrawImage(image, mPlayer.Frame(), mAngle != 0);
+    DrawImage(image, mPlayer.Frame(), mAngle != 0, nullptr, &bodyCentre);
     std::copy(std::begin(saved), std::end(saved), mCornerColor);
     return;
   }
-  if (!(mInvulnTicks > 0 && mBlinkPhase >= 0) && !IsOnTurningJumpad()) {
+  const bool blinkedOut = mInvulnTicks > 0 && mBlinkPhase >= 0;
+  if (!blinkedOut && IsOnTurningJumpad()) {
+    // The pad turns the hero with it; a shadow would not follow the turn.
+    if (image != nullptr) DrawImage(image, mPlayer.Frame(), true, nullptr, &bodyCentre);
+  } else if (!blinkedOut) {
     const float shadowWidth = mShadowImage != nullptr ? static_cast<float>(mShadowImage->GetWidth()) : 0;
     const float cx = mX + mBoundX + mBoundW / 2;
     const float bottom = mY + mBoundY + mBoundH;
     if (mAnimIndex == kAnimJumpDouble) {
       DrawShadow({cx, bottom}, shadowWidth, kShadowDepth, mShadowImage);
-      if (image != nullptr) DrawImage(image, mPlayer.Frame(), true);
+      if (image != nullptr) {
+        // The spin centres the frame on the body, whatever the frame's own offset, and turns it
+        // there.
+        const FPoint spinCentre{0, -mBoundH / 2};
+        const FPoint move{spinCentre.mX - (mBoxX + mBoxW / 2), spinCentre.mY - (mBoxY + mBoxH / 2)};
+        const FPoint shift[4] = {move, move, move, move};
+        DrawImage(image, mPlayer.Frame(), true, shift, &spinCentre);
+      }
     } else {
       float bounce = 0;
       if (mAnimIndex == kAnimRun && mPlayer.mLength > 0) {

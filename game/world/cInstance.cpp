@@ -306,7 +306,7 @@ void cInstance::Draw() {
   DrawImage(mProto->mImage, mProto->mFrame, true);
 }
 
-void cInstance::DrawImage(Image* image, int frame, bool rotate, const FPoint* shift) const {
+void cInstance::DrawImage(Image* image, int frame, bool rotate, const FPoint* shift, const FPoint* pivot) const {
   const std::uint16_t flags = ProtoFlags();
   const bool flipX = (flags & kProtoFlipX) != 0;
   const bool flipY = (flags & kProtoFlipY) != 0;
@@ -316,11 +316,11 @@ void cInstance::DrawImage(Image* image, int frame, bool rotate, const FPoint* sh
     return;
   }
   QuadCorner corners[4];
-  ScreenQuad(shift, rotate, corners);
+  ScreenQuad(shift, rotate, corners, pivot);
   DrawFrameQuad(image, flipX, flipY, additive, frame, corners);
 }
 
-void cInstance::ScreenQuad(const FPoint* shift, bool rotate, QuadCorner (&corners)[4]) const {
+void cInstance::ScreenQuad(const FPoint* shift, bool rotate, QuadCorner (&corners)[4], const FPoint* pivot) const {
   FPoint offsets[4] = {{mBoxX, mBoxY}, {mBoxX + mBoxW, mBoxY}, {mBoxX + mBoxW, mBoxY + mBoxH}, {mBoxX, mBoxY + mBoxH}};
   if (shift != nullptr) {
     for (int k = 0; k < 4; ++k) offsets[k] = {offsets[k].mX + shift[k].mX, offsets[k].mY + shift[k].mY};
@@ -329,7 +329,14 @@ void cInstance::ScreenQuad(const FPoint* shift, bool rotate, QuadCorner (&corner
     const float radians = mAngle * kDegreesToRadians;
     const float c = Cosf(radians);
     const float s = Sinf(radians);
-    for (FPoint& p : offsets) p = Rotate(p, c, s);
+    if (pivot == nullptr) {
+      for (FPoint& p : offsets) p = Rotate(p, c, s);
+    } else {
+      for (FPoint& p : offsets) {
+        const FPoint turned = Rotate({p.mX - pivot->mX, p.mY - pivot->mY}, c, s);
+        p = {turned.mX + pivot->mX, turned.mY + pivot->mY};
+      }
+    }
   }
   const FPoint parallax = Parallax();
   for (int k = 0; k < 4; ++k) {

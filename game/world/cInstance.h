@@ -110,11 +110,13 @@ class cInstance : public cTransfer {
   void UpdateBounds();
   // The image over the box at the object's place: tiled by the prototype's flag, otherwise
   // one quad of the frame, turned by the angle when `rotate` is set. `shift`, when given, moves
-  // the four local corners of the untiled quad before the turn (a bending edge).
-  void DrawImage(Image* image, int frame, bool rotate, const FPoint* shift = nullptr) const;
+  // the four local corners of the untiled quad before the turn (a bending edge). The turn is
+  // about the position, or about `pivot` (relative to the position) when given.
+  void DrawImage(Image* image, int frame, bool rotate, const FPoint* shift = nullptr,
+                 const FPoint* pivot = nullptr) const;
   // The screen corners of the box quad in corner order, with the object's corner and additive
-  // colours; `shift` (four offsets or null) and the turn as DrawImage applies them.
-  void ScreenQuad(const FPoint* shift, bool rotate, QuadCorner (&corners)[4]) const;
+  // colours; `shift` (four offsets or null), the turn and its pivot as DrawImage applies them.
+  void ScreenQuad(const FPoint* shift, bool rotate, QuadCorner (&corners)[4], const FPoint* pivot = nullptr) const;
   // The parallax of the layer that draws the object; (1, 1) without one.
   FPoint Parallax() const;
   // The topmost folder above the object; the object itself without a parent.

@@ -15,11 +15,13 @@
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
+#include "game/world/cProto.h"
 #include "graphics/MemoryImage.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/game/world/WorldTestKit.h"
 #include "tests/support/display/DisplayFixture.h"
 #include "tests/support/game/GameTestApp.h"
+#include "tests/support/game/HoldFakes.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/TemplateFixtures.h"
 #include "tools/mapwriter/MapBuilder.h"
@@ -250,26 +252,81 @@ TEST_F(HeroDrawing, RunningBouncesTheFrameAndTheShadowPoint) {
   }
 }
 
-TEST_F(HeroDrawing, OnlyTheDoubleJumpTurnsTheFrameByTheAngle) {
+// A frame of 20 x 60 whose box reaches 20 px below the feet: its middle is 10 px below the
+// own box's centre, which the camera puts at (400, 300). The double jump centres the frame on
+// the own box and spins it there; a fade turns it about the own box's centre from its usual
+// place; other animations never turn.
+TEST_F(HeroDrawing, TheTurnsKeepTheFrameAboutTheMiddleOfTheBody) {
   Load(-40, {});
   for (int anim : {cHero::kAnimJumpDouble, cHero::kAnimStand}) {
     SetFrames(hero->mAnims[anim], textures.Add(anim == cHero::kAnimStand ? "stand" : "double", 20, 60), 1);
   }
   struct Case {
     int anim;
+    bool fading;
     float angle;
     float w, h;
-  } cases[] = {{cHero::kAnimJumpDouble, 0, 20, 60}, {cHero::kAnimJumpDouble, 90, 60, 20}, {cHero::kAnimStand, 90, 20, 60}};
+    float cx, cy;
+  } cases[] = {
+      {cHero::kAnimJumpDouble, false, 0, 20, 60, 400, 300},   {cHero::kAnimJumpDouble, false, 90, 60, 20, 400, 300},
+      {cHero::kAnimJumpDouble, false, 180, 20, 60, 400, 300}, {cHero::kAnimJumpDouble, false, 270, 60, 20, 400, 300},
+      {cHero::kAnimJumpDouble, false, 45, 56.5685f, 56.5685f, 400, 300},
+      {cHero::kAnimStand, true, 0, 20, 60, 400, 310},         {cHero::kAnimStand, true, 90, 60, 20, 410, 300},
+      {cHero::kAnimStand, true, 180, 20, 60, 400, 290},       {cHero::kAnimStand, true, 270, 60, 20, 390, 300},
+      {cHero::kAnimStand, false, 90, 20, 60, 400, 310},
+  };
   for (const Case& c : cases) {
     hero->PlayAnimation(c.anim, true, false, true);
     hero->mAngle = c.angle;
+    hero->mAppearing = c.fading ? 1 : 0;
+    hero->mSequenceTicks = 150;
     screen.image.quads.clear();
     context.mLevel->Draw(0, 0);
     ASSERT_EQ(screen.image.quads.size(), 1u) << c.anim << " " << c.angle;
     const std::array<float, 4> b = Bounds(screen.image.quads[0]);
     EXPECT_NEAR(b[2] - b[0], c.w, 1e-3) << c.anim << " " << c.angle;
     EXPECT_NEAR(b[3] - b[1], c.h, 1e-3) << c.anim << " " << c.angle;
+    EXPECT_NEAR((b[0] + b[2]) / 2, c.cx, 1e-3) << c.anim << " " << c.angle;
+    EXPECT_NEAR((b[1] + b[3]) / 2, c.cy, 1e-3) << c.anim << " " << c.angle;
   }
+}
+
+// Carried by a turning pad, the hero turns with it about the own box's centre and casts no
+// shadow; the blink still hides it.
+TEST_F(HeroDrawing, OnATurningPadTheFrameTurnsAboutTheBodyWithoutAShadow) {
+  Load(-40, {Floor(-500, 500, 0)});
+  SetFrames(hero->mAnims[cHero::kAnimStand], textures.Add("stand", 20, 60), 1);
+  hero->PlayAnimation(cHero::kAnimStand, true, false, true);
+  cProto padProto(kTypeJumpad);
+  testing::FakeTurningPad pad;
+  pad.mProto = &padProto;
+  pad.turnRate = 100;
+  hero->mAttached = &pad;
+  hero->mAttachedNow = 1;
+  hero->mLatched = 1;
+  ASSERT_TRUE(hero->IsOnTurningJumpad());
+  struct Case {
+    float angle;
+    float w, h;
+    float cx, cy;
+  } cases[] = {{0, 20, 60, 400, 310}, {90, 60, 20, 410, 300}, {180, 20, 60, 400, 290}, {270, 60, 20, 390, 300}};
+  for (const Case& c : cases) {
+    hero->mAngle = c.angle;
+    screen.image.quads.clear();
+    EXPECT_TRUE(ShadowCalls().empty()) << c.angle;
+    ASSERT_EQ(screen.image.quads.size(), 1u) << c.angle;
+    const std::array<float, 4> b = Bounds(screen.image.quads[0]);
+    EXPECT_NEAR(b[2] - b[0], c.w, 1e-3) << c.angle;
+    EXPECT_NEAR(b[3] - b[1], c.h, 1e-3) << c.angle;
+    EXPECT_NEAR((b[0] + b[2]) / 2, c.cx, 1e-3) << c.angle;
+    EXPECT_NEAR((b[1] + b[3]) / 2, c.cy, 1e-3) << c.angle;
+  }
+  hero->mInvulnTicks = 50;
+  hero->mBlinkPhase = 0;
+  screen.image.quads.clear();
+  context.mLevel->Draw(0, 0);
+  EXPECT_TRUE(screen.image.quads.empty());
+  hero->mAttached = nullptr;
 }
 
 // With 3D on, on the device's software rasterizer of 320 x 240, the camera on the hero's box
