@@ -1118,7 +1118,7 @@ TEST_F(HeroWorld, ObjectEdgesBreakOnlyWhenStruckHard) {
   };
   for (const Case& c : cases) {
     cProto proto;
-    proto.mFlags = kProtoEdgeSegments;
+    proto.mFlags = kProtoEdgeSegments | kProtoUnit;
     proto.mTypeId = c.type;
     HitLog owner;
     owner.Setup(nullptr, &proto);
@@ -1129,14 +1129,15 @@ TEST_F(HeroWorld, ObjectEdgesBreakOnlyWhenStruckHard) {
     owner.mBoxW = 40;
     owner.mBoxH = 20;
     owner.Init();
-    context.mLevel->mObjects.Push(&owner);
+    // Edges belong to the units the level updates.
+    context.mLevel->mUpdateList.Push(&owner);
     Contact contact;
     contact.mSegment = &edge;
     contact.mNormal = {0, -1};
     hero->mVelocity = {0, c.speedDown};
     hero->ApplyContact(contact, {hero->mX, hero->mY}, hero->mVelocity);
-    context.mLevel->mObjects.Remove(&owner);
-    context.mLevel->mObjects.Compact();
+    context.mLevel->mUpdateList.Remove(&owner);
+    context.mLevel->mUpdateList.Compact();
     ASSERT_EQ(owner.hits.size(), c.hits) << c.name;
     if (c.hits == 0) continue;
     EXPECT_EQ(owner.hits[0].amount, 0) << c.name;
