@@ -101,6 +101,7 @@ void GameApp::Init() {
 
   LoadRecords();
   LoadProfiles();
+  TellOfDamagedProfileFile();
   if (const PlayerProfile* profile = CurrentProfile()) {
     customCursorSetting = profile->customCursor != 0;
     fullScreenSetting = profile->fullScreen != 0;

@@ -388,18 +388,26 @@ bool IniSection::FindText(Place& place, const char* section, const char* key, in
   return false;
 }
 
-bool IniSection::CopyValue(Place& place, const char* section, const char* key, char* buffer, int size) {
+bool IniSection::CopyValue(Place& place, const char* section, const char* key, char* buffer, int size, bool cut) {
   if (buffer == nullptr || size <= 0) return false;
   std::memset(buffer, 0, static_cast<std::size_t>(size));
   int start = 0;
   int end = 0;
-  if (!FindText(place, section, key, start, end) || end - start >= size) return false;
+  if (!FindText(place, section, key, start, end)) return false;
+  if (end - start >= size) {
+    if (!cut) return false;
+    end = start + size - 1;
+  }
   std::memcpy(buffer, gIniCache.data.get() + start, static_cast<std::size_t>(end - start));
   return true;
 }
 
 bool IniSection::GetString(const char* key, char* buffer, int size) {
   return CopyValue(mPlace, mSection, key, buffer, size);
+}
+
+bool IniSection::GetCutString(const char* key, char* buffer, int size) {
+  return CopyValue(mPlace, mSection, key, buffer, size, true);
 }
 
 bool IniSection::GetInt(const char* key, std::int32_t& result) {
@@ -434,6 +442,10 @@ std::int16_t IniSection::GetIntOrDefault(const char* key) {
 
 bool IniGetString(const char* file, const char* section, const char* key, char* buffer, int size) {
   return IniSection(file, section).GetString(key, buffer, size);
+}
+
+bool IniGetCutString(const char* file, const char* section, const char* key, char* buffer, int size) {
+  return IniSection(file, section).GetCutString(key, buffer, size);
 }
 
 bool IniGetInt(const char* section, const char* key, const char* file, std::int32_t& result) {

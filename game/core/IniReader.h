@@ -62,6 +62,8 @@ class IniSection {
   IniSection(const char* file, const char* section);
 
   bool GetString(const char* key, char* buffer, int size);
+  // As GetString, but a value of `size` characters or more is cut to its first size - 1.
+  bool GetCutString(const char* key, char* buffer, int size);
   bool GetInt(const char* key, std::int32_t& result);
   bool GetFloat(const char* key, float& result);
   std::int16_t GetIntOrDefault(const char* key);
@@ -78,8 +80,9 @@ class IniSection {
   bool Open();
   // The key's value, [start, end) of the held file.
   bool FindText(Place& place, const char* section, const char* key, int& start, int& end);
-  // What IniGetString answers for the section the place stands for.
-  bool CopyValue(Place& place, const char* section, const char* key, char* buffer, int size);
+  // What IniGetString answers for the section the place stands for; with `cut`, what
+  // IniGetCutString answers.
+  bool CopyValue(Place& place, const char* section, const char* key, char* buffer, int size, bool cut = false);
 
   const char* mFile;
   const char* mSection;
@@ -95,6 +98,9 @@ class IniSection {
 // its end are kept. False when the file, the section or the key is missing, or when the value
 // has `size` characters or more. A file name longer than kLoadedFileNameMax is refused.
 bool IniGetString(const char* file, const char* section, const char* key, char* buffer, int size);
+// The same, except that a value of `size` characters or more is not a failure: its first
+// size - 1 characters are kept.
+bool IniGetCutString(const char* file, const char* section, const char* key, char* buffer, int size);
 
 // The value, of at most 10 characters, read as atoi reads it (saturating at the int32 limits;
 // true also when the text holds no number). A failure leaves `result` unchanged.

@@ -78,6 +78,13 @@ cMapPoint* SearchFrom(cFolder* folder, int from, int step, F&& test) {
   return nullptr;
 }
 
+// The profile's word on whether the point's bonus level is bought; 0 for a level it has no
+// record of.
+std::uint8_t BoughtOf(const PlayerProfile& profile, const cMapPoint& point) {
+  const LevelRecord* record = LevelRecordAt(profile, point.mTrack, point.mLevelNo);
+  return record != nullptr ? record->bought : 0;
+}
+
 float Sign(float value) { return value > 0 ? 1.0f : (value < 0 ? -1.0f : 0.0f); }
 
 void SetText(sText* text, const std::string& value) {
@@ -221,7 +228,7 @@ void CMapMenu::RefreshPoints() {
   ForEachPoint(mPoints, [&](cMapPoint* point) {
     const LevelRecord* record = LevelRecordAt(profile, point->mTrack, point->mLevelNo);
     point->mFoundCount = record != nullptr ? static_cast<std::uint8_t>(std::popcount(record->foundMask & 0x3FFFFFFFu)) : 0;
-    point->mBought = record != nullptr ? record->bought : 0;
+    point->mBought = BoughtOf(profile, *point);
     const bool beyond = !WithinProgress(point->mTrack, point->mLevelNo);
     point->SetLocked(beyond || (point->mStarCost > profile.stars && point->mBought == 0));
     return true;
@@ -252,6 +259,12 @@ void CMapMenu::SelectCurrentPoint() {
   cMapPoint* point = CurrentPoint();
   if (point == nullptr) return;
   PlayerProfile& profile = *Profile();
+  // The first selection comes before any refresh has copied the points' bought states, and the
+  // choices below must not offer or skip a level already bought.
+  ForEachPoint(mPoints, [&](cMapPoint* p) {
+    p->mBought = BoughtOf(profile, *p);
+    return true;
+  });
   if (point->IsFree()) {
     mMapState = MAP_STATE_FREE;
   } else if (mMapState == MAP_STATE_STARTING && point->mStarCost <= profile.stars) {

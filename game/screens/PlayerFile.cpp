@@ -9,6 +9,7 @@
 #include "base/AtomicFile.h"
 #include "base/DebugOutput.h"
 #include "platform/w32/crt.h"
+#include "platform/w32/user.h"
 
 namespace Wexo {
 namespace {
@@ -42,6 +43,18 @@ bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state) 
   const bool empty = present && S_ISREG(info.st_mode) && info.st_size == 0;
   state = present && !empty ? PlayerFileState::kBad : PlayerFileState::kMissing;
   return false;
+}
+
+void TellOfDamagedPlayerFile(const char* name, const std::string& what) {
+  std::string aside = FreeSetAsideName(name);
+  if (aside.empty()) aside = std::string(name) + ".bad";
+  char folder[4096];
+  const bool known = plat::getcwd(folder, sizeof folder) != nullptr;
+  const std::string text = std::string("The player file ") + name + " was damaged. " + what +
+                           "\r\nThe damaged file will be kept as " + aside +
+                           (known ? std::string(" in ") + folder : std::string(" in the game's folder")) +
+                           " when the game saves.";
+  w32::MessageBoxA(nullptr, text.c_str(), "Player file", w32::MB_OK | w32::MB_ICONWARNING);
 }
 
 std::string FreeSetAsideName(const char* name) {

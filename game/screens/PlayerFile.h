@@ -38,4 +38,9 @@ bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const st
 // One line on stderr and in the debug output.
 void ReportPlayerFileProblem(const std::string& line);
 
+// Tells the player in a message box that the file `name` was damaged, what could be read of it
+// (`what`, a sentence), and the name and folder under which the damaged file will be kept when
+// the game next saves it.
+void TellOfDamagedPlayerFile(const char* name, const std::string& what);
+
 }  // namespace Wexo

@@ -208,9 +208,17 @@ bool LoadProfiles() {
   header.recordSize = ReadU32(in);
   bool bad = TerminateName(header.currentName);
   if (header.recordSize != kProfileRecordSize) {
+    // Another kind of record would not differ by one bit, nor fill the file with whole records of
+    // today's size: such a field was damaged, and the records behind it are good.
+    const bool oneBitOff = std::popcount(header.recordSize ^ kProfileRecordSize) == 1;
+    const bool wholeRecords = (length - kProfileHeaderSize) % kProfileRecordSize == 0;
     gStore.fileState = PlayerFileState::kBad;
-    header.count = 0;
-    return false;
+    if (!oneBitOff || !wholeRecords) {
+      header.count = 0;
+      return false;
+    }
+    header.recordSize = kProfileRecordSize;
+    bad = true;
   }
   // In 64 bits, so no count can wrap the length test; only records the file holds are read.
   const std::uint64_t stated = header.count;
@@ -231,6 +239,13 @@ bool LoadProfiles() {
   FindProfile(header.currentName, position);
   SetCurrent(position);
   return true;
+}
+
+void TellOfDamagedProfileFile() {
+  if (gStore.fileState != PlayerFileState::kBad) return;
+  const std::size_t count = gStore.list.size();
+  TellOfDamagedPlayerFile(kProfileFileName, std::to_string(count) + (count == 1 ? " profile" : " profiles") +
+                                                " could be read from it.");
 }
 
 bool SaveProfiles() {

@@ -75,12 +75,18 @@ PlayerFileState ProfileFileState();
 // Empties the list and the header and reads "profile.dat". The file is bad when it is shorter
 // than its header, its record size is not 1760, its length is not exactly the header and `count`
 // records, or a record or the current name needed a repair. For another record size no record
-// is loaded; otherwise every whole record is, repaired: a name without its zero is cut at 19
+// is loaded, unless that size is 1760 with one bit flipped and the file's length is the header
+// and whole records of 1760 bytes: that is a damaged field, not another kind of record. Otherwise
+// every whole record is loaded (up to `count`), repaired: a name without its zero is cut at 19
 // bytes; `track` outside 0..9 and `level` outside 0..19 become 0; `shopLevels` are clamped into
 // -1..4; a volume that is not finite takes its default, others are clamped into 0..1. The
 // record named by the current name becomes current; when none has that name, the first does.
 // True when at least one record was loaded.
 bool LoadProfiles();
+// After a load that found the file bad: a message box tells the player that the file was
+// damaged, how many profiles could be read, and under which name in which folder the old file
+// will be kept once the game saves. Nothing after any other load.
+void TellOfDamagedProfileFile();
 // Writes the header (record size 1760) and every record as "profile.dat", whole or not at all;
 // a bad file read before is set aside first. False, reported, when nothing was written.
 bool SaveProfiles();

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,8 +19,8 @@ namespace Wexo {
 namespace {
 
 constexpr const char* kBonusFile = "data\\objects\\bonus\\bonus.ini";
-// The sound key is read into a buffer this long; only the record's 127 characters are kept.
-constexpr int kSoundReadSize = 512;
+// A glow's image name is read into a buffer this long; a longer name is cut to fit.
+constexpr int kGlowNameSize = 512;
 
 std::int32_t IntKey(const char* section, const char* key) {
   std::int32_t value = 0;
@@ -101,10 +100,7 @@ BonusKind::BonusKind() = default;
 bool ReadBonusKind(int kind, const char* section, BonusKind& record) {
   record.mKind = static_cast<std::uint8_t>(kind);
   record.mScore = static_cast<std::int16_t>(IntKey(section, "score"));
-  char sound[kSoundReadSize];
-  IniGetString(kBonusFile, section, "sound", sound, sizeof sound);
-  std::memcpy(record.mSound, sound, sizeof record.mSound - 1);
-  record.mSound[sizeof record.mSound - 1] = '\0';
+  IniGetCutString(kBonusFile, section, "sound", record.mSound, sizeof record.mSound);
   ReadAnimDesc(kBonusFile, section, record.mAnimation);
   record.mDestroyTime = IntKey(section, "destroy_time");
   ReadBonusGlow(section, 0, record.mGlows[0]);
@@ -113,9 +109,9 @@ bool ReadBonusKind(int kind, const char* section, BonusKind& record) {
 
 bool ReadBonusGlow(const char* section, int glow, BonusGlow& record) {
   char key[64];
-  char name[kSoundReadSize];
+  char name[kGlowNameSize];
   std::snprintf(key, sizeof key, "glow%d", glow);
-  if (!IniGetString(kBonusFile, section, key, name, sizeof name) || name[0] == '\0') return false;
+  if (!IniGetCutString(kBonusFile, section, key, name, sizeof name) || name[0] == '\0') return false;
   record.mImage = nullptr;
   if (gTextureCache != nullptr) {
     if (TextureCacheEntry* entry = gTextureCache->GetImage(name, false)) record.mImage = entry->mImage;

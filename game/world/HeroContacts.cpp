@@ -129,6 +129,17 @@ void cHero::Move() {
     if (mLeftObject != nullptr) mLeftObject = mLeftObjectSeen;
     if (mAirTicks == 0 || (mPrevVelY > 0 && mVelocity.mY <= 0)) mLeftObject = nullptr;
   }
+  // Below the level nothing can catch the hero any more: without this a fall would never end,
+  // the clock running, or a hero dying in the air would wait for ground that never comes.
+  if (mLevel != nullptr && mY + mBoundY > static_cast<float>(mLevel->mHeight) / 2) LoseInPit();
+}
+
+void cHero::LoseInPit() {
+  // A dying hero whose loss is not reported yet, or one that won in the air, would never land.
+  if (mDeathState >= 2 || mWinState >= 2) return;
+  mDeathState = mDeathState == 1 ? 2 : 4;
+  ReportLoss();
+  if (cContext* context = Context()) context->mCameraHeld = 1;
 }
 
 void cHero::OnTouch(cInstance* other) {
@@ -144,12 +155,7 @@ void cHero::OnTouch(cInstance* other) {
       SetSpeed(1);
       return;
     case kTypeLoseTrigger:
-      // A dying hero whose loss is not reported yet, or one that won in the air, would never
-      // land: the trigger reports the loss. Later states keep their own end.
-      if (mDeathState >= 2 || mWinState >= 2) return;
-      mDeathState = mDeathState == 1 ? 2 : 4;
-      ReportLoss();
-      if (context != nullptr) context->mCameraHeld = 1;
+      LoseInPit();
       return;
     case kTypeBubbleSource:
       mAirRefilled = 1;

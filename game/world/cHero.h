@@ -234,6 +234,9 @@ class cHero : public cKinematic, public cHeroControls {
   bool AnimFinished() const { return mPlayer.mLoopCount != mPlayer.mPreviousLoopCount; }
   // Step 11 of the update and the lose trigger: the lost life, or the lives one lower.
   void ReportLoss();
+  // The end of a lose trigger, also of a fall out of the level: a living hero loses (state 4),
+  // a dying one whose loss is not reported yet has it reported; later states keep their own end.
+  void LoseInPit();
   // The sequences' damping and gravity.
   void SequenceStep();
   void SetFacing(int direction);

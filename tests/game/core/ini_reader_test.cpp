@@ -29,10 +29,11 @@ class IniReaderTest : public ::testing::TestWithParam<const char*> {
   IniWriter Ini() const { return IniWriter(GetParam()); }
 
   // The value in a buffer of `size` bytes, "<false>" when the getter fails; every byte after
-  // the value must be zero.
-  static std::string Get(const char* section, const char* key, int size = 512) {
+  // the value must be zero. With `cut`, through the getter that cuts a long value.
+  static std::string Get(const char* section, const char* key, int size = 512, bool cut = false) {
     std::vector<char> buffer(static_cast<std::size_t>(size), 'x');
-    const bool found = IniGetString("t.ini", section, key, buffer.data(), size);
+    const bool found = cut ? IniGetCutString("t.ini", section, key, buffer.data(), size)
+                           : IniGetString("t.ini", section, key, buffer.data(), size);
     const std::size_t length = std::strlen(buffer.data());
     for (std::size_t i = length; i < buffer.size(); ++i) {
       EXPECT_EQ(buffer[i], '\0') << "byte " << i << " of " << key;
@@ -111,6 +112,12 @@ TEST_P(IniReaderTest, BuffersTooSmallAndFailuresLeaveZeros) {
   char buffer[4] = {'x', 'x', 'x', 'x'};
   EXPECT_FALSE(IniGetString("missing.ini", "s", "k", buffer, 4));
   EXPECT_EQ(std::string(buffer, 4), std::string(4, '\0'));
+  // The cutting getter keeps what fits and fails only where the value is missing.
+  EXPECT_EQ(Get("s", "k", 5, true), "abcd");
+  EXPECT_EQ(Get("s", "k", 4, true), "abc");
+  EXPECT_EQ(Get("s", "k", 1, true), "");
+  EXPECT_EQ(Get("s", "none", 8, true), "<false>");
+  EXPECT_FALSE(IniGetCutString("t.ini", "s", "k", nullptr, 8));
 }
 
 TEST_P(IniReaderTest, NumberGetters) {

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the level play screen's tests: the menu test application with the layout sections
 // of the level screen and its dialogs, the message texts, a bonus file and a HUD file written by
-// the test, a current profile, and a level map with a hero and lucky stars 0 and 2.
+// the test, a current profile, and a level map with a hero on a floor and lucky stars 0 and 2.
 
 #include <gtest/gtest.h>
 
@@ -144,6 +144,8 @@ class LevelScreenTest : public wexo_menu_test::MenuTest {
     Wexo::MapBuilder map;
     map.Size(2000, 2000);
     if (withHero) map.Object(map.Proto(Wexo::kTypeHero)).Position(100, 100).Box(0, 0, 40, 80);
+    // A floor under the hero's feet: a hero falling out of the level would lose it.
+    map.Wall(-1000, 180, 1000, 180, 1);
     for (int order : {0, 2}) {
       map.Object(map.Proto(Wexo::kTypeStaticCoin))
           .Position(300.0f + 50.0f * static_cast<float>(order), 100)

@@ -200,18 +200,21 @@ TEST_F(Application, StartUpTakesTheCurrentProfileOrTheDefaults) {
     double sfx;
     const char* display;
     bool cursor;
+    const char* profiles;
+    // A damaged file is told of in a box.
+    bool told;
   };
+  const ProfileFields player{.name = "P", .fullScreen = 0, .customCursor = 0, .musicVolume = 0.25f, .soundVolume = 0.75f};
   const Case cases[] = {
-      {"no file", {}, 0.5, 0.7, "display 010", true},
-      {"one profile",
-       ProfileFileBytes({.profiles = {ProfileFields{.name = "P", .fullScreen = 0, .customCursor = 0,
-                                                    .musicVolume = 0.25f, .soundVolume = 0.75f}},
-                         .currentName = "P"}),
-       0.25, 0.75, "display 110", false},
+      {"no file", {}, 0.5, 0.7, "display 010", true, "0", false},
+      {"one profile", ProfileFileBytes({.profiles = {player}, .currentName = "P"}), 0.25, 0.75, "display 110", false,
+       "1", false},
       {"records of another size",
        ProfileFileBytes({.profiles = {ProfileFields{.name = "P", .fullScreen = 0}},
                          .currentName = "P", .recordSize = 1024}),
-       0.5, 0.7, "display 010", true},
+       0.5, 0.7, "display 010", true, "0", true},
+      {"a record size one bit off", ProfileFileBytes({.profiles = {player}, .currentName = "P", .recordSize = 1768}),
+       0.25, 0.75, "display 110", false, "1", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,11 +222,16 @@ TEST_F(Application, StartUpTakesTheCurrentProfileOrTheDefaults) {
     std::filesystem::remove("profile.dat");
     if (!c.file.empty()) WriteFileBytes("profile.dat", c.file);
     app = std::make_unique<StartApp>(true);
+    const std::size_t boxes = sandbox.host.Boxes().size();
     app->Init();
+    EXPECT_EQ(sandbox.host.Boxes().size(), boxes + (c.told ? 1 : 0));
+    if (c.told) {
+      EXPECT_NE(LastBox().find("profile.dat was damaged"), std::string::npos) << LastBox();
+    }
     EXPECT_DOUBLE_EQ(app->GetMusicVolume(), c.music);
     EXPECT_DOUBLE_EQ(app->GetSfxVolume(), c.sfx);
     EXPECT_EQ(app->customCursorSetting, c.cursor);
-    const std::string profiles = c.file.empty() || std::string(c.what) != "one profile" ? "0" : "1";
+    const std::string profiles = c.profiles;
     // Records and profiles before the menu music, the display mode before the high scores.
     EXPECT_EQ(app->log, (Strings{"music 0 data/music/menu.ogg records 2 profiles " + profiles,
                                  "fade in 0",

@@ -13,6 +13,7 @@
 
 #include "game/screens/PlayerProfile.h"
 #include "platform/testing/faults_files.h"
+#include "platform/testing/faults_host.h"
 #include "platform/testing/faults_kernel.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/PlayerFileFixtures.h"
@@ -283,6 +284,75 @@ TEST_F(ProfilesTest, ADamagedFileIsRepairedInMemoryAndKeptAsideAtTheFirstSave) {
       EXPECT_EQ(ProfileNames(), saved);
       EXPECT_EQ(ProfileFileState(), PlayerFileState::kGood);
     }
+  }
+}
+
+TEST_F(ProfilesTest, ADamagedSizeFieldOrACutLastRecordKeepsTheWholeRecordsAndTellsThePlayer) {
+  w32::testing::NullHostSession host;
+  const ProfileFields a{.name = "A"};
+  const ProfileFields b{.name = "B", .money = 5000};
+  const ProfileFields c{.name = "C"};
+  auto cut = [](std::vector<std::uint8_t> bytes, std::size_t n) {
+    bytes.resize(bytes.size() - n);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    std::vector<std::string> profiles;
+    std::string current;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"record size 1768", ProfileFileBytes({.profiles = {a, b}, .currentName = "B", .recordSize = 1768}),
+       {"A", "B"}, "B", "2 profiles could be read"},
+      {"record size with its top bit set",
+       ProfileFileBytes({.profiles = {a}, .currentName = "A", .recordSize = 1760u | 0x80000000u}), {"A"}, "A",
+       "1 profile could be read"},
+      {"record size 1768 and a byte short",
+       cut(ProfileFileBytes({.profiles = {a, b}, .currentName = "B", .recordSize = 1768}), 1), {}, "(none)",
+       "0 profiles could be read"},
+      // Not one bit away: another kind of record.
+      {"record size 1024", ProfileFileBytes({.profiles = {a, b}, .currentName = "A", .recordSize = 1024}), {},
+       "(none)", "0 profiles could be read"},
+      {"the last of three records cut", cut(ProfileFileBytes({.profiles = {a, b, c}, .currentName = "B"}), 1000),
+       {"A", "B"}, "B", "2 profiles could be read"},
+      {"the only record cut", cut(ProfileFileBytes({.profiles = {a}, .currentName = "A"}), 1), {}, "(none)",
+       "0 profiles could be read"},
+  };
+  const std::string folder = fs::current_path().string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : FolderNames()) fs::remove(name);
+    WriteProfileFile(c.file);
+    EXPECT_EQ(LoadProfiles(), !c.profiles.empty());
+    EXPECT_EQ(ProfileNames(), c.profiles);
+    EXPECT_EQ(CurrentName(), c.current);
+    EXPECT_EQ(ProfileFileState(), PlayerFileState::kBad);
+    if (c.current == "B") {
+      EXPECT_EQ(CurrentProfile()->money, 5000u);
+    }
+
+    const std::size_t before = host.Boxes().size();
+    TellOfDamagedProfileFile();
+    const auto boxes = host.Boxes();
+    ASSERT_EQ(boxes.size(), before + 1);
+    const std::string& text = boxes.back().textUtf8;
+    EXPECT_NE(text.find("profile.dat was damaged"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.told), std::string::npos) << text;
+    EXPECT_NE(text.find("kept as profile.dat.bad in " + folder), std::string::npos) << text;
+
+    // The damaged file is kept where the box said; the records read are saved and read back.
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(SaveProfiles());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::ReadFileBytes("profile.dat.bad"), c.file);
+    EXPECT_EQ(LoadProfiles(), !c.profiles.empty());
+    EXPECT_EQ(ProfileNames(), c.profiles);
+    EXPECT_EQ(ProfileFileState(), PlayerFileState::kGood);
+    // A good file tells nothing.
+    TellOfDamagedProfileFile();
+    EXPECT_EQ(host.Boxes().size(), before + 1);
   }
 }
 

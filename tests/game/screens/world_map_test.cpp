@@ -853,6 +853,42 @@ TEST_F(WorldMap, NoAfterAnArrivalOfferMovesOnAndNoAfterAClickChangesNothing) {
   EXPECT_TRUE(map->mPlayRequested);
 }
 
+TEST_F(WorldMap, ABoughtBonusLevelStaysBoughtWhenTheMapOpensAgain) {
+  // With 6 stars the level would be offered again; with 3 nothing is left to pay for it.
+  for (const int stars : {3, 6}) {
+    SCOPED_TRACE(stars);
+    ASSERT_TRUE(WriteMap(DefaultPoints()));
+    profile->level = 2;
+    profile->openLevel = 2;
+    profile->stars = stars;
+    Wexo::LevelRecordAt(*profile, 0, 2)->bought = 0;
+    Open();
+    Updates(1);
+    auto* dialog = BuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->OnDone("btnYes");
+    Updates(40);
+    ASSERT_EQ(profile->stars, stars - 3);
+    ASSERT_EQ(Wexo::LevelRecordAt(*profile, 0, 2)->bought, 1);
+    app->DeleteQueuedWidgets();
+    app->DeleteAllScenes();
+    app->DeleteQueuedWidgets();
+
+    CMapMenu* map = Open();
+    Updates(1);
+    EXPECT_EQ(map->mMapState, Wexo::MAP_STATE_FREE);
+    EXPECT_EQ(BuyDialog(), nullptr);
+    EXPECT_EQ(map->mOffered, nullptr);
+    EXPECT_EQ(profile->stars, stars - 3);
+    EXPECT_EQ(profile->level, 2);
+    EXPECT_EQ(map->mSelected, Point(map, 2));
+    EXPECT_FALSE(Point(map, 2)->mLocked);
+    app->DeleteQueuedWidgets();
+    app->DeleteAllScenes();
+    app->DeleteQueuedWidgets();
+  }
+}
+
 TEST_F(WorldMap, APressOnALockedBonusPointWithinTheProgressSaysNotEnoughStars) {
   ASSERT_TRUE(WriteMap(DefaultPoints()));
   profile->level = 3;

@@ -71,6 +71,27 @@ TEST_F(BonusKinds, ReadingKeepsTheStoredSizesAndFallsBackToDefault) {
   for (const BonusGlow& g : missing.mGlows) EXPECT_EQ(g.mImage, nullptr);
 }
 
+TEST_F(BonusKinds, LongSoundAndGlowNamesAreCutNotLost) {
+  for (const std::size_t length : {127u, 128u, 511u, 512u, 2000u}) {
+    SCOPED_TRACE(length);
+    // No two neighbours alike, so a cut at the wrong place shows.
+    std::string value(length, 'a');
+    for (std::size_t i = 0; i < length; ++i) value[i] = static_cast<char>('a' + i % 26);
+    testing::IniWriter ini;
+    ini.Section("long").Key("sound", value).Key("glow0", value).Key("glow_size0", "24.5").Key("glow_r0", "7");
+    ini.Write("data/objects/bonus/bonus.ini");
+    IniFreeCache();
+
+    BonusKind kind;
+    ReadBonusKind(0, "long", kind);
+    EXPECT_EQ(std::string(kind.mSound), value.substr(0, 127));
+    // The glow's name finds no image, but the glow's other keys are read behind it.
+    EXPECT_EQ(kind.mGlows[0].mImage, nullptr);
+    EXPECT_FLOAT_EQ(kind.mGlows[0].mSize, 24.5f);
+    EXPECT_EQ(kind.mGlows[0].mR, 7);
+  }
+}
+
 TEST_F(BonusKinds, NewLevelFillsEveryKindInOrder) {
   context.NewLevel();
   for (int kind = 0; kind < kBonusKindCount; ++kind) {

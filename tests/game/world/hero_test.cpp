@@ -869,6 +869,65 @@ TEST_F(HeroWorld, EndStatesReportExactlyOnce) {
   context.mExitGate = nullptr;
 }
 
+TEST_F(HeroWorld, AFallOutOfTheLevelEndsItOnce) {
+  // A level 4000 high ends at y 2000; the hero falls from y 0 with nothing below but,
+  // in some cases, a lose trigger at y 1000.
+  struct Case {
+    const char* name;
+    std::uint8_t flags;
+    bool trigger;
+    float armor;
+    bool dying;
+    int deathAfter;
+  } cases[] = {
+      {"living", 0x01, false, 4, false, 4},
+      {"living, deadly ground", 0x05, false, 4, false, 4},
+      {"living, trigger", 0x01, true, 4, false, 4},
+      {"living, deadly ground, trigger", 0x05, true, 4, false, 4},
+      {"dying", 0x01, false, 4, true, 2},
+      {"killed by the deadly ground in the air", 0x05, false, 0.25f, false, 2},
+      {"dying, trigger", 0x01, true, 4, true, 2},
+      {"killed by the deadly ground, trigger", 0x05, true, 0.25f, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeroContext own;
+    MapBuilder m;
+    MapSettings settings;
+    settings.flags = c.flags;
+    m.Settings(settings);
+    m.Size(4000, 4000);
+    MapLayerBuilder& layer = m.Layer("player");
+    if (c.trigger) {
+      MapProtoBuilder& lose = m.Proto(kTypeLoseTrigger).Flags(kProtoUnit | kProtoNoImage);
+      m.Object(lose).Position(-1000, 1000).Box(0, 0, 2000, 100).Layer(layer);
+    }
+    m.Object(m.Proto(kTypeHero)).Position(0, 0).Box(-kBoxW / 2, -kBoxH, kBoxW, kBoxH).Layer(layer);
+    ASSERT_TRUE(m.Write("fall.map")) << m.Error();
+    own.mLives = 3;
+    own.LoadLevel("fall.map");
+    ASSERT_NE(own.mHero, nullptr);
+    cHero& h = *own.mHero;
+    h.mAppearing = 0;
+    own.mArmor = c.armor;
+    if (c.dying) h.Hit(-10, nullptr, {0, 0}, 1);
+    bool passedTrigger = false;
+    for (int i = 0; i < 1000; ++i) {
+      if (h.mDeathState == 0 && h.mWinState == 0) own.mGameTime += 10;
+      own.UpdateLevel();
+      // The trigger, when there is one, ends the level before the edge does.
+      if (c.trigger && !own.events.empty() && h.mY < 1200) passedTrigger = true;
+    }
+    EXPECT_EQ(own.events, (std::vector<std::string>{"lives 2", "lost"}));
+    EXPECT_EQ(h.mDeathState, c.deathAfter);
+    EXPECT_EQ(passedTrigger, c.trigger);
+    EXPECT_GT(h.mY + h.mBoundY, 2000);
+    EXPECT_EQ(own.mCameraHeld, 1);
+    // The clock stopped with the end.
+    EXPECT_LT(own.mGameTime, 10000u);
+  }
+}
+
 TEST_F(HeroWorld, TheGateWinsOnceItOpens) {
   Load();
   Settle();
