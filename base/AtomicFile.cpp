@@ -1,6 +1,7 @@
 #include "base/AtomicFile.h"
 
 #include <atomic>
+#include <cerrno>
 
 #include "base/PathUtils.h"
 #include "platform/w32/crt.h"
@@ -25,23 +26,40 @@ AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
   mTemporaryPath = mPath + "." + std::to_string(w32::GetCurrentProcessId()) + "." +
                    std::to_string(gTemporaryCounter.fetch_add(1)) + ".tmp";
   mFile = plat::fopen(mTemporaryPath.c_str(), "wb");
-  if (mFile == nullptr) mTemporaryPath.clear();
+  if (mFile == nullptr) {
+    mError = errno;
+    mTemporaryPath.clear();
+  }
 }
 
 AtomicFile::~AtomicFile() { Discard(); }
 
 bool AtomicFile::Write(const void* bytes, std::size_t size) {
-  return mFile != nullptr && (size == 0 || std::fwrite(bytes, 1, size, mFile) == size);
+  if (mFile == nullptr) return false;
+  if (size == 0 || std::fwrite(bytes, 1, size, mFile) == size) return true;
+  if (mError == 0) mError = errno;
+  return false;
 }
 
 bool AtomicFile::Commit() {
   if (mFile == nullptr) return false;
   // The data must be on the disk before the new name is: a power loss between the two would
   // otherwise leave the destination empty or cut.
-  const bool written = std::ferror(mFile) == 0 && plat::fsync(mFile) == 0;
+  bool written = std::ferror(mFile) == 0;
+  if (!written && mError == 0) mError = errno != 0 ? errno : EIO;
+  if (written && plat::fsync(mFile) != 0) {
+    written = false;
+    mError = errno;
+  }
   const bool closed = std::fclose(mFile) == 0;
+  if (written && !closed) mError = errno;
   mFile = nullptr;
-  if (!written || !closed || plat::rename(mTemporaryPath.c_str(), mPath.c_str()) != 0) {
+  bool renamed = false;
+  if (written && closed) {
+    renamed = plat::rename(mTemporaryPath.c_str(), mPath.c_str()) == 0;
+    if (!renamed) mError = errno;
+  }
+  if (!renamed) {
     Discard();
     return false;
   }
@@ -65,7 +83,11 @@ void AtomicFile::Discard() {
 
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   AtomicFile file(path);
-  return file.Write(bytes.data(), bytes.size()) && file.Commit();
+  if (file.Write(bytes.data(), bytes.size()) && file.Commit()) return true;
+  // Removing the temporary file must not hide why the write failed.
+  file.Discard();
+  errno = file.Error() != 0 ? file.Error() : EIO;
+  return false;
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view text) {

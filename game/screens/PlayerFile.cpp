@@ -74,7 +74,7 @@ bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const st
     state = PlayerFileState::kMissing;
   }
   if (!WriteWholeFile(name, bytes)) {
-    ReportPlayerFileProblem(std::string("could not save ") + name +
+    ReportPlayerFileProblem(std::string("could not save ") + name + ": " + std::strerror(errno) +
                             "; the file on the disk is left as it was");
     return false;
   }

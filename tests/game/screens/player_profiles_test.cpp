@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/screens/PlayerProfile.h"
@@ -333,7 +335,12 @@ TEST_F(ProfilesTest, ADamagedFileRemovedBeforeTheSaveLeavesNothingToKeep) {
 TEST_F(ProfilesTest, AFailedSaveLeavesTheOldFileWholeAndIsReported) {
   const std::vector<std::uint8_t> file =
       ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .money = 5}}, .currentName = "A"});
-  for (FileStep step : {FileStep::kCreate, FileStep::kWrite, FileStep::kSync, FileStep::kRename}) {
+  // The line names the reason of the step that failed, not of the clean-up after it.
+  const std::pair<FileStep, int> steps[] = {{FileStep::kCreate, EACCES},
+                                            {FileStep::kWrite, ENOSPC},
+                                            {FileStep::kSync, EIO},
+                                            {FileStep::kRename, EACCES}};
+  for (const auto& [step, error] : steps) {
     SCOPED_TRACE(static_cast<int>(step));
     WriteProfileFile(file);
     ASSERT_TRUE(LoadProfiles());
@@ -342,7 +349,8 @@ TEST_F(ProfilesTest, AFailedSaveLeavesTheOldFileWholeAndIsReported) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveProfiles());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "could not save profile.dat; the file on the disk is left as it was\n");
+              std::string("could not save profile.dat: ") + std::strerror(error) +
+                  "; the file on the disk is left as it was\n");
     EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), file);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{kProfileFileName});
   }
