@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <vector>
 
 #include "base/PathUtils.h"
 #include "platform/w32/crt.h"
+#include "platform/w32/crt_process.h"
+#include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
 
 namespace Wexo {
@@ -78,6 +81,33 @@ void AtomicFile::Discard() {
   if (!mTemporaryPath.empty()) {
     plat::remove(mTemporaryPath.c_str());
     mTemporaryPath.clear();
+  }
+}
+
+void RemoveStaleTemporaryFiles(const std::string& path) {
+  const std::string folder = PathDirectory(path);
+  const std::string prefix = path.substr(folder.empty() ? 0 : folder.size() + 1) + ".";
+  w32::WIN32_FIND_DATAA entry;
+  const w32::HANDLE search = w32::FindFirstFileA((path + ".*.tmp").c_str(), &entry);
+  if (search == w32::INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> stale;
+  do {
+    // The name as the constructor makes it: the destination's name, the pid, the counter.
+    const std::string name = entry.cFileName;
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    const std::size_t dot = middle.find('.');
+    if (dot == 0 || dot == std::string::npos || dot > 10 || dot + 1 == middle.size() ||
+        middle.find_first_not_of("0123456789.") != std::string::npos ||
+        middle.find('.', dot + 1) != std::string::npos) {
+      continue;
+    }
+    const unsigned long pid = std::stoul(middle.substr(0, dot));
+    if (!plat::ProcessRunning(pid)) stale.push_back(name);
+  } while (w32::FindNextFileA(search, &entry));
+  w32::FindClose(search);
+  for (const std::string& name : stale) {
+    plat::remove((folder.empty() ? name : folder + "/" + name).c_str());
   }
 }
 

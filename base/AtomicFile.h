@@ -46,6 +46,10 @@ class AtomicFile {
   int mError = 0;
 };
 
+// Removes the temporary files that writers of `path` left when they were killed between the
+// open and the rename ("<path>.<pid>.<n>.tmp"), once their process no longer runs.
+void RemoveStaleTemporaryFiles(const std::string& path);
+
 // `bytes` as the whole new content of `path`, through an AtomicFile. On failure errno holds the
 // failing step's error, for the caller's message.
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);

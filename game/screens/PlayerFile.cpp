@@ -29,6 +29,8 @@ void ReportPlayerFileProblem(const std::string& line) {
 }
 
 bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state) {
+  // A run killed while saving left its temporary file beside this one.
+  RemoveStaleTemporaryFiles(name);
   file = LoadedFile();
   std::snprintf(file.name, sizeof file.name, "%s", name);
   if (LoadWholeFile(file)) {

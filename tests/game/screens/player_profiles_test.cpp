@@ -2,12 +2,14 @@
 // the damaged file kept aside before the first save, and saves that are whole or nothing.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -330,6 +332,23 @@ TEST_F(ProfilesTest, ADamagedFileRemovedBeforeTheSaveLeavesNothingToKeep) {
   fs::remove(kProfileFileName);
   ASSERT_TRUE(SaveProfiles());
   EXPECT_EQ(FolderNames(), std::vector<std::string>{kProfileFileName});
+}
+
+// A run killed while saving leaves its temporary file; the next start removes those of runs that
+// have ended and leaves a running one's alone.
+TEST_F(ProfilesTest, TemporaryFilesOfEndedRunsAreRemovedAtTheLoad) {
+  // Process ids stay below pid_max: that one never runs.
+  unsigned long gone = 4194304;
+  std::ifstream("/proc/sys/kernel/pid_max") >> gone;
+  const std::string dead = std::string(kProfileFileName) + "." + std::to_string(gone) + ".3.tmp";
+  const std::string live = std::string(kProfileFileName) + "." + std::to_string(getpid()) + ".0.tmp";
+  const std::string foreign = std::string(kProfileFileName) + ".old.tmp";
+  WriteProfileFile(ProfileFileBytes({.profiles = {ProfileFields{.name = "A"}}, .currentName = "A"}));
+  for (const std::string& name : {dead, live, foreign}) std::ofstream(name) << "x";
+  ASSERT_TRUE(LoadProfiles());
+  std::vector<std::string> expected{kProfileFileName, live, foreign};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderNames(), expected);
 }
 
 TEST_F(ProfilesTest, AFailedSaveLeavesTheOldFileWholeAndIsReported) {
