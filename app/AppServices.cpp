@@ -65,6 +65,8 @@ bool DemoNumber(const std::string& name, const std::string& base, int& number) {
 }  // namespace
 
 bool WexoAppBase::IsRelativePath(const std::string& path) {
+  // A path from the root ("/home/...", "\\share\...") is where the user asked for it.
+  if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return false;
   if (path.size() < 2) return true;
   return path[1] != ':' && (path.size() < 3 || path[2] != '\\');
 }
@@ -151,13 +153,8 @@ void WexoAppBase::ApplyCommandLineOption(const std::string& name, const std::str
   } else if (name == "-changedir") {
     programFolder = value;
   } else {
-    // Said on stderr as well and ended with a failure code: a script or a terminal without a
-    // desktop never sees the box.
-    const std::string text =
-        GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + name;
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
-    ShowErrorPopupA(text);
+    ShowFatalError(GetString("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") +
+                   name);
     ExitNow(2);
   }
 }

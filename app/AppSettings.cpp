@@ -7,6 +7,7 @@
 
 #include "app/WexoAppBase.h"
 #include "platform/w32/registry.h"
+#include "sound/Truncate.h"
 
 namespace Wexo {
 namespace {
@@ -175,8 +176,8 @@ void WexoAppBase::LoadRegistrySettings() {
 }
 
 void WexoAppBase::SaveRegistrySettings() {
-  StoreSettingInt("MusicVolume", static_cast<int>(musicVolume * 100));
-  StoreSettingInt("SfxVolume", static_cast<int>(sfxVolume * 100));
+  StoreSettingInt("MusicVolume", VolumePercent(musicVolume));
+  StoreSettingInt("SfxVolume", VolumePercent(sfxVolume));
   StoreSettingInt("Muted", muteCount - autoMuteCount > 0 ? 1 : 0);
   StoreSettingInt("ScreenMode", windowed ? 0 : 1);
   StoreSettingInt("PreferredX", preferredX);

@@ -21,7 +21,9 @@ class DemoLink {
     errorText = "Unable to read demo file: " + path;
     return false;
   }
-  virtual bool WriteDemoFile(const std::string&) { return false; }
+  // Saves the recording at the end of the run; false (errno telling why) when it is lost. This
+  // base class records nothing, so nothing is lost.
+  virtual bool WriteDemoFile(const std::string&) { return true; }
 
   // Plays the records due at the application's update count.
   virtual void PlayDemoInput(WexoAppBase&) {}

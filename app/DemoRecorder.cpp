@@ -7,7 +7,9 @@
 #include "app/DevTools.h"
 #include "app/WexoAppBase.h"
 #include "base/AtomicFile.h"
+#include "base/FileUtils.h"
 #include "base/MersenneTwister.h"
+#include "base/PathUtils.h"
 #include "formats/PakFile.h"
 
 namespace Wexo {
@@ -290,6 +292,11 @@ std::vector<std::uint8_t> DemoRecorder::BuildDemoFile() const {
 
 bool DemoRecorder::WriteDemoFile(const std::string& path) {
   if (!app_.recording) return false;
+  // A fresh account has no data folder until the first file is saved into it.
+  const std::string data = GetDataFolder();
+  if (!data.empty() && path.size() > data.size() && path.compare(0, data.size(), data) == 0) {
+    MakeDirectories(PathDirectory(path));
+  }
   return WriteWholeFile(path, BuildDemoFile());
 }
 

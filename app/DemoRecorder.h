@@ -64,7 +64,8 @@ class DemoRecorder : public DemoLink, public HTTPDemoLink, public CrashDemoWrite
   bool ReadDemoFile(const std::string& path, std::string& errorText) override;
   // Parses a whole file image into the demo state, as ReadDemoFile does after reading it.
   bool ParseDemoFile(const std::uint8_t* bytes, std::size_t size, std::string& errorText);
-  // Written whole or not at all; only while recording.
+  // Written whole or not at all; only while recording. A file in the data folder makes the
+  // folders it needs. False with errno telling why when nothing was written.
   bool WriteDemoFile(const std::string& path) override;
   // The file image WriteDemoFile writes.
   std::vector<std::uint8_t> BuildDemoFile() const;

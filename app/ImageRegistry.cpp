@@ -185,8 +185,8 @@ void WexoAppBase::LoadResourceIndex(const std::string& path) {
 }
 
 void WexoAppBase::ReportResourceFailure(bool exit) {
-  ShowErrorPopupA(resourceManager->GetFailureText());
-  if (exit) ExitNow(0);
+  ShowFatalError(resourceManager->GetFailureText());
+  if (exit) ExitNow(1);
 }
 
 }  // namespace Wexo

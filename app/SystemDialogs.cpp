@@ -92,6 +92,12 @@ void WexoAppBase::ShowErrorPopupA(const std::string& text) {
   EndSystemDialog();
 }
 
+void WexoAppBase::ShowFatalError(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  ShowErrorPopupA(text);
+}
+
 void WexoAppBase::ShowErrorPopupW(const std::wstring& text) {
   if (screenSaverMode) {
     AppendScreenSaverLog(WideToNarrow(text));

@@ -2,7 +2,11 @@
 
 #include "app/WexoAppBase.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/AppCursors.h"
 #include "app/DemoRecorder.h"
@@ -34,6 +38,10 @@ WexoAppBase* gWexoApp = nullptr;
 
 namespace {
 
+// Outlives the application object: the program's entry point reads it after the deletion, which
+// is when a recording is saved.
+std::atomic<int> gRunExitCode{0};
+
 std::string ProgramPath() {
   char path[4096] = {};
   w32::DWORD length = w32::GetModuleFileNameA(nullptr, path, sizeof(path));
@@ -57,6 +65,7 @@ class AppDialogRegistry : public DialogRegistry {
 }  // namespace
 
 WexoAppBase::WexoAppBase() {
+  gRunExitCode.store(0);
   gWexoApp = this;
   gImageHost = this;
 
@@ -107,6 +116,21 @@ WexoAppBase::WexoAppBase() {
 }
 
 WexoAppBase::~WexoAppBase() { DestroyFramework(); }
+
+int WexoAppBase::RunExitCode() { return gRunExitCode.load(); }
+
+void WexoAppBase::SetRunExitCode(int code) { gRunExitCode.store(code); }
+
+void WexoAppBase::SaveRecordedDemo() {
+  if (demo->WriteDemoFile(demoFileName)) return;
+  // The recording is gone with the process: the user must hear of it, and a script must see
+  // the run fail.
+  const int error = errno;
+  std::fprintf(stderr, "could not save the demo file %s: %s\n", demoFileName.c_str(),
+               error != 0 ? std::strerror(error) : "not written");
+  std::fflush(stderr);
+  SetRunExitCode(1);
+}
 
 void WexoAppBase::DestroyFramework() {
   if (destroyed_) return;
@@ -187,7 +211,7 @@ void WexoAppBase::DestroyFramework() {
   handCursor = dragCursor = nullptr;
   if (gWexoApp == this) gWexoApp = nullptr;
 
-  if (recording) demo->WriteDemoFile(demoFileName);
+  if (recording) SaveRecordedDemo();
   if (mutex != nullptr) w32::CloseHandle(mutex);
   mutex = nullptr;
   if (ddrawModule_ != nullptr) w32::FreeLibrary(ddrawModule_);

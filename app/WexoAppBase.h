@@ -53,6 +53,12 @@ class WexoAppBase : public ButtonListener,
   WexoAppBase(const WexoAppBase&) = delete;
   WexoAppBase& operator=(const WexoAppBase&) = delete;
 
+  // The code the process ends with after an ordinary shut-down: 0 unless the run failed at
+  // something it had to do (resources that would not load, a recording that was not saved).
+  // It outlives the application, for the program's entry point; a new application starts at 0.
+  static int RunExitCode();
+  static void SetRunExitCode(int code);
+
   // ---- Virtual operations, in their order ----------------------------------------------------
   virtual bool RunTimingStep(bool allowSleep);
   virtual void TickOnce();
@@ -86,6 +92,9 @@ class WexoAppBase : public ButtonListener,
                               unsigned type);
   virtual void ShowErrorPopupW(const std::wstring& text);
   void ShowErrorPopupA(const std::string& text) override;
+  // An error that ends the run: the pop-up, and the same text as one line on stderr, which a
+  // script or a terminal without a desktop reads in place of the box.
+  void ShowFatalError(const std::string& text);
   virtual void AppendScreenSaverLog(const std::string& text);
   virtual void DeferDeleteWidget(Widget* widget);
   virtual void OnOpenLinkFailed(const std::string& url);
@@ -220,7 +229,8 @@ class WexoAppBase : public ButtonListener,
   void SetWantsDisplaySurface(MemoryImage* image) override;
   // Parses the manifest; a failure is shown and ends the program.
   void LoadResourceIndex(const std::string& path);
-  // Shows the resource manager's first failure text; with exit set, then ends the program.
+  // Shows the resource manager's first failure text as a fatal error; with exit set, then ends
+  // the program with code 1.
   void ReportResourceFailure(bool exit);
 
   // ---- Lifecycle -----------------------------------------------------------------------------
@@ -286,7 +296,8 @@ class WexoAppBase : public ButtonListener,
   void ClearKeyStates();
 
   // ---- Command line, strings, clipboard ------------------------------------------------------
-  // A path is relative unless it starts with a drive ("C:") or a share ("\\\\").
+  // A path is relative unless it starts from the root ('/' or '\\', a share included) or
+  // with a drive ("C:", or a third character '\\').
   static bool IsRelativePath(const std::string& path);
   int FindNumberedDemoFile(const std::string& base, int count, bool deleteOldest);
   std::string GetString(const std::string& id, const std::string& defaultText);
@@ -305,6 +316,8 @@ class WexoAppBase : public ButtonListener,
   void EraseSetting(const std::string& name);
   // A store the registry could not write: its file and the reason go to stderr, once a run.
   void ReportUnsavedSettings();
+  // Saves the recording at the end of the run; a failure is said on stderr and fails the run.
+  void SaveRecordedDemo();
 
   // ---- Collaborators that tests and the widget toolkit replace -------------------------------
   void SetWidgetManager(std::unique_ptr<AppWidgetManager> manager);

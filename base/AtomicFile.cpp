@@ -1,9 +1,13 @@
 #include "base/AtomicFile.h"
 
 #include <atomic>
+#include <cerrno>
+#include <vector>
 
 #include "base/PathUtils.h"
 #include "platform/w32/crt.h"
+#include "platform/w32/crt_process.h"
+#include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
 
 namespace Wexo {
@@ -25,23 +29,40 @@ AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
   mTemporaryPath = mPath + "." + std::to_string(w32::GetCurrentProcessId()) + "." +
                    std::to_string(gTemporaryCounter.fetch_add(1)) + ".tmp";
   mFile = plat::fopen(mTemporaryPath.c_str(), "wb");
-  if (mFile == nullptr) mTemporaryPath.clear();
+  if (mFile == nullptr) {
+    mError = errno;
+    mTemporaryPath.clear();
+  }
 }
 
 AtomicFile::~AtomicFile() { Discard(); }
 
 bool AtomicFile::Write(const void* bytes, std::size_t size) {
-  return mFile != nullptr && (size == 0 || std::fwrite(bytes, 1, size, mFile) == size);
+  if (mFile == nullptr) return false;
+  if (size == 0 || std::fwrite(bytes, 1, size, mFile) == size) return true;
+  if (mError == 0) mError = errno;
+  return false;
 }
 
 bool AtomicFile::Commit() {
   if (mFile == nullptr) return false;
   // The data must be on the disk before the new name is: a power loss between the two would
   // otherwise leave the destination empty or cut.
-  const bool written = std::ferror(mFile) == 0 && plat::fsync(mFile) == 0;
+  bool written = std::ferror(mFile) == 0;
+  if (!written && mError == 0) mError = errno != 0 ? errno : EIO;
+  if (written && plat::fsync(mFile) != 0) {
+    written = false;
+    mError = errno;
+  }
   const bool closed = std::fclose(mFile) == 0;
+  if (written && !closed) mError = errno;
   mFile = nullptr;
-  if (!written || !closed || plat::rename(mTemporaryPath.c_str(), mPath.c_str()) != 0) {
+  bool renamed = false;
+  if (written && closed) {
+    renamed = plat::rename(mTemporaryPath.c_str(), mPath.c_str()) == 0;
+    if (!renamed) mError = errno;
+  }
+  if (!renamed) {
     Discard();
     return false;
   }
@@ -63,9 +84,40 @@ void AtomicFile::Discard() {
   }
 }
 
+void RemoveStaleTemporaryFiles(const std::string& path) {
+  const std::string folder = PathDirectory(path);
+  const std::string prefix = path.substr(folder.empty() ? 0 : folder.size() + 1) + ".";
+  w32::WIN32_FIND_DATAA entry;
+  const w32::HANDLE search = w32::FindFirstFileA((path + ".*.tmp").c_str(), &entry);
+  if (search == w32::INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> stale;
+  do {
+    // The name as the constructor makes it: the destination's name, the pid, the counter.
+    const std::string name = entry.cFileName;
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    const std::size_t dot = middle.find('.');
+    if (dot == 0 || dot == std::string::npos || dot > 10 || dot + 1 == middle.size() ||
+        middle.find_first_not_of("0123456789.") != std::string::npos ||
+        middle.find('.', dot + 1) != std::string::npos) {
+      continue;
+    }
+    const unsigned long pid = std::stoul(middle.substr(0, dot));
+    if (!plat::ProcessRunning(pid)) stale.push_back(name);
+  } while (w32::FindNextFileA(search, &entry));
+  w32::FindClose(search);
+  for (const std::string& name : stale) {
+    plat::remove((folder.empty() ? name : folder + "/" + name).c_str());
+  }
+}
+
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   AtomicFile file(path);
-  return file.Write(bytes.data(), bytes.size()) && file.Commit();
+  if (file.Write(bytes.data(), bytes.size()) && file.Commit()) return true;
+  // Removing the temporary file must not hide why the write failed.
+  file.Discard();
+  errno = file.Error() != 0 ? file.Error() : EIO;
+  return false;
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view text) {

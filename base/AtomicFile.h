@@ -35,14 +35,23 @@ class AtomicFile {
   bool Commit();
   // Closes and removes the temporary file.
   void Discard();
+  // The errno of the step that failed (the open, a write, the sync, the close or the rename);
+  // 0 while nothing has failed.
+  int Error() const { return mError; }
 
  private:
   std::string mPath;
   std::string mTemporaryPath;
   std::FILE* mFile = nullptr;
+  int mError = 0;
 };
 
-// `bytes` as the whole new content of `path`, through an AtomicFile.
+// Removes the temporary files that writers of `path` left when they were killed between the
+// open and the rename ("<path>.<pid>.<n>.tmp"), once their process no longer runs.
+void RemoveStaleTemporaryFiles(const std::string& path);
+
+// `bytes` as the whole new content of `path`, through an AtomicFile. On failure errno holds the
+// failing step's error, for the caller's message.
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 bool WriteWholeFile(const std::string& path, std::string_view text);
 

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
 #include "bench/HeroModeFixtures.h"
 #include "bench/HeroRun.h"
 #include "bench/SizedImage.h"
@@ -63,12 +65,22 @@ void BM_HeroRopeTick(benchmark::State& state) {
   GeneratedLevelRun run(true);
   cHero& hero = HeroRun(run).hero;
   wexo_bench::RopeHero rope(hero);
+  std::int64_t held = 0;
   for (auto _ : state) {
     rope.Step();
     HeroOwnTick(hero);
+    held += hero.IsOnStair() ? 1 : 0;
     rope.Keep();
+    // A hero that could not be caught again would time its ground mode under the rope's name.
+    if (!hero.IsOnStair()) {
+      state.SkipWithError("the hero does not hold the rope");
+      break;
+    }
   }
-  // Near 0 when the measurement is of the rope mode.
+  // "held": the share of ticks that ended on the rope, 1 when the whole measurement is of the
+  // rope mode; "catches": the ticks after which the hero had let go and was put back.
+  state.counters["held"] =
+      state.iterations() > 0 ? static_cast<double>(held) / static_cast<double>(state.iterations()) : 0;
   state.counters["catches"] = rope.catches();
   state.SetItemsProcessed(state.iterations());
 }

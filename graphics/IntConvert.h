@@ -1,14 +1,12 @@
 #pragma once
 // The float-to-int steps of the drawing code and the game: truncation toward zero, refusing
 // values that are not finite or do not fit, so that a wild coordinate skips a draw instead of
-// wrapping; and the one rounding to nearest.
+// wrapping; and the one rounding to nearest (from base/, which the sound code shares).
 
 #include <cmath>
 #include <cstdint>
 
-#if defined(__x86_64__) && defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "base/Rounding.h"
 
 namespace Wexo {
 
@@ -27,19 +25,6 @@ inline std::int32_t SaturateToInt32(std::int64_t value) {
 // |value|; the one value whose negation does not fit gives INT32_MAX.
 inline std::int32_t SaturatingAbs(std::int32_t value) {
   return value < 0 ? (value == INT32_MIN ? INT32_MAX : -value) : value;
-}
-
-// Round to the nearest integer, ties to even (the default floating-point rounding mode).
-// Values that are not finite or out of range give an unspecified number, never undefined
-// behaviour; callers combine the result in unsigned arithmetic or limit the value first.
-inline long RoundHalfEven(double value) {
-#if defined(__x86_64__) && defined(__SSE2__)
-  // The one instruction the C library's lrint is made of, without the call: the same result for
-  // every input, the out-of-range "integer indefinite" included.
-  return _mm_cvtsd_si64(_mm_set_sd(value));
-#else
-  return std::lrint(value);
-#endif
 }
 
 }  // namespace Wexo

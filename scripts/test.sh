@@ -130,10 +130,12 @@ find "$root/build/fuzz" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort |
 done_stage "fuzz build and runs"
 [ "$fuzz_failed" = 0 ] || { echo "a fuzz target failed"; exit 1; }
 
-if [ -n "$launcher" ]; then
+# The closing figures are for reading only and never decide the run: with CCACHE_DISABLE no log
+# is written, and some ccache versions crash on a missing one.
+if [ -n "$launcher" ] && [ -s "$CCACHE_STATSLOG" ]; then
   echo
   echo "ccache, this run:"
-  ccache --show-log-stats
+  ccache --show-log-stats || true
 fi
 echo
 echo "all stages passed in $((SECONDS - start_all)) s"

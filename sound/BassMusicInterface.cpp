@@ -165,7 +165,7 @@ const BassSongRecord* BassMusicInterface::Song(int id) const {
 }
 
 void BassMusicInterface::ApplyVolume(const BassSongRecord& song) {
-  bassLib->BASS_ChannelSetAttributes(song.Handle(), -1, TruncateToInt(song.volume * 100),
+  bassLib->BASS_ChannelSetAttributes(song.Handle(), -1, VolumePercent(song.volume),
                                      -101);
 }
 
@@ -341,7 +341,7 @@ bool BassMusicInterface::IsSongPlaying(int id) {
 
 void BassMusicInterface::SetMusicVolume(double volume) {
   if (bassLib->newInterface) {
-    const auto v = static_cast<DWORD>(TruncateToInt(volume * 100));
+    const auto v = static_cast<DWORD>(VolumePercent(volume));
     bassLib->BASS_SetConfig(bass::BASS_CONFIG_GVOL_MUSIC, v);
     bassLib->BASS_SetConfig(bass::BASS_CONFIG_GVOL_STREAM, v);
   } else {

@@ -58,8 +58,8 @@ GameApp::GameApp(std::unique_ptr<GameServices> services) : ownedServices_(std::m
     appSection.clear();
     FreeLayoutFile();
     gGameApp = nullptr;
-    ShowErrorPopupA("The application section \"Parlor\" of data\\resources.dtm is missing or "
-                    "invalid.");
+    ShowFatalError("The application section \"Parlor\" of data\\resources.dtm is missing or "
+                   "invalid.");
     ExitNow(1);
   }
   autoDetect3D = true;
@@ -222,6 +222,7 @@ void GameApp::LoadResourcesInBackground() {
 void GameApp::OnLoaderFinished() {
   if (loaderFailed) {
     ReportResourceFailure(false);
+    SetRunExitCode(1);
     quitRequested = true;
     return;
   }

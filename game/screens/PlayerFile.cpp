@@ -30,6 +30,8 @@ void ReportPlayerFileProblem(const std::string& line) {
 }
 
 bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state) {
+  // A run killed while saving left its temporary file beside this one.
+  RemoveStaleTemporaryFiles(name);
   file = LoadedFile();
   std::snprintf(file.name, sizeof file.name, "%s", name);
   if (LoadWholeFile(file)) {
@@ -87,7 +89,7 @@ bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const st
     state = PlayerFileState::kMissing;
   }
   if (!WriteWholeFile(name, bytes)) {
-    ReportPlayerFileProblem(std::string("could not save ") + name +
+    ReportPlayerFileProblem(std::string("could not save ") + name + ": " + std::strerror(errno) +
                             "; the file on the disk is left as it was");
     return false;
   }

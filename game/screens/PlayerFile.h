@@ -23,6 +23,7 @@ enum class PlayerFileState {
 // Reads the file `name` whole into `file`. True with at least one byte; otherwise `state` says
 // whether a file lies there all the same (an unreadable file or a folder is kBad; a missing or
 // empty one kMissing). On success `state` is kGood; the reader makes it kBad when it repairs.
+// Temporary files of earlier runs that were killed while saving it are removed first.
 bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state);
 
 // The first of "<name>.bad", "<name>.bad1", ... that names nothing; empty when none is free.

@@ -111,8 +111,15 @@ TEST_F(CommandLine, OptionsSetTheirFlags) {
   EXPECT_TRUE(app.playingDemo);
   EXPECT_FALSE(app.recording);
   EXPECT_EQ(app.demoFileName, folder_ + "run.dmo");
-  app.ParseCommandLine("-demofile=C:\\demos\\x.dmo");
-  EXPECT_EQ(app.demoFileName, "C:\\demos\\x.dmo");
+  // Paths from a drive or from the root are taken as given; only relative ones go to the data
+  // folder.
+  for (const std::string path : {"C:\\demos\\x.dmo", "/abs/x.dmo", "\\\\share\\x.dmo"}) {
+    SCOPED_TRACE(path);
+    app.ParseCommandLine("-demofile=" + path);
+    EXPECT_EQ(app.demoFileName, path);
+  }
+  app.ParseCommandLine("-demofile=sub/x.dmo");
+  EXPECT_EQ(app.demoFileName, folder_ + "sub/x.dmo");
 }
 
 TEST_F(CommandLine, AnUnknownOptionShowsItsNameAndEndsWithCodeTwo) {

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,6 +19,7 @@
 
 #include "app/DemoRecorder.h"
 #include "platform/src/kernel/Process.h"
+#include "platform/testing/faults_files.h"
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
 #include "platform/w32/user.h"
@@ -145,6 +149,60 @@ TEST_F(DemoRuns, NumberedRecordingsStayInTheDataFolderAndPlaybackFindsThem) {
   auto boxes = sandbox.host.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(Slashed(boxes[0].textUtf8), "Demo file not found: " + data + "wexoapp0.dmo");
+}
+
+// A recording is kept where it was asked for, in a data folder made for it on a fresh account;
+// one that cannot be kept is said on stderr, naming the file and why, and fails the run.
+TEST_F(DemoRuns, ARecordingIsKeptWhereAskedOrItsLossIsSaid) {
+  auto probe = NewRun("");
+  probe->Init();
+  EndRun(probe);
+  const std::string data = Slashed(Wexo::GetDataFolder());
+  ASSERT_FALSE(data.empty());
+  ASSERT_FALSE(fs::exists(data));
+  const std::string elsewhere = sandbox.scratch.path() + "/mine/run.dmo";
+  fs::create_directories(sandbox.scratch.path() + "/mine");
+
+  struct Case {
+    const char* what;
+    std::string options;
+    std::string file;
+    bool diskFull;
+  };
+  const Case cases[] = {
+      {"the account's first recording", "-record", data + "wexoapp.dmo", false},
+      {"a path from the root", "-record -demofile=" + elsewhere, elsewhere, false},
+      {"a full disk", "-record", data + "wexoapp.dmo", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(c.file);
+    auto app = NewRun(c.options);
+    app->Init();
+    for (int step = 0; step < 20; ++step) {
+      sandbox.clock.Advance(10);
+      bool updated = false;
+      app->AppStep(updated);
+    }
+    const std::string named = app->demoFileName;
+    EXPECT_EQ(Slashed(named), c.file);
+    std::optional<plat::testing::FailFileStep> fault;
+    if (c.diskFull) fault.emplace(named, plat::testing::FileStep::kWrite);
+    ::testing::internal::CaptureStderr();
+    EndRun(app);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (c.diskFull) {
+      EXPECT_EQ(err, "could not save the demo file " + named + ": " + std::strerror(ENOSPC) + "\n");
+      EXPECT_EQ(Wexo::WexoAppBase::RunExitCode(), 1);
+      EXPECT_FALSE(fs::exists(c.file));
+    } else {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(Wexo::WexoAppBase::RunExitCode(), 0);
+      EXPECT_TRUE(fs::exists(c.file));
+    }
+  }
+  EXPECT_TRUE(DemoFilesIn(start_).empty());
+  EXPECT_TRUE(DemoFilesIn(program_).empty());
 }
 
 // The widgets of the session see the window at half its size, as a 1280 x 960 window showing

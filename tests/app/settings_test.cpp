@@ -96,10 +96,12 @@ TEST_F(Settings, FrameworkValuesAreReadWithoutLimits) {
   EXPECT_EQ(found, 57);
 }
 
-TEST_F(Settings, SavingTruncatesVolumesAndWritesEveryValue) {
+// Volumes are kept to the nearest percent: the profile's 0.7 (a float) and a read-back 57 / 100
+// both lie a hair below their percent.
+TEST_F(Settings, SavingRoundsVolumesAndWritesEveryValue) {
   auto app = NewApp();
-  app->musicVolume = 0.999;
-  app->sfxVolume = 0.5;
+  app->musicVolume = 0.7f;
+  app->sfxVolume = 57 / 100.0;
   app->muteCount = 3;
   app->autoMuteCount = 3;
   app->windowed = false;
@@ -110,7 +112,7 @@ TEST_F(Settings, SavingTruncatesVolumesAndWritesEveryValue) {
     const char* name;
     int value;
   };
-  for (Expect e : {Expect{"MusicVolume", 99}, Expect{"SfxVolume", 50}, Expect{"Muted", 0},
+  for (Expect e : {Expect{"MusicVolume", 70}, Expect{"SfxVolume", 57}, Expect{"Muted", 0},
                    Expect{"ScreenMode", 1}, Expect{"PreferredX", 12}, Expect{"PreferredY", -1},
                    Expect{"CustomCursors", 1}, Expect{"InProgress", 0},
                    Expect{"WaitForVSync", 0}}) {
@@ -118,8 +120,15 @@ TEST_F(Settings, SavingTruncatesVolumesAndWritesEveryValue) {
     EXPECT_TRUE(app->LoadSettingInt(e.name, value)) << e.name;
     EXPECT_EQ(value, e.value) << e.name;
   }
+  app->musicVolume = 0.994;
+  app->sfxVolume = 0.996;
   app->autoMuteCount = 1;
   app->SaveRegistrySettings();
+  int percent = 0;
+  EXPECT_TRUE(app->LoadSettingInt("MusicVolume", percent));
+  EXPECT_EQ(percent, 99);
+  EXPECT_TRUE(app->LoadSettingInt("SfxVolume", percent));
+  EXPECT_EQ(percent, 100);
   int muted = 0;
   app->LoadSettingInt("Muted", muted);
   EXPECT_EQ(muted, 1) << "mutes of the user's own count";

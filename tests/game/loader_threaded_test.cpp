@@ -296,11 +296,18 @@ TEST_F(Loader, AMissingSoundIsShownAtTheHandOverAndEndsTheRun) {
   const std::string missing = std::string("sounds/") + Wexo::ResourceIdName(50);
   sounds->mMissing.insert(missing);
   app->LaunchLoader();
+  ::testing::internal::CaptureStderr();
   RunUntilHandOver();
+  const std::string err = ::testing::internal::GetCapturedStderr();
 
   const auto boxes = sandbox.host.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].textUtf8, "Failed to load sound: " + missing);
+  // The run ends through the ordinary shut-down, but as a failed one, the text also on stderr
+  // as a line of its own (the host's box line comes besides).
+  EXPECT_NE(("\n" + err).find("\nFailed to load sound: " + missing + "\n"), std::string::npos)
+      << err;
+  EXPECT_EQ(Wexo::WexoAppBase::RunExitCode(), 1);
   EXPECT_EQ(boxes[0].threadId, w32::GetCurrentThreadId());
   EXPECT_TRUE(app->quitRequested);
   EXPECT_EQ(Wexo::gLoadingDone, 0);

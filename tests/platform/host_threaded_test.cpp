@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -73,9 +74,13 @@ TEST(HostThreads, PostsFromManyThreadsAllArriveInOrderPerThread) {
       for (int i = 0; i < kEach; ++i) PostMessageA(window, WM_APP, t, i);
     });
   }
+  // Every post is made before the drain starts, so a starved machine only makes it slower; the
+  // deadline is for a lost message, not for speed.
+  for (auto& thread : threads) thread.join();
   std::vector<int> next(kThreads, 0);
   int received = 0;
-  for (int spins = 0; received < kThreads * kEach && spins < 100000; ++spins) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (received < kThreads * kEach && std::chrono::steady_clock::now() < deadline) {
     MSG msg{};
     while (PeekMessageA(&msg, nullptr, WM_APP, WM_APP, PM_REMOVE)) {
       const auto t = static_cast<std::size_t>(msg.wParam);
@@ -84,8 +89,8 @@ TEST(HostThreads, PostsFromManyThreadsAllArriveInOrderPerThread) {
       ++next[t];
       ++received;
     }
+    if (received < kThreads * kEach) std::this_thread::yield();
   }
-  for (auto& thread : threads) thread.join();
   EXPECT_EQ(received, kThreads * kEach);
 }
 

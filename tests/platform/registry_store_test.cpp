@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/src/registry/StoreFormat.h"
@@ -286,6 +287,68 @@ TEST_F(RegistryStore, BadLinesAreSkippedAndTheRestLoads) {
   ASSERT_NE(sub, nullptr);
   EXPECT_TRUE(GetDword(sub, "L", &value));
   EXPECT_EQ(value, 3u);
+}
+
+// A file with lines the store cannot read is kept beside the new one, at its first rewrite
+// only, and said so on stderr; a clean file is simply rewritten.
+TEST_F(RegistryStore, ADamagedFileIsKeptAsideAtItsFirstRewrite) {
+  const std::string damaged =
+      "[HKEY_CURRENT_USER\\SOFTWARE\\Wexo]\n\"A\"=dword:00000001\n\"B\"=dword:xyz\n";
+  WriteFile(damaged);
+  std::ofstream(root_ / "Wexo" / "registry.txt.bad") << "older";
+  HKEY key = Open();
+  ASSERT_NE(key, nullptr);
+  const std::string file = (root_ / "Wexo" / "registry.txt").string();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(SetDword(key, "C", 3), ERROR_SUCCESS);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            file + " was damaged; it is kept as " + file + ".bad1 and written anew\n");
+  std::ifstream kept(file + ".bad1", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
+  EXPECT_EQ(FileText(),
+            "[HKEY_CURRENT_USER\\SOFTWARE\\Wexo]\n\"A\"=dword:00000001\n\"C\"=dword:00000003\n");
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(SetDword(key, "C", 4), ERROR_SUCCESS);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(fs::exists(file + ".bad2"));
+
+  // Comments and blank lines are no damage.
+  Restart();
+  WriteFile("; a note\n\n[HKEY_CURRENT_USER\\SOFTWARE\\Wexo]\n\"A\"=dword:00000001\n");
+  fs::remove(file + ".bad1");
+  key = Open();
+  ASSERT_NE(key, nullptr);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(SetDword(key, "C", 5), ERROR_SUCCESS);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(fs::exists(file + ".bad1"));
+}
+
+// Temporary files of a rewrite carry the writer's process id; those of a process that has gone
+// are removed when the store is first read, those of a live one and foreign names stay.
+TEST_F(RegistryStore, TemporariesOfAGoneProcessAreRemovedAtStart) {
+  // Process ids stay below pid_max: that one never runs.
+  unsigned long gone = 4194304;
+  std::ifstream("/proc/sys/kernel/pid_max") >> gone;
+  const std::string dead = ".registry.txt." + std::to_string(gone) + ".AbC123";
+  const std::string live = ".registry.txt." + std::to_string(getpid()) + ".AbC123";
+  const std::string other = ".registry.txt.AbC123";
+  WriteFile("[HKEY_CURRENT_USER\\SOFTWARE\\Wexo]\n\"A\"=dword:00000001\n");
+  for (const std::string& name : {dead, live, other}) std::ofstream(root_ / "Wexo" / name) << "x";
+  HKEY key = Open();
+  ASSERT_NE(key, nullptr);
+  EXPECT_FALSE(fs::exists(root_ / "Wexo" / dead));
+  EXPECT_TRUE(fs::exists(root_ / "Wexo" / live));
+  EXPECT_TRUE(fs::exists(root_ / "Wexo" / other));
+  // A rewrite's own temporary file is gone once it is done.
+  EXPECT_EQ(SetDword(key, "A", 2), ERROR_SUCCESS);
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(root_ / "Wexo")) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 3u);  // the file, the live and the foreign temporary
 }
 
 TEST_F(RegistryStore, AFailedRewriteLeavesFileAndMemoryAsTheyWere) {

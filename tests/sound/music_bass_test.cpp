@@ -150,7 +150,10 @@ TEST_F(BassBackEndTest, VolumeLimitCapsAndStopsAFade) {
 TEST_F(BassBackEndTest, MusicVolumeOnTheNewerInterface) {
   music->SetMusicVolume(0.85);
   EXPECT_EQ(plat::testing::BassStreamVolume(), 85);
-  EXPECT_EQ(plat::testing::BassMusicVolume(), 85);
+  EXPECT_EQ(plat::testing::BassMusicVolume(), 85);  // The profile's volume is a float a hair below 0.7: still 70 percent.
+  music->SetMusicVolume(0.7f);
+  EXPECT_EQ(plat::testing::BassStreamVolume(), 70);
+  EXPECT_EQ(plat::testing::BassMusicVolume(), 70);
 }
 
 TEST(BassOlderInterfaceTest, MusicVolumeUsesTheGlobalVolumes) {

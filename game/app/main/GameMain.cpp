@@ -27,5 +27,5 @@ int WinMain(w32::HINSTANCE instance, w32::HINSTANCE, char*, int) {
   app->Start();
   app->DestroyAndDelete(1);
   w32::DestroyCursor(gArrowCursor);
-  return 0;
+  return Wexo::WexoAppBase::RunExitCode();
 }

@@ -2,10 +2,13 @@
 
 #include "platform/src/kernel/Process.h"
 
+#include <signal.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,7 @@
 
 #include "platform/src/modules/ModuleTable.h"
 #include "platform/testing/faults_kernel.h"
+#include "platform/w32/crt_process.h"
 #include "platform/w32/kernel.h"
 
 namespace w32::detail {
@@ -204,3 +208,13 @@ ThrowOnExit::~ThrowOnExit() { detail::ExchangeThrowOnExit(previous_); }
 std::int64_t ThrowOnExit::ThreadExitCode() const { return detail::gThreadExitCode.load(); }
 
 }  // namespace w32::testing
+
+namespace plat {
+
+bool ProcessRunning(unsigned long pid) {
+  // Ids beyond the system's pid type are nobody's; 0 would ask about our own group.
+  if (pid == 0 || pid > static_cast<unsigned long>(INT32_MAX)) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace plat

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -20,6 +22,8 @@
 #include "platform/src/files/DiskSync.h"
 #include "platform/src/registry/StoreFormat.h"
 #include "platform/testing/faults_host.h"
+#include "platform/w32/crt_process.h"
+#include "platform/w32/kernel.h"
 #include "platform/w32/registry.h"
 
 namespace w32::registry {
@@ -30,6 +34,7 @@ struct StoreFile {
   std::string file;
   bool usable = true;  // false: the file could not be read; every change fails
   std::string failure;  // why the last rewrite failed; empty after one that succeeded
+  bool damaged = false;  // the file holds lines a rewrite would drop: it is kept aside first
   Store store;
 };
 
@@ -120,6 +125,41 @@ bool ReadWhole(const std::string& path, std::string& text, bool& missing) {
   return true;
 }
 
+// The rewrite's temporary files are ".registry.txt.<pid>.XXXXXX": those of a process that no
+// longer runs were left by a kill or a crash and are removed.
+constexpr char kTemporaryPrefix[] = ".registry.txt.";
+
+void RemoveStaleTemporaries(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const std::size_t prefix = sizeof kTemporaryPrefix - 1;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix, kTemporaryPrefix) != 0) continue;
+    const std::size_t dot = name.find('.', prefix);
+    if (dot == std::string::npos || dot == prefix || dot - prefix > 10) continue;
+    std::uint64_t pid = 0;
+    bool digits = true;
+    for (std::size_t i = prefix; i < dot && digits; ++i) {
+      digits = name[i] >= '0' && name[i] <= '9';
+      pid = pid * 10 + static_cast<std::uint64_t>(name[i] - '0');
+    }
+    if (!digits || name.size() != dot + 7 || pid > 0xFFFFFFFFu) continue;
+    if (!plat::ProcessRunning(static_cast<unsigned long>(pid))) unlink((folder + "/" + name).c_str());
+  }
+  closedir(dir);
+}
+
+// The first of "<file>.bad", "<file>.bad1", ... that names nothing; empty when none is free.
+std::string FreeSetAsideName(const std::string& file) {
+  struct stat st {};
+  for (int i = 0; i < 1000; ++i) {
+    const std::string candidate = file + ".bad" + (i > 0 ? std::to_string(i) : std::string());
+    if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) return candidate;
+  }
+  return std::string();
+}
+
 StoreFile& StoreFor(Registry& r, const std::string& key) {
   const std::string lower = Lower(SafeFolderName(key));
   auto it = r.stores.find(lower);
@@ -135,8 +175,9 @@ StoreFile& StoreFor(Registry& r, const std::string& key) {
     file->file = file->folder + "/registry.txt";
     std::string text;
     bool missing = false;
+    RemoveStaleTemporaries(file->folder);
     if (ReadWhole(file->file, text, missing)) {
-      file->store = ParseStore(text, root);
+      file->store = ParseStore(text, root, &file->damaged);
     } else {
       file->usable = missing;
       file->store.root = root;
@@ -193,7 +234,8 @@ bool Rewrite(Registry& r, StoreFile& file, const Store& store) {
     file.failure = ErrorText(errno);
     return false;
   }
-  std::string temp = file.folder + "/.registry.txt.XXXXXX";
+  std::string temp = file.folder + "/" + kTemporaryPrefix +
+                     std::to_string(w32::GetCurrentProcessId()) + ".XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   const int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -212,14 +254,39 @@ bool Rewrite(Registry& r, StoreFile& file, const Store& store) {
     ok = false;
     error = EIO;
   }
+  // A damaged file holds what this program could not read; it is kept, never overwritten.
+  std::string aside;
+  if (ok && file.damaged) {
+    aside = FreeSetAsideName(file.file);
+    if (aside.empty()) {
+      ok = false;
+      error = EEXIST;
+    } else if (rename(file.file.c_str(), aside.c_str()) != 0) {
+      if (errno == ENOENT) {
+        aside.clear();  // removed meanwhile: nothing to keep
+      } else {
+        ok = false;
+        error = errno;
+      }
+    }
+  }
   if (ok && rename(temp.c_str(), file.file.c_str()) != 0) {
     ok = false;
     error = errno;
+    if (!aside.empty()) rename(aside.c_str(), file.file.c_str());
   }
   if (!ok) {
     unlink(temp.c_str());
     file.failure = ErrorText(error);
     return false;
+  }
+  if (file.damaged) {
+    file.damaged = false;
+    if (!aside.empty()) {
+      std::fprintf(stderr, "%s was damaged; it is kept as %s and written anew\n",
+                   file.file.c_str(), aside.c_str());
+      std::fflush(stderr);
+    }
   }
   // The rename is done; the folder's sync only decides whether it survives a power loss, and
   // either way a whole file is found.

@@ -151,10 +151,11 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-Store ParseStore(std::string_view text, const std::string& root) {
+Store ParseStore(std::string_view text, const std::string& root, bool* skipped) {
   Store store;
   store.root = root;
   Key* current = nullptr;
+  bool dropped = false;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -162,11 +163,16 @@ Store ParseStore(std::string_view text, const std::string& root) {
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.size() > kMaxLine || line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.size() > kMaxLine) {
+      dropped = true;
+      continue;
+    }
     if (line[0] == '[') {
       std::string path;
       if (!SectionPath(line, root, path)) {
         current = nullptr;  // values of a foreign or broken section are not ours
+        dropped = true;
         continue;
       }
       Key& key = store.keys[Lower(path)];
@@ -174,11 +180,14 @@ Store ParseStore(std::string_view text, const std::string& root) {
       current = &key;
       continue;
     }
-    if (!current) continue;
     Value value;
-    if (!ParseValue(line, value) || value.data.size() > kMaxValue) continue;
+    if (!current || !ParseValue(line, value) || value.data.size() > kMaxValue) {
+      dropped = true;
+      continue;
+    }
     current->values[Lower(value.name)] = std::move(value);
   }
+  if (skipped) *skipped = dropped;
   return store;
 }
 

@@ -44,8 +44,10 @@ struct Store {
 
 std::string Lower(std::string_view text);
 
-// Reads a file's text into the keys under `root` (matched without regard to case).
-Store ParseStore(std::string_view text, const std::string& root);
+// Reads a file's text into the keys under `root` (matched without regard to case). `skipped`,
+// when given, is set when a line other than a blank or a comment was skipped: the file holds
+// something that a rewrite would drop.
+Store ParseStore(std::string_view text, const std::string& root, bool* skipped = nullptr);
 std::string SerializeStore(const Store& store);
 
 // One value's line (without the line end).

@@ -40,14 +40,22 @@ using Strings = std::vector<std::string>;
 constexpr const char* kParlorMessage =
     "The application section \"Parlor\" of data\\resources.dtm is missing or invalid.";
 
-// The manifest's "Loading" group: the eight fonts as system fonts, all or all but the last.
-std::string LoadingManifest(int fonts = Wexo::kResourceFontCount) {
+// The manifest's "Loading" group: the eight fonts as system fonts, all or all but the last; with
+// `cutPicture`, the last is an image font whose picture is not there.
+std::string LoadingManifest(int fonts = Wexo::kResourceFontCount, bool cutPicture = false) {
   std::string xml = "<ResourceManifest><Resources id=\"Loading\">";
   for (int id = 0; id < fonts; ++id) {
     xml += std::string("<Font id=\"") + Wexo::ResourceIdName(id) +
-           "\" path=\"!sys:Liberation Sans\" size=\"10\"/>";
+           (cutPicture && id + 1 == fonts
+                ? "\" path=\"data\\fonts\\general.txt\" image=\"data\\fonts\\general.tga\"/>"
+                : "\" path=\"!sys:Liberation Sans\" size=\"10\"/>");
   }
   return xml + "</Resources></ResourceManifest>";
+}
+
+// Whether `text` holds `line` as a line of its own.
+bool HasLine(const std::string& text, const std::string& line) {
+  return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
 }
 
 // Logs the start-up's music and display calls with what the player files held at that time.
@@ -106,14 +114,16 @@ class Application : public ::testing::Test {
     WriteFileBytes("record.dat", std::vector<std::uint8_t>(64, 7));
     WriteFileBytes("highscore.dat", Wexo::testing::HighScoreFileBytes({{"Ann", 500}}));
   }
-  // Init, expecting the process to end with the code.
-  void InitExpectingExit(unsigned code) {
+  // Init, expecting the process to end with the code; what it wrote on stderr.
+  std::string InitExpectingExit(unsigned code) {
+    ::testing::internal::CaptureStderr();
     try {
       app->Init();
-      FAIL() << "no exit";
+      ADD_FAILURE() << "no exit";
     } catch (const w32::ProcessExit& exit) {
       EXPECT_EQ(exit.code, code);
     }
+    return ::testing::internal::GetCapturedStderr();
   }
   std::string LastBox() {
     const auto boxes = sandbox.host.Boxes();
@@ -180,12 +190,14 @@ TEST_F(Application, AnUnusableApplicationSectionEndsTheProgram) {
       }
     }
     const std::size_t before = sandbox.host.Boxes().size();
+    ::testing::internal::CaptureStderr();
     try {
       StartApp doomed(true);
-      FAIL() << "no exit";
+      ADD_FAILURE() << "no exit";
     } catch (const w32::ProcessExit& exit) {
       EXPECT_EQ(exit.code, 1u);
     }
+    EXPECT_TRUE(HasLine(::testing::internal::GetCapturedStderr(), kParlorMessage));
     EXPECT_EQ(sandbox.host.Boxes().size(), before + 1);
     EXPECT_EQ(LastBox(), kParlorMessage);
     EXPECT_EQ(Wexo::gGameApp, nullptr);
@@ -278,8 +290,9 @@ TEST_F(Application, ResourceFailuresAtStartUpShowTheErrorAndExit) {
   WriteStartFiles();
   std::filesystem::remove("data/data.xml");
   app = std::make_unique<StartApp>(true);
-  InitExpectingExit(0);
+  std::string err = InitExpectingExit(1);
   EXPECT_NE(LastBox(), "");
+  EXPECT_TRUE(HasLine(err, LastBox())) << err;
   EXPECT_EQ(app->fade, nullptr);
   app.reset();
 
@@ -287,11 +300,20 @@ TEST_F(Application, ResourceFailuresAtStartUpShowTheErrorAndExit) {
   WriteStartFiles(LoadingManifest(Wexo::kResourceFontCount - 1));
   app = std::make_unique<StartApp>(true);
   const std::size_t before = sandbox.host.Boxes().size();
-  InitExpectingExit(0);
+  err = InitExpectingExit(1);
   EXPECT_TRUE(app->quitRequested);
   EXPECT_EQ(sandbox.host.Boxes().size(), before + 1);
   EXPECT_NE(LastBox().find("FONT_"), std::string::npos) << LastBox();
+  EXPECT_TRUE(HasLine(err, LastBox())) << err;
   EXPECT_EQ(app->fade, nullptr);
+  app.reset();
+
+  // A font whose picture was cut from the data.
+  WriteStartFiles(LoadingManifest(Wexo::kResourceFontCount, true));
+  app = std::make_unique<StartApp>(true);
+  err = InitExpectingExit(1);
+  EXPECT_EQ(LastBox(), "Failed to load image: data\\fonts\\general.tga");
+  EXPECT_TRUE(HasLine(err, LastBox())) << err;
 }
 
 TEST_F(Application, TheEndStoresTheScreenModeAndWritesTheProfiles) {

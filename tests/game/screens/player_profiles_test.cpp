@@ -2,13 +2,17 @@
 // the damaged file kept aside before the first save, and saves that are whole or nothing.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/screens/PlayerProfile.h"
@@ -400,10 +404,32 @@ TEST_F(ProfilesTest, ADamagedFileRemovedBeforeTheSaveLeavesNothingToKeep) {
   EXPECT_EQ(FolderNames(), std::vector<std::string>{kProfileFileName});
 }
 
+// A run killed while saving leaves its temporary file; the next start removes those of runs that
+// have ended and leaves a running one's alone.
+TEST_F(ProfilesTest, TemporaryFilesOfEndedRunsAreRemovedAtTheLoad) {
+  // Process ids stay below pid_max: that one never runs.
+  unsigned long gone = 4194304;
+  std::ifstream("/proc/sys/kernel/pid_max") >> gone;
+  const std::string dead = std::string(kProfileFileName) + "." + std::to_string(gone) + ".3.tmp";
+  const std::string live = std::string(kProfileFileName) + "." + std::to_string(getpid()) + ".0.tmp";
+  const std::string foreign = std::string(kProfileFileName) + ".old.tmp";
+  WriteProfileFile(ProfileFileBytes({.profiles = {ProfileFields{.name = "A"}}, .currentName = "A"}));
+  for (const std::string& name : {dead, live, foreign}) std::ofstream(name) << "x";
+  ASSERT_TRUE(LoadProfiles());
+  std::vector<std::string> expected{kProfileFileName, live, foreign};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderNames(), expected);
+}
+
 TEST_F(ProfilesTest, AFailedSaveLeavesTheOldFileWholeAndIsReported) {
   const std::vector<std::uint8_t> file =
       ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .money = 5}}, .currentName = "A"});
-  for (FileStep step : {FileStep::kCreate, FileStep::kWrite, FileStep::kSync, FileStep::kRename}) {
+  // The line names the reason of the step that failed, not of the clean-up after it.
+  const std::pair<FileStep, int> steps[] = {{FileStep::kCreate, EACCES},
+                                            {FileStep::kWrite, ENOSPC},
+                                            {FileStep::kSync, EIO},
+                                            {FileStep::kRename, EACCES}};
+  for (const auto& [step, error] : steps) {
     SCOPED_TRACE(static_cast<int>(step));
     WriteProfileFile(file);
     ASSERT_TRUE(LoadProfiles());
@@ -412,7 +438,8 @@ TEST_F(ProfilesTest, AFailedSaveLeavesTheOldFileWholeAndIsReported) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveProfiles());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "could not save profile.dat; the file on the disk is left as it was\n");
+              std::string("could not save profile.dat: ") + std::strerror(error) +
+                  "; the file on the disk is left as it was\n");
     EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), file);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{kProfileFileName});
   }

@@ -106,11 +106,12 @@ TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
   const BrokenCopy cases[] = {
       {"data/resources.dtm", true, "\"Parlor\" of data\\resources.dtm", true, 1, false},
       {"data/resources.dtm", false, "\"Parlor\" of data\\resources.dtm", true, 1, false},
-      {"data/data.xml", true, "Resource file not found: data/data.xml", true, 0, false},
-      {"data/data.xml", false, "End of File", true, 0, false},
-      {"data/fonts/general.tga", true, "general", true, 0, false},
-      {"data/fonts/message.txt", false, "message", true, 0, false},
-      // A sound of the "Game" group fails on the loading thread: the loader's box, then a quit.
+      {"data/data.xml", true, "Resource file not found: data/data.xml", true, 1, false},
+      {"data/data.xml", false, "End of File", true, 1, false},
+      {"data/fonts/general.tga", true, "general", true, 1, false},
+      {"data/fonts/message.txt", false, "message", true, 1, false},
+      // A sound of the "Game" group fails on the loading thread: the loader's box, then a quit
+      // whose run has failed.
       {"data/sounds/sound_letter.wav", true, "sound_letter", true, -1, false},
       {"data/splash/param.ini", true, "", false, -1, false},
       // Without its points the world map is a safe screen: no token, only its menu button acts.
@@ -135,6 +136,7 @@ TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
     }
     EXPECT_EQ(run.ended, broken.ends);
     EXPECT_EQ(run.exitCode, broken.exitCode);
+    if (broken.ends && broken.exitCode == -1) EXPECT_EQ(Wexo::WexoAppBase::RunExitCode(), 1);
     const std::vector<std::string> boxes = run.BoxTexts();
     if (*broken.box == '\0') {
       EXPECT_TRUE(boxes.empty()) << boxes.front();
