@@ -65,8 +65,6 @@ CLevelUp::CLevelUp(const std::string& sectionName, int id, int maxStars, int sta
   mStarImage = GetLayoutImage("stats-star");
   mOldTrack = profile.track;
   mOldLevel = profile.level;
-  mOldOpenTrack = profile.openTrack;
-  mOldOpenLevel = profile.openLevel;
 }
 
 CLevelUp::~CLevelUp() { mSparks.reset(); }
@@ -167,12 +165,15 @@ void CLevelUp::OnClick(std::string name) {
 void CLevelUp::OnDone(std::string name) {
   if (gGameApp == nullptr) return;
   if (name == "btnReplay") {
+    // The level was won: its result and the level it opened are kept, only the position
+    // stays on it so that the same level loads again.
     if (mAdvanced) {
       PlayerProfile& profile = GameProfile();
       profile.track = mOldTrack;
       profile.level = mOldLevel;
-      profile.openTrack = mOldOpenTrack;
-      profile.openLevel = mOldOpenLevel;
+      SaveGameProgress();
+    } else if (cGame* game = RunningGame()) {
+      game->OpenNextLevel();
     }
     Close();
     gGameApp->FadeToScene(SCREEN_GAME, SCREEN_LOAD_LEVEL);

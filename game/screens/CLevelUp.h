@@ -50,11 +50,10 @@ class CLevelUp : public CBaseDialog {
   int mMaxStars = 0;
   Image* mStarImage = nullptr;
   bool mAdvanced = false;
-  // The profile's position before this dialog's advance, restored by "btnReplay".
+  // The profile's position before this dialog's advance, restored by "btnReplay" (the opening
+  // the level earned stays).
   std::int32_t mOldTrack = 0;
   std::int32_t mOldLevel = 0;
-  std::int32_t mOldOpenTrack = 0;
-  std::int32_t mOldOpenLevel = 0;
 };
 
 }  // namespace Wexo

@@ -126,6 +126,7 @@ CShopMenu::~CShopMenu() {
     profile.money = moneyAfter;
     profile.shopLevels[buyGood] = static_cast<std::int8_t>(ShopLevel(profile, buyGood) + 1);
     buyState = 0;
+    SaveGameProgress();
   }
   ReleasePressed();
   for (ShopGood& good : goods) {
@@ -365,6 +366,7 @@ void CShopMenu::FinishPurchase() {
   good.SetLevel(level);
   UpdateButtons();
   buyState = 0;
+  SaveGameProgress();
 }
 
 void CShopMenu::Draw(Graphics* g) {

@@ -80,6 +80,11 @@ PlayerProfile& GameProfile() {
   return gScratchProfile;
 }
 
+void SaveGameProgress() {
+  if (gScratchUsers > 0 || CurrentProfile() == nullptr) return;
+  SaveProfiles();
+}
+
 void SetScratchProfileInUse(bool on) {
   if (on) {
     // Every test-mode level starts from the values of a new profile.
@@ -139,6 +144,9 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
     gTextureCache->mGeneration = 0;
     gTextureCache->PurgeOtherGenerations();
   }
+
+  // The result dialog's "found / possible": every lucky star the level places.
+  mMaxStars = mLuckyStarsTotal;
 
   mFlyingIcons = std::make_unique<HomingItems>();
   mFlyingIcons->Init();
@@ -499,24 +507,49 @@ void cGame::CommitResult() {
   const long long stars = static_cast<long long>(profile.stars) + mLuckyStarsCollected;
   profile.stars = static_cast<std::int32_t>(std::clamp<long long>(stars, 0, 2147483647LL));
   mResultCommitted = true;
+  SaveGameProgress();
+}
+
+void cGame::NextLevel(const PlayerProfile& profile, int& track, int& level) const {
+  if (mLastLevelOfTrack) {
+    track = mLastLevelOfGame ? 0 : profile.track + 1;
+    level = 0;
+  } else {
+    track = profile.track;
+    level = profile.level + 1;
+  }
+}
+
+void cGame::OpenLevel(PlayerProfile& profile, int track, int level) const {
+  if (mLastLevelOfTrack) {
+    if (static_cast<std::uint32_t>(profile.openTrack) < static_cast<std::uint32_t>(track)) {
+      profile.openTrack = track;
+      profile.openLevel = level;
+    }
+  } else if (profile.openTrack == track &&
+             static_cast<std::uint32_t>(profile.openLevel) < static_cast<std::uint32_t>(level)) {
+    profile.openLevel = level;
+  }
 }
 
 void cGame::AdvanceProfile() {
   PlayerProfile& profile = GameProfile();
-  if (mLastLevelOfTrack) {
-    profile.track = mLastLevelOfGame ? 0 : profile.track + 1;
-    profile.level = 0;
-    if (static_cast<std::uint32_t>(profile.openTrack) < static_cast<std::uint32_t>(profile.track)) {
-      profile.openTrack = profile.track;
-      profile.openLevel = profile.level;
-    }
-  } else {
-    ++profile.level;
-    if (profile.openTrack == profile.track &&
-        static_cast<std::uint32_t>(profile.openLevel) < static_cast<std::uint32_t>(profile.level)) {
-      profile.openLevel = profile.level;
-    }
-  }
+  int track = 0;
+  int level = 0;
+  NextLevel(profile, track, level);
+  profile.track = track;
+  profile.level = level;
+  OpenLevel(profile, track, level);
+  SaveGameProgress();
+}
+
+void cGame::OpenNextLevel() {
+  PlayerProfile& profile = GameProfile();
+  int track = 0;
+  int level = 0;
+  NextLevel(profile, track, level);
+  OpenLevel(profile, track, level);
+  SaveGameProgress();
 }
 
 void cGame::ShowLevelResult() {

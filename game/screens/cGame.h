@@ -152,7 +152,10 @@ class cGame : public CBaseMenu, public cContext {
 
   // ---- Results (also called by the result dialog) -----------------------------------------------
   void CommitResult();
+  // Moves the profile to the level after this one and opens it.
   void AdvanceProfile();
+  // Opens the level after this one without moving the profile there.
+  void OpenNextLevel();
   void ShowLevelResult();
   void ShowBonusResult();
   void ApplyProfileSecrets();
@@ -196,6 +199,11 @@ class cGame : public CBaseMenu, public cContext {
   bool mEndActed = false;
 
  private:
+  // The level after this one: the next of its track, or the first of the next track (of the
+  // first track after the last level of the game).
+  void NextLevel(const PlayerProfile& profile, int& track, int& level) const;
+  // Opens (track, level), the level after this one, as far as the profile has not reached it.
+  void OpenLevel(PlayerProfile& profile, int track, int level) const;
   void SetMessages(const char* key0, const char* font0, int y0, const char* key1,
                    const char* font1, int y1, const char* key2, const char* font2, int y2,
                    int outTime);
@@ -212,6 +220,9 @@ class cGame : public CBaseMenu, public cContext {
 // The profile the level screens read and write: a scratch record (new-profile values, never
 // saved) while a test-mode level exists or no profile is current; otherwise the real one.
 PlayerProfile& GameProfile();
+// Writes the profile list as the shutdown does, so that progress just kept survives a crash or a
+// kill; nothing while the screens use the scratch record, whose changes never reach the file.
+void SaveGameProgress();
 // Test-mode levels hold the scratch record on while they exist.
 void SetScratchProfileInUse(bool on);
 

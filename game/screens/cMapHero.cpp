@@ -72,7 +72,12 @@ void cMapHero::Update() {
   const float length = std::sqrt(d.mX * d.mX + d.mY * d.mY);
   mVelocity = length > 0.001f ? FPoint{d.mX / length, d.mY / length} : d;
   PlayAnimation(kMove, true, false, false);
-  if (length < 1) mArrived = true;
+  if (length < 1) {
+    mArrived = true;
+    // The level puts a unit back on its start when the view comes back to it: the token is to
+    // come back on the point it walked to.
+    mStart = {mTargetX, mTargetY};
+  }
   SetFlipX(mVelocity.mX < 0);
 }
 

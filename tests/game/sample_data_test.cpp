@@ -43,6 +43,7 @@
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/cGame.h"
 #include "game/screens/cMapPoint.h"
+#include "game/screens/sText.h"
 #include "game/world/cHero.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
@@ -278,6 +279,21 @@ std::string Value(const std::string& file, const std::string& section, const cha
   char value[256] = {};
   Wexo::IniGetString(file.c_str(), section.c_str(), key, value, sizeof value);
   return value;
+}
+
+// Game over takes the money: the screen says so, and asks before the level loads again.
+TEST_F(SampleLevels, TheGameOverScreenSaysWhatIsLostAndAsksToPlayAgain) {
+  Wexo::LayoutObjectList list;
+  ASSERT_TRUE(Wexo::LoadLayoutSection("mnGameOver", list));
+  std::vector<std::string> texts;
+  for (const char* name : {"txtLost", "txtAgain"}) {
+    const auto* text = dynamic_cast<const Wexo::sText*>(Wexo::FindObject(name, list));
+    EXPECT_NE(text, nullptr) << name;
+    texts.push_back(text != nullptr ? text->mText : "");
+  }
+  Wexo::FreeObjectList(list);
+  EXPECT_NE(texts[0].find("money is lost"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find("again?"), std::string::npos) << texts[1];
 }
 
 // The names the code looks up, checked with the game's own readers on the generated data.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "game/screens/LayoutFile.h"
 #include "game/screens/PlayerProfile.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/game/GameTestApp.h"
 #include "tests/support/game/LayoutFixtures.h"
 #include "widgets/WidgetManager.h"
@@ -73,6 +75,17 @@ class MenuTest : public ::testing::Test {
   static Wexo::PlayerProfile& NewProfile(const char* name) {
     EXPECT_TRUE(Wexo::CreateProfile(name, true, true));
     return *Wexo::CurrentProfile();
+  }
+  // Whether "profile.dat" holds the profiles as they stand in memory: a save now writes the
+  // bytes it has.
+  static ::testing::AssertionResult FileHoldsTheProfiles() {
+    const std::vector<std::uint8_t> onDisk = Wexo::testing::ReadFileBytes("profile.dat");
+    if (onDisk.empty()) return ::testing::AssertionFailure() << "profile.dat not written";
+    if (!Wexo::SaveProfiles()) return ::testing::AssertionFailure() << "profile.dat cannot be saved";
+    if (Wexo::testing::ReadFileBytes("profile.dat") != onDisk) {
+      return ::testing::AssertionFailure() << "profile.dat is behind the profiles in memory";
+    }
+    return ::testing::AssertionSuccess();
   }
 
   wexo_game_test::GameGlobalsReset globals;

@@ -380,6 +380,41 @@ TEST_F(ResultDialog, TheMenuButtonAdvancesOnceAndAReplayRestoresThePosition) {
   EXPECT_EQ(FadeRequest(), "15 -> 14");
 }
 
+// Replay loads the won level again: the profile stays on it but keeps the opening the win
+// earned, on disk at once, whether or not the menu button had moved it on before.
+TEST_F(ResultDialog, AReplayKeepsTheOpeningTheWinEarned) {
+  struct Case {
+    const char* name;
+    bool menuFirst;
+    bool lastOfTrack;
+    int openTrack, openLevel;
+  } cases[] = {
+      {"replay", false, false, 1, 3},
+      {"menu, then replay", true, false, 1, 3},
+      {"replay after the track's last level", false, true, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    profile->track = 1;
+    profile->level = 2;
+    profile->openTrack = 1;
+    profile->openLevel = 2;
+    CLevelUp* dialog = Win(c.lastOfTrack);
+    ASSERT_NE(dialog, nullptr);
+    if (c.menuFirst) dialog->OnClick("btnMenu");
+    dialog->OnDone("btnReplay");
+    EXPECT_EQ(FadeRequest(), "15 -> 14");
+    EXPECT_EQ(profile->track, 1);
+    EXPECT_EQ(profile->level, 2);
+    EXPECT_EQ(profile->openTrack, c.openTrack);
+    EXPECT_EQ(profile->openLevel, c.openLevel);
+    EXPECT_TRUE(FileHoldsTheProfiles());
+    app.app->fade->mState = CFade::FADE_IDLE;
+    app.app->DeleteAllScenes();
+    app.app->DeleteQueuedWidgets();
+  }
+}
+
 TEST_F(ResultDialog, LeavingToTheMainMenuLeavesNoDialogBehind) {
   CLevelUp* dialog = Win();
   dialog->OnClick("btnMenu");

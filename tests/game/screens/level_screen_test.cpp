@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -136,6 +137,21 @@ TEST_F(LevelScreen, StarsFoundInAnEarlierPlayAreNotShownAgain) {
   EXPECT_TRUE(stars[1]->IsAlive());
 }
 
+// The result reads the stars found, in this play and before, of the stars the level places.
+TEST_F(LevelScreen, TheResultCountsFoundStarsOfTheLevelsLuckyStars) {
+  LevelRecordAt(*profile, 1, 2)->foundMask = 0x1u;
+  cGame* game = Build();
+  EXPECT_EQ(game->mMaxStars, 2);
+  game->OnBonus(Stars(game)[1]);
+  game->ShowLevelResult();
+  auto* dialog = DialogOf<CLevelUp>(kLevelUpDialogId);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->mMaxStars, 2);
+  auto* stars = dynamic_cast<sText*>(FindObject("txtStarsVal", dialog->mObjects));
+  ASSERT_NE(stars, nullptr);
+  EXPECT_EQ(stars->mText, "2 / 2");
+}
+
 TEST_F(LevelScreen, ASectionWithoutItsButtonsBuildsUpdatesAndDraws) {
   cGame* game = Build(false, false, false, "mnBare");
   EXPECT_EQ(game->mMenuButton, nullptr);
@@ -204,6 +220,23 @@ TEST_F(LevelScreen, AnOrdinaryWinOpensTheResultDialogOnceAndCommitsOnce) {
   EXPECT_EQ(profile->lives, 5);
   EXPECT_EQ(profile->stars, 1);
   EXPECT_EQ(profile->level, 2);
+}
+
+// What a won level gives the profile is on disk at once, not only at the exit: a crash later
+// keeps it.
+TEST_F(LevelScreen, AKeptResultIsWrittenToTheProfileFileAtOnce) {
+  for (const bool last : {false, true}) {
+    SCOPED_TRACE(last ? "last level of the game" : "ordinary level");
+    std::filesystem::remove("profile.dat");
+    cGame* game = Build(false, last, last);
+    game->mScore = 250;
+    game->OnWin();
+    Updates(600);
+    ASSERT_TRUE(game->mResultCommitted);
+    EXPECT_TRUE(FileHoldsTheProfiles());
+    app.app->DeleteAllScenes();
+    app.app->DeleteQueuedWidgets();
+  }
 }
 
 TEST_F(LevelScreen, WinningTheLastLevelCommitsAndAdvancesOnceThenFadesToTheFinalStory) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,8 @@ TEST_F(ShopTest, APurchaseCountsTheMoneyDownThenGrantsTheLevelOnTheTimeline) {
   EXPECT_TRUE(home.levelSprites[0]->mVisible);
   EXPECT_EQ(home.levelSprites[0]->mColor.mAlpha, 255);
   EXPECT_EQ(shop->moneyText->mText, "0007000");
+  // A completed purchase is on disk at once.
+  EXPECT_TRUE(FileHoldsTheProfiles());
 }
 
 TEST_F(ShopTest, CoinsSparksAndTheCrossFadeFollowThePurchase) {
@@ -275,6 +278,7 @@ TEST_F(ShopTest, LeavingDuringAPurchasePaysAndGrantsTogether) {
   LoadShop({{"3000"}});
   for (int updates : {0, 1, 25, 50, 51, 100, 121}) {
     SCOPED_TRACE(updates);
+    std::filesystem::remove("profile.dat");
     Wexo::ClearProfiles();
     PlayerProfile& tom = Player(10000);
     CShopMenu* shop = Open();
@@ -286,6 +290,7 @@ TEST_F(ShopTest, LeavingDuringAPurchasePaysAndGrantsTogether) {
     app.app->SwitchScene(Wexo::SCREEN_SHOP, -1);
     EXPECT_EQ(tom.money, 7000u);
     EXPECT_EQ(tom.shopLevels[0], 0);
+    EXPECT_TRUE(FileHoldsTheProfiles());
   }
 }
 

@@ -617,6 +617,30 @@ TEST_F(WorldMap, PanningAtTheEdgesAndSlowingNearTheTarget) {
   EXPECT_EQ(map->mViewX, frozen);
 }
 
+// The level puts a unit back where it started when it comes into view again: a token that
+// has arrived must come back on the selected point, under its flag, not on the one it left.
+TEST_F(WorldMap, TheTokenStaysOnTheSelectedPointWhenTheViewScrollsAwayAndBack) {
+  ASSERT_TRUE(WriteMap(DefaultPoints(), true, 4000));
+  profile->level = 3;
+  profile->openLevel = 3;
+  CMapMenu* map = Open();
+  ASSERT_NE(map->mMapHero, nullptr);
+  EXPECT_EQ(map->mMapHero->mStart.mX, -200);
+  Updates(400);
+  ASSERT_TRUE(map->mMapHero->mArrived);
+  EXPECT_NEAR(map->mMapHero->mX, 0, 1);
+  map->MouseMove(751, 300);
+  Updates(1500);
+  ASSERT_FALSE(map->mMapHero->IsAwake()) << "the view did not leave the token";
+  map->MouseMove(49, 300);
+  for (int i = 0; i < 2000 && map->mViewX > 0; ++i) Updates(1);
+  map->MouseMove(400, 300);
+  Updates(100);
+  EXPECT_TRUE(map->mMapHero->IsAwake());
+  EXPECT_NEAR(map->mMapHero->mX, map->mSelected->mX, 1);
+  EXPECT_EQ(map->mSelected->mLevelNo, 3);
+}
+
 TEST_F(WorldMap, FindPointAtIsInclusiveLeftAndTopExclusiveRightAndBottom) {
   ASSERT_TRUE(WriteMap(DefaultPoints()));
   CMapMenu* map = Open();
