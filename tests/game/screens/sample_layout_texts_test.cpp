@@ -80,6 +80,8 @@ class SampleLayoutTexts : public ::testing::Test {
           << "wraps: " << label->mFont->StringWidth(text) << " > " << node.mWidth;
     } else if (auto* button = dynamic_cast<Wexo::sObjButton*>(&node)) {
       ASSERT_NE(button->mFont, nullptr);
+      // Without a colour of its own a caption is drawn fully transparent.
+      EXPECT_GT(button->mCaptionColor.mAlpha, 0) << "caption not drawn";
       const int width = button->mFont->StringWidth(text);
       EXPECT_LE(width, node.mWidth);
       EXPECT_LE(button->mFont->GetHeight(), node.mHeight);
