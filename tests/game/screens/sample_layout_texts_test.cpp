@@ -171,6 +171,10 @@ TEST_F(SampleLayoutTexts, EveryDialogButtonSaysWhatItDoes) {
       {"mnWin", "btnContinue", "Continue"},
   };
   std::map<std::string, std::string> wordsOfKey;
+  // Words that would be wrong on a screen in some of its states: the loading screen's heading
+  // stays when loading has ended, and a new player is greeted too.
+  EXPECT_EQ(Wexo::GetLayoutText("mnLoading").find("Loading"), std::string::npos);
+  EXPECT_EQ(Wexo::GetLayoutText("menu_welcome").find("back"), std::string::npos);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.button);
     Wexo::LayoutObjectList objects = Load(c.section);
