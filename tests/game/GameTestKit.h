@@ -27,6 +27,7 @@
 #include "graphics/Graphics.h"
 #include "sound/MusicInterface.h"
 #include "tests/support/game/GameTestApp.h"
+#include "tools/samplerun/GameGlobalsReset.h"
 
 namespace wexo_game_test {
 
@@ -148,33 +149,7 @@ class RecordingMusic : public Wexo::MusicInterface {
   std::vector<std::string> calls_;
 };
 
-// Puts back the program-wide values a test changed.
-struct GameGlobalsReset {
-  GameGlobalsReset() { Reset(); }
-  ~GameGlobalsReset() { Reset(); }
-  static void Reset() {
-    Wexo::gGameRandom = Wexo::GameRandom();
-    Wexo::gDrawRandom = Wexo::GameRandom();
-    Wexo::gLoadingDone = 0;
-    Wexo::gGamePaused = 0;
-    Wexo::gSavedPause = 0;
-    Wexo::gCurrentTrack = -1;
-    Wexo::gPreviousTrack = -1;
-    Wexo::gCursorImageIndex = 1;
-    Wexo::gFadeLevel = 255;
-    Wexo::gTestMapPath.clear();
-    Wexo::gRunningLevel = nullptr;
-    Wexo::gLevelGeneration = 0;
-    Wexo::gLevelGraphics = nullptr;
-    Wexo::gLevelDrawTransform = Wexo::LevelDrawTransform();
-    // A level load reports only changes: a value left by an earlier run would add a frame.
-    Wexo::LevelLoadProgress = 0;
-    // Normally freed with the application's services; a test without them frees them here.
-    Wexo::FreeSoundTable();
-    Wexo::FreeTextureCache();
-    Wexo::IniFreeCache();
-  }
-};
+using GameGlobalsReset = Wexo::headless::GameGlobalsReset;
 
 // A game application with 3D whose screen is cleared to black, for what the device itself draws.
 class DeviceScreenTest : public ::testing::Test {

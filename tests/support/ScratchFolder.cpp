@@ -1,28 +1,11 @@
 #include "tests/support/ScratchFolder.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 namespace Wexo::testing {
 
 namespace fs = std::filesystem;
-
-ScratchFolder::ScratchFolder(const char* prefix) {
-  previous_ = fs::current_path();
-  std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + pattern);
-  root_ = pattern;
-  fs::current_path(root_);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  fs::current_path(previous_, ignored);
-  fs::remove_all(root_, ignored);
-}
 
 void WriteFileBytes(const fs::path& path, std::string_view bytes) {
   if (path.has_parent_path()) fs::create_directories(path.parent_path());

@@ -8,23 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/samplerun/HostSandbox.h"
+
 namespace Wexo::testing {
 
-// Made under the system's temporary folder as "<prefix>-XXXXXX"; at the end the previous current
-// directory comes back and the folder is removed with everything in it. Throws when the folder
-// cannot be made.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const char* prefix = "wexo");
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& Path() const { return root_; }
-
- private:
-  std::filesystem::path root_;
-  std::filesystem::path previous_;
-};
+using ScratchFolder = Wexo::headless::WorkingFolder;
 
 // Writes `bytes` to `path` (replacing it), creating its directories.
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);

@@ -137,39 +137,6 @@ void AttachMainWindow(Wexo::WexoAppBase& app) {
                          reinterpret_cast<w32::LONG_PTR>(&app));
 }
 
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "wexo_app_XXXXXX").string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) != nullptr) path_ = buffer.data();
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
-AppSandbox::AppSandbox()
-    : registry(scratch.path() + "/config"),
-      instances(scratch.path() + "/run"),
-      dataHome(scratch.path() + "/data") {
-  std::filesystem::create_directories(scratch.path() + "/run");
-  std::filesystem::create_directories(dataHome);
-  if (const char* previous = std::getenv("XDG_DATA_HOME")) {
-    previousDataHome_ = previous;
-    hadDataHome_ = true;
-  }
-  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-}
-
-AppSandbox::~AppSandbox() {
-  if (hadDataHome_) {
-    setenv("XDG_DATA_HOME", previousDataHome_.c_str(), 1);
-  } else {
-    unsetenv("XDG_DATA_HOME");
-  }
-}
-
 void RecordingSoundInstance::Dispose() {
   ++disposes;
   playing = false;

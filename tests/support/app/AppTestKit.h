@@ -16,6 +16,7 @@
 #include "platform/testing/faults.h"
 #include "sound/MusicInterface.h"
 #include "sound/SoundManager.h"
+#include "tools/samplerun/HostSandbox.h"
 
 namespace wexo_test {
 
@@ -209,41 +210,13 @@ struct RecorderApp {
   Wexo::DemoRecorder* recorder = nullptr;
 };
 
-// A scratch folder removed again at the end.
 // A top-level window of class "MainWindow" on the application's window procedure, made the
 // application's main window (for tests that do not run Init).
 void AttachMainWindow(Wexo::WexoAppBase& app);
 
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
+using ScratchFolder = Wexo::headless::TempFolder;
 // Everything a test of the application stands on: null host, manual clock, exits thrown,
 // settings, instance locks and the data folder kept in a scratch folder.
-class AppSandbox {
- public:
-  AppSandbox();
-  ~AppSandbox();
-
-  ScratchFolder scratch;
-  w32::testing::NullHostSession host;
-  w32::testing::ManualClock clock;
-  w32::testing::ThrowOnExit exits;
-  w32::testing::RegistryFolder registry;
-  w32::testing::InstanceFolder instances;
-  std::string dataHome;
-
- private:
-  std::string previousDataHome_;
-  bool hadDataHome_ = false;
-};
+using Wexo::headless::AppSandbox;
 
 }  // namespace wexo_test

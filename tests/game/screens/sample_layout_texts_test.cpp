@@ -1,0 +1,196 @@
+// The texts of the generated sample layout as a player reads them: every text of every node of
+// every screen and dialog fits its node's box inside the view and, in a dialog, inside its
+// panel; every dialog button says what it does, with a text key of its own where the meaning
+// differs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/screens/LayoutFile.h"
+#include "game/screens/sObjButton.h"
+#include "game/screens/sText.h"
+#include "graphics/Font.h"
+#include "graphics/Graphics.h"
+#include "tests/support/graphics/RecordingImage.h"
+#include "tests/game/screens/SampleRunKit.h"
+
+namespace {
+
+using wexo_sample_run::SampleRun;
+
+constexpr int kViewWidth = 800;
+constexpr int kViewHeight = 600;
+
+const char* const kSections[] = {
+    "mnLoading",  "mnSplash",         "mnMainMenu",   "mnSlide",         "mnFinal",
+    "mnGameOver", "mnWin",            "mnShop",       "mnMapMenu",       "mnLoadLevel",
+    "mnGame",     "dlgGame",          "dlgBuyLevel",  "dlgLevelUp",      "dlgBonusComplete",
+    "dlgExit",    "dlgName",          "dlgDublicate", "dlgDelete",       "dlgPlayer",
+    "dlgOptions", "dlgControls",      "dlgKeyChange", "dlgCredits",      "dlgShopTutorial",
+    "dlgScore",   "dlgNotStar",       "dlgClearScore"};
+
+struct Extent {
+  int left, top, right, bottom;
+};
+
+// Where the text lands: word-wrapped into the box with the node's justification (-1 left,
+// 0 centred, 1 and above right), from the box's top.
+Extent TextExtent(Wexo::Graphics& g, Wexo::Font& font, const std::string& text, const Wexo::sObject& box, int align,
+                  int lineSpacing) {
+  g.SetFont(&font);
+  const int height = g.MeasureFlowedText(text, box.mWidth, lineSpacing);
+  const int width = std::min(font.StringWidth(text), box.mWidth);
+  int left = box.mX + (box.mWidth - width) / 2;
+  if (align < 0) left = box.mX;
+  if (align > 0) left = box.mX + box.mWidth - width;
+  return {left, box.mY, left + width, box.mY + height};
+}
+
+class SampleLayoutTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  }
+  // The section's objects with their fonts and pictures bound.
+  Wexo::LayoutObjectList Load(const std::string& section) {
+    Wexo::LayoutObjectList objects;
+    EXPECT_TRUE(Wexo::LoadLayoutSection(section, objects)) << section;
+    for (Wexo::sObject* object : objects) object->LoadProperties();
+    return objects;
+  }
+  // Each text of the node fits its box, the box lies in the view, and in a dialog the text
+  // lies on the panel.
+  void ExpectFits(const std::string& section, const Wexo::LayoutObjectList& objects, Wexo::sObject& node,
+                  const std::string& text) {
+    SCOPED_TRACE(section + "/" + node.mName + " \"" + text + "\"");
+    EXPECT_TRUE(node.mX >= 0 && node.mY >= 0 && node.mX + node.mWidth <= kViewWidth &&
+                node.mY + node.mHeight <= kViewHeight)
+        << "box " << node.mX << "," << node.mY << " " << node.mWidth << "x" << node.mHeight;
+    Extent extent{};
+    if (auto* label = dynamic_cast<Wexo::sText*>(&node)) {
+      ASSERT_NE(label->mFont, nullptr);
+      extent = TextExtent(graphics, *label->mFont, text, node, label->mAlign, label->mLineSpacing);
+      EXPECT_LE(extent.bottom, node.mY + node.mHeight) << "wraps below its box";
+      EXPECT_LE(label->mFont->StringWidth(text), node.mWidth)
+          << "wraps: " << label->mFont->StringWidth(text) << " > " << node.mWidth;
+    } else if (auto* button = dynamic_cast<Wexo::sObjButton*>(&node)) {
+      ASSERT_NE(button->mFont, nullptr);
+      // Without a colour of its own a caption is drawn fully transparent.
+      EXPECT_GT(button->mCaptionColor.mAlpha, 0) << "caption not drawn";
+      const int width = button->mFont->StringWidth(text);
+      EXPECT_LE(width, node.mWidth);
+      EXPECT_LE(button->mFont->GetHeight(), node.mHeight);
+      extent = {node.mX + (node.mWidth - width) / 2, node.mY, node.mX + (node.mWidth + width) / 2,
+                node.mY + node.mHeight};
+    } else {
+      return;
+    }
+    Wexo::sObject* panel = Wexo::FindObject("sprPanel", objects);
+    if (panel == nullptr || section.rfind("dlg", 0) != 0) return;
+    EXPECT_TRUE(extent.left >= panel->mX && extent.right <= panel->mX + panel->mWidth &&
+                extent.top >= panel->mY && extent.bottom <= panel->mY + panel->mHeight)
+        << "drawn over " << extent.left << ".." << extent.right << " x " << extent.top << ".." << extent.bottom
+        << ", off its panel";
+  }
+
+  SampleRun run;
+  Wexo::testing::RecordingImage canvas{kViewWidth, kViewHeight};
+  Wexo::Graphics graphics{&canvas};
+};
+
+TEST_F(SampleLayoutTexts, EveryTextOfEveryNodeFitsItsBox) {
+  for (const char* section : kSections) {
+    Wexo::LayoutObjectList objects = Load(section);
+    for (Wexo::sObject* node : objects) {
+      if (auto* label = dynamic_cast<Wexo::sText*>(node); label != nullptr && !label->mText.empty()) {
+        ExpectFits(section, objects, *node, label->mText);
+      } else if (auto* button = dynamic_cast<Wexo::sObjButton*>(node); button != nullptr && !button->mCaption.empty()) {
+        ExpectFits(section, objects, *node, button->mCaption);
+      }
+    }
+    Wexo::FreeObjectList(objects);
+  }
+}
+
+// Texts the screens write into their nodes while they run, at their longest.
+TEST_F(SampleLayoutTexts, TextsSetWhileRunningFitTheirBoxes) {
+  const std::string longName = "Maximilian Whiskers";
+  struct Case {
+    const char* section;
+    const char* node;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"dlgKeyChange", "txtKey", Wexo::GetLayoutText("txtCurrKey") + " < CONTROL > "},
+      {"mnMainMenu", "welcome_txt", longName + Wexo::GetLayoutText("menu_welcome")},
+      {"dlgScore", "txtName", longName},
+      {"dlgScore", "txtScore", "9,999,999"},
+  };
+  for (const Case& c : cases) {
+    Wexo::LayoutObjectList objects = Load(c.section);
+    Wexo::sObject* node = Wexo::FindObject(c.node, objects);
+    ASSERT_NE(node, nullptr) << c.node;
+    ExpectFits(c.section, objects, *node, c.text);
+    Wexo::FreeObjectList(objects);
+  }
+}
+
+// What each dialog's buttons say. A text key serves only buttons that mean the same.
+TEST_F(SampleLayoutTexts, EveryDialogButtonSaysWhatItDoes) {
+  struct Case {
+    const char* section;
+    const char* button;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"dlgExit", "btnYes", "Quit"},
+      {"dlgExit", "btnNo", "Stay"},
+      {"dlgDelete", "btnYes", "Delete"},
+      {"dlgDelete", "btnNo", "Keep"},
+      {"dlgBuyLevel", "btnYes", "Open"},
+      {"dlgBuyLevel", "btnNo", "Not now"},
+      {"dlgClearScore", "btnYes", "Clear"},
+      {"dlgClearScore", "btnNo", "Keep"},
+      {"dlgKeyChange", "btnYes", "OK"},
+      {"dlgKeyChange", "btnNo", "Back"},
+      {"dlgGame", "btnOk", "Play on"},
+      {"dlgGame", "btnRestart", "Replay"},
+      {"dlgGame", "btnMenu", "Main menu"},
+      {"dlgLevelUp", "btnReplay", "Replay"},
+      {"dlgLevelUp", "btnNextLevel", "Next"},
+      {"dlgName", "btnYes", "OK"},
+      {"dlgPlayer", "btnCreate", "New"},
+      {"dlgPlayer", "btnDelete", "Delete"},
+      {"dlgScore", "btnClear", "Clear"},
+      {"dlgNotStar", "btnOk", "OK"},
+      {"mnWin", "btnContinue", "Continue"},
+  };
+  std::map<std::string, std::string> wordsOfKey;
+  // Words that would be wrong on a screen in some of its states: the loading screen's heading
+  // stays when loading has ended, and a new player is greeted too.
+  EXPECT_EQ(Wexo::GetLayoutText("mnLoading").find("Loading"), std::string::npos);
+  EXPECT_EQ(Wexo::GetLayoutText("menu_welcome").find("back"), std::string::npos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.button);
+    Wexo::LayoutObjectList objects = Load(c.section);
+    auto* button = dynamic_cast<Wexo::sObjButton*>(Wexo::FindObject(c.button, objects));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->mCaption, c.words);
+    std::string key;
+    for (const Wexo::LayoutProperty& property : button->mProperties) {
+      if (property.key == "_keyText") key = property.value;
+    }
+    ASSERT_FALSE(key.empty());
+    const auto [entry, added] = wordsOfKey.emplace(key, c.words);
+    EXPECT_TRUE(added || entry->second == c.words) << "key " << key << " says \"" << entry->second
+                                                   << "\" elsewhere";
+    Wexo::FreeObjectList(objects);
+  }
+}
+
+}  // namespace

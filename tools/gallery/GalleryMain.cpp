@@ -1,0 +1,497 @@
+// gallery OUTDIR [DATADIR]: runs the game headless on a copy of its generated sample data (the
+// null host, a manual clock, injected input) and writes every screen and dialog a player meets,
+// in the states a player sees them (hover, pressed, disabled, a long player name, a full score
+// table), as numbered PNG files into OUTDIR. A step that cannot be reached is reported on stderr
+// and the run goes on with the next one; the exit code is 1 when any step failed.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "formats/ImageLib.h"
+#include "game/app/GameGlobals.h"
+#include "game/screens/CDialogBuyLevel.h"
+#include "game/screens/CDialogGameMenu.h"
+#include "game/screens/CLevelUp.h"
+#include "game/screens/CMapMenu.h"
+#include "game/screens/HighScores.h"
+#include "game/screens/PlayerProfile.h"
+#include "game/screens/cGame.h"
+#include "game/screens/cMapPoint.h"
+#include "game/world/cFolder.h"
+#include "tools/samplerun/SampleRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Wexo::headless::SampleRunner;
+
+constexpr int kExitDialogId = 100;
+constexpr int kOptionsDialogId = 101;
+constexpr int kScoreDialogId = 102;
+constexpr int kNameDialogId = 103;
+constexpr int kDeleteDialogId = 104;
+constexpr int kDuplicateDialogId = 105;
+constexpr int kPlayerDialogId = 106;
+constexpr int kNotStarDialogId = 110;
+constexpr int kCreditsDialogId = 111;
+constexpr int kShopTutorialDialogId = 112;
+constexpr int kClearScoreDialogId = 113;
+constexpr int kControlsDialogId = 114;
+constexpr int kKeyChangeDialogId = 115;
+// As long as the name field takes.
+constexpr const char* kLongName = "Maximilian Whiskers";
+
+class Gallery {
+ public:
+  Gallery(const fs::path& out, const std::string& data) : out_(out), data_(data) {}
+
+  int failures = 0;
+
+  // The first start: the splash, the loading screen, a new player with a long name, the main
+  // menu and every dialog it opens, the shop, the opening story, level 1-1 to its result, the
+  // in-game menu and the world map.
+  void FirstSession() {
+    SampleRunner run(data_);
+    if (!Check(run, run.Start(), "start")) return;
+    run.RunUntil([&] { return run.app->GetScene(Wexo::SCREEN_SPLASH) != nullptr; }, 200);
+    run.RunUpdates(30);
+    Shot(run, "splash");
+    run.RunUntil([&] { return run.ShowsScreen(Wexo::SCREEN_LOADING); }, 3000);
+    Shot(run, "loading");
+    if (!Check(run, run.RunUntilHandOver(), "loading hand-over")) return;
+    run.RunUpdates(60);
+    Shot(run, "loading_done");
+    Hover(run, run.app->GetScene(Wexo::SCREEN_LOADING)->mObjects, "btnClickHere", "loading_done_hover");
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"), "loading screen")) return;
+
+    if (Check(run, run.WaitForDialog(kNameDialogId) != nullptr, "name dialog")) {
+      Shot(run, "name_empty");
+      run.Type(kLongName);
+      run.RunUpdates(30);
+      Shot(run, "name_long");
+      Pressed(run, Objects(run, kNameDialogId), "btnYes", "name_ok_pressed");
+      run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    }
+    if (!Check(run, run.WaitForScreen(Wexo::SCREEN_MAIN_MENU), "main menu")) return;
+    run.RunUntil([&] { return run.app->GetDialogCount() == 0; });
+    run.RunUpdates(30);
+    Shot(run, "main_menu_new_player");
+    const Wexo::LayoutObjectList& menu = run.app->GetScene(Wexo::SCREEN_MAIN_MENU)->mObjects;
+    Hover(run, menu, "btnStart", "main_menu_hover");
+    Pressed(run, menu, "btnStart", "main_menu_pressed");
+
+    OptionsDialogs(run, Wexo::SCREEN_MAIN_MENU, "btnOptions");
+
+    if (Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnWelcome"), "players")) {
+      if (Check(run, run.WaitForDialog(kPlayerDialogId) != nullptr, "players dialog")) {
+        Shot(run, "players");
+        Hover(run, Objects(run, kPlayerDialogId), "btnCreate", "players_hover");
+        if (Check(run, run.ClickDialog(kPlayerDialogId, "btnCreate"), "new player")) {
+          run.WaitForDialog(kNameDialogId);
+          run.Type(kLongName);
+          run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+          if (run.WaitForDialog(kDuplicateDialogId) != nullptr) {
+            Shot(run, "name_taken");
+            run.ClickDialog(kDuplicateDialogId, "btnOk");
+          }
+          // A second player under a name of its own.
+          if (run.WaitForDialog(kNameDialogId, 300) != nullptr) {
+            run.Press(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+            run.Type("2");
+            run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+          }
+        }
+        // The first name of the list chosen, then deleting it asked for.
+        if (run.WaitForDialog(kPlayerDialogId) != nullptr) {
+          run.Inject(Wexo::headless::ButtonEvent(true, SDL_BUTTON_LEFT, 300, 212));
+          run.RunUpdates(2);
+          run.Inject(Wexo::headless::ButtonEvent(false, SDL_BUTTON_LEFT, 300, 212));
+          run.RunUpdates(10);
+          Shot(run, "players_chosen");
+        }
+        if (run.OpenDialog(kPlayerDialogId) != nullptr &&
+            Check(run, run.ClickDialog(kPlayerDialogId, "btnDelete"), "delete player")) {
+          if (Check(run, run.WaitForDialog(kDeleteDialogId) != nullptr, "delete dialog")) {
+            Shot(run, "delete_player");
+            Hover(run, Objects(run, kDeleteDialogId), "btnNo", "delete_player_hover");
+            run.ClickDialog(kDeleteDialogId, "btnNo");
+          }
+        }
+        if (run.WaitForDialog(kPlayerDialogId) != nullptr) run.ClickDialog(kPlayerDialogId, "btnOk");
+      }
+      Check(run, CloseDialogs(run), "players closed");
+    }
+
+    if (Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnScore"), "high scores")) {
+      if (Check(run, run.WaitForDialog(kScoreDialogId) != nullptr, "score dialog")) {
+        Shot(run, "scores_empty");
+        if (Check(run, run.ClickDialog(kScoreDialogId, "btnClear"), "clear scores")) {
+          if (run.WaitForDialog(kClearScoreDialogId) != nullptr) {
+            Shot(run, "scores_clear");
+            run.ClickDialog(kClearScoreDialogId, "btnNo");
+          }
+        }
+        if (run.WaitForDialog(kScoreDialogId) != nullptr) run.ClickDialog(kScoreDialogId, "btnOk");
+      }
+      Check(run, CloseDialogs(run), "scores closed");
+    }
+
+    if (Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnExit"), "exit")) {
+      if (Check(run, run.WaitForDialog(kExitDialogId) != nullptr, "exit dialog")) {
+        Shot(run, "quit");
+        Hover(run, Objects(run, kExitDialogId), "btnYes", "quit_hover");
+        run.ClickDialog(kExitDialogId, "btnNo");
+      }
+    }
+
+    if (Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnShop"), "shop")) {
+      if (run.WaitForDialog(kShopTutorialDialogId) != nullptr) {
+        Shot(run, "shop_tutorial");
+        run.ClickDialog(kShopTutorialDialogId, "btnOk");
+      }
+      if (Check(run, run.WaitForScreen(Wexo::SCREEN_SHOP), "shop screen")) {
+        run.RunUntil([&] { return run.app->GetDialogCount() == 0; });
+        Shot(run, "shop");
+        Hover(run, run.app->GetScene(Wexo::SCREEN_SHOP)->mObjects, "spr_btn_home", "shop_hover");
+        run.ClickScreen(Wexo::SCREEN_SHOP, "button_menu");
+      }
+    }
+
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"), "start")) return;
+    if (Check(run, run.WaitForScreen(Wexo::SCREEN_STORY_INTRO), "opening story")) {
+      run.RunUpdates(200);
+      Shot(run, "story_intro");
+      run.ClickScreen(Wexo::SCREEN_STORY_INTRO, "btnSkip");
+    }
+    if (!Check(run, run.WaitForScreen(Wexo::SCREEN_LOAD_LEVEL), "level loading")) return;
+    run.RunUpdates(30);
+    Shot(run, "level_loading_done");
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"), "level start")) return;
+    if (!Check(run, run.WaitForScreen(Wexo::SCREEN_GAME), "level")) return;
+    run.RunUpdates(20);
+    Shot(run, "level_1-1_story");
+    Wexo::sObject* skip = Wexo::FindObject("btnSkip", run.app->GetScene(Wexo::SCREEN_GAME)->mObjects);
+    if (skip != nullptr && skip->mVisible) run.ClickScreen(Wexo::SCREEN_GAME, "btnSkip");
+    run.RunUpdates(60);
+    Shot(run, "level_1-1_caption");
+    run.Press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    if (Check(run, run.WaitForDialog(Wexo::kGameMenuDialogId) != nullptr, "in-game menu")) {
+      Shot(run, "game_menu");
+      Hover(run, Objects(run, Wexo::kGameMenuDialogId), "btnMenu", "game_menu_hover");
+      run.ClickDialog(Wexo::kGameMenuDialogId, "btnOk");
+    }
+    run.RunUntil([&] { return run.app->GetDialogCount() == 0; });
+    auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
+    run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    // The walk to the gate, a picture every second of play.
+    for (int second = 1; second <= 40 && run.OpenDialog(Wexo::kLevelUpDialogId) == nullptr; ++second) {
+      run.RunUpdates(100);
+      if (run.OpenDialog(Wexo::kLevelUpDialogId) != nullptr) break;
+      Shot(run, "level_1-1_walk_" + std::to_string(second));
+      if (game != nullptr && game->mEndState != 0) break;
+    }
+    run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    run.RunUpdates(60);
+    Shot(run, "level_1-1_gate");
+    if (Check(run, run.WaitForDialog(Wexo::kLevelUpDialogId, 4000) != nullptr, "level result")) {
+      Shot(run, "level_result");
+      Hover(run, Objects(run, Wexo::kLevelUpDialogId), "btnNextLevel", "level_result_hover");
+      run.ClickDialog(Wexo::kLevelUpDialogId, "btnNextLevel");
+    }
+    if (!Check(run, run.WaitForScreen(Wexo::SCREEN_MAP), "world map")) return;
+    WorldMap(run);
+  }
+
+  // A returning player with stars and money: the world map's points, their hover texts and the
+  // bonus level's offer, and the shop with goods to buy.
+  void ReturningPlayer() {
+    SampleRunner run(data_, [] {
+      Wexo::ClearProfiles();
+      if (!Wexo::CreateProfile(kLongName, false, true)) return;
+      Wexo::PlayerProfile& player = *Wexo::CurrentProfile();
+      player.track = player.openTrack = 1;
+      player.level = player.openLevel = 3;
+      player.money = 3000;
+      player.newGame = 0;
+      Wexo::SaveProfiles();
+      Wexo::ClearProfiles();
+    });
+    if (!Check(run, run.Start() && run.RunUntilHandOver(), "start")) return;
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"), "loading screen")) return;
+    if (!Check(run, run.WaitForScreen(Wexo::SCREEN_MAIN_MENU), "main menu")) return;
+    run.RunUpdates(30);
+    Shot(run, "main_menu_returning");
+    if (Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnShop"), "shop")) {
+      if (run.WaitForDialog(kShopTutorialDialogId, 200) != nullptr) run.ClickDialog(kShopTutorialDialogId, "btnOk");
+      if (Check(run, run.WaitForScreen(Wexo::SCREEN_SHOP), "shop screen")) {
+        run.RunUntil([&] { return run.app->GetDialogCount() == 0; });
+        Shot(run, "shop_money");
+        Hover(run, run.app->GetScene(Wexo::SCREEN_SHOP)->mObjects, "spr_btn_home", "shop_money_hover");
+        run.ClickScreen(Wexo::SCREEN_SHOP, "button_menu");
+      }
+    }
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"), "start")) return;
+    if (!Check(run, run.WaitForScreen(Wexo::SCREEN_MAP), "world map")) return;
+    WorldMap(run);
+  }
+
+  // The last level won: the final story, the win screen and a full score table of long names.
+  void Ending() {
+    SampleRunner run(data_, [] {
+      Wexo::ClearProfiles();
+      if (!Wexo::CreateProfile(kLongName, false, true)) return;
+      Wexo::PlayerProfile& player = *Wexo::CurrentProfile();
+      player.track = player.openTrack = 4;
+      player.level = player.openLevel = 6;
+      player.money = 5000;
+      player.newGame = 0;
+      Wexo::SaveProfiles();
+      Wexo::ClearProfiles();
+      WriteFullScoreTable();
+    });
+    if (!Check(run, run.Start() && run.RunUntilHandOver(), "start")) return;
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"), "loading screen")) return;
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnScore"), "high scores")) return;
+    if (Check(run, run.WaitForDialog(kScoreDialogId) != nullptr, "score dialog")) {
+      Shot(run, "scores_full");
+      run.ClickDialog(kScoreDialogId, "btnOk");
+    }
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"), "start")) return;
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_MAP, "btnPlay"), "play")) return;
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"), "level start")) return;
+    if (!Check(run, run.WaitForScreen(Wexo::SCREEN_GAME), "level")) return;
+    auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
+    run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    run.RunUntil([&] { return game == nullptr || game->mEndState == Wexo::END_GAME_WON; }, 4000);
+    run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    if (!Check(run, run.RunUntil([&] { return run.ShowsScreen(Wexo::SCREEN_FINAL); }, 3000), "final story")) return;
+    run.RunUpdates(200);
+    Shot(run, "final_story");
+    for (int i = 0; i < 200 && !run.ShowsScreen(Wexo::SCREEN_WIN); ++i) {
+      run.Inject(Wexo::headless::ButtonEvent(true, SDL_BUTTON_LEFT, 400, 300));
+      run.RunUpdates(2);
+      run.Inject(Wexo::headless::ButtonEvent(false, SDL_BUTTON_LEFT, 400, 300));
+      run.RunUpdates(40);
+    }
+    if (!Check(run, run.WaitForScreen(Wexo::SCREEN_WIN), "win screen")) return;
+    run.RunUpdates(100);
+    Shot(run, "win");
+    Hover(run, run.app->GetScene(Wexo::SCREEN_WIN)->mObjects, "btnContinue", "win_hover");
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_WIN, "btnContinue"), "continue")) return;
+    if (Check(run, run.WaitForDialog(kScoreDialogId) != nullptr, "new high score")) {
+      run.RunUpdates(30);
+      Shot(run, "scores_new_entry");
+    }
+  }
+
+ private:
+  void OptionsDialogs(SampleRunner& run, int screen, const char* button) {
+    if (!Check(run, run.ClickScreen(screen, button), "options")) return;
+    if (!Check(run, run.WaitForDialog(kOptionsDialogId) != nullptr, "options dialog")) return;
+    Shot(run, "options");
+    const Wexo::LayoutObjectList& options = Objects(run, kOptionsDialogId);
+    Hover(run, options, "btnChkScreen", "options_hover_check");
+    Hover(run, options, "barMusic", "options_hover_music");
+    run.ClickOn(options, "btnChkCursor");
+    Shot(run, "options_cursor_checked");
+    run.ClickOn(options, "btnChkCursor");
+    if (Check(run, run.ClickDialog(kOptionsDialogId, "btnControls"), "controls")) {
+      if (Check(run, run.WaitForDialog(kControlsDialogId) != nullptr, "controls dialog")) {
+        Shot(run, "controls");
+        Hover(run, Objects(run, kControlsDialogId), "btnJump", "controls_hover");
+        if (run.ClickDialog(kControlsDialogId, "btnJump") && run.WaitForDialog(kKeyChangeDialogId) != nullptr) {
+          Shot(run, "key_change");
+          run.Press(SDLK_SPACE, SDL_SCANCODE_SPACE);
+          Shot(run, "key_change_space");
+          Check(run, run.ClickDialog(kKeyChangeDialogId, "btnNo"), "key change back");
+          Check(run, run.RunUntil([&] { return run.app->GetDialog(kKeyChangeDialogId) == nullptr; }, 300), "key change closed");
+        }
+        if (run.WaitForDialog(kControlsDialogId) != nullptr) run.ClickDialog(kControlsDialogId, "btnOk");
+      }
+    }
+    if (run.WaitForDialog(kOptionsDialogId) != nullptr && Check(run, run.ClickDialog(kOptionsDialogId, "btnCredits"), "credits")) {
+      if (run.WaitForDialog(kCreditsDialogId) != nullptr) {
+        Shot(run, "credits");
+        run.ClickDialog(kCreditsDialogId, "btnOk");
+      }
+    }
+    if (run.WaitForDialog(kOptionsDialogId) != nullptr) run.ClickDialog(kOptionsDialogId, "btnOk");
+    Check(run, CloseDialogs(run), "options closed");
+  }
+
+  // Escape on whatever dialog a step left open.
+  static bool CloseDialogs(SampleRunner& run) {
+    for (int tries = 0; tries < 6; ++tries) {
+      if (run.RunUntil([&] { return run.app->GetDialogCount() == 0; }, 100)) return true;
+      run.Press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    }
+    return false;
+  }
+
+  void WorldMap(SampleRunner& run) {
+    auto* map = dynamic_cast<Wexo::CMapMenu*>(run.app->GetScene(Wexo::SCREEN_MAP));
+    if (!Check(run, map != nullptr && map->mPoints != nullptr, "world map points")) return;
+    run.RunUntil([&] { return map->mSettled; }, 2000);
+    run.RunUpdates(30);
+    Shot(run, "map");
+    int hovered = 0;
+    for (Wexo::cInstance* child : map->mPoints->mChildren) {
+      auto* point = dynamic_cast<Wexo::cMapPoint*>(child);
+      if (point == nullptr) continue;
+      const Wexo::FPoint at = map->PointScreenPosition(*point);
+      run.Inject(Wexo::headless::MotionEvent(static_cast<int>(at.mX), static_cast<int>(at.mY)));
+      run.RunUpdates(20);
+      Shot(run, "map_hover_" + std::to_string(++hovered));
+    }
+    // A click on each bonus point offers it for stars, or says there are not enough.
+    for (Wexo::cInstance* child : map->mPoints->mChildren) {
+      auto* point = dynamic_cast<Wexo::cMapPoint*>(child);
+      if (point == nullptr || point->mStarCost <= 0) continue;
+      const Wexo::FPoint at = map->PointScreenPosition(*point);
+      const int x = static_cast<int>(at.mX);
+      const int y = static_cast<int>(at.mY);
+      run.Inject(Wexo::headless::MotionEvent(x, y));
+      run.RunUpdates(2);
+      run.Inject(Wexo::headless::ButtonEvent(true, SDL_BUTTON_LEFT, x, y));
+      run.RunUpdates(2);
+      run.Inject(Wexo::headless::ButtonEvent(false, SDL_BUTTON_LEFT, x, y));
+      run.RunUpdates(30);
+      if (run.OpenDialog(Wexo::CDialogBuyLevel::kDialogId) != nullptr) {
+        Shot(run, "map_buy_level");
+        Hover(run, Objects(run, Wexo::CDialogBuyLevel::kDialogId), "btnYes", "map_buy_level_hover");
+        run.ClickDialog(Wexo::CDialogBuyLevel::kDialogId, "btnNo");
+        break;
+      }
+      if (run.OpenDialog(kNotStarDialogId) != nullptr) {
+        Shot(run, "map_not_enough_stars");
+        run.ClickDialog(kNotStarDialogId, "btnOk");
+        break;
+      }
+    }
+    run.RunUntil([&] { return run.app->GetDialogCount() == 0; });
+    Hover(run, map->mObjects, "btnPlay", "map_play_hover");
+  }
+
+  // Ten entries of names as long as the table takes, the lowest still above the player's money.
+  static void WriteFullScoreTable() {
+    std::string bytes;
+    for (int i = 0; i < Wexo::kHighScoreCount; ++i) {
+      std::string name = std::string(kLongName).substr(0, static_cast<std::size_t>(12 + i % 8));
+      name.resize(Wexo::kHighScoreNameSize, '\0');
+      bytes += name;
+      const std::uint32_t score = 999999u - static_cast<std::uint32_t>(i) * 11111u;
+      for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((score >> shift) & 0xFFu);
+    }
+    std::ofstream(Wexo::kHighScoreFileName, std::ios::binary) << bytes;
+  }
+
+  static const Wexo::LayoutObjectList& Objects(SampleRunner& run, int dialog) {
+    static const Wexo::LayoutObjectList kNone;
+    Wexo::CBaseDialog* open = run.OpenDialog(dialog);
+    return open == nullptr ? kNone : open->mObjects;
+  }
+
+  bool Check(SampleRunner& run, bool reached, const std::string& step) {
+    if (!reached) {
+      ++failures;
+      std::fprintf(stderr, "gallery: %s not reached (%s)\n", step.c_str(), run.failure.c_str());
+    }
+    return reached;
+  }
+
+  static bool Centre(const Wexo::LayoutObjectList& objects, const char* name, int& x, int& y) {
+    Wexo::sObject* object = Wexo::FindObject(name, objects);
+    if (object == nullptr || !object->mVisible) return false;
+    x = object->mX + object->mWidth / 2;
+    y = object->mY + object->mHeight / 2;
+    return true;
+  }
+
+  void Hover(SampleRunner& run, const Wexo::LayoutObjectList& objects, const char* name, const std::string& shot) {
+    int x = 0;
+    int y = 0;
+    if (!Check(run, Centre(objects, name, x, y), std::string("object ") + name)) return;
+    run.Inject(Wexo::headless::MotionEvent(x, y));
+    run.RunUpdates(20);
+    Shot(run, shot);
+    run.Inject(Wexo::headless::MotionEvent(2, 2));
+    run.RunUpdates(2);
+  }
+
+  // Held down over the object, then let go away from it, so nothing is chosen.
+  void Pressed(SampleRunner& run, const Wexo::LayoutObjectList& objects, const char* name, const std::string& shot) {
+    int x = 0;
+    int y = 0;
+    if (!Check(run, Centre(objects, name, x, y), std::string("object ") + name)) return;
+    run.Inject(Wexo::headless::MotionEvent(x, y));
+    run.RunUpdates(2);
+    run.Inject(Wexo::headless::ButtonEvent(true, SDL_BUTTON_LEFT, x, y));
+    run.RunUpdates(10);
+    Shot(run, shot);
+    run.Inject(Wexo::headless::MotionEvent(2, 2, SDL_BUTTON_LMASK));
+    run.RunUpdates(2);
+    run.Inject(Wexo::headless::ButtonEvent(false, SDL_BUTTON_LEFT, 2, 2));
+    run.RunUpdates(2);
+  }
+
+  void Shot(SampleRunner& run, const std::string& name) {
+    w32::testing::NullHostSession::Frame frame = run.FreshFrame();
+    // While the start-up loading runs, the loading thread presents its frames by the wall clock.
+    if (frame.width <= 0) {
+      std::vector<w32::testing::NullHostSession::Frame> frames = run.sandbox.host.Frames();
+      if (!frames.empty()) frame = std::move(frames.back());
+    }
+    if (!Check(run, frame.width > 0 && frame.height > 0, "a frame for " + name)) return;
+    ImageLib::Image image;
+    image.mWidth = frame.width;
+    image.mHeight = frame.height;
+    image.mBits = new std::uint32_t[frame.pixels.size()];
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i) image.mBits[i] = frame.pixels[i] | 0xFF000000u;
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d_", ++shots_);
+    const std::string path = (out_ / (number + name + ".png")).string();
+    if (!ImageLib::WritePngFile(path, &image)) {
+      ++failures;
+      std::fprintf(stderr, "gallery: cannot write %s\n", path.c_str());
+    }
+  }
+
+  fs::path out_;
+  std::string data_;
+  int shots_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: gallery OUTDIR [DATADIR]\n");
+    return 2;
+  }
+  std::error_code error;
+  const fs::path out = fs::absolute(argv[1], error);
+  if (error || (fs::create_directories(out, error), error)) {
+    std::fprintf(stderr, "gallery: cannot make %s\n", argv[1]);
+    return 2;
+  }
+  const std::string data = fs::absolute(argc == 3 ? argv[2] : WEXO_FIRST_DATA_DIR).string();
+  if (!fs::is_directory(data)) {
+    std::fprintf(stderr, "gallery: no data folder %s\n", data.c_str());
+    return 2;
+  }
+  Gallery gallery(out, data);
+  try {
+    gallery.FirstSession();
+    gallery.ReturningPlayer();
+    gallery.Ending();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "gallery: %s\n", e.what());
+    return 1;
+  }
+  return gallery.failures == 0 ? 0 : 1;
+}

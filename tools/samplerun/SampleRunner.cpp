@@ -1,0 +1,216 @@
+#include "tools/samplerun/SampleRunner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "game/app/GameGlobals.h"
+#include "game/screens/CFade.h"
+#include "platform/w32/user.h"
+#include "platform/w32/winmm.h"
+
+namespace Wexo::headless {
+
+SampleRunner::SampleRunner(const std::string& dataDir, const std::function<void()>& prepare) {
+  std::filesystem::copy(dataDir, "data", std::filesystem::copy_options::recursive);
+  if (prepare) prepare();
+}
+
+SampleRunner::~SampleRunner() { Close(); }
+
+bool SampleRunner::Start() {
+  try {
+    app = std::make_unique<SampleApp>();
+    if (!recordTo.empty()) {
+      app->recording = true;
+      app->demoFileName = recordTo;
+    } else if (!playFrom.empty()) {
+      app->playingDemo = true;
+      app->demoFileName = playFrom;
+    }
+    const std::thread::id loop = std::this_thread::get_id();
+    app->onPresent = [this, loop] {
+      if (std::this_thread::get_id() == loop) OnPresented();
+    };
+    app->Init();
+    demoFile = app->demoFileName;
+    std::replace(demoFile.begin(), demoFile.end(), '\\', '/');
+    if (app->shutDown) {
+      ended = true;
+      return false;
+    }
+    app->LaunchLoader();
+    w32::ShowWindow(app->mainWindow, w32::SW_SHOW);
+    w32::SetFocus(app->mainWindow);
+    app->loopStartTime = w32::timeGetTime();
+    app->lastTimerTick = app->loopStartTime;
+    app->lastInputTime = app->loopStartTime;
+    app->loopRunning = true;
+    return true;
+  } catch (const w32::ProcessExit& exit) {
+    exitCode = static_cast<int>(exit.code);
+    ended = true;
+    return false;
+  }
+}
+
+bool SampleRunner::Step() {
+  if (ended || app == nullptr) return false;
+  try {
+    sandbox.clock.Advance(kStepMilliseconds);
+    bool updated = false;
+    app->AppStep(updated);
+    if (app->shutDown) ended = true;
+    OnStepped();
+  } catch (const w32::ProcessExit& exit) {
+    exitCode = static_cast<int>(exit.code);
+    ended = true;
+  }
+  return !ended;
+}
+
+bool SampleRunner::RunUntil(const std::function<bool()>& done, int updates) {
+  const int limit = app == nullptr ? 0 : app->updateCount + updates;
+  while (!done()) {
+    if (!Step() || app->updateCount > limit) return false;
+  }
+  return true;
+}
+
+bool SampleRunner::RunUntilHandOver() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!(Wexo::gLoadingDone == 2 && ShowsScreen(Wexo::SCREEN_LOADING))) {
+    if (!Step() || std::chrono::steady_clock::now() > until) return false;
+  }
+  return true;
+}
+
+void SampleRunner::RunUpdates(int updates) {
+  if (app == nullptr) return;
+  const int until = app->updateCount + updates;
+  RunUntil([&] { return app->updateCount >= until; }, updates + 1);
+}
+
+bool SampleRunner::ShowsScreen(int id) const {
+  if (app == nullptr || app->GetScene(id) == nullptr) return false;
+  for (int slot = 0; slot < Wexo::SCREEN_COUNT; ++slot) {
+    const bool beside = id == Wexo::SCREEN_LOAD_LEVEL && slot == Wexo::SCREEN_GAME;
+    if (slot != id && !beside && app->GetScene(slot) != nullptr) return false;
+  }
+  return app->fade == nullptr || app->fade->mState == Wexo::CFade::FADE_IDLE;
+}
+
+std::string SampleRunner::Slots() const {
+  std::string text;
+  for (int slot = 0; slot < Wexo::SCREEN_COUNT; ++slot) {
+    if (app != nullptr && app->GetScene(slot) != nullptr) text += std::to_string(slot) + " ";
+  }
+  return text + (ended ? "(ended)" : "");
+}
+
+Wexo::CBaseDialog* SampleRunner::OpenDialog(int id) const {
+  auto* dialog = app == nullptr ? nullptr : dynamic_cast<Wexo::CBaseDialog*>(app->GetDialog(id));
+  if (dialog == nullptr || dialog->mFade.mMode != Wexo::DialogFade::IDLE) return nullptr;
+  return dialog;
+}
+
+bool SampleRunner::WaitForScreen(int id, int updates) {
+  const bool shown = RunUntil([&] { return ShowsScreen(id); }, updates);
+  if (!shown) failure = "screen " + std::to_string(id) + " not reached; slots: " + Slots();
+  return shown;
+}
+
+Wexo::CBaseDialog* SampleRunner::WaitForDialog(int id, int updates) {
+  Wexo::CBaseDialog* dialog = nullptr;
+  RunUntil([&] { return (dialog = OpenDialog(id)) != nullptr; }, updates);
+  if (dialog == nullptr) failure = "dialog " + std::to_string(id) + " not opened";
+  return dialog;
+}
+
+bool SampleRunner::ClickOn(const Wexo::LayoutObjectList& objects, const std::string& name) {
+  Wexo::sObject* object = Wexo::FindObject(name, objects);
+  if (object == nullptr) {
+    failure = "no object " + name;
+    return false;
+  }
+  if (!RunUntil([&] { return object->mVisible; })) {
+    failure = name + " stays hidden";
+    return false;
+  }
+  const int x = object->mX + object->mWidth / 2;
+  const int y = object->mY + object->mHeight / 2;
+  Inject(MotionEvent(x, y));
+  Step();
+  Inject(ButtonEvent(true, SDL_BUTTON_LEFT, x, y));
+  RunUpdates(2);
+  Inject(ButtonEvent(false, SDL_BUTTON_LEFT, x, y));
+  RunUpdates(2);
+  return true;
+}
+
+bool SampleRunner::ClickScreen(int id, const std::string& name) {
+  if (!WaitForScreen(id)) return false;
+  if (!RunUntil([&] { return app->GetDialogCount() == 0; })) {
+    failure = "a dialog stays over screen " + std::to_string(id);
+    return false;
+  }
+  return ClickOn(app->GetScene(id)->mObjects, name);
+}
+
+bool SampleRunner::ClickDialog(int id, const std::string& name) {
+  Wexo::CBaseDialog* dialog = WaitForDialog(id);
+  return dialog != nullptr && ClickOn(dialog->mObjects, name);
+}
+
+void SampleRunner::Key(bool down, SDL_Keycode key, SDL_Scancode scancode) {
+  Inject(KeyEvent(down, key, scancode));
+}
+
+void SampleRunner::Press(SDL_Keycode key, SDL_Scancode scancode) {
+  Key(true, key, scancode);
+  RunUpdates(2);
+  Key(false, key, scancode);
+  RunUpdates(2);
+}
+
+void SampleRunner::Type(const std::string& text) {
+  Inject(TextEvent(text));
+  RunUpdates(2);
+}
+
+void SampleRunner::Inject(const SDL_Event& event) { sandbox.host.Inject(app->mainWindow, event); }
+
+w32::testing::NullHostSession::Frame SampleRunner::FreshFrame() {
+  const int seen = sandbox.host.FrameCount();
+  if (!RunUntil([&] { return sandbox.host.FrameCount() >= seen + 2; })) return {};
+  std::vector<w32::testing::NullHostSession::Frame> frames = sandbox.host.Frames();
+  if (frames.empty()) return {};
+  return std::move(frames.back());
+}
+
+void SampleRunner::Close() {
+  if (app == nullptr) return;
+  try {
+    if (!ended) {
+      w32::PostMessageA(app->mainWindow, w32::WM_CLOSE, 0, 0);
+      RunUntil([] { return false; }, 200);
+    }
+    app->loopRunning = false;
+    app->JoinLoader();
+    OnClosing();
+    app.reset();
+  } catch (const w32::ProcessExit& exit) {
+    exitCode = static_cast<int>(exit.code);
+    app.release();
+  }
+  ended = true;
+}
+
+std::vector<std::string> SampleRunner::BoxTexts() const {
+  std::vector<std::string> texts;
+  for (const auto& box : sandbox.host.Boxes()) texts.push_back(box.captionUtf8 + ": " + box.textUtf8);
+  return texts;
+}
+
+}  // namespace Wexo::headless

@@ -1,0 +1,120 @@
+#pragma once
+// Scripted runs of the game on a fresh copy of the generated sample data: the application made
+// as the program's entry makes it, on the null host with the manual clock, driven only through
+// desktop input (so a demo records every step), and watched through its screen slots, its
+// dialogs and the host's message boxes and frames. The tests and the gallery tool share it.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/app/GameApp.h"
+#include "game/screens/CBaseDialog.h"
+#include "game/screens/LayoutFactory.h"
+#include "platform/w32/kernel.h"
+#include "tools/samplerun/GameGlobalsReset.h"
+#include "tools/samplerun/HostSandbox.h"
+
+namespace Wexo::headless {
+
+// The application as the entry makes it, except that the scratch copy stays the working folder.
+class SampleApp : public Wexo::GameApp {
+ public:
+  SampleApp() { commandLineGiven = true; }
+  bool ChangeDirHook(const std::string&) override { return true; }
+  // A level being built presents its loading screen from inside one update, many frames in
+  // one step of the loop: a watcher sees each frame as it is presented.
+  void PresentScreen(const Wexo::Rect* rect) override {
+    GameApp::PresentScreen(rect);
+    if (onPresent) onPresent();
+  }
+  std::function<void()> onPresent;
+};
+
+class SampleRunner {
+ public:
+  // Copies the data folder `dataDir` into a scratch folder as "data"; `prepare` changes the copy
+  // before the start.
+  explicit SampleRunner(const std::string& dataDir, const std::function<void()>& prepare = {});
+  virtual ~SampleRunner();
+  SampleRunner(const SampleRunner&) = delete;
+  SampleRunner& operator=(const SampleRunner&) = delete;
+
+  // Construction, Init and the start of the loop as the entry's Start does them. False (with the
+  // exit code kept) when the program ended on the way.
+  bool Start();
+  // One pass of the main loop, the clock moved on first; false once the program ended. The clock
+  // runs ahead of the loop's own sleeps, so the loop runs several updates between two frames, as
+  // on a machine that draws slower than it updates.
+  bool Step();
+  // Steps until `done` holds, at most `updates` further updates; false when the budget ran out
+  // or the program ended first.
+  bool RunUntil(const std::function<bool()>& done, int updates = 3000);
+  // Steps until the start-up loading handed over to the loading screen. The loading thread runs
+  // on real time while the loop's updates follow the manual clock, so this waits by the wall
+  // clock (two minutes at most); false when the program ended first.
+  bool RunUntilHandOver();
+  void RunUpdates(int updates);
+
+  // The only filled screen slot (the level-loading screen builds the level into its slot
+  // beside itself) with the fade at rest: the screen of that id.
+  bool ShowsScreen(int id) const;
+  // The filled slots, for messages.
+  std::string Slots() const;
+  // The open dialog of that id once its opening fade is over, or null.
+  Wexo::CBaseDialog* OpenDialog(int id) const;
+
+  // The steps below note why they failed in `failure`.
+  bool WaitForScreen(int id, int updates = 3000);
+  Wexo::CBaseDialog* WaitForDialog(int id, int updates = 3000);
+  // A press and release of the left button on the middle of the named object of the dialog, or
+  // of the screen of that slot, through the host's input, once the object shows.
+  bool ClickOn(const Wexo::LayoutObjectList& objects, const std::string& name);
+  // Waits for the screen with no dialog over it.
+  bool ClickScreen(int id, const std::string& name);
+  bool ClickDialog(int id, const std::string& name);
+
+  void Key(bool down, SDL_Keycode key, SDL_Scancode scancode);
+  void Press(SDL_Keycode key, SDL_Scancode scancode);
+  void Type(const std::string& text);
+  void Inject(const SDL_Event& event);
+
+  // Steps until the host presented at least two more frames, so the newest shows the present
+  // state wholly (a busy machine runs several updates between two frames); that frame, or an
+  // empty one when the run ended first.
+  w32::testing::NullHostSession::Frame FreshFrame();
+
+  // Ends the program as closing its window does, then runs the rest of the entry.
+  void Close();
+
+  std::vector<std::string> BoxTexts() const;
+
+  static constexpr w32::DWORD kStepMilliseconds = 10;
+
+  // Set before Start: the demo file the run records to (written when the program ends), or
+  // the one it plays back instead of taking the host's input; names in the data folder, as
+  // the program's own options give them.
+  std::string recordTo;
+  std::string playFrom;
+  // The demo file's whole path, once started.
+  std::string demoFile;
+
+  AppSandbox sandbox;
+  WorkingFolder folder{"wexo-sample-run"};
+  GameGlobalsReset globals;
+  std::unique_ptr<SampleApp> app;
+  bool ended = false;
+  int exitCode = -1;
+  std::string failure;
+
+ protected:
+  // Called on the loop's thread right after it presented a frame.
+  virtual void OnPresented() {}
+  // Called after each step of the loop.
+  virtual void OnStepped() {}
+  // Called when the program's loop has ended, before the application goes.
+  virtual void OnClosing() {}
+};
+
+}  // namespace Wexo::headless
