@@ -241,36 +241,35 @@ void Graphics::DrawFlipped(Image* image, int x, int y, const Rect& srcRect) {
 }
 
 void Graphics::DrawImage(Image* image, const Rect& destRect, const Rect& srcRect) {
-  if (image == nullptr) return;
-  int dx = 0;
-  int dy = 0;
-  if (!TranslatedPoint(destRect.mX, destRect.mY, dx, dy)) return;
-  if (destRect.mWidth < 0) {
-    // A negative width mirrors: layout data stretches a picture over the same box, flipped.
-    const std::int64_t left = static_cast<std::int64_t>(dx) + destRect.mWidth;
-    const std::int64_t width = -static_cast<std::int64_t>(destRect.mWidth);
-    if (left < INT_MIN || width > INT_MAX) return;
-    mDestImage->PaintScaledFlipped(image,
-                                   Rect(static_cast<int>(left), dy, static_cast<int>(width),
-                                        destRect.mHeight),
-                                   srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
-    return;
-  }
-  mDestImage->PaintScaled(image, Rect(dx, dy, destRect.mWidth, destRect.mHeight), srcRect,
-                          mClipRect, ImageColor(), mDrawMode, mFastStretch);
+  DrawStretched(image, destRect, srcRect, false);
 }
 
 void Graphics::DrawFlipped(Image* image, const Rect& destRect, const Rect& srcRect, bool mirror) {
-  if (!mirror) {
-    DrawImage(image, destRect, srcRect);
-    return;
-  }
+  DrawStretched(image, destRect, srcRect, mirror);
+}
+
+void Graphics::DrawStretched(Image* image, const Rect& destRect, const Rect& srcRect, bool mirror) {
   if (image == nullptr) return;
   int dx = 0;
   int dy = 0;
   if (!TranslatedPoint(destRect.mX, destRect.mY, dx, dy)) return;
-  mDestImage->PaintScaledFlipped(image, Rect(dx, dy, destRect.mWidth, destRect.mHeight), srcRect,
-                                 mClipRect, ImageColor(), mDrawMode, mFastStretch);
+  Rect dest(dx, dy, destRect.mWidth, destRect.mHeight);
+  if (destRect.mWidth < 0) {
+    // A negative width mirrors over the same box: layout data stretches a picture that way,
+    // and a transform with a negative x scale gives one whose x is the right edge. A mirror
+    // asked for as well is the same mirror, not a second one.
+    const std::int64_t left = static_cast<std::int64_t>(dx) + destRect.mWidth;
+    const std::int64_t width = -static_cast<std::int64_t>(destRect.mWidth);
+    if (left < INT_MIN || width > INT_MAX) return;
+    dest = Rect(static_cast<int>(left), dy, static_cast<int>(width), destRect.mHeight);
+    mirror = true;
+  }
+  if (mirror) {
+    mDestImage->PaintScaledFlipped(image, dest, srcRect, mClipRect, ImageColor(), mDrawMode,
+                                   mFastStretch);
+    return;
+  }
+  mDestImage->PaintScaled(image, dest, srcRect, mClipRect, ImageColor(), mDrawMode, mFastStretch);
 }
 
 void Graphics::DrawImageSubpixel(Image* image, float x, float y) {
@@ -373,8 +372,6 @@ void Graphics::DrawTransformed(Image* image, const ImageTransform& t, const Rect
     if (!TruncToInt(x + t.mTransX2 - sw, dx) || !TruncToInt(y + t.mTransY2 - sh, dy) ||
         !TruncToInt(2 * sw, dw) || !TruncToInt(2 * sh, dh))
       return;
-    // A negative scale x gives a negative width whose x is the right edge; the destination
-    // image decides what that draws.
     DrawFlipped(image, Rect(dx, dy, dw, dh), srcRect, mirror);
     return;
   }

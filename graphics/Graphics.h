@@ -123,6 +123,8 @@ class Graphics : public GraphicsState {
   // The colour image operations get: the state colour while tinting, else white.
   const Color& ImageColor() const { return mTintImages ? mColor : Color::White; }
   bool TranslatedPoint(int x, int y, int& outX, int& outY) const;
+  // The stretched draw of both public forms; a negative destination width is mirrored here.
+  void DrawStretched(Image* image, const Rect& destRect, const Rect& srcRect, bool mirror);
   void DrawTransformed(Image* image, const ImageTransform& transform, const Rect& srcRect,
                        float x, float y, bool subpixel);
   bool TileSource(Image* image, int column, int row, Rect& srcRect) const;

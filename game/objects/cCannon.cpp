@@ -95,15 +95,13 @@ void cCannon::Draw() {
     const float r = static_cast<float>(mReload);
     const float back = kRecoil * std::sin((200.0f - r) * kPiF / 100.0f) * r / 200.0f;
     const FPoint pivot{mX - c * back, mY + s * back};
+    const float w = static_cast<float>(mGunImage->GetTileWidth());
+    const float h = static_cast<float>(mGunImage->GetTileHeight());
     const std::uint16_t flags = ProtoFlags();
-    const bool flipX = (flags & kProtoFlipX) != 0;
-    const bool flipY = (flags & kProtoFlipY) != 0;
-    const bool additive = (flags & kProtoAdditive) != 0;
     if ((flags & kProtoTiled) != 0) {
-      DrawImage(mGunImage, 0, false);
+      // The gun's own quad, left unturned: tiling wraps along the world's axes.
+      DrawTiled(mGunImage, {pivot.mX, pivot.mY - h / 2}, {w, h}, nullptr);
     } else {
-      const float w = static_cast<float>(mGunImage->GetTileWidth());
-      const float h = static_cast<float>(mGunImage->GetTileHeight());
       const FPoint local[4] = {{0, -h / 2}, {w, -h / 2}, {w, h / 2}, {0, h / 2}};
       const FPoint parallax = Parallax();
       QuadCorner corners[4];
@@ -112,7 +110,8 @@ void cCannon::Draw() {
         const FPoint screen = gLevelDrawTransform.ToScreen(world, parallax);
         corners[k] = {screen.mX, screen.mY, mCornerColor[k], mAdditiveColor[k]};
       }
-      DrawFrameQuad(mGunImage, flipX, flipY, additive, 0, corners);
+      DrawFrameQuad(mGunImage, (flags & kProtoFlipX) != 0, (flags & kProtoFlipY) != 0, (flags & kProtoAdditive) != 0,
+                    0, corners);
     }
   }
   cUnit::Draw();

@@ -143,9 +143,11 @@ void cElevator::SetAlphas(std::uint8_t alpha) {
   for (std::uint32_t& color : mCornerColor) color = (color & 0xFFFFFFu) | static_cast<std::uint32_t>(alpha) << 24;
 }
 
-void cElevator::UpdateCategory() {
+void cElevator::UpdateCategory(bool tripEnded) {
   const std::uint8_t alpha = cProto::Channel(mCornerColor[0], 24);
-  const bool solid = mBoundW > 0 && mBoundH > 0 && (mFade == 0 || alpha > kSolidAlpha);
+  // A platform that ends its trip at alpha 16 stays solid; during a trip alpha 16 is not.
+  const bool visible = tripEnded ? alpha >= kSolidAlpha : alpha > kSolidAlpha;
+  const bool solid = mBoundW > 0 && mBoundH > 0 && (mFade == 0 || visible);
   mCategory = solid ? kCategory : 0;
 }
 
@@ -217,7 +219,7 @@ void cElevator::Update() {
         // The boxes grow with u, not with the eased progress.
         GrowBoxes(u);
         if (mFade != 0) SetAlphas(static_cast<std::uint8_t>(std::lround((1 - u) * mBaseAlpha)));
-        UpdateCategory();
+        UpdateCategory(false);
       } else {
         const bool out = mDirection == 0;
         if (out) {
@@ -226,7 +228,7 @@ void cElevator::Update() {
         }
         GrowBoxes(out ? 1.0f : 0.0f);
         if (mFade != 0) SetAlphas(out ? 0 : mBaseAlpha);
-        UpdateCategory();
+        UpdateCategory(true);
         mDirection = out ? 1 : 0;
         mFinishPlayed = mStartPlayed = 0;
         mState = out ? kWaitEnd : kWaitStart;

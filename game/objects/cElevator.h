@@ -73,7 +73,7 @@ class cElevator : public cUnit {
   // Boxes grown by the fraction u of the full growth, about their centres.
   void GrowBoxes(float u);
   void SetAlphas(std::uint8_t alpha);
-  void UpdateCategory();
+  void UpdateCategory(bool tripEnded);
   // The state Init and Reset begin in.
   std::int32_t StartState() const;
 };

@@ -16,7 +16,6 @@
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
-#include "graphics/IntConvert.h"
 #include "graphics/MemoryImage.h"
 
 namespace Wexo {
@@ -57,6 +56,8 @@ int BreakDustTemplate(std::uint8_t profileByte) {
     default: return GroundDustTemplates[1];
   }
 }
+
+FPoint Offset(std::int32_t x, std::int32_t y) { return {static_cast<float>(x), static_cast<float>(y)}; }
 
 EmitterArea Segment(float x, float y, float dx, float dy) {
   EmitterArea area;
@@ -338,10 +339,9 @@ void cEntrance::UpdateGlint() {
   }
 }
 
-void cEntrance::GateCorners(Image* image, std::int32_t x, std::int32_t y, const std::uint32_t* additive,
-                            QuadCorner (&corners)[4]) const {
-  const float left = mX + mBoxX + static_cast<float>(x);
-  const float top = mY + mBoxY + static_cast<float>(y);
+void cEntrance::GateCorners(Image* image, FPoint at, const std::uint32_t* additive, QuadCorner (&corners)[4]) const {
+  const float left = mX + mBoxX + at.mX;
+  const float top = mY + mBoxY + at.mY;
   const float w = static_cast<float>(image->GetWidth());
   const float h = static_cast<float>(image->GetHeight());
   const FPoint world[4] = {{left, top}, {left + w, top}, {left + w, top + h}, {left, top + h}};
@@ -352,11 +352,16 @@ void cEntrance::GateCorners(Image* image, std::int32_t x, std::int32_t y, const 
   }
 }
 
-void cEntrance::DrawImageAt(Image* image, std::int32_t x, std::int32_t y, const std::uint32_t* additive) const {
+void cEntrance::DrawImageAt(Image* image, FPoint at, const std::uint32_t* additive) const {
   if (image == nullptr) return;
-  QuadCorner corners[4];
-  GateCorners(image, x, y, additive, corners);
   const std::uint16_t flags = ProtoFlags();
+  if ((flags & kProtoTiled) != 0) {
+    DrawTiled(image, {mX + mBoxX + at.mX, mY + mBoxY + at.mY},
+              {static_cast<float>(image->GetWidth()), static_cast<float>(image->GetHeight())}, additive);
+    return;
+  }
+  QuadCorner corners[4];
+  GateCorners(image, at, additive, corners);
   DrawFrameQuad(image, (flags & kProtoFlipX) != 0, (flags & kProtoFlipY) != 0, (flags & kProtoAdditive) != 0, 0,
                 corners);
 }
@@ -365,21 +370,18 @@ void cEntrance::Draw() {
   if (mGateState == kStateIdle || mGateState == kStateFlagRaising) {
     if (mProto != nullptr && mProto->mImage != nullptr) DrawImage(mProto->mImage, 0, false);
     if (mEyeImage != nullptr) {
-      const int halfW = mEyeImage->GetWidth() / 2;
-      const int halfH = mEyeImage->GetHeight() / 2;
-      for (const FPoint& pupil : mPupil) {
-        int x = 0;
-        int y = 0;
-        if (TruncToInt(pupil.mX, x) && TruncToInt(pupil.mY, y)) DrawImageAt(mEyeImage, x - halfW, y - halfH, nullptr);
-      }
+      // Only the halves are whole pixels; the pupil point keeps its fraction.
+      const auto halfW = static_cast<float>(mEyeImage->GetWidth() / 2);
+      const auto halfH = static_cast<float>(mEyeImage->GetHeight() / 2);
+      for (const FPoint& pupil : mPupil) DrawImageAt(mEyeImage, {pupil.mX - halfW, pupil.mY - halfH}, nullptr);
     }
-    DrawImageAt(mEyePlateImage, mEyePlateX, mEyePlateY, nullptr);
+    DrawImageAt(mEyePlateImage, Offset(mEyePlateX, mEyePlateY), nullptr);
     return;
   }
   Graphics* g = gLevelGraphics;
   if (mGateState == kStateBreaking) {
-    DrawImageAt(mCrystalImage, mCrystalX, mCrystalY, nullptr);
-    DrawImageAt(mGateImage, mGateX, mGateY, nullptr);
+    DrawImageAt(mCrystalImage, Offset(mCrystalX, mCrystalY), nullptr);
+    DrawImageAt(mGateImage, Offset(mGateX, mGateY), nullptr);
     if (mOwnParticles) mOwnParticles->Draw(g);
     mPieces.Draw();
     return;
@@ -388,17 +390,17 @@ void cEntrance::Draw() {
   const auto c = static_cast<std::uint32_t>(static_cast<int>(pulse * kPulseRange));
   const std::uint32_t grey = (c << 16) | (c << 8) | c;
   const std::uint32_t additive[4] = {grey, grey, grey, grey};
-  DrawImageAt(mCrystalImage, mCrystalX, mCrystalY, additive);
+  DrawImageAt(mCrystalImage, Offset(mCrystalX, mCrystalY), additive);
   if (mBlinkTime != 0 && mGateImage != nullptr && mBlinkImage != nullptr) {
     QuadCorner corners[4];
-    GateCorners(mGateImage, mGateX, mGateY, nullptr, corners);
+    GateCorners(mGateImage, Offset(mGateX, mGateY), nullptr, corners);
     const float s = 1.0f - mBlinkTime / kBlinkLength;
     const std::uint16_t flags = ProtoFlags();
     // Combine mode 1 adds the blink image, so only its bright parts show.
     DrawFrameQuad2(mGateImage, (flags & kProtoFlipX) != 0, (flags & kProtoFlipY) != 0, (flags & kProtoAdditive) != 0,
                    mBlinkImage, s, s, s + 0.5f, s + 0.5f, 1, corners);
   } else {
-    DrawImageAt(mGateImage, mGateX, mGateY, nullptr);
+    DrawImageAt(mGateImage, Offset(mGateX, mGateY), nullptr);
   }
   if (mOwnParticles) mOwnParticles->Draw(g);
 }

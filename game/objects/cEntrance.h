@@ -75,11 +75,10 @@ class cEntrance : public cUnit, public ExitGateView {
   void FollowHero();
   void StartBreak();
   void UpdateGlint();
-  // Images of the gate are drawn untiled at box-relative points; null additive colours take the
-  // object's own.
-  void GateCorners(Image* image, std::int32_t x, std::int32_t y, const std::uint32_t* additive,
-                   QuadCorner (&corners)[4]) const;
-  void DrawImageAt(Image* image, std::int32_t x, std::int32_t y, const std::uint32_t* additive) const;
+  // Images of the gate are drawn at box-relative points, each over its own size (repeated when
+  // the prototype is tiled); null additive colours take the object's own.
+  void GateCorners(Image* image, FPoint at, const std::uint32_t* additive, QuadCorner (&corners)[4]) const;
+  void DrawImageAt(Image* image, FPoint at, const std::uint32_t* additive) const;
 
   std::int32_t mColumns = 0;
   std::int32_t mRows = 0;

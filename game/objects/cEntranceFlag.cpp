@@ -36,29 +36,35 @@ void cEntranceFlag::Update() {
 }
 
 void cEntranceFlag::Draw() {
-  if (mFlagState == 1 && mAnimation.mImage != nullptr) {
-    float slide = 0;
-    if (mTimer <= kSlideTime) {
-      slide = (mBoundH - mFrameSize.mY) * static_cast<float>(kSlideTime - mTimer) / kSlideTime;
-    }
-    const FPoint anchor{mX + mBoundX + mBoundW * 0.5f, mY + mBoundY + slide};
-    const float left = anchor.mX + mFrameOffset.mX;
-    const float top = anchor.mY + mFrameOffset.mY;
-    const FPoint world[4] = {{left, top},
-                             {left + mFrameSize.mX, top},
-                             {left + mFrameSize.mX, top + mFrameSize.mY},
-                             {left, top + mFrameSize.mY}};
-    const FPoint parallax = Parallax();
-    QuadCorner corners[4];
-    for (int k = 0; k < 4; ++k) {
-      const FPoint screen = gLevelDrawTransform.ToScreen(world[k], parallax);
-      corners[k] = {screen.mX, screen.mY, mCornerColor[k], mAdditiveColor[k]};
-    }
-    const std::uint16_t flags = ProtoFlags();
-    DrawFrameQuad(mAnimation.mImage, (flags & kProtoFlipX) != 0, (flags & kProtoFlipY) != 0,
-                  (flags & kProtoAdditive) != 0, mPlayer.Frame(), corners);
-  }
+  if (mFlagState == 1 && mAnimation.mImage != nullptr) DrawFlag();
   cUnit::Draw();
+}
+
+void cEntranceFlag::DrawFlag() const {
+  float slide = 0;
+  if (mTimer <= kSlideTime) {
+    slide = (mBoundH - mFrameSize.mY) * static_cast<float>(kSlideTime - mTimer) / kSlideTime;
+  }
+  const FPoint anchor{mX + mBoundX + mBoundW * 0.5f, mY + mBoundY + slide};
+  const float left = anchor.mX + mFrameOffset.mX;
+  const float top = anchor.mY + mFrameOffset.mY;
+  const std::uint16_t flags = ProtoFlags();
+  if ((flags & kProtoTiled) != 0) {
+    DrawTiled(mAnimation.mImage, {left, top}, mFrameSize, nullptr);
+    return;
+  }
+  const FPoint world[4] = {{left, top},
+                           {left + mFrameSize.mX, top},
+                           {left + mFrameSize.mX, top + mFrameSize.mY},
+                           {left, top + mFrameSize.mY}};
+  const FPoint parallax = Parallax();
+  QuadCorner corners[4];
+  for (int k = 0; k < 4; ++k) {
+    const FPoint screen = gLevelDrawTransform.ToScreen(world[k], parallax);
+    corners[k] = {screen.mX, screen.mY, mCornerColor[k], mAdditiveColor[k]};
+  }
+  DrawFrameQuad(mAnimation.mImage, (flags & kProtoFlipX) != 0, (flags & kProtoFlipY) != 0,
+                (flags & kProtoAdditive) != 0, mPlayer.Frame(), corners);
 }
 
 }  // namespace Wexo

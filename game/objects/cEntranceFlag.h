@@ -31,6 +31,10 @@ class cEntranceFlag : public cUnit {
   std::uint32_t mFlagState = 0;
   FPoint mFrameOffset;
   FPoint mFrameSize;
+
+ private:
+  // The raised flag's current frame, or its first tile repeated when the prototype is tiled.
+  void DrawFlag() const;
 };
 
 }  // namespace Wexo

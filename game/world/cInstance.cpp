@@ -308,16 +308,14 @@ void cInstance::Draw() {
 
 void cInstance::DrawImage(Image* image, int frame, bool rotate, const FPoint* shift, const FPoint* pivot) const {
   const std::uint16_t flags = ProtoFlags();
-  const bool flipX = (flags & kProtoFlipX) != 0;
-  const bool flipY = (flags & kProtoFlipY) != 0;
-  const bool additive = (flags & kProtoAdditive) != 0;
   if ((flags & kProtoTiled) != 0) {
-    DrawTiled(image, flipX, flipY, additive, Parallax());
+    DrawTiled(image, {mX + mBoxX, mY + mBoxY}, {mBoxW, mBoxH}, nullptr);
     return;
   }
   QuadCorner corners[4];
   ScreenQuad(shift, rotate, corners, pivot);
-  DrawFrameQuad(image, flipX, flipY, additive, frame, corners);
+  DrawFrameQuad(image, (flags & kProtoFlipX) != 0, (flags & kProtoFlipY) != 0, (flags & kProtoAdditive) != 0, frame,
+                corners);
 }
 
 void cInstance::ScreenQuad(const FPoint* shift, bool rotate, QuadCorner (&corners)[4], const FPoint* pivot) const {
@@ -345,23 +343,27 @@ void cInstance::ScreenQuad(const FPoint* shift, bool rotate, QuadCorner (&corner
   }
 }
 
-void cInstance::DrawTiled(Image* image, bool flipX, bool flipY, bool additive, FPoint parallax) const {
+void cInstance::DrawTiled(Image* image, FPoint topLeft, FPoint size, const std::uint32_t* additive) const {
   if (image == nullptr) return;
   const int tileW = image->GetTileWidth();
   const int tileH = image->GetTileHeight();
   if (tileW < 1 || tileH < 1) return;
   TileParts columns;
   TileParts rows;
-  if (!SplitAxis(mX + mBoxX, mBoxW, tileW, columns) || !SplitAxis(mY + mBoxY, mBoxH, tileH, rows)) return;
-  // The colour at a point of the box given as fractions u, v: along the top and bottom edges,
-  // then between them.
-  auto colorAt = [](const std::uint32_t (&c)[4], float u, float v) {
+  if (!SplitAxis(topLeft.mX, size.mX, tileW, columns) || !SplitAxis(topLeft.mY, size.mY, tileH, rows)) return;
+  const std::uint16_t flags = ProtoFlags();
+  const bool flipX = (flags & kProtoFlipX) != 0;
+  const bool flipY = (flags & kProtoFlipY) != 0;
+  const bool add = (flags & kProtoAdditive) != 0;
+  const FPoint parallax = Parallax();
+  const std::uint32_t* additiveColors = additive != nullptr ? additive : mAdditiveColor;
+  // The colour at a point of the rectangle given as fractions u, v: along the top and bottom
+  // edges, then between them.
+  auto colorAt = [](const std::uint32_t* c, float u, float v) {
     const std::uint32_t topColor = LerpColor(c[1], c[0], u);
     const std::uint32_t bottomColor = LerpColor(c[2], c[3], u);
     return LerpColor(bottomColor, topColor, v);
   };
-  const float x0 = mX + mBoxX;
-  const float y0 = mY + mBoxY;
   for (int j = 0; j < rows.mCount; ++j) {
     for (int i = 0; i < columns.mCount; ++i) {
       const TilePart& cx = columns.mParts[i];
@@ -370,10 +372,11 @@ void cInstance::DrawTiled(Image* image, bool flipX, bool flipY, bool additive, F
       const float vs[4] = {cy.mFrom, cy.mFrom, cy.mTo, cy.mTo};
       QuadCorner corners[4];
       for (int k = 0; k < 4; ++k) {
-        const FPoint screen = gLevelDrawTransform.ToScreen({x0 + us[k] * mBoxW, y0 + vs[k] * mBoxH}, parallax);
-        corners[k] = {screen.mX, screen.mY, colorAt(mCornerColor, us[k], vs[k]), colorAt(mAdditiveColor, us[k], vs[k])};
+        const FPoint screen =
+            gLevelDrawTransform.ToScreen({topLeft.mX + us[k] * size.mX, topLeft.mY + vs[k] * size.mY}, parallax);
+        corners[k] = {screen.mX, screen.mY, colorAt(mCornerColor, us[k], vs[k]), colorAt(additiveColors, us[k], vs[k])};
       }
-      DrawImageRectQuad(image, flipX, flipY, additive, cx.mSource0, cy.mSource0, cx.mSource1, cy.mSource1, corners);
+      DrawImageRectQuad(image, flipX, flipY, add, cx.mSource0, cy.mSource0, cx.mSource1, cy.mSource1, corners);
     }
   }
 }

@@ -114,6 +114,12 @@ class cInstance : public cTransfer {
   // about the position, or about `pivot` (relative to the position) when given.
   void DrawImage(Image* image, int frame, bool rotate, const FPoint* shift = nullptr,
                  const FPoint* pivot = nullptr) const;
+  // The image's first tile repeated over the world rectangle, wrapping where the world
+  // coordinates cross a tile's edge (one, two or four quads), with the object's corner colours
+  // spread over the rectangle and interpolated at the cuts; `additive` (four words, or null for
+  // the object's own) stands in for the additive colours. Mirrored and blended by the
+  // prototype's flags, through the layer's parallax.
+  void DrawTiled(Image* image, FPoint topLeft, FPoint size, const std::uint32_t* additive) const;
   // The screen corners of the box quad in corner order, with the object's corner and additive
   // colours; `shift` (four offsets or null), the turn and its pivot as DrawImage applies them.
   void ScreenQuad(const FPoint* shift, bool rotate, QuadCorner (&corners)[4], const FPoint* pivot = nullptr) const;
@@ -161,9 +167,6 @@ class cInstance : public cTransfer {
   std::uint8_t mCellRange[4] = {};
   std::uint16_t mCategory = 0;
   cLevel* mLevel = nullptr;
-
- private:
-  void DrawTiled(Image* image, bool flipX, bool flipY, bool additive, FPoint parallax) const;
 };
 
 // The periodic sound of an owner object, played at the owner's place.

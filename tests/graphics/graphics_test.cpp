@@ -203,13 +203,19 @@ std::vector<MapCase> MappingCases() {
          g.DrawWithTransform(&s.a, t, 50, 50);
        },
        {"PaintFlipped A 40 40 [0 0 20 20] ffffffff 0"}},
-      {"transform mirrored and stretched has a negative width", 100, 100,
+      {"transform mirrored and stretched mirrors over the same box at either x scale", 100, 100,
        [](Graphics& g, Sources& s) {
          ImageTransform t;
          t.Scale(-1, 2);
          g.DrawWithTransform(&s.a, t, 50, 50);
+         // (-2, 2) in the simple form: a plain flip, then an even stretch.
+         ImageTransform u;
+         u.Scale(-1, 1);
+         u.Scale(2, 2);
+         g.DrawWithTransform(&s.a, u, 50, 50);
        },
-       {"PaintScaledFlipped A [60 30 -20 40] [0 0 20 20] [0 0 100 100] ffffffff 0 false"}},
+       {"PaintScaledFlipped A [40 30 20 40] [0 0 20 20] [0 0 100 100] ffffffff 0 false",
+        "PaintScaledFlipped A [30 30 40 40] [0 0 20 20] [0 0 100 100] ffffffff 0 false"}},
       {"transform scaled is a stretched paint", 100, 100,
        [](Graphics& g, Sources& s) {
          ImageTransform t;

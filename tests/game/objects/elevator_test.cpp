@@ -160,6 +160,43 @@ TEST_F(Elevators, GrowsWithUAndFadesOutOfTheCollision) {
   EXPECT_EQ(e->mCategory, cElevator::kCategory);
 }
 
+// A fading platform whose own alpha is 16 is solid once a trip has brought it home, though
+// the trip itself counts alpha 16 as faded. Three platforms side by side, one per alpha.
+TEST_F(Elevators, AtTheEndOfATripAlphaSixteenIsSolid) {
+  struct Case {
+    std::uint8_t alpha;
+    bool solidInTrip;
+    bool solidHome;
+  };
+  const Case cases[] = {{15, false, false}, {16, false, true}, {17, true, true}};
+  float x = -200;
+  for (const Case& c : cases) {
+    map.Object(map.Proto(cElevator::kTypeId).Flags(kUnitFlags).Image("plate.tga").ColorA({255, 255, 255, c.alpha}))
+        .Position(x, 0).Box(-50, -10, 100, 20).Layer(layer)
+        .Effect("trip_time", 1000).Effect("fade", 1).Effect("end_wait", 100);
+    x += 200;
+  }
+  Load();
+  cElevator* platforms[3] = {Find<cElevator>(0), Find<cElevator>(1), Find<cElevator>(2)};
+  for (cElevator* e : platforms) ASSERT_NE(e, nullptr);
+  Travel(platforms[0], 0);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(static_cast<int>(cases[i].alpha));
+    ASSERT_EQ(platforms[i]->mState, cElevator::kTravel);
+    EXPECT_EQ(platforms[i]->mCornerColor[0] >> 24, cases[i].alpha);
+    EXPECT_EQ(platforms[i]->mCategory != 0, cases[i].solidInTrip);
+  }
+  for (int i = 0; i < 1000 && platforms[0]->mState != cElevator::kWaitEnd; ++i) Tick();
+  for (cElevator* e : platforms) EXPECT_EQ(e->mCategory, 0);
+  for (int i = 0; i < 1000 && platforms[0]->mState != cElevator::kWaitStart; ++i) Tick();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(static_cast<int>(cases[i].alpha));
+    ASSERT_EQ(platforms[i]->mState, cElevator::kWaitStart);
+    EXPECT_EQ(platforms[i]->mCornerColor[0] >> 24, cases[i].alpha);
+    EXPECT_EQ(platforms[i]->mCategory, cases[i].solidHome ? cElevator::kCategory : 0);
+  }
+}
+
 TEST_F(Elevators, MirrorsToFaceItsWay) {
   cElevator* e = Platform({{"offset_x", -100}, {"trip_time", 1000}, {"mirror", 1}});
   Tick(5);

@@ -45,13 +45,16 @@ class Gate : public ObjectsTest {
     gTextureCache->mMain.Push(entry);
   }
   // A gate of 64 x 64 at (200, 100); in a folder with a flag unless told otherwise.
-  void LoadGate(bool folder, bool flag, bool hero = true) {
+  // `protoFlags` go to the gate's and the flag's prototypes.
+  void LoadGate(bool folder, bool flag, bool hero = true, std::uint16_t protoFlags = 0) {
     MapBuilder map;
     MapObjectBuilder* group = folder ? &map.Object(map.Proto(kTypeFolder)) : nullptr;
-    MapObjectBuilder& gate = map.Object(map.Proto(cEntrance::kTypeId).Image("face.tga")).Position(200, 100).Box(0, 0, 64, 64);
+    MapObjectBuilder& gate = map.Object(map.Proto(cEntrance::kTypeId).Image("face.tga").Flags(protoFlags))
+                                 .Position(200, 100).Box(0, 0, 64, 64);
     if (group != nullptr) gate.Parent(*group);
     if (flag) {
-      MapObjectBuilder& pole = map.Object(map.Proto(cEntranceFlag::kTypeId)).Position(180, 100).Box(0, 0, 16, 60);
+      MapObjectBuilder& pole =
+          map.Object(map.Proto(cEntranceFlag::kTypeId).Flags(protoFlags)).Position(180, 100).Box(0, 0, 16, 60);
       if (group != nullptr) pole.Parent(*group);
     }
     if (hero) map.Object(map.Proto(kTypeHero)).Position(0, 0).Box(0, 0, 10, 10);
@@ -458,6 +461,15 @@ TEST_F(Gate, DrawingByState) {
   const std::vector<QuadVertex>& face = screen.image.quads[0];
   EXPECT_FLOAT_EQ(eye[0].mX - face[0].mX, 18);
   EXPECT_FLOAT_EQ(eye[0].mY - face[0].mY, 7);
+  // Only the halves are truncated: a pupil at (20.75, 10.5) puts the eye at (18.75, 7.5).
+  gate_->mPupil[0] = {20.75f, 10.5f};
+  screen.image.mCalls.clear();
+  screen.image.quads.clear();
+  gate_->Draw();
+  ASSERT_EQ(screen.image.quads.size(), 4u);
+  EXPECT_FLOAT_EQ(screen.image.quads[1][0].mX - screen.image.quads[0][0].mX, 18.75f);
+  EXPECT_FLOAT_EQ(screen.image.quads[1][0].mY - screen.image.quads[0][0].mY, 7.5f);
+  gate_->mPupil[0] = {20, 10};
 
   gate_->OnTouch(context.mHero);
   for (int i = 0; i < 3; ++i) gate_->Update();
@@ -493,6 +505,109 @@ TEST_F(Gate, DrawingByState) {
   const std::vector<std::string> masked = screen.Calls("PaintColoredTrianglesMasked");
   ASSERT_EQ(masked.size(), 1u);
   EXPECT_NE(masked[0].find("blink.tga 1"), std::string::npos) << masked[0];
+}
+
+// The quads drawn of one image: screen top-left and source top-left in pixels of the image.
+struct Piece {
+  float x, y, u, v;
+};
+std::vector<Piece> PiecesOf(const wexo_world_test::RecordingScreen& screen, const std::string& image, int width,
+                            int height) {
+  std::vector<Piece> out;
+  const std::vector<std::string> calls = screen.Calls("PaintColoredTriangles");
+  for (std::size_t i = 0; i < calls.size() && i < screen.image.quads.size(); ++i) {
+    if (calls[i].find(image) == std::string::npos) continue;
+    const QuadVertex& corner = screen.image.quads[i][0];
+    out.push_back({corner.mX, corner.mY, corner.mU * static_cast<float>(width), corner.mV * static_cast<float>(height)});
+  }
+  return out;
+}
+
+// A tiled gate repeats each of its images over the image's own rectangle, cut where the world
+// crosses a tile's edge. The gate's box starts at (200, 100).
+TEST_F(Gate, ATiledGateRepeatsEachImageOverItsRectangle) {
+  AddFace(64, 64, Layout);
+  LoadGate(true, true, true, kProtoTiled);
+  const FPoint origin = gLevelDrawTransform.ToScreen({0, 0}, {1, 1});
+  struct Expect {
+    const char* image;
+    int width, height;
+    // World top-left of the image's rectangle, its quads, the first quad's source top-left.
+    float x, y;
+    std::size_t quads;
+    float u, v;
+  };
+  auto check = [&](const Expect& e) {
+    SCOPED_TRACE(e.image);
+    const std::vector<Piece> pieces = PiecesOf(screen, e.image, e.width, e.height);
+    ASSERT_EQ(pieces.size(), e.quads);
+    EXPECT_FLOAT_EQ(pieces[0].x - origin.mX, e.x);
+    EXPECT_FLOAT_EQ(pieces[0].y - origin.mY, e.y);
+    EXPECT_FLOAT_EQ(pieces[0].u, e.u);
+    EXPECT_FLOAT_EQ(pieces[0].v, e.v);
+  };
+  gate_->Draw();
+  // Eye 0 at (220, 110) - (2, 3); eye 1 at (244, 110) - (2, 3).
+  for (const Expect& e : {Expect{"eye_plate.tga", 44, 12, 210, 104, 4, 34, 8}, Expect{"eye.tga", 5, 7, 218, 107, 8, 3, 2}}) {
+    check(e);
+  }
+  const std::vector<Piece> eyes = PiecesOf(screen, "eye.tga", 5, 7);
+  EXPECT_FLOAT_EQ(eyes[4].x - origin.mX, 242);
+  EXPECT_FLOAT_EQ(eyes[4].u, 2);
+
+  gate_->OnTouch(context.mHero);
+  ASSERT_EQ(gate_->GateState(), 1);
+  flag_->mTimer = 1000;
+  gate_->Update();
+  ASSERT_EQ(gate_->GateState(), 2);
+  screen.image.mCalls.clear();
+  screen.image.quads.clear();
+  gate_->Draw();
+  for (const Expect& e : {Expect{"crystal.tga", 20, 30, 216, 120, 2, 16, 0}, Expect{"gate.tga", 48, 34, 208, 130, 4, 16, 28}}) {
+    check(e);
+  }
+
+  // Open: the crystal's pieces carry its pulse as their additive colour.
+  while (gate_->GateState() != 3) gate_->Update();
+  gate_->mOpenTime = 250;
+  screen.image.mCalls.clear();
+  screen.image.quads.clear();
+  gate_->Draw();
+  check({"crystal.tga", 20, 30, 216, 120, 2, 16, 0});
+  for (int i = 0; i < 2; ++i) {
+    for (const QuadVertex& vertex : screen.image.quads[i]) EXPECT_EQ(vertex.mSpecular, 27 * 0x010101u);
+  }
+}
+
+// A tiled flag repeats the first tile of its animation (16 x 12 of the two-frame 16 x 24
+// image) over the frame's rectangle, whatever the frame.
+TEST_F(Gate, ATiledFlagRepeatsItsFirstTile) {
+  AddFace(64, 64, Layout);
+  LoadGate(true, true, true, kProtoTiled);
+  flag_->mFlagState = 1;
+  while (flag_->mTimer <= 520) flag_->Update();
+  ASSERT_FLOAT_EQ(flag_->mFrameSize.mY, 12);
+  flag_->mTimer = 1000;
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    flag_->mPlayer.mPosition = frame * 1024;
+    screen.image.mCalls.clear();
+    screen.image.quads.clear();
+    flag_->Draw();
+    // The frame's rectangle runs from (180, 100) to (196, 112): 180 is 4 into a tile, 100 is 4.
+    const std::vector<Piece> pieces = PiecesOf(screen, "flag.tga", 16, 24);
+    ASSERT_EQ(pieces.size(), 4u);
+    const FPoint origin = gLevelDrawTransform.ToScreen({0, 0}, {1, 1});
+    EXPECT_FLOAT_EQ(pieces[0].x - origin.mX, 180);
+    EXPECT_FLOAT_EQ(pieces[0].y - origin.mY, 100);
+    EXPECT_FLOAT_EQ(pieces[0].u, 4);
+    EXPECT_FLOAT_EQ(pieces[0].v, 4);
+    EXPECT_FLOAT_EQ(pieces[3].u, 0);
+    EXPECT_FLOAT_EQ(pieces[3].v, 0);
+    for (const std::vector<QuadVertex>& quad : screen.image.quads) {
+      for (const QuadVertex& vertex : quad) EXPECT_LE(vertex.mV, 0.5f);
+    }
+  }
 }
 
 TEST_F(Gate, GlintTimingAndThePauseAfterIt) {

@@ -612,10 +612,10 @@ class Cannons : public HoldablesWorld {
     HoldablesWorld::SetUp();
     Keep("stand.tga", 40, 30);
   }
-  void LoadCannon(bool gun) {
+  void LoadCannon(bool gun, std::uint16_t flags = kUnitFlags) {
     if (gun) gunImage = Keep(cCannon::kGunImage, 48, 20);
     Keep(cCannon::kStoneImage, 16, 16);
-    map.Object(map.Proto(kTypeCannon).Flags(kUnitFlags).Image("stand.tga")).Position(200, -100).Box(-20, -15, 40, 30).Layer(layer);
+    map.Object(map.Proto(kTypeCannon).Flags(flags).Image("stand.tga")).Position(200, -100).Box(-20, -15, 40, 30).Layer(layer);
     Load(0, 0, false);
     cannon = Nth<cCannon>();
     ASSERT_NE(cannon, nullptr);
@@ -701,6 +701,40 @@ TEST_F(Cannons, TheBarrelBouncesOffTheHorizontalAndRecoils) {
     // The stand is drawn over the gun.
     EXPECT_EQ(screen.image.quads[1].front().mX, gLevelDrawTransform.ToScreen({180, -115}, {1, 1}).mX);
   }
+}
+
+// Tiled, the gun is its own quad left unturned, about the recoiled pivot, wrapped where the world
+// crosses the 48 x 20 tile: at angle pi / 2 and reload 160 the pivot is 38.04 below the
+// position (200, -100), so the quad runs from (200, -71.96) to (248, -51.96).
+TEST_F(Cannons, ATiledGunIsItsOwnQuadUnturned) {
+  LoadCannon(true, kUnitFlags | kProtoTiled);
+  cannon->mBarrelAngle = kPi / 2;
+  cannon->mReload = 160;
+  wexo_world_test::RecordingScreen screen;
+  cannon->Draw();
+  const std::vector<std::string> calls = screen.Calls("PaintColoredTriangles");
+  ASSERT_EQ(calls.size(), screen.image.quads.size());
+  const FPoint origin = gLevelDrawTransform.ToScreen({0, 0}, {1, 1});
+  float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+  std::vector<const std::vector<QuadVertex>*> gun;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].find("gun.tga") == std::string::npos) continue;
+    gun.push_back(&screen.image.quads[i]);
+    for (const QuadVertex& v : screen.image.quads[i]) {
+      minX = std::min(minX, v.mX - origin.mX);
+      minY = std::min(minY, v.mY - origin.mY);
+      maxX = std::max(maxX, v.mX - origin.mX);
+      maxY = std::max(maxY, v.mY - origin.mY);
+    }
+  }
+  // 200 is 8 into a tile across, -72 is 8 into one down: four pieces.
+  ASSERT_EQ(gun.size(), 4u);
+  EXPECT_NEAR(minX, 200, 0.01f);
+  EXPECT_NEAR(maxX, 248, 0.01f);
+  EXPECT_NEAR(minY, -71.96f, 0.01f);
+  EXPECT_NEAR(maxY, -51.96f, 0.01f);
+  EXPECT_FLOAT_EQ((*gun[0])[0].mU * 48, 8);
+  EXPECT_FLOAT_EQ((*gun[0])[0].mV * 20, 8);
 }
 
 TEST_F(Cannons, WithoutItsGunOnlyTheStandIsDrawnAndStonesStartAtThePosition) {
