@@ -323,6 +323,9 @@ class SdlHost final : public Host {
         NotePointer(*s, event.motion.x, event.motion.y);
       } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
         MapBack(*s, event.button.x, event.button.y);
+        NotePointer(*s, event.button.x, event.button.y);
+      } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) {
+        pointerOverOurs_.store(false);
       }
       sink(s->owner, event);
     }
@@ -338,8 +341,12 @@ class SdlHost final : public Host {
     mouseFocus_.store(focusId);
   }
 
+  // Over our windows the pointer is where their last mouse event put it, mapped back into the
+  // frame like the event itself: the desktop's own answer is unscaled, and SDL refreshes it only
+  // on some kinds of input (a click, not a synthetic motion), so reading it there would move
+  // the drawn cursor to another place, or only on clicks. Elsewhere the desktop is asked.
   POINT CursorPos() override {
-    if (IsMainThread()) {
+    if (IsMainThread() && !pointerOverOurs_.load()) {
       int x = 0, y = 0;
       SDL_GetGlobalMouseState(&x, &y);
       StorePointer(x, y);
@@ -498,8 +505,9 @@ class SdlHost final : public Host {
 
   void NotePointer(const Shown& s, int x, int y) {
     int wx = 0, wy = 0;
-    SDL_GetWindowPosition(s.window, &wx, &wy);
+    if (!s.fullScreen) SDL_GetWindowPosition(s.window, &wx, &wy);
     StorePointer(wx + x, wy + y);
+    pointerOverOurs_.store(true);
   }
 
   void StorePointer(int x, int y) {
@@ -516,6 +524,8 @@ class SdlHost final : public Host {
   std::mutex drawablesLock_;
   std::map<int, Size> drawables_;
   std::atomic<std::uint64_t> pointer_{0};
+  // The last mouse event was one of our windows' and the pointer has not left them since.
+  std::atomic<bool> pointerOverOurs_{false};
   std::atomic<int> mouseFocus_{0};
 };
 
