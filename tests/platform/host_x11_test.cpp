@@ -109,7 +109,8 @@ class HostX11 : public ::testing::Test {
       std::vector<long> numbers;
       {
         wexo_test::HostWindows windows;
-        if (UseDesktopHost()) numbers = body();
+        if (!UseDesktopHost()) _exit(kNoDesktop);
+        numbers = body();
       }
       const std::size_t bytes = numbers.size() * sizeof(long);
       const bool written = write(fds[1], numbers.data(), bytes) == static_cast<ssize_t>(bytes);
@@ -124,8 +125,14 @@ class HostX11 : public ::testing::Test {
     close(fds[0]);
     int status = 0;
     if (child > 0) waitpid(child, &status, 0);
+    if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == kNoDesktop) return {};
+    if (child <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      ADD_FAILURE() << "the child process ended abnormally (status " << status << ")";
+      return {-1};
+    }
     return numbers;
   }
+  static constexpr int kNoDesktop = 4;
 
   static SDL_Window* SdlWindowOf(const char* title) {
     for (Uint32 id = 1; id < 64; ++id) {
@@ -311,9 +318,11 @@ TEST_F(HostX11, AMessageBoxTakesReturnAndEscapeFromTheKeyboard) {
       ShowWindow(game, SW_SHOWNORMAL);
       Settle();
       std::atomic<bool> pressed{false};
+      // Connected before the box: SDL shows it from a process it forks, which must not start
+      // while another thread is connecting (a lock of the connection would be taken for good).
+      ::Display* d = XOpenDisplay(display.c_str());
+      if (d == nullptr) return std::vector<long>{};
       std::thread user([&] {
-        ::Display* d = XOpenDisplay(display.c_str());
-        if (d == nullptr) return;
         ::Window box = None;
         for (int i = 0; i < 500 && box == None; ++i) {
           box = FindTitled(d, "Box");
@@ -328,10 +337,10 @@ TEST_F(HostX11, AMessageBoxTakesReturnAndEscapeFromTheKeyboard) {
           }
           if (FindTitled(d, "Box") != None) KeyToWindow(d, box, c.otherKey);
         }
-        XCloseDisplay(d);
       });
       const long answer = MessageBoxA(game, "Press a key", "Box", MB_OKCANCEL);
       user.join();
+      XCloseDisplay(d);
       return std::vector<long>{pressed.load() ? 1 : 0, answer};
     });
     if (got.empty()) GTEST_SKIP() << "SDL cannot use the X server";

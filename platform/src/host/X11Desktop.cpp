@@ -108,7 +108,9 @@ bool WithoutWindowManager(SDL_Window* window) {
 }
 
 struct BoxKeyboard::Watch {
-  // A connection of our own: SDL's is the main thread's, which the box blocks.
+  // A connection of our own: SDL's is the main thread's, which the box blocks. It is opened on
+  // the main thread before the box: SDL shows the box from a process it forks, and a connection
+  // being opened on another thread at that moment would leave Xlib's global lock taken there.
   Display* display = nullptr;
   std::unique_ptr<QuietErrors> quiet;
   ::Window focusBefore = None;
