@@ -411,7 +411,15 @@ void WexoAppBase::Init() {
 
 void WexoAppBase::OnSecondInstance() {
   if (!singleInstance) return;
-  if (notifyMessage != 0) w32::PostMessageA(w32::HWND_BROADCAST, notifyMessage, 0, 0);
+  // The start ends without a window: said where a terminal or a script can see it.
+  if (notifyMessage != 0) {
+    w32::PostMessageA(w32::HWND_BROADCAST, notifyMessage, 0, 0);
+    std::fprintf(stderr, "%s is already running for this user; that copy was asked to come to "
+                 "the front\n", productName.c_str());
+  } else {
+    std::fprintf(stderr, "%s is already running for this user\n", productName.c_str());
+  }
+  std::fflush(stderr);
   ExitNow(0);
 }
 

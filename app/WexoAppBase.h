@@ -459,6 +459,9 @@ class WexoAppBase : public ButtonListener,
   bool ctrlDown = false;
   bool altDown = false;
   bool shiftDown = false;
+  // The Enter of the last Alt+Enter is still down: its repeats, characters and release are the
+  // mode switch's, not the widgets'.
+  bool modeSwitchKeyHeld = false;
   bool iconic = false;
   bool disabled = false;
   bool hasFocus = true;

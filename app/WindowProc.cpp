@@ -175,13 +175,23 @@ bool WexoAppBase::HandleQueuedMessage() {
   const bool mainOrInvisible = message.hwnd == mainWindow || message.hwnd == invisibleWindow;
   const bool modeSwitchKey = message.message == w32::WM_SYSKEYDOWN && key == w32::VK_RETURN &&
                              !forcedFullScreen && !desktopDepthUnusable;
+  // A fresh press of Enter (not a repeat) means the switch's Enter was let go unseen.
+  if (modeSwitchKeyHeld && IsKeyDown(message.message) && key == w32::VK_RETURN &&
+      (message.lParam & (w32::LPARAM{1} << 30)) == 0) {
+    modeSwitchKeyHeld = false;
+  }
+  const bool switchKeyTail =
+      !modeSwitchKey && modeSwitchKeyHeld &&
+      (((IsKeyDown(message.message) || IsKeyUp(message.message)) && key == w32::VK_RETURN) ||
+       (message.message == w32::WM_CHAR && key == '\r'));
+  if (switchKeyTail && IsKeyUp(message.message)) modeSwitchKeyHeld = false;
 
   if (recording && !shutDown) {
     bool record = true;
     if (message.message == w32::WM_ACTIVATEAPP) record = message.hwnd == mainWindow;
     if (message.message == w32::WM_CLOSE) record = mainOrInvisible;
-    // The mode switch eats its key-down; a replayed one would reach the widgets.
-    if (modeSwitchKey) record = false;
+    // The mode switch eats its key and its release; replayed ones would reach the widgets.
+    if (modeSwitchKey || switchKeyTail) record = false;
     if (record) demo->RecordMessage(message);
   }
 
@@ -192,6 +202,8 @@ bool WexoAppBase::HandleQueuedMessage() {
     }
     return !messageQueue_.empty();
   }
+
+  if (switchKeyTail) return !messageQueue_.empty();
 
   switch (message.message) {
     case w32::WM_ACTIVATEAPP:
@@ -239,6 +251,7 @@ bool WexoAppBase::HandleQueuedMessage() {
       if (modeSwitchKey) {
         ChangeDisplayMode(!windowed);
         ClearKeyStates();
+        modeSwitchKeyHeld = true;
         if (recording && !shutDown) demo->RecordKeyStatesCleared();
       } else if (!(debugKeysEnabled && HandleDebugKey(key))) {
         widgetManager->KeyDown(key);

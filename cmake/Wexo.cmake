@@ -64,6 +64,11 @@ macro(wexo_find_dependencies)
   set(WEXO_PLATFORM_SYSTEM_LIBS PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG
       PkgConfig::MPG123 PkgConfig::XMP PkgConfig::OPENJP2 wexo_tremor Threads::Threads
       ${CMAKE_DL_LIBS})
+  # Xlib (under SDL's X11 driver already) does what a missing window manager would.
+  pkg_check_modules(X11 IMPORTED_TARGET x11)
+  if(X11_FOUND)
+    list(APPEND WEXO_PLATFORM_SYSTEM_LIBS PkgConfig::X11)
+  endif()
   set(WEXO_FORMATS_SYSTEM_LIBS PkgConfig::PNG JPEG::JPEG PkgConfig::ZLIB)
   if(WEXO_TESTS OR WEXO_FUZZ)
     find_package(GTest REQUIRED)

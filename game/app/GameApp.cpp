@@ -152,12 +152,11 @@ void GameApp::DestroyGame() {
     fade = nullptr;
   }
 
-  // A profile selected during the run keeps its own mode unless the window mode was changed.
-  if (fullScreenSetting != !windowed) {
-    if (PlayerProfile* profile = CurrentProfile()) {
-      fullScreenSetting = !windowed;
-      profile->fullScreen = fullScreenSetting ? 1 : 0;
-    }
+  // The mode the run ended in is the current profile's, also for a profile chosen during the
+  // run: a windowed run never leaves a profile that starts the next run in full screen.
+  if (PlayerProfile* profile = CurrentProfile()) {
+    fullScreenSetting = !windowed;
+    profile->fullScreen = fullScreenSetting ? 1 : 0;
   }
 
   services->FreeTextureCache();

@@ -83,7 +83,9 @@ TEST_F(Lifecycle, ASecondStartEndsAndRaisesTheFirst) {
         }
         std::_Exit(3);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0),
+      "^WexoLifeTest is already running for this user; that copy was asked to come to the "
+      "front\n$");
   for (int i = 0; i < 200 && first->notifications.empty(); ++i) {
     w32::MSG message;
     while (w32::PeekMessageA(&message, nullptr, 0, 0, w32::PM_REMOVE)) {

@@ -288,15 +288,37 @@ TEST_F(WindowAndDisplay, AltEnterAndMaximisingSwitchModes) {
   auto app = NewApp();
   app->Init();
   app->recording = true;
+  // The switch's Enter reaches nothing else: not its repeats (also once Alt is let go), its
+  // character or its release, which the menus take as Enter. A fresh Enter does.
+  constexpr w32::LPARAM kRepeat = w32::LPARAM{1} << 30;
   w32::SendMessageA(app->mainWindow, w32::WM_SYSKEYDOWN, w32::VK_RETURN, 0);
+  w32::SendMessageA(app->mainWindow, w32::WM_KEYDOWN, w32::VK_RETURN, kRepeat);
+  w32::SendMessageA(app->mainWindow, w32::WM_CHAR, '\r', kRepeat);
   w32::SendMessageA(app->mainWindow, w32::WM_SYSKEYUP, w32::VK_RETURN, 0);
+  w32::SendMessageA(app->mainWindow, w32::WM_KEYDOWN, w32::VK_RETURN, 0);
+  w32::SendMessageA(app->mainWindow, w32::WM_KEYUP, w32::VK_RETURN, 0);
   while (app->HandleQueuedMessage()) {
   }
   EXPECT_FALSE(app->windowed);
   EXPECT_FALSE(app->windowedActual);
   EXPECT_EQ(app->widgets().Count("ClearHeldKeys"), 1);
-  ASSERT_EQ(app->fakeDemo().recorded.size(), 1u) << "only the key-up";
-  EXPECT_EQ(app->fakeDemo().recorded[0].message, w32::WM_SYSKEYUP);
+  EXPECT_EQ(app->widgets().Count("KeyDown 13"), 1);
+  EXPECT_EQ(app->widgets().Count("KeyUp 13"), 1);
+  EXPECT_EQ(app->widgets().Count("KeyChar 13"), 0);
+  ASSERT_EQ(app->fakeDemo().recorded.size(), 2u) << "only the fresh Enter";
+  EXPECT_EQ(app->fakeDemo().recorded[0].message, w32::WM_KEYDOWN);
+  EXPECT_EQ(app->fakeDemo().recorded[1].message, w32::WM_KEYUP);
+
+  // An Enter let go unseen (the window lost the keyboard) ends with the next fresh press.
+  w32::SendMessageA(app->mainWindow, w32::WM_SYSKEYDOWN, w32::VK_RETURN, 0);
+  w32::SendMessageA(app->mainWindow, w32::WM_SYSKEYDOWN, w32::VK_RETURN, 0);
+  w32::SendMessageA(app->mainWindow, w32::WM_KEYDOWN, w32::VK_RETURN, 0);
+  w32::SendMessageA(app->mainWindow, w32::WM_KEYUP, w32::VK_RETURN, 0);
+  while (app->HandleQueuedMessage()) {
+  }
+  EXPECT_FALSE(app->windowedActual) << "switched twice";
+  EXPECT_EQ(app->widgets().Count("KeyDown 13"), 2);
+  EXPECT_EQ(app->widgets().Count("KeyUp 13"), 2);
 
   w32::SendMessageA(app->mainWindow, w32::WM_SYSKEYDOWN, w32::VK_RETURN, 0);
   while (app->HandleQueuedMessage()) {

@@ -144,7 +144,8 @@ TEST_F(HostSdl, FullScreenFramesAreScaledAndTheMouseMappedBack) {
     EXPECT_EQ(back[static_cast<std::size_t>(h / 2) * w] & 0xFFFFFF, 0u);
   }
 
-  // The middle of the screen is the middle of the frame.
+  // The middle of the screen is the middle of the frame, for the message and for the pointer
+  // position that the cursor thread and the main thread read.
   SDL_Event move = wexo_test::MotionEvent(left + shownW / 2, top + shownH / 2);
   move.motion.windowID = SDL_GetWindowID(sdlWindow_);
   SDL_PushEvent(&move);
@@ -156,6 +157,37 @@ TEST_F(HostSdl, FullScreenFramesAreScaledAndTheMouseMappedBack) {
     EXPECT_NEAR(GET_Y_LPARAM(m.lParam), 100, 1);
   }
   EXPECT_TRUE(seen);
+  POINT onMain{};
+  ASSERT_TRUE(GetCursorPos(&onMain));
+  POINT onOther{};
+  std::thread other([&] { GetCursorPos(&onOther); });
+  other.join();
+  EXPECT_NEAR(onMain.x, 160, 1);
+  EXPECT_NEAR(onMain.y, 100, 1);
+  EXPECT_EQ(onOther.x, onMain.x);
+  EXPECT_EQ(onOther.y, onMain.y);
+}
+
+// Every motion moves the pointer that the cursor is drawn at, not only clicks; the main thread
+// reading it (the mouse-leave test) keeps the place the event gave.
+TEST_F(HostSdl, ThePointerFollowsEveryMotion) {
+  for (POINT at : {POINT{5, 3}, POINT{40, 30}, POINT{12, 44}}) {
+    SDL_Event move = wexo_test::MotionEvent(at.x, at.y);
+    move.motion.windowID = SDL_GetWindowID(sdlWindow_);
+    SDL_PushEvent(&move);
+    windows_->Pump(false);
+    POINT expected = at;
+    ASSERT_TRUE(ClientToScreen(window_, &expected));
+    POINT onMain{};
+    ASSERT_TRUE(GetCursorPos(&onMain));
+    EXPECT_EQ(onMain.x, expected.x);
+    EXPECT_EQ(onMain.y, expected.y);
+    POINT onOther{};
+    std::thread other([&] { GetCursorPos(&onOther); });
+    other.join();
+    EXPECT_EQ(onOther.x, expected.x);
+    EXPECT_EQ(onOther.y, expected.y);
+  }
 }
 
 // The cursor thread turns screen points into client points: it sees the window's frame as the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/src/host/MainThread.h"
+#include "platform/src/host/X11Desktop.h"
 
 namespace w32::host {
 namespace {
@@ -144,8 +145,8 @@ class SdlHost final : public Host {
       shown = spare_;
       spare_ = Shown{};
     } else {
-      Uint32 flags = SDL_WINDOW_HIDDEN;
-      if (params.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+      // Full screen is applied below, once it is known whether a window manager carries it out.
+      const Uint32 flags = SDL_WINDOW_HIDDEN;
       shown.window = SDL_CreateWindow(params.titleUtf8.c_str(), params.x, params.y,
                                       std::max(1, params.width), std::max(1, params.height),
                                       flags);
@@ -225,7 +226,10 @@ class SdlHost final : public Host {
       return true;
     }
     const SDL_Rect target = Letterbox(surface->w, surface->h, width, height);
+    const bool remapped = !SDL_RectEquals(&target, &s.target);
     s.target = target;
+    // A mode change moves the picture under a pointer that may not move at all.
+    if (remapped) RemapPointer(s);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     if (target.w == width && target.h == height && target.w == surface->w &&
         target.h == surface->h && IsPlain32(surface)) {
@@ -319,10 +323,13 @@ class SdlHost final : public Host {
         NoteDrawable(id, DrawableOf(s->window));
       }
       if (event.type == SDL_MOUSEMOTION) {
-        MapBack(*s, event.motion.x, event.motion.y);
         NotePointer(*s, event.motion.x, event.motion.y);
+        MapBack(*s, event.motion.x, event.motion.y);
       } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        NotePointer(*s, event.button.x, event.button.y);
         MapBack(*s, event.button.x, event.button.y);
+      } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) {
+        pointerOverOurs_.store(false);
       }
       sink(s->owner, event);
     }
@@ -338,8 +345,12 @@ class SdlHost final : public Host {
     mouseFocus_.store(focusId);
   }
 
+  // Over our windows the pointer is where their last mouse event put it, mapped back into the
+  // frame like the event itself: the desktop's own answer is unscaled, and SDL refreshes it only
+  // on some kinds of input (a click, not a synthetic motion), so reading it there would move
+  // the drawn cursor to another place, or only on clicks. Elsewhere the desktop is asked.
   POINT CursorPos() override {
-    if (IsMainThread()) {
+    if (IsMainThread() && !pointerOverOurs_.load()) {
       int x = 0, y = 0;
       SDL_GetGlobalMouseState(&x, &y);
       StorePointer(x, y);
@@ -414,7 +425,10 @@ class SdlHost final : public Host {
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return -1;
+    {
+      BoxKeyboard keyboard;
+      if (SDL_ShowMessageBox(&data, &pressed) != 0) return -1;
+    }
     // Closing the box without a button is the escape button's answer.
     return pressed < 0 ? choices.back().answer : pressed;
   }
@@ -442,12 +456,23 @@ class SdlHost final : public Host {
   void Apply(int id, Shown& s, const HostWindowParams& p) {
     SDL_SetWindowTitle(s.window, p.titleUtf8.c_str());
     s.fullScreen = p.fullScreen;
-    if (p.fullScreen) {
+    // Without a window manager SDL's full screen would change only SDL's idea of the window's
+    // size (a cut picture in an unchanged window): there a window covering the screen is it.
+    const bool coverScreen = p.fullScreen && WithoutWindowManager(s.window);
+    if (p.fullScreen && !coverScreen) {
       SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
       SDL_SetWindowFullscreen(s.window, 0);
-      SDL_SetWindowSize(s.window, std::max(1, p.width), std::max(1, p.height));
-      SDL_SetWindowPosition(s.window, p.x, p.y);
+      SDL_Rect place{p.x, p.y, p.width, p.height};
+      if (coverScreen) {
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(s.window));
+        if (SDL_GetDisplayBounds(display, &place) != 0) {
+          const RECT desktop = Desktop();
+          place = SDL_Rect{0, 0, desktop.right, desktop.bottom};
+        }
+      }
+      SDL_SetWindowSize(s.window, std::max(1, place.w), std::max(1, place.h));
+      SDL_SetWindowPosition(s.window, place.x, place.y);
     }
     s.inSurface = false;  // a new size gives the window a new surface
     NoteDrawable(id, DrawableOf(s.window));
@@ -496,10 +521,29 @@ class SdlHost final : public Host {
     y = static_cast<Sint32>(fy >= 0 ? fy / s.target.h : -((-fy + s.target.h - 1) / s.target.h));
   }
 
+  // Takes a mouse event's place in the window's drawable (before mapping back).
   void NotePointer(const Shown& s, int x, int y) {
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(s.window, &wx, &wy);
-    StorePointer(wx + x, wy + y);
+    desktopPointer_ = SDL_Point{wx + x, wy + y};
+    pointerOverOurs_.store(true);
+    RemapPointer(s);
+  }
+
+  // The pointer in our screen coordinates from its last place on the desktop: in a full-screen
+  // window the frame's, in a captioned one the desktop's.
+  void RemapPointer(const Shown& s) {
+    if (!pointerOverOurs_.load()) return;
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(s.window, &wx, &wy);
+    Sint32 x = desktopPointer_.x - wx;
+    Sint32 y = desktopPointer_.y - wy;
+    MapBack(s, x, y);
+    if (s.fullScreen) {
+      StorePointer(x, y);
+    } else {
+      StorePointer(wx + x, wy + y);
+    }
   }
 
   void StorePointer(int x, int y) {
@@ -516,6 +560,9 @@ class SdlHost final : public Host {
   std::mutex drawablesLock_;
   std::map<int, Size> drawables_;
   std::atomic<std::uint64_t> pointer_{0};
+  // The last mouse event was one of our windows' and the pointer has not left them since.
+  std::atomic<bool> pointerOverOurs_{false};
+  SDL_Point desktopPointer_{0, 0};  // main thread
   std::atomic<int> mouseFocus_{0};
 };
 

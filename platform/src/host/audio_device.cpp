@@ -4,6 +4,7 @@
 #include "platform/src/host/audio_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdio>
@@ -23,6 +24,25 @@ void SDLCALL RenderCallback(void*, Uint8* stream, int length) {
                                         static_cast<std::size_t>(length) / 4);
 }
 
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// The ALSA library reports every failed step of a device it cannot open on stderr itself (nine
+// lines on a machine without a sound card), besides the error SDL hands on. SDL's ALSA driver
+// loads the library at run time; loading it first (the same copy SDL then gets) lets us give it
+// a handler that keeps quiet. Without the library there is nothing to quieten.
+void QuietenAlsa() {
+  static void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (library == nullptr) return;
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetErrorHandler = int (*)(ErrorHandler);
+  auto set = reinterpret_cast<SetErrorHandler>(dlsym(library, "snd_lib_error_set_handler"));
+  if (set != nullptr) set(&QuietAlsaError);
+}
+
+void SaySilent(const char* why) {
+  std::fprintf(stderr, "audio: no sound device could be opened (%s); running silent\n", why);
+}
+
 }  // namespace
 
 bool EnsureAudioOutput() {
@@ -36,8 +56,9 @@ bool EnsureAudioOutput() {
     return false;
   }
   triedOpen = true;
+  QuietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "audio: %s\n", SDL_GetError());
+    SaySilent(SDL_GetError());
     return false;
   }
   SDL_AudioSpec want{};
@@ -49,7 +70,7 @@ bool EnsureAudioOutput() {
   SDL_AudioSpec have{};
   device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
-    std::fprintf(stderr, "audio: %s\n", SDL_GetError());
+    SaySilent(SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

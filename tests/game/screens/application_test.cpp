@@ -323,9 +323,9 @@ TEST_F(Application, TheEndStoresTheScreenModeAndWritesTheProfiles) {
     std::uint8_t inFile;
     std::uint8_t stored;
   };
-  // The byte changes only when the setting differs from the window mode.
-  const Case cases[] = {{true, true, 1, 0}, {true, false, 0, 0}, {false, false, 0, 1},
-                        {false, true, 1, 1}};
+  // The byte is the mode the run ended in, whatever the setting and the file said.
+  const Case cases[] = {{true, true, 1, 0}, {true, false, 0, 1}, {false, false, 0, 1},
+                        {false, true, 1, 0}};
   constexpr std::size_t kFullScreenByte = 28 + 20;
   ASSERT_TRUE(wexo_game_test::WriteGameLayout());
   for (const Case& c : cases) {

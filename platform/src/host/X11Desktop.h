@@ -1,0 +1,31 @@
+#pragma once
+// What SDL leaves to a window manager on X11, done by the host itself when no window manager
+// runs (a bare X server, a kiosk, a virtual display): full screen and the keyboard of message
+// boxes. Everything here does nothing on other desktops.
+
+#include <memory>
+
+struct SDL_Window;
+
+namespace w32::host {
+
+// True when `window` is on an X11 display that no window manager serves: SDL's full screen is
+// then a request nobody carries out.
+bool WithoutWindowManager(SDL_Window* window);
+
+// While alive, gives the keyboard to the message box that SDL shows next on an X11 display
+// without a window manager (nobody else would, and the keys would keep going to the window
+// that had them), and gives it back at the end. Made on the main thread right before the box.
+class BoxKeyboard {
+ public:
+  BoxKeyboard();
+  ~BoxKeyboard();
+  BoxKeyboard(const BoxKeyboard&) = delete;
+  BoxKeyboard& operator=(const BoxKeyboard&) = delete;
+
+ private:
+  struct Watch;
+  std::unique_ptr<Watch> watch_;
+};
+
+}  // namespace w32::host
