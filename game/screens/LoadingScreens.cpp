@@ -1,6 +1,7 @@
 // The two loading screens: the first one at start-up and the one before every level.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/DebugOutput.h"
 #include "display/DDImage.h"
@@ -18,6 +19,7 @@
 #include "game/screens/sObjectBar.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageSurface.h"
+#include "platform/w32/user.h"
 #include "widgets/WidgetManager.h"
 
 namespace Wexo {
@@ -53,6 +55,21 @@ void InstallGameScreen(CBaseMenu* game, const Widget& owner) {
   if (gGameApp == nullptr || game == nullptr) return;
   game->Resize(0, 0, owner.mWidth, owner.mHeight);
   if (WidgetManager* manager = gGameApp->GetToolkitWidgetManager()) manager->AddWidget(game);
+}
+
+// A level the map reader refused is not played: its screen is dropped unseen, the player is
+// told which file is at fault, and `owner` fades to `back`. False when the level was taken.
+bool TurnBackRefusedLevel(cGame* game, int owner, int back) {
+  if (game == nullptr || !game->mLoadRefused) return false;
+  std::string text = "The level could not be loaded: the file ";
+  text.append(game->mRefusedFile);
+  text.append(" is damaged.\r\nYou are taken back to ");
+  text.append(back == SCREEN_MAP ? "the world map." : "the main menu.");
+  delete game;
+  if (gGameApp == nullptr) return true;
+  gGameApp->ShowMessageBoxA(text, "Level", w32::MB_OK | w32::MB_ICONWARNING);
+  gGameApp->FadeToScene(owner, back);
+  return true;
 }
 
 // Keeps the built level screen where the application and the level code find it.
@@ -107,6 +124,7 @@ void CLoadingMenuGame::StartPending() {
     gLevelRequest = LevelRequest{};
     gLevelRequest.mapPath = gTestMapPath;
     cGame* game = BuildGameScreen(gLevelRequest);
+    if (TurnBackRefusedLevel(game, SCREEN_LOADING, SCREEN_MAIN_MENU)) return;
     StoreGameScreen(game);
     InstallGameScreen(game, *this);
     gGameApp->FadeToScene(SCREEN_LOADING, SCREEN_GAME);
@@ -143,6 +161,11 @@ void CLoadLevel::Update() {
   if (mLoadState != LOAD_WAITING || !SceneFadeIsIdle()) return;
   mLoadState = LOAD_BUILDING;
   cGame* game = BuildGameScreen(gLevelRequest);
+  // A test map has no world map to go back to.
+  if (TurnBackRefusedLevel(game, SCREEN_LOAD_LEVEL, gTestMapPath.empty() ? SCREEN_MAP : SCREEN_MAIN_MENU)) {
+    mLoadState = LOAD_LEAVING;
+    return;
+  }
   StoreGameScreen(game);
 }
 

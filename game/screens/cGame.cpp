@@ -125,6 +125,8 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
     mStoryDone = true;
   }
 
+  const std::uint32_t moneyBefore = profile.money;
+  const auto livesBefore = profile.lives;
   if (profile.track == 0 && profile.level == 0) {
     profile.money = 0;
     profile.lives = 3;
@@ -139,10 +141,18 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
   ReportLoadProgress(0);
   ++gLevelGeneration;
   if (gTextureCache != nullptr) gTextureCache->mGeneration = gLevelGeneration;
-  LoadLevel(mapPath.c_str());
+  mLoadRefused = !LoadLevel(mapPath.c_str(), &mRefusedFile);
   if (gTextureCache != nullptr) {
     gTextureCache->mGeneration = 0;
     gTextureCache->PurgeOtherGenerations();
+  }
+  if (mLoadRefused) {
+    // The level is not played, so this start is undone and the screen goes unused: the
+    // profile keeps what it held, no story waits, no music changes, no 100 percent is reported.
+    profile.money = moneyBefore;
+    profile.lives = livesBefore;
+    TheDialogueSet.ClearDialogueLines();
+    return;
   }
 
   // The result dialog's "found / possible": every lucky star the level places.

@@ -197,6 +197,10 @@ class cGame : public CBaseMenu, public cContext {
   bool mTestMode = false;
   // The fade request of states 2 and 6 was made.
   bool mEndActed = false;
+  // The map reader refused the level (mRefusedFile names the file at fault): the screen was
+  // left half built and must not be shown.
+  bool mLoadRefused = false;
+  std::string mRefusedFile;
 
  private:
   // The level after this one: the next of its track, or the first of the next track (of the

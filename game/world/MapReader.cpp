@@ -8,7 +8,7 @@
 // layer prototypes in the object list (a layer could end up among its own members), and sizes,
 // coordinates and parallax factors that are no numbers or far beyond any level. A rejected
 // file leaves the level as a wrong magic does: reset, empty, grids still built, nothing more
-// reported. Harmless breaks (parent and member indexes naming no folder or object, unknown
+// reported, though the load answers false so that the game does not play it. Harmless breaks (parent and member indexes naming no folder or object, unknown
 // tags and type ids) are left to the code that meets them.
 
 #include <bit>
@@ -144,7 +144,7 @@ class ProgressSteps {
 
 }  // namespace
 
-void cLevel::Load(const char* path) {
+bool cLevel::Load(const char* path, std::string* refused) {
   const IniReadScope objectFiles;  // each object INI file is read once per load
   Reset();
   // What a wrong magic or a rejected file leaves: the constructed level's settings and header.
@@ -155,6 +155,7 @@ void cLevel::Load(const char* path) {
     mHeight = 0;
   };
   forget();
+  bool taken = true;
   std::unique_ptr<std::uint8_t[]> buffer;
   const std::int32_t length = ReadWholeFile(path, buffer);
   if (length >= static_cast<std::int32_t>(sizeof kMagic) && std::memcmp(buffer.get(), kMagic, sizeof kMagic) == 0) {
@@ -172,10 +173,20 @@ void cLevel::Load(const char* path) {
     if (!parsed || !ParseMap(stream)) {
       Reset();
       forget();
+      taken = false;
+      if (refused != nullptr) *refused = path;
     }
   }
-  mSegmentGrid.Build(mWidth, mHeight, path);
+  if (!mSegmentGrid.Build(mWidth, mHeight, path) && taken) {
+    // Without its walls, or with part of them, the hero falls through the level.
+    Reset();
+    forget();
+    taken = false;
+    if (refused != nullptr) *refused = WrfPathOf(path);
+    mSegmentGrid.SetSize(mWidth, mHeight);
+  }
   PrepareGrids();
+  return taken;
 }
 
 bool cLevel::ParseMap(cStream& stream) {

@@ -81,19 +81,27 @@ void SegmentGrid::SetSize(std::int32_t levelWidth, std::int32_t levelHeight) {
   mStamp = 0;
 }
 
-void SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const char* mapPath) {
+bool SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const char* mapPath) {
   Clear();
   SetSize(levelWidth, levelHeight);
-  if (!mCells || mapPath == nullptr) return;
+  if (!mCells || mapPath == nullptr) return true;
   const std::string wrfPath = WrfPathOf(mapPath);
   // Without ".map" in its name the map would be read as its own cache, or written over.
-  if (wrfPath == mapPath) return;
+  if (wrfPath == mapPath) return true;
 
   // Only where nothing exists: a cache that is there but cannot be read keeps its walls for a
   // later load.
-  if (!ReadWrf(mapPath) && errno == ENOENT && IsRegularFile(mapPath)) WriteWrf(mapPath);
+  switch (ReadWrf(mapPath)) {
+    case WrfRead::kRead:
+      break;
+    case WrfRead::kUnreadable:
+      if (errno == ENOENT && IsRegularFile(mapPath)) WriteWrf(mapPath);
+      break;
+    case WrfRead::kDamaged:
+      return false;
+  }
 
-  if (mSegmentCount == 0) return;
+  if (mSegmentCount == 0) return true;
   std::unique_ptr<CellSpan[]> spans(new (std::nothrow) CellSpan[mSegmentCount]);
   std::uint64_t total = 0;
   bool fits = spans != nullptr;
@@ -108,27 +116,29 @@ void SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const
     SetSize(levelWidth, levelHeight);
     mSegments.reset();
     mSegmentCount = 0;
-    return;
+    return true;
   }
   for (std::size_t i = 0; i < mSegmentCount; ++i) AddSegment(mSegments[i], spans[i]);
+  return true;
 }
 
-bool SegmentGrid::ReadWrf(const char* mapPath) {
+SegmentGrid::WrfRead SegmentGrid::ReadWrf(const char* mapPath) {
   mSegments.reset();
   mSegmentCount = 0;
   const std::string wrfPath = WrfPathOf(mapPath);
-  if (mapPath == nullptr || wrfPath == mapPath) return false;
+  if (mapPath == nullptr || wrfPath == mapPath) return WrfRead::kUnreadable;
   std::unique_ptr<std::uint8_t[]> data;
   std::int32_t length = 0;
-  if (!ReadWholeFileBytes(wrfPath.c_str(), data, length)) return false;
-  if (length < kWrfHeaderSize) return true;
+  if (!ReadWholeFileBytes(wrfPath.c_str(), data, length)) return WrfRead::kUnreadable;
+  if (length < kWrfHeaderSize) return WrfRead::kDamaged;
 
-  // Only whole records are counted, so every record below is read straight from the bytes.
+  // Every record counted must be there whole, so each is read straight from the bytes.
   const std::int32_t whole = (length - kWrfHeaderSize) / kWrfRecordSize;
-  const std::int32_t count = std::clamp(static_cast<std::int32_t>(LittleEndian32(data.get() + 1)), 0, whole);
-  if (count == 0) return true;
+  const auto count = static_cast<std::int32_t>(LittleEndian32(data.get() + 1));
+  if (count < 0 || count > whole) return WrfRead::kDamaged;
+  if (count == 0) return WrfRead::kRead;
   std::unique_ptr<WallSegment[]> segments(new (std::nothrow) WallSegment[static_cast<std::size_t>(count)]);
-  if (!segments) return true;
+  if (!segments) return WrfRead::kRead;
   const std::uint8_t* record = data.get() + kWrfHeaderSize;
   for (std::int32_t i = 0; i < count; ++i, record += kWrfRecordSize) {
     WallSegment& segment = segments[static_cast<std::size_t>(i)];
@@ -141,7 +151,7 @@ bool SegmentGrid::ReadWrf(const char* mapPath) {
   }
   mSegments = std::move(segments);
   mSegmentCount = static_cast<std::size_t>(count);
-  return true;
+  return WrfRead::kRead;
 }
 
 std::vector<std::uint8_t> SegmentGrid::EncodeWrf(std::span<const WallSegment> segments) {

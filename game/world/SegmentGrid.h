@@ -75,18 +75,28 @@ class SegmentGrid {
   // Sizes the grid for the level and fills it from the map's cache. A cache that exists is
   // read (one that cannot be opened gives no segments and is left as it is); where nothing
   // exists at the cache's path and the map exists, an empty cache is written whole beside the
-  // map. A map path without ".map" reads and writes nothing.
-  void Build(std::int32_t levelWidth, std::int32_t levelHeight, const char* mapPath);
+  // map. A map path without ".map" reads and writes nothing. False when the cache was read but
+  // is damaged (see WrfRead::kDamaged): the grid then has no segments and the file is left as
+  // it is, for its walls cannot be made again from the map.
+  bool Build(std::int32_t levelWidth, std::int32_t levelHeight, const char* mapPath);
   // Drops cells, entries and segments.
   void Clear();
   // Empty cells for the level's size; the query stamp restarts at 0.
   void SetSize(std::int32_t levelWidth, std::int32_t levelHeight);
 
-  // Replaces the segment list with the cache's records: under 5 bytes none, a negative count
-  // as 0, and never more records than the file holds whole; the version byte is ignored.
-  // False when the file could not be read, with errno as ReadWholeFileBytes leaves it (ENOENT
-  // when nothing exists at the cache's path).
-  bool ReadWrf(const char* mapPath);
+  // What reading the cache found.
+  enum class WrfRead {
+    kRead,
+    // Could not be read, with errno as ReadWholeFileBytes leaves it (ENOENT when nothing
+    // exists at the cache's path).
+    kUnreadable,
+    // Shorter than its header, a negative count, or fewer whole records than its count: a cut
+    // or overwritten cache, whose walls would be lost in part or whole.
+    kDamaged,
+  };
+  // Replaces the segment list with the cache's records, the first `count` of them when the
+  // file holds more; the version byte is ignored. Anything but kRead leaves no segments.
+  WrfRead ReadWrf(const char* mapPath);
   // Writes the segment list as the map's cache, whole or not at all. False when it could not.
   bool WriteWrf(const char* mapPath) const;
   // The cache's bytes for these segments: version 3, the count, the records.

@@ -136,9 +136,9 @@ void cContext::NewLevel() {
   mSecretTotal = 0;
 }
 
-void cContext::LoadLevel(const char* mapPath) {
+bool cContext::LoadLevel(const char* mapPath, std::string* refused) {
   if (mLevel == nullptr) NewLevel();
-  mLevel->Load(mapPath);
+  const bool taken = mLevel->Load(mapPath, refused);
   mHero = dynamic_cast<cHero*>(mLevel->FindHero());
   Restart();
   mPlaceIndex = 0;
@@ -156,6 +156,7 @@ void cContext::LoadLevel(const char* mapPath) {
   CountLevelTotals();
   mLevel->ActivateAll();
   mFollower.Init(this, mHero != nullptr ? HeroCentre() : FPoint{0, 0});
+  return taken;
 }
 
 FPoint cContext::HeroCentre() const {

@@ -4,6 +4,7 @@
 // derive from it and override the events they show.
 
 #include <cstdint>
+#include <string>
 
 #include "game/core/PtrArray.h"
 #include "game/world/BonusKind.h"
@@ -58,8 +59,9 @@ class cContext {
   // Drops the presets and the old level, makes a new empty one and reads the bonus kinds.
   void NewLevel();
   // Reads the map, finds the hero, counts the level's totals, wakes the objects and places
-  // the camera.
-  void LoadLevel(const char* mapPath);
+  // the camera. False when the reader refused the level (cLevel::Load), which is then empty;
+  // `refused` names the file at fault.
+  bool LoadLevel(const char* mapPath, std::string* refused = nullptr);
   // One tick: the camera, moving coins, the level's update.
   void UpdateLevel();
   // Slots outside 0 to 8 and a level without hero change nothing.

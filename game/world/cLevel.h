@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "game/core/PtrArray.h"
 #include "game/world/SegmentGrid.h"
@@ -62,8 +63,11 @@ class cLevel {
   void Clear();
   // Reads the map file into the level: reset, settings, prototypes, objects, layers, parent
   // links, Init of every object, then the walls from the ".wrf" beside it and the cell grids.
-  // A file it cannot take leaves an empty level, grids still built.
-  void Load(const char* path);
+  // A file it cannot take leaves an empty level, grids still built. A missing file, or one
+  // that is no map at all, is taken as an empty level; false when the level is refused: the
+  // map breaks its format after the magic (a cut file, say) or its ".wrf" is damaged.
+  // `refused` then names the file at fault, as the game names it.
+  bool Load(const char* path, std::string* refused = nullptr);
   // The body of a map, from the stream's position. False when the file breaks a rule the
   // reader will not take; the level then holds part of the file and must be reset.
   bool ParseMap(cStream& stream);

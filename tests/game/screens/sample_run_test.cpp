@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "game/screens/cGame.h"
 #include "game/screens/PlayerProfile.h"
 #include "tests/game/screens/SampleRunKit.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -151,7 +153,6 @@ TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
 // Broken level data in test mode: the level still opens and runs, without a message box.
 TEST(SampleRun, BrokenLevelFilesStillGiveARunningLevel) {
   const BrokenCopy cases[] = {
-      {"test.map", false, "", false, -1, false},
       {"data/objects/hero/cat.ini", true, "", false, -1, false},
       {"data/objects/hero/cat.ini", false, "", false, -1, false},
   };
@@ -175,6 +176,130 @@ TEST(SampleRun, BrokenLevelFilesStillGiveARunningLevel) {
     EXPECT_TRUE(run.ShowsScreen(Wexo::SCREEN_GAME));
     EXPECT_FALSE(run.ended);
     for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
+  }
+}
+
+// A level whose map is cut, or whose wall cache is cut or damaged, is not played: a message
+// names the file and the player is back where the level was chosen, the profile as it was.
+struct RefusedLevel {
+  const char* what;
+  // The level the player stands on (0-based, track 0), and the file of the copy that breaks.
+  int level;
+  const char* file;
+  // Left with these bytes: a cut keeps the first half; a count of 1000 records the file lacks.
+  enum Damage { kCutInHalf, kCountBeyondTheRecords, kEmptied } damage;
+  // The file as the message names it.
+  const char* named;
+};
+
+void Damage(const char* file, RefusedLevel::Damage damage) {
+  ASSERT_TRUE(fs::exists(file)) << file;
+  const auto size = fs::file_size(file);
+  switch (damage) {
+    case RefusedLevel::kCutInHalf:
+      fs::resize_file(file, size / 2);
+      break;
+    case RefusedLevel::kCountBeyondTheRecords: {
+      std::vector<std::uint8_t> bytes = Wexo::testing::ReadFileBytes(file);
+      ASSERT_GE(bytes.size(), 5u);
+      bytes[1] = 0xE8, bytes[2] = 0x03, bytes[3] = 0, bytes[4] = 0;
+      Wexo::testing::WriteFileBytes(file, bytes);
+      break;
+    }
+    case RefusedLevel::kEmptied:
+      fs::resize_file(file, 0);
+      break;
+  }
+}
+
+TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
+  const RefusedLevel cases[] = {
+      // The first level would start a new game (money 0, lives 3): the refusal undoes that.
+      {"first map cut", 0, "data/maps/map1-1.map", RefusedLevel::kCutInHalf, "DATA\\MAPS\\map1-1.map"},
+      {"second map's walls cut", 1, "data/maps/map1-2.wrf", RefusedLevel::kCutInHalf, "DATA\\MAPS\\map1-2.wrf"},
+      {"second map's walls counted beyond the file", 1, "data/maps/map1-2.wrf",
+       RefusedLevel::kCountBeyondTheRecords, "DATA\\MAPS\\map1-2.wrf"},
+      {"second map's walls emptied", 1, "data/maps/map1-2.wrf", RefusedLevel::kEmptied, "DATA\\MAPS\\map1-2.wrf"},
+  };
+  for (const RefusedLevel& c : cases) {
+    SCOPED_TRACE(c.what);
+    Wexo::PlayerProfile before;
+    SampleRun run([&] {
+      Damage(c.file, c.damage);
+      Wexo::ClearProfiles();
+      ASSERT_TRUE(Wexo::CreateProfile("Tom", false, true));
+      Wexo::PlayerProfile& tom = *Wexo::CurrentProfile();
+      tom.newGame = 0;
+      tom.level = c.level;
+      tom.openLevel = 1;
+      tom.money = 1234;
+      tom.lives = 5;
+      before = tom;
+      ASSERT_TRUE(Wexo::SaveProfiles());
+      Wexo::ClearProfiles();
+    });
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+    ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
+    ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"));
+    ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAP, "btnPlay"));
+    if (c.level == 0) {
+      ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_STORY_INTRO, "btnSkip"));
+    }
+    ASSERT_TRUE(run.RunUntil([&] { return !run.BoxTexts().empty(); })) << run.Slots();
+    ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAP));
+    EXPECT_EQ(run.app->GetScene(Wexo::SCREEN_GAME), nullptr);
+    const std::vector<std::string> boxes = run.BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string expected = std::string("The level could not be loaded: the file ") + c.named;
+    EXPECT_NE(boxes[0].find(expected), std::string::npos) << boxes[0];
+    // The map still works: its menu button leads on.
+    ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAP, "btnMenu"));
+    EXPECT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAIN_MENU));
+    run.Close();
+
+    Wexo::ClearProfiles();
+    ASSERT_TRUE(Wexo::LoadProfiles());
+    const Wexo::PlayerProfile* tom = Wexo::CurrentProfile();
+    ASSERT_NE(tom, nullptr);
+    EXPECT_EQ(tom->track, before.track);
+    EXPECT_EQ(tom->level, before.level);
+    EXPECT_EQ(tom->openTrack, before.openTrack);
+    EXPECT_EQ(tom->openLevel, before.openLevel);
+    EXPECT_EQ(tom->money, before.money);
+    EXPECT_EQ(tom->lives, before.lives);
+    EXPECT_EQ(tom->stars, before.stars);
+    Wexo::ClearProfiles();
+  }
+}
+
+// In test mode there is no world map: the main menu takes the player in.
+TEST(SampleRun, ARefusedTestMapLeadsToTheMainMenuWithAMessage) {
+  const RefusedLevel cases[] = {
+      {"test map cut", 0, "test.map", RefusedLevel::kCutInHalf, "test.map"},
+      {"test map's walls cut", 0, "test.wrf", RefusedLevel::kCutInHalf, "test.wrf"},
+  };
+  for (const RefusedLevel& c : cases) {
+    SCOPED_TRACE(c.what);
+    SampleRun run([&] {
+      fs::copy_file("data/maps/map1-1.map", "test.map");
+      fs::copy_file("data/maps/map1-1.wrf", "test.wrf");
+      Damage(c.file, c.damage);
+    });
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.RunUntilHandOver());
+    run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAIN_MENU));
+    EXPECT_EQ(run.app->GetScene(Wexo::SCREEN_GAME), nullptr);
+    const std::vector<std::string> boxes = run.BoxTexts();
+    ASSERT_FALSE(boxes.empty());
+    const std::string expected = std::string("The level could not be loaded: the file ") + c.named;
+    EXPECT_NE(boxes[0].find(expected), std::string::npos) << boxes[0];
+    EXPECT_FALSE(run.ended);
+    run.Close();
+    // Nothing was played: no profile holds anything.
+    EXPECT_FALSE(Wexo::LoadProfiles());
   }
 }
 

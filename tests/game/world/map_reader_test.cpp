@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/core/cStream.h"
@@ -74,13 +75,18 @@ class MapReader : public ::testing::Test {
   }
   void TearDown() override { gLoadProgressListener = nullptr; }
 
+  // `taken` and `refused` keep what the load answered.
   void Load(const MapBuilder& map) {
     ASSERT_TRUE(map.Write("x.map")) << map.Error();
-    level.Load("x.map");
+    LoadPath("x.map");
   }
   void LoadBytes(const std::vector<std::uint8_t>& bytes) {
     WriteFileBytes("x.map", bytes);
-    level.Load("x.map");
+    LoadPath("x.map");
+  }
+  void LoadPath(const char* path) {
+    refused.clear();
+    taken = level.Load(path, &refused);
   }
   // What a wrong magic leaves: constructed settings, nothing parsed, grids built.
   void ExpectEmpty(const std::string& what) {
@@ -100,6 +106,8 @@ class MapReader : public ::testing::Test {
   cContext context;
   cLevel level{&context};
   RecordingProgress progress;
+  bool taken = false;
+  std::string refused;
 };
 
 // The small map of the format check: a folder prototype with two properties, a scenery
@@ -529,21 +537,27 @@ TEST_F(MapReader, RejectedFilesLeaveTheEmptyLevel) {
     progress.values.clear();
     Load(map);
     ExpectEmpty(c.name);
+    EXPECT_FALSE(taken) << c.name;
+    EXPECT_EQ(refused, "x.map") << c.name;
     for (int value : progress.values) EXPECT_LT(value, 70) << c.name;
   }
 
-  const std::vector<std::vector<std::uint8_t>> files = {
-      {'M', 'A', 'P', '_', 'V', '3', '.', '1', 3},
-      {},
-      {'M', 'A', 'P', '_', 'V', '3', '.', '0'},
-      {'M', 'A', 'P', '_', 'V', '3', '.', '0', 4, 1, 2, 3},
+  // A file that is no map at all is taken as an empty level; one cut after its magic is refused.
+  const std::pair<std::vector<std::uint8_t>, bool> files[] = {
+      {{'M', 'A', 'P', '_', 'V', '3', '.', '1', 3}, true},
+      {{}, true},
+      {{'M', 'A', 'P', '_', 'V', '3', '.', '0'}, false},
+      {{'M', 'A', 'P', '_', 'V', '3', '.', '0', 4, 1, 2, 3}, false},
   };
-  for (const auto& bytes : files) {
+  for (const auto& [bytes, emptyLevel] : files) {
     LoadBytes(bytes);
     ExpectEmpty("file of " + std::to_string(bytes.size()) + " bytes");
+    EXPECT_EQ(taken, emptyLevel) << bytes.size();
   }
-  level.Load("missing.map");
+  LoadPath("missing.map");
   ExpectEmpty("missing file");
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(refused, "");
 }
 
 // The coordinate limit is inclusive on both signs and holds for every placement value and
@@ -592,8 +606,36 @@ TEST_F(MapReader, EveryProperPrefixIsRejected) {
   for (std::size_t size = 0; size < bytes.size(); ++size) {
     LoadBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size)));
     ExpectEmpty("prefix of " + std::to_string(size) + " bytes");
+    // Shorter than the magic it is no map; from the magic on a cut map.
+    EXPECT_EQ(taken, size < 8) << size;
     if (::testing::Test::HasFailure()) break;
   }
+}
+
+// The walls cannot be made again from the map: a damaged cache refuses the level, named as the
+// map names it, and stays as it is; a sound one beside the same map loads.
+TEST_F(MapReader, ADamagedWallCacheRefusesTheLevel) {
+  MapBuilder map;
+  map.Size(640, 480);
+  map.Object(map.Proto(200));
+  WriteFileBytes("maps/x.map", map.Bytes());
+  const std::vector<std::uint8_t> walls =
+      SegmentGrid::EncodeWrf(std::vector<WallSegment>{WallSegment{-300, 0, 300, 0, 0, kSegmentSolid}});
+  const std::vector<std::uint8_t> cut(walls.begin(), walls.end() - 1);
+  WriteFileBytes("maps/x.wrf", cut);
+  LoadPath("MAPS\\x.map");
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(refused, "MAPS\\x.wrf");
+  ExpectEmpty("cut cache");
+  EXPECT_TRUE(level.mSegmentGrid.Segments().empty());
+  EXPECT_EQ(testing::ReadFileBytes("maps/x.wrf"), cut);
+
+  WriteFileBytes("maps/x.wrf", walls);
+  LoadPath("MAPS\\x.map");
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(refused, "");
+  EXPECT_EQ(level.mObjects.Count(), 1);
+  EXPECT_EQ(level.mSegmentGrid.Segments().size(), 1u);
 }
 
 TEST_F(MapReader, CountsAreCheckedBeforeAnythingIsAllocated) {

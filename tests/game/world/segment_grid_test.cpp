@@ -1,6 +1,6 @@
 // The collision segment grid: sizing and the mapping of coordinates to cells, the cells a
 // segment is listed in, the stamped box query (one visit per segment, switched-off segments
-// skipped, stamps that wrap), the ".wrf" cache (reading whatever bytes it holds, the empty cache
+// skipped, stamps that wrap), the ".wrf" cache (a cut or miscounted one refused, the empty cache
 // written only where nothing exists beside an existing map, a cache that cannot be opened left
 // alone), the switching of an object's edge segments, and the point-to-segment classification.
 
@@ -216,7 +216,7 @@ TEST_F(SegmentGridTest, WrappedStampsStillFindNeverVisitedWalls) {
   EXPECT_EQ(Query(-100, 300, 500, 370), (std::vector<const WallSegment*>{first, never}));
 }
 
-TEST_F(SegmentGridTest, CacheRecordsWhateverTheFileHolds) {
+TEST_F(SegmentGridTest, CacheRecordsAreReadAndADamagedCacheRefused) {
   const WallSegment a{1.5f, -2.25f, 30, 40, 7.75f, kSegmentSolid | kSegmentObjectEdge};
   const WallSegment b{-10, 5, 10, 5, 0, kSegmentSlippery};
   const std::vector<std::uint8_t> two = SegmentGrid::EncodeWrf(std::vector<WallSegment>{a, b});
@@ -234,24 +234,31 @@ TEST_F(SegmentGridTest, CacheRecordsWhateverTheFileHolds) {
     const char* what;
     std::vector<std::uint8_t> bytes;
     std::size_t segments;
+    // False: a damaged cache, refused with no segments.
+    bool taken;
   };
   const Case cases[] = {
-      {"version ignored", version7, 2},
-      {"one byte short keeps one record", std::vector<std::uint8_t>(two.begin(), two.end() - 1), 1},
-      {"count -1", withCount(-1), 0},
-      {"count 2^31 - 1", withCount(INT32_MAX), 2},
-      {"count INT32_MIN", withCount(INT32_MIN), 0},
-      {"count 1 of 2 records", withCount(1), 1},
-      {"header alone", std::vector<std::uint8_t>(two.begin(), two.begin() + 5), 0},
-      {"four bytes", std::vector<std::uint8_t>(two.begin(), two.begin() + 4), 0},
-      {"empty", {}, 0},
+      {"version ignored", version7, 2, true},
+      {"one byte short", std::vector<std::uint8_t>(two.begin(), two.end() - 1), 0, false},
+      {"count -1", withCount(-1), 0, false},
+      {"count 3 of 2 records", withCount(3), 0, false},
+      {"count 2^31 - 1", withCount(INT32_MAX), 0, false},
+      {"count INT32_MIN", withCount(INT32_MIN), 0, false},
+      {"count 1 of 2 records", withCount(1), 1, true},
+      {"header of two records alone", std::vector<std::uint8_t>(two.begin(), two.begin() + 5), 0, false},
+      {"no records", SegmentGrid::EncodeWrf({}), 0, true},
+      {"four bytes", std::vector<std::uint8_t>(two.begin(), two.begin() + 4), 0, false},
+      {"empty", {}, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFileBytes("level.map", "map");
     WriteFileBytes("level.wrf", c.bytes);
-    grid.Build(1000, 600, "level.map");
+    EXPECT_EQ(grid.Build(1000, 600, "level.map"), c.taken);
     ASSERT_EQ(grid.Segments().size(), c.segments);
+    if (!c.taken) {
+      EXPECT_EQ(grid.EntryCount(), 0u);
+    }
     if (c.segments >= 1) {
       const WallSegment& s = grid.Segments()[0];
       EXPECT_EQ(s.mX1, 1.5f);
