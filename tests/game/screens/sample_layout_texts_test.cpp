@@ -142,7 +142,7 @@ TEST_F(SampleLayoutTexts, TextsSetWhileRunningFitTheirBoxes) {
 }
 
 // Where a text stands against what it labels: a name, a price or a button's word centred over
-// its picture.
+// its picture, a list's name on the line of its key.
 TEST_F(SampleLayoutTexts, TextsStandWhereTheirThingIs) {
   enum Relation { kCentredOver, kCentredOn, kOnTheLineOf };
   struct Case {
@@ -158,6 +158,10 @@ TEST_F(SampleLayoutTexts, TextsStandWhereTheirThingIs) {
       cases.push_back({"mnShop", text, "spr_icon_" + name, kCentredOver});
     }
     cases.push_back({"mnShop", "txt_" + name + "_buy", "spr_btn_" + name, kCentredOn});
+  }
+  for (const char* action : {"Left", "Right", "Up", "Down", "Jump", "Slink", "Walk"}) {
+    cases.push_back({"dlgControls", std::string("txt") + action, std::string("btn") + action,
+                     kOnTheLineOf});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.section + "/" + c.text + " by " + c.thing);
