@@ -196,6 +196,8 @@ std::vector<ImageEntry> ImageEntries() {
   add("panel_small", Panel(440, 240), true);
   add("panel_tall", Panel(460, 420), true);
   add("panel_large", Panel(600, 420), true);
+  // The name field's box, around the longest name and its caret.
+  add("field_box", Plate(320, 42, 0xFF101624u, 0xFF7088A8u));
   add("bubble_big", Bubble(32));
   add("bubble_small", Bubble(12));
   add("bomb_dust", Spot(32, 0xFF8A7A6Au));

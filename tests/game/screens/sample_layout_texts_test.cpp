@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "game/screens/LayoutFile.h"
+#include "game/screens/sEditBox.h"
 #include "game/screens/sObjButton.h"
+#include "game/screens/sSprite.h"
 #include "game/screens/sText.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
@@ -193,6 +195,26 @@ TEST_F(SampleLayoutTexts, TextsStandWhereTheirThingIs) {
     }
     Wexo::FreeObjectList(objects);
   }
+}
+
+// The name field is drawn as a box, and the longest name with the caret after it stays inside.
+TEST_F(SampleLayoutTexts, TheNameFieldHasABoxAroundItsLongestName) {
+  Wexo::LayoutObjectList objects = Load("dlgName");
+  auto* field = dynamic_cast<Wexo::sEditBox*>(Wexo::FindObject("editName", objects));
+  auto* box = dynamic_cast<Wexo::sSprite*>(Wexo::FindObject("sprField", objects));
+  ASSERT_TRUE(field != nullptr && field->mFont != nullptr);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(box->mImage, nullptr);
+  const auto at = [&](Wexo::sObject* object) {
+    return std::find(objects.begin(), objects.end(), object) - objects.begin();
+  };
+  EXPECT_LT(at(box), at(field)) << "the box is drawn over the field";
+  constexpr int kCaretWidth = 3;
+  const int right = field->mX + field->mFont->StringWidth("Maximilian Whiskers") + kCaretWidth;
+  EXPECT_TRUE(field->mX > box->mX && right < box->mX + box->mWidth && field->mY > box->mY &&
+              field->mY + field->mHeight < box->mY + box->mHeight)
+      << "field " << field->mX << ".." << right << " in box " << box->mX << ".." << box->mX + box->mWidth;
+  Wexo::FreeObjectList(objects);
 }
 
 // What each dialog's buttons say. A text key serves only buttons that mean the same.
