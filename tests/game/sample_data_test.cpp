@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,7 @@
 #include "game/world/cHero.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
+#include "graphics/Image.h"
 #include "resources/ResourceBinding.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
@@ -180,6 +182,16 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWonByWalkingRight) {
       ASSERT_NE(flag, nullptr);
       EXPECT_NE(gate->mParent, nullptr);
       EXPECT_EQ(gate->mParent, flag->mParent);
+      // What the broken face shows stands where the face stood, not in the ground below it.
+      const auto* entrance = dynamic_cast<const Wexo::cEntrance*>(gate);
+      for (const auto& [image, x, y] : {std::tuple{entrance->mGateImage, entrance->mGateX, entrance->mGateY},
+                                        std::tuple{entrance->mCrystalImage, entrance->mCrystalX, entrance->mCrystalY}}) {
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(x >= 0 && y >= 0 && static_cast<float>(x + image->GetWidth()) <= gate->mBoxW &&
+                    static_cast<float>(y + image->GetHeight()) <= gate->mBoxH)
+            << image->GetWidth() << "x" << image->GetHeight() << " at " << x << "," << y << " in a box "
+            << gate->mBoxW << "x" << gate->mBoxH;
+      }
 
       // Every page a tutorial sign names has its text and its picture, and the sign beside the
       // hero's start shows it while the hero stands there.

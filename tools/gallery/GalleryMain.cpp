@@ -101,12 +101,14 @@ class Gallery {
           }
           // A second player under a name of its own.
           if (run.WaitForDialog(kNameDialogId, 300) != nullptr) {
+            Settle(run);
             run.Press(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
             run.Type("2");
             run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
           }
         }
         // The first name of the list chosen, then deleting it asked for.
+        Settle(run);
         if (run.WaitForDialog(kPlayerDialogId) != nullptr) {
           run.Inject(Wexo::headless::ButtonEvent(true, SDL_BUTTON_LEFT, 300, 212));
           run.RunUpdates(2);
@@ -122,6 +124,7 @@ class Gallery {
             run.ClickDialog(kDeleteDialogId, "btnNo");
           }
         }
+        Settle(run);
         if (run.WaitForDialog(kPlayerDialogId) != nullptr) run.ClickDialog(kPlayerDialogId, "btnOk");
       }
       Check(run, CloseDialogs(run), "players closed");
@@ -136,6 +139,7 @@ class Gallery {
             run.ClickDialog(kClearScoreDialogId, "btnNo");
           }
         }
+        Settle(run);
         if (run.WaitForDialog(kScoreDialogId) != nullptr) run.ClickDialog(kScoreDialogId, "btnOk");
       }
       Check(run, CloseDialogs(run), "scores closed");
@@ -325,9 +329,26 @@ class Gallery {
   }
 
   // Escape on whatever dialog a step left open.
+  // Until no dialog fades in or out: a closing dialog still takes the keys and clicks meant for
+  // the one below it.
+  static void Settle(SampleRunner& run) {
+    run.RunUntil([&] {
+      for (int id = kExitDialogId; id <= kKeyChangeDialogId; ++id) {
+        auto* dialog = dynamic_cast<Wexo::CBaseDialog*>(run.app->GetDialog(id));
+        if (dialog != nullptr && dialog->mFade.mMode != Wexo::DialogFade::IDLE) return false;
+      }
+      return true;
+    }, 300);
+  }
+
   static bool CloseDialogs(SampleRunner& run) {
     for (int tries = 0; tries < 6; ++tries) {
       if (run.RunUntil([&] { return run.app->GetDialogCount() == 0; }, 100)) return true;
+      // The credits close only by their button.
+      if (run.OpenDialog(kCreditsDialogId) != nullptr) {
+        run.ClickDialog(kCreditsDialogId, "btnOk");
+        continue;
+      }
       run.Press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
     }
     return false;

@@ -59,13 +59,6 @@ Bytes Glow(int size) {
   });
 }
 
-Bytes Box(int width, int height, Argb fill, Argb edge) {
-  return Picture(width, height, [=](int x, int y) {
-    const bool border = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
-    return border ? edge : fill;
-  });
-}
-
 struct KindLook {
   const char* section;
   int score;
@@ -147,8 +140,8 @@ bool WriteBonusPictures(const std::string& folder, const Writer& write) {
 const char kEntranceIni[] =
     "[eye_plate]\nx=24\ny=20\nimage=data\\objects\\entrance\\eye_plate.tga\n"
     "[eye]\nradius=4\nx0=40\ny0=32\nx1=88\ny1=32\nimage=data\\objects\\entrance\\eye.tga\n"
-    "[crystal]\nx=48\ny=40\nimage=data\\objects\\entrance\\crystal.tga\n"
-    "[gate]\nx=16\ny=64\nimage=data\\objects\\entrance\\gate.tga\nblink=data\\objects\\entrance\\blink.tga\n"
+    "[crystal]\nx=16\ny=14\nimage=data\\objects\\entrance\\crystal.tga\n"
+    "[gate]\nx=0\ny=0\nimage=data\\objects\\entrance\\gate.tga\nblink=data\\objects\\entrance\\blink.tga\n"
     "[flag]\nname=data\\objects\\entrance\\flag.tga\nframes=4\ntime=400\nsprx=0\nspry=0\n"
     "bbx=0\nbby=0\nbbxs=32\nbbys=24\n";
 
@@ -172,10 +165,23 @@ bool WriteEntrance(const std::string& folder, const Writer& write) {
          const bool inside = std::abs(x - 16) * 3 < (y < 24 ? y : 48 - y) * 2;
          return inside ? Argb{120, 220, 255, 220} : Argb{0, 0, 0, 0};
        })) && ok;
-  ok = write(gate + "gate.tga", Box(96, 64, {60, 50, 40, 255}, {160, 140, 100, 255})) && ok;
+  // The gate over the face's box: a stone arch whose clear opening shows the crystal.
+  ok = write(gate + "gate.tga", Picture(64, 64, [](int x, int y) {
+         const int dx = x - 32;
+         const int dy = y - 26;
+         const bool opening = x >= 14 && x < 50 && (y >= 26 || dx * dx + dy * dy < 18 * 18);
+         if (opening) return Argb{0, 0, 0, 0};
+         const bool joint = y % 16 == 0 || (x + (y / 16) * 8) % 16 == 0;
+         return joint ? Argb{110, 96, 70, 255} : Argb{160, 140, 100, 255};
+       })) && ok;
+  // The glint is added to the gate through a window half the picture's size that slides along
+  // the diagonal from the far corner to the near one, and stays at the near one between
+  // glints: a stripe across the diagonal in the far quarter only, so that it sweeps the gate
+  // once and leaves nothing behind.
   ok = write(gate + "blink.tga", Picture(128, 128, [](int x, int y) {
-         const int d = std::abs(x - y);
-         const int a = d < 12 ? 255 - d * 20 : 0;
+         const int d = std::abs(x + y - 192);
+         const bool far = x >= 68 && x < 124 && y >= 68 && y < 124;
+         const int a = far && d < 12 ? 255 - d * 20 : 0;
          return Argb{a, a, a, 255};
        })) && ok;
   ok = write(gate + "flag.tga", Picture(32, 96, [](int x, int y) {

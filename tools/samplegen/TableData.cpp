@@ -124,6 +124,37 @@ Picture ButtonSheet(int columns, int w, int h) {
   return picture;
 }
 
+// A slider's pictures, as tall as its row so that a press anywhere on the row takes it: the
+// trough, the fill shown up to the value, and the knob.
+Picture BarTrough(int w, int h) {
+  Picture picture(w, h);
+  picture.FillRect(0, h / 2 - 6, w, 12, 0xFF101820u);
+  picture.FillRect(2, h / 2 - 4, w - 4, 8, 0xFF2A3448u);
+  return picture;
+}
+
+Picture BarFill(int w, int h) {
+  Picture picture(w, h);
+  picture.FillRect(2, h / 2 - 4, w - 4, 8, 0xFF60B0F0u);
+  return picture;
+}
+
+// A check box's two frames, unchecked and checked, each as large as the node: the box at the
+// left end and, checked, a tick in it.
+Picture CheckSheet(int w, int h) {
+  Picture picture(2 * w, h);
+  const int side = h - 8;
+  for (int i = 0; i < 2; ++i) {
+    picture.FillRect(i * w + 4, 4, side, side, 0xFFA0B4D0u);
+    picture.FillRect(i * w + 6, 6, side - 4, side - 4, 0xFF1C2438u);
+  }
+  const float left = static_cast<float>(w + 4);
+  const float s = static_cast<float>(side);
+  picture.Line(left + s * 0.22f, 4 + s * 0.52f, left + s * 0.42f, 4 + s * 0.74f, 3.0f, 0xFF70E070u);
+  picture.Line(left + s * 0.42f, 4 + s * 0.74f, left + s * 0.8f, 4 + s * 0.26f, 3.0f, 0xFF70E070u);
+  return picture;
+}
+
 // Cels of a growing ring for the animated sprite, side by side.
 Picture PulseCels(int cels, int size) {
   Picture picture(cels * size, size);
@@ -165,6 +196,8 @@ std::vector<ImageEntry> ImageEntries() {
   add("panel_small", Panel(440, 240), true);
   add("panel_tall", Panel(460, 420), true);
   add("panel_large", Panel(600, 420), true);
+  // The name field's box, around the longest name and its caret.
+  add("field_box", Plate(320, 42, 0xFF101624u, 0xFF7088A8u));
   add("bubble_big", Bubble(32));
   add("bubble_small", Bubble(12));
   add("bomb_dust", Spot(32, 0xFF8A7A6Au));
@@ -211,6 +244,11 @@ std::vector<ImageEntry> ImageEntries() {
   add("btn_sheet2", ButtonSheet(2, 90, 30), false, 2);
   add("btn_sheet3", ButtonSheet(3, 160, 36), false, 3);
   add("btn_sheet4", ButtonSheet(4, 160, 36), true, 4);
+  // The options' sliders and check boxes, sized as their nodes.
+  add("bar_trough", BarTrough(200, 30));
+  add("bar_fill", BarFill(200, 30));
+  add("bar_knob", Plate(14, 26, 0xFFE0E8F0u, 0xFF506070u));
+  add("check_box", CheckSheet(180, 30), false, 2);
   // The effect sprites of the main menu and the world map.
   add("fx_leaf", Chunk(24, 0xFF50A040u, 1));
   add("fx_cloud", Spot(64, 0xFFF0F4F8u));

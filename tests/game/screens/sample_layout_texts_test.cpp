@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "game/screens/LayoutFile.h"
+#include "game/screens/sEditBox.h"
 #include "game/screens/sObjButton.h"
+#include "game/screens/sSprite.h"
 #include "game/screens/sText.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
@@ -138,6 +141,80 @@ TEST_F(SampleLayoutTexts, TextsSetWhileRunningFitTheirBoxes) {
     ExpectFits(c.section, objects, *node, c.text);
     Wexo::FreeObjectList(objects);
   }
+}
+
+// Where a text stands against what it labels: a name, a price or a button's word centred over
+// its picture, a list's name on the line of its key.
+TEST_F(SampleLayoutTexts, TextsStandWhereTheirThingIs) {
+  enum Relation { kCentredOver, kCentredOn, kOnTheLineOf };
+  struct Case {
+    std::string section;
+    std::string text;
+    std::string thing;
+    Relation relation;
+  };
+  std::vector<Case> cases;
+  for (const char* good : {"home", "land", "ship", "veran"}) {
+    const std::string name(good);
+    for (const std::string& text : {"txt_" + name + "_label", "txt_" + name + "_icon"}) {
+      cases.push_back({"mnShop", text, "spr_icon_" + name, kCentredOver});
+    }
+    cases.push_back({"mnShop", "txt_" + name + "_buy", "spr_btn_" + name, kCentredOn});
+  }
+  for (const char* action : {"Left", "Right", "Up", "Down", "Jump", "Slink", "Walk"}) {
+    cases.push_back({"dlgControls", std::string("txt") + action, std::string("btn") + action,
+                     kOnTheLineOf});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section + "/" + c.text + " by " + c.thing);
+    Wexo::LayoutObjectList objects = Load(c.section);
+    auto* label = dynamic_cast<Wexo::sText*>(Wexo::FindObject(c.text, objects));
+    Wexo::sObject* thing = Wexo::FindObject(c.thing, objects);
+    ASSERT_TRUE(label != nullptr && label->mFont != nullptr && thing != nullptr);
+    Wexo::Font& font = *label->mFont;
+    const Extent extent = TextExtent(graphics, font, label->mText, *label, label->mAlign, label->mLineSpacing);
+    const int ascent = font.GetAscent();
+    const int baseline = label->mY + ascent - font.GetTopPadding();
+    // The middle of a line as a button centres its caption: the ascent less its sixth.
+    const int middle = baseline - (ascent - ascent / 6) / 2;
+    const int centre = (extent.left + extent.right) / 2;
+    if (c.relation == kOnTheLineOf) {
+      auto* button = dynamic_cast<Wexo::sObjButton*>(thing);
+      ASSERT_TRUE(button != nullptr && button->mFont != nullptr);
+      const int keyAscent = button->mFont->GetAscent();
+      // The button's caption rule over its box (its hit box, once a listener is set).
+      const int keyBaseline =
+          button->mY + ((keyAscent + std::abs(button->mHeight) - keyAscent / 6 - 1) >> 1) + button->mDeltaY;
+      EXPECT_NEAR(baseline, keyBaseline, 1);
+      Wexo::FreeObjectList(objects);
+      continue;
+    }
+    EXPECT_NEAR(centre, thing->mX + thing->mWidth / 2, 2) << "drawn over " << extent.left << ".." << extent.right;
+    if (c.relation == kCentredOn) {
+      EXPECT_NEAR(middle, thing->mY + thing->mHeight / 2, 2);
+    }
+    Wexo::FreeObjectList(objects);
+  }
+}
+
+// The name field is drawn as a box, and the longest name with the caret after it stays inside.
+TEST_F(SampleLayoutTexts, TheNameFieldHasABoxAroundItsLongestName) {
+  Wexo::LayoutObjectList objects = Load("dlgName");
+  auto* field = dynamic_cast<Wexo::sEditBox*>(Wexo::FindObject("editName", objects));
+  auto* box = dynamic_cast<Wexo::sSprite*>(Wexo::FindObject("sprField", objects));
+  ASSERT_TRUE(field != nullptr && field->mFont != nullptr);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(box->mImage, nullptr);
+  const auto at = [&](Wexo::sObject* object) {
+    return std::find(objects.begin(), objects.end(), object) - objects.begin();
+  };
+  EXPECT_LT(at(box), at(field)) << "the box is drawn over the field";
+  constexpr int kCaretWidth = 3;
+  const int right = field->mX + field->mFont->StringWidth("Maximilian Whiskers") + kCaretWidth;
+  EXPECT_TRUE(field->mX > box->mX && right < box->mX + box->mWidth && field->mY > box->mY &&
+              field->mY + field->mHeight < box->mY + box->mHeight)
+      << "field " << field->mX << ".." << right << " in box " << box->mX << ".." << box->mX + box->mWidth;
+  Wexo::FreeObjectList(objects);
 }
 
 // What each dialog's buttons say. A text key serves only buttons that mean the same.
