@@ -12,6 +12,10 @@
 
 namespace wexo_fuzz {
 
+// Level targets draw one tick in this many: a draw costs about as much as a tick and finds
+// little new past the first frames of a state.
+inline constexpr int kDrawEvery = 4;
+
 struct AppHarness {
   // `folders` below the fuzz folder, created in order; the image is `width` x `height`.
   AppHarness(const std::vector<std::string>& folders, int width, int height) {

@@ -4,6 +4,7 @@
 // relative paths stay where libFuzzer looks for them.
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,11 +17,20 @@
 
 namespace wexo_fuzz {
 
+// Memory-backed when the system has such a folder: the files the targets save go through the
+// atomic writer, whose syncs to a disk would take most of each run.
+inline std::filesystem::path FuzzParent() {
+  std::error_code error;
+  const std::filesystem::path memory = "/dev/shm";
+  if (std::filesystem::is_directory(memory, error) && ::access(memory.c_str(), W_OK | X_OK) == 0) {
+    return memory;
+  }
+  return std::filesystem::absolute(std::filesystem::temp_directory_path());
+}
+
 inline const std::string& FuzzFolder() {
   static const std::string folder = [] {
-    std::string pattern =
-        (std::filesystem::absolute(std::filesystem::temp_directory_path()) / "wexo-fuzz-XXXXXX")
-            .string();
+    std::string pattern = (FuzzParent() / "wexo-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     return pattern;
   }();

@@ -1,7 +1,7 @@
 #pragma once
 // What the level-object fuzz targets share: the application session with the object classes, a
 // small sound table and the folders the inputs go to; and the run of a map for some ticks, drawn
-// after every tick, with the INI cache and sound table fresh each run.
+// every few ticks, with the INI cache and sound table fresh each run.
 // The hero and the sound table read their files by paths relative to the working folder, so the
 // run happens in the fuzz folder.
 
@@ -52,6 +52,7 @@ struct LevelHarness : AppHarness {
     Wexo::Graphics graphics(&target);
     Wexo::LevelRunOptions options;
     options.graphics = &graphics;
+    options.drawEvery = kDrawEvery;
     InFuzzFolder([&] {
       Wexo::IniFreeCache();
       Wexo::LoadSoundTable();

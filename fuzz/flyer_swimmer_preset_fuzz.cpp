@@ -1,5 +1,5 @@
 // Any bytes as a preset file, read both as a bird's and as a fish's preset: one bomb bird and
-// one fish of kind 0 then fly and swim 300 ticks beside the hero, drawn after every tick.
+// one fish of kind 0 then fly and swim 300 ticks beside the hero, drawn every few ticks.
 // Non-finite, huge and over-long values must neither crash nor reach undefined behaviour.
 
 #include <cstdint>

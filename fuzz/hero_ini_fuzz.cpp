@@ -1,7 +1,7 @@
 // The hero's cat.ini of any bytes. The input becomes "data\objects\hero\cat.ini" beside a fixed
 // sound table in the target's data folder, with the INI cache dropped first; a small level with
 // the hero on a floor then loads (the hero's Init and Reset read the file) and runs 300 ticks of
-// a fixed key and pointer timeline, drawn after every tick onto a memory image. Missing or odd
+// a fixed key and pointer timeline, drawn every few ticks onto a memory image. Missing or odd
 // sections, 0 or 65535 frames, time 0 and huge boxes must neither crash nor divide by zero.
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // Even: a pad; the next 14 bytes are its kind, impulse x and y, sphere impulse x and y, launch
 // duration and turn rate (little-endian 16-bit each) and the flip flags, the rest is the kind's
 // preset file. A level of the pad and one back in a folder and the hero is built with the map
-// writer; the pad is touched and launches the hero, and the level runs 300 ticks drawn after
-// each. Odd: the rest is "checkpoint.ini"; two checkpoints are touched by the hero and the level
+// writer; the pad is touched and launches the hero, and the level runs 300 ticks drawn every
+// few. Odd: the rest is "checkpoint.ini"; two checkpoints are touched by the hero and the level
 // runs 500 ticks with draws. No crash, no overflow, no undefined float conversion.
 
 #include <algorithm>
@@ -98,7 +98,7 @@ void Run(const std::string& mapPath, bool pad, int ticks) {
   }
   for (int tick = 0; tick < ticks; ++tick) {
     level->Update();
-    level->Draw(0, 0);
+    if (tick % wexo_fuzz::kDrawEvery == 0) level->Draw(0, 0);
   }
 }
 

@@ -1,7 +1,7 @@
 // The property values of one elevator (with a path folder of 0 to 8 points), one cloud, one
 // falling plate and one breaking group, all from the input (little-endian, missing bytes read
 // 0), in a level built with the map writer; 1000 ticks with scripted touches and strikes, drawn
-// after every tick. Extreme values, coincident points and non-finite floats must neither crash
+// every few ticks. Extreme values, coincident points and non-finite floats must neither crash
 // nor reach undefined behaviour.
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // One story scene file of any bytes, written as "f_0.ini" beside a tiny picture strip: the story
-// loads, then runs 500 ticks, each followed by a frame drawn into a 200 x 150 memory image, and
-// is freed. Huge or negative times, frames, scales and alphas, odd sections and long values must
+// loads, then runs 500 ticks, every eighth followed by a frame drawn into a 200 x 150 memory
+// image (the full-picture fills cost most of a frame), and is freed. Huge or negative times, frames, scales and alphas, odd sections and long values must
 // neither crash, loop nor divide by zero.
 
 #include <cstdint>
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Wexo::StoryPlayer story("f");
     for (int tick = 0; tick < 500; ++tick) {
       story.UpdateStory();
-      story.DrawStory(&graphics);
+      if (tick % 8 == 0) story.DrawStory(&graphics);
     }
     story.FreeStory();
     Wexo::gTextureCache->PurgeTemporary();

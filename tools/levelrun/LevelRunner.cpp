@@ -1,5 +1,6 @@
 #include "tools/levelrun/LevelRunner.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -174,7 +175,8 @@ void LevelRunner::Tick() {
   mContext.HeroMouse(0, static_cast<std::int16_t>(gStoredPointerPosition.mX),
                      static_cast<std::int16_t>(gStoredPointerPosition.mY));
   mContext.UpdateLevel();
-  if (mOptions.graphics != nullptr && mContext.mLevel != nullptr) {
+  if (mOptions.graphics != nullptr && mContext.mLevel != nullptr &&
+      mTicks % std::max(mOptions.drawEvery, 1) == 0) {
     Graphics* previous = gLevelGraphics;
     gLevelGraphics = mOptions.graphics;
     mContext.mLevel->Draw(0, 0);

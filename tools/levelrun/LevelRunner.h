@@ -20,8 +20,9 @@ struct LevelRunOptions {
   std::int32_t contextSeed = cContext::kInitialSeed;
   bool noDrop = false;
   std::uint8_t profileByte = 0;
-  // Drawn into after every tick when set; not owned.
+  // Drawn into after every `drawEvery`-th tick when set; not owned.
   Graphics* graphics = nullptr;
+  int drawEvery = 1;
 };
 
 // The context of a run: each event is logged, then the base body runs.
