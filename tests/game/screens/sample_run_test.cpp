@@ -138,7 +138,9 @@ TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
     }
     EXPECT_EQ(run.ended, broken.ends);
     EXPECT_EQ(run.exitCode, broken.exitCode);
-    if (broken.ends && broken.exitCode == -1) EXPECT_EQ(Wexo::WexoAppBase::RunExitCode(), 1);
+    if (broken.ends && broken.exitCode == -1) {
+      EXPECT_EQ(Wexo::WexoAppBase::RunExitCode(), 1);
+    }
     const std::vector<std::string> boxes = run.BoxTexts();
     if (*broken.box == '\0') {
       EXPECT_TRUE(boxes.empty()) << boxes.front();
