@@ -54,18 +54,20 @@ bool WriteStoryData(const std::string& folder, const Writer& write) {
     put("final_" + std::to_string(n) + ".ini",
         Scene(6000, "1.2", "1", n % 2 == 0 ? "4" : "-4", "story_final" + std::to_string(n), 0));
   }
-  // Two speakers without pictures: their lines slide in from either side. A right-hand speaker's
-  // text box is laid out from the left edge of its balloon; with no balloon picture that edge is
-  // the speaker's place itself, so the box is moved its own width (and a gap) to the left, or it
-  // would run off the right of the screen.
+  // Two speakers without pictures: their lines slide in from either side under the upper black
+  // bar, above the hero, the coins and the ground of a level (the box's top is the speaker's place
+  // plus text_y: 260 - 90 = 170), each box as wide as the view's free part so that a line stays
+  // one line. A right-hand speaker's text box is laid out from the left edge of its balloon; with
+  // no balloon picture that edge is the speaker's place itself, so the box is moved its own width
+  // (and a gap) to the left.
   put("char.ini",
       "[main]\nfont=FONT_STORY\n[change]\ntime=400\n"
-      "[char0]\nname=whisker\nalign=0\ntext_sx=360\ntext_sy=120\n"
-      "intro_x=-200\nintro_y=300\nintro_alpha=0\nshow_x=120\nshow_y=260\nshow_alpha=255\n"
-      "outro_x=-200\noutro_y=300\noutro_alpha=0\n"
-      "[char1]\nname=owl\nalign=1\nballon_x=20\ntext_x=-360\ntext_sx=360\ntext_sy=120\n"
-      "intro_x=1000\nintro_y=300\nintro_alpha=0\nshow_x=680\nshow_y=260\nshow_alpha=255\n"
-      "outro_x=1000\noutro_y=300\noutro_alpha=0\n");
+      "[char0]\nname=whisker\nalign=0\ntext_x=-40\ntext_y=-90\ntext_sx=580\ntext_sy=60\n"
+      "intro_x=-200\nintro_y=260\nintro_alpha=0\nshow_x=120\nshow_y=260\nshow_alpha=255\n"
+      "outro_x=-200\noutro_y=260\noutro_alpha=0\n"
+      "[char1]\nname=owl\nalign=1\nballon_x=20\ntext_x=-580\ntext_y=-90\ntext_sx=580\ntext_sy=60\n"
+      "intro_x=1000\nintro_y=260\nintro_alpha=0\nshow_x=680\nshow_y=260\nshow_alpha=255\n"
+      "outro_x=1000\noutro_y=260\noutro_alpha=0\n");
   for (int n = 0; n < 3; ++n) {
     const std::string key = "story_epilog" + std::to_string(n) + "_";
     put("epilog" + std::to_string(n) + ".ini", "[0]\nchar=owl\ntext=" + key + "0\n[1]\nchar=whisker\ntext=" + key + "1\n");

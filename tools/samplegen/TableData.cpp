@@ -78,6 +78,36 @@ Picture Arrow(int size) {
   return picture;
 }
 
+// The world map's arrow at an edge of the view, where the pointer scrolls the map: a wooden
+// plank pointing right along the road, sharp at its tip, nothing like the pointer's arrow.
+Picture RoadArrow(int w, int h) {
+  Picture picture(w, h);
+  const float fw = static_cast<float>(w);
+  const float fh = static_cast<float>(h);
+  const float neck = fw * 0.55f;
+  picture.FillPolygon({{0, fh * 0.28f}, {neck, fh * 0.28f}, {neck, 0}, {fw, fh / 2}, {neck, fh}, {neck, fh * 0.72f},
+                       {0, fh * 0.72f}},
+                      0xFF3A2410u);
+  picture.FillPolygon({{2, fh * 0.36f}, {neck + 2, fh * 0.36f}, {neck + 2, fh * 0.14f}, {fw - 4, fh / 2},
+                       {neck + 2, fh * 0.86f}, {neck + 2, fh * 0.64f}, {2, fh * 0.64f}},
+                      0xFFD89A4Au);
+  return picture;
+}
+
+// A loading bar's trough and its fill, as large as the bar.
+Picture LoadTrough(int w, int h) {
+  Picture picture(w, h, 0xFF0C1220u);
+  picture.FillRect(1, 1, w - 2, h - 2, 0xFF2A3448u);
+  return picture;
+}
+
+Picture LoadFill(int w, int h) {
+  Picture picture(w, h);
+  picture.FillRect(1, 1, w - 2, h - 2, 0xFF60B0F0u);
+  picture.FillRect(1, 1, w - 2, h / 3, 0xFFA0D8FFu);
+  return picture;
+}
+
 Picture Ray(int w, int h) {
   Picture picture(w, h);
   for (int x = 0; x < w; ++x) {
@@ -249,6 +279,9 @@ std::vector<ImageEntry> ImageEntries() {
   add("bar_fill", BarFill(200, 30));
   add("bar_knob", Plate(14, 26, 0xFFE0E8F0u, 0xFF506070u));
   add("check_box", CheckSheet(180, 30), false, 2);
+  // The bars of both loading screens.
+  add("load_trough", LoadTrough(400, 16));
+  add("load_fill", LoadFill(400, 16));
   // The effect sprites of the main menu and the world map.
   add("fx_leaf", Chunk(24, 0xFF50A040u, 1));
   add("fx_cloud", Spot(64, 0xFFF0F4F8u));
@@ -262,7 +295,7 @@ std::vector<ImageEntry> ImageEntries() {
   add("fx_fish", Chunk(20, 0xFFE08030u, 3));
   add("fx_fish_gloss", Spot(8, 0xFFFFFFFFu));
   add("fx_fish_shadow", Spot(20, 0xFF000000u));
-  add("fx_arrow", Arrow(32));
+  add("fx_arrow", RoadArrow(40, 28));
   return entries;
 }
 

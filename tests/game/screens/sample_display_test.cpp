@@ -62,6 +62,15 @@ TEST(SampleDisplay, EveryConversationLineStaysBetweenTheBarsInsideTheView) {
     ++scripts;
     set.LoadDialogueScript("DATA\\STORY\\" + name);
     EXPECT_GT(set.DialogueLineCount(), 0);
+    // In the story font each line fits its speaker's box on one line: a wrapped line leaves its
+    // last word alone below it.
+    for (const Wexo::DialogueLine& line : set.lines) {
+      for (const Wexo::DialogueCharacter& speaker : set.characters) {
+        if (speaker.name != line.speaker) continue;
+        EXPECT_LE(storyFont->StringWidth(line.text), static_cast<int>(speaker.text_sx))
+            << "\"" << line.text << "\" wraps in the box of " << speaker.name;
+      }
+    }
     set.StartDialogue(true, true);
     Wexo::testing::RecordingImage image(kViewWidth, kViewHeight);
     Wexo::Graphics g(&image);

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "game/screens/LayoutFile.h"
+#include "game/screens/cGame.h"
+#include "game/screens/sObjectBar.h"
+#include "game/screens/sprites/cMapArrow.h"
+#include "graphics/MemoryImage.h"
 #include "game/screens/sEditBox.h"
 #include "game/screens/sObjButton.h"
 #include "game/screens/sSprite.h"
@@ -214,6 +218,94 @@ TEST_F(SampleLayoutTexts, TheNameFieldHasABoxAroundItsLongestName) {
   EXPECT_TRUE(field->mX > box->mX && right < box->mX + box->mWidth && field->mY > box->mY &&
               field->mY + field->mHeight < box->mY + box->mHeight)
       << "field " << field->mX << ".." << right << " in box " << box->mX << ".." << box->mX + box->mWidth;
+  Wexo::FreeObjectList(objects);
+}
+
+// The heads-up display's counters stand beside their icons: the longest score, the most lives
+// and the last level's number never cover the picture they belong to.
+TEST_F(SampleLayoutTexts, HudCountersStandClearOfTheirIcons) {
+  Wexo::HudLayout hud;
+  Wexo::ReadHudLayout(hud, Wexo::kHudIniPath);
+  struct Case {
+    const char* name;
+    const Wexo::HudLayout::Item& item;
+    std::string text;
+    bool rightAligned;
+  };
+  const Case cases[] = {{"scores", hud.scores, "0000000", false},
+                        {"life", hud.life, "x 99", false},
+                        {"level", hud.level, "5-7", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.item.icon != nullptr && c.item.font != nullptr);
+    const int width = c.item.font->StringWidth(c.text);
+    // A right-aligned counter ends one pixel left of its x.
+    const int left = c.rightAligned ? c.item.textX - 1 - width : c.item.textX;
+    const int top = c.item.textY - c.item.font->GetAscent();
+    const int bottom = c.item.textY + c.item.font->GetDescent();
+    const int iconRight = c.item.iconX + c.item.icon->GetWidth();
+    const int iconBottom = c.item.iconY + c.item.icon->GetHeight();
+    const bool apart = left >= iconRight || left + width <= c.item.iconX || top >= iconBottom || bottom <= c.item.iconY;
+    EXPECT_TRUE(apart) << "text " << left << ".." << left + width << " x " << top << ".." << bottom << " over icon "
+                       << c.item.iconX << ".." << iconRight << " x " << c.item.iconY << ".." << iconBottom;
+    EXPECT_LE(left + width, kViewWidth);
+  }
+}
+
+// Each message a level shows in a caption of its own is a whole phrase: two captions that split
+// one sentence read as a line broken in the middle.
+TEST_F(SampleLayoutTexts, EveryLevelMessageIsAWholePhrase) {
+  for (const char* key : {"lost_life", "try_again", "game_timeout", "game_item_gather0", "game_item_gather1",
+                          "game_over", "game_win", "level_up", "secret1", "secret2"}) {
+    const std::string text = Wexo::GetLayoutText(key);
+    ASSERT_FALSE(text.empty()) << key;
+    EXPECT_FALSE(text[0] >= 'a' && text[0] <= 'z') << key << " \"" << text << "\" goes on from the line above";
+  }
+}
+
+// Both loading screens show their bar: a trough and a fill as large as the bar.
+TEST_F(SampleLayoutTexts, LoadingBarsHaveTheirPictures) {
+  for (const auto& [section, name] : {std::pair{"mnLoading", "loadingBar"}, std::pair{"mnLoadLevel", "sprBar"}}) {
+    SCOPED_TRACE(std::string(section) + "/" + name);
+    Wexo::LayoutObjectList objects = Load(section);
+    auto* bar = dynamic_cast<Wexo::sObjectBar*>(Wexo::FindObject(name, objects));
+    ASSERT_NE(bar, nullptr);
+    for (Wexo::Image* picture : {bar->mImage, bar->mBackImage}) {
+      ASSERT_NE(picture, nullptr);
+      EXPECT_EQ(picture->GetWidth(), bar->mWidth);
+      EXPECT_EQ(picture->GetHeight(), bar->mHeight);
+    }
+    Wexo::FreeObjectList(objects);
+  }
+}
+
+// The world map's arrows are no second pointer: their picture is not the cursor's, and each
+// stands inside a band at the view's edge where the pointer scrolls the map that way.
+TEST_F(SampleLayoutTexts, MapArrowsMarkTheScrollingEdges) {
+  auto* cursor = dynamic_cast<Wexo::MemoryImage*>(Wexo::GetLayoutImage("cursor"));
+  ASSERT_NE(cursor, nullptr);
+  Wexo::LayoutObjectList objects = Load("mnMapMenu");
+  int arrows = 0;
+  for (Wexo::sObject* node : objects) {
+    auto* arrow = dynamic_cast<Wexo::cMapArrow*>(node);
+    if (arrow == nullptr) continue;
+    ++arrows;
+    SCOPED_TRACE(arrow->mName);
+    auto* picture = dynamic_cast<Wexo::MemoryImage*>(arrow->mImage);
+    ASSERT_NE(picture, nullptr);
+    const bool sameSize = picture->GetWidth() == cursor->GetWidth() && picture->GetHeight() == cursor->GetHeight();
+    EXPECT_FALSE(sameSize && std::equal(picture->GetPixels(),
+                                        picture->GetPixels() + picture->GetWidth() * picture->GetHeight(),
+                                        cursor->GetPixels()))
+        << "the pointer's picture";
+    // A negative width mirrors the arrow in place: it spans x + |width| back to x.
+    const int leftX = arrow->mX;
+    const int rightX = arrow->mX + std::abs(arrow->mWidth);
+    // The map scrolls while the pointer is left of 50 or right of 750.
+    EXPECT_TRUE((leftX >= 0 && rightX <= 50 && arrow->mWidth < 0) || (leftX > 750 && rightX <= kViewWidth && arrow->mWidth > 0))
+        << "spans " << leftX << ".." << rightX << ", pointing " << (arrow->mWidth < 0 ? "left" : "right");
+  }
+  EXPECT_EQ(arrows, 2);
   Wexo::FreeObjectList(objects);
 }
 
