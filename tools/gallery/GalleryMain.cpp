@@ -179,6 +179,9 @@ class Gallery {
     if (!Check(run, run.WaitForScreen(Wexo::SCREEN_GAME), "level")) return;
     run.RunUpdates(20);
     Shot(run, "level_1-1_story");
+    // The letterbox is in after a second; the first line stands until the player goes on.
+    run.RunUpdates(130);
+    Shot(run, "level_1-1_story_line");
     Wexo::sObject* skip = Wexo::FindObject("btnSkip", run.app->GetScene(Wexo::SCREEN_GAME)->mObjects);
     if (skip != nullptr && skip->mVisible) run.ClickScreen(Wexo::SCREEN_GAME, "btnSkip");
     run.RunUpdates(60);
@@ -202,6 +205,9 @@ class Gallery {
     run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
     run.RunUpdates(60);
     Shot(run, "level_1-1_gate");
+    // Once every letter has flown in and holds.
+    if (game != nullptr) run.RunUntil([&] { return game->mAllHold; }, 300);
+    Shot(run, "level_1-1_gate_held");
     if (Check(run, run.WaitForDialog(Wexo::kLevelUpDialogId, 4000) != nullptr, "level result")) {
       Shot(run, "level_result");
       Hover(run, Objects(run, Wexo::kLevelUpDialogId), "btnNextLevel", "level_result_hover");
@@ -242,6 +248,36 @@ class Gallery {
     if (!Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"), "start")) return;
     if (!Check(run, run.WaitForScreen(Wexo::SCREEN_MAP), "world map")) return;
     WorldMap(run);
+  }
+
+  // The third level, which hides a secret on its walk: the message when it is found.
+  void SecretLevel() {
+    SampleRunner run(data_, [] {
+      Wexo::ClearProfiles();
+      if (!Wexo::CreateProfile(kLongName, false, true)) return;
+      Wexo::PlayerProfile& player = *Wexo::CurrentProfile();
+      player.track = player.openTrack = 0;
+      player.level = player.openLevel = 2;
+      player.newGame = 0;
+      Wexo::SaveProfiles();
+      Wexo::ClearProfiles();
+    });
+    if (!Check(run, run.Start() && run.RunUntilHandOver(), "start")) return;
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"), "loading screen")) return;
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"), "start")) return;
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_MAP, "btnPlay"), "play")) return;
+    if (!Check(run, run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"), "level start")) return;
+    if (!Check(run, run.WaitForScreen(Wexo::SCREEN_GAME), "level")) return;
+    auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
+    if (!Check(run, game != nullptr, "level screen")) return;
+    run.RunUntil([&] { return game->mStoryDone; }, 2000);
+    const int before = game->mSecretsFound;
+    run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    const bool found = run.RunUntil([&] { return game->mSecretsFound != before; }, 4000);
+    run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    if (!Check(run, found, "secret")) return;
+    run.RunUpdates(60);
+    Shot(run, "level_1-3_secret");
   }
 
   // The last level won: the final story, the win screen and a full score table of long names.
@@ -509,6 +545,7 @@ int main(int argc, char** argv) {
   try {
     gallery.FirstSession();
     gallery.ReturningPlayer();
+    gallery.SecretLevel();
     gallery.Ending();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gallery: %s\n", e.what());
