@@ -1,5 +1,6 @@
 #include "game/screens/CMapMenu.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -624,6 +625,50 @@ std::string CMapMenu::HoverText(const cMapPoint& point, int& height) const {
   return text;
 }
 
+CMapMenu::HoverBox CMapMenu::HoverTextBox(const cMapPoint& point, const std::string& text, Graphics& g) const {
+  // The lines wrap at the width the text was written for; the plate hugs the widest line.
+  constexpr int kWrapWidth = 120;
+  constexpr int kPad = 6;
+  constexpr int kMargin = 4;
+  constexpr int kGap = 4;
+  // Drawn 1.2 times its size while hovered, about its position.
+  constexpr float kHoverScale = 1.2f;
+  // Below the point its star row hangs about 40 px under the position.
+  constexpr int kStarRowBottom = 52;
+  int widest = 0;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) {
+      widest = std::max(widest, g.DrawColorMarkupText(text, 0, 0, -1, -1, false, static_cast<int>(start),
+                                                      static_cast<int>(end - start), -1));
+    }
+    start = end + 1;
+  }
+  widest = std::min(widest, kWrapWidth);
+  const int height = g.MeasureFlowedText(text, kWrapWidth, -1);
+  const FPoint screen = PointScreenPosition(point);
+  const int sx = static_cast<int>(std::lrint(screen.mX));
+  float top = screen.mY + point.mBoxY * kHoverScale;
+  if (point.mSelected) {
+    float flagTop = point.mFlagOffset.mY;
+    if (point.mPreset != nullptr) {
+      flagTop = std::min(flagTop, static_cast<float>(point.mPreset->mAnims[cMapPointPreset::FLAG_STOCK].mSprY));
+    }
+    top = std::min(top, screen.mY + flagTop);
+  }
+  const float bottom = std::max(screen.mY + (point.mBoxY + point.mBoxH) * kHoverScale, screen.mY + kStarRowBottom);
+  const int plateW = widest + 2 * kPad;
+  const int plateH = height + 2 * kPad;
+  int plateX = sx - plateW / 2;
+  int plateY = static_cast<int>(std::floor(top)) - kGap - plateH;
+  if (plateY < kMargin) plateY = static_cast<int>(std::ceil(bottom)) + kGap;
+  if (mWidth > 0) plateX = std::clamp(plateX, kMargin, std::max(kMargin, mWidth - kMargin - plateW));
+  if (mHeight > 0) plateY = std::clamp(plateY, kMargin, std::max(kMargin, mHeight - kMargin - plateH));
+  const int centre = plateX + plateW / 2;
+  return {Rect(centre - kWrapWidth / 2, plateY + kPad, kWrapWidth, height), Rect(plateX, plateY, plateW, plateH)};
+}
+
 void CMapMenu::Draw(Graphics* g) {
   // The level's objects draw through the global; it must not outlive this call's Graphics.
   Graphics* previous = gLevelGraphics;
@@ -632,12 +677,16 @@ void CMapMenu::Draw(Graphics* g) {
   g->SetFont(FONT_STAT_LIGHT);
   g->SetColor(Color(255, 255, 255, 255));
   if (mHovered != nullptr && FONT_STAT_LIGHT != nullptr) {
-    const FPoint screen = PointScreenPosition(*mHovered);
-    const int sx = static_cast<int>(std::lrint(screen.mX));
-    const int sy = static_cast<int>(std::lrint(screen.mY));
     int height = 60;
     const std::string text = HoverText(*mHovered, height);
-    g->DrawFlowedText(text, Rect(sx - 60, sy - height, 120, height), -1, 0);
+    // On a plate of its own, so that it reads over the road, the landscape and other points.
+    const HoverBox box = HoverTextBox(*mHovered, text, *g);
+    g->SetColor(Color(16, 22, 36, 208));
+    g->FillRect(box.plate.mX, box.plate.mY, box.plate.mWidth, box.plate.mHeight);
+    g->SetColor(Color(160, 180, 208, 255));
+    g->DrawRect(box.plate.mX, box.plate.mY, box.plate.mWidth - 1, box.plate.mHeight - 1);
+    g->SetColor(Color(255, 255, 255, 255));
+    g->DrawFlowedText(text, box.text, -1, 0);
   }
   CBaseMenu::Draw(g);
   if (mHomingItems != nullptr) mHomingItems->Draw(g);

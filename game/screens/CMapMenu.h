@@ -68,6 +68,15 @@ class CMapMenu : public CBaseMenu, public cContext {
   bool WithinProgress(int track, int level) const;
   // Where the point is drawn on the screen, through the map level's camera.
   FPoint PointScreenPosition(const cMapPoint& point) const;
+  // Where the hover text of the point stands, in the current font: the box its lines are
+  // centred in (the text's wrapping width), and the plate drawn under them. The plate lies inside
+  // the screen and above the point as drawn while hovered (its flag included), or below the
+  // point and its star row when there is no room above.
+  struct HoverBox {
+    Rect text;
+    Rect plate;
+  };
+  HoverBox HoverTextBox(const cMapPoint& point, const std::string& text, Graphics& g) const;
 
   cMapPoint* mSelected = nullptr;
   cMapPoint* mHovered = nullptr;

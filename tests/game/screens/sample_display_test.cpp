@@ -18,12 +18,14 @@
 #include "game/screens/DialogueSet.h"
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/LevelRequest.h"
+#include "game/screens/PlayerProfile.h"
 #include "game/screens/cMapHero.h"
 #include "game/screens/cMapPoint.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "resources/ResourceBinding.h"
 #include "tests/game/screens/SampleRunKit.h"
 #include "tests/support/graphics/FixedFont.h"
 #include "tests/support/graphics/RecordingImage.h"
@@ -297,6 +299,71 @@ TEST(SampleDisplay, TheWorldMapShowsItsPointsTokenAndFlagAndAnswersTheMouse) {
   ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_LOAD_LEVEL));
   EXPECT_EQ(Wexo::gLevelRequest.mapPath, "DATA\\MAPS\\map1-2.map");
   for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
+}
+
+// Every point in view, hovered, shows its text on a dark plate that lies wholly inside the view
+// and leaves the point itself (drawn larger while hovered) uncovered; points near either edge of
+// the view included.
+TEST(SampleDisplay, EveryHoverTextReadsOnAPlateInsideTheView) {
+  SampleRun run([] {
+    Wexo::ClearProfiles();
+    ASSERT_TRUE(Wexo::CreateProfile("Tom", false, true));
+    Wexo::PlayerProfile& player = *Wexo::CurrentProfile();
+    player.track = player.openTrack = 1;
+    player.level = player.openLevel = 3;
+    player.newGame = 0;
+    Wexo::SaveProfiles();
+    Wexo::ClearProfiles();
+  });
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"));
+  ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAP));
+  MapView view(run);
+  ASSERT_TRUE(view.Settle());
+  Wexo::CMapMenu* map = view.Map();
+  ASSERT_NE(Wexo::FONT_STAT_LIGHT, nullptr);
+  Wexo::testing::RecordingImage canvas(kViewWidth, kViewHeight);
+  Wexo::Graphics g(&canvas);
+  g.SetFont(Wexo::FONT_STAT_LIGHT);
+  int hovered = 0;
+  bool nearAnEdge = false;
+  for (Wexo::cMapPoint* point : view.Points()) {
+    const Wexo::FPoint centre = view.PointCentre(*point);
+    if (!InView(centre, 2)) continue;
+    SCOPED_TRACE("point " + std::to_string(point->mTrack + 1) + "-" + std::to_string(point->mLevelNo + 1));
+    run.Inject(wexo_test::MotionEvent(static_cast<int>(centre.mX), static_cast<int>(centre.mY)));
+    ASSERT_TRUE(run.RunUntil([&] { return map->mHovered == point; }, 10));
+    ++hovered;
+    int height = 0;
+    const Wexo::CMapMenu::HoverBox box = map->HoverTextBox(*point, map->HoverText(*point, height), g);
+    const Wexo::Rect& plate = box.plate;
+    EXPECT_TRUE(plate.mX >= 0 && plate.mY >= 0 && plate.mX + plate.mWidth <= kViewWidth &&
+                plate.mY + plate.mHeight <= kViewHeight)
+        << "plate " << plate.mX << "," << plate.mY << " " << plate.mWidth << "x" << plate.mHeight;
+    EXPECT_TRUE(box.text.mY >= plate.mY && box.text.mY + box.text.mHeight <= plate.mY + plate.mHeight);
+    // The point as drawn while hovered: 1.2 times its box about its position.
+    const Wexo::FPoint at = map->PointScreenPosition(*point);
+    const float left = at.mX + point->mBoxX * 1.2f;
+    const float top = at.mY + point->mBoxY * 1.2f;
+    const float right = left + point->mBoxW * 1.2f;
+    const float bottom = top + point->mBoxH * 1.2f;
+    EXPECT_TRUE(plate.mX >= right || plate.mX + plate.mWidth <= left || plate.mY >= bottom ||
+                plate.mY + plate.mHeight <= top)
+        << "plate " << plate.mX << "," << plate.mY << " over the point " << left << "," << top;
+    nearAnEdge = nearAnEdge || centre.mX < plate.mWidth / 2 || centre.mX > kViewWidth - plate.mWidth / 2;
+    // The plate is drawn: dark inside its rim, over the bright landscape. Near an edge the view
+    // scrolls while the pointer rests there, so the plate is placed again for the frame.
+    const Frame frame = view.Fresh();
+    const Wexo::Rect drawn = map->HoverTextBox(*point, map->HoverText(*point, height), g).plate;
+    const std::uint32_t pixel = At(frame, static_cast<float>(drawn.mX + 4), static_cast<float>(drawn.mY + 4));
+    for (int shift = 0; shift < 24; shift += 8) {
+      EXPECT_LT(static_cast<int>((pixel >> shift) & 0xFF), 90) << "no plate under the text: " << Hex(pixel);
+    }
+  }
+  EXPECT_GE(hovered, 5);
+  EXPECT_TRUE(nearAnEdge) << "no point near an edge of the view was hovered";
 }
 
 }  // namespace
