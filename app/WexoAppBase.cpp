@@ -121,6 +121,11 @@ int WexoAppBase::RunExitCode() { return gRunExitCode.load(); }
 
 void WexoAppBase::SetRunExitCode(int code) { gRunExitCode.store(code); }
 
+bool WexoAppBase::EnterProgramFolder() {
+  const std::string folder = PathDirectory(ProgramPath());
+  return !folder.empty() && w32::SetCurrentDirectoryA(folder.c_str()) != w32::FALSE;
+}
+
 void WexoAppBase::SaveRecordedDemo() {
   if (demo->WriteDemoFile(demoFileName)) return;
   // The recording is gone with the process: the user must hear of it, and a script must see

@@ -58,6 +58,12 @@ class WexoAppBase : public ButtonListener,
   // It outlives the application, for the program's entry point; a new application starts at 0.
   static int RunExitCode();
   static void SetRunExitCode(int code);
+  // Makes the program file's folder the working folder, where its data and player files are.
+  // The program's entry calls it before it builds the application, whose construction already
+  // reads the data (the window size and the product name, which names the single-copy guard),
+  // so that a start from any other folder reads the same data and meets the same guard. False
+  // when the folder is unknown or cannot be entered.
+  static bool EnterProgramFolder();
 
   // ---- Virtual operations, in their order ----------------------------------------------------
   virtual bool RunTimingStep(bool allowSleep);

@@ -22,6 +22,9 @@ int WinMain(w32::HINSTANCE instance, w32::HINSTANCE, char*, int) {
   w32::UseDesktopHost();
   gInstance = instance;
   gArrowCursor = w32::LoadCursorA(nullptr, w32::IDC_ARROW);
+  // The application reads its data as it is built; started from another folder it would find
+  // none (and not even the name of the single-copy guard).
+  Wexo::WexoAppBase::EnterProgramFolder();
   auto* app = new Wexo::GameApp();
   app->Init();
   app->Start();
