@@ -663,7 +663,11 @@ CMapMenu::HoverBox CMapMenu::HoverTextBox(const cMapPoint& point, const std::str
   int plateX = sx - plateW / 2;
   int plateY = static_cast<int>(std::floor(top)) - kGap - plateH;
   if (plateY < kMargin) plateY = static_cast<int>(std::ceil(bottom)) + kGap;
-  if (mWidth > 0) plateX = std::clamp(plateX, kMargin, std::max(kMargin, mWidth - kMargin - plateW));
+  // Clear of the bands at either edge where the pointer scrolls the map (and the screen may
+  // mark the way with arrows), so a point near an edge has its plate beside it, inwards.
+  const int leftmost = kEdgeLeft + kMargin;
+  const int rightmost = std::min(kEdgeRight, mWidth > 0 ? mWidth : kEdgeRight) - kMargin - plateW;
+  plateX = std::clamp(plateX, leftmost, std::max(leftmost, rightmost));
   if (mHeight > 0) plateY = std::clamp(plateY, kMargin, std::max(kMargin, mHeight - kMargin - plateH));
   const int centre = plateX + plateW / 2;
   return {Rect(centre - kWrapWidth / 2, plateY + kPad, kWrapWidth, height), Rect(plateX, plateY, plateW, plateH)};

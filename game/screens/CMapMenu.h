@@ -70,8 +70,8 @@ class CMapMenu : public CBaseMenu, public cContext {
   FPoint PointScreenPosition(const cMapPoint& point) const;
   // Where the hover text of the point stands, in the current font: the box its lines are
   // centred in (the text's wrapping width), and the plate drawn under them. The plate lies inside
-  // the screen and above the point as drawn while hovered (its flag included), or below the
-  // point and its star row when there is no room above.
+  // the screen between the edge-scrolling bands, and above the point as drawn while hovered (its
+  // flag included), or below the point and its star row when there is no room above.
   struct HoverBox {
     Rect text;
     Rect plate;

@@ -301,6 +301,8 @@ TEST(SampleDisplay, TheWorldMapShowsItsPointsTokenAndFlagAndAnswersTheMouse) {
   for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
 }
 
+constexpr int kScrollBand = 50;
+
 // Every point in view, hovered, shows its text on a dark plate that lies wholly inside the view
 // and leaves the point itself (drawn larger while hovered) uncovered; points near either edge of
 // the view included.
@@ -339,7 +341,9 @@ TEST(SampleDisplay, EveryHoverTextReadsOnAPlateInsideTheView) {
     int height = 0;
     const Wexo::CMapMenu::HoverBox box = map->HoverTextBox(*point, map->HoverText(*point, height), g);
     const Wexo::Rect& plate = box.plate;
-    EXPECT_TRUE(plate.mX >= 0 && plate.mY >= 0 && plate.mX + plate.mWidth <= kViewWidth &&
+    // Inside the view, and clear of the bands at its edges where the pointer scrolls the map
+    // and the arrows show the way.
+    EXPECT_TRUE(plate.mX >= kScrollBand && plate.mY >= 0 && plate.mX + plate.mWidth <= kViewWidth - kScrollBand &&
                 plate.mY + plate.mHeight <= kViewHeight)
         << "plate " << plate.mX << "," << plate.mY << " " << plate.mWidth << "x" << plate.mHeight;
     EXPECT_TRUE(box.text.mY >= plate.mY && box.text.mY + box.text.mHeight <= plate.mY + plate.mHeight);
@@ -352,7 +356,8 @@ TEST(SampleDisplay, EveryHoverTextReadsOnAPlateInsideTheView) {
     EXPECT_TRUE(plate.mX >= right || plate.mX + plate.mWidth <= left || plate.mY >= bottom ||
                 plate.mY + plate.mHeight <= top)
         << "plate " << plate.mX << "," << plate.mY << " over the point " << left << "," << top;
-    nearAnEdge = nearAnEdge || centre.mX < plate.mWidth / 2 || centre.mX > kViewWidth - plate.mWidth / 2;
+    nearAnEdge = nearAnEdge || centre.mX < kScrollBand + plate.mWidth / 2 ||
+                 centre.mX > kViewWidth - kScrollBand - plate.mWidth / 2;
     // The plate is drawn: dark inside its rim, over the bright landscape. Near an edge the view
     // scrolls while the pointer rests there, so the plate is placed again for the frame.
     const Frame frame = view.Fresh();
