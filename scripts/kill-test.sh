@@ -145,6 +145,11 @@ random_wait() {
 runs=0 failed=0 x_fatal=0 x_ignored=0 lost=0 torn=0 left_after_term=0 left_after_kill=0
 cleaned_at_start=0 other_fail=0
 x_lines() { grep -c "$1" "$2" 2>/dev/null || true; }
+# Every X error a run met is shown, ended by it or not.
+show_x_errors() {
+  echo "$1: X error"
+  grep -A3 -e 'X Error of failed request' -e 'X error ignored' "$2" | sed 's/^/    /'
+}
 
 # One start ended by SIGTERM after 2-4 s with input driven; checks everything.
 term_run() {
@@ -168,6 +173,7 @@ term_run() {
   ignored=$(x_lines 'X error ignored' "$log")
   x_fatal=$((x_fatal + fatal))
   x_ignored=$((x_ignored + ignored))
+  [ $((fatal + ignored)) -gt 0 ] && show_x_errors "$label" "$log"
   [ "$at_start" -gt 0 ] && [ "$(leftovers)" -eq 0 ] && cleaned_at_start=$((cleaned_at_start + 1))
   [ "$rc" -ne 0 ] && problems+=("exit code $rc")
   [ "$fatal" -gt 0 ] && problems+=("X error ended it")
@@ -207,8 +213,12 @@ kill_run() {
   wait "$pid" 2>/dev/null
   stop_driver
   runs=$((runs + 1))
-  x_fatal=$((x_fatal + $(x_lines 'X Error of failed request' "$log")))
-  x_ignored=$((x_ignored + $(x_lines 'X error ignored' "$log")))
+  local fatal ignored
+  fatal=$(x_lines 'X Error of failed request' "$log")
+  ignored=$(x_lines 'X error ignored' "$log")
+  x_fatal=$((x_fatal + fatal))
+  x_ignored=$((x_ignored + ignored))
+  [ $((fatal + ignored)) -gt 0 ] && show_x_errors "$label" "$log"
   left_after_kill=$((left_after_kill + $(leftovers)))
   local p
   p=$(check_profile)
