@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -348,6 +349,55 @@ TEST_F(HostX11, AMessageBoxTakesReturnAndEscapeFromTheKeyboard) {
     EXPECT_EQ(got[0], 1) << "no window had the keyboard";
     EXPECT_EQ(got[1], c.answer);
   }
+}
+
+// A request naming a window that is gone (as when a window manager destroys its frame around
+// ours between two of SDL's requests) is told on stderr; Xlib's own answer would end the
+// process with code 1 before the program's exit save.
+TEST_F(HostX11, AnXErrorIsToldAndTheProgramGoesOn) {
+  const std::vector<long> got = InChild([] {
+    HWND game = CreateWindowExA(0, "MainWindow", "Game", 0x82CA0000, 10, 10, 300, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+    ShowWindow(game, SW_SHOWNORMAL);
+    Settle();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_Window* sdl = SdlWindowOf("Game");
+    if (!sdl || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) {
+      return std::vector<long>{-1};
+    }
+    ::Display* d = info.info.x11.display;
+    const ::Window gone =
+        XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(d, gone);
+    char told[512] = "";
+    std::fflush(stderr);
+    FILE* capture = std::tmpfile();
+    const int original = dup(fileno(stderr));
+    if (capture == nullptr || original < 0) return std::vector<long>{-2};
+    dup2(fileno(capture), fileno(stderr));
+    int x = 0, y = 0;
+    ::Window child = None;
+    const Bool translated =
+        XTranslateCoordinates(d, gone, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    XSync(d, False);
+    std::fflush(stderr);
+    dup2(original, fileno(stderr));
+    close(original);
+    std::rewind(capture);
+    const std::size_t length = std::fread(told, 1, sizeof told - 1, capture);
+    told[length] = '\0';
+    std::fclose(capture);
+    Settle();  // the window goes on working
+    const bool named = std::strstr(told, "X error ignored: BadWindow") != nullptr &&
+                       std::strstr(told, "request 40.") != nullptr;
+    return std::vector<long>{translated ? 1 : 0, named ? 1 : 0, IsWindow(game) ? 1 : 0};
+  });
+  if (got.empty()) GTEST_SKIP() << "SDL cannot use the X server";
+  ASSERT_EQ(got.size(), 3u) << "the process did not go on after the X error";
+  EXPECT_EQ(got[0], 0) << "the request should have failed";
+  EXPECT_EQ(got[1], 1) << "stderr does not name the error and the request";
+  EXPECT_EQ(got[2], 1);
 }
 
 }  // namespace

@@ -32,6 +32,14 @@ WorkList& List() {
 
 void ServiceOnSleep(DWORD) { ServiceWorkList(); }
 
+void HookSleep() {
+  static const bool hooked = [] {
+    detail::SetMainThreadSleepHook(&ServiceOnSleep);
+    return true;
+  }();
+  (void)hooked;
+}
+
 }  // namespace
 
 bool IsMainThread() { return detail::IsMainThread(); }
@@ -41,11 +49,7 @@ void RunOnMainThread(const std::function<void()>& work) {
     work();
     return;
   }
-  static const bool hooked = [] {
-    detail::SetMainThreadSleepHook(&ServiceOnSleep);
-    return true;
-  }();
-  (void)hooked;
+  HookSleep();
   WorkList& list = List();
   auto item = std::make_shared<Work>();
   item->run = work;
@@ -53,6 +57,20 @@ void RunOnMainThread(const std::function<void()>& work) {
   list.pending.push_back(item);
   gPending.fetch_add(1);
   list.finished.wait(guard, [&] { return item->done; });
+}
+
+void PostToMainThread(std::function<void()> work) {
+  if (IsMainThread()) {
+    work();
+    return;
+  }
+  HookSleep();
+  WorkList& list = List();
+  auto item = std::make_shared<Work>();
+  item->run = std::move(work);
+  std::lock_guard guard(list.lock);
+  list.pending.push_back(std::move(item));
+  gPending.fetch_add(1);
 }
 
 void ServiceWorkList() {

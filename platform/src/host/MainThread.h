@@ -13,6 +13,11 @@ bool IsMainThread();
 // Runs `work` on the main thread and waits for it; at once when called on the main thread.
 void RunOnMainThread(const std::function<void()>& work);
 
+// Runs `work` on the main thread without waiting for it (at once when called on the main
+// thread): it runs in order with the other pieces of work, the next time the list is serviced.
+// Work that names a window must find it again when it runs: the window may be gone by then.
+void PostToMainThread(std::function<void()> work);
+
 // Runs every waiting piece of work (main thread only).
 void ServiceWorkList();
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
@@ -137,32 +138,16 @@ class SdlHost final : public Host {
     return mode.refresh_rate;
   }
 
+  // A window made from another thread gets its number at once and its desktop window when the
+  // main thread next services its work list; calls naming the number wait in the same line.
   int CreateHostWindow(HWND window, const HostWindowParams& params) override {
-    Shown shown;
-    if (spare_.window) {
-      // The main window is recreated on every mode change; keeping its desktop window avoids
-      // a new window (and a new place on the desktop) each time.
-      shown = spare_;
-      spare_ = Shown{};
-    } else {
-      // Full screen is applied below, once it is known whether a window manager carries it out.
-      const Uint32 flags = SDL_WINDOW_HIDDEN;
-      shown.window = SDL_CreateWindow(params.titleUtf8.c_str(), params.x, params.y,
-                                      std::max(1, params.width), std::max(1, params.height),
-                                      flags);
-      if (!shown.window) {
-        std::fprintf(stderr, "window: %s\n", SDL_GetError());
-        return 0;
-      }
-    }
-    shown.owner = window;
-    const int id = nextId_++;
-    windows_[id] = std::move(shown);
-    Apply(id, windows_[id], params);
-    return id;
+    const int id = nextId_.fetch_add(1);
+    if (Deferred([this, id, window, params] { CreateAs(id, window, params); })) return id;
+    return CreateAs(id, window, params) ? id : 0;
   }
 
   void DestroyHostWindow(int id) override {
+    if (Deferred([this, id] { DestroyHostWindow(id); })) return;
     auto it = windows_.find(id);
     if (it == windows_.end()) return;
     if (spare_.window) Release(spare_);
@@ -177,11 +162,13 @@ class SdlHost final : public Host {
   }
 
   void ConfigureHostWindow(int id, const HostWindowParams& params) override {
+    if (Deferred([this, id, params] { ConfigureHostWindow(id, params); })) return;
     auto it = windows_.find(id);
     if (it != windows_.end()) Apply(id, it->second, params);
   }
 
   void ShowHostWindow(int id, int command) override {
+    if (Deferred([this, id, command] { ShowHostWindow(id, command); })) return;
     auto it = windows_.find(id);
     if (it == windows_.end()) return;
     SDL_Window* w = it->second.window;
@@ -199,6 +186,7 @@ class SdlHost final : public Host {
   }
 
   void SetHostTitle(int id, const std::string& titleUtf8) override {
+    if (Deferred([this, id, titleUtf8] { SetHostTitle(id, titleUtf8); })) return;
     auto it = windows_.find(id);
     if (it != windows_.end()) SDL_SetWindowTitle(it->second.window, titleUtf8.c_str());
   }
@@ -448,6 +436,43 @@ class SdlHost final : public Host {
   }
 
  private:
+  // SDL's window calls and the window table are the main thread's. Another thread's call on a
+  // window is handed to the main thread, which carries it out later, after whatever it did
+  // meanwhile: the work finds the window again by its number, so a window destroyed in between
+  // is left alone, and a host replaced in between is not reached at all. True when handed over.
+  bool Deferred(std::function<void()> work) {
+    if (IsMainThread()) return false;
+    const std::uint64_t generation = Generation();
+    PostToMainThread([generation, work = std::move(work)] {
+      if (Generation() == generation) work();
+    });
+    return true;
+  }
+
+  bool CreateAs(int id, HWND window, const HostWindowParams& params) {
+    Shown shown;
+    if (spare_.window) {
+      // The main window is recreated on every mode change; keeping its desktop window avoids
+      // a new window (and a new place on the desktop) each time.
+      shown = spare_;
+      spare_ = Shown{};
+    } else {
+      // Full screen is applied below, once it is known whether a window manager carries it out.
+      const Uint32 flags = SDL_WINDOW_HIDDEN;
+      shown.window = SDL_CreateWindow(params.titleUtf8.c_str(), params.x, params.y,
+                                      std::max(1, params.width), std::max(1, params.height),
+                                      flags);
+      if (!shown.window) {
+        std::fprintf(stderr, "window: %s\n", SDL_GetError());
+        return false;
+      }
+    }
+    shown.owner = window;
+    windows_[id] = std::move(shown);
+    Apply(id, windows_[id], params);
+    return true;
+  }
+
   static void Release(Shown& s) {
     if (s.window) SDL_DestroyWindow(s.window);
     s = Shown{};
@@ -554,7 +579,7 @@ class SdlHost final : public Host {
   std::map<int, Shown> windows_;
   Shown spare_;
   bool spareHidden_ = false;
-  int nextId_ = 1;
+  std::atomic<int> nextId_{1};
   std::mutex bordersLock_;
   Borders borders_;
   std::mutex drawablesLock_;
@@ -597,6 +622,7 @@ std::unique_ptr<Host> MakeSdlHost(std::string& failure) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
+  KeepXErrorsNonFatal();
   SDL_StartTextInput();
   return std::make_unique<SdlHost>();
 }

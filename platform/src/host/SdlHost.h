@@ -1,6 +1,7 @@
 #pragma once
 // The SDL host: real desktop windows, input, cursors, message boxes, clipboard and web
-// addresses. Main thread only; other threads read the pointer from a copy kept by the pump.
+// addresses. Its windows are the main thread's: other threads read the pointer from a copy kept
+// by the pump, and their window calls are carried out by the main thread later.
 
 #include <cstdint>
 #include <memory>

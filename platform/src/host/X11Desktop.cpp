@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -21,6 +22,20 @@ namespace w32::host {
 namespace {
 
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// The first few errors are told; a flood of them would bury everything else on stderr.
+int ReportError(Display* display, XErrorEvent* error) {
+  static std::atomic<int> told{0};
+  constexpr int kToldAtMost = 10;
+  const int count = told.fetch_add(1);
+  if (count >= kToldAtMost) return 0;
+  char text[160] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "X error ignored: %s (request %d.%d, resource 0x%lx)%s\n", text,
+               error->request_code, error->minor_code, error->resourceid,
+               count + 1 == kToldAtMost ? "; further X errors are not shown" : "");
+  return 0;
+}
 
 // Windows of other clients may vanish between two requests; Xlib's default answer to that is
 // to end the process. The handler is process-wide, so it is swapped only for short spells on
@@ -107,6 +122,10 @@ bool WithoutWindowManager(SDL_Window* window) {
   return NoWindowManager(display);
 }
 
+void KeepXErrorsNonFatal() {
+  if (OnX11()) XSetErrorHandler(&ReportError);
+}
+
 struct BoxKeyboard::Watch {
   // A connection of our own: SDL's is the main thread's, which the box blocks. It is opened on
   // the main thread before the box: SDL shows the box from a process it forks, and a connection
@@ -168,6 +187,8 @@ BoxKeyboard::~BoxKeyboard() {
 #else
 
 bool WithoutWindowManager(SDL_Window*) { return false; }
+
+void KeepXErrorsNonFatal() {}
 
 struct BoxKeyboard::Watch {};
 

@@ -13,6 +13,12 @@ namespace w32::host {
 // then a request nobody carries out.
 bool WithoutWindowManager(SDL_Window* window);
 
+// Makes an X error on the desktop's connections a line on stderr instead of the end of the
+// process (Xlib's own answer). A request may name a window that the window manager destroyed a
+// moment before (its frame around ours, while ours is hidden): SDL's window calls cannot rule
+// that out, and a run must still reach its exit save. Main thread, once the video is up.
+void KeepXErrorsNonFatal();
+
 // While alive, gives the keyboard to the message box that SDL shows next on an X11 display
 // without a window manager (nobody else would, and the keys would keep going to the window
 // that had them), and gives it back at the end. Made on the main thread right before the box.

@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# The kill test, run by hand: starts the built program on a private X server with input driven
+# by xdotool, ends it with SIGTERM after 2-4 s and checks that it exited with code 0 after its
+# exit save (the player file rewritten, whole, the player still in it; the settings file whole)
+# and left no temporary file; then kills a start with SIGKILL at a random moment, and the next
+# round's start must clean up what that left and find nothing torn.
+#
+#   bash scripts/kill-test.sh [ROUNDS] [PROGRAM]
+#
+# ROUNDS defaults to 100. PROGRAM defaults to the Release tree's program (built when missing or
+# stale); its "data" folder must sit beside it. Everything runs in a fresh temporary folder with
+# its own HOME and XDG folders. A window manager (openbox) runs on the server when installed,
+# as on a desktop (WEXO_KILL_WM=0 leaves it out); WEXO_KILL_DISPLAY=N runs the server on :N. Needs Xvfb, xdotool and python3.
+# The last line sums up; the exit code is 0 when no run failed a check (the temporary folder is
+# then removed; otherwise it is kept for a look).
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+rounds=${1:-100}
+program=${2:-}
+
+for tool in Xvfb xdotool python3; do
+  command -v "$tool" >/dev/null || { echo "kill-test: $tool is not installed" >&2; exit 2; }
+done
+if [ -z "$program" ]; then
+  source "$root/scripts/release-tree.sh"
+  cmake --build "$tree" --target wexo_game >/dev/null || exit 2
+  program=$tree/wexo_game
+fi
+program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+[ -x "$program" ] && [ -d "$(dirname "$program")/data" ] || {
+  echo "kill-test: $program or its data folder is missing" >&2
+  exit 2
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/wexo-kill.XXXXXX")
+server_pid=
+wm_pid=
+driver_pid=
+cleanup() {
+  [ -n "$driver_pid" ] && kill "$driver_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# The program works in a folder of its own: a copy, so the player files of the tree stay.
+game=$work/game
+mkdir -p "$game" "$work/home"
+cp "$program" "$game/wexo_game"
+cp -r "$(dirname "$program")/data" "$game/data"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_RUNTIME_DIR=$work/home/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+# A private server on the display number WEXO_KILL_DISPLAY names, or on one it picks itself.
+if [ -n "${WEXO_KILL_DISPLAY:-}" ]; then
+  echo "${WEXO_KILL_DISPLAY#:}" >"$work/display"
+  Xvfb ":${WEXO_KILL_DISPLAY#:}" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+  server_pid=$!
+  sleep 1
+  kill -0 "$server_pid" 2>/dev/null || { echo "kill-test: Xvfb did not start" >&2; exit 2; }
+else
+  Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$work/display" 2>"$work/xvfb.log" &
+  server_pid=$!
+fi
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "kill-test: Xvfb did not start" >&2; exit 2; }
+export DISPLAY=:$(head -1 "$work/display")
+if [ "${WEXO_KILL_WM:-1}" != 0 ] && command -v openbox >/dev/null; then
+  openbox >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  sleep 1
+fi
+
+profile=$game/profile.dat
+settings=$XDG_CONFIG_HOME/Whisker\ Run/registry.txt
+
+# Prints "ok" or what is wrong with the player file: whole records after its header, the record
+# size it states, and the player of the first round in it.
+check_profile() {
+  python3 - "$profile" <<'EOF'
+import struct, sys
+try:
+    data = open(sys.argv[1], 'rb').read()
+except OSError as e:
+    print('missing (%s)' % e.strerror); sys.exit()
+if len(data) < 28:
+    print('cut (%d bytes)' % len(data)); sys.exit()
+count, = struct.unpack_from('<I', data, 0)
+size, = struct.unpack_from('<I', data, 24)
+if size != 1760 or len(data) != 28 + count * 1760:
+    print('torn (count %d, record size %d, %d bytes)' % (count, size, len(data))); sys.exit()
+names = [data[28 + i * 1760:28 + i * 1760 + 20].split(b'\0')[0] for i in range(count)]
+print('ok' if b'Kit' in names else 'the player is gone (%r)' % names)
+EOF
+}
+
+# Prints "ok" or the first line of the settings file that is not a section, a value or empty.
+check_settings() {
+  [ -f "$settings" ] || { echo missing; return; }
+  local bad
+  bad=$(grep -v -E '^(\[HKEY_CURRENT_USER\\[^]]*\]|"[^"]*"=(dword:[0-9a-f]{8}|sz:".*"|hex:([0-9a-f]{2}(,[0-9a-f]{2})*)?))?$' \
+        "$settings" | head -1)
+  [ -z "$bad" ] && echo ok || echo "bad line: $bad"
+}
+
+# The temporary files of a save: the settings' ".registry.txt.XXXXXX", the player files'
+# "NAME.PID.N.tmp".
+leftovers() {
+  { find "$XDG_CONFIG_HOME" -name '.registry.txt.*' 2>/dev/null
+    find "$game" -maxdepth 1 -name '*.tmp' 2>/dev/null; } | wc -l
+}
+
+# A save renames a new file over the old one: another inode, another time.
+stamp() { stat -c '%i %.9Y' "$profile" 2>/dev/null || echo none; }
+
+# Moves and clicks the pointer over the sky (no button there) and presses harmless keys, until
+# stopped.
+drive() {
+  while :; do
+    xdotool mousemove $((RANDOM % 1024)) $((RANDOM % 768)) 2>/dev/null
+    xdotool mousemove $((RANDOM % 1024)) $((RANDOM % 90)) click 1 2>/dev/null
+    xdotool key --delay 5 space Left Right 2>/dev/null
+    sleep 0.0$((RANDOM % 5))
+  done
+}
+
+start_driver() { drive & driver_pid=$!; }
+stop_driver() {
+  kill "$driver_pid" 2>/dev/null
+  wait "$driver_pid" 2>/dev/null
+  driver_pid=
+}
+
+# A random time between $1 and $2 milliseconds, as seconds for sleep.
+random_wait() {
+  local ms=$(($1 + (RANDOM * 32768 + RANDOM) % ($2 - $1 + 1)))
+  printf '%d.%03d' $((ms / 1000)) $((ms % 1000))
+}
+
+runs=0 failed=0 x_fatal=0 x_ignored=0 lost=0 torn=0 left_after_term=0 left_after_kill=0
+cleaned_at_start=0 other_fail=0
+x_lines() { grep -c "$1" "$2" 2>/dev/null || true; }
+# Every X error a run met is shown, ended by it or not.
+show_x_errors() {
+  echo "$1: X error"
+  grep -A3 -e 'X Error of failed request' -e 'X error ignored' "$2" | sed 's/^/    /'
+}
+
+# One start ended by SIGTERM after 2-4 s with input driven; checks everything.
+term_run() {
+  local label=$1 before after rc log=$work/run.log problems=()
+  before=$(stamp)
+  local at_start
+  at_start=$(leftovers)
+  (cd "$game" && exec ./wexo_game) >"$log" 2>&1 &
+  local pid=$!
+  sleep 0.3
+  start_driver
+  sleep "$(random_wait 2000 4000)"
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid"
+  rc=$?
+  stop_driver
+  runs=$((runs + 1))
+  after=$(stamp)
+  local fatal ignored
+  fatal=$(x_lines 'X Error of failed request' "$log")
+  ignored=$(x_lines 'X error ignored' "$log")
+  x_fatal=$((x_fatal + fatal))
+  x_ignored=$((x_ignored + ignored))
+  [ $((fatal + ignored)) -gt 0 ] && show_x_errors "$label" "$log"
+  [ "$at_start" -gt 0 ] && [ "$(leftovers)" -eq 0 ] && cleaned_at_start=$((cleaned_at_start + 1))
+  [ "$rc" -ne 0 ] && problems+=("exit code $rc")
+  [ "$fatal" -gt 0 ] && problems+=("X error ended it")
+  if [ "$before" = "$after" ]; then
+    lost=$((lost + 1))
+    problems+=("no exit save")
+  fi
+  local p s
+  p=$(check_profile)
+  s=$(check_settings)
+  if [ "$p" != ok ] || [ "$s" != ok ]; then
+    torn=$((torn + 1))
+    problems+=("player file: $p" "settings: $s")
+  fi
+  local left
+  left=$(leftovers)
+  if [ "$left" -gt 0 ]; then
+    left_after_term=$((left_after_term + left))
+    problems+=("$left temporary files left")
+  fi
+  if [ ${#problems[@]} -gt 0 ]; then
+    failed=$((failed + 1))
+    echo "$label: ${problems[*]}"
+    sed 's/^/    /' "$log" | grep -v '^    audio:' | head -8
+  fi
+}
+
+# One start killed with SIGKILL at a random moment (input driven); what it leaves is counted
+# and must be gone after the next start.
+kill_run() {
+  local label=$1 log=$work/run.log
+  (cd "$game" && exec ./wexo_game) >"$log" 2>&1 &
+  local pid=$!
+  start_driver
+  sleep "$(random_wait 50 4000)"
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  stop_driver
+  runs=$((runs + 1))
+  local fatal ignored
+  fatal=$(x_lines 'X Error of failed request' "$log")
+  ignored=$(x_lines 'X error ignored' "$log")
+  x_fatal=$((x_fatal + fatal))
+  x_ignored=$((x_ignored + ignored))
+  [ $((fatal + ignored)) -gt 0 ] && show_x_errors "$label" "$log"
+  left_after_kill=$((left_after_kill + $(leftovers)))
+  local p
+  p=$(check_profile)
+  if [ "$p" != ok ]; then
+    torn=$((torn + 1))
+    failed=$((failed + 1))
+    echo "$label: after SIGKILL the player file is $p"
+  fi
+}
+
+# The first start makes the player: "Click here" on the title screen, then the name dialog takes
+# "Kit". A slow machine gets longer for its loading on a second and third try.
+for attempt in 1 2 3; do
+  (cd "$game" && exec ./wexo_game) >"$work/first.log" 2>&1 &
+  first=$!
+  sleep $((5 * attempt))
+  xdotool mousemove 512 535 click 1
+  sleep $((2 * attempt))
+  xdotool type Kit
+  xdotool key Return
+  sleep 1
+  kill -TERM "$first"
+  wait "$first"
+  [ "$(check_profile)" = ok ] && break
+done
+if [ "$(check_profile)" != ok ]; then
+  echo "kill-test: the first start did not make the player: $(check_profile)" >&2
+  cat "$work/first.log" >&2
+  exit 1
+fi
+
+for round in $(seq 1 "$rounds"); do
+  term_run "round $round, SIGTERM"
+  kill_run "round $round, SIGKILL"
+done
+term_run "after the last SIGKILL, SIGTERM"
+
+echo "rounds $rounds, starts $runs, failed $failed: X errors fatal $x_fatal, ignored $x_ignored;" \
+     "lost exit saves $lost; torn files $torn; temporary files left by SIGTERM runs" \
+     "$left_after_term, by SIGKILL runs $left_after_kill (starts that found and removed them" \
+     "$cleaned_at_start)"
+if [ "$failed" -eq 0 ]; then
+  rm -rf "$work"
+  exit 0
+fi
+echo "the last run's files are kept in $work"
+exit 1
