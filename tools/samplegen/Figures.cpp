@@ -116,7 +116,7 @@ void Biped(Picture& p, float top, const BeastLook& look, const BeastPose& pose) 
   const float cx = 25.0f;
   const float cy = hipY - look.bodyH * 0.8f;
   const std::uint32_t far = Shade(look.body, 0.7f);
-  p.Line(cx + 2.0f, hipY, cx + 2.0f - pose.stride * 5.0f, ground, 4.0f, far);
+  p.Line(cx + 2.0f, hipY, cx + 2.0f - pose.stride * 5.0f, ground - 2.0f, 4.0f, far);
   if (look.tail != 0) Tail(p, cx + look.bodyW * 0.6f, hipY - 2.0f, look, pose.tailWag);
   if (look.bow) {
     // A quiver on the back.
@@ -125,7 +125,7 @@ void Biped(Picture& p, float top, const BeastLook& look, const BeastPose& pose) 
   }
   p.FillEllipse(cx, cy, look.bodyW, look.bodyH, look.body);
   p.FillEllipse(cx - look.bodyW * 0.25f, cy + look.bodyH * 0.15f, look.bodyW * 0.6f, look.bodyH * 0.7f, look.belly);
-  p.Line(cx - 2.0f, hipY, cx - 2.0f + pose.stride * 5.0f, ground, 4.0f, look.body);
+  p.Line(cx - 2.0f, hipY, cx - 2.0f + pose.stride * 5.0f, ground - 2.0f, 4.0f, look.body);
   const float hx = cx - 2.0f - pose.lean;
   const float hy = cy - look.bodyH - look.headR * 0.6f + pose.lean * 0.4f;
   Head(p, hx, hy, look, pose);

@@ -210,8 +210,8 @@ Picture Near(int track, const TrackLook& look) {
       FillBelow(p, line, look.near);
       for (float x : {60.0f, 190.0f, 330.0f, 460.0f}) {
         const float g = h - line(x);
-        p.FillEllipse(x, g + 10.0f, 26.0f, 16.0f, look.detail);
-        p.FillEllipse(x - 6.0f, g + 5.0f, 12.0f, 6.0f, Shade(look.near, 1.25f));
+        p.FillEllipse(x, g + 10.0f, 26.0f, 16.0f, Shade(look.near, 0.88f));
+        p.FillEllipse(x - 6.0f, g + 6.0f, 14.0f, 7.0f, Shade(look.near, 1.12f));
       }
       for (float x : {120.0f, 400.0f}) Pine(p, x, h - line(x) + 4.0f, 46.0f, 0xFF2E5038u);
       break;
@@ -291,8 +291,8 @@ void AddLandscape(Wexo::MapBuilder& map, int track, float left, float right, flo
   auto image = [&](const char* what) {
     return &map.Proto(Wexo::kTypeScenery).Image(std::string(kFolder) + Name(what, t));
   };
-  // The camera stands about this far above the floor while the hero runs on it.
-  const float camera = floorY - 150.0f;
+  // Where the camera's centre stands while the hero runs on the floor.
+  const float camera = floorY - 20.0f;
   // A layer scrolling at `parallax`: where its scenery must reach so that every view of the play
   // sees it, and where its ground line lies on screen while the hero is on the floor.
   struct Band {
@@ -306,7 +306,7 @@ void AddLandscape(Wexo::MapBuilder& map, int track, float left, float right, flo
 
   Wexo::MapLayerBuilder& skyLayer = map.Layer("sky").Parallax(0.05f, 0.05f);
   const Band sky = band(0.05f);
-  map.Object(*image("sky")).Position(sky.left, sky.centre - 700.0f).Box(0, 0, sky.right - sky.left, 1000.0f).Layer(skyLayer);
+  map.Object(*image("sky")).Position(sky.left, sky.centre - 700.0f).Box(0, 0, sky.right - sky.left, 1300.0f).Layer(skyLayer);
   map.Object(*image("sun")).Position(sky.left + 520.0f + 180.0f, sky.centre - 200.0f).Box(-64, -64, 128, 128).Layer(skyLayer);
 
   // Far and near panels in a row, the ground below them filled down.
@@ -321,8 +321,8 @@ void AddLandscape(Wexo::MapBuilder& map, int track, float left, float right, flo
     }
     map.Object(*below).Position(b.left, bottom - 1.0f).Box(0, 0, b.right - b.left + kPanelW, 700.0f).Layer(layer);
   };
-  panels("far", "farfill", "far", 0.2f, 150.0f);
-  panels("near", "nearfill", "near", 0.45f, 170.0f);
+  panels("far", "farfill", "far", 0.2f, 30.0f);
+  panels("near", "nearfill", "near", 0.45f, 50.0f);
 }
 
 }  // namespace samplegen
