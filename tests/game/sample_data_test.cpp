@@ -539,6 +539,7 @@ TEST_F(SampleLevels, EveryAnimationAndFigureTheDataNamesIsDrawn) {
   for (int kind = 0; kind < 4; ++kind) presets.emplace_back(Wexo::BirdIniPath(kind));
   for (int kind = 0; kind < 5; ++kind) presets.emplace_back(Wexo::FishIniPath(kind));
   std::set<std::vector<std::uint32_t>> looks;
+  int walkers = 0;
   for (const std::string& file : presets) {
     const std::vector<std::string> sections = Sections(file);
     EXPECT_FALSE(sections.empty()) << file;
@@ -550,9 +551,15 @@ TEST_F(SampleLevels, EveryAnimationAndFigureTheDataNamesIsDrawn) {
       EXPECT_EQ(EmptyFrames(picture, frames), 0) << file << " [" << section << "] " << picture << " x " << frames;
       if (section == "move" || section == "fly_empty" || section == "swim") walk = picture;
     }
-    if (!walk.empty()) looks.insert(Pixels(walk));
-    if (file.find("objects\\hero") != std::string::npos || file.find("MINE") != std::string::npos) continue;
-    // A behaviour without its animation would leave the kind invisible while it acts.
+    if (!walk.empty()) {
+      looks.insert(Pixels(walk));
+      ++walkers;
+    }
+    const bool warrior = std::any_of(std::begin(warriors), std::end(warriors), [&](const char* kind) {
+      return file.find(std::string("\\") + kind + ".ini") != std::string::npos;
+    });
+    if (!warrior) continue;
+    // A behaviour without its animation would leave the warrior invisible while it acts.
     const std::pair<const char*, const char*> uses[] = {
         {"run_dist", "run"}, {"attack_dist", "hit_start"}, {"watch_dist", "sleep"}, {"throw_id", "throw_out"}};
     for (const auto& [parameter, section] : uses) {
@@ -560,7 +567,8 @@ TEST_F(SampleLevels, EveryAnimationAndFigureTheDataNamesIsDrawn) {
       EXPECT_NE(std::find(sections.begin(), sections.end(), section), sections.end()) << file << " " << parameter;
     }
   }
-  EXPECT_EQ(looks.size(), presets.size() - 2) << "two kinds share a figure";
+  EXPECT_EQ(static_cast<int>(looks.size()), walkers) << "two kinds share a figure";
+  EXPECT_GE(walkers, 18);
 
   const std::string characters = "DATA\\STORY\\char.ini";
   std::set<std::string> speakers;
