@@ -186,7 +186,7 @@ std::vector<Animation> Animations() {
          Pose p; p.kick = t >= 0.25f && t < 0.75f; p.lean = 0.15f; p.tail = 2.0f; return p; }},
       {"damage", 4, 400, [](float, int i) {
          // Thrown back with a red flash and stars: a hit must read at a glance.
-         Pose p; p.lean = -0.4f; p.eyesClosed = true; p.tail = 1.5f; p.stars = i;
+         Pose p; p.lean = -0.25f; p.lift = 3.0f; p.eyesClosed = true; p.tail = 1.5f; p.stars = i;
          if (i % 2 == 0) p.fur = 0xFFFF5A3C;
          return p; }},
       {"die", 8, 1000, [](float t, int) {
