@@ -507,6 +507,100 @@ TEST_F(SampleLevels, EveryNameTheCodeLooksUpIsThere) {
   for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
 }
 
+// How many frames of the picture, cut into `frames` rows, show nothing at all; -1 when the
+// picture does not load or its height is no whole number of rows.
+int EmptyFrames(const std::string& picture, int frames) {
+  std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(picture, false));
+  if (image == nullptr || frames <= 0 || image->mHeight % frames != 0) return -1;
+  const int rows = image->mHeight / frames;
+  int empty = 0;
+  for (int frame = 0; frame < frames; ++frame) {
+    const std::uint32_t* first = image->mBits + static_cast<std::ptrdiff_t>(frame) * rows * image->mWidth;
+    const std::uint32_t* last = first + static_cast<std::ptrdiff_t>(rows) * image->mWidth;
+    if (std::none_of(first, last, [](std::uint32_t argb) { return (argb >> 24) != 0; })) ++empty;
+  }
+  return empty;
+}
+
+// The pixels of a picture, to tell figures apart.
+std::vector<std::uint32_t> Pixels(const std::string& picture) {
+  std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(picture, false));
+  if (image == nullptr) return {};
+  return std::vector<std::uint32_t>(image->mBits, image->mBits + static_cast<std::ptrdiff_t>(image->mWidth) * image->mHeight);
+}
+
+// Every animation the presets name is a picture whose frames each show something, every
+// behaviour a warrior's parameters give it has its animation, each kind has a figure of its own,
+// and every speaker of a conversation and every figure of a story scene has its picture.
+TEST_F(SampleLevels, EveryAnimationAndFigureTheDataNamesIsDrawn) {
+  const char* const warriors[] = {"dog", "panda", "hiena", "archer", "hippo", "beaver", "hedgehog", "turtle", "bars"};
+  std::vector<std::string> presets = {"data\\objects\\hero\\cat.ini", "DATA\\OBJECTS\\MINE\\mine.ini"};
+  for (const char* kind : warriors) presets.push_back(std::string("data\\objects\\") + kind + "\\" + kind + ".ini");
+  for (int kind = 0; kind < 4; ++kind) presets.emplace_back(Wexo::BirdIniPath(kind));
+  for (int kind = 0; kind < 5; ++kind) presets.emplace_back(Wexo::FishIniPath(kind));
+  std::set<std::vector<std::uint32_t>> looks;
+  int walkers = 0;
+  for (const std::string& file : presets) {
+    const std::vector<std::string> sections = Sections(file);
+    EXPECT_FALSE(sections.empty()) << file;
+    std::string walk;
+    for (const std::string& section : sections) {
+      const std::string picture = Value(file, section, "name");
+      if (picture.empty() || section.rfind("snd_", 0) == 0) continue;
+      const int frames = std::atoi(Value(file, section, "frames").c_str());
+      EXPECT_EQ(EmptyFrames(picture, frames), 0) << file << " [" << section << "] " << picture << " x " << frames;
+      if (section == "move" || section == "fly_empty" || section == "swim") walk = picture;
+    }
+    if (!walk.empty()) {
+      looks.insert(Pixels(walk));
+      ++walkers;
+    }
+    const bool warrior = std::any_of(std::begin(warriors), std::end(warriors), [&](const char* kind) {
+      return file.find(std::string("\\") + kind + ".ini") != std::string::npos;
+    });
+    if (!warrior) continue;
+    // A behaviour without its animation would leave the warrior invisible while it acts.
+    const std::pair<const char*, const char*> uses[] = {
+        {"run_dist", "run"}, {"attack_dist", "hit_start"}, {"watch_dist", "sleep"}, {"throw_id", "throw_out"}};
+    for (const auto& [parameter, section] : uses) {
+      if (Value(file, "param", parameter).empty()) continue;
+      EXPECT_NE(std::find(sections.begin(), sections.end(), section), sections.end()) << file << " " << parameter;
+    }
+  }
+  EXPECT_EQ(static_cast<int>(looks.size()), walkers) << "two kinds share a figure";
+  EXPECT_GE(walkers, 18);
+
+  const std::string characters = "DATA\\STORY\\char.ini";
+  std::set<std::string> speakers;
+  for (const std::string& section : Sections(characters)) {
+    if (section.rfind("char", 0) != 0) continue;
+    speakers.insert(Value(characters, section, "name"));
+    EXPECT_EQ(EmptyFrames(Value(characters, section, "image"), 1), 0) << section;
+  }
+  int scenes = 0;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("data/story")) {
+    const std::string name = entry.path().filename().string();
+    const std::string file = "DATA\\STORY\\" + name;
+    if (name.rfind("story", 0) == 0 || name.rfind("epilog", 0) == 0) {
+      for (const std::string& line : Sections(file)) {
+        EXPECT_TRUE(speakers.count(Value(file, line, "char")) != 0) << name << " [" << line << "]";
+      }
+    } else if (name.find('_') != std::string::npos && entry.path().extension() == ".ini") {
+      ++scenes;
+      int figures = 0;
+      for (const std::string& track : Sections(file)) {
+        const std::string picture = Value(file, track, "image");
+        if (picture.empty()) continue;
+        const int frames = std::max(1, std::atoi(Value(file, track, "max_frame").c_str()));
+        EXPECT_EQ(EmptyFrames(picture, frames), 0) << name << " [" << track << "] " << picture;
+        if (track != "backdrop") ++figures;
+      }
+      EXPECT_GT(figures, 0) << name << " shows nobody";
+    }
+  }
+  EXPECT_GE(scenes, 10);
+}
+
 // The generated layout file, walked as the game's reader walks it: every node of every section
 // with the section it belongs to, and the image table's columns by key.
 struct LayoutWalk : Wexo::LayoutNodeVisitor {

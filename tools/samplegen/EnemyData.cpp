@@ -1,24 +1,24 @@
 #include "tools/samplegen/SampleData.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/FileUtils.h"
+#include "tools/samplegen/Figures.h"
+#include "tools/samplegen/Painter.h"
 #include "tools/samplegen/SampleFiles.h"
 
 namespace samplegen {
 
 namespace {
 
-constexpr int kFrameW = 32;
-constexpr int kFrameH = 32;
-
 struct WarriorSample {
   // The folder and file stem under data/objects.
   const char* folder;
   const char* stem;
-  Pixel colour;
+  BeastLook look;
   // Sections of the preset besides the walk: which of the optional behaviours this kind has.
   bool sleeps;
   bool runs;
@@ -35,40 +35,85 @@ struct WarriorSample {
 };
 
 // One sample per kind, in kind order; a hedgehog spins as it attacks.
+// Looks: body, belly, dark; body half width and height, head radius, muzzle, legs; ears, tail,
+// marks; upright, bow.
 const WarriorSample kWarriors[] = {
-    {"dog", "dog", {170, 120, 60, 255}, false, true, true, 0,
-     "DOG_STUN", "DOG_ATTACK", "", "DOG_SLEEP", "SMALL_MONSTER_STEP"},
-    {"panda", "panda", {230, 230, 230, 255}, true, false, true, 0,
-     "PANDA_STUN", "PANDA_ATTACK", "", "", "MEDIUM_MONSTER_STEP"},
-    {"hiena", "hiena", {180, 150, 90, 255}, false, true, true, 0,
-     "HIENNA_STUN", "HIENNA_ATTACK", "", "", "SMALL_MONSTER_STEP"},
-    {"archer", "archer", {60, 140, 60, 255}, false, false, false, 2,
-     "ARCHER_STUN", "", "ARCHER_FIRE", "", "SMALL_MONSTER_STEP"},
-    {"hippo", "hippo", {120, 110, 160, 255}, true, false, true, 0,
-     "HIPPO_STUN", "HIPPO_ATTACK", "HIPPO_FIRE", "", "LARGE_MONSTER_STEP"},
-    {"beaver", "beaver", {120, 70, 30, 255}, false, false, false, 1,
-     "BEAVER_STUN", "", "BEAVER_ATTACK", "", "SMALL_MONSTER_STEP"},
-    {"hedgehog", "hedgehog", {90, 80, 70, 255}, false, true, true, 0,
-     "HEDGEHOG_STUN", "HEDGEHOG_ATTACK", "", "", "SMALL_MONSTER_STEP"},
-    {"turtle", "turtle", {40, 150, 110, 255}, true, false, true, 0,
-     "TURTLE_STUN", "", "", "", "MEDIUM_MONSTER_STEP"},
-    {"bars", "bars", {220, 170, 40, 255}, false, true, true, 0,
-     "BARS_STUN", "BARS_ATTACK", "", "", "LARGE_MONSTER_STEP"},
+    {"dog", "dog", {0xFFAA7838u, 0xFFE8C890u, 0xFF5A3A1Au, 10, 6, 5.5f, 5, 8, 1, 1, 0, false, false},
+     false, true, true, 0, "DOG_STUN", "DOG_ATTACK", "", "DOG_SLEEP", "SMALL_MONSTER_STEP"},
+    {"panda", "panda", {0xFFF0F0EAu, 0xFFFFFFFFu, 0xFF202024u, 13, 9, 7, 2, 6, 0, 0, 2, false, false},
+     true, false, true, 0, "PANDA_STUN", "PANDA_ATTACK", "", "", "MEDIUM_MONSTER_STEP"},
+    {"hiena", "hiena", {0xFFC0A060u, 0xFFE0D0A0u, 0xFF4A3A28u, 11, 5.5f, 5, 6, 9, 0, 0, 1, false, false},
+     false, true, true, 0, "HIENNA_STUN", "HIENNA_ATTACK", "", "", "SMALL_MONSTER_STEP"},
+    {"archer", "archer", {0xFF3C8C3Cu, 0xFFD8B888u, 0xFF1E4A22u, 6, 8, 5.5f, 2, 7, 2, 0, 0, true, true},
+     false, false, false, 2, "ARCHER_STUN", "", "ARCHER_FIRE", "", "SMALL_MONSTER_STEP"},
+    {"hippo", "hippo", {0xFF7C70A8u, 0xFFC0A8C8u, 0xFF40385Au, 16, 10, 8, 7, 5, 0, 0, 0, false, false},
+     true, false, true, 0, "HIPPO_STUN", "HIPPO_ATTACK", "HIPPO_FIRE", "", "LARGE_MONSTER_STEP"},
+    {"beaver", "beaver", {0xFF7A461Eu, 0xFFC89868u, 0xFF3A2410u, 7, 7, 5.5f, 3, 5, 0, 2, 0, true, false},
+     false, false, false, 1, "BEAVER_STUN", "", "BEAVER_ATTACK", "", "SMALL_MONSTER_STEP"},
+    {"hedgehog", "hedgehog", {0xFF8A7060u, 0xFFE0C8A8u, 0xFF3A2E28u, 9, 6, 4.5f, 4, 4, 0, 0, 3, false, false},
+     false, true, true, 0, "HEDGEHOG_STUN", "HEDGEHOG_ATTACK", "", "", "SMALL_MONSTER_STEP"},
+    {"turtle", "turtle", {0xFF9CC47Cu, 0xFFD8E0A0u, 0xFF2A6A48u, 12, 7, 4.5f, 3, 4, 2, 0, 4, false, false},
+     true, false, true, 0, "TURTLE_STUN", "", "", "", "MEDIUM_MONSTER_STEP"},
+    {"bars", "bars", {0xFFE0A830u, 0xFFF4E0B0u, 0xFF4A3010u, 13, 6, 5.5f, 4, 10, 0, 3, 1, false, false},
+     false, true, true, 0, "BARS_STUN", "BARS_ATTACK", "", "", "LARGE_MONSTER_STEP"},
 };
 
-// A strip of `frames` frames one above the other: a body with a darker outline that bobs by a
-// pixel from frame to frame, so that an animation shows it plays.
-Bytes Strip(Pixel colour, int frames) {
-  return TgaPicture(kFrameW, kFrameH * frames, [colour](int x, int y) {
-    const int frame = y / kFrameH;
-    const int fy = y % kFrameH - frame % 2;
-    const bool inside = x >= 4 && x < kFrameW - 4 && fy >= 8 && fy < kFrameH;
-    if (!inside) return Pixel{0, 0, 0, 0};
-    const bool edge = x == 4 || x == kFrameW - 5 || fy == 8 || fy == kFrameH - 1;
-    return edge ? Pixel{static_cast<std::uint8_t>(colour.red / 2), static_cast<std::uint8_t>(colour.green / 2),
-                        static_cast<std::uint8_t>(colour.blue / 2), 255}
-                : colour;
-  });
+constexpr float kPi = 3.14159265f;
+
+float Wave(float t) { return std::sin(2.0f * kPi * t); }
+
+struct WarriorAnimation {
+  const char* section;
+  int frames;
+  int milliseconds;
+  // The pose of frame `i` of `frames`, t = i / frames.
+  BeastPose (*pose)(const WarriorSample& w, float t, int i);
+};
+
+// Every animation a preset may name; a kind writes those its behaviours use.
+const WarriorAnimation kAnimations[] = {
+    {"idle0", 4, 800, [](const WarriorSample&, float t, int) {
+       BeastPose p; p.lift = 0.5f * std::fabs(Wave(t)); p.tailWag = Wave(t); return p; }},
+    {"idle1", 4, 1200, [](const WarriorSample&, float t, int i) {
+       BeastPose p; p.lean = -1.5f * Wave(t); p.tailWag = -Wave(t); p.eyesClosed = i == 2; return p; }},
+    {"move", 4, 400, [](const WarriorSample&, float t, int) {
+       BeastPose p; p.stride = Wave(t); p.lift = 0.8f * std::fabs(Wave(t)); p.tailWag = Wave(t); return p; }},
+    {"run", 4, 250, [](const WarriorSample&, float t, int) {
+       BeastPose p; p.stride = 1.4f * Wave(t); p.lift = 2.5f * std::fabs(Wave(t)); p.lean = 2.0f;
+       p.tailWag = -1.0f; return p; }},
+    {"hit_start", 4, 300, [](const WarriorSample& w, float t, int i) {
+       BeastPose p;
+       if (std::string(w.stem) == "hedgehog") { p.roll = 2.0f * kPi * t; return p; }
+       p.mouthOpen = true; p.lean = 3.0f + 1.5f * Wave(t); p.stride = 0.8f * (i % 2 == 0 ? 1.0f : -1.0f);
+       p.arm = -1.0f; return p; }},
+    {"hit_postfix", 4, 200, [](const WarriorSample&, float t, int) {
+       BeastPose p; p.lean = 3.0f * (1.0f - t); p.mouthOpen = t < 0.5f; return p; }},
+    {"sleep", 4, 1600, [](const WarriorSample&, float t, int) {
+       BeastPose p; p.lying = true; p.eyesClosed = true; p.lift = -0.5f * Wave(t); return p; }},
+    {"sleep_out", 4, 400, [](const WarriorSample&, float t, int) {
+       BeastPose p; p.lying = t < 0.5f; p.eyesClosed = t < 0.25f; p.lean = -2.0f * t; return p; }},
+    {"throw_out", 4, 300, [](const WarriorSample&, float t, int) {
+       BeastPose p; p.arm = 1.0f - 2.0f * t; p.lean = 2.0f * t; return p; }},
+    {"throw_delay", 4, 400, [](const WarriorSample&, float t, int) {
+       BeastPose p; p.arm = t; p.lean = -1.0f * t; return p; }},
+};
+
+bool Uses(const WarriorSample& w, const std::string& section) {
+  if (section == "run") return w.runs;
+  if (section.rfind("hit_", 0) == 0) return w.attacks;
+  if (section.rfind("sleep", 0) == 0) return w.sleeps;
+  if (section.rfind("throw_", 0) == 0) return w.throws != 0;
+  return true;
+}
+
+// One animation's frames one above the other.
+Bytes Strip(const WarriorSample& w, const WarriorAnimation& a) {
+  Picture strip(kBeastW, kBeastH * a.frames);
+  for (int i = 0; i < a.frames; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(a.frames);
+    DrawBeast(strip, static_cast<float>(i * kBeastH), w.look, a.pose(w, t, i));
+  }
+  return strip.Tga();
 }
 
 std::string Section(const std::string& name, const std::string& image, int frames, int ms) {
@@ -77,29 +122,33 @@ std::string Section(const std::string& name, const std::string& image, int frame
 
 bool WriteWarrior(const std::string& folder, const WarriorSample& w) {
   const std::string dir = std::string("data/objects/") + w.folder + "/";
-  const std::string image = std::string("data\\objects\\") + w.folder + "\\" + w.stem + ".tga";
   Wexo::MakeDirectories(folder + "/" + dir);
+  // The picture is wider than the box: the box stays where the walk and the levels expect it,
+  // the figure stands on its bottom edge.
   std::string ini =
-      "[default]\nsprx=-16\nspry=-32\nbbx=-10\nbby=-24\nbbxs=20\nbbys=24\nframes=4\ntime=400\n"
+      "[default]\nsprx=-24\nspry=-40\nbbx=-10\nbby=-24\nbbxs=20\nbbys=24\nframes=4\ntime=400\n"
       "[damage]\ncoll_damage=1\nimpulse_vel=6\nimpulse_time=250\ndamage_vel_x=6\ndamage_vel_y=5\n"
       "[drop_item]\nmin=1\ndelta=3\na0=200\na1=340\n";
-  ini += Section("idle0", image, 4, 800) + Section("idle1", image, 4, 1200) + Section("move", image, 4, 400);
-  ini += "[param]\naccel=0.3\nmax_velocity=1.5\ndamp=0.9\nidle_damp=0.5\ngravity=0.5\n";
-  if (w.runs) ini += "run_dist=200\nrun_accel=0.5\nmax_run_velocity=3\nrun_damp=0.9\n";
-  if (w.attacks) ini += "attack_dist=30\nattack_delta=10\nhit_dist=40\ndamage_power=1\ndamage_on_attack=1\n";
-  if (std::string(w.stem) == "hedgehog") ini += "attack_rotate=720\nattack_accel=0.6\nmax_attack_velocity=3\nattack_damp=0.9\n";
-  if (w.sleeps) ini += "watch_dist=120\n";
-  if (w.throws != 0) ini += "throw_id=" + std::to_string(w.throws) + "\nthrow_dist=300\nthrow_delay=1500\n";
-  if (w.runs) ini += Section("run", image, 4, 250);
-  if (w.attacks) ini += Section("hit_start", image, 4, 300) + Section("hit_postfix", image, 4, 200);
-  if (w.sleeps) ini += Section("sleep", image, 4, 1600) + Section("sleep_out", image, 4, 400);
-  if (w.throws != 0) ini += Section("throw_out", image, 4, 300) + Section("throw_delay", image, 4, 400);
+  std::string params = "[param]\naccel=0.3\nmax_velocity=1.5\ndamp=0.9\nidle_damp=0.5\ngravity=0.5\n";
+  if (w.runs) params += "run_dist=200\nrun_accel=0.5\nmax_run_velocity=3\nrun_damp=0.9\n";
+  if (w.attacks) params += "attack_dist=30\nattack_delta=10\nhit_dist=40\ndamage_power=1\ndamage_on_attack=1\n";
+  if (std::string(w.stem) == "hedgehog") params += "attack_rotate=720\nattack_accel=0.6\nmax_attack_velocity=3\nattack_damp=0.9\n";
+  if (w.sleeps) params += "watch_dist=120\n";
+  if (w.throws != 0) params += "throw_id=" + std::to_string(w.throws) + "\nthrow_dist=300\nthrow_delay=1500\n";
+  bool ok = true;
+  std::string anims;
+  for (const WarriorAnimation& a : kAnimations) {
+    if (!Uses(w, a.section)) continue;
+    const std::string file = std::string(w.stem) + "_" + a.section + ".tga";
+    anims += Section(a.section, std::string("data\\objects\\") + w.folder + "\\" + file, a.frames, a.milliseconds);
+    ok = WriteIfChanged(folder + "/" + dir + file, Strip(w, a)) && ok;
+  }
+  ini += anims + params;
   ini += std::string("[sound]\nstun=") + w.stun + "\nattack=" + w.attack + "\nfire=" + w.fire +
          "\nsleep=" + w.sleep + "\n";
   ini += std::string("[snd_step]\nname=") + w.step + "\nperiod=400\noffset=0\n";
   if (w.runs) ini += std::string("[snd_run]\nname=") + w.step + "\nperiod=250\noffset=0\n";
-  return WriteIfChanged(folder + "/" + dir + w.stem + ".ini", ini) &&
-         WriteIfChanged(folder + "/" + dir + w.stem + ".tga", Strip(w.colour, 4));
+  return WriteIfChanged(folder + "/" + dir + w.stem + ".ini", ini) && ok;
 }
 
 // The arrow: a shaft with a head on the left, as every thrown image faces left.

@@ -1,46 +1,32 @@
 #include "tools/samplegen/EnemyKindsData.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/FileUtils.h"
+#include "tools/samplegen/Figures.h"
+#include "tools/samplegen/Painter.h"
 #include "tools/samplegen/SampleFiles.h"
 
 namespace samplegen {
 
 namespace {
 
-constexpr int kCel = 32;
+constexpr float kPi = 3.14159265f;
 
-// `frames` cels one above the other: an oval body with a tail on its left (every picture faces
-// left) whose tail beats up and down from cel to cel.
-Bytes Flyer(Pixel colour, int frames) {
-  return TgaPicture(kCel, kCel * frames, [colour](int x, int y) {
-    const int frame = y / kCel;
-    const int cy = y % kCel;
-    const int dx = x - 18;
-    const int dy = cy - 16;
-    if (dx * dx * 4 + dy * dy * 9 < 12 * 12 * 4) return colour;
-    const int tail = frame % 2 == 0 ? 12 : 20;
-    if (x < 8 && cy >= tail - 3 && cy <= tail) {
-      return Pixel{static_cast<std::uint8_t>(colour.red / 2), static_cast<std::uint8_t>(colour.green / 2),
-                   static_cast<std::uint8_t>(colour.blue / 2), 255};
-    }
-    return Pixel{0, 0, 0, 0};
-  });
+// One animation's frames one above the other, each drawn by `draw(picture, top, t, i)`.
+template <typename Draw>
+Bytes Strip(int frames, Draw draw) {
+  Picture strip(kFlyerW, kFlyerH * frames);
+  for (int i = 0; i < frames; ++i) {
+    draw(strip, static_cast<float>(i * kFlyerH), static_cast<float>(i) / static_cast<float>(frames), i);
+  }
+  return strip.Tga();
 }
 
-// A dark ball with a light glint: the bomb and the mine.
-Bytes Ball(int size, Pixel colour) {
-  return TgaPicture(size, size, [size, colour](int x, int y) {
-    const int r = size / 2;
-    const int dx = x - r;
-    const int dy = y - r;
-    if (dx * dx + dy * dy >= r * r) return Pixel{0, 0, 0, 0};
-    if (dx < 0 && dy < 0 && dx * dx + dy * dy < r * r / 9) return Pixel{230, 230, 230, 255};
-    return colour;
-  });
-}
+float Wave(float t) { return std::sin(2.0f * kPi * t); }
 
 std::string Anim(const char* section, const std::string& image, int frames, int ms) {
   return std::string("[") + section + "]\nname=" + image + "\nframes=" + std::to_string(frames) +
@@ -48,64 +34,105 @@ std::string Anim(const char* section, const std::string& image, int frames, int 
 }
 
 constexpr const char* kCommon =
-    "[default]\nsprx=-16\nspry=-16\nbbx=-12\nbby=-10\nbbxs=24\nbbys=20\n"
+    "[default]\nsprx=-20\nspry=-16\nbbx=-12\nbby=-10\nbbxs=24\nbbys=20\n"
     "[damage]\ncoll_damage=1\nimpulse_vel=6\nimpulse_time=250\ndamage_vel_x=6\ndamage_vel_y=5\n"
     "[drop_item]\nmin=1\ndelta=2\na0=200\na1=340\n";
 
+// A flyer or swimmer kind: its folder and stem under data/objects, and its look (a bird when
+// `bird` is set, else a swimmer).
 struct Sample {
   const char* folder;
   const char* stem;
-  Pixel colour;
+  bool bird;
+  BirdLook birdLook;
+  SwimmerLook swimLook;
 };
 
-bool WritePreset(const std::string& folder, const Sample& s, const std::string& body) {
-  const std::string dir = folder + "/data/objects/" + s.folder + "/";
-  Wexo::MakeDirectories(dir);
-  return WriteIfChanged(dir + s.stem + ".ini", std::string(kCommon) + body) &&
-         WriteIfChanged(dir + s.stem + ".tga", Flyer(s.colour, 2));
+// One animation of a kind: its section, its frames and time, and the pose of each frame.
+struct FlyerAnimation {
+  const char* section;
+  int frames;
+  int milliseconds;
+  FlyerPose (*pose)(float t, int i);
+};
+
+std::string Image(const Sample& s, const char* section) {
+  return std::string("data\\objects\\") + s.folder + "\\" + s.stem + "_" + section + ".tga";
 }
 
-std::string Image(const Sample& s) { return std::string("data\\objects\\") + s.folder + "\\" + s.stem + ".tga"; }
+// Writes the preset: the common part, each animation's section and picture, then `params`.
+bool WritePreset(const std::string& folder, const Sample& s, const std::vector<FlyerAnimation>& animations,
+                 const std::string& params) {
+  const std::string dir = folder + "/data/objects/" + s.folder + "/";
+  Wexo::MakeDirectories(dir);
+  std::string ini = kCommon;
+  bool ok = true;
+  for (const FlyerAnimation& a : animations) {
+    ini += Anim(a.section, Image(s, a.section), a.frames, a.milliseconds);
+    const Bytes picture = Strip(a.frames, [&](Picture& p, float top, float t, int i) {
+      if (s.bird) {
+        DrawBird(p, top, s.birdLook, a.pose(t, i));
+      } else {
+        DrawSwimmer(p, top, s.swimLook, a.pose(t, i));
+      }
+    });
+    ok = WriteIfChanged(dir + s.stem + "_" + a.section + ".tga", picture) && ok;
+  }
+  return WriteIfChanged(dir + s.stem + ".ini", ini + params) && ok;
+}
+
+constexpr BirdLook kNoBird{};
+constexpr SwimmerLook kNoSwimmer{};
+
+FlyerPose Flap(float t, int) { FlyerPose p; p.beat = Wave(t); return p; }
+FlyerPose FlapWithBomb(float t, int) { FlyerPose p; p.beat = Wave(t); p.bomb = true; return p; }
+FlyerPose Drift(float t, int) { FlyerPose p; p.beat = 0.4f * Wave(t); return p; }
+FlyerPose Lunge(float t, int) { FlyerPose p; p.beat = Wave(2.0f * t); p.mouthOpen = true; p.dive = 0.35f; return p; }
+FlyerPose Doze(float t, int) { FlyerPose p; p.beat = 0.15f * Wave(t); p.eyesClosed = true; return p; }
 
 bool WriteBirds(const std::string& folder) {
-  const Sample birds[] = {{"ride_bomb", "ride_bomb", {200, 60, 50, 255}},
-                          {"ride_bomb", "ride_bird", {80, 120, 220, 255}},
-                          {"fish", "ride_fish", {240, 160, 40, 255}},
-                          {"shark", "ride_shark", {120, 130, 150, 255}}};
+  // The riders that drop bombs: two birds, a fish and a shark.
+  const Sample birds[] = {
+      {"ride_bomb", "ride_bomb", true, {0xFF4A3C5Cu, 0xFF2A2036u, 0xFFF0A020u, true, false}, kNoSwimmer},
+      {"ride_bomb", "ride_bird", true, {0xFF4878D8u, 0xFF2A4A98u, 0xFFF0C040u, false, false}, kNoSwimmer},
+      {"fish", "ride_fish", false, kNoBird, {0xFFF0A028u, 0xFFFCE0A0u, 0xFFD06018u, 11, 7, 0, false}},
+      {"shark", "ride_shark", false, kNoBird, {0xFF78869Au, 0xFFE8ECF0u, 0xFF56647Au, 14, 6, 1, true}}};
   bool ok = true;
   for (const Sample& s : birds) {
-    const std::string image = Image(s);
-    std::string body = Anim("fly_empty", image, 2, 300);
     const bool bombs = std::string(s.stem) == "ride_bomb";
-    if (bombs) body += Anim("fly_bomb", image, 2, 300);
-    body += "[param]\nstart_velocity=3\nstart_accel=0.2\nidle_damp=0.8\n";
-    if (bombs) body += "bomb=data\\objects\\ride_bomb\\bomb.tga\n";
-    ok = WritePreset(folder, s, body) && ok;
+    std::vector<FlyerAnimation> animations = {{"fly_empty", 4, 300, &Flap}};
+    if (bombs) animations.push_back({"fly_bomb", 4, 300, &FlapWithBomb});
+    std::string params = "[param]\nstart_velocity=3\nstart_accel=0.2\nidle_damp=0.8\n";
+    if (bombs) params += "bomb=data\\objects\\ride_bomb\\bomb.tga\n";
+    ok = WritePreset(folder, s, animations, params) && ok;
   }
-  return WriteIfChanged(folder + "/data/objects/ride_bomb/bomb.tga", Ball(12, {40, 40, 40, 255})) && ok;
+  Picture bomb(16, 16);
+  DrawBomb(bomb, 7.0f, 9.0f, 5.5f, true);
+  return WriteIfChanged(folder + "/data/objects/ride_bomb/bomb.tga", bomb.Tga()) && ok;
 }
 
 bool WriteFish(const std::string& folder) {
-  const Sample fish[] = {{"fish", "fish", {250, 140, 30, 255}},
-                         {"shark", "shark", {110, 120, 140, 255}},
-                         {"fly_bird", "fly_bird", {70, 170, 90, 255}},
-                         {"fish", "jump_fish", {230, 80, 160, 255}},
-                         {"fly_bird", "kamikaze", {180, 40, 40, 255}}};
+  const Sample fish[] = {
+      {"fish", "fish", false, kNoBird, {0xFFF58C1Eu, 0xFFFCE8B0u, 0xFFE05A10u, 10, 7, 0, false}},
+      {"shark", "shark", false, kNoBird, {0xFF6E7890u, 0xFFE8ECF0u, 0xFF4A5468u, 14, 6.5f, 1, true}},
+      {"fly_bird", "fly_bird", true, {0xFF46AA5Au, 0xFF2A7038u, 0xFFE8A020u, true, false}, kNoSwimmer},
+      {"fish", "jump_fish", false, kNoBird, {0xFFE650A0u, 0xFFF8C8E0u, 0xFF9A2868u, 11, 6, 2, true}},
+      {"fly_bird", "kamikaze", true, {0xFFB42828u, 0xFF3A3A3Au, 0xFFF0C020u, false, true}, kNoSwimmer}};
   bool ok = true;
   for (const Sample& s : fish) {
-    const std::string image = Image(s);
-    std::string body = Anim("idle", image, 2, 600) + Anim("swim", image, 2, 300) + Anim("attack", image, 2, 200);
-    body +=
+    const std::vector<FlyerAnimation> animations = {
+        {"idle", 4, 600, &Drift}, {"swim", 4, 300, &Flap}, {"attack", 4, 200, &Lunge}, {"sleep", 4, 1600, &Doze}};
+    std::string params =
         "[param]\nmove_damp_x=0.9\ndelay_damp_x=0.8\nvelocity_x=0.2\nvelocity_y=0.1\nmax_velocity_x=1.5\n"
         "max_velocity_y=1.5\nboost_x=0.4\nmax_boost_x=3\ndamp_y=0.95\nattack_dist=40\n";
     const std::string stem = s.stem;
     if (stem == "jump_fish") {
-      body += "impulse_jump_y=9\nstart_jump=-0.05\nfinish_jump=-0.4\njump_damp_x=0.98\njump_damp_y=0.98\n"
-              "can_jump_rotate=1\ndamage_on_jump=1\n";
+      params += "impulse_jump_y=9\nstart_jump=-0.05\nfinish_jump=-0.4\njump_damp_x=0.98\njump_damp_y=0.98\n"
+                "can_jump_rotate=1\ndamage_on_jump=1\n";
     }
-    if (stem == "kamikaze") body += "terrain_expl=1\ndamage_on_contact=1\n";
-    if (stem == "shark") body += "damage_on_contact=1\n";
-    ok = WritePreset(folder, s, body) && ok;
+    if (stem == "kamikaze") params += "terrain_expl=1\ndamage_on_contact=1\n";
+    if (stem == "shark") params += "damage_on_contact=1\n";
+    ok = WritePreset(folder, s, animations, params) && ok;
   }
   return ok;
 }
@@ -121,9 +148,13 @@ bool WriteMineAndTraps(const std::string& folder) {
     traps += std::string("[") + section + "]\nshake=TRAP_SHAKE\ncharge=TRAP_CHARGE\nfall=TRAP_FALL\n"
              "land=TRAP_LAND\nstart=TRAP_START\n";
   }
-  return WriteIfChanged(mine + "mine.ini", "[idle]\nname=data\\objects\\mine\\mine.tga\nframes=1\ntime=1000\n"
+  // The mine's warning light blinks: two frames, on and off.
+  Picture picture(32, 64);
+  DrawMine(picture, 16.0f, 16.0f, 14.5f, true);
+  DrawMine(picture, 16.0f, 48.0f, 14.5f, false);
+  return WriteIfChanged(mine + "mine.ini", "[idle]\nname=data\\objects\\mine\\mine.tga\nframes=2\ntime=800\n"
                                            "sprx=-16\nspry=-16\nbbx=-14\nbby=-14\nbbxs=28\nbbys=28\n") &&
-         WriteIfChanged(mine + "mine.tga", Ball(32, {90, 30, 30, 255})) && WriteIfChanged(trap + "trap.ini", traps);
+         WriteIfChanged(mine + "mine.tga", picture.Tga()) && WriteIfChanged(trap + "trap.ini", traps);
 }
 
 }  // namespace

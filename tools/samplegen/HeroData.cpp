@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/FileUtils.h"
+#include "tools/samplegen/Figures.h"
 #include "tools/samplegen/Painter.h"
 
 namespace samplegen {
@@ -32,6 +33,7 @@ struct Pose {
   bool kick = false;      // a hind leg thrown back
   std::uint32_t fur = kFur;
   float alpha = 1.0f;
+  int stars = -1;         // 0 or more: stars of a knock circle the head, turned by this step
 };
 
 struct Transform {
@@ -48,11 +50,11 @@ std::uint32_t Fade(std::uint32_t argb, float alpha) {
 }
 
 // One frame of the cat, facing right, into rows [top, top + kFrame).
-void DrawCat(Picture& picture, int top, const Pose& p) {
+void DrawCat(Picture& picture, float top, const Pose& p) {
   const float lift = p.lift;
   const float squash = p.squash;
   const float hipY = 47.0f - lift + squash * 6.0f;
-  const Transform at{32.0f, hipY, std::cos(p.lean), std::sin(p.lean), static_cast<float>(top)};
+  const Transform at{32.0f, hipY, std::cos(p.lean), std::sin(p.lean), top};
   const std::uint32_t fur = Fade(p.fur, p.alpha);
   const std::uint32_t dark = Fade(kFurDark, p.alpha);
   const float foot = p.tucked ? hipY + 6.0f : 62.0f;
@@ -120,6 +122,18 @@ void DrawCat(Picture& picture, int top, const Pose& p) {
       picture.FillEllipse(eye.first, eye.second, 1.3f, 1.8f, Fade(kEye, p.alpha));
     }
   }
+  if (p.stars >= 0) {
+    // Three small stars on a ring above the head.
+    for (int k = 0; k < 3; ++k) {
+      const float a = 2.0f * kPi * (static_cast<float>(k) / 3.0f + static_cast<float>(p.stars) / 12.0f);
+      const Point c = at(45.0f + 11.0f * std::cos(a), headY - 13.0f + 3.0f * std::sin(a));
+      for (int ray = 0; ray < 2; ++ray) {
+        const float r = ray == 0 ? 0.0f : kPi / 2.0f;
+        picture.Line(c.first - 2.8f * std::cos(r), c.second - 2.8f * std::sin(r), c.first + 2.8f * std::cos(r),
+                     c.second + 2.8f * std::sin(r), 1.4f, 0xFFFFE040);
+      }
+    }
+  }
 }
 
 struct Animation {
@@ -171,8 +185,9 @@ std::vector<Animation> Animations() {
       {"kick", 4, 300, [](float t, int) {
          Pose p; p.kick = t >= 0.25f && t < 0.75f; p.lean = 0.15f; p.tail = 2.0f; return p; }},
       {"damage", 4, 400, [](float, int i) {
-         Pose p; p.lean = -0.4f; p.eyesClosed = true; p.tail = 1.5f;
-         if (i % 2 == 0) p.fur = 0xFFFFC080;
+         // Thrown back with a red flash and stars: a hit must read at a glance.
+         Pose p; p.lean = -0.25f; p.lift = 3.0f; p.eyesClosed = true; p.tail = 1.5f; p.stars = i;
+         if (i % 2 == 0) p.fur = 0xFFFF5A3C;
          return p; }},
       {"die", 8, 1000, [](float t, int) {
          Pose p; p.lean = -1.6f * t; p.eyesClosed = true; p.tail = 2.0f - t;
@@ -230,6 +245,14 @@ Picture WaveRings() {
 
 }  // namespace
 
+void DrawCatFigure(Picture& picture, float top, bool waving) {
+  Pose p;
+  p.armsUp = waving;
+  p.armSwing = waving ? 0.6f : 0.0f;
+  p.tail = 2.3f;
+  DrawCat(picture, top, p);
+}
+
 bool WriteHeroData(const std::string& folder) {
   const std::string dir = folder + "/data/objects/hero/";
   Wexo::MakeDirectories(dir);
@@ -241,7 +264,7 @@ bool WriteHeroData(const std::string& folder) {
   for (const Animation& animation : Animations()) {
     Picture strip(kFrame, kFrame * animation.frames);
     for (int i = 0; i < animation.frames; ++i) {
-      DrawCat(strip, i * kFrame,
+      DrawCat(strip, static_cast<float>(i * kFrame),
               animation.pose(static_cast<float>(i) / static_cast<float>(animation.frames), i));
     }
     const std::string file = std::string(animation.section) + ".tga";

@@ -14,6 +14,7 @@
 #include "game/core/ObjectTypes.h"
 #include "tools/mapwriter/LevelGenerator.h"
 #include "tools/mapwriter/MapBuilder.h"
+#include "tools/samplegen/Landscapes.h"
 #include "tools/samplegen/Painter.h"
 #include "tools/samplegen/SampleData.h"
 
@@ -150,12 +151,10 @@ class LevelWriter {
     char header[64];
     std::snprintf(header, sizeof header, "sample level %d-%d", track_ + 1, level_ + 1);
     map.Header(header);
-    MapLayerBuilder& back = map.Layer("back").Parallax(0.5f, 0.5f);
+    samplegen::AddLandscape(map, track_, kLeft, kRight, floor_);
     player_ = &map.Layer("player");
     folder_ = &map.Proto(Wexo::kTypeFolder).Flags(Wexo::kProtoNoImage);
 
-    MapProtoBuilder& sky = map.Proto(Wexo::kTypeScenery).Image(PictureName("sky.tga"));
-    map.Object(sky).Position(-800, -600).Box(0, 0, 1600, 1000).Layer(back);
     MapProtoBuilder& ground = map.Proto(Wexo::kTypeScenery).Image(PictureName("ground.tga"));
     for (float x = kLeft; x < kRight; x += 128) map.Object(ground).Position(x, floor_).Box(0, 0, 128, 64).Layer(*player_);
     MapProtoBuilder& hero =
@@ -408,8 +407,6 @@ class LevelWriter {
 
 bool WritePictures(const std::string& folder, const Writer& write) {
   const std::string base = folder + "/data/maps/pictures/";
-  Picture sky(64, 64);
-  sky.VerticalGradient(0xFF3060A0u, 0xFFA0C8E8u);
   Picture ground(128, 64, 0xFF6A4A2Au);
   ground.FillRect(0, 0, 128, 10, 0xFF48A040u);
   for (int i = 0; i < 6; ++i) {
@@ -424,21 +421,8 @@ bool WritePictures(const std::string& folder, const Writer& write) {
   Picture glass(64, 64);
   glass.FillEllipse(32, 32, 30, 30, 0x804080C0u);
   glass.FillEllipse(24, 22, 10, 6, 0xC0E0F0FFu);
-  // The gallery's hazards: a heavy press block, a row of spikes, a trap's cone.
-  Picture press(40, 40, 0xFF505860u);
-  press.FillRect(0, 32, 40, 8, 0xFF2A3038u);
-  press.FillRect(4, 4, 32, 4, 0xFF8890A0u);
-  Picture spike(40, 20);
-  for (int i = 0; i < 5; ++i) {
-    const float left = 8.0f * static_cast<float>(i);
-    spike.FillPolygon({{left, 20}, {left + 4, 0}, {left + 8, 20}}, 0xFFC0C8D0u);
-  }
-  Picture trap(20, 40);
-  trap.FillPolygon({{0, 40}, {10, 0}, {20, 40}}, 0xFF8A5A3Au);
-  return write(base + "sky.tga", sky.Tga()) && write(base + "ground.tga", ground.Tga()) &&
-         write(base + "gate_face.tga", face.Tga()) && write(base + "glass.tga", glass.Tga()) &&
-         write(base + "press.tga", press.Tga()) && write(base + "spike.tga", spike.Tga()) &&
-         write(base + "trap.tga", trap.Tga());
+  return write(base + "ground.tga", ground.Tga()) && write(base + "gate_face.tga", face.Tga()) &&
+         write(base + "glass.tga", glass.Tga());
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ void Picture::FillSampled(float left, float top, float right, float bottom, std:
 }
 
 void Picture::FillEllipse(float cx, float cy, float rx, float ry, std::uint32_t argb) {
+  cx *= scale_;
+  cy *= scale_;
+  rx *= scale_;
+  ry *= scale_;
   if (rx <= 0.0f || ry <= 0.0f) return;
   FillSampled(cx - rx, cy - ry, cx + rx, cy + ry, argb, [&](float x, float y) {
     const float dx = (x - cx) / rx;
@@ -81,6 +85,15 @@ void Picture::FillEllipse(float cx, float cy, float rx, float ry, std::uint32_t 
 
 void Picture::FillPolygon(const std::vector<Point>& points, std::uint32_t argb) {
   if (points.size() < 3) return;
+  if (scale_ != 1.0f) {
+    std::vector<Point> scaled = points;
+    for (Point& p : scaled) p = {p.first * scale_, p.second * scale_};
+    const float keep = scale_;
+    scale_ = 1.0f;
+    FillPolygon(scaled, argb);
+    scale_ = keep;
+    return;
+  }
   float left = points[0].first, right = left, top = points[0].second, bottom = top;
   for (const Point& p : points) {
     left = std::min(left, p.first);
@@ -103,6 +116,11 @@ void Picture::FillPolygon(const std::vector<Point>& points, std::uint32_t argb) 
 }
 
 void Picture::Line(float x0, float y0, float x1, float y1, float thickness, std::uint32_t argb) {
+  x0 *= scale_;
+  y0 *= scale_;
+  x1 *= scale_;
+  y1 *= scale_;
+  thickness *= scale_;
   const float r = thickness / 2.0f;
   const float dx = x1 - x0;
   const float dy = y1 - y0;

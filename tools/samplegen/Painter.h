@@ -27,6 +27,10 @@ class Picture {
   Picture(int width, int height, std::uint32_t fill = 0);
 
   int Width() const { return width_; }
+  // Ellipses, polygons and lines drawn after this take their coordinates and sizes times `scale`
+  // (1 at first; rectangles keep theirs), so one drawing routine serves a small sprite and a
+  // large portrait alike.
+  void SetScale(float scale) { scale_ = scale; }
   int Height() const { return height_; }
   std::uint32_t At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
 
@@ -57,6 +61,7 @@ class Picture {
 
   int width_;
   int height_;
+  float scale_ = 1.0f;
   std::vector<std::uint32_t> pixels_;
 };
 

@@ -21,6 +21,7 @@
 #include "tools/makelayout/LayoutText.h"
 #include "tools/makelayout/LayoutWriter.h"
 #include "tools/samplegen/EnemyKindsData.h"
+#include "tools/samplegen/Landscapes.h"
 #include "tools/samplegen/Painter.h"
 #include "tools/samplegen/SampleData.h"
 #include "tools/samplegen/SampleFiles.h"
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
                   WriteWorldMapData(folder, write) && WriteStoryData(folder, write) &&
                   WriteLevelPlayData(folder, write) &&
                   samplegen::WriteEnemyKindsData(folder) && WriteSurfacesData(folder, write) &&
-                  WriteHoldablesData(folder, write) && WriteLevelData(folder, write) &&
+                  WriteHoldablesData(folder, write) && samplegen::WriteHazardPictures(folder, write) &&
+                  samplegen::WriteLandscapePictures(folder, write) && WriteLevelData(folder, write) &&
                   samplegen::FinishOwnedFiles();
   if (samplegen::WrittenCount() > 0) {
     std::printf("samplegen: %d file(s) written under %s\n", samplegen::WrittenCount(), argv[1]);

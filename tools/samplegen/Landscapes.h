@@ -1,0 +1,27 @@
+#pragma once
+// Each world track's own landscape behind its levels: a sky, far and near scenery on layers
+// that scroll slower than the play, drawn once into "data/maps/pictures/".
+
+#include <string>
+
+#include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SampleData.h"
+
+namespace Wexo {
+class MapBuilder;
+}
+
+namespace samplegen {
+
+// The landscape pictures of every track, and the hazards' pictures (spikes, press, thorn).
+bool WriteLandscapePictures(const std::string& folder, const Writer& write);
+bool WriteHazardPictures(const std::string& folder, const Writer& write);
+
+// A still view of the track's landscape, `width` x `height` pixels: the story scenes' backdrops.
+Picture LandscapeView(int track, int width, int height);
+
+// Adds the landscape layers of `track` (0-based) to a level whose play spans `left` to `right`
+// with its floor at `floorY`; call it before the play layer is made, so they draw behind it.
+void AddLandscape(Wexo::MapBuilder& map, int track, float left, float right, float floorY);
+
+}  // namespace samplegen
