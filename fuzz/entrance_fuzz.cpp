@@ -2,7 +2,7 @@
 // width and height (0 to 95 each), the next width x height x 4 bytes its BGRA pixels (zeros where
 // the input ends), the rest is "data\objects\entrance\entrance.ini". A level of one gate with its
 // flag in a folder and a hero is built with the map writer, the gate is touched, and the level
-// runs 150 ticks drawn every few onto a memory image. The gate must reach its open state or stay
+// runs 400 ticks drawn every few onto a memory image. The gate must reach its open state or stay
 // harmlessly where it is: no crash, no division by zero, no read outside its grid.
 
 #include <algorithm>
@@ -25,7 +25,7 @@ namespace {
 
 using namespace Wexo;
 
-constexpr int kTicks = 150;
+constexpr int kTicks = 400;
 constexpr int kSideLimit = 96;
 
 struct Harness : wexo_fuzz::AppHarness {

@@ -1,7 +1,7 @@
 // The input's bytes become the map properties of a bird, a fish, a mine, a press, a spike and a
 // trap (each value little-endian, in the order of the table below; missing bytes read 0), and
 // what follows them becomes the trap's sound file. A code-built level with the hero among them
-// then runs 120 ticks, drawn every few ticks. Any value of each property's type (kinds 0-255,
+// then runs 300 ticks, drawn every few ticks. Any value of each property's type (kinds 0-255,
 // periods and times of 0, negative amplitudes, int16 extremes, a fuse of -1, a burst of 65535)
 // must neither crash nor reach undefined behaviour.
 
@@ -22,7 +22,7 @@ namespace {
 
 using namespace Wexo;
 
-constexpr int kTicks = 120;
+constexpr int kTicks = 300;
 constexpr std::uint16_t kUnitFlags = kProtoCollides | kProtoUncelled | kProtoUnit;
 
 struct Key {

@@ -1,6 +1,6 @@
 // The hero's cat.ini of any bytes. The input becomes "data\objects\hero\cat.ini" beside a fixed
 // sound table in the target's data folder, with the INI cache dropped first; a small level with
-// the hero on a floor then loads (the hero's Init and Reset read the file) and runs 150 ticks of
+// the hero on a floor then loads (the hero's Init and Reset read the file) and runs 300 ticks of
 // a fixed key and pointer timeline, drawn every few ticks onto a memory image. Missing or odd
 // sections, 0 or 65535 frames, time 0 and huge boxes must neither crash nor divide by zero.
 
@@ -17,16 +17,16 @@ namespace {
 
 using namespace Wexo;
 
-constexpr int kTicks = 150;
+constexpr int kTicks = 300;
 
 // Runs right, jumps twice, slinks, then steers by the pointer in mouse mode.
 std::vector<TimelineEvent> Timeline() {
   using E = TimelineEvent;
   return {
-      {10, E::kKey, 1, 0, 0, true},    {100, E::kKey, 4, 0, 0, true},   {200, E::kKey, 4, 0, 0, false},
-      {250, E::kKey, 4, 0, 0, true},   {400, E::kKey, 1, 0, 0, false},  {450, E::kKey, 3, 0, 0, true},
-      {750, E::kKey, 3, 0, 0, false},  {800, E::kMouse, 1, 0, 0, false}, {850, E::kPointer, 0, 700, 100, false},
-      {1250, E::kPointer, 0, 100, 550, false},
+      {10, E::kKey, 1, 0, 0, true},     {200, E::kKey, 4, 0, 0, true},   {400, E::kKey, 4, 0, 0, false},
+      {500, E::kKey, 4, 0, 0, true},    {800, E::kKey, 1, 0, 0, false},  {900, E::kKey, 3, 0, 0, true},
+      {1500, E::kKey, 3, 0, 0, false},  {1600, E::kMouse, 1, 0, 0, false}, {1700, E::kPointer, 0, 700, 100, false},
+      {2500, E::kPointer, 0, 100, 550, false},
   };
 }
 

@@ -1,7 +1,7 @@
 // The hero among a rope or ladder chain, a turning pad and a cannon of any geometry: the input
 // (HeroRopeInput.h) places them, picks the chain's kind and the points held on every tick, the
 // hero's start and the water, and gives the key timeline (a timeline that does not parse is
-// dropped whole). The level runs 150 ticks, drawn every few ticks onto a memory image.
+// dropped whole). The level runs 300 ticks, drawn every few ticks onto a memory image.
 // Coincident, reversed, vertical or far-apart points, points held anywhere, and pads and barrels
 // at any angle must neither crash nor make the hero's or a point's position not a number.
 
@@ -22,7 +22,7 @@ namespace {
 
 using namespace Wexo;
 
-constexpr int kTicks = 150;
+constexpr int kTicks = 300;
 
 }  // namespace
 

@@ -2,9 +2,9 @@
 // Even: a pad; the next 14 bytes are its kind, impulse x and y, sphere impulse x and y, launch
 // duration and turn rate (little-endian 16-bit each) and the flip flags, the rest is the kind's
 // preset file. A level of the pad and one back in a folder and the hero is built with the map
-// writer; the pad is touched and launches the hero, and the level runs 120 ticks drawn every
+// writer; the pad is touched and launches the hero, and the level runs 300 ticks drawn every
 // few. Odd: the rest is "checkpoint.ini"; two checkpoints are touched by the hero and the level
-// runs 150 ticks with draws. No crash, no overflow, no undefined float conversion.
+// runs 500 ticks with draws. No crash, no overflow, no undefined float conversion.
 
 #include <algorithm>
 #include <cstdint>
@@ -28,8 +28,8 @@ namespace {
 
 using namespace Wexo;
 
-constexpr int kPadTicks = 120;
-constexpr int kCheckpointTicks = 150;
+constexpr int kPadTicks = 300;
+constexpr int kCheckpointTicks = 500;
 constexpr std::size_t kPadValues = 14;
 constexpr std::uint16_t kUnitFlags = kProtoCollides | kProtoUncelled | kProtoUnit;
 

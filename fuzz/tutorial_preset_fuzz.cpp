@@ -1,5 +1,5 @@
 // The tutorial characters' preset file "tutorial.ini" with any bytes: two signs and the hero
-// walking past them, 100 ticks drawn every few ticks. Missing, negative or huge values must
+// walking past them, 200 ticks drawn every few ticks. Missing, negative or huge values must
 // neither crash nor reach undefined behaviour; a negative talk period only plays the talk sound
 // every tick.
 
@@ -20,7 +20,7 @@ namespace {
 
 using namespace Wexo;
 
-constexpr int kTicks = 100;
+constexpr int kTicks = 200;
 
 struct Harness : wexo_fuzz::LevelHarness {
   Harness() : LevelHarness({"/data/objects/tutorial"}, kBoxSounds) {
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The hero walks past both signs and back.
   harness->Run(kTicks, {}, [](LevelRunner& runner, int tick) {
     if (cHero* hero = runner.context().mHero) {
-      hero->mX = -600.0f + static_cast<float>(tick < kTicks / 2 ? tick : kTicks - tick) * 24.0f;
+      hero->mX = -600.0f + static_cast<float>(tick < kTicks / 2 ? tick : kTicks - tick) * 12.0f;
       hero->mY = -10;
     }
   });

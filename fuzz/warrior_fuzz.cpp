@@ -1,7 +1,7 @@
 // A walking warrior of any map properties and any preset file. The first 13 bytes are its
 // properties (kind, idle time, kind value, patrol ranges x and y, little-endian; missing bytes
 // read 0); the rest becomes the kind's preset file (the dog's for kinds without one). A small
-// level with the hero nearby then loads and runs 120 ticks, drawn every few ticks. Extreme
+// level with the hero nearby then loads and runs 300 ticks, drawn every few ticks. Extreme
 // values must neither crash nor reach undefined behaviour, however far they drive the warrior.
 
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace {
 using namespace Wexo;
 using wexo_fuzz::Little;
 
-constexpr int kTicks = 120;
+constexpr int kTicks = 300;
 constexpr std::size_t kPropertyBytes = 13;
 constexpr const char* kPresetFolders[] = {"dog", "panda", "hiena", "archer", "hippo",
                                           "beaver", "hedgehog", "turtle", "bars"};
