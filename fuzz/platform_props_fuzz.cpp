@@ -1,6 +1,6 @@
 // The property values of one elevator (with a path folder of 0 to 8 points), one cloud, one
 // falling plate and one breaking group, all from the input (little-endian, missing bytes read
-// 0), in a level built with the map writer; 300 ticks with scripted touches and strikes, drawn
+// 0), in a level built with the map writer; 1000 ticks with scripted touches and strikes, drawn
 // every few ticks. Extreme values, coincident points and non-finite floats must neither crash
 // nor reach undefined behaviour.
 
@@ -22,7 +22,7 @@ namespace {
 
 using namespace Wexo;
 
-constexpr int kTicks = 300;
+constexpr int kTicks = 1000;
 constexpr std::uint16_t kUnit = kProtoCollides | kProtoUncelled | kProtoUnit;
 
 // Reads the input in order; past its end every value is 0.
