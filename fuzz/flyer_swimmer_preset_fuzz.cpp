@@ -1,5 +1,5 @@
 // Any bytes as a preset file, read both as a bird's and as a fish's preset: one bomb bird and
-// one fish of kind 0 then fly and swim 120 ticks beside the hero, drawn every few ticks.
+// one fish of kind 0 then fly and swim 300 ticks beside the hero, drawn every few ticks.
 // Non-finite, huge and over-long values must neither crash nor reach undefined behaviour.
 
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace {
 
 using namespace Wexo;
 
-constexpr int kTicks = 120;
+constexpr int kTicks = 300;
 constexpr std::uint16_t kUnitFlags = kProtoCollides | kProtoUncelled | kProtoUnit;
 
 struct Harness : wexo_fuzz::LevelHarness {

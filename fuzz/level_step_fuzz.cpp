@@ -1,6 +1,6 @@
 // A running level on walls and input of any bytes. The input is a ".wrf" image after its
 // 32-bit little-endian length, then an input timeline. A small map with the scripted hero and
-// walking bodies is loaded with that ".wrf" beside it and steps 100 ticks on the timeline (a
+// walking bodies is loaded with that ".wrf" beside it and steps 200 ticks on the timeline (a
 // timeline that does not parse is dropped whole). Hostile walls (huge, zero-length, not finite)
 // must never crash a probe, and every body stays finite or is held by the walls it got.
 
@@ -21,7 +21,7 @@ namespace {
 
 using namespace Wexo;
 
-constexpr int kTicks = 100;
+constexpr int kTicks = 200;
 
 // The map, written once: the hero and four bodies over the middle of a 4000 x 2000 level.
 const std::string& MapPath() {
