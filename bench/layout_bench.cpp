@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,12 +34,19 @@ namespace {
 void BM_LoadLayoutSection(benchmark::State& state) {
   wexo_bench::LayoutSectionFixture();
   Wexo::LayoutObjectList list;
+  std::size_t nodes = 0;
   for (auto _ : state) {
     Wexo::LoadLayoutSection(wexo_bench::kLayoutSectionName, list);
     benchmark::DoNotOptimize(list.data());
+    nodes = list.size();
     Wexo::FreeObjectList(list);
     list.clear();
   }
+  // The absolute cost of one node, which does not swing with the machine's file reads.
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.counters["per_node"] = benchmark::Counter(static_cast<double>(nodes),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LoadLayoutSection);
 

@@ -74,6 +74,8 @@ void BM_MapLoad_Generated2000(benchmark::State& state) {
     benchmark::DoNotOptimize(map.level.mObjects.Count());
   }
   state.SetItemsProcessed(state.iterations() * kGeneratedObjects);
+  state.counters["per_object"] = benchmark::Counter(
+      kGeneratedObjects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MapLoad_Generated2000);
 

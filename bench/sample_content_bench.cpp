@@ -49,12 +49,15 @@ void BM_SampleMapLoad(benchmark::State& state) {
   const std::vector<std::string> maps = wexo_bench::SampleCopy::LevelMaps();
   RegisterLevelObjectClasses();
   CreateTextureCache();
+  int objects = 0;
   {
     cContext context;
     cLevel level{&context};
     for (auto _ : state) {
+      objects = 0;
       for (const std::string& map : maps) {
         level.Load(map.c_str());
+        objects += level.mObjects.Count();
         benchmark::DoNotOptimize(level.mObjects.Count());
       }
     }
@@ -62,6 +65,10 @@ void BM_SampleMapLoad(benchmark::State& state) {
   }
   FreeTextureCache();
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(maps.size()));
+  // The objects of all the maps, and the absolute cost of one.
+  state.counters["objects"] = static_cast<double>(objects);
+  state.counters["per_object"] = benchmark::Counter(
+      static_cast<double>(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SampleMapLoad);
 

@@ -26,6 +26,10 @@ if(WEXO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The fill's per-pixel loop stays checked for addresses but counts no coverage (the list says
+  # why).
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/graphics/MemoryImageDraw.cpp PROPERTIES COMPILE_OPTIONS
+                              -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/fuzz/coverage_ignore.txt)
 endif()
 
 function(wexo_project_flags target)
@@ -330,9 +334,9 @@ function(wexo_fuzz_targets)
       target_link_libraries(${name} PRIVATE levelrunner)
     endif()
     # The effect sprites', shop and score dialog targets build their layouts with the layout
-    # writer.
+    # writer; the layout text target reads and writes its text.
     if((name STREQUAL "effect_sprites_fuzz" OR name STREQUAL "shop_fuzz" OR
-        name STREQUAL "score_dialog_fuzz") AND TARGET layoutwriter)
+        name STREQUAL "score_dialog_fuzz" OR name STREQUAL "layout_text_fuzz") AND TARGET layoutwriter)
       target_link_libraries(${name} PRIVATE layoutwriter)
     endif()
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)

@@ -1,8 +1,8 @@
 #pragma once
 // The sound table part of the INI target: the input becomes "data\sound\sound.ini", the table is
-// loaded from it, and every entry is played in each style, once without a sound manager and
-// once into a manager that records nothing but checks what it is given: a volume in 0..1 and a
-// pan in the framework's -10000..10000 units.
+// loaded from it, and its first 16 entries and its last are played in each style, once without
+// a sound manager and once into a manager that records nothing but checks what it is given: a
+// volume in 0..1 and a pan in the framework's -10000..10000 units.
 
 #include <cstddef>
 #include <cstdint>
@@ -92,6 +92,8 @@ inline void PlayEntry(Wexo::SoundEntry& entry) {
   Wexo::UpdatePeriodicSoundAt(periodic, kOffsets[1]);
 }
 
+inline constexpr std::size_t kPlayedEntries = 16;
+
 inline void LoadAndPlaySoundTable(const std::uint8_t* data, std::size_t size) {
   struct Harness {
     w32::testing::NullHostSession host;
@@ -115,7 +117,12 @@ inline void LoadAndPlaySoundTable(const std::uint8_t* data, std::size_t size) {
   for (Wexo::SoundManager* manager : {static_cast<Wexo::SoundManager*>(nullptr),
                                       static_cast<Wexo::SoundManager*>(&harness->sounds)}) {
     harness->app.soundManager = manager;
-    for (auto& entry : Wexo::gSoundTable->mEntries) PlayEntry(*entry);
+    // Each play looks its name up through the table from the front: the first entries and the
+    // last reach every path, and playing all of a long table would cost its square.
+    auto& entries = Wexo::gSoundTable->mEntries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i < kPlayedEntries || i + 1 == entries.size()) PlayEntry(*entries[i]);
+    }
   }
   harness->app.soundManager = nullptr;
   harness->sounds.instances.clear();

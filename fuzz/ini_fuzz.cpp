@@ -1,9 +1,10 @@
 // INI files of any bytes: the section list, then every listed section (and a few fixed names)
 // asked for a fixed set of keys through every getter. A getter answers false or a value inside
 // its buffer, and a failed one leaves its buffer all zero and its result unchanged. Each section
-// is also read as an animation descriptor and played 200 ticks in each of the four modes,
+// is also read as an animation descriptor and played 60 ticks in each of the four modes,
 // mirrored and scaled, with its frame geometry; the position stays inside the animation. Then
-// the file as the sound table, every entry played without and with a sound manager.
+// the file as the sound table, its first entries and its last played without and with a sound
+// manager.
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,8 @@ const char* const kKeys[] = {"name", "vol", "pan", "k", "", "default"};
 const char* const kFixedSections[] = {"default", "", "sound", "a"};
 // Every request scans the file: enough sections to reach the list's odd names, not all of them.
 constexpr int kMostSections = 8;
+// Enough for several turns of a short animation; each mode's other paths come in the first few.
+constexpr int kAnimationTicks = 60;
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
@@ -82,7 +85,7 @@ void PlaySection(const char* file, const char* section) {
     player.SetDesc(&desc, true);
     player.Play(0, loop, reverse);
     player.mFlags |= loop ? kAnimMirrorX : kAnimMirrorY;
-    for (int tick = 0; tick < 200; ++tick) {
+    for (int tick = 0; tick < kAnimationTicks; ++tick) {
       player.Step();
       if (player.mLength > 0) Check(player.mPosition >= 0 && player.mPosition < player.mLength);
       FPoint offset, size, boxOffset, boxSize;

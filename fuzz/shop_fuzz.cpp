@@ -91,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint32_t expectedMoney = profile->money;
   int expectedLevels[4];
   for (int g = 0; g < 4; ++g) expectedLevels[g] = profile->shopLevels[g];
-  {
+  // A purchase saves the profiles by their relative name: inside the fuzz folder, never into the
+  // folder the fuzzer was started from.
+  wexo_fuzz::InFuzzFolder([&] {
     auto* shop = new CShopMenu("mnShop", true);
     for (std::size_t at = kProfileRecordSize + kCostBytes; at < input.size(); ++at) {
       const std::uint8_t step = input[at];
@@ -131,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     delete shop;
-  }
+  });
   if (profile->money != expectedMoney) std::abort();
   for (int g = 0; g < 4; ++g) {
     if (profile->shopLevels[g] != expectedLevels[g] || profile->shopLevels[g] > 4) std::abort();

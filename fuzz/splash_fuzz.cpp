@@ -1,8 +1,9 @@
 // The splash screen on any "param.ini": the first input byte chooses which of the five first
 // pictures exist (bit k for "distr", "pub", "dev", "splash00", "splash01"), the rest is the INI
-// text. The screen is built and runs 2000 updates, every 8th drawn onto a memory image (the
-// backdrop fill costs most of a frame). Missing keys, huge or negative times and colours must
-// neither crash nor divide by zero.
+// text. The screen is built and runs up to 2000 updates, until it hands over to the next
+// screen; it is drawn after every 32nd and after each update that changed its phase or picture,
+// onto a memory image. Missing keys, huge or negative times and colours must neither crash nor
+// divide by zero.
 
 #include <cstdint>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 using namespace Wexo;
 
 constexpr int kUpdates = 2000;
-constexpr int kUpdatesPerDraw = 8;
+constexpr int kUpdatesPerDraw = 32;
 constexpr const char* kPictures[] = {"distr", "pub", "dev", "splash00", "splash01"};
 
 // A 2 x 2 grey baseline JPEG.
@@ -59,9 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wexo_fuzz::InFuzzFolder([&] {
     IniFreeCache();
     cIntroSplash splash("mnSplash");
-    for (int i = 0; i < kUpdates; ++i) {
+    for (int i = 0; i < kUpdates && splash.mDone == 0; ++i) {
+      const int phase = splash.mPhase;
+      const Image* picture = splash.mCurrent;
       splash.Update();
-      if (i % kUpdatesPerDraw == 0) splash.Draw(&graphics);
+      if (i % kUpdatesPerDraw == 0 || splash.mPhase != phase || splash.mCurrent != picture) splash.Draw(&graphics);
     }
   });
   return 0;

@@ -1,7 +1,7 @@
 // One story scene file of any bytes, written as "f_0.ini" beside a tiny picture strip: the story
-// loads, then runs 500 ticks, every eighth followed by a frame drawn into a 200 x 150 memory
-// image (the full-picture fills cost most of a frame), and is freed. Huge or negative times, frames, scales and alphas, odd sections and long values must
-// neither crash, loop nor divide by zero.
+// loads, then runs 500 ticks, every 16th and each that changed the scene followed by a frame
+// drawn into a 200 x 150 memory image, and is freed. Huge or negative times, frames, scales and
+// alphas, odd sections and long values must neither crash, loop nor divide by zero.
 
 #include <cstdint>
 
@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Wexo::IniFreeCache();
     Wexo::StoryPlayer story("f");
     for (int tick = 0; tick < 500; ++tick) {
+      const std::uint32_t scene = story.current;
       story.UpdateStory();
-      if (tick % 8 == 0) story.DrawStory(&graphics);
+      if (tick % 16 == 0 || story.current != scene) story.DrawStory(&graphics);
     }
     story.FreeStory();
     Wexo::gTextureCache->PurgeTemporary();

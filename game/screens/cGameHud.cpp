@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "game/core/IniReader.h"
 #include "game/core/QuadDrawing.h"
@@ -24,6 +25,14 @@
 namespace Wexo {
 
 namespace {
+
+// The plate's float coordinate as an int, saturated at the ends of the range; not a number is 0.
+int PlateCoordinate(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483648.0f) return std::numeric_limits<int>::max();
+  if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
 
 constexpr int kHudNameSize = 512;
 constexpr int kOxygenFadeMax = 20;
@@ -252,8 +261,9 @@ void cGame::DrawHud(Graphics* g) {
   if (mBonusLevel != 0) {
     const bool timed = mLevel != nullptr && mLevel->mSettings.TimeLimit() != 0;
     const bool items = mLevel != nullptr && (mLevel->mSettings.AllCoins() || mLevel->mSettings.MovingCoinCount() != 0);
-    const int plateX = static_cast<int>(mHud.plateX);
-    const int plateY = static_cast<int>(mHud.plateY);
+    // Read as whole numbers and kept as floats: INT_MAX comes back as 2^31, one past the range.
+    const int plateX = PlateCoordinate(mHud.plateX);
+    const int plateY = PlateCoordinate(mHud.plateY);
     if (timed && !items) {
       DrawHudImage(g, mHud.timePlate, plateX, plateY);
       DrawTimePlate(g, {mHud.textX, mHud.textY});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/core/IniReader.h"
 #include "game/core/TextureCache.h"
 #include "game/particles/EmitterArea.h"
 #include "game/particles/EmitterSlots.h"
@@ -126,7 +127,11 @@ void cContext::NewLevel() {
   mGameTime = 0;
   mCameraHeld = 0;
   mNoDrop = 0;
-  for (int kind = 0; kind < kBonusKindCount; ++kind) ReadBonusKind(kind, kBonusKindNames[kind], mBonusKinds[kind]);
+  {
+    // About thirty keys per kind: without the file each would look for it again.
+    const IniReadScope bonusFile;
+    for (int kind = 0; kind < kBonusKindCount; ++kind) ReadBonusKind(kind, kBonusKindNames[kind], mBonusKinds[kind]);
+  }
   mLuckyStarsCollected = 0;
   mLuckyStarsTotal = 0;
   mScreenCounter = 0;

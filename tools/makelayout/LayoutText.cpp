@@ -42,6 +42,14 @@ std::string Quoted(const std::string& s, bool token) {
   return out + "\"";
 }
 
+// The reader ends every stored name, key and value at its first NUL byte: one written with a NUL
+// would not read back as written.
+bool RefuseNul(const std::string& text, const char* what, std::string& error) {
+  if (text.find('\0') == std::string::npos) return false;
+  error = std::string("a NUL byte in a ") + what + " (the reader ends the text there)";
+  return true;
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -188,6 +196,7 @@ struct Parser {
           error = "text after section name";
           return false;
         }
+        if (RefuseNul(name, "section name", error)) return false;
         nodes.push_back(&writer.AddSection(name));
         sectionHasRoot = false;
         sectionLine = lineNumber;
@@ -226,6 +235,7 @@ struct Parser {
       error = "node needs <name> <type> <subtype> with decimal numbers";
       return false;
     }
+    if (RefuseNul(name, "node name", error)) return false;
     if (level == 1) {
       if (sectionHasRoot) {
         error = "a section holds exactly one root node";
@@ -254,6 +264,7 @@ struct Parser {
     } else {
       value = line.substr(pos < line.size() ? pos : line.size());
     }
+    if (RefuseNul(key, "key", error) || RefuseNul(value, "value", error)) return false;
     if (entry != nullptr && level == 1) {
       entry->emplace_back(key, value);
       return true;
@@ -330,11 +341,19 @@ std::string DumpLayoutText(const std::uint8_t* data, std::size_t size) {
   if (Range(size, header.directoryOffset, directorySize)) {
     for (const LayoutSectionEntry& section :
          ParseLayoutDirectory(data + header.directoryOffset, directorySize)) {
-      out += "section " + Quoted(section.name, true) + "\n";
-      if (!Range(size, section.offset, section.size)) continue;
-      LayoutRecordReader reader(data + section.offset, section.size);
-      Dumper dumper(out);
-      WalkLayoutNode(reader, &dumper);
+      std::string nodes;
+      if (Range(size, section.offset, section.size)) {
+        LayoutRecordReader reader(data + section.offset, section.size);
+        Dumper dumper(nodes);
+        WalkLayoutNode(reader, &dumper);
+      }
+      // A section needs its root node to be read back: one whose bytes hold none is named in a
+      // comment instead.
+      if (nodes.empty()) {
+        out += "# section " + Quoted(section.name, true) + " has no readable root node\n";
+        continue;
+      }
+      out += "section " + Quoted(section.name, true) + "\n" + nodes;
     }
   }
   if (Range(size, header.imageTableOffset, header.imageTableSize)) {

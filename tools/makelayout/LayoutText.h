@@ -26,7 +26,8 @@ namespace Wexo {
 bool ParseLayoutText(const std::string& text, LayoutWriter& writer, std::string* error);
 
 // The text form of a layout file's bytes, read through the layout reader's record walker. Table
-// fillers are left out; a cut record ends its section or table.
+// fillers are left out; a cut record ends its section or table, and a section without a readable
+// root node is named in a comment, so that the text always reads back.
 std::string DumpLayoutText(const std::uint8_t* data, std::size_t size);
 
 }  // namespace Wexo

@@ -75,6 +75,26 @@ constexpr const char* kEveryConstruct =
     "  key = hello\n"
     "  text = \"Hello\\nworld\"\n";
 
+// A section whose bytes hold no root node (here its offset points past the file) is named in a
+// comment: a section line without its node would not read back.
+TEST(LayoutWriterTest, ADumpNamesASectionWithoutNodesInACommentAndReadsBack) {
+  LayoutWriter writer;
+  writer.AddSection("mnA").Node("mnA", 1, 0).Prop("_intX", "5");
+  writer.AddSection("mnB").Node("mnB", 1, 0);
+  Wexo::LayoutBytes built;
+  ASSERT_TRUE(writer.Build(built));
+  std::vector<std::uint8_t> bytes = built.bytes;
+  const std::size_t directory = bytes[12] | bytes[13] << 8 | bytes[14] << 16 | static_cast<std::size_t>(bytes[15]) << 24;
+  ASSERT_LT(directory + 32, bytes.size());
+  for (std::size_t i = 0; i < 4; ++i) bytes[directory + 24 + i] = 0xF0;
+  const std::string dump = Wexo::DumpLayoutText(bytes.data(), bytes.size());
+  EXPECT_NE(dump.find("# section mnA has no readable root node\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("section mnB\n  node mnB 1 0\n"), std::string::npos) << dump;
+  LayoutWriter again;
+  std::string error;
+  EXPECT_TRUE(Wexo::ParseLayoutText(dump, again, &error)) << error;
+}
+
 TEST(LayoutWriterTest, TextRoundTripsThroughTheFile) {
   Wexo::testing::ScratchFolder folder("layoutw");
   LayoutWriter writer;
@@ -133,6 +153,11 @@ TEST(LayoutWriterTest, DescriptionErrorsNameTheLine) {
       {"section a\n  node x 1 0\n    a = \"\\q\"\n", "line 3: "},
       {"section a\n  node waytoolongnameforalayoutnode 1 0\n", "name longer"},
       {"section a\n", "line 1: "},
+      // The reader ends stored text at a NUL: such text would not read back as written.
+      {"section a\n  node x 1 0\n    a = \"x\\x00y\"\n", "line 3: a NUL byte in a value"},
+      {"section a\n  node \"n\\x00m\" 1 0\n", "line 2: a NUL byte in a node name"},
+      {"image\n  \"k\\x00\" = v\n", "line 2: a NUL byte in a key"},
+      {"section \"s\\x00\"\n", "line 1: a NUL byte in a section name"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);

@@ -18,6 +18,7 @@
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/sText.h"
 #include "game/world/cHero.h"
+#include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "resources/ResourceBinding.h"
@@ -465,6 +466,36 @@ TEST_F(LevelHud, ArmorDrawsWholeHeartsAndTheLeftPartOfTheLast) {
   game->mArmor = std::numeric_limits<float>::quiet_NaN();
   game->DrawHud(&g);
   EXPECT_TRUE(PaintsOf(target, "heart").empty());
+}
+
+// The plate's place is read as a whole number and kept as a float, where INT_MAX becomes 2^31:
+// it saturates back instead of overflowing the conversion (which the sanitizer stops on).
+TEST_F(LevelHud, ABonusPlateAtTheEndsOfTheRangeIsPlacedSaturated) {
+  cGame* game = Build();
+  ASSERT_NE(game->mLevel, nullptr);
+  Wexo::testing::RecordingImage plate(40, 20);
+  plate.mFilePath = "plate";
+  game->mHud.timePlate = &plate;
+  game->mBonusLevel = 1;
+  game->mLevel->mSettings.mBytes[2] = 30;  // a time limit, no items: the plate at plate_x, plate_y
+  Wexo::testing::RecordingImage target(800, 600);
+  Graphics g(&target);
+  const struct {
+    float x;
+    float y;
+    std::size_t paints;
+  } cases[] = {{static_cast<float>(2147483647), 10, 0u},
+               {-static_cast<float>(2147483647) - 1, 10, 0u},
+               {std::numeric_limits<float>::quiet_NaN(), 10, 1u},
+               {100, 3e9f, 0u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    target.mCalls.clear();
+    game->mHud.plateX = c.x;
+    game->mHud.plateY = c.y;
+    game->DrawHud(&g);
+    EXPECT_EQ(PaintsOf(target, "plate").size(), c.paints);
+  }
 }
 
 TEST_F(LevelHud, AnAlmostEmptyOxygenBarShowsItsBackgroundOnly) {
