@@ -1,0 +1,173 @@
+// The designed sample levels: courses built left to right from sections (LevelSections), each
+// with its way through written as a solution for the level runner. Levels without a course yet
+// keep the plain walk of LevelData.
+
+#include "tools/samplegen/LevelCourses.h"
+
+#include <cstdio>
+#include <functional>
+
+#include "game/core/ObjectTypes.h"
+#include "tools/mapwriter/MapBuilder.h"
+#include "tools/samplegen/LevelSections.h"
+#include "tools/samplegen/Painter.h"
+
+namespace samplegen {
+
+namespace {
+
+constexpr float kHeight = 1200;
+constexpr float kGroundY = 200;
+
+using Design = std::function<void(Course&)>;
+
+// Track 1 teaches running and jumping; 1-1 stays gentle. The first two levels carry no lucky
+// star, so that their money together stays below the shop's first price.
+void Level11(Course& c) {
+  c.Run(900, 8);
+  c.Step(60, 500);
+  c.Run(400, 4);
+  c.Step(-60, 300);
+  c.Gap(100);
+  c.Run(700, 6);
+  c.Slope(80, 600);
+  c.Run(500, 4, 1);
+  c.Slope(-80, 600);
+  c.Gap(140);
+  c.Run(800, 6);
+  c.Step(80, 400);
+  c.Step(80, 500);
+  c.Run(300, 3);
+  c.Step(-160, 400);
+  c.Gap(160);
+  c.Run(1000, 8);
+  c.Checkpoint();
+  c.Gap(120);
+  c.Run(600, 5, 1);
+}
+
+void Level12(Course& c) {
+  c.Run(600, 5);
+  c.Gap(150);
+  c.Run(400, 3);
+  c.Warrior(0);
+  c.Step(90, 500);
+  c.Gap(170);
+  c.Run(500, 4);
+  c.Step(-90, 400);
+  c.Spikes(0);
+  c.Run(600, 5);
+  c.Gap(280);
+  c.Run(500, 4, 1);
+  c.Checkpoint();
+  c.Slope(100, 500);
+  c.Gap(180);
+  c.Slope(-100, 500);
+  c.Warrior(1);
+  c.Run(800, 6);
+  c.Spikes(1);
+  c.Run(500, 4);
+}
+
+void Level13(Course& c) {
+  c.Run(500, 4);
+  c.Gap(200);
+  c.FallingPlates(3);
+  c.Run(400, 4);
+  c.Secret(0);
+  c.Warrior(2);
+  c.Step(120, 400);
+  c.Gap(300);
+  c.Run(500, 4, 2);
+  c.Checkpoint();
+  c.Trap(0);
+  c.Step(-120, 500);
+  c.BreakingBridge(4);
+  c.Run(500, 4);
+  c.Step(220, 400);
+  c.Run(400, 4, 1);
+  c.Step(-220, 400);
+  c.Spikes(2);
+  c.Run(600, 5);
+}
+
+struct CourseLevel {
+  int track;
+  int level;
+  float width;
+  Design design;
+};
+
+const CourseLevel kCourses[] = {
+    {0, 2, 13000, Level13},
+    {0, 3, 13000, Level11},
+    {0, 4, 13000, Level12},
+};
+
+}  // namespace
+
+CourseResult BuildCourseLevel(int track, int level, Wexo::MapBuilder& map, std::string& solution, std::string& error) {
+  const CourseLevel* course = nullptr;
+  for (const CourseLevel& c : kCourses) {
+    if (c.track == track && c.level == level) course = &c;
+  }
+  if (course == nullptr) return CourseResult::kNone;
+  if (course->width > static_cast<float>(Wexo::MapBuilder::kMaxSize)) {
+    error = "the level is wider than a map may be";
+    return CourseResult::kError;
+  }
+  char header[64];
+  std::snprintf(header, sizeof header, "sample level %d-%d", track + 1, level + 1);
+  map.Version(4).Settings(Wexo::MapSettings{}).Size(static_cast<std::int32_t>(course->width), static_cast<std::int32_t>(kHeight));
+  map.Header(header);
+  Wexo::MapLayerBuilder& back = map.Layer("back").Parallax(0.5f, 0.5f);
+  Wexo::MapLayerBuilder& player = map.Layer("player");
+  Wexo::MapProtoBuilder& folder = map.Proto(Wexo::kTypeFolder).Flags(Wexo::kProtoNoImage);
+  // The sky behind the whole course; the back layer moves at half speed.
+  Wexo::MapProtoBuilder& sky = map.Proto(Wexo::kTypeScenery).Image("data\\maps\\pictures\\sky.tga");
+  for (float x = -course->width / 4 - 800; x < course->width / 4 + 800; x += 1600) {
+    map.Object(sky).Position(x, -600).Box(0, 0, 1600, 1000).Layer(back);
+  }
+  Course c(map, player, folder, course->width, kHeight, kGroundY);
+  const float heroX = c.cursor() + 100;
+  Wexo::MapProtoBuilder& hero = map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+  map.Object(hero).Position(heroX, kGroundY).Box(-11, -40, 22, 40).Layer(player);
+  course->design(c);
+  c.Gate();
+  // A wall at each end, so nothing walks off the level.
+  map.Wall(-course->width / 2 + 2, kGroundY, -course->width / 2 + 2, -kHeight / 2, 1);
+  map.Wall(course->width / 2 - 2, -kHeight / 2, course->width / 2 - 2, c.ground(), 1);
+  if (!c.error().empty()) {
+    error = c.error();
+    return CourseResult::kError;
+  }
+  solution = c.Solution();
+  return CourseResult::kBuilt;
+}
+
+}  // namespace samplegen
+
+namespace samplegen {
+
+namespace {
+std::string gSolutionFolder;
+}  // namespace
+
+void SetSolutionFolder(const std::string& folder) { gSolutionFolder = folder; }
+const std::string& SolutionFolder() { return gSolutionFolder; }
+
+}  // namespace samplegen
+
+namespace samplegen {
+
+bool WriteCoursePictures(const std::string& folder, const Writer& write) {
+  // The earth under the courses' grass: brown with stones.
+  Picture earth(128, 128, 0xFF5E4226u);
+  for (int i = 0; i < 9; ++i) {
+    earth.FillEllipse(10.0f + static_cast<float>((i * 47) % 118), 12.0f + static_cast<float>((i * 71) % 110), 6, 4,
+                      0xFF7A5C3Cu);
+  }
+  return write(folder + "/data/maps/pictures/earth.tga", earth.Tga());
+}
+
+}  // namespace samplegen
