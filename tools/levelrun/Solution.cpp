@@ -1,5 +1,6 @@
 #include "tools/levelrun/Solution.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -255,8 +256,12 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
       for (const cInstance* object : context.mLevel->mObjects) {
         const auto* warrior = dynamic_cast<const cWarrior*>(object);
         if (warrior == nullptr || warrior->mWarriorState == kWarriorKnockedOut) continue;
+        // Where it will be when the hero has run the distance at its present speed: a warrior
+        // that runs at the hero comes that much nearer.
         const float ahead = warrior->mX - hero->mX;
-        if (ahead >= 0 && ahead <= condition.value) holds = true;
+        const float ticks = condition.value / std::max(std::fabs(hero->mVelocity.mX), 1.0f);
+        const float then = ahead + warrior->mVelocity.mX * ticks;
+        if (ahead >= 0 && then <= condition.value) holds = true;
       }
       break;
     default: holds = StateHolds(condition.kind, *hero, context); break;

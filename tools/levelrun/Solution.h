@@ -12,7 +12,8 @@
 //
 // KEY: left right up down jump slink walk. COND: "x N" or "x >= N", "x <= N", "y <= N",
 // "y >= N" (the hero's position), "time N" (game time in ms), "warrior N" (a warrior not knocked
-// out at most N px ahead, so that a jump lands on it wherever its patrol took it), or a state of the hero, "not"
+// out ahead that will be at most N px ahead when the hero has run N px at its present speed, so
+// that a jump lands on it wherever it walks), or a state of the hero, "not"
 // before it for its opposite: ground, air, rope, ladder, swim, pad (thrown by a jump pad or
 // riding a turning one), cannon, elevator, won. "expect" lines name what the run must show:
 // a state the hero was seen in, the monsters knocked out, the secrets found; "budget" the game
@@ -38,7 +39,8 @@ struct SolutionCondition {
     kYAtMost,
     kYAtLeast,
     kTime,
-    // A warrior standing, not knocked out, at most `value` px ahead of the hero.
+    // A warrior ahead, not knocked out, that will be at most `value` px ahead once the hero ran
+    // that far.
     kWarriorAhead,
     // The states, in the order of their bits.
     kGround,

@@ -21,9 +21,10 @@ constexpr float kGroundY = 200;
 
 using Design = std::function<void(Course&)>;
 
-// Track 1 teaches running and jumping; 1-1 stays gentle. The first two levels carry no lucky
-// star, so that their money together stays below the shop's first price.
-void Level11(Course& c) {
+// Track 1 teaches running and jumping. (Its first two levels are still the plain walks: the
+// first-session tests walk them holding Right.)
+// Steps, slopes and small gaps, a checkpoint.
+void Level14(Course& c) {
   c.Run(900, 8);
   c.Step(60, 500);
   c.Run(400, 4);
@@ -46,11 +47,12 @@ void Level11(Course& c) {
   c.Run(600, 5, 1);
 }
 
-void Level12(Course& c) {
+// Warriors to land on, spikes, a double jump.
+void Level15(Course& c) {
   c.Run(600, 5);
   c.Gap(150);
   c.Run(400, 3);
-  c.Warrior(0);
+  c.Warrior(4);
   c.Step(90, 500);
   c.Gap(170);
   c.Run(500, 4);
@@ -63,19 +65,21 @@ void Level12(Course& c) {
   c.Slope(100, 500);
   c.Gap(180);
   c.Slope(-100, 500);
-  c.Warrior(1);
+  c.Warrior(7);
   c.Run(800, 6);
+  c.Secret(0);
   c.Spikes(1);
   c.Run(500, 4);
 }
 
+// Falling plates, a breaking bridge, a trap, the first secret place.
 void Level13(Course& c) {
   c.Run(500, 4);
   c.Gap(200);
   c.FallingPlates(3);
   c.Run(400, 4);
   c.Secret(0);
-  c.Warrior(2);
+  c.Warrior(1);
   c.Step(120, 400);
   c.Gap(300);
   c.Run(500, 4, 2);
@@ -91,6 +95,60 @@ void Level13(Course& c) {
   c.Run(600, 5);
 }
 
+// Harder: wider gaps, plates and bridges over pits, traps and spikes between warriors.
+void Level16(Course& c) {
+  c.Run(500, 4);
+  c.Gap(260);
+  c.Run(300, 3);
+  c.Warrior(4);
+  c.Spikes(2);
+  c.Run(300, 3, 1);
+  c.FallingPlates(4);
+  c.Step(140, 400);
+  c.Gap(180);
+  c.Run(300, 3);
+  c.Step(-140, 300);
+  c.Checkpoint();
+  c.Spikes(0);
+  c.Spikes(1);
+  c.Run(300, 3);
+  c.BreakingBridge(5);
+  c.Secret(0);
+  c.Warrior(7);
+  c.Slope(120, 500);
+  c.Gap(300);
+  c.Slope(-120, 500);
+  c.Spikes(1);
+  c.Run(600, 5, 2);
+}
+
+// The track's last level: everything it taught, one after the other.
+void Level17(Course& c) {
+  c.Run(400, 3);
+  c.Gap(200);
+  c.Gap(280);
+  c.Warrior(1);
+  c.Step(100, 300);
+  c.Step(100, 300);
+  c.Step(100, 400);
+  c.Gap(220);
+  c.Step(-300, 300);
+  c.Spikes(0);
+  c.FallingPlates(5);
+  c.Checkpoint();
+  c.Warrior(4);
+  c.Spikes(2);
+  c.BreakingBridge(4);
+  c.Gap(300);
+  c.Secret(0);
+  c.Warrior(7);
+  c.Slope(150, 600);
+  c.Slope(-150, 600);
+  c.Spikes(2);
+  c.Spikes(0);
+  c.Run(500, 5, 3);
+}
+
 struct CourseLevel {
   int track;
   int level;
@@ -100,8 +158,10 @@ struct CourseLevel {
 
 const CourseLevel kCourses[] = {
     {0, 2, 13000, Level13},
-    {0, 3, 13000, Level11},
-    {0, 4, 13000, Level12},
+    {0, 3, 13000, Level14},
+    {0, 4, 13000, Level15},
+    {0, 5, 13000, Level16},
+    {0, 6, 13000, Level17},
 };
 
 }  // namespace

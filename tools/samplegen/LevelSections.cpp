@@ -138,15 +138,21 @@ void Course::Slope(float height, float length) { Extend(length, y_ - height); }
 void Course::Warrior(int kind) {
   Ground(140);
   const float x = x_ + 160;
-  map_.Object(Proto(Wexo::kTypeWarrior).Flags(Wexo::kProtoCollides | Wexo::kProtoUncelled | Wexo::kProtoUnit))
+  if (warrior_ == nullptr) {
+    warrior_ = &map_.Proto(Wexo::kTypeWarrior).Flags(Wexo::kProtoCollides | Wexo::kProtoUncelled | Wexo::kProtoUnit);
+  }
+  map_.Object(*warrior_)
       .Position(x, y_)
       .Box(-10, -40, 20, 40)
       .Layer(layer_)
       .Effect("kind", kind)
       .Effect("patrol_x", 40);
-  Line("at warrior " + Number(HeroReach::kJumpLength * 0.9f) + " press jump " + std::to_string(kFullJumpMs));
+  Line("at warrior " + Number(HeroReach::kStompDistance) + " press jump " + std::to_string(kFullJumpMs));
+  // The knock-out throws the hero high (about 580 px) and some 400 px on: room to land.
+  Line("wait until air");
+  Line("wait until ground");
   ++knockouts_;
-  Ground(420);
+  Ground(640);
 }
 
 void Course::Checkpoint() {

@@ -30,6 +30,8 @@ struct HeroReach {
   // With a second press once the feet rose 140 px: height and length.
   static constexpr float kDoubleJumpHeight = 297;
   static constexpr float kDoubleJumpLength = 370;
+  // A take-off this far before a sleeping warrior comes down on it (235 to 270 px all do).
+  static constexpr float kStompDistance = 252;
   // The hero appears for 1.5 s before it moves.
   static constexpr float kAppearMs = 1500;
 };
@@ -50,7 +52,9 @@ class Course {
   void Step(float height, float length);
   // A slope rising (height > 0) or falling over `length`.
   void Slope(float height, float length);
-  // A warrior of the kind patrolling a short stretch: the hero lands on it.
+  // A warrior of the kind on a short patrol: the hero lands on it. The kinds that sleep (1, 4, 7)
+  // lie still until they are knocked out; the awake ones walk and run at the hero and need a
+  // way through of their own.
   void Warrior(int kind);
   void Checkpoint();
   // Spikes of the kind, or a trap of the kind, on the ground: jumped.
@@ -100,6 +104,7 @@ class Course {
   float y_;
   std::vector<Span> spans_;
   std::vector<std::pair<std::int16_t, Wexo::MapProtoBuilder*>> protos_;
+  Wexo::MapProtoBuilder* warrior_ = nullptr;
   std::string steps_;
   std::string expects_;
   std::string error_;
