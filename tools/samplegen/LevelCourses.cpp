@@ -4,7 +4,12 @@
 
 #include "tools/samplegen/LevelCourses.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <memory>
 #include <functional>
 
 #include "game/core/ObjectTypes.h"
@@ -152,17 +157,56 @@ void Level17(Course& c) {
 struct CourseLevel {
   int track;
   int level;
-  float width;
+  // The widest the level may become; the course sets its width.
+  float maxWidth;
   Design design;
 };
 
 const CourseLevel kCourses[] = {
-    {0, 2, 13000, Level13},
-    {0, 3, 13000, Level14},
-    {0, 4, 13000, Level15},
-    {0, 5, 13000, Level16},
-    {0, 6, 13000, Level17},
+    {0, 2, 16000, Level13},
+    {0, 3, 16000, Level14},
+    {0, 4, 16000, Level15},
+    {0, 5, 16000, Level16},
+    {0, 6, 16000, Level17},
 };
+
+}  // namespace
+
+namespace {
+
+// Lays the course out on a level `width` wide; false with the reason when it does not fit or
+// its sections are inconsistent.
+bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::unique_ptr<Course>& out,
+         std::string& error) {
+  char header[64];
+  std::snprintf(header, sizeof header, "sample level %d-%d", course.track + 1, course.level + 1);
+  map.Version(4).Settings(Wexo::MapSettings{}).Size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(kHeight));
+  map.Header(header);
+  Wexo::MapLayerBuilder& back = map.Layer("back").Parallax(0.5f, 0.5f);
+  Wexo::MapLayerBuilder& player = map.Layer("player");
+  Wexo::MapProtoBuilder& folder = map.Proto(Wexo::kTypeFolder).Flags(Wexo::kProtoNoImage);
+  // The sky behind the whole course; the back layer moves at half speed.
+  Wexo::MapProtoBuilder& sky = map.Proto(Wexo::kTypeScenery).Image("data\\maps\\pictures\\sky.tga");
+  for (float x = -width / 4 - 800; x < width / 4 + 800; x += 1600) {
+    map.Object(sky).Position(x, -600).Box(0, 0, 1600, 1400).Layer(back);
+  }
+  out = std::make_unique<Course>(map, player, folder, width, kHeight, kGroundY);
+  Course& c = *out;
+  Wexo::MapProtoBuilder& hero =
+      map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+  map.Object(hero).Position(c.cursor() + 100, kGroundY).Box(-11, -40, 22, 40).Layer(player);
+  c.Comment("the hero starts at x " + std::to_string(static_cast<int>(c.cursor() + 100)));
+  course.design(c);
+  c.Gate();
+  // A wall at each end, so nothing walks off the level.
+  map.Wall(-width / 2 + 2, kGroundY, -width / 2 + 2, -kHeight / 2, 1);
+  map.Wall(width / 2 - 2, -kHeight / 2, width / 2 - 2, c.ground(), 1);
+  if (!c.error().empty()) {
+    error = c.error();
+    return false;
+  }
+  return map.Error().empty() || (error = map.Error(), false);
+}
 
 }  // namespace
 
@@ -172,36 +216,21 @@ CourseResult BuildCourseLevel(int track, int level, Wexo::MapBuilder& map, std::
     if (c.track == track && c.level == level) course = &c;
   }
   if (course == nullptr) return CourseResult::kNone;
-  if (course->width > static_cast<float>(Wexo::MapBuilder::kMaxSize)) {
-    error = "the level is wider than a map may be";
+  if (course->maxWidth > static_cast<float>(Wexo::MapBuilder::kMaxSize)) {
+    error = "a sample level may not be wider than a map may be";
     return CourseResult::kError;
   }
-  char header[64];
-  std::snprintf(header, sizeof header, "sample level %d-%d", track + 1, level + 1);
-  map.Version(4).Settings(Wexo::MapSettings{}).Size(static_cast<std::int32_t>(course->width), static_cast<std::int32_t>(kHeight));
-  map.Header(header);
-  Wexo::MapLayerBuilder& back = map.Layer("back").Parallax(0.5f, 0.5f);
-  Wexo::MapLayerBuilder& player = map.Layer("player");
-  Wexo::MapProtoBuilder& folder = map.Proto(Wexo::kTypeFolder).Flags(Wexo::kProtoNoImage);
-  // The sky behind the whole course; the back layer moves at half speed.
-  Wexo::MapProtoBuilder& sky = map.Proto(Wexo::kTypeScenery).Image("data\\maps\\pictures\\sky.tga");
-  for (float x = -course->width / 4 - 800; x < course->width / 4 + 800; x += 1600) {
-    map.Object(sky).Position(x, -600).Box(0, 0, 1600, 1000).Layer(back);
+  // First on a level of the widest it may be, to measure the course (a course that runs past
+  // it is refused there); then on a level as wide as the course and its gate.
+  std::unique_ptr<Course> measured;
+  {
+    Wexo::MapBuilder scratch;
+    if (!Lay(*course, course->maxWidth, scratch, measured, error)) return CourseResult::kError;
   }
-  Course c(map, player, folder, course->width, kHeight, kGroundY);
-  const float heroX = c.cursor() + 100;
-  Wexo::MapProtoBuilder& hero = map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
-  map.Object(hero).Position(heroX, kGroundY).Box(-11, -40, 22, 40).Layer(player);
-  course->design(c);
-  c.Gate();
-  // A wall at each end, so nothing walks off the level.
-  map.Wall(-course->width / 2 + 2, kGroundY, -course->width / 2 + 2, -kHeight / 2, 1);
-  map.Wall(course->width / 2 - 2, -kHeight / 2, course->width / 2 - 2, c.ground(), 1);
-  if (!c.error().empty()) {
-    error = c.error();
-    return CourseResult::kError;
-  }
-  solution = c.Solution();
+  const float width = std::ceil((measured->gateEnd() + course->maxWidth / 2 + 300) / 100) * 100;
+  std::unique_ptr<Course> laid;
+  if (!Lay(*course, width, map, laid, error)) return CourseResult::kError;
+  solution = laid->Solution();
   return CourseResult::kBuilt;
 }
 
@@ -215,6 +244,24 @@ std::string gSolutionFolder;
 
 void SetSolutionFolder(const std::string& folder) { gSolutionFolder = folder; }
 const std::string& SolutionFolder() { return gSolutionFolder; }
+
+bool RemoveOtherSolutions(const std::vector<std::string>& written) {
+  if (gSolutionFolder.empty()) return true;
+  std::error_code error;
+  bool ok = true;
+  for (const auto& entry : std::filesystem::directory_iterator(gSolutionFolder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".solution" || std::find(written.begin(), written.end(), name) != written.end()) {
+      continue;
+    }
+    std::error_code removed;
+    if (!std::filesystem::remove(entry.path(), removed)) {
+      std::fprintf(stderr, "samplegen: cannot remove %s\n", entry.path().string().c_str());
+      ok = false;
+    }
+  }
+  return ok;
+}
 
 }  // namespace samplegen
 

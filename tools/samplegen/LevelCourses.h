@@ -2,6 +2,7 @@
 // The designed sample levels (courses of sections) and where their solutions go.
 
 #include <string>
+#include <vector>
 
 #include "tools/samplegen/SampleData.h"
 
@@ -23,5 +24,8 @@ bool WriteCoursePictures(const std::string& folder, const Writer& write);
 // Where the solutions are written ("map<t>-<l>.solution"); empty: nowhere.
 void SetSolutionFolder(const std::string& folder);
 const std::string& SolutionFolder();
+// Deletes the solutions in the folder other than `written` (file names), so that a level that
+// lost its course loses its solution too; false when one could not be deleted.
+bool RemoveOtherSolutions(const std::vector<std::string>& written);
 
 }  // namespace samplegen

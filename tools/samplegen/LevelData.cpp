@@ -447,6 +447,7 @@ bool WritePictures(const std::string& folder, const Writer& write) {
 
 bool WriteLevelData(const std::string& folder, const Writer& write) {
   bool ok = WritePictures(folder, write) && samplegen::WriteCoursePictures(folder, write);
+  std::vector<std::string> solutions;
   for (int track = 0; track < samplegen::kTrackCount; ++track) {
     for (int level = 0; level < samplegen::kTrackLengths[track]; ++level) {
       MapBuilder map;
@@ -471,9 +472,10 @@ bool WriteLevelData(const std::string& folder, const Writer& write) {
       std::snprintf(name, sizeof name, "/data/maps/map%d-%d", track + 1, level + 1);
       ok = write(folder + name + ".map", bytes) && write(folder + name + ".wrf", map.WrfBytes()) && ok;
       if (course == samplegen::CourseResult::kBuilt && !samplegen::SolutionFolder().empty()) {
-        ok = samplegen::WriteIfChanged(samplegen::SolutionFolder() + (name + 10) + ".solution", solution) && ok;
+        solutions.push_back(std::string(name + 11) + ".solution");
+        ok = samplegen::WriteIfChanged(samplegen::SolutionFolder() + "/" + solutions.back(), solution) && ok;
       }
     }
   }
-  return ok;
+  return samplegen::RemoveOtherSolutions(solutions) && ok;
 }

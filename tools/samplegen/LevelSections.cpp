@@ -28,6 +28,11 @@ constexpr float kMargin = 40;
 // How long the jump key is held (a jump is as high either way).
 constexpr int kFullJumpMs = 200;
 
+// The kinds whose data files the generator writes.
+constexpr int kWarriorKinds = 9;
+constexpr int kSpikeKinds = 3;
+constexpr int kTrapKinds = 8;
+
 std::string Number(float value) { return std::to_string(static_cast<long>(std::lround(value))); }
 
 }  // namespace
@@ -58,6 +63,12 @@ MapObjectBuilder& Course::Centred(MapProtoBuilder& proto, float x, float y, floa
 // An object with edge segments owns the walls along its box's edges, switched off and on with
 // it. Only the top is walled: side walls would stop the hero at the seams of the ground.
 void Course::EdgeWalls(float x, float y, float w) { map_.Wall(x, y, x + w, y, 1); }
+
+void Course::Kind(const char* family, int kind, int count) {
+  if ((kind < 0 || kind >= count) && error_.empty()) {
+    error_ = std::string("no data file for ") + family + " kind " + std::to_string(kind);
+  }
+}
 
 void Course::Line(const std::string& text) { steps_ += text + "\n"; }
 void Course::Expect(const std::string& text) { expects_ += "expect " + text + "\n"; }
@@ -136,6 +147,7 @@ void Course::Step(float height, float length) {
 void Course::Slope(float height, float length) { Extend(length, y_ - height); }
 
 void Course::Warrior(int kind) {
+  Kind("warrior", kind, kWarriorKinds);
   Ground(140);
   const float x = x_ + 160;
   if (warrior_ == nullptr) {
@@ -147,6 +159,7 @@ void Course::Warrior(int kind) {
       .Layer(layer_)
       .Effect("kind", kind)
       .Effect("patrol_x", 40);
+  Comment("a warrior of kind " + std::to_string(kind) + " at x " + Number(x));
   Line("at warrior " + Number(HeroReach::kStompDistance) + " press jump " + std::to_string(kFullJumpMs));
   // The knock-out throws the hero high (about 580 px) and some 400 px on: room to land.
   Line("wait until air");
@@ -163,6 +176,7 @@ void Course::Checkpoint() {
 }
 
 void Course::Spikes(int kind) {
+  Kind("spike", kind, kSpikeKinds);
   Ground(120);
   const float x = x_ + 60;
   MapProtoBuilder& spike = Proto(Wexo::kTypeSpike).Image("data\\maps\\pictures\\spike.tga").Flags(kMoving);
@@ -172,6 +186,7 @@ void Course::Spikes(int kind) {
 }
 
 void Course::Trap(int kind) {
+  Kind("trap", kind, kTrapKinds);
   Ground(120);
   const float x = x_ + 60;
   MapProtoBuilder& trap = Proto(Wexo::kTypeTrap).Image("data\\maps\\pictures\\trap.tga").Flags(kMoving);
@@ -257,7 +272,12 @@ void Course::Gate() {
   Place(gate, x, y_ - 64, 64, 64).Parent(exit);
   Place(flag, x - 24, y_ - 60, 16, 60).Parent(exit);
   Line("wait until won");
-  Ground(std::max(160.0f, halfW_ - 20 - x_));
+  Ground(200);
+  gateEnd_ = x_;
+  // The ground runs on to the level's end; the way ends at the gate.
+  const float distance = distance_;
+  if (halfW_ - 20 > x_) Ground(halfW_ - 20 - x_);
+  distance_ = distance;
   Finish();
 }
 

@@ -71,9 +71,13 @@ class Course {
   // The gate with its flag; the course ends after it.
   void Gate();
 
+  // A comment line in the solution (a note for its reader).
+  void Comment(const std::string& text) { steps_ += "# " + text + "\n"; }
   // Lines before the solution's steps, such as the budget.
   std::string Solution() const;
   float cursor() const { return x_; }
+  // Where the ground after the gate ends (the course's own length), once Gate was placed.
+  float gateEnd() const { return gateEnd_; }
   float ground() const { return y_; }
   const std::string& error() const { return error_; }
   // Milliseconds a player who knows the way needs, by the distances and waits of the sections.
@@ -86,6 +90,7 @@ class Course {
   void Ground(float length);
   void Extend(float length, float endY);
   void EdgeWalls(float x, float y, float w);
+  void Kind(const char* family, int kind, int count);
   void Line(const std::string& text);
   void Expect(const std::string& text);
   void Check(float right);
@@ -109,6 +114,7 @@ class Course {
   std::string expects_;
   std::string error_;
   float distance_ = 0;
+  float gateEnd_ = 0;
   std::uint32_t waits_ = 0;
   int knockouts_ = 0;
   int secrets_ = 0;
