@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/enemies/cWarrior.h"
+#include "game/objects/cJumpad.h"
 #include "game/world/HeroViews.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
@@ -16,6 +17,8 @@ namespace {
 
 // A plain jump pushes the hero for this many ticks; a pad's push lasts its own time.
 constexpr std::uint32_t kJumpPushTicks = 50;
+// How near a pad is to the hero it throws.
+constexpr float kPadReach = 80;
 // The highest game time a line may name: an hour.
 constexpr std::uint32_t kMaxMs = 3600000;
 
@@ -120,9 +123,23 @@ bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, 
   return true;
 }
 
-bool IsPadPush(const cHero& hero) {
-  return hero.IsOnTurningJumpad() ||
-         (hero.mJumpState == 1 && hero.mPushTicks > 0 && hero.mPushTotal != kJumpPushTicks);
+// A turning pad carries the hero; a plain one has just thrown it: the hero's push is a fresh
+// one of its own length, and a pad near the hero plays its throw. (A warrior knocked out throws
+// the hero the same way, with no pad about.)
+bool IsPadPush(const cHero& hero, const cContext& context) {
+  if (hero.IsOnTurningJumpad()) return true;
+  if (hero.mJumpState != 1 || hero.mPushTicks == 0 || hero.mPushTotal == kJumpPushTicks ||
+      hero.mPushTicks + 2 < hero.mPushTotal || context.mLevel == nullptr) {
+    return false;
+  }
+  for (const cInstance* object : context.mLevel->mObjects) {
+    const auto* pad = dynamic_cast<const cJumpad*>(object);
+    if (pad != nullptr && pad->mActive != 0 && std::fabs(pad->mX - hero.mX) < kPadReach &&
+        std::fabs(pad->mY - hero.mY) < kPadReach) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool StateHolds(SolutionCondition::Kind kind, const cHero& hero, const cContext& context) {
@@ -139,7 +156,7 @@ bool StateHolds(SolutionCondition::Kind kind, const cHero& hero, const cContext&
     case SolutionCondition::kSwim:
       return hero.mSwimming != 0;
     case SolutionCondition::kPad:
-      return IsPadPush(hero);
+      return IsPadPush(hero, context);
     case SolutionCondition::kCannon:
       return hero.IsInCannon();
     case SolutionCondition::kElevator:
