@@ -1,7 +1,7 @@
 // The designed sample levels played through the solutions the generator writes beside them:
 // each is won through its gate with no life lost, shows what its sections ask for (the warriors
-// knocked out, the secrets and their lucky stars found, the pad's throw...) and takes no longer
-// than its budget.
+// knocked out, the secrets and their lucky stars found, the plates and bridges over the pits
+// used) and takes no longer than its budget.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 
 #include "base/FileUtils.h"
 #include "game/app/GameApp.h"
+#include "game/objects/cDestroySurface.h"
+#include "game/objects/cFallSurface.h"
 #include "game/objects/cStaticCoin.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/cGame.h"
@@ -103,9 +105,16 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
       // Twice the budget: a run past it still reports where it stood.
       const int ticks = static_cast<int>(solution.budgetMs / 10) * 2;
       bool won = false;
+      // A plate that fell comes back once it is out of view, so its fall is noted as it happens.
+      std::vector<const Wexo::cFallSurface*> plates;
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        if (const auto* plate = dynamic_cast<const Wexo::cFallSurface*>(object)) plates.push_back(plate);
+      }
+      std::vector<bool> setOff(plates.size(), false);
       for (int i = 0; i < ticks && !won; ++i) {
         player.Steer(*game);
         game->Update();
+        for (std::size_t p = 0; p < plates.size(); ++p) setOff[p] = setOff[p] || plates[p]->mTriggered != 0;
         lifeLost = lifeLost || game->mLives < lives || game->mHero->mDeathState != 0;
         won = game->IsExitReached();
       }
@@ -118,6 +127,17 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
         const auto* coin = dynamic_cast<const Wexo::cStaticCoin*>(object);
         if (coin != nullptr && coin->mKind == kLuckyStar) {
           EXPECT_FALSE(coin->IsAlive()) << "a lucky star left at " << coin->mX << ", " << coin->mY;
+        }
+      }
+      // The surfaces over the pits carried the hero: every falling plate was set off, every piece of
+      // a breaking bridge was cracked or broken.
+      for (std::size_t p = 0; p < plates.size(); ++p) {
+        EXPECT_TRUE(setOff[p]) << "a falling plate at " << plates[p]->mStart.mX << " never carried the hero";
+      }
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        if (const auto* piece = dynamic_cast<const Wexo::cDestroySurface*>(object)) {
+          EXPECT_TRUE(!piece->IsAlive() || piece->mCrackTarget > 0)
+              << "a bridge piece at " << piece->mX << " never cracked under the hero";
         }
       }
       EXPECT_EQ(game->mSecretsFound, game->mSecretTotal);

@@ -60,9 +60,10 @@ MapObjectBuilder& Course::Centred(MapProtoBuilder& proto, float x, float y, floa
   return map_.Object(proto).Position(x, y).Box(-w / 2, -h / 2, w, h).Layer(layer_);
 }
 
-// An object with edge segments owns the walls along its box's edges, switched off and on with
-// it. Only the top is walled: side walls would stop the hero at the seams of the ground.
-void Course::EdgeWalls(float x, float y, float w) { map_.Wall(x, y, x + w, y, 1); }
+// An object with edge segments owns the walls along its box's edges, marked as such (0x8), so
+// that it feels the hero on them and switches them off and on with itself. Only the top is
+// walled: side walls would stop the hero at the seams of the ground.
+void Course::EdgeWalls(float x, float y, float w) { map_.Wall(x, y, x + w, y, 0x1 | 0x8); }
 
 void Course::Kind(const char* family, int kind, int count) {
   if ((kind < 0 || kind >= count) && error_.empty()) {
@@ -195,26 +196,35 @@ void Course::Trap(int kind) {
   Ground(220);
 }
 
+// Plates and bridges feel the hero only when it lands on them (walking on keeps no contact).
 void Course::FallingPlates(int count) {
-  Ground(100);
+  // Room to come down from a jump before the one that starts the crossing.
+  Ground(300);
   MapProtoBuilder& plate = Proto(Wexo::kTypeFallPlate)
                                .Image(std::string(kObjectFolder) + "fall_plate.tga")
                                .Flags(kMoving | Wexo::kProtoEdgeSegments);
-  const float width = 96.0f * static_cast<float>(count);
+  // One plate a jump: the hero lands on each and leaps on before it falls.
+  const float step = HeroReach::kJumpLength;
+  const float width = step * static_cast<float>(count) + 60;
   Check(x_ + width);
+  const float first = x_ + step - kTakeOff - 20;
+  Line("at x " + Number(first - step) + " press jump " + std::to_string(kFullJumpMs));
   for (int i = 0; i < count; ++i) {
-    Wexo::SetSampleTerrainProps(Centred(plate, x_ + 48 + 96.0f * static_cast<float>(i), y_ + 8, 96, 16),
-                                Wexo::kTypeFallPlate);
-    EdgeWalls(x_ + 96.0f * static_cast<float>(i), y_, 96);
-    Coin(x_ + 48 + 96.0f * static_cast<float>(i), y_ - 30, 1);
+    const float centre = first + step * static_cast<float>(i);
+    Wexo::SetSampleTerrainProps(Centred(plate, centre, y_ + 8, 96, 16), Wexo::kTypeFallPlate);
+    EdgeWalls(centre - 48, y_, 96);
+    Coin(centre, y_ - 30, 1);
+    Line("wait until air");
+    Line("wait until ground");
+    Line("press jump " + std::to_string(kFullJumpMs));
   }
   x_ += width;
   distance_ += width;
-  Ground(160);
+  Ground(200);
 }
 
 void Course::BreakingBridge(int pieces) {
-  Ground(100);
+  Ground(300);
   MapProtoBuilder& piece = Proto(Wexo::kTypeBreakingSurface)
                                .Image(kGroundPicture)
                                .Flags(Wexo::kProtoUnit | Wexo::kProtoCarried40 | Wexo::kProtoEdgeSegments);
@@ -225,6 +235,8 @@ void Course::BreakingBridge(int pieces) {
     Place(piece, x_ + 64.0f * static_cast<float>(i), y_, 64, 32).Parent(group);
     EdgeWalls(x_ + 64.0f * static_cast<float>(i), y_, 64);
   }
+  // A jump that comes down on the bridge's first piece cracks it all; the hero runs on across.
+  Line("at x " + Number(x_ + 40 - HeroReach::kJumpLength) + " press jump " + std::to_string(kFullJumpMs));
   x_ += width;
   distance_ += width;
   Ground(160);
