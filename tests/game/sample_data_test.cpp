@@ -1,6 +1,6 @@
 // The generated sample data as the game reads it: every level of the world map loads with its
-// hero and its exit gate, survives a long idle run and a run with Right held, is won by walking
-// right, and draws its kinds from pictures that exist.
+// hero and its exit gate, survives a long idle run, is won (a designed level through its
+// solution, the others by walking right), and draws its kinds from pictures that exist.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +53,7 @@
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/app/AppTestKit.h"
+#include "tools/levelrun/Solution.h"
 
 namespace {
 
@@ -77,6 +78,24 @@ std::string LevelPath(int track, int level) {
   char path[64];
   std::snprintf(path, sizeof path, "DATA\\MAPS\\map%d-%d.map", track + 1, level + 1);
   return path;
+}
+
+// The solution the generator wrote for a designed level; null for a level without one.
+std::unique_ptr<Wexo::SolutionPlayer> SolutionOf(int track, int level) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/map%d-%d.solution", track + 1, level + 1);
+  const std::string path = std::string(WEXO_SAMPLE_SOLUTIONS_DIR) + name;
+  std::unique_ptr<std::uint8_t[]> data;
+  std::int32_t length = 0;
+  if (!Wexo::ReadWholeFileBytes(path.c_str(), data, length)) return nullptr;
+  Wexo::Solution solution;
+  Wexo::TimelineError error;
+  if (!Wexo::ParseSolution({reinterpret_cast<const char*>(data.get()), static_cast<std::size_t>(length)}, solution,
+                           error)) {
+    ADD_FAILURE() << path << ":" << error.line << ": " << error.message;
+    return nullptr;
+  }
+  return std::make_unique<Wexo::SolutionPlayer>(std::move(solution));
 }
 
 class SampleLevels : public ::testing::Test {
@@ -161,7 +180,7 @@ class SampleLevels : public ::testing::Test {
   std::vector<int> firstScores;
 };
 
-TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWonByWalkingRight) {
+TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWon) {
   for (int track = 0; track < 5; ++track) {
     for (int level = 0; level < kTrackLengths[track]; ++level) {
       SCOPED_TRACE(LevelPath(track, level));
@@ -209,10 +228,18 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWonByWalkingRight) {
       EXPECT_EQ(game->mEndState, Wexo::END_PLAYING) << "idle";
       EXPECT_EQ(tutorialShown, !game->mTutorial.pages.empty());
 
+      // A designed level is played through its solution; the others are won by holding Right.
       const float startX = game->mHero->mX;
-      game->SetHeroKey(kRight, true, game->mGameTime + 1);
+      std::unique_ptr<Wexo::SolutionPlayer> player = SolutionOf(track, level);
+      int updates = kLongRun;
+      if (player != nullptr) {
+        updates = static_cast<int>(player->solution().budgetMs / 10);
+      } else {
+        game->SetHeroKey(kRight, true, game->mGameTime + 1);
+      }
       int won = -1;
-      for (int i = 0; i < kLongRun && won < 0; ++i) {
+      for (int i = 0; i < updates && won < 0; ++i) {
+        if (player != nullptr) player->Steer(*game);
         game->Update();
         NoteKinds(*game);
         if (game->IsExitReached()) won = i;

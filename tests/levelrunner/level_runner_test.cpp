@@ -16,6 +16,7 @@
 #include "tools/levelrun/LevelRunCommand.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/ScriptedBodies.h"
+#include "tools/levelrun/Solution.h"
 #include "tools/mapwriter/LevelGenerator.h"
 #include "tools/mapwriter/MapBuilder.h"
 
@@ -56,6 +57,73 @@ TEST(Timeline, LinesAndErrors) {
   }
   EXPECT_TRUE(ParseTimeline("", events, error));
   EXPECT_TRUE(events.empty());
+}
+
+TEST(Solution, LinesAndErrors) {
+  Solution solution;
+  TimelineError error;
+  ASSERT_TRUE(ParseSolution("budget 60000\nexpect rope\nexpect knockouts 2\n# the way\nhold right\r\n\n"
+                            "at x 1200 press jump 250\nhold right until x <= -40\nat not ground release left\n"
+                            "wait until warrior 250\nwait 300\nat y <= -100 hold up until ladder\nwait until time 90",
+                            solution, error))
+      << error.line << ": " << error.message;
+  EXPECT_EQ(solution.budgetMs, 60000u);
+  EXPECT_EQ(solution.expectedStates, 1u << SolutionCondition::kRope);
+  EXPECT_EQ(solution.expectedKnockouts, 2);
+  ASSERT_EQ(solution.steps.size(), 8u);
+  const SolutionStep& press = solution.steps[1];
+  EXPECT_EQ(press.line, 7);
+  EXPECT_EQ(press.action, SolutionStep::kPress);
+  EXPECT_EQ(press.key, 4);
+  EXPECT_EQ(press.ms, 250u);
+  EXPECT_EQ(press.at.kind, SolutionCondition::kXAtLeast);
+  EXPECT_EQ(press.at.value, 1200);
+  EXPECT_EQ(solution.steps[2].until.kind, SolutionCondition::kXAtMost);
+  EXPECT_EQ(solution.steps[2].until.value, -40);
+  EXPECT_TRUE(solution.steps[3].at.negated);
+  EXPECT_EQ(solution.steps[3].at.kind, SolutionCondition::kGround);
+  EXPECT_EQ(solution.steps[4].until.kind, SolutionCondition::kWarriorAhead);
+  EXPECT_EQ(solution.steps[5].ms, 300u);
+  EXPECT_EQ(solution.steps[6].until.kind, SolutionCondition::kLadder);
+  EXPECT_EQ(solution.steps[6].at.kind, SolutionCondition::kYAtMost);
+  EXPECT_EQ(solution.steps[7].until.kind, SolutionCondition::kTime);
+
+  struct Bad {
+    const char* text;
+    int line;
+  };
+  const Bad bad[] = {
+      {"jump", 1},
+      {"hold right\npress jump", 2},
+      {"press jump -5", 1},
+      {"press jump 5000000", 1},
+      {"press jump 10 20", 1},
+      {"press kick 10", 1},
+      {"hold right until", 1},
+      {"hold right until swimming", 1},
+      {"hold right while x 5", 1},
+      {"at x press jump 10", 1},
+      {"at x 99999999999 press jump 10", 1},
+      {"at not", 1},
+      {"at ground", 1},
+      {"wait", 1},
+      {"wait until x 1 2", 1},
+      {"release right now", 1},
+      {"expect flying", 1},
+      {"expect knockouts -1", 1},
+      {"budget", 1},
+      {"wait until warrior -5", 1},
+      {"hold right\n\n\x01\xff", 3},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.text);
+    error = {};
+    EXPECT_FALSE(ParseSolution(b.text, solution, error));
+    EXPECT_EQ(error.line, b.line);
+    EXPECT_FALSE(error.message.empty());
+  }
+  EXPECT_TRUE(ParseSolution("", solution, error));
+  EXPECT_TRUE(solution.steps.empty());
 }
 
 class Runner : public ::testing::Test {
@@ -159,6 +227,44 @@ TEST_F(Runner, HeroRunsAndTheCameraTrails) {
     EXPECT_NEAR(context.mHero->mY + 40, 100, 0.01f);
   }
   RestoreScriptedBodies();
+}
+
+// A solution keyed to the hero's place: it runs, jumps the wall where it stands, and is held on
+// the far side; the states it passed through are seen, and what it never did is reported.
+TEST_F(Runner, SolutionJumpsAWallWhereTheHeroIs) {
+  MapBuilder map;
+  map.Size(20000, 4000);
+  MapProtoBuilder& hero = map.Proto(kTypeHero).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
+  map.Object(hero).Position(0, 100).Box(-11, -40, 22, 40);
+  map.Wall(-5000, 100, 5000, 100, 0x01);
+  // A wall 100 px high at x 600.
+  map.Wall(600, 100, 600, 0, 0x01);
+  map.Wall(600, 0, 700, 0, 0x01);
+  map.Wall(700, 0, 700, 100, 0x01);
+  ASSERT_TRUE(map.Write("wall.map")) << map.Error();
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+  RegisterLevelObjectClasses();
+  Solution solution;
+  TimelineError error;
+  ASSERT_TRUE(ParseSolution("budget 20000\nexpect air\nexpect rope\nexpect knockouts 1\nhold right\n"
+                            "at x 480 press jump 200\nwait until air\nwait until ground\nhold right until x 900\n",
+                            solution, error));
+  SolutionPlayer player(solution);
+  LevelRunner runner;
+  runner.Load("wall.map");
+  gStoredPointerPosition = {0, 0};
+  cContext& context = runner.context();
+  ASSERT_NE(context.mHero, nullptr);
+  for (int tick = 0; tick < 1500 && !player.Finished(); ++tick) {
+    player.Steer(context);
+    runner.Tick();
+  }
+  EXPECT_TRUE(player.Finished()) << "waits at line " << player.WaitingLine() << ", hero at " << context.mHero->mX;
+  EXPECT_GE(context.mHero->mX, 900);
+  EXPECT_LE(context.mHero->mX, 940) << "Right was let go at x 900";
+  EXPECT_NEAR(context.mHero->mY, 100, 0.5f);
+  EXPECT_EQ(player.Unmet(context), (std::vector<std::string>{"the hero was never seen: rope", "knocked out 0 of 1"}));
 }
 
 // The measured level keeps its hero running and the camera streaming after it.

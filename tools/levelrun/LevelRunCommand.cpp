@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "base/FileUtils.h"
 #include "game/app/LevelObjectClasses.h"
@@ -12,14 +13,15 @@
 #include "platform/testing/faults.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/ScriptedBodies.h"
+#include "tools/levelrun/Solution.h"
 
 namespace Wexo {
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: levelrun MAP [--ticks N] [--input FILE] [--every K] [--seed S] [--context-seed S] [--no-drop] "
-    "[--draw]\n";
+    "usage: levelrun MAP [--ticks N] [--input FILE] [--solution FILE] [--every K] [--seed S] [--context-seed S] "
+    "[--no-drop] [--draw]\n";
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& value) {
@@ -41,6 +43,7 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
   int ticks = 100;
   int every = 0;
   std::string input;
+  std::string solutionPath;
   bool draw = false;
   LevelRunOptions options;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -53,6 +56,8 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
       ok = ParseNumber(args[++i], every) && every >= 0;
     } else if (arg == "--input" && hasValue) {
       input = args[++i];
+    } else if (arg == "--solution" && hasValue) {
+      solutionPath = args[++i];
     } else if (arg == "--seed" && hasValue) {
       ok = ParseNumber(args[++i], options.seed);
     } else if (arg == "--context-seed" && hasValue) {
@@ -91,9 +96,27 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
       return 1;
     }
   }
+  std::unique_ptr<SolutionPlayer> player;
+  if (!solutionPath.empty()) {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::int32_t length = 0;
+    if (!ReadWholeFileBytes(solutionPath.c_str(), data, length)) {
+      err += "cannot read solution: " + solutionPath + "\n";
+      return 1;
+    }
+    Solution solution;
+    TimelineError error;
+    const std::string_view text(reinterpret_cast<const char*>(data.get()), static_cast<std::size_t>(length));
+    if (!ParseSolution(text, solution, error)) {
+      err += solutionPath + ":" + std::to_string(error.line) + ": " + error.message + "\n";
+      return 1;
+    }
+    player = std::make_unique<SolutionPlayer>(std::move(solution));
+  }
 
   RegisterLevelObjectClasses();
-  RegisterScriptedBodies();
+  // A solution plays against the real warriors; other runs use the stand-ins.
+  if (player == nullptr) RegisterScriptedBodies();
   std::unique_ptr<MemoryImage> canvas;
   std::unique_ptr<Graphics> graphics;
   if (draw) {
@@ -107,12 +130,17 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     runner.Load(map);
     runner.SetTimeline(std::move(timeline));
     for (int tick = 1; tick <= ticks; ++tick) {
+      if (player != nullptr) player->Steer(runner.context());
       runner.Tick();
       if (every > 0 && tick % every == 0 && tick != ticks) out += runner.Report() + "\n";
     }
     out += runner.Report() + "\n";
+    if (player != nullptr) {
+      if (!player->Finished()) err += "the solution waits at line " + std::to_string(player->WaitingLine()) + "\n";
+      for (const std::string& unmet : player->Unmet(runner.context())) err += unmet + "\n";
+    }
   }
-  RestoreScriptedBodies();
+  if (player == nullptr) RestoreScriptedBodies();
   return 0;
 }
 

@@ -15,7 +15,9 @@
 #include "tools/mapwriter/LevelGenerator.h"
 #include "tools/mapwriter/MapBuilder.h"
 #include "tools/samplegen/Landscapes.h"
+#include "tools/samplegen/LevelCourses.h"
 #include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SampleFiles.h"
 #include "tools/samplegen/SampleData.h"
 
 namespace {
@@ -428,12 +430,20 @@ bool WritePictures(const std::string& folder, const Writer& write) {
 }  // namespace
 
 bool WriteLevelData(const std::string& folder, const Writer& write) {
-  bool ok = WritePictures(folder, write);
+  bool ok = WritePictures(folder, write) && samplegen::WriteCoursePictures(folder, write);
+  std::vector<std::string> solutions;
   for (int track = 0; track < samplegen::kTrackCount; ++track) {
     for (int level = 0; level < samplegen::kTrackLengths[track]; ++level) {
       MapBuilder map;
+      std::string solution;
+      std::string error;
+      const samplegen::CourseResult course = samplegen::BuildCourseLevel(track, level, map, solution, error);
+      if (course == samplegen::CourseResult::kError) {
+        std::fprintf(stderr, "samplegen: level %d-%d: %s\n", track + 1, level + 1, error.c_str());
+        return false;
+      }
       LevelWriter writer(track, level);
-      if (!writer.Build(map)) {
+      if (course == samplegen::CourseResult::kNone && !writer.Build(map)) {
         std::fprintf(stderr, "samplegen: level %d-%d: %s\n", track + 1, level + 1, map.Error().c_str());
         return false;
       }
@@ -445,7 +455,11 @@ bool WriteLevelData(const std::string& folder, const Writer& write) {
       char name[64];
       std::snprintf(name, sizeof name, "/data/maps/map%d-%d", track + 1, level + 1);
       ok = write(folder + name + ".map", bytes) && write(folder + name + ".wrf", map.WrfBytes()) && ok;
+      if (course == samplegen::CourseResult::kBuilt && !samplegen::SolutionFolder().empty()) {
+        solutions.push_back(std::string(name + 11) + ".solution");
+        ok = samplegen::WriteIfChanged(samplegen::SolutionFolder() + "/" + solutions.back(), solution) && ok;
+      }
     }
   }
-  return ok;
+  return samplegen::RemoveOtherSolutions(solutions) && ok;
 }

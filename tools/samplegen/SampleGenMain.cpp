@@ -22,6 +22,7 @@
 #include "tools/makelayout/LayoutWriter.h"
 #include "tools/samplegen/EnemyKindsData.h"
 #include "tools/samplegen/Landscapes.h"
+#include "tools/samplegen/LevelCourses.h"
 #include "tools/samplegen/Painter.h"
 #include "tools/samplegen/SampleData.h"
 #include "tools/samplegen/SampleFiles.h"
@@ -95,8 +96,14 @@ std::set<std::string> SplitNames(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "--solutions DIR" at the end: where the levels' solutions go (beside the build, not into
+  // the program's data).
+  if (argc >= 5 && std::string(argv[argc - 2]) == "--solutions") {
+    samplegen::SetSolutionFolder(argv[argc - 1]);
+    argc -= 2;
+  }
   if (argc != 3 && argc != 4) {
-    std::fputs("usage: samplegen OUTPUT_FOLDER LAYOUT_DESCRIPTION [OGG_SOUNDS]\n", stderr);
+    std::fputs("usage: samplegen OUTPUT_FOLDER LAYOUT_DESCRIPTION [OGG_SOUNDS] [--solutions DIR]\n", stderr);
     return 2;
   }
   const std::string folder = argv[1];

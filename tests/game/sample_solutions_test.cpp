@@ -1,0 +1,156 @@
+// The designed sample levels played through the solutions the generator writes beside them:
+// each is won through its gate with no life lost, shows what its sections ask for (the warriors
+// knocked out, the secrets and their lucky stars found, the plates and bridges over the pits
+// used) and takes no longer than its budget.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/FileUtils.h"
+#include "game/app/GameApp.h"
+#include "game/objects/cDestroySurface.h"
+#include "game/objects/cFallSurface.h"
+#include "game/objects/cStaticCoin.h"
+#include "game/screens/PlayerProfile.h"
+#include "game/screens/cGame.h"
+#include "game/world/cHero.h"
+#include "game/world/cLevel.h"
+#include "tests/game/GameTestKit.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/app/AppTestKit.h"
+#include "tools/levelrun/Solution.h"
+
+namespace {
+
+constexpr int kTrackLengths[] = {7, 8, 9, 8, 7};
+// The coin kind of the lucky star.
+constexpr int kLuckyStar = 18;
+
+class SampleApp : public Wexo::GameApp {
+ public:
+  SampleApp() { commandLineGiven = true; }
+  bool ChangeDirHook(const std::string&) override { return true; }
+};
+
+std::string Name(int track, int level) {
+  char name[32];
+  std::snprintf(name, sizeof name, "map%d-%d", track + 1, level + 1);
+  return name;
+}
+
+class SampleSolutions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+    app = std::make_unique<SampleApp>();
+    app->Init();
+    app->LaunchLoader();
+    for (long i = 0; i < 100000000 && !app->loadCompleted; ++i) app->RunUpdate();
+    ASSERT_TRUE(app->loadCompleted);
+    app->RunUpdate();
+    Wexo::SetScratchProfileInUse(true);
+  }
+  void TearDown() override {
+    Wexo::SetScratchProfileInUse(false);
+    app.reset();
+  }
+
+  std::unique_ptr<Wexo::cGame> Open(int track, int level) {
+    Wexo::PlayerProfile& profile = Wexo::GameProfile();
+    profile.track = track;
+    profile.level = level;
+    profile.lives = 3;
+    auto game = std::make_unique<Wexo::cGame>("mnGame", false, false, "DATA\\MAPS\\" + Name(track, level) + ".map",
+                                              false);
+    game->Resize(0, 0, 800, 600);
+    if (game->IsStoryPlaying()) game->OnClick("btnSkip");
+    return game;
+  }
+
+  wexo_test::AppSandbox sandbox;
+  Wexo::testing::ScratchFolder folder{"wexo-sample-solutions"};
+  wexo_game_test::GameGlobalsReset globals;
+  std::unique_ptr<SampleApp> app;
+};
+
+TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
+  std::vector<std::string> designed;
+  for (int track = 0; track < 5; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      const std::string path = std::string(WEXO_SAMPLE_SOLUTIONS_DIR) + "/" + Name(track, level) + ".solution";
+      std::unique_ptr<std::uint8_t[]> data;
+      std::int32_t length = 0;
+      if (!Wexo::ReadWholeFileBytes(path.c_str(), data, length)) continue;
+      SCOPED_TRACE(path);
+      designed.push_back(Name(track, level));
+      Wexo::Solution solution;
+      Wexo::TimelineError error;
+      ASSERT_TRUE(Wexo::ParseSolution({reinterpret_cast<const char*>(data.get()), static_cast<std::size_t>(length)},
+                                      solution, error))
+          << error.line << ": " << error.message;
+      ASSERT_NE(solution.budgetMs, 0u);
+      Wexo::SolutionPlayer player(solution);
+
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mHero, nullptr);
+      const int lives = game->mLives;
+      bool lifeLost = false;
+      // Twice the budget: a run past it still reports where it stood.
+      const int ticks = static_cast<int>(solution.budgetMs / 10) * 2;
+      bool won = false;
+      // A plate that fell comes back once it is out of view, so its fall is noted as it happens.
+      std::vector<const Wexo::cFallSurface*> plates;
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        if (const auto* plate = dynamic_cast<const Wexo::cFallSurface*>(object)) plates.push_back(plate);
+      }
+      std::vector<bool> setOff(plates.size(), false);
+      for (int i = 0; i < ticks && !won; ++i) {
+        player.Steer(*game);
+        game->Update();
+        for (std::size_t p = 0; p < plates.size(); ++p) setOff[p] = setOff[p] || plates[p]->mTriggered != 0;
+        lifeLost = lifeLost || game->mLives < lives || game->mHero->mDeathState != 0;
+        won = game->IsExitReached();
+      }
+      EXPECT_TRUE(won) << "the hero stopped at " << game->mHero->mX << ", " << game->mHero->mY
+                       << " waiting at line " << player.WaitingLine();
+      EXPECT_FALSE(lifeLost);
+      for (const std::string& unmet : player.Unmet(*game)) ADD_FAILURE() << unmet;
+      // Every lucky star of a secret place was picked up.
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        const auto* coin = dynamic_cast<const Wexo::cStaticCoin*>(object);
+        if (coin != nullptr && coin->mKind == kLuckyStar) {
+          EXPECT_FALSE(coin->IsAlive()) << "a lucky star left at " << coin->mX << ", " << coin->mY;
+        }
+      }
+      // The surfaces over the pits carried the hero: every falling plate was set off, every piece of
+      // a breaking bridge was cracked or broken.
+      for (std::size_t p = 0; p < plates.size(); ++p) {
+        EXPECT_TRUE(setOff[p]) << "a falling plate at " << plates[p]->mStart.mX << " never carried the hero";
+      }
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        if (const auto* piece = dynamic_cast<const Wexo::cDestroySurface*>(object)) {
+          EXPECT_TRUE(!piece->IsAlive() || piece->mCrackTarget > 0)
+              << "a bridge piece at " << piece->mX << " never cracked under the hero";
+        }
+      }
+      EXPECT_EQ(game->mSecretsFound, game->mSecretTotal);
+      EXPECT_EQ(game->mMonstersKnockedOut, game->mMonsterTotal) << "every warrior on the way is knocked out";
+      std::printf("%s: won in %.1f s of a budget of %.1f s\n", Name(track, level).c_str(),
+                  static_cast<double>(game->mGameTime) / 1000, static_cast<double>(solution.budgetMs) / 1000);
+    }
+  }
+  for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
+  // Track 1 is designed from its third level on.
+  for (int level = 2; level < kTrackLengths[0]; ++level) {
+    EXPECT_NE(std::find(designed.begin(), designed.end(), Name(0, level)), designed.end()) << Name(0, level);
+  }
+}
+
+}  // namespace

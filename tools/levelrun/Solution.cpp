@@ -1,0 +1,373 @@
+#include "tools/levelrun/Solution.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "game/enemies/cWarrior.h"
+#include "game/objects/cJumpad.h"
+#include "game/world/HeroViews.h"
+#include "game/world/cContext.h"
+#include "game/world/cHero.h"
+#include "game/world/cLevel.h"
+
+namespace Wexo {
+
+namespace {
+
+// A plain jump pushes the hero for this many ticks; a pad's push lasts its own time.
+constexpr std::uint32_t kJumpPushTicks = 50;
+// How near a pad is to the hero it throws.
+constexpr float kPadReach = 80;
+// The highest game time a line may name: an hour.
+constexpr std::uint32_t kMaxMs = 3600000;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+bool Integer(std::string_view word, std::int64_t& value) {
+  const char* end = word.data() + word.size();
+  const auto result = std::from_chars(word.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end;
+}
+
+bool Ms(std::string_view word, std::uint32_t& value) {
+  std::int64_t parsed = 0;
+  if (!Integer(word, parsed) || parsed < 0 || parsed > kMaxMs) return false;
+  value = static_cast<std::uint32_t>(parsed);
+  return true;
+}
+
+// Positions within the map's coordinate limits.
+bool Coordinate(std::string_view word, float& value) {
+  std::int64_t parsed = 0;
+  if (!Integer(word, parsed) || parsed < -16777216 || parsed > 16777216) return false;
+  value = static_cast<float>(parsed);
+  return true;
+}
+
+int KeySlot(std::string_view word) {
+  constexpr std::string_view kKeys[] = {"left", "right", "up", "down", "jump", "", "slink", "", "walk"};
+  for (int i = 0; i < static_cast<int>(std::size(kKeys)); ++i) {
+    if (!kKeys[i].empty() && word == kKeys[i]) return i;
+  }
+  return -1;
+}
+
+SolutionCondition::Kind StateKind(std::string_view word) {
+  constexpr std::pair<std::string_view, SolutionCondition::Kind> kStates[] = {
+      {"ground", SolutionCondition::kGround}, {"air", SolutionCondition::kAir},
+      {"rope", SolutionCondition::kRope},     {"ladder", SolutionCondition::kLadder},
+      {"swim", SolutionCondition::kSwim},     {"pad", SolutionCondition::kPad},
+      {"cannon", SolutionCondition::kCannon}, {"elevator", SolutionCondition::kElevator},
+      {"won", SolutionCondition::kWon}};
+  for (const auto& [name, kind] : kStates) {
+    if (word == name) return kind;
+  }
+  return SolutionCondition::kNone;
+}
+
+// A condition from words[i...]; `i` moves past it. False when the words do not make one.
+bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, SolutionCondition& condition) {
+  if (i >= words.size()) return false;
+  condition = {};
+  const std::string_view first = words[i];
+  if (first == "x" || first == "y") {
+    const bool isX = first == "x";
+    ++i;
+    if (i >= words.size()) return false;
+    std::string_view op = ">=";
+    if (words[i] == ">=" || words[i] == "<=") op = words[i++];
+    if (i >= words.size() || !Coordinate(words[i], condition.value)) return false;
+    ++i;
+    if (isX) {
+      condition.kind = op == ">=" ? SolutionCondition::kXAtLeast : SolutionCondition::kXAtMost;
+    } else {
+      condition.kind = op == ">=" ? SolutionCondition::kYAtLeast : SolutionCondition::kYAtMost;
+    }
+    return true;
+  }
+  if (first == "time") {
+    std::uint32_t ms = 0;
+    if (i + 1 >= words.size() || !Ms(words[i + 1], ms)) return false;
+    condition.kind = SolutionCondition::kTime;
+    condition.value = static_cast<float>(ms);
+    i += 2;
+    return true;
+  }
+  if (first == "warrior") {
+    if (i + 1 >= words.size() || !Coordinate(words[i + 1], condition.value) || condition.value < 0) return false;
+    condition.kind = SolutionCondition::kWarriorAhead;
+    i += 2;
+    return true;
+  }
+  if (first == "not") {
+    condition.negated = true;
+    ++i;
+    if (i >= words.size()) return false;
+  }
+  condition.kind = StateKind(words[i]);
+  if (condition.kind == SolutionCondition::kNone) return false;
+  ++i;
+  return true;
+}
+
+// A turning pad carries the hero; a plain one has just thrown it: the hero's push is a fresh
+// one of its own length, and a pad near the hero plays its throw. (A warrior knocked out throws
+// the hero the same way, with no pad about.)
+bool IsPadPush(const cHero& hero, const cContext& context) {
+  if (hero.IsOnTurningJumpad()) return true;
+  if (hero.mJumpState != 1 || hero.mPushTicks == 0 || hero.mPushTotal == kJumpPushTicks ||
+      hero.mPushTicks + 2 < hero.mPushTotal || context.mLevel == nullptr) {
+    return false;
+  }
+  for (const cInstance* object : context.mLevel->mObjects) {
+    const auto* pad = dynamic_cast<const cJumpad*>(object);
+    if (pad != nullptr && pad->mActive != 0 && std::fabs(pad->mX - hero.mX) < kPadReach &&
+        std::fabs(pad->mY - hero.mY) < kPadReach) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool StateHolds(SolutionCondition::Kind kind, const cHero& hero, const cContext& context) {
+  const RopePointView* rope = hero.IsOnStair() ? AsRopePoint(hero.mAttached) : nullptr;
+  switch (kind) {
+    case SolutionCondition::kGround:
+      return hero.mAirTicks == 0 && hero.mLatched == 0 && hero.mSwimming == 0;
+    case SolutionCondition::kAir:
+      return hero.mAirTicks > 0 && hero.mLatched == 0 && hero.mSwimming == 0;
+    case SolutionCondition::kRope:
+      return rope != nullptr && (rope->RopeFlags() & kRopeRigid) == 0;
+    case SolutionCondition::kLadder:
+      return rope != nullptr && (rope->RopeFlags() & kRopeRigid) != 0;
+    case SolutionCondition::kSwim:
+      return hero.mSwimming != 0;
+    case SolutionCondition::kPad:
+      return IsPadPush(hero, context);
+    case SolutionCondition::kCannon:
+      return hero.IsInCannon();
+    case SolutionCondition::kElevator:
+      return hero.mOnElevator != 0;
+    case SolutionCondition::kWon:
+      return hero.mWinState != 0 || context.IsExitReached();
+    default:
+      return false;
+  }
+}
+
+const char* StateName(int kind) {
+  constexpr const char* kNames[] = {"ground", "air", "rope", "ladder", "swim", "pad", "cannon", "elevator", "won"};
+  const int index = kind - SolutionCondition::kGround;
+  return index >= 0 && index < static_cast<int>(std::size(kNames)) ? kNames[index] : "?";
+}
+
+}  // namespace
+
+bool ParseSolution(std::string_view text, Solution& solution, TimelineError& error) {
+  solution = {};
+  int number = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    const std::vector<std::string_view> words = Words(line);
+    auto fail = [&](const char* message) {
+      error.line = number;
+      error.message = message;
+      return false;
+    };
+    if (!words.empty()) {
+      SolutionStep step;
+      step.line = number;
+      std::size_t i = 0;
+      if (words[0] == "expect") {
+        std::int64_t count = 0;
+        if (words.size() == 2) {
+          const SolutionCondition::Kind kind = StateKind(words[1]);
+          if (kind == SolutionCondition::kNone) return fail("unknown state");
+          solution.expectedStates |= 1u << kind;
+        } else if (words.size() == 3 && (words[1] == "knockouts" || words[1] == "secrets") &&
+                   Integer(words[2], count) && count >= 0 && count <= 100000) {
+          (words[1] == "knockouts" ? solution.expectedKnockouts : solution.expectedSecrets) = static_cast<int>(count);
+        } else {
+          return fail("expected: expect STATE | expect knockouts N | expect secrets N");
+        }
+      } else if (words[0] == "budget") {
+        if (words.size() != 2 || !Ms(words[1], solution.budgetMs)) return fail("expected: budget MS");
+      } else {
+        if (words[0] == "at") {
+          ++i;
+          if (!ParseCondition(words, i, step.at)) return fail("bad condition after \"at\"");
+        }
+        if (i >= words.size()) return fail("missing action");
+        const std::string_view action = words[i++];
+        const bool keyed = action == "press" || action == "hold" || action == "release";
+        if (keyed) {
+          if (i >= words.size() || (step.key = KeySlot(words[i])) < 0) return fail("unknown key");
+          ++i;
+        }
+        if (action == "press") {
+          step.action = SolutionStep::kPress;
+          if (i + 1 != words.size() || !Ms(words[i], step.ms)) return fail("expected: press KEY MS");
+        } else if (action == "hold") {
+          step.action = SolutionStep::kHold;
+          if (i < words.size()) {
+            if (words[i] != "until") return fail("expected: hold KEY [until COND]");
+            ++i;
+            if (!ParseCondition(words, i, step.until) || i != words.size()) return fail("bad condition after \"until\"");
+          }
+        } else if (action == "release") {
+          step.action = SolutionStep::kRelease;
+          if (i != words.size()) return fail("expected: release KEY");
+        } else if (action == "wait") {
+          step.action = SolutionStep::kWait;
+          if (i < words.size() && words[i] == "until") {
+            ++i;
+            if (!ParseCondition(words, i, step.until) || i != words.size()) return fail("bad condition after \"until\"");
+          } else if (i + 1 != words.size() || !Ms(words[i], step.ms)) {
+            return fail("expected: wait MS | wait until COND");
+          }
+        } else {
+          return fail("unknown action");
+        }
+        solution.steps.push_back(step);
+      }
+    }
+    if (end == text.size()) break;
+  }
+  return true;
+}
+
+bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& context) {
+  const cHero* hero = context.mHero;
+  if (condition.kind == SolutionCondition::kNone) return true;
+  if (condition.kind == SolutionCondition::kTime) {
+    return static_cast<float>(context.mGameTime) >= condition.value;
+  }
+  if (hero == nullptr) return false;
+  bool holds = false;
+  switch (condition.kind) {
+    case SolutionCondition::kXAtLeast: holds = hero->mX >= condition.value; break;
+    case SolutionCondition::kXAtMost: holds = hero->mX <= condition.value; break;
+    case SolutionCondition::kYAtMost: holds = hero->mY <= condition.value; break;
+    case SolutionCondition::kYAtLeast: holds = hero->mY >= condition.value; break;
+    case SolutionCondition::kWarriorAhead:
+      if (context.mLevel == nullptr) return false;
+      for (const cInstance* object : context.mLevel->mObjects) {
+        const auto* warrior = dynamic_cast<const cWarrior*>(object);
+        if (warrior == nullptr || warrior->mWarriorState == kWarriorKnockedOut) continue;
+        // Where it will be when the hero has run the distance at its present speed: a warrior
+        // that runs at the hero comes that much nearer.
+        const float ahead = warrior->mX - hero->mX;
+        const float ticks = condition.value / std::max(std::fabs(hero->mVelocity.mX), 1.0f);
+        const float then = ahead + warrior->mVelocity.mX * ticks;
+        if (ahead >= 0 && then <= condition.value) holds = true;
+      }
+      break;
+    default: holds = StateHolds(condition.kind, *hero, context); break;
+  }
+  return holds != condition.negated;
+}
+
+void SolutionPlayer::SetKey(cContext& context, int key, bool down) {
+  // A press stamped 0 never counts.
+  context.SetHeroKey(key, down, context.mGameTime + 1);
+}
+
+void SolutionPlayer::Steer(cContext& context) {
+  if (const cHero* hero = context.mHero) {
+    for (int kind = SolutionCondition::kGround; kind <= SolutionCondition::kWon; ++kind) {
+      if (StateHolds(static_cast<SolutionCondition::Kind>(kind), *hero, context)) mSeen |= 1u << kind;
+    }
+  }
+  const std::uint32_t now = context.mGameTime;
+  for (std::size_t i = 0; i < mPresses.size();) {
+    if (now >= mPresses[i].releaseAt) {
+      SetKey(context, mPresses[i].key, false);
+      mPresses.erase(mPresses.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  // Steps that need no waiting run in the same tick.
+  while (mNext < mSolution.steps.size()) {
+    const SolutionStep& step = mSolution.steps[mNext];
+    if (mPhase == 0) {
+      if (!SolutionConditionHolds(step.at, context)) return;
+      switch (step.action) {
+        case SolutionStep::kPress:
+          SetKey(context, step.key, true);
+          mPresses.push_back({step.key, now + step.ms});
+          ++mNext;
+          continue;
+        case SolutionStep::kRelease:
+          SetKey(context, step.key, false);
+          ++mNext;
+          continue;
+        case SolutionStep::kHold:
+          SetKey(context, step.key, true);
+          if (step.until.kind == SolutionCondition::kNone) {
+            ++mNext;
+            continue;
+          }
+          break;
+        case SolutionStep::kWait:
+          mWaitEnd = now + step.ms;
+          break;
+      }
+      mPhase = 1;
+    }
+    const bool done = step.until.kind != SolutionCondition::kNone ? SolutionConditionHolds(step.until, context)
+                                                                  : now >= mWaitEnd;
+    if (!done) return;
+    if (step.action == SolutionStep::kHold) SetKey(context, step.key, false);
+    mPhase = 0;
+    ++mNext;
+  }
+}
+
+int SolutionPlayer::WaitingLine() const {
+  return mNext < mSolution.steps.size() ? mSolution.steps[mNext].line : 0;
+}
+
+std::vector<std::string> SolutionPlayer::Unmet(const cContext& context) const {
+  std::vector<std::string> unmet;
+  for (int kind = SolutionCondition::kGround; kind <= SolutionCondition::kWon; ++kind) {
+    const std::uint32_t bit = 1u << kind;
+    if ((mSolution.expectedStates & bit) != 0 && (mSeen & bit) == 0) {
+      unmet.push_back(std::string("the hero was never seen: ") + StateName(kind));
+    }
+  }
+  if (context.mMonstersKnockedOut < mSolution.expectedKnockouts) {
+    unmet.push_back("knocked out " + std::to_string(context.mMonstersKnockedOut) + " of " +
+                    std::to_string(mSolution.expectedKnockouts));
+  }
+  if (context.mSecretsFound < mSolution.expectedSecrets) {
+    unmet.push_back("secrets found " + std::to_string(context.mSecretsFound) + " of " +
+                    std::to_string(mSolution.expectedSecrets));
+  }
+  if (mSolution.budgetMs != 0 && context.mGameTime > mSolution.budgetMs) {
+    unmet.push_back("took " + std::to_string(context.mGameTime) + " ms of a budget of " +
+                    std::to_string(mSolution.budgetMs));
+  }
+  return unmet;
+}
+
+}  // namespace Wexo

@@ -1,0 +1,118 @@
+#pragma once
+// A level's way through, as the runner plays it: steps keyed to where the hero is and what it
+// does, not to clock times alone, so that a small change of timing does not break it. One step
+// a line, done in order; "#" starts a comment, blank lines are skipped:
+//
+//   [at COND] press KEY MS      the key down, up again MS ms later (the next step starts at once)
+//   [at COND] hold KEY          the key down until a release
+//   [at COND] hold KEY until C  the key down, up again once C holds (the next step waits for it)
+//   [at COND] release KEY
+//   [at COND] wait MS | wait until C
+//   expect STATE | expect knockouts N | expect secrets N | budget MS
+//
+// KEY: left right up down jump slink walk. COND: "x N" or "x >= N", "x <= N", "y <= N",
+// "y >= N" (the hero's position), "time N" (game time in ms), "warrior N" (a warrior not knocked
+// out ahead that will be at most N px ahead when the hero has run N px at its present speed, so
+// that a jump lands on it wherever it walks), or a state of the hero, "not"
+// before it for its opposite: ground, air, rope, ladder, swim, pad (thrown by a jump pad or
+// riding a turning one), cannon, elevator, won. "expect" lines name what the run must show:
+// a state the hero was seen in, the monsters knocked out, the secrets found; "budget" the game
+// time the run may take. Any bytes are taken: a bad line is an error with its number.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tools/levelrun/Timeline.h"
+
+namespace Wexo {
+
+class cContext;
+
+struct SolutionCondition {
+  enum Kind : std::uint8_t {
+    kNone,
+    kXAtLeast,
+    kXAtMost,
+    kYAtMost,
+    kYAtLeast,
+    kTime,
+    // A warrior ahead, not knocked out, that will be at most `value` px ahead once the hero ran
+    // that far.
+    kWarriorAhead,
+    // The states, in the order of their bits.
+    kGround,
+    kAir,
+    kRope,
+    kLadder,
+    kSwim,
+    kPad,
+    kCannon,
+    kElevator,
+    kWon,
+  };
+  Kind kind = kNone;
+  bool negated = false;
+  float value = 0;
+};
+
+struct SolutionStep {
+  enum Action : std::uint8_t { kWait, kPress, kHold, kRelease };
+  int line = 0;
+  SolutionCondition at;
+  Action action = kWait;
+  int key = -1;
+  std::uint32_t ms = 0;
+  // Hold: released once it holds; wait: waited for.
+  SolutionCondition until;
+};
+
+struct Solution {
+  std::vector<SolutionStep> steps;
+  // Bits of the states (1 << kind) the hero must be seen in.
+  std::uint32_t expectedStates = 0;
+  int expectedKnockouts = 0;
+  int expectedSecrets = 0;
+  // 0: none.
+  std::uint32_t budgetMs = 0;
+};
+
+bool ParseSolution(std::string_view text, Solution& solution, TimelineError& error);
+
+// Whether the condition holds for the context's hero (false without a hero).
+bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& context);
+
+// Plays a solution: Steer before each tick of the runner.
+class SolutionPlayer {
+ public:
+  explicit SolutionPlayer(Solution solution) : mSolution(std::move(solution)) {}
+
+  void Steer(cContext& context);
+  // Every step started and every press released.
+  bool Finished() const { return mNext >= mSolution.steps.size() && mPresses.empty(); }
+  // The line of the step it waits on; 0 when finished.
+  int WaitingLine() const;
+  // What the run has not shown of the expectations so far, one text each.
+  std::vector<std::string> Unmet(const cContext& context) const;
+  std::uint32_t SeenStates() const { return mSeen; }
+  const Solution& solution() const { return mSolution; }
+
+ private:
+  struct Press {
+    int key;
+    std::uint32_t releaseAt;
+  };
+  void SetKey(cContext& context, int key, bool down);
+
+  Solution mSolution;
+  std::size_t mNext = 0;
+  // 0: waiting for the step's "at"; 1: waiting for its "until" or its time.
+  int mPhase = 0;
+  std::uint32_t mWaitEnd = 0;
+  std::vector<Press> mPresses;
+  std::uint32_t mSeen = 0;
+};
+
+}  // namespace Wexo

@@ -1,0 +1,277 @@
+// The designed sample levels: courses built left to right from sections (LevelSections), each
+// with its way through written as a solution for the level runner. Levels without a course yet
+// keep the plain walk of LevelData.
+
+#include "tools/samplegen/LevelCourses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <memory>
+#include <functional>
+
+#include "game/core/ObjectTypes.h"
+#include "tools/mapwriter/MapBuilder.h"
+#include "tools/samplegen/Landscapes.h"
+#include "tools/samplegen/LevelSections.h"
+#include "tools/samplegen/Painter.h"
+
+namespace samplegen {
+
+namespace {
+
+constexpr float kHeight = 1200;
+constexpr float kGroundY = 200;
+
+using Design = std::function<void(Course&)>;
+
+// Track 1 teaches running and jumping. (Its first two levels are still the plain walks: the
+// first-session tests walk them holding Right.)
+// Steps, slopes and small gaps, a checkpoint.
+void Level14(Course& c) {
+  c.Run(900, 8);
+  c.Step(60, 500);
+  c.Run(400, 4);
+  c.Step(-60, 300);
+  c.Gap(100);
+  c.Run(700, 6);
+  c.Slope(80, 600);
+  c.Run(500, 4, 1);
+  c.Slope(-80, 600);
+  c.Gap(140);
+  c.Run(800, 6);
+  c.Step(80, 400);
+  c.Step(80, 500);
+  c.Run(300, 3);
+  c.Step(-160, 400);
+  c.Gap(160);
+  c.Run(1000, 8);
+  c.Checkpoint();
+  c.Gap(120);
+  c.Run(600, 5, 1);
+}
+
+// Warriors to land on, spikes, a double jump.
+void Level15(Course& c) {
+  c.Run(600, 5);
+  c.Gap(150);
+  c.Run(400, 3);
+  c.Warrior(4);
+  c.Step(90, 500);
+  c.Gap(170);
+  c.Run(500, 4);
+  c.Step(-90, 400);
+  c.Spikes(0);
+  c.Run(600, 5);
+  c.Gap(280);
+  c.Run(500, 4, 1);
+  c.Checkpoint();
+  c.Slope(100, 500);
+  c.Gap(180);
+  c.Slope(-100, 500);
+  c.Warrior(7);
+  c.Run(800, 6);
+  c.Secret(0);
+  c.Spikes(1);
+  c.Run(500, 4);
+}
+
+// Falling plates, a breaking bridge, a trap, the first secret place.
+void Level13(Course& c) {
+  c.Run(500, 4);
+  c.Gap(200);
+  c.FallingPlates(3);
+  c.Run(400, 4);
+  c.Secret(0);
+  c.Warrior(1);
+  c.Step(120, 400);
+  c.Gap(300);
+  c.Run(500, 4, 2);
+  c.Checkpoint();
+  c.Trap(0);
+  c.Step(-120, 500);
+  c.BreakingBridge(4);
+  c.Run(500, 4);
+  c.Step(220, 400);
+  c.Run(400, 4, 1);
+  c.Step(-220, 400);
+  c.Spikes(2);
+  c.Run(600, 5);
+}
+
+// Harder: wider gaps, plates and bridges over pits, traps and spikes between warriors.
+void Level16(Course& c) {
+  c.Run(500, 4);
+  c.Gap(260);
+  c.Run(300, 3);
+  c.Warrior(4);
+  c.Spikes(2);
+  c.Run(300, 3, 1);
+  c.FallingPlates(4);
+  c.Step(140, 400);
+  c.Gap(180);
+  c.Run(300, 3);
+  c.Step(-140, 300);
+  c.Checkpoint();
+  c.Spikes(0);
+  c.Spikes(1);
+  c.Run(300, 3);
+  c.BreakingBridge(5);
+  c.Secret(0);
+  c.Warrior(7);
+  c.Slope(120, 500);
+  c.Gap(300);
+  c.Slope(-120, 500);
+  c.Spikes(1);
+  c.Run(600, 5, 2);
+}
+
+// The track's last level: everything it taught, one after the other.
+void Level17(Course& c) {
+  c.Run(400, 3);
+  c.Gap(200);
+  c.Gap(280);
+  c.Warrior(1);
+  c.Step(100, 300);
+  c.Step(100, 300);
+  c.Step(100, 400);
+  c.Gap(220);
+  c.Step(-300, 300);
+  c.Spikes(0);
+  c.FallingPlates(5);
+  c.Checkpoint();
+  c.Warrior(4);
+  c.Spikes(2);
+  c.BreakingBridge(4);
+  c.Gap(300);
+  c.Secret(0);
+  c.Warrior(7);
+  c.Slope(150, 600);
+  c.Slope(-150, 600);
+  c.Spikes(2);
+  c.Spikes(0);
+  c.Run(500, 5, 3);
+}
+
+struct CourseLevel {
+  int track;
+  int level;
+  // The widest the level may become; the course sets its width.
+  float maxWidth;
+  Design design;
+};
+
+const CourseLevel kCourses[] = {
+    {0, 2, 16000, Level13},
+    {0, 3, 16000, Level14},
+    {0, 4, 16000, Level15},
+    {0, 5, 16000, Level16},
+    {0, 6, 16000, Level17},
+};
+
+}  // namespace
+
+namespace {
+
+// Lays the course out on a level `width` wide; false with the reason when it does not fit or
+// its sections are inconsistent.
+bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::unique_ptr<Course>& out,
+         std::string& error) {
+  char header[64];
+  std::snprintf(header, sizeof header, "sample level %d-%d", course.track + 1, course.level + 1);
+  map.Version(4).Settings(Wexo::MapSettings{}).Size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(kHeight));
+  map.Header(header);
+  // The track's landscape behind the whole course, then the play layer.
+  samplegen::AddLandscape(map, course.track, -width / 2, width / 2, kGroundY);
+  Wexo::MapLayerBuilder& player = map.Layer("player");
+  Wexo::MapProtoBuilder& folder = map.Proto(Wexo::kTypeFolder).Flags(Wexo::kProtoNoImage);
+  out = std::make_unique<Course>(map, player, folder, width, kHeight, kGroundY);
+  Course& c = *out;
+  Wexo::MapProtoBuilder& hero =
+      map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+  map.Object(hero).Position(c.cursor() + 100, kGroundY).Box(-11, -40, 22, 40).Layer(player);
+  c.Comment("the hero starts at x " + std::to_string(static_cast<int>(c.cursor() + 100)));
+  course.design(c);
+  c.Gate();
+  // A wall at each end, so nothing walks off the level.
+  map.Wall(-width / 2 + 2, kGroundY, -width / 2 + 2, -kHeight / 2, 1);
+  map.Wall(width / 2 - 2, -kHeight / 2, width / 2 - 2, c.ground(), 1);
+  if (!c.error().empty()) {
+    error = c.error();
+    return false;
+  }
+  return map.Error().empty() || (error = map.Error(), false);
+}
+
+}  // namespace
+
+CourseResult BuildCourseLevel(int track, int level, Wexo::MapBuilder& map, std::string& solution, std::string& error) {
+  const CourseLevel* course = nullptr;
+  for (const CourseLevel& c : kCourses) {
+    if (c.track == track && c.level == level) course = &c;
+  }
+  if (course == nullptr) return CourseResult::kNone;
+  if (course->maxWidth > static_cast<float>(Wexo::MapBuilder::kMaxSize)) {
+    error = "a sample level may not be wider than a map may be";
+    return CourseResult::kError;
+  }
+  // First on a level of the widest it may be, to measure the course (a course that runs past
+  // it is refused there); then on a level as wide as the course and its gate.
+  std::unique_ptr<Course> measured;
+  {
+    Wexo::MapBuilder scratch;
+    if (!Lay(*course, course->maxWidth, scratch, measured, error)) return CourseResult::kError;
+  }
+  const float width = std::ceil((measured->gateEnd() + course->maxWidth / 2 + 300) / 100) * 100;
+  std::unique_ptr<Course> laid;
+  if (!Lay(*course, width, map, laid, error)) return CourseResult::kError;
+  solution = laid->Solution();
+  return CourseResult::kBuilt;
+}
+
+}  // namespace samplegen
+
+namespace samplegen {
+
+namespace {
+std::string gSolutionFolder;
+}  // namespace
+
+void SetSolutionFolder(const std::string& folder) { gSolutionFolder = folder; }
+const std::string& SolutionFolder() { return gSolutionFolder; }
+
+bool RemoveOtherSolutions(const std::vector<std::string>& written) {
+  if (gSolutionFolder.empty()) return true;
+  std::error_code error;
+  bool ok = true;
+  for (const auto& entry : std::filesystem::directory_iterator(gSolutionFolder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".solution" || std::find(written.begin(), written.end(), name) != written.end()) {
+      continue;
+    }
+    std::error_code removed;
+    if (!std::filesystem::remove(entry.path(), removed)) {
+      std::fprintf(stderr, "samplegen: cannot remove %s\n", entry.path().string().c_str());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace samplegen
+
+namespace samplegen {
+
+bool WriteCoursePictures(const std::string& folder, const Writer& write) {
+  // The earth under the courses' grass: brown with stones.
+  Picture earth(128, 128, 0xFF5E4226u);
+  for (int i = 0; i < 9; ++i) {
+    earth.FillEllipse(10.0f + static_cast<float>((i * 47) % 118), 12.0f + static_cast<float>((i * 71) % 110), 6, 4,
+                      0xFF7A5C3Cu);
+  }
+  return write(folder + "/data/maps/pictures/earth.tga", earth.Tga());
+}
+
+}  // namespace samplegen

@@ -1,0 +1,334 @@
+#include "tools/samplegen/LevelSections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "game/core/ObjectTypes.h"
+#include "tools/mapwriter/LevelGenerator.h"
+#include "tools/mapwriter/MapBuilder.h"
+
+namespace samplegen {
+
+namespace {
+
+using Wexo::MapObjectBuilder;
+using Wexo::MapProtoBuilder;
+
+constexpr const char* kGroundPicture = "data\\maps\\pictures\\ground.tga";
+constexpr const char* kEarthPicture = "data\\maps\\pictures\\earth.tga";
+constexpr const char* kObjectFolder = "data\\objects\\other\\";
+constexpr float kTile = 128;
+constexpr std::uint16_t kMoving = Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled;
+// Solid and dusty: the hero raises dust running on it.
+constexpr std::uint8_t kGroundWall = 0x1 | 0x2;
+// How far before an edge the hero takes off, and the margin every jump keeps.
+constexpr float kTakeOff = 24;
+constexpr float kMargin = 40;
+// How long the jump key is held (a jump is as high either way).
+constexpr int kFullJumpMs = 200;
+
+// The kinds whose data files the generator writes.
+constexpr int kWarriorKinds = 9;
+constexpr int kSpikeKinds = 3;
+constexpr int kTrapKinds = 8;
+
+std::string Number(float value) { return std::to_string(static_cast<long>(std::lround(value))); }
+
+}  // namespace
+
+Course::Course(Wexo::MapBuilder& map, Wexo::MapLayerBuilder& layer, Wexo::MapProtoBuilder& folder, float width,
+               float height, float groundY)
+    : map_(map), layer_(layer), folder_(folder), halfW_(width / 2), halfH_(height / 2), x_(-width / 2), y_(groundY) {
+  Line("hold right");
+}
+
+MapProtoBuilder& Course::Proto(std::int16_t type) {
+  for (auto& [t, proto] : protos_) {
+    if (t == type) return *proto;
+  }
+  MapProtoBuilder* proto = &map_.Proto(type);
+  protos_.emplace_back(type, proto);
+  return *proto;
+}
+
+MapObjectBuilder& Course::Place(MapProtoBuilder& proto, float x, float y, float w, float h) {
+  return map_.Object(proto).Position(x, y).Box(0, 0, w, h).Layer(layer_);
+}
+
+MapObjectBuilder& Course::Centred(MapProtoBuilder& proto, float x, float y, float w, float h) {
+  return map_.Object(proto).Position(x, y).Box(-w / 2, -h / 2, w, h).Layer(layer_);
+}
+
+// An object with edge segments owns the walls along its box's edges, marked as such (0x8), so
+// that it feels the hero on them and switches them off and on with itself. Only the top is
+// walled: side walls would stop the hero at the seams of the ground.
+void Course::EdgeWalls(float x, float y, float w) { map_.Wall(x, y, x + w, y, 0x1 | 0x8); }
+
+void Course::Kind(const char* family, int kind, int count) {
+  if ((kind < 0 || kind >= count) && error_.empty()) {
+    error_ = std::string("no data file for ") + family + " kind " + std::to_string(kind);
+  }
+}
+
+void Course::Line(const std::string& text) { steps_ += text + "\n"; }
+void Course::Expect(const std::string& text) { expects_ += "expect " + text + "\n"; }
+
+void Course::Check(float right) {
+  if (right > halfW_ - 20 && error_.empty()) {
+    error_ = "the course runs to x " + Number(right) + ", past the level's right end at " + Number(halfW_ - 20);
+  }
+}
+
+void Course::Extend(float length, float endY) {
+  Check(x_ + length);
+  if (!spans_.empty() && spans_.back().x2 == x_ && spans_.back().y1 == spans_.back().y2 &&
+      spans_.back().y2 == y_ && endY == y_) {
+    spans_.back().x2 += length;
+  } else {
+    spans_.push_back({x_, x_ + length, y_, endY});
+  }
+  x_ += length;
+  y_ = endY;
+  distance_ += length;
+}
+
+void Course::Ground(float length) { Extend(length, y_); }
+
+void Course::Coin(float x, float y, int kind, int order) {
+  MapObjectBuilder& coin = map_.Object(Proto(Wexo::kTypeStaticCoin).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides))
+                               .Position(x, y)
+                               .Box(-8, -8, 16, 16)
+                               .Layer(layer_)
+                               .Effect("kind", kind);
+  if (order >= 0) coin.Effect("order", order);
+}
+
+void Course::Run(float length, int coins, int coinKind) {
+  const float start = x_;
+  Ground(length);
+  for (int i = 0; i < coins; ++i) {
+    Coin(start + length * (static_cast<float>(i) + 0.5f) / static_cast<float>(coins), y_ - 30, coinKind);
+  }
+}
+
+void Course::Gap(float width) {
+  const bool single = width + kMargin <= HeroReach::kJumpLength - kTakeOff;
+  if (!single && width + kMargin > HeroReach::kDoubleJumpLength - kTakeOff && error_.empty()) {
+    error_ = "a gap of " + Number(width) + " px is wider than a double jump";
+  }
+  if (spans_.empty() || spans_.back().x2 != x_) Ground(120);
+  const float edge = x_;
+  Line("at x " + Number(edge - kTakeOff) + " press jump " + std::to_string(kFullJumpMs));
+  if (!single) Line("at y <= " + Number(y_ - 140) + " press jump " + std::to_string(kFullJumpMs));
+  Check(x_ + width);
+  x_ += width;
+  distance_ += width;
+  // Coins along the jump's arc.
+  for (int i = 1; i <= 3; ++i) {
+    const float t = static_cast<float>(i) / 4;
+    Coin(edge + width * t, y_ - 60 - 80 * (1 - (2 * t - 1) * (2 * t - 1)), 0);
+  }
+  Ground(160);
+}
+
+void Course::Step(float height, float length) {
+  if (height > 0) {
+    const bool single = height + kMargin <= HeroReach::kJumpHeight;
+    if (!single && height + kMargin > HeroReach::kDoubleJumpHeight && error_.empty()) {
+      error_ = "a step of " + Number(height) + " px is higher than a double jump";
+    }
+    Line("at x " + Number(x_ - 40 - (single ? height : 150) / 2) + " press jump " + std::to_string(kFullJumpMs));
+    if (!single) Line("at y <= " + Number(y_ - 140) + " press jump " + std::to_string(kFullJumpMs));
+  }
+  y_ -= height;
+  Ground(length);
+}
+
+void Course::Slope(float height, float length) { Extend(length, y_ - height); }
+
+void Course::Warrior(int kind) {
+  Kind("warrior", kind, kWarriorKinds);
+  Ground(140);
+  const float x = x_ + 160;
+  if (warrior_ == nullptr) {
+    warrior_ = &map_.Proto(Wexo::kTypeWarrior).Flags(Wexo::kProtoCollides | Wexo::kProtoUncelled | Wexo::kProtoUnit);
+  }
+  map_.Object(*warrior_)
+      .Position(x, y_)
+      .Box(-10, -40, 20, 40)
+      .Layer(layer_)
+      .Effect("kind", kind)
+      .Effect("patrol_x", 40);
+  Comment("a warrior of kind " + std::to_string(kind) + " at x " + Number(x));
+  Line("at warrior " + Number(HeroReach::kStompDistance) + " press jump " + std::to_string(kFullJumpMs));
+  // The knock-out throws the hero high (about 580 px) and some 400 px on: room to land.
+  Line("wait until air");
+  Line("wait until ground");
+  ++knockouts_;
+  Ground(640);
+}
+
+void Course::Checkpoint() {
+  Ground(60);
+  Place(Proto(Wexo::kTypeCheckpoint).Flags(Wexo::kProtoUnit).Image("data\\maps\\pictures\\glass.tga"), x_, y_ - 32,
+        32, 32);
+  Ground(120);
+}
+
+void Course::Spikes(int kind) {
+  Kind("spike", kind, kSpikeKinds);
+  Ground(120);
+  const float x = x_ + 60;
+  MapProtoBuilder& spike = Proto(Wexo::kTypeSpike).Image("data\\maps\\pictures\\spike.tga").Flags(kMoving);
+  Wexo::SetSampleHazardProps(Centred(spike, x, y_ - 10, 40, 20), Wexo::kTypeSpike, kind);
+  Line("at x " + Number(x - HeroReach::kJumpLength / 2) + " press jump " + std::to_string(kFullJumpMs));
+  Ground(220);
+}
+
+void Course::Trap(int kind) {
+  Kind("trap", kind, kTrapKinds);
+  Ground(120);
+  const float x = x_ + 60;
+  MapProtoBuilder& trap = Proto(Wexo::kTypeTrap).Image("data\\maps\\pictures\\trap.tga").Flags(kMoving);
+  Wexo::SetSampleHazardProps(Centred(trap, x, y_ - 20, 20, 40), Wexo::kTypeTrap, kind);
+  Line("at x " + Number(x - HeroReach::kJumpLength / 2) + " press jump " + std::to_string(kFullJumpMs));
+  Ground(220);
+}
+
+// Plates and bridges feel the hero only when it lands on them (walking on keeps no contact).
+void Course::FallingPlates(int count) {
+  // Room to come down from a jump before the one that starts the crossing.
+  Ground(300);
+  MapProtoBuilder& plate = Proto(Wexo::kTypeFallPlate)
+                               .Image(std::string(kObjectFolder) + "fall_plate.tga")
+                               .Flags(kMoving | Wexo::kProtoEdgeSegments);
+  // One plate a jump: the hero lands on each and leaps on before it falls.
+  const float step = HeroReach::kJumpLength;
+  const float width = step * static_cast<float>(count) + 60;
+  Check(x_ + width);
+  const float first = x_ + step - kTakeOff - 20;
+  Line("at x " + Number(first - step) + " press jump " + std::to_string(kFullJumpMs));
+  for (int i = 0; i < count; ++i) {
+    const float centre = first + step * static_cast<float>(i);
+    Wexo::SetSampleTerrainProps(Centred(plate, centre, y_ + 8, 96, 16), Wexo::kTypeFallPlate);
+    EdgeWalls(centre - 48, y_, 96);
+    Coin(centre, y_ - 30, 1);
+    Line("wait until air");
+    Line("wait until ground");
+    Line("press jump " + std::to_string(kFullJumpMs));
+  }
+  x_ += width;
+  distance_ += width;
+  Ground(200);
+}
+
+void Course::BreakingBridge(int pieces) {
+  Ground(300);
+  MapProtoBuilder& piece = Proto(Wexo::kTypeBreakingSurface)
+                               .Image(kGroundPicture)
+                               .Flags(Wexo::kProtoUnit | Wexo::kProtoCarried40 | Wexo::kProtoEdgeSegments);
+  const float width = 64.0f * static_cast<float>(pieces);
+  Check(x_ + width);
+  MapObjectBuilder& group = Place(folder_, x_, y_, width, 32);
+  for (int i = 0; i < pieces; ++i) {
+    Place(piece, x_ + 64.0f * static_cast<float>(i), y_, 64, 32).Parent(group);
+    EdgeWalls(x_ + 64.0f * static_cast<float>(i), y_, 64);
+  }
+  // A jump that comes down on the bridge's first piece cracks it all; the hero runs on across.
+  Line("at x " + Number(x_ + 40 - HeroReach::kJumpLength) + " press jump " + std::to_string(kFullJumpMs));
+  x_ += width;
+  distance_ += width;
+  Ground(160);
+}
+
+void Course::JumpPad(int kind, float ledgeHeight) {
+  Ground(120);
+  MapProtoBuilder& pad = Proto(Wexo::kTypeJumpad).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
+  MapProtoBuilder& back = Proto(Wexo::kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
+  // The pad is sunk into the ground, its top flush with it: the hero runs onto it.
+  const float x = x_ + 20;
+  Wexo::AddSampleJumpad(map_, layer_, Place(folder_, x - 20, y_ - 20, 40, 40), pad, back, x, y_ + 10, kind);
+  Ground(200);
+  Expect("pad");
+  y_ -= ledgeHeight;
+  Ground(300);
+}
+
+void Course::Secret(int order) {
+  Ground(200);
+  const float top = y_ - (HeroReach::kDoubleJumpHeight - kMargin);
+  const float left = x_ + 20;
+  const float right = left + 200;
+  map_.Wall(left, top, right, top, 0);
+  MapProtoBuilder& tile = Proto(Wexo::kTypeScenery).Image(kGroundPicture);
+  Place(tile, left, top, 200, 24);
+  MapObjectBuilder& group = Place(folder_, left, top - 80, 200, 80);
+  Place(Proto(Wexo::kTypeSecretTrigger).Flags(Wexo::kProtoNoImage | Wexo::kProtoUnit), left + 80, top - 80, 40, 80)
+      .Parent(group);
+  Coin(left + 140, top - 24, 18, order);
+  Line("at x " + Number(left - 100) + " press jump " + std::to_string(kFullJumpMs));
+  Line("at y <= " + Number(y_ - 140) + " press jump " + std::to_string(kFullJumpMs));
+  ++secrets_;
+  Ground(400);
+}
+
+void Course::Gate() {
+  Ground(200);
+  MapProtoBuilder& gate = Proto(Wexo::kTypeExitGate)
+                              .Image("data\\maps\\pictures\\gate_face.tga")
+                              .Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
+  MapProtoBuilder& flag = Proto(Wexo::kTypeGateFlag).Flags(Wexo::kProtoUnit);
+  const float x = x_;
+  MapObjectBuilder& exit = Place(folder_, x - 24, y_ - 64, 88, 64);
+  Place(gate, x, y_ - 64, 64, 64).Parent(exit);
+  Place(flag, x - 24, y_ - 60, 16, 60).Parent(exit);
+  Line("wait until won");
+  Ground(200);
+  gateEnd_ = x_;
+  // The ground runs on to the level's end; the way ends at the gate.
+  const float distance = distance_;
+  if (halfW_ - 20 > x_) Ground(halfW_ - 20 - x_);
+  distance_ = distance;
+  Finish();
+}
+
+void Course::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  MapProtoBuilder& grass = Proto(Wexo::kTypeScenery).Image(kGroundPicture);
+  MapProtoBuilder* earth = nullptr;
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    const Span& s = spans_[i];
+    map_.Wall(s.x1, s.y1, s.x2, s.y2, kGroundWall);
+    const bool leftOpen = i == 0 || spans_[i - 1].x2 != s.x1 || spans_[i - 1].y2 != s.y1;
+    const bool rightOpen = i + 1 == spans_.size() || spans_[i + 1].x1 != s.x2 || spans_[i + 1].y1 != s.y2;
+    if (leftOpen) map_.Wall(s.x1, halfH_, s.x1, s.y1, 1);
+    if (rightOpen) map_.Wall(s.x2, s.y2, s.x2, halfH_, 1);
+    for (float x = s.x1; x < s.x2; x += kTile) {
+      const float w = std::min(kTile, s.x2 - x);
+      const float t = (x + w / 2 - s.x1) / (s.x2 - s.x1);
+      const float top = s.y1 + (s.y2 - s.y1) * t;
+      Place(grass, x, top, w, 64);
+      if (earth == nullptr) earth = &map_.Proto(Wexo::kTypeScenery).Image(kEarthPicture);
+      for (float y = top + 64; y < halfH_; y += kTile) Place(*earth, x, y, w, std::min(kTile, halfH_ - y));
+    }
+  }
+  // Whatever falls out of the level loses a life.
+  MapProtoBuilder& lose = Proto(Wexo::kTypeLoseTrigger).Flags(Wexo::kProtoUnit | Wexo::kProtoNoImage);
+  Place(lose, -halfW_, halfH_ - 40, 2 * halfW_, 20);
+}
+
+std::uint32_t Course::PlayMs() const {
+  return static_cast<std::uint32_t>(distance_ / HeroReach::kRunSpeed * 1000 + HeroReach::kAppearMs) + waits_;
+}
+
+std::string Course::Solution() const {
+  std::string text = "budget " + std::to_string(PlayMs() * 3 / 2 + 5000) + "\n";
+  text += expects_;
+  if (knockouts_ > 0) text += "expect knockouts " + std::to_string(knockouts_) + "\n";
+  if (secrets_ > 0) text += "expect secrets " + std::to_string(secrets_) + "\n";
+  return text + steps_;
+}
+
+}  // namespace samplegen

@@ -1,0 +1,124 @@
+#pragma once
+// The pieces a designed sample level is built from, left to right. Each section places its
+// ground, objects and coins through the map builder and appends its part of the way through as
+// lines for the level runner's solution player (tools/levelrun/Solution.h), so that a level and
+// its solution come from one place. Distances derive from what the hero can do (HeroReach),
+// measured with the runner, with margins.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Wexo {
+class MapBuilder;
+class MapLayerBuilder;
+class MapObjectBuilder;
+class MapProtoBuilder;
+}  // namespace Wexo
+
+namespace samplegen {
+
+// The running hero, as measured with the level runner on a flat floor (pixels; the hero's x is
+// the middle of its box, its y its feet).
+struct HeroReach {
+  // Speed with Right held, once up to speed (3 px a tick); in the air too.
+  static constexpr float kRunSpeed = 300;
+  // A single jump: how high the feet rise, and how far the hero lands from where it took off on
+  // level ground (the key's length does not matter).
+  static constexpr float kJumpHeight = 193;
+  static constexpr float kJumpLength = 250;
+  // With a second press once the feet rose 140 px: height and length.
+  static constexpr float kDoubleJumpHeight = 297;
+  static constexpr float kDoubleJumpLength = 370;
+  // A take-off this far before a sleeping warrior comes down on it (235 to 270 px all do).
+  static constexpr float kStompDistance = 252;
+  // The hero appears for 1.5 s before it moves.
+  static constexpr float kAppearMs = 1500;
+};
+
+class Course {
+ public:
+  // The ground starts at `left` at height `groundY`; the hero stands 100 px further right. The
+  // level is `width` x `height` around (0, 0); a section that would pass the right end is an
+  // error.
+  Course(Wexo::MapBuilder& map, Wexo::MapLayerBuilder& layer, Wexo::MapProtoBuilder& folder, float width,
+         float height, float groundY);
+
+  // Flat ground with a row of coins (bonus kinds, 0 the small coin) along it.
+  void Run(float length, int coins, int coinKind = 0);
+  // A pit to jump: single jumps up to kJumpLength - margin, double jumps beyond.
+  void Gap(float width);
+  // The ground rises (jumped) or falls by `height` and runs on for `length`.
+  void Step(float height, float length);
+  // A slope rising (height > 0) or falling over `length`.
+  void Slope(float height, float length);
+  // A warrior of the kind on a short patrol: the hero lands on it. The kinds that sleep (1, 4, 7)
+  // lie still until they are knocked out; the awake ones walk and run at the hero and need a
+  // way through of their own.
+  void Warrior(int kind);
+  void Checkpoint();
+  // Spikes of the kind, or a trap of the kind, on the ground: jumped.
+  void Spikes(int kind);
+  void Trap(int kind);
+  // A pit crossed on falling plates, or on a bridge of breaking pieces.
+  void FallingPlates(int count);
+  void BreakingBridge(int pieces);
+  // A jump pad of the kind before a ledge higher than any jump; the course goes on up there.
+  void JumpPad(int kind, float ledgeHeight);
+  // A platform above the way, reached with a double jump, holding a secret trigger and a lucky
+  // star (the level's `order`-th).
+  void Secret(int order);
+  // The gate with its flag; the course ends after it.
+  void Gate();
+
+  // A comment line in the solution (a note for its reader).
+  void Comment(const std::string& text) { steps_ += "# " + text + "\n"; }
+  // Lines before the solution's steps, such as the budget.
+  std::string Solution() const;
+  float cursor() const { return x_; }
+  // Where the ground after the gate ends (the course's own length), once Gate was placed.
+  float gateEnd() const { return gateEnd_; }
+  float ground() const { return y_; }
+  const std::string& error() const { return error_; }
+  // Milliseconds a player who knows the way needs, by the distances and waits of the sections.
+  std::uint32_t PlayMs() const;
+
+ private:
+  struct Span {
+    float x1, x2, y1, y2;
+  };
+  void Ground(float length);
+  void Extend(float length, float endY);
+  void EdgeWalls(float x, float y, float w);
+  void Kind(const char* family, int kind, int count);
+  void Line(const std::string& text);
+  void Expect(const std::string& text);
+  void Check(float right);
+  void Finish();
+  Wexo::MapObjectBuilder& Place(Wexo::MapProtoBuilder& proto, float x, float y, float w, float h);
+  Wexo::MapObjectBuilder& Centred(Wexo::MapProtoBuilder& proto, float x, float y, float w, float h);
+  void Coin(float x, float y, int kind, int order = -1);
+  Wexo::MapProtoBuilder& Proto(std::int16_t type);
+
+  Wexo::MapBuilder& map_;
+  Wexo::MapLayerBuilder& layer_;
+  Wexo::MapProtoBuilder& folder_;
+  float halfW_;
+  float halfH_;
+  float x_;
+  float y_;
+  std::vector<Span> spans_;
+  std::vector<std::pair<std::int16_t, Wexo::MapProtoBuilder*>> protos_;
+  Wexo::MapProtoBuilder* warrior_ = nullptr;
+  std::string steps_;
+  std::string expects_;
+  std::string error_;
+  float distance_ = 0;
+  float gateEnd_ = 0;
+  std::uint32_t waits_ = 0;
+  int knockouts_ = 0;
+  int secrets_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace samplegen
