@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "game/screens/cGame.h"
 #include "game/screens/cMapPoint.h"
 #include "game/world/cFolder.h"
+#include "tools/levelrun/Solution.h"
 #include "tools/samplerun/SampleRunner.h"
 
 namespace {
@@ -250,14 +252,36 @@ class Gallery {
     WorldMap(run);
   }
 
-  // The third level, which hides a secret on its walk: the message when it is found.
-  void SecretLevel() {
-    SampleRunner run(data_, [] {
+  // The designed levels played through the ways the build writes beside the data: a picture
+  // every three seconds of play, the secret's message once found, and the gate. A level without a
+  // written way is skipped.
+  void CourseLevels() {
+    for (int track = 0; track < 5; ++track) {
+      for (int level = 0; level < 9; ++level) {
+        const std::string name = std::to_string(track + 1) + "-" + std::to_string(level + 1);
+        std::ifstream file(fs::path(WEXO_SAMPLE_SOLUTIONS_DIR) / ("map" + name + ".solution"), std::ios::binary);
+        if (!file) continue;
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        Wexo::Solution solution;
+        Wexo::TimelineError error;
+        if (!Wexo::ParseSolution(text, solution, error)) {
+          ++failures;
+          std::fprintf(stderr, "gallery: the way through %s, line %d: %s\n", name.c_str(), error.line,
+                       error.message.c_str());
+          continue;
+        }
+        PlayCourse(track, level, name, std::move(solution));
+      }
+    }
+  }
+
+  void PlayCourse(int track, int level, const std::string& name, Wexo::Solution solution) {
+    SampleRunner run(data_, [track, level] {
       Wexo::ClearProfiles();
       if (!Wexo::CreateProfile(kLongName, false, true)) return;
       Wexo::PlayerProfile& player = *Wexo::CurrentProfile();
-      player.track = player.openTrack = 0;
-      player.level = player.openLevel = 2;
+      player.track = player.openTrack = track;
+      player.level = player.openLevel = level;
       player.newGame = 0;
       Wexo::SaveProfiles();
       Wexo::ClearProfiles();
@@ -271,13 +295,24 @@ class Gallery {
     auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
     if (!Check(run, game != nullptr, "level screen")) return;
     run.RunUntil([&] { return game->mStoryDone; }, 2000);
-    const int before = game->mSecretsFound;
-    run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
-    const bool found = run.RunUntil([&] { return game->mSecretsFound != before; }, 4000);
-    run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
-    if (!Check(run, found, "secret")) return;
+    Wexo::SolutionPlayer player(std::move(solution));
+    const int updates = static_cast<int>(player.solution().budgetMs / 10) * 2;
+    const int secrets = game->mSecretsFound;
+    bool secretShown = false;
+    int picture = 0;
+    for (int i = 0; i < updates && !game->IsExitReached(); ++i) {
+      player.Steer(*game);
+      run.RunUpdates(1);
+      if (i % 300 == 299) Shot(run, "level_" + name + "_way_" + std::to_string(++picture));
+      if (!secretShown && game->mSecretsFound != secrets) {
+        run.RunUpdates(60);
+        Shot(run, "level_" + name + "_secret");
+        secretShown = true;
+      }
+    }
+    if (!Check(run, game->IsExitReached(), "the gate of " + name)) return;
     run.RunUpdates(60);
-    Shot(run, "level_1-3_secret");
+    Shot(run, "level_" + name + "_gate");
   }
 
   // The last level won: the final story, the win screen and a full score table of long names.
@@ -545,7 +580,7 @@ int main(int argc, char** argv) {
   try {
     gallery.FirstSession();
     gallery.ReturningPlayer();
-    gallery.SecretLevel();
+    gallery.CourseLevels();
     gallery.Ending();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gallery: %s\n", e.what());
