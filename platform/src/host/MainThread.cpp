@@ -40,6 +40,16 @@ void HookSleep() {
   (void)hooked;
 }
 
+// Puts `work` at the end of the list for the main thread's next service; the caller holds the
+// list's lock.
+std::shared_ptr<Work> Queue(WorkList& list, std::function<void()> work) {
+  auto item = std::make_shared<Work>();
+  item->run = std::move(work);
+  list.pending.push_back(item);
+  gPending.fetch_add(1);
+  return item;
+}
+
 }  // namespace
 
 bool IsMainThread() { return detail::IsMainThread(); }
@@ -51,11 +61,8 @@ void RunOnMainThread(const std::function<void()>& work) {
   }
   HookSleep();
   WorkList& list = List();
-  auto item = std::make_shared<Work>();
-  item->run = work;
   std::unique_lock guard(list.lock);
-  list.pending.push_back(item);
-  gPending.fetch_add(1);
+  const std::shared_ptr<Work> item = Queue(list, work);
   list.finished.wait(guard, [&] { return item->done; });
 }
 
@@ -66,11 +73,8 @@ void PostToMainThread(std::function<void()> work) {
   }
   HookSleep();
   WorkList& list = List();
-  auto item = std::make_shared<Work>();
-  item->run = std::move(work);
   std::lock_guard guard(list.lock);
-  list.pending.push_back(std::move(item));
-  gPending.fetch_add(1);
+  Queue(list, std::move(work));
 }
 
 void ServiceWorkList() {
