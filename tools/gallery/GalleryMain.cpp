@@ -300,6 +300,7 @@ class Gallery {
     Wexo::SolutionPlayer player(std::move(solution));
     const int updates = static_cast<int>(player.solution().budgetMs / 10) * 2;
     const int secrets = game->mSecretsFound;
+    const int lives = game->mLives;
     bool secretShown = false;
     int picture = 0;
     // The way is steered before every update of the loop, those a picture waits for as well.
@@ -316,6 +317,7 @@ class Gallery {
       }
     }
     run.app->beforeUpdate = nullptr;
+    Check(run, game->mLives >= lives, "every life kept through " + name);
     if (!Check(run, game->IsExitReached(), "the gate of " + name)) return;
     run.RunUpdates(60);
     Shot(run, "level_" + name + "_gate");
