@@ -123,6 +123,7 @@ class cGame : public CBaseMenu, public cContext {
   void KeyChar(char c) override;
   void KeyDown(int key) override;
   void KeyUp(int key) override;
+  void MouseEnter() override;
   void MouseMove(int x, int y) override;
   void MouseDrag(int x, int y) override;
   void OnMouseDown(int x, int y, int code) override;
@@ -179,6 +180,8 @@ class cGame : public CBaseMenu, public cContext {
   bool mLastLevelOfTrack = false;
   int mMouseX = 0;
   int mMouseY = 0;
+  // The pointer came over the level and its next position is where it stands, not a move.
+  bool mPointerArrived = false;
   bool mButtonHeld = false;
   bool mPressed = false;
   Caption mCaptions[3];

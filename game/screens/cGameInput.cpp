@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "game/app/GameApp.h"
 #include "game/screens/DialogueSet.h"
@@ -114,12 +115,23 @@ void cGame::KeyChar(char c) {
   }
 }
 
+void cGame::MouseEnter() {
+  CBaseMenu::MouseEnter();
+  mPointerArrived = true;
+}
+
 void cGame::MouseMove(int x, int y) {
   CBaseMenu::MouseMove(x, y);
+  // A pointer left where a button of the loading screen or of a dialog was clicked is not the
+  // player steering the hero with it.
+  const bool arrived = std::exchange(mPointerArrived, false);
   const auto* button = dynamic_cast<const sObjButton*>(mMenuButton);
   if (button != nullptr && button->mState == sObjButton::kHover) return;
   mMouseX = x;
   mMouseY = y;
+  if (arrived && mHero != nullptr) {
+    mHero->AnchorPointer(static_cast<std::int16_t>(mMouseX), static_cast<std::int16_t>(mMouseY));
+  }
 }
 
 void cGame::MouseDrag(int x, int y) { MouseMove(x, y); }

@@ -251,6 +251,12 @@ void cHero::ScreenBox(int& left, int& top, int& right, int& bottom) const {
   bottom = RoundScreen(half.mY + y + mBoundH - parallax.mY * centre.mY);
 }
 
+void cHero::AnchorPointer(std::int16_t x, std::int16_t y) {
+  if (mKeyboardMode == 0) return;
+  mAnchorX = x;
+  mAnchorY = y;
+}
+
 void cHero::OnMouse(int mode, std::int16_t x, std::int16_t y) {
   auto setCursor = [](int number) {
     if (gAppLink != nullptr) gAppLink->SetCursor(number);

@@ -18,11 +18,13 @@
 #include "game/objects/cDestroySurface.h"
 #include "game/objects/cFallSurface.h"
 #include "game/objects/cStaticCoin.h"
+#include "game/screens/LevelRequest.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/cGame.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/game/screens/SampleRunKit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/app/AppTestKit.h"
 #include "tools/levelrun/Solution.h"
@@ -151,6 +153,66 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
   for (int level = 2; level < kTrackLengths[0]; ++level) {
     EXPECT_NE(std::find(designed.begin(), designed.end(), Name(0, level)), designed.end()) << Name(0, level);
   }
+}
+
+// The same way played through the program's own screens, as a player comes to the level: the
+// loading screen, the main menu, the world map and the level's loading screen clicked through
+// with the pointer (left where the last button was), the level's opening played out, and the
+// way steered before every update of the program's loop.
+TEST(SampleSolutionsOnScreen, TheWayThroughALevelWinsItFromTheWorldMap) {
+  constexpr int kTrack = 0;
+  constexpr int kLevel = 2;
+  const std::string path = std::string(WEXO_SAMPLE_SOLUTIONS_DIR) + "/" + Name(kTrack, kLevel) + ".solution";
+  std::unique_ptr<std::uint8_t[]> data;
+  std::int32_t length = 0;
+  ASSERT_TRUE(Wexo::ReadWholeFileBytes(path.c_str(), data, length)) << path;
+  Wexo::Solution solution;
+  Wexo::TimelineError error;
+  ASSERT_TRUE(Wexo::ParseSolution({reinterpret_cast<const char*>(data.get()), static_cast<std::size_t>(length)},
+                                  solution, error))
+      << error.line << ": " << error.message;
+  Wexo::SolutionPlayer player(solution);
+
+  wexo_sample_run::SampleRun run([] {
+    Wexo::ClearProfiles();
+    ASSERT_TRUE(Wexo::CreateProfile("Tom", false, true));
+    Wexo::PlayerProfile& profile = *Wexo::CurrentProfile();
+    profile.track = profile.openTrack = kTrack;
+    profile.level = profile.openLevel = kLevel;
+    profile.newGame = 0;
+    Wexo::SaveProfiles();
+    Wexo::ClearProfiles();
+  });
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"));
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAP, "btnPlay"));
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"));
+  ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_GAME));
+  auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(game->mHero, nullptr);
+  ASSERT_EQ(Wexo::gLevelRequest.mapPath, "DATA\\MAPS\\" + Name(kTrack, kLevel) + ".map");
+  ASSERT_TRUE(run.RunUntil([&] { return game->mStoryDone; }, 2000));
+  const int lives = game->mLives;
+  bool lifeLost = false;
+  // The pointer rests on the level where the loading screen's button was: the keys steer.
+  bool keysSteer = true;
+  run.app->beforeUpdate = [&] {
+    if (run.app->GetScene(Wexo::SCREEN_GAME) != game) return;
+    player.Steer(*game);
+    lifeLost = lifeLost || game->mLives < lives || game->mHero->mDeathState != 0;
+    keysSteer = keysSteer && game->mHero->mKeyboardMode != 0;
+  };
+  run.RunUntil([&] { return game->IsExitReached() || lifeLost; }, static_cast<int>(solution.budgetMs / 10) * 2);
+  run.app->beforeUpdate = nullptr;
+  EXPECT_TRUE(game->IsExitReached()) << "the hero stopped at " << game->mHero->mX << ", " << game->mHero->mY
+                                     << " waiting at line " << player.WaitingLine();
+  EXPECT_FALSE(lifeLost);
+  EXPECT_EQ(game->mLives, lives);
+  EXPECT_TRUE(keysSteer) << "the pointer took the steering";
+  for (const std::string& unmet : player.Unmet(*game)) ADD_FAILURE() << unmet;
 }
 
 }  // namespace

@@ -283,6 +283,8 @@ class Gallery {
       player.track = player.openTrack = track;
       player.level = player.openLevel = level;
       player.newGame = 0;
+      // A level that costs stars is bought, or the map passes it by for the next free one.
+      if (Wexo::LevelRecord* record = Wexo::LevelRecordAt(player, track, level)) record->bought = 1;
       Wexo::SaveProfiles();
       Wexo::ClearProfiles();
     });
@@ -298,10 +300,14 @@ class Gallery {
     Wexo::SolutionPlayer player(std::move(solution));
     const int updates = static_cast<int>(player.solution().budgetMs / 10) * 2;
     const int secrets = game->mSecretsFound;
+    const int lives = game->mLives;
     bool secretShown = false;
     int picture = 0;
+    // The way is steered before every update of the loop, those a picture waits for as well.
+    run.app->beforeUpdate = [&] {
+      if (run.app->GetScene(Wexo::SCREEN_GAME) == game) player.Steer(*game);
+    };
     for (int i = 0; i < updates && !game->IsExitReached(); ++i) {
-      player.Steer(*game);
       run.RunUpdates(1);
       if (i % 300 == 299) Shot(run, "level_" + name + "_way_" + std::to_string(++picture));
       if (!secretShown && game->mSecretsFound != secrets) {
@@ -310,6 +316,8 @@ class Gallery {
         secretShown = true;
       }
     }
+    run.app->beforeUpdate = nullptr;
+    Check(run, game->mLives >= lives, "every life kept through " + name);
     if (!Check(run, game->IsExitReached(), "the gate of " + name)) return;
     run.RunUpdates(60);
     Shot(run, "level_" + name + "_gate");

@@ -29,7 +29,14 @@ class SampleApp : public Wexo::GameApp {
     GameApp::PresentScreen(rect);
     if (onPresent) onPresent();
   }
+  // Right before each update of the loop, however it is run (a step, a wait for a frame): a
+  // player steering the hero sees every update, as the program's own input handling does.
+  void TickOnce() override {
+    if (beforeUpdate) beforeUpdate();
+    GameApp::TickOnce();
+  }
   std::function<void()> onPresent;
+  std::function<void()> beforeUpdate;
 };
 
 class SampleRunner {

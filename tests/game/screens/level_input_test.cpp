@@ -118,6 +118,47 @@ TEST_F(LevelInput, ThePointerOverAHoveredMenuButtonIsNotTaken) {
   EXPECT_EQ(game->mMouseY, 200);
 }
 
+// The pointer left where a button of the loading screen or of a dialog was clicked is found
+// standing over the level when the level comes to be under it: the hero keeps to the keys until
+// the pointer is moved, while a pointer moved over the level takes over the steering.
+TEST_F(LevelInput, APointerFoundStandingOverTheLevelDoesNotSteerTheHero) {
+  struct Case {
+    const char* name;
+    bool arrives;  // the level comes under the pointer, as the widgets tell it
+    int keyboardMode;
+  };
+  const Case cases[] = {
+      {"found standing", true, 1},
+      {"moved over the level", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cGame* game = Build();
+    ASSERT_NE(game->mHero, nullptr);
+    ASSERT_FALSE(game->IsStoryPlaying());
+    if (c.arrives) game->MouseEnter();
+    game->MouseMove(400, 570);
+    for (int i = 0; i < 3; ++i) game->Update();
+    EXPECT_EQ(static_cast<int>(game->mHero->mKeyboardMode), c.keyboardMode);
+    if (c.keyboardMode != 0) {
+      EXPECT_EQ(game->mHero->mSteerX, 0);
+    }
+    // Moved on from there, the pointer steers.
+    game->MouseMove(440, 570);
+    game->Update();
+    EXPECT_EQ(static_cast<int>(game->mHero->mKeyboardMode), 0);
+    app.app->DeleteAllScenes();
+    app.app->DeleteQueuedWidgets();
+  }
+  // Through the widgets: the level put under a pointer that rests where it was.
+  manager->MouseMove(400, 570);
+  cGame* game = Build();
+  manager->RecheckMouseOver();
+  for (int i = 0; i < 3; ++i) game->Update();
+  EXPECT_EQ(game->mMouseX, 400);
+  EXPECT_EQ(static_cast<int>(game->mHero->mKeyboardMode), 1);
+}
+
 TEST_F(LevelInput, CheatWords) {
   cGame* game = Build();
   ClearTypedKeys();
