@@ -22,20 +22,6 @@ constexpr float kPadReach = 80;
 // The highest game time a line may name: an hour.
 constexpr std::uint32_t kMaxMs = 3600000;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && !IsBlank(line[i])) ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
 bool Integer(std::string_view word, std::int64_t& value) {
   const char* end = word.data() + word.size();
   const auto result = std::from_chars(word.data(), end, value);
@@ -187,7 +173,7 @@ bool ParseSolution(std::string_view text, Solution& solution, TimelineError& err
     start = end + 1;
     ++number;
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    const std::vector<std::string_view> words = Words(line);
+    const std::vector<std::string_view> words = SplitWords(line);
     auto fail = [&](const char* message) {
       error.line = number;
       error.message = message;

@@ -6,21 +6,6 @@ namespace Wexo {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// Splits a line into words at blanks.
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && !IsBlank(line[i])) ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
 template <typename T>
 bool Number(std::string_view word, T& value) {
   const char* end = word.data() + word.size();
@@ -29,6 +14,19 @@ bool Number(std::string_view word, T& value) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && blank(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !blank(line[i])) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
 
 bool ParseTimeline(std::string_view text, std::vector<TimelineEvent>& events, TimelineError& error) {
   events.clear();
@@ -41,7 +39,7 @@ bool ParseTimeline(std::string_view text, std::vector<TimelineEvent>& events, Ti
     start = end + 1;
     ++number;
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    const std::vector<std::string_view> words = Words(line);
+    const std::vector<std::string_view> words = SplitWords(line);
     if (words.empty()) {
       if (end == text.size()) break;
       continue;

@@ -26,6 +26,9 @@ struct TimelineError {
   std::string message;
 };
 
+// A line's words, split at blanks (space, tab, carriage return).
+std::vector<std::string_view> SplitWords(std::string_view line);
+
 // The events in line order; false with the first bad line.
 bool ParseTimeline(std::string_view text, std::vector<TimelineEvent>& events, TimelineError& error);
 
