@@ -155,6 +155,50 @@ void Level17(Course& c) {
   c.Run(500, 5, 3);
 }
 
+// Track 2 brings in what carries the hero: lifts, then spring pads.
+// Lifts over pits, straight and on way points.
+void Level21(Course& c) {
+  // The sign stands beside the hero's start: its page shows before the first step.
+  c.Sign("tu_lift");
+  c.Run(300, 3);
+  c.Elevator(false, 600);
+  c.Run(500, 4);
+  c.Gap(160);
+  c.Run(400, 3);
+  c.Elevator(true, 700);
+  c.Run(400, 3, 1);
+  c.Checkpoint();
+  c.Step(80, 400);
+  c.Elevator(false, 800);
+  c.Step(-80, 400);
+  c.Gap(220);
+  c.Run(600, 5);
+  c.Elevator(true, 900);
+  c.Run(500, 4, 1);
+}
+
+// Spring pads up to ledges no jump reaches, lifts between.
+void Level22(Course& c) {
+  c.Sign("tu_pad");
+  c.Run(300, 3);
+  c.JumpPad(0, 300);
+  c.Run(500, 4);
+  c.Step(-300, 400);
+  c.Gap(180);
+  c.Elevator(false, 600);
+  c.Run(400, 3, 1);
+  c.JumpPad(4, 360);
+  c.Run(400, 4);
+  c.Checkpoint();
+  c.Step(-360, 300);
+  c.Warrior(4);
+  c.Elevator(true, 800);
+  c.JumpPad(8, 320);
+  c.Run(300, 3, 1);
+  c.Step(-320, 400);
+  c.Run(500, 4);
+}
+
 struct CourseLevel {
   int track;
   int level;
@@ -169,6 +213,8 @@ const CourseLevel kCourses[] = {
     {0, 4, 16000, Level15},
     {0, 5, 16000, Level16},
     {0, 6, 16000, Level17},
+    {1, 0, 16000, Level21},
+    {1, 1, 16000, Level22},
 };
 
 }  // namespace

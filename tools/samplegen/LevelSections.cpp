@@ -27,6 +27,15 @@ constexpr float kTakeOff = 24;
 constexpr float kMargin = 40;
 // How long the jump key is held (a jump is as high either way).
 constexpr int kFullJumpMs = 200;
+// The plain jump pads' throw: its impulse in hundredths of a pixel a tick, how long it pushes,
+// and how high that takes the hero (by the hero's damping and gravity).
+constexpr std::int16_t kTagPadKind = 70;
+constexpr std::int16_t kTagPadLaunchMs = 69;
+constexpr std::int16_t kTagPadImpulseY = 103;
+constexpr std::int16_t kTagTutorialPage = 97;
+constexpr int kPadImpulse = 300;
+constexpr int kPadLaunchMs = 500;
+constexpr float kPadThrowHeight = 480;
 
 // The kinds whose data files the generator writes.
 constexpr int kWarriorKinds = 9;
@@ -169,6 +178,16 @@ void Course::Warrior(int kind) {
   Ground(640);
 }
 
+void Course::Sign(const char* page) {
+  Ground(40);
+  map_.Object(Proto(Wexo::kTypeTutorialSign).Flags(kMoving))
+      .Position(x_, y_)
+      .Box(-16, -64, 32, 64)
+      .Layer(layer_)
+      .Prop(kTagTutorialPage, Wexo::MapValue::Text(page));
+  Ground(200);
+}
+
 void Course::Checkpoint() {
   Ground(60);
   Place(Proto(Wexo::kTypeCheckpoint).Flags(Wexo::kProtoUnit).Image("data\\maps\\pictures\\glass.tga"), x_, y_ - 32,
@@ -242,17 +261,78 @@ void Course::BreakingBridge(int pieces) {
   Ground(160);
 }
 
+// A pad throws the hero that touches it with its impulse (hundredths of a pixel a tick, added
+// at once) and pushes it on with the same for its launch time, fading out: with no launch time
+// the hero gets the impulse alone, and a pad flush with the ground is never touched by a hero
+// running over it. So the pad stands on the ground, where the running hero meets it, and throws
+// it about 480 px high (a jump rises 193).
 void Course::JumpPad(int kind, float ledgeHeight) {
-  Ground(120);
+  if (ledgeHeight + kMargin > kPadThrowHeight && error_.empty()) {
+    error_ = "a ledge of " + Number(ledgeHeight) + " px is higher than a pad throws";
+  }
+  Ground(160);
   MapProtoBuilder& pad = Proto(Wexo::kTypeJumpad).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
   MapProtoBuilder& back = Proto(Wexo::kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
-  // The pad is sunk into the ground, its top flush with it: the hero runs onto it.
-  const float x = x_ + 20;
-  Wexo::AddSampleJumpad(map_, layer_, Place(folder_, x - 20, y_ - 20, 40, 40), pad, back, x, y_ + 10, kind);
-  Ground(200);
+  const float x = x_ + 30;
+  MapObjectBuilder& group = Place(folder_, x - 20, y_ - 20, 40, 30);
+  map_.Object(pad).Position(x, y_ - 10).Box(-20, -10, 40, 20).Layer(layer_).Parent(group)
+      .Prop(kTagPadKind, Wexo::MapValue::Integer(Wexo::MapKind::kU8, kind))
+      .Prop(kTagPadLaunchMs, Wexo::MapValue::Integer(Wexo::MapKind::kU16, kPadLaunchMs))
+      .Prop(kTagPadImpulseY, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -kPadImpulse));
+  map_.Object(back).Position(x, y_).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
+  Line("wait until pad");
+  Line("wait until ground");
   Expect("pad");
+  Ground(200);
   y_ -= ledgeHeight;
   Ground(300);
+}
+
+// The elevator waits at the pit's near edge, a little below the ground, so that the hero running
+// off the edge lands on it (walking on keeps no contact), and starts with it. Straight, it runs
+// across the pit; on way points it goes down into the pit and up the far side.
+void Course::Elevator(bool onPath, float width) {
+  constexpr float kW = 160;
+  constexpr float kDrop = 40;
+  constexpr int kTripMs = 3000;
+  Ground(200);
+  const float edge = x_;
+  Check(x_ + width);
+  MapProtoBuilder& elevator = Proto(Wexo::kTypeElevator).Image(std::string(kObjectFolder) + "elevator.tga").Flags(kMoving);
+  const float startX = edge + kW / 2;
+  const float endX = edge + width - 20 - kW / 2;
+  const float y = y_ + kDrop + 8;
+  if (!onPath) {
+    Centred(elevator, startX, y, kW, 16)
+        .Effect("offset_x", endX - startX)
+        .Effect("trip_time", kTripMs)
+        .Effect("wait_for_hero", 1)
+        .Effect("end_wait", 1500);
+  } else {
+    MapObjectBuilder& path = Place(folder_, edge, y - 8, width, 220);
+    Centred(elevator, startX, y, kW, 16)
+        .Parent(path)
+        .Effect("use_path", 1)
+        .Effect("trip_time", kTripMs)
+        .Effect("wait_for_hero", 1)
+        .Effect("end_wait", 1500);
+    MapProtoBuilder& point = Proto(Wexo::kTypeWayPoint).Flags(Wexo::kProtoNoImage);
+    const float points[][2] = {{startX, y}, {startX + (endX - startX) / 3, y + 160},
+                               {startX + (endX - startX) * 2 / 3, y + 160}, {endX, y}};
+    for (const auto& p : points) Centred(point, p[0], p[1], 8, 8).Parent(path);
+  }
+  // Off the edge onto it, stand while it carries the hero over, then up onto the far side.
+  Line("wait until elevator");
+  Line("release right");
+  Line("wait " + std::to_string(kTripMs + 400));
+  Line("hold right");
+  Line("press jump " + std::to_string(kFullJumpMs));
+  Line("wait until ground");
+  waits_ += kTripMs + 400;
+  Expect("elevator");
+  x_ += width;
+  distance_ += width;
+  Ground(200);
 }
 
 void Course::Secret(int order) {

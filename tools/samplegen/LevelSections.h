@@ -57,6 +57,8 @@ class Course {
   // way through of their own.
   void Warrior(int kind);
   void Checkpoint();
+  // A tutorial sign showing the page (a name of kTutorialPages) to the hero passing it.
+  void Sign(const char* page);
   // Spikes of the kind, or a trap of the kind, on the ground: jumped.
   void Spikes(int kind);
   void Trap(int kind);
@@ -65,6 +67,9 @@ class Course {
   void BreakingBridge(int pieces);
   // A jump pad of the kind before a ledge higher than any jump; the course goes on up there.
   void JumpPad(int kind, float ledgeHeight);
+  // A pit `width` wide crossed on an elevator: straight across, or on way points down into the
+  // pit and up again.
+  void Elevator(bool onPath, float width);
   // A platform above the way, reached with a double jump, holding a secret trigger and a lucky
   // star (the level's `order`-th).
   void Secret(int order);

@@ -31,6 +31,7 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_run", "Hold Right to run to the gate"},
     {"tu_climb", "Jump at a rope or a ladder to hold on"},
     {"tu_pad", "Step on a spring pad to fly high"},
+    {"tu_lift", "Stand still on a lift: it carries you over"},
 };
 inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
 
