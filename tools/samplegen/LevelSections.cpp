@@ -150,6 +150,8 @@ void Course::Step(float height, float length) {
     Line("at x " + Number(x_ - 40 - (single ? height : 150) / 2) + " press jump " + std::to_string(kFullJumpMs));
     if (!single) Line("at y <= " + Number(y_ - 140) + " press jump " + std::to_string(kFullJumpMs));
   }
+  // Down a drop the hero falls for a while: what comes next waits until it stands again.
+  if (height < 0) Line("at x " + Number(x_ + 20) + " wait until ground");
   y_ -= height;
   Ground(length);
 }
@@ -285,7 +287,7 @@ void Course::JumpPad(int kind, float ledgeHeight) {
   Expect("pad");
   Ground(200);
   y_ -= ledgeHeight;
-  Ground(300);
+  Ground(500);
 }
 
 // The elevator waits at the pit's near edge, a little below the ground, so that the hero running
