@@ -199,6 +199,27 @@ void Level22(Course& c) {
   c.Run(500, 4);
 }
 
+// Ropes over pits no jump crosses, ladders up ledges no jump reaches.
+void Level23(Course& c) {
+  c.Sign("tu_climb");
+  c.Run(300, 3);
+  c.Rope(380);
+  c.Run(500, 4);
+  c.Ladder(330);
+  c.Run(300, 3, 1);
+  c.Step(-330, 400);
+  c.Gap(200);
+  c.Run(400, 3);
+  c.Rope(420);
+  c.Checkpoint();
+  c.Ladder(380);
+  c.Gap(220);
+  c.Run(300, 3, 1);
+  c.Step(-380, 400);
+  c.Elevator(false, 700);
+  c.Run(500, 4);
+}
+
 struct CourseLevel {
   int track;
   int level;
@@ -215,6 +236,7 @@ const CourseLevel kCourses[] = {
     {0, 6, 16000, Level17},
     {1, 0, 16000, Level21},
     {1, 1, 16000, Level22},
+    {1, 2, 16000, Level23},
 };
 
 }  // namespace

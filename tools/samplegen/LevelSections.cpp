@@ -33,6 +33,8 @@ constexpr std::int16_t kTagPadKind = 70;
 constexpr std::int16_t kTagPadLaunchMs = 69;
 constexpr std::int16_t kTagPadImpulseY = 103;
 constexpr std::int16_t kTagTutorialPage = 97;
+// How wide a pit a rope carries the hero over: the jump to it and the one from it.
+constexpr float kRopeReach = 460;
 constexpr int kPadImpulse = 300;
 constexpr int kPadLaunchMs = 500;
 constexpr float kPadThrowHeight = 480;
@@ -335,6 +337,82 @@ void Course::Elevator(bool onPath, float width) {
   x_ += width;
   distance_ += width;
   Ground(200);
+}
+
+// A swinging rope hangs over the middle of a pit too wide for a double jump. The hero jumps at
+// it, catches it at the top of the jump, swings on with its speed and leaves it with a jump of
+// its own from high above the pit, which lands on the far side.
+void Course::Rope(float width) {
+  if (width + kMargin > kRopeReach && error_.empty()) {
+    error_ = "a pit of " + Number(width) + " px is wider than a rope carries the hero";
+  }
+  Ground(200);
+  const float edge = x_;
+  Check(x_ + width);
+  const float x = edge - kTakeOff + HeroReach::kJumpLength / 2;
+  constexpr int kPoints = 14;
+  constexpr float kStep = 20;
+  const float top = y_ - HeroReach::kJumpHeight - 40 - (kPoints - 4) * kStep;
+  if (rope_ == nullptr) {
+    rope_ = &map_.Proto(Wexo::kTypeRopePoint).Image(std::string(kObjectFolder) + "rope.tga")
+                 .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+  }
+  MapProtoBuilder& point = *rope_;
+  Wexo::AddSampleChain(map_, layer_, Place(folder_, x - 10, top, 20, kStep * kPoints), point,
+                       {x, top, 0, kStep, kPoints, Wexo::kSampleRopeSwinging});
+  Line("at x " + Number(edge - kTakeOff) + " press jump " + std::to_string(kFullJumpMs));
+  Line("wait until rope");
+  Line("wait 300");
+  Line("press jump " + std::to_string(kFullJumpMs));
+  Line("wait until ground");
+  waits_ += 300;
+  Expect("rope");
+  for (int i = 1; i <= 3; ++i) Coin(edge + width * static_cast<float>(i) / 4, y_ - 260, 0);
+  x_ += width;
+  distance_ += width;
+  Ground(200);
+}
+
+// A ladder hangs down the face of a ledge no double jump reaches. The hero jumps at it and
+// catches it falling along the face, climbs to its top and steps off onto the ledge: a side
+// key with Up held pushes it off upwards.
+void Course::Ladder(float height) {
+  Ground(300);
+  const float x = x_;
+  constexpr float kStep = 24;
+  const float top = y_ - height - 10;
+  const int points = static_cast<int>((height - 40) / kStep) + 1;
+  if (ladder_ == nullptr) {
+    ladder_ = &map_.Proto(Wexo::kTypeRopePoint).Image(std::string(kObjectFolder) + "ladder.tga")
+                   .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+  }
+  // A ladder is a rigid chain that hangs (both flags): a rigid chain alone is a taut one, held
+  // along its width, which a chain straight down does not have.
+  MapObjectBuilder& chain = Place(folder_, x - 10, top, 20, kStep * static_cast<float>(points));
+  for (int i = 0; i < points; ++i) {
+    map_.Object(*ladder_)
+        .Position(x, top + kStep * static_cast<float>(i))
+        .Box(-5, -5, 10, 10)
+        .Layer(layer_)
+        .Parent(chain)
+        .Prop(Wexo::kSampleRopeRigid, Wexo::MapValue::Integer(Wexo::MapKind::kFlag, 1))
+        .Prop(Wexo::kSampleRopeSwinging, Wexo::MapValue::Integer(Wexo::MapKind::kFlag, 1));
+  }
+  Line("at x " + Number(x - 120) + " press jump " + std::to_string(kFullJumpMs));
+  Line("wait until ladder");
+  Line("release right");
+  Line("hold up");
+  Line("wait until y <= " + Number(top + 50));
+  Line("hold right");
+  Line("wait until not ladder");
+  Line("release up");
+  Line("wait until ground");
+  waits_ += static_cast<std::uint32_t>(height / 150 * 1000);
+  Expect("ladder");
+  // The ledge's face stands just right of the ladder, so that the hero stopped by it hangs on.
+  Ground(12);
+  y_ -= height;
+  Ground(400);
 }
 
 void Course::Secret(int order) {

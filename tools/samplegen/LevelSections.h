@@ -70,6 +70,10 @@ class Course {
   // A pit `width` wide crossed on an elevator: straight across, or on way points down into the
   // pit and up again.
   void Elevator(bool onPath, float width);
+  // A pit too wide for a double jump, crossed on a swinging rope.
+  void Rope(float width);
+  // A ledge `height` high, climbed on a ladder hanging down its face.
+  void Ladder(float height);
   // A platform above the way, reached with a double jump, holding a secret trigger and a lucky
   // star (the level's `order`-th).
   void Secret(int order);
@@ -115,6 +119,8 @@ class Course {
   std::vector<Span> spans_;
   std::vector<std::pair<std::int16_t, Wexo::MapProtoBuilder*>> protos_;
   Wexo::MapProtoBuilder* warrior_ = nullptr;
+  Wexo::MapProtoBuilder* rope_ = nullptr;
+  Wexo::MapProtoBuilder* ladder_ = nullptr;
   std::string steps_;
   std::string expects_;
   std::string error_;
