@@ -24,6 +24,8 @@ namespace {
 
 constexpr float kHeight = 1200;
 constexpr float kGroundY = 200;
+// On a level with water below the line (y 0), the ground stands above it.
+constexpr float kWaterGroundY = -60;
 
 using Design = std::function<void(Course&)>;
 
@@ -220,12 +222,32 @@ void Level23(Course& c) {
   c.Run(500, 4);
 }
 
+// Water: pools to swim across, lifts and pads between them.
+void Level24(Course& c) {
+  c.Sign("tu_swim");
+  c.Run(300, 3);
+  c.Pool(500, 160);
+  c.Run(400, 4);
+  c.Gap(180);
+  c.Pool(700, 200);
+  c.Run(300, 3, 1);
+  c.Elevator(false, 600);
+  c.Checkpoint();
+  c.JumpPad(4, 330);
+  c.Step(-330, 400);
+  c.Pool(900, 240);
+  c.Rope(400);
+  c.Run(500, 4, 1);
+}
+
 struct CourseLevel {
   int track;
   int level;
   // The widest the level may become; the course sets its width.
   float maxWidth;
   Design design;
+  // Water below the line (y 0), the ground above it.
+  bool water = false;
 };
 
 const CourseLevel kCourses[] = {
@@ -237,6 +259,7 @@ const CourseLevel kCourses[] = {
     {1, 0, 16000, Level21},
     {1, 1, 16000, Level22},
     {1, 2, 16000, Level23},
+    {1, 3, 16000, Level24, true},
 };
 
 }  // namespace
@@ -249,22 +272,26 @@ bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::uni
          std::string& error) {
   char header[64];
   std::snprintf(header, sizeof header, "sample level %d-%d", course.track + 1, course.level + 1);
-  map.Version(4).Settings(Wexo::MapSettings{}).Size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(kHeight));
+  Wexo::MapSettings settings;
+  // Water below the line (0x01) of the level (0x02).
+  if (course.water) settings.flags |= 0x03;
+  const float groundY = course.water ? kWaterGroundY : kGroundY;
+  map.Version(4).Settings(settings).Size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(kHeight));
   map.Header(header);
   // The track's landscape behind the whole course, then the play layer.
-  samplegen::AddLandscape(map, course.track, -width / 2, width / 2, kGroundY);
+  samplegen::AddLandscape(map, course.track, -width / 2, width / 2, groundY);
   Wexo::MapLayerBuilder& player = map.Layer("player");
   Wexo::MapProtoBuilder& folder = map.Proto(Wexo::kTypeFolder).Flags(Wexo::kProtoNoImage);
-  out = std::make_unique<Course>(map, player, folder, width, kHeight, kGroundY);
+  out = std::make_unique<Course>(map, player, folder, width, kHeight, groundY);
   Course& c = *out;
   Wexo::MapProtoBuilder& hero =
       map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
-  map.Object(hero).Position(c.cursor() + 100, kGroundY).Box(-11, -40, 22, 40).Layer(player);
+  map.Object(hero).Position(c.cursor() + 100, groundY).Box(-11, -40, 22, 40).Layer(player);
   c.Comment("the hero starts at x " + std::to_string(static_cast<int>(c.cursor() + 100)));
   course.design(c);
   c.Gate();
   // A wall at each end, so nothing walks off the level.
-  map.Wall(-width / 2 + 2, kGroundY, -width / 2 + 2, -kHeight / 2, 1);
+  map.Wall(-width / 2 + 2, groundY, -width / 2 + 2, -kHeight / 2, 1);
   map.Wall(width / 2 - 2, -kHeight / 2, width / 2 - 2, c.ground(), 1);
   if (!c.error().empty()) {
     error = c.error();

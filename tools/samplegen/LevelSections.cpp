@@ -415,6 +415,31 @@ void Course::Ladder(float height) {
   Ground(400);
 }
 
+// A pool: the ground drops below the water line (y 0, on a level whose water lies below it) and
+// comes up again `width` on. The hero falls in, swims across with the oxygen running, and near
+// the far side rises to the surface and jumps out.
+void Course::Pool(float width, float depth) {
+  if (y_ >= 0 && error_.empty()) error_ = "a pool needs ground above the water line";
+  Ground(160);
+  const float edge = x_;
+  const float ground = y_;
+  Check(x_ + width);
+  MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Image("data\\maps\\pictures\\glass.tga")
+                               .Image2("data\\maps\\pictures\\glass.tga");
+  Wexo::SetSampleEffectProps(Place(plane, edge, 0, width, depth), Wexo::kTypeWaterPlane);
+  for (int i = 1; i <= 3; ++i) Coin(edge + width * static_cast<float>(i) / 4, depth / 2, 1);
+  Line("wait until swim");
+  Line("at x " + Number(edge + width - 140) + " hold jump until not swim");
+  Line("wait until ground");
+  Expect("swim");
+  y_ = depth;
+  Ground(width);
+  // Swimming is about half as fast as running.
+  waits_ += static_cast<std::uint32_t>(width / HeroReach::kRunSpeed * 1000);
+  y_ = ground;
+  Ground(240);
+}
+
 void Course::Secret(int order) {
   Ground(200);
   const float top = y_ - (HeroReach::kDoubleJumpHeight - kMargin);

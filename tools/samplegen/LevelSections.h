@@ -74,6 +74,9 @@ class Course {
   void Rope(float width);
   // A ledge `height` high, climbed on a ladder hanging down its face.
   void Ladder(float height);
+  // A pool `width` wide with its floor `depth` below the water line, swum across. The level's
+  // water lies below the line and the ground runs above it.
+  void Pool(float width, float depth);
   // A platform above the way, reached with a double jump, holding a secret trigger and a lucky
   // star (the level's `order`-th).
   void Secret(int order);
