@@ -240,6 +240,94 @@ void Level24(Course& c) {
   c.Run(500, 4, 1);
 }
 
+// Pads and lifts with warriors and spikes between them.
+void Level25(Course& c) {
+  c.Run(500, 4);
+  c.JumpPad(1, 340);
+  c.Warrior(4);
+  c.Step(-340, 400);
+  c.Spikes(0);
+  c.Elevator(true, 800);
+  c.Run(400, 3, 1);
+  c.Checkpoint();
+  c.JumpPad(9, 300);
+  c.Gap(200);
+  c.Run(300, 3);
+  c.Step(-300, 400);
+  c.Elevator(false, 900);
+  c.Warrior(1);
+  c.JumpPad(3, 360);
+  c.Run(400, 4, 2);
+  c.Step(-360, 400);
+  c.Run(400, 4);
+}
+
+// Ladders and ropes one after the other, gaps and falling plates between.
+void Level26(Course& c) {
+  c.Run(400, 3);
+  c.Ladder(340);
+  c.Gap(200);
+  c.Run(300, 3, 1);
+  c.Step(-340, 400);
+  c.Rope(400);
+  c.FallingPlates(3);
+  c.Checkpoint();
+  c.Ladder(400);
+  c.Run(300, 3);
+  c.Rope(420);
+  c.Run(300, 3, 1);
+  c.Step(-400, 400);
+  c.Warrior(7);
+  c.Rope(380);
+  c.Secret(0);
+  c.Run(400, 4);
+}
+
+// Water again: deeper pools, a rope and a ladder out of them.
+void Level27(Course& c) {
+  c.Run(400, 3);
+  c.Pool(800, 240);
+  c.Ladder(320);
+  c.Run(300, 3, 1);
+  c.Step(-320, 400);
+  c.Pool(600, 200);
+  c.Checkpoint();
+  c.Rope(400);
+  c.Warrior(4);
+  c.Pool(1000, 260);
+  c.JumpPad(5, 330);
+  c.Run(300, 3, 2);
+  c.Step(-330, 400);
+  c.Run(400, 4);
+}
+
+// The track's last level: everything that carries the hero, one after the other.
+void Level28(Course& c) {
+  c.Run(400, 3);
+  c.Elevator(false, 700);
+  c.JumpPad(6, 340);
+  c.Gap(220);
+  c.Run(300, 3, 1);
+  c.Step(-340, 400);
+  c.Rope(420);
+  c.Warrior(1);
+  c.Checkpoint();
+  c.Ladder(380);
+  c.Run(300, 3);
+  c.Step(-380, 400);
+  c.Elevator(true, 900);
+  // Lava boots, for the tracks to come.
+  c.Run(200, 1, 16);
+  c.Spikes(1);
+  c.BreakingBridge(4);
+  c.Secret(0);
+  c.JumpPad(12, 320);
+  c.Rope(400);
+  c.Run(300, 3, 2);
+  c.Step(-320, 400);
+  c.Run(400, 4);
+}
+
 struct CourseLevel {
   int track;
   int level;
@@ -260,6 +348,10 @@ const CourseLevel kCourses[] = {
     {1, 1, 16000, Level22},
     {1, 2, 16000, Level23},
     {1, 3, 16000, Level24, true},
+    {1, 4, 16000, Level25},
+    {1, 5, 16000, Level26},
+    {1, 6, 16000, Level27, true},
+    {1, 7, 16000, Level28},
 };
 
 }  // namespace
