@@ -361,9 +361,9 @@ void Course::Rope(float width) {
   Wexo::AddSampleChain(map_, layer_, Place(folder_, x - 10, top, 20, kStep * kPoints), point,
                        {x, top, 0, kStep, kPoints, Wexo::kSampleRopeSwinging});
   Line("at x " + Number(edge - kTakeOff) + " press jump " + std::to_string(kFullJumpMs));
+  // It leaves on the forward swing, past the anchor, wherever on the rope it caught it.
   Line("wait until rope");
-  Line("wait 300");
-  Line("press jump " + std::to_string(kFullJumpMs));
+  Line("at x >= " + Number(x + 20) + " press jump " + std::to_string(kFullJumpMs));
   Line("wait until ground");
   waits_ += 300;
   Expect("rope");
