@@ -259,6 +259,7 @@ void Level25(Course& c) {
   c.JumpPad(3, 360);
   c.Run(400, 4, 2);
   c.Step(-360, 400);
+  c.Cannon();
   c.Run(400, 4);
 }
 

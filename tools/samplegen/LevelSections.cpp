@@ -440,6 +440,30 @@ void Course::Pool(float width, float depth) {
   Ground(240);
 }
 
+// A cannon on the way: the hero steps into it (Down while it stands in it), fires a stone from
+// it over the step ahead and leaves it with a jump onto the step.
+void Course::Cannon() {
+  Ground(200);
+  const float x = x_ + 40;
+  Place(Proto(Wexo::kTypeCannon).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled)
+            .Image(std::string(kObjectFolder) + "cannon_stand.tga"),
+        x - 20, y_ - 40, 40, 40);
+  Line("at x >= " + Number(x - 4) + " press down 200");
+  Line("wait until cannon");
+  Line("release right");
+  Line("wait 300");
+  Line("press slink 100");
+  Line("wait 500");
+  Line("hold right");
+  Line("press jump " + std::to_string(kFullJumpMs));
+  Line("wait until ground");
+  waits_ += 1000;
+  Expect("cannon");
+  Ground(160);
+  y_ -= 120;
+  Ground(400);
+}
+
 void Course::Secret(int order) {
   Ground(200);
   const float top = y_ - (HeroReach::kDoubleJumpHeight - kMargin);

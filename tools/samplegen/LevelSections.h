@@ -77,6 +77,8 @@ class Course {
   // A pool `width` wide with its floor `depth` below the water line, swum across. The level's
   // water lies below the line and the ground runs above it.
   void Pool(float width, float depth);
+  // A cannon before a step: the hero gets in, fires a stone and jumps out onto the step.
+  void Cannon();
   // A platform above the way, reached with a double jump, holding a secret trigger and a lucky
   // star (the level's `order`-th).
   void Secret(int order);
