@@ -1,7 +1,7 @@
 // The designed sample levels played through the solutions the generator writes beside them:
 // each is won through its gate with no life lost, shows what its sections ask for (the warriors
 // knocked out, the secrets and their lucky stars found, the plates and bridges over the pits
-// used) and takes no longer than its budget.
+// used, every pad thrown and every lift ridden) and takes no longer than its budget.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/FileUtils.h"
 #include "game/app/GameApp.h"
 #include "game/objects/cDestroySurface.h"
+#include "game/objects/cElevator.h"
+#include "game/objects/cJumpad.h"
 #include "game/objects/cFallSurface.h"
 #include "game/objects/cStaticCoin.h"
 #include "game/screens/LevelRequest.h"
@@ -113,10 +116,31 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
         if (const auto* plate = dynamic_cast<const Wexo::cFallSurface*>(object)) plates.push_back(plate);
       }
       std::vector<bool> setOff(plates.size(), false);
+      // Pads and lifts by where they start: a pad that throws once may leave the level, so they
+      // are looked up afresh each tick.
+      std::set<std::pair<float, float>> pads;
+      std::set<std::pair<float, float>> lifts;
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        if (const auto* pad = dynamic_cast<const Wexo::cJumpad*>(object)) pads.insert({pad->mStart.mX, pad->mStart.mY});
+        if (const auto* lift = dynamic_cast<const Wexo::cElevator*>(object)) {
+          lifts.insert({lift->mStart.mX, lift->mStart.mY});
+        }
+      }
+      std::set<std::pair<float, float>> thrown;
+      std::set<std::pair<float, float>> carried;
       for (int i = 0; i < ticks && !won; ++i) {
         player.Steer(*game);
         game->Update();
         for (std::size_t p = 0; p < plates.size(); ++p) setOff[p] = setOff[p] || plates[p]->mTriggered != 0;
+        for (Wexo::cInstance* object : game->mLevel->mObjects) {
+          const auto* pad = dynamic_cast<const Wexo::cJumpad*>(object);
+          if (pad != nullptr && pad->mActive != 0) thrown.insert({pad->mStart.mX, pad->mStart.mY});
+          const auto* lift = dynamic_cast<const Wexo::cElevator*>(object);
+          if (lift != nullptr && game->mHero->mOnElevator != 0 &&
+              (lift->mX != lift->mStart.mX || lift->mY != lift->mStart.mY)) {
+            carried.insert({lift->mStart.mX, lift->mStart.mY});
+          }
+        }
         lifeLost = lifeLost || game->mLives < lives || game->mHero->mDeathState != 0;
         won = game->IsExitReached();
       }
@@ -141,6 +165,13 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
           EXPECT_TRUE(!piece->IsAlive() || piece->mCrackTarget > 0)
               << "a bridge piece at " << piece->mX << " never cracked under the hero";
         }
+      }
+      // Every pad threw the hero, every lift moved with the hero on board.
+      for (const auto& [x, y] : pads) {
+        EXPECT_TRUE(thrown.count({x, y}) != 0) << "the pad at " << x << ", " << y << " never threw the hero";
+      }
+      for (const auto& [x, y] : lifts) {
+        EXPECT_TRUE(carried.count({x, y}) != 0) << "the lift at " << x << ", " << y << " never carried the hero";
       }
       EXPECT_EQ(game->mSecretsFound, game->mSecretTotal);
       EXPECT_EQ(game->mMonstersKnockedOut, game->mMonsterTotal) << "every warrior on the way is knocked out";

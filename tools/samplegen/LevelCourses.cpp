@@ -24,6 +24,8 @@ namespace {
 
 constexpr float kHeight = 1200;
 constexpr float kGroundY = 200;
+// On a level with water below the line (y 0), the ground stands above it.
+constexpr float kWaterGroundY = -60;
 
 using Design = std::function<void(Course&)>;
 
@@ -155,12 +157,186 @@ void Level17(Course& c) {
   c.Run(500, 5, 3);
 }
 
+// Track 2 brings in what carries the hero: lifts, then spring pads.
+// Lifts over pits, straight and on way points.
+void Level21(Course& c) {
+  // The sign stands beside the hero's start: its page shows before the first step.
+  c.Sign("tu_lift");
+  c.Run(300, 3);
+  c.Elevator(false, 600);
+  c.Run(500, 4);
+  c.Gap(160);
+  c.Run(400, 3);
+  c.Elevator(true, 700);
+  c.Run(400, 3, 1);
+  c.Checkpoint();
+  c.Step(80, 400);
+  c.Elevator(false, 800);
+  c.Step(-80, 400);
+  c.Gap(220);
+  c.Run(600, 5);
+  c.Elevator(true, 900);
+  c.Run(500, 4, 1);
+}
+
+// Spring pads up to ledges no jump reaches, lifts between.
+void Level22(Course& c) {
+  c.Sign("tu_pad");
+  c.Run(300, 3);
+  c.JumpPad(0, 300);
+  c.Run(500, 4);
+  c.Step(-300, 400);
+  c.Gap(180);
+  c.Elevator(false, 600);
+  c.Run(400, 3, 1);
+  c.JumpPad(4, 360);
+  c.Run(400, 4);
+  c.Checkpoint();
+  c.Step(-360, 300);
+  c.Warrior(4);
+  c.Elevator(true, 800);
+  c.JumpPad(8, 320);
+  c.Run(300, 3, 1);
+  c.Step(-320, 400);
+  c.Run(500, 4);
+}
+
+// Ropes over pits no jump crosses, ladders up ledges no jump reaches.
+void Level23(Course& c) {
+  c.Sign("tu_climb");
+  c.Run(300, 3);
+  c.Rope(380);
+  c.Run(500, 4);
+  c.Ladder(330);
+  c.Run(300, 3, 1);
+  c.Step(-330, 400);
+  c.Gap(200);
+  c.Run(400, 3);
+  c.Rope(420);
+  c.Checkpoint();
+  c.Ladder(380);
+  c.Gap(220);
+  c.Run(300, 3, 1);
+  c.Step(-380, 400);
+  c.Elevator(false, 700);
+  c.Run(500, 4);
+}
+
+// Water: pools to swim across, lifts and pads between them.
+void Level24(Course& c) {
+  c.Sign("tu_swim");
+  c.Run(300, 3);
+  c.Pool(500, 160);
+  c.Run(400, 4);
+  c.Gap(180);
+  c.Pool(700, 200);
+  c.Run(300, 3, 1);
+  c.Elevator(false, 600);
+  c.Checkpoint();
+  c.JumpPad(4, 330);
+  c.Step(-330, 400);
+  c.Pool(900, 240);
+  c.Rope(400);
+  c.Run(500, 4, 1);
+}
+
+// Pads and lifts with warriors and spikes between them.
+void Level25(Course& c) {
+  c.Run(500, 4);
+  c.JumpPad(1, 340);
+  c.Warrior(4);
+  c.Step(-340, 400);
+  c.Spikes(0);
+  c.Elevator(true, 800);
+  c.Run(400, 3, 1);
+  c.Checkpoint();
+  c.JumpPad(9, 300);
+  c.Gap(200);
+  c.Run(300, 3);
+  c.Step(-300, 400);
+  c.Elevator(false, 900);
+  c.Warrior(1);
+  c.JumpPad(3, 360);
+  c.Run(400, 4, 2);
+  c.Step(-360, 400);
+  c.Cannon();
+  c.Run(400, 4);
+}
+
+// Ladders and ropes one after the other, gaps and falling plates between.
+void Level26(Course& c) {
+  c.Run(400, 3);
+  c.Ladder(340);
+  c.Gap(200);
+  c.Run(300, 3, 1);
+  c.Step(-340, 400);
+  c.Rope(400);
+  c.FallingPlates(3);
+  c.Checkpoint();
+  c.Ladder(400);
+  c.Run(300, 3);
+  c.Rope(420);
+  c.Run(300, 3, 1);
+  c.Step(-400, 400);
+  c.Warrior(7);
+  c.Rope(380);
+  c.Secret(0);
+  c.Run(400, 4);
+}
+
+// Water again: deeper pools, a rope and a ladder out of them.
+void Level27(Course& c) {
+  c.Run(400, 3);
+  c.Pool(800, 240);
+  c.Ladder(320);
+  c.Run(300, 3, 1);
+  c.Step(-320, 400);
+  c.Pool(600, 200);
+  c.Checkpoint();
+  c.Rope(400);
+  c.Warrior(4);
+  c.Pool(1000, 260);
+  c.JumpPad(5, 330);
+  c.Run(300, 3, 2);
+  c.Step(-330, 400);
+  c.Run(400, 4);
+}
+
+// The track's last level: everything that carries the hero, one after the other.
+void Level28(Course& c) {
+  c.Run(400, 3);
+  c.Elevator(false, 700);
+  c.JumpPad(6, 340);
+  c.Gap(220);
+  c.Run(300, 3, 1);
+  c.Step(-340, 400);
+  c.Rope(420);
+  c.Warrior(1);
+  c.Checkpoint();
+  c.Ladder(380);
+  c.Run(300, 3);
+  c.Step(-380, 400);
+  c.Elevator(true, 900);
+  // Lava boots, for the tracks to come.
+  c.Run(200, 1, 16);
+  c.Spikes(1);
+  c.BreakingBridge(4);
+  c.Secret(0);
+  c.JumpPad(12, 320);
+  c.Rope(400);
+  c.Run(300, 3, 2);
+  c.Step(-320, 400);
+  c.Run(400, 4);
+}
+
 struct CourseLevel {
   int track;
   int level;
   // The widest the level may become; the course sets its width.
   float maxWidth;
   Design design;
+  // Water below the line (y 0), the ground above it.
+  bool water = false;
 };
 
 const CourseLevel kCourses[] = {
@@ -169,6 +345,14 @@ const CourseLevel kCourses[] = {
     {0, 4, 16000, Level15},
     {0, 5, 16000, Level16},
     {0, 6, 16000, Level17},
+    {1, 0, 16000, Level21},
+    {1, 1, 16000, Level22},
+    {1, 2, 16000, Level23},
+    {1, 3, 16000, Level24, true},
+    {1, 4, 16000, Level25},
+    {1, 5, 16000, Level26},
+    {1, 6, 16000, Level27, true},
+    {1, 7, 16000, Level28},
 };
 
 }  // namespace
@@ -181,22 +365,26 @@ bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::uni
          std::string& error) {
   char header[64];
   std::snprintf(header, sizeof header, "sample level %d-%d", course.track + 1, course.level + 1);
-  map.Version(4).Settings(Wexo::MapSettings{}).Size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(kHeight));
+  Wexo::MapSettings settings;
+  // Water below the line (0x01) of the level (0x02).
+  if (course.water) settings.flags |= 0x03;
+  const float groundY = course.water ? kWaterGroundY : kGroundY;
+  map.Version(4).Settings(settings).Size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(kHeight));
   map.Header(header);
   // The track's landscape behind the whole course, then the play layer.
-  samplegen::AddLandscape(map, course.track, -width / 2, width / 2, kGroundY);
+  samplegen::AddLandscape(map, course.track, -width / 2, width / 2, groundY);
   Wexo::MapLayerBuilder& player = map.Layer("player");
   Wexo::MapProtoBuilder& folder = map.Proto(Wexo::kTypeFolder).Flags(Wexo::kProtoNoImage);
-  out = std::make_unique<Course>(map, player, folder, width, kHeight, kGroundY);
+  out = std::make_unique<Course>(map, player, folder, width, kHeight, groundY);
   Course& c = *out;
   Wexo::MapProtoBuilder& hero =
       map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
-  map.Object(hero).Position(c.cursor() + 100, kGroundY).Box(-11, -40, 22, 40).Layer(player);
+  map.Object(hero).Position(c.cursor() + 100, groundY).Box(-11, -40, 22, 40).Layer(player);
   c.Comment("the hero starts at x " + std::to_string(static_cast<int>(c.cursor() + 100)));
   course.design(c);
   c.Gate();
   // A wall at each end, so nothing walks off the level.
-  map.Wall(-width / 2 + 2, kGroundY, -width / 2 + 2, -kHeight / 2, 1);
+  map.Wall(-width / 2 + 2, groundY, -width / 2 + 2, -kHeight / 2, 1);
   map.Wall(width / 2 - 2, -kHeight / 2, width / 2 - 2, c.ground(), 1);
   if (!c.error().empty()) {
     error = c.error();

@@ -70,6 +70,21 @@ samplegen::Picture TipPage(const std::string& name) {
     page.FillRect(94, 10, 6, 100, 0xFF6A4A2Au);
     for (int y = 20; y < 110; y += 18) page.FillRect(60, y, 40, 4, 0xFF6A4A2Au);
     page.FillCircle(80, 60, 8, kInk);
+  } else if (name == "tu_lift") {
+    // A pit between two banks, a lift over it with the hero on it and an arrow across.
+    page.FillRect(0, 80, 30, 40, 0xFF6A4A2Au);
+    page.FillRect(130, 80, 30, 40, 0xFF6A4A2Au);
+    page.FillRect(36, 84, 44, 8, 0xFF808890u);
+    page.FillCircle(58, 74, 8, kInk);
+    page.FillPolygon({{40, 50}, {104, 50}, {104, 40}, {124, 56}, {104, 72}, {104, 62}, {40, 62}}, kInk);
+  } else if (name == "tu_swim") {
+    // A pool with air bubbles, the hero under water and an arrow up out of it.
+    page.FillRect(0, 50, 160, 70, 0xFF4080C0u);
+    page.FillRect(0, 46, 30, 74, 0xFF6A4A2Au);
+    page.FillRect(130, 40, 30, 80, 0xFF6A4A2Au);
+    page.FillCircle(70, 90, 8, kInk);
+    for (int i = 0; i < 3; ++i) page.FillCircle(82.0f + 6.0f * i, 76.0f - 12.0f * i, 3, 0xFFE0F0FFu);
+    page.FillPolygon({{96, 100}, {114, 52}, {104, 50}, {124, 28}, {130, 58}, {120, 56}, {104, 102}}, kInk);
   } else {
     // A pad with an arrow up.
     page.FillRect(50, 96, 60, 12, 0xFF40A040u);

@@ -27,6 +27,17 @@ constexpr float kTakeOff = 24;
 constexpr float kMargin = 40;
 // How long the jump key is held (a jump is as high either way).
 constexpr int kFullJumpMs = 200;
+// The plain jump pads' throw: its impulse in hundredths of a pixel a tick, how long it pushes,
+// and how high that takes the hero (by the hero's damping and gravity).
+constexpr std::int16_t kTagPadKind = 70;
+constexpr std::int16_t kTagPadLaunchMs = 69;
+constexpr std::int16_t kTagPadImpulseY = 103;
+constexpr std::int16_t kTagTutorialPage = 97;
+// How wide a pit a rope carries the hero over: the jump to it and the one from it.
+constexpr float kRopeReach = 460;
+constexpr int kPadImpulse = 300;
+constexpr int kPadLaunchMs = 500;
+constexpr float kPadThrowHeight = 480;
 
 // The kinds whose data files the generator writes.
 constexpr int kWarriorKinds = 9;
@@ -141,6 +152,8 @@ void Course::Step(float height, float length) {
     Line("at x " + Number(x_ - 40 - (single ? height : 150) / 2) + " press jump " + std::to_string(kFullJumpMs));
     if (!single) Line("at y <= " + Number(y_ - 140) + " press jump " + std::to_string(kFullJumpMs));
   }
+  // Down a drop the hero falls for a while: what comes next waits until it stands again.
+  if (height < 0) Line("at x " + Number(x_ + 20) + " wait until ground");
   y_ -= height;
   Ground(length);
 }
@@ -167,6 +180,16 @@ void Course::Warrior(int kind) {
   Line("wait until ground");
   ++knockouts_;
   Ground(640);
+}
+
+void Course::Sign(const char* page) {
+  Ground(40);
+  map_.Object(Proto(Wexo::kTypeTutorialSign).Flags(kMoving))
+      .Position(x_, y_)
+      .Box(-16, -64, 32, 64)
+      .Layer(layer_)
+      .Prop(kTagTutorialPage, Wexo::MapValue::Text(page));
+  Ground(200);
 }
 
 void Course::Checkpoint() {
@@ -242,17 +265,203 @@ void Course::BreakingBridge(int pieces) {
   Ground(160);
 }
 
+// A pad throws the hero that touches it with its impulse (hundredths of a pixel a tick, added
+// at once) and pushes it on with the same for its launch time, fading out: with no launch time
+// the hero gets the impulse alone, and a pad flush with the ground is never touched by a hero
+// running over it. So the pad stands on the ground, where the running hero meets it, and throws
+// it about 480 px high (a jump rises 193).
 void Course::JumpPad(int kind, float ledgeHeight) {
-  Ground(120);
+  if (ledgeHeight + kMargin > kPadThrowHeight && error_.empty()) {
+    error_ = "a ledge of " + Number(ledgeHeight) + " px is higher than a pad throws";
+  }
+  Ground(160);
   MapProtoBuilder& pad = Proto(Wexo::kTypeJumpad).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
   MapProtoBuilder& back = Proto(Wexo::kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
-  // The pad is sunk into the ground, its top flush with it: the hero runs onto it.
-  const float x = x_ + 20;
-  Wexo::AddSampleJumpad(map_, layer_, Place(folder_, x - 20, y_ - 20, 40, 40), pad, back, x, y_ + 10, kind);
-  Ground(200);
+  const float x = x_ + 30;
+  MapObjectBuilder& group = Place(folder_, x - 20, y_ - 20, 40, 30);
+  map_.Object(pad).Position(x, y_ - 10).Box(-20, -10, 40, 20).Layer(layer_).Parent(group)
+      .Prop(kTagPadKind, Wexo::MapValue::Integer(Wexo::MapKind::kU8, kind))
+      .Prop(kTagPadLaunchMs, Wexo::MapValue::Integer(Wexo::MapKind::kU16, kPadLaunchMs))
+      .Prop(kTagPadImpulseY, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -kPadImpulse));
+  map_.Object(back).Position(x, y_).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
+  Line("wait until pad");
+  Line("wait until ground");
   Expect("pad");
+  Ground(200);
   y_ -= ledgeHeight;
+  Ground(500);
+}
+
+// The elevator waits at the pit's near edge, a little below the ground, so that the hero running
+// off the edge lands on it (walking on keeps no contact), and starts with it. Straight, it runs
+// across the pit; on way points it goes down into the pit and up the far side.
+void Course::Elevator(bool onPath, float width) {
+  constexpr float kW = 160;
+  constexpr float kDrop = 40;
+  constexpr int kTripMs = 3000;
+  Ground(200);
+  const float edge = x_;
+  Check(x_ + width);
+  MapProtoBuilder& elevator = Proto(Wexo::kTypeElevator).Image(std::string(kObjectFolder) + "elevator.tga").Flags(kMoving);
+  const float startX = edge + kW / 2;
+  const float endX = edge + width - 20 - kW / 2;
+  const float y = y_ + kDrop + 8;
+  if (!onPath) {
+    Centred(elevator, startX, y, kW, 16)
+        .Effect("offset_x", endX - startX)
+        .Effect("trip_time", kTripMs)
+        .Effect("wait_for_hero", 1)
+        .Effect("end_wait", 1500);
+  } else {
+    MapObjectBuilder& path = Place(folder_, edge, y - 8, width, 220);
+    Centred(elevator, startX, y, kW, 16)
+        .Parent(path)
+        .Effect("use_path", 1)
+        .Effect("trip_time", kTripMs)
+        .Effect("wait_for_hero", 1)
+        .Effect("end_wait", 1500);
+    MapProtoBuilder& point = Proto(Wexo::kTypeWayPoint).Flags(Wexo::kProtoNoImage);
+    const float points[][2] = {{startX, y}, {startX + (endX - startX) / 3, y + 160},
+                               {startX + (endX - startX) * 2 / 3, y + 160}, {endX, y}};
+    for (const auto& p : points) Centred(point, p[0], p[1], 8, 8).Parent(path);
+  }
+  // Off the edge onto it, stand while it carries the hero over, then up onto the far side.
+  Line("wait until elevator");
+  Line("release right");
+  Line("wait " + std::to_string(kTripMs + 400));
+  Line("hold right");
+  Line("press jump " + std::to_string(kFullJumpMs));
+  Line("wait until ground");
+  waits_ += kTripMs + 400;
+  Expect("elevator");
+  x_ += width;
+  distance_ += width;
+  Ground(200);
+}
+
+// A swinging rope hangs over the middle of a pit too wide for a double jump. The hero jumps at
+// it, catches it at the top of the jump, swings on with its speed and leaves it with a jump of
+// its own from high above the pit, which lands on the far side.
+void Course::Rope(float width) {
+  if (width + kMargin > kRopeReach && error_.empty()) {
+    error_ = "a pit of " + Number(width) + " px is wider than a rope carries the hero";
+  }
+  Ground(200);
+  const float edge = x_;
+  Check(x_ + width);
+  const float x = edge - kTakeOff + HeroReach::kJumpLength / 2;
+  constexpr int kPoints = 14;
+  constexpr float kStep = 20;
+  const float top = y_ - HeroReach::kJumpHeight - 40 - (kPoints - 4) * kStep;
+  if (rope_ == nullptr) {
+    rope_ = &map_.Proto(Wexo::kTypeRopePoint).Image(std::string(kObjectFolder) + "rope.tga")
+                 .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+  }
+  MapProtoBuilder& point = *rope_;
+  Wexo::AddSampleChain(map_, layer_, Place(folder_, x - 10, top, 20, kStep * kPoints), point,
+                       {x, top, 0, kStep, kPoints, Wexo::kSampleRopeSwinging});
+  Line("at x " + Number(edge - kTakeOff) + " press jump " + std::to_string(kFullJumpMs));
+  // It leaves on the forward swing, past the anchor, wherever on the rope it caught it.
+  Line("wait until rope");
+  Line("at x >= " + Number(x + 20) + " press jump " + std::to_string(kFullJumpMs));
+  Line("wait until ground");
+  waits_ += 300;
+  Expect("rope");
+  for (int i = 1; i <= 3; ++i) Coin(edge + width * static_cast<float>(i) / 4, y_ - 260, 0);
+  x_ += width;
+  distance_ += width;
+  Ground(200);
+}
+
+// A ladder hangs down the face of a ledge no double jump reaches. The hero jumps at it and
+// catches it falling along the face, climbs to its top and steps off onto the ledge: a side
+// key with Up held pushes it off upwards.
+void Course::Ladder(float height) {
   Ground(300);
+  const float x = x_;
+  constexpr float kStep = 24;
+  const float top = y_ - height - 10;
+  const int points = static_cast<int>((height - 40) / kStep) + 1;
+  if (ladder_ == nullptr) {
+    ladder_ = &map_.Proto(Wexo::kTypeRopePoint).Image(std::string(kObjectFolder) + "ladder.tga")
+                   .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+  }
+  // A ladder is a rigid chain that hangs (both flags): a rigid chain alone is a taut one, held
+  // along its width, which a chain straight down does not have.
+  MapObjectBuilder& chain = Place(folder_, x - 10, top, 20, kStep * static_cast<float>(points));
+  for (int i = 0; i < points; ++i) {
+    map_.Object(*ladder_)
+        .Position(x, top + kStep * static_cast<float>(i))
+        .Box(-5, -5, 10, 10)
+        .Layer(layer_)
+        .Parent(chain)
+        .Prop(Wexo::kSampleRopeRigid, Wexo::MapValue::Integer(Wexo::MapKind::kFlag, 1))
+        .Prop(Wexo::kSampleRopeSwinging, Wexo::MapValue::Integer(Wexo::MapKind::kFlag, 1));
+  }
+  Line("at x " + Number(x - 120) + " press jump " + std::to_string(kFullJumpMs));
+  Line("wait until ladder");
+  Line("release right");
+  Line("hold up");
+  Line("wait until y <= " + Number(top + 50));
+  Line("hold right");
+  Line("wait until not ladder");
+  Line("release up");
+  Line("wait until ground");
+  waits_ += static_cast<std::uint32_t>(height / 150 * 1000);
+  Expect("ladder");
+  // The ledge's face stands just right of the ladder, so that the hero stopped by it hangs on.
+  Ground(12);
+  y_ -= height;
+  Ground(400);
+}
+
+// A pool: the ground drops below the water line (y 0, on a level whose water lies below it) and
+// comes up again `width` on. The hero falls in, swims across with the oxygen running, and near
+// the far side rises to the surface and jumps out.
+void Course::Pool(float width, float depth) {
+  if (y_ >= 0 && error_.empty()) error_ = "a pool needs ground above the water line";
+  Ground(160);
+  const float edge = x_;
+  const float ground = y_;
+  Check(x_ + width);
+  MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Image("data\\maps\\pictures\\glass.tga")
+                               .Image2("data\\maps\\pictures\\glass.tga");
+  Wexo::SetSampleEffectProps(Place(plane, edge, 0, width, depth), Wexo::kTypeWaterPlane);
+  for (int i = 1; i <= 3; ++i) Coin(edge + width * static_cast<float>(i) / 4, depth / 2, 1);
+  Line("wait until swim");
+  Line("at x " + Number(edge + width - 140) + " hold jump until not swim");
+  Line("wait until ground");
+  Expect("swim");
+  y_ = depth;
+  Ground(width);
+  // Swimming is about half as fast as running.
+  waits_ += static_cast<std::uint32_t>(width / HeroReach::kRunSpeed * 1000);
+  y_ = ground;
+  Ground(240);
+}
+
+// A cannon on the way: the hero steps into it (Down while it stands in it), fires a stone from
+// it over the step ahead and leaves it with a jump onto the step.
+void Course::Cannon() {
+  Ground(200);
+  const float x = x_ + 40;
+  Place(Proto(Wexo::kTypeCannon).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled)
+            .Image(std::string(kObjectFolder) + "cannon_stand.tga"),
+        x - 20, y_ - 40, 40, 40);
+  Line("at x >= " + Number(x - 4) + " press down 200");
+  Line("wait until cannon");
+  Line("release right");
+  Line("wait 300");
+  Line("press slink 100");
+  Line("wait 500");
+  Line("hold right");
+  Line("press jump " + std::to_string(kFullJumpMs));
+  Line("wait until ground");
+  waits_ += 1000;
+  Expect("cannon");
+  Ground(160);
+  y_ -= 120;
+  Ground(400);
 }
 
 void Course::Secret(int order) {

@@ -57,6 +57,8 @@ class Course {
   // way through of their own.
   void Warrior(int kind);
   void Checkpoint();
+  // A tutorial sign showing the page (a name of kTutorialPages) to the hero passing it.
+  void Sign(const char* page);
   // Spikes of the kind, or a trap of the kind, on the ground: jumped.
   void Spikes(int kind);
   void Trap(int kind);
@@ -65,6 +67,18 @@ class Course {
   void BreakingBridge(int pieces);
   // A jump pad of the kind before a ledge higher than any jump; the course goes on up there.
   void JumpPad(int kind, float ledgeHeight);
+  // A pit `width` wide crossed on an elevator: straight across, or on way points down into the
+  // pit and up again.
+  void Elevator(bool onPath, float width);
+  // A pit too wide for a double jump, crossed on a swinging rope.
+  void Rope(float width);
+  // A ledge `height` high, climbed on a ladder hanging down its face.
+  void Ladder(float height);
+  // A pool `width` wide with its floor `depth` below the water line, swum across. The level's
+  // water lies below the line and the ground runs above it.
+  void Pool(float width, float depth);
+  // A cannon before a step: the hero gets in, fires a stone and jumps out onto the step.
+  void Cannon();
   // A platform above the way, reached with a double jump, holding a secret trigger and a lucky
   // star (the level's `order`-th).
   void Secret(int order);
@@ -110,6 +124,8 @@ class Course {
   std::vector<Span> spans_;
   std::vector<std::pair<std::int16_t, Wexo::MapProtoBuilder*>> protos_;
   Wexo::MapProtoBuilder* warrior_ = nullptr;
+  Wexo::MapProtoBuilder* rope_ = nullptr;
+  Wexo::MapProtoBuilder* ladder_ = nullptr;
   std::string steps_;
   std::string expects_;
   std::string error_;

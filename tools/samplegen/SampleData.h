@@ -31,6 +31,8 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_run", "Hold Right to run to the gate"},
     {"tu_climb", "Jump at a rope or a ladder to hold on"},
     {"tu_pad", "Step on a spring pad to fly high"},
+    {"tu_lift", "Stand still on a lift: it carries you over"},
+    {"tu_swim", "Swim with the arrows, and mind your air. Jump at the surface to climb out"},
 };
 inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
 
