@@ -217,6 +217,31 @@ TEST(J2kCodecTest, SizeMarkerPastTheLimitsIsRefusedBeforeTheHeaderIsRead) {
   }
 }
 
+// The layer count of the coding style marker is read with the header: a stream announcing more
+// layers than pictures use is refused before any packet is decoded (decoding walks every layer
+// of every code block, so 65535 of them kept the decoder busy for seconds).
+TEST(J2kCodecTest, StreamsAnnouncingTooManyQualityLayersAreRefused) {
+  Library lib;
+  const std::vector<std::uint8_t> encoded = Wexo::testing::EncodeJ2k(6, 4, 3, Planes(6, 4, 3), false);
+  std::size_t cod = 0;
+  while (cod + 8 < encoded.size() && !(encoded[cod] == 0xFF && encoded[cod + 1] == 0x52)) ++cod;
+  ASSERT_LT(cod + 8, encoded.size());
+  const struct Case {
+    int layers;
+    int code;
+  } cases[] = {{1, j2k::kErrorNone}, {256, j2k::kErrorNone}, {257, j2k::kErrorUnsupported},
+               {65535, j2k::kErrorUnsupported}};
+  for (const Case& c : cases) {
+    MemoryStream stream{encoded};
+    stream.bytes[cod + 6] = static_cast<std::uint8_t>(c.layers >> 8);
+    stream.bytes[cod + 7] = static_cast<std::uint8_t>(c.layers);
+    j2k::J2kHandle handle = lib.openCustom(&stream, &kCallbacks);
+    EXPECT_EQ(lib.lastError(), c.code) << c.layers << " layers";
+    EXPECT_EQ(handle != nullptr, c.code == j2k::kErrorNone) << c.layers << " layers";
+    if (handle != nullptr) lib.close(handle);
+  }
+}
+
 TEST(J2kCodecTest, VersionCanBeOverriddenForTests) {
   Library lib;
   {

@@ -32,6 +32,10 @@ constexpr std::uint8_t kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50,
 // marker is read first and these are refused as well.
 constexpr std::uint32_t kMaxComponents = 4;
 constexpr std::int64_t kPixelsPerTile = 256;
+// Quality layers a stream may announce. Up to 65535 are allowed, and decoding walks every layer
+// of every code block, so a few hundred bytes could keep the decoder busy for seconds; pictures
+// use a handful.
+constexpr OPJ_UINT32 kMaxLayers = 256;
 
 std::atomic<long long> gVersionOverride{-1};
 std::atomic<long long> gHeadersRead{0};
@@ -213,6 +217,14 @@ j2k::J2kHandle OpenDecoder(Decoder* decoder) {
       decoder->image == nullptr || decoder->image->numcomps == 0) {
     delete decoder;
     Fail(j2k::kErrorBadData);
+    return nullptr;
+  }
+  opj_codestream_info_v2_t* info = opj_get_cstr_info(decoder->codec);
+  const bool tooManyLayers = info == nullptr || info->m_default_tile_info.numlayers > kMaxLayers;
+  opj_destroy_cstr_info(&info);
+  if (tooManyLayers) {
+    delete decoder;
+    Fail(j2k::kErrorUnsupported);
     return nullptr;
   }
   const opj_image_t* image = decoder->image;
