@@ -1,7 +1,8 @@
 #pragma once
 // What the level-object fuzz targets share: the application session with the object classes, a
 // small sound table and the folders the inputs go to; and the run of a map for some ticks, drawn
-// every few ticks, with the INI cache and sound table fresh each run.
+// every few ticks, with the INI cache and sound table fresh each run and the image cache kept
+// from one run to the next.
 // The hero and the sound table read their files by paths relative to the working folder, so the
 // run happens in the fuzz folder.
 
@@ -15,6 +16,7 @@
 #include "fuzz/FuzzFiles.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/IniReader.h"
+#include "game/core/TextureCache.h"
 #include "game/world/SoundTable.h"
 #include "graphics/Graphics.h"
 #include "tools/levelrun/LevelRunner.h"
@@ -42,6 +44,7 @@ struct LevelHarness : AppHarness {
     WriteInput(reinterpret_cast<const std::uint8_t*>(sounds.data()), sounds.size(), "data/sound/sound.ini");
     mapPath = FuzzFolder() + "/level.map";
     Wexo::RegisterLevelObjectClasses();
+    KeepImagesCached();
   }
 
   // `timeline`, when not empty, steers the hero from the load on; `beforeTick` and `afterTick`,
@@ -70,6 +73,16 @@ struct LevelHarness : AppHarness {
   }
 
   std::string mapPath;
+
+  // One image cache for every run, as the game keeps one from level to level: a runner then
+  // leaves it standing, and each load drops the images the level before used and this one does
+  // not. Without it each run loaded every picture again and looked again for every missing one.
+  // No input of these targets is a picture (a target's fixed pictures are written once).
+  static void KeepImagesCached() {
+    if (Wexo::gTextureCache != nullptr) return;
+    Wexo::CreateTextureCache();
+    Wexo::gTextureCache->Init();
+  }
 
  private:
   static std::vector<std::string> DataFolders(const std::vector<std::string>& folders) {

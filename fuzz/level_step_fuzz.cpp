@@ -13,6 +13,7 @@
 #include "fuzz/FuzzFiles.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/ObjectTypes.h"
+#include "game/core/TextureCache.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/ScriptedBodies.h"
 #include "tools/mapwriter/MapBuilder.h"
@@ -60,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + at), size - at);
   if (!ParseTimeline(text, events, error)) events.clear();
 
+  // One image cache for every run, as the game keeps one from level to level.
+  if (gTextureCache == nullptr) {
+    CreateTextureCache();
+    gTextureCache->Init();
+  }
   LevelRunner runner;
   runner.Load(map);
   runner.SetTimeline(std::move(events));

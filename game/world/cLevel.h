@@ -59,7 +59,8 @@ class cLevel {
   // back to 0, a particle system as Init leaves a new one.
   void Reset();
   // Deletes every object (the scenery pool as one array), queued spawn, layer, grid,
-  // prototype, wall and the particle system; empties every list.
+  // prototype and wall; empties every list. The level lets its particle system go (the next
+  // level made takes it over).
   void Clear();
   // Reads the map file into the level: reset, settings, prototypes, objects, layers, parent
   // links, Init of every object, then the walls from the ".wrf" beside it and the cell grids.
