@@ -44,7 +44,6 @@ struct LevelHarness : AppHarness {
     WriteInput(reinterpret_cast<const std::uint8_t*>(sounds.data()), sounds.size(), "data/sound/sound.ini");
     mapPath = FuzzFolder() + "/level.map";
     Wexo::RegisterLevelObjectClasses();
-    KeepImagesCached();
   }
 
   // `timeline`, when not empty, steers the hero from the load on; `beforeTick` and `afterTick`,
@@ -56,6 +55,7 @@ struct LevelHarness : AppHarness {
     Wexo::LevelRunOptions options;
     options.graphics = &graphics;
     options.drawEvery = kDrawEvery;
+    KeepImagesCachedFromThirdRun();
     InFuzzFolder([&] {
       Wexo::IniFreeCache();
       Wexo::LoadSoundTable();
@@ -74,11 +74,18 @@ struct LevelHarness : AppHarness {
 
   std::string mapPath;
 
-  // One image cache for every run, as the game keeps one from level to level: a runner then
-  // leaves it standing, and each load drops the images the level before used and this one does
-  // not. Without it each run loaded every picture again and looked again for every missing one.
+  // From the third run on, one image cache serves every run, as the game keeps one from level
+  // to level: a runner then leaves it standing, and each load drops the images the level before
+  // used and this one does not. Without it each run loaded every picture again and looked again
+  // for every missing one. The first two runs make and free their own cache as before, so the
+  // loading and freeing stay covered (libFuzzer does not count its first run, an empty input).
   // No input of these targets is a picture (a target's fixed pictures are written once).
-  static void KeepImagesCached() {
+  static void KeepImagesCachedFromThirdRun() {
+    static int runs = 0;
+    if (runs < 2) {
+      ++runs;
+      return;
+    }
     if (Wexo::gTextureCache != nullptr) return;
     Wexo::CreateTextureCache();
     Wexo::gTextureCache->Init();

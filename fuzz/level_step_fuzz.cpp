@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzLevelRun.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/ObjectTypes.h"
-#include "game/core/TextureCache.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/ScriptedBodies.h"
 #include "tools/mapwriter/MapBuilder.h"
@@ -61,11 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + at), size - at);
   if (!ParseTimeline(text, events, error)) events.clear();
 
-  // One image cache for every run, as the game keeps one from level to level.
-  if (gTextureCache == nullptr) {
-    CreateTextureCache();
-    gTextureCache->Init();
-  }
+  wexo_fuzz::LevelHarness::KeepImagesCachedFromThirdRun();
   LevelRunner runner;
   runner.Load(map);
   runner.SetTimeline(std::move(events));
