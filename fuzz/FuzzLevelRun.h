@@ -18,6 +18,7 @@
 #include "game/core/IniReader.h"
 #include "game/core/TextureCache.h"
 #include "game/world/SoundTable.h"
+#include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
 #include "tools/levelrun/LevelRunner.h"
 
@@ -55,7 +56,7 @@ struct LevelHarness : AppHarness {
     Wexo::LevelRunOptions options;
     options.graphics = &graphics;
     options.drawEvery = kDrawEvery;
-    KeepImagesCachedFromThirdRun();
+    KeepCachesFromThirdRun();
     InFuzzFolder([&] {
       Wexo::IniFreeCache();
       Wexo::LoadSoundTable();
@@ -77,13 +78,16 @@ struct LevelHarness : AppHarness {
   // From the third run on, one image cache serves every run, as the game keeps one from level
   // to level: a runner then leaves it standing, and each load drops the images the level before
   // used and this one does not. Without it each run loaded every picture again and looked again
-  // for every missing one. The first two runs make and free their own cache as before, so the
-  // loading and freeing stay covered (libFuzzer does not count its first run, an empty input).
-  // No input of these targets is a picture (a target's fixed pictures are written once).
-  static void KeepImagesCachedFromThirdRun() {
+  // for every missing one. The first two runs make and free their own cache as before, and start
+  // without the particle system the level before left, so making both stays covered (libFuzzer
+  // does not count its first run, an empty input); the third run takes over the second's
+  // particle system. No input of these targets is a picture (a target's fixed pictures are
+  // written once).
+  static void KeepCachesFromThirdRun() {
     static int runs = 0;
     if (runs < 2) {
       ++runs;
+      Wexo::cLevel::FreeSpareParticles();
       return;
     }
     if (Wexo::gTextureCache != nullptr) return;

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + at), size - at);
   if (!ParseTimeline(text, events, error)) events.clear();
 
-  wexo_fuzz::LevelHarness::KeepImagesCachedFromThirdRun();
+  wexo_fuzz::LevelHarness::KeepCachesFromThirdRun();
   LevelRunner runner;
   runner.Load(map);
   runner.SetTimeline(std::move(events));

@@ -117,6 +117,8 @@ void cLevel::Clear() {
   KeepSpareParticles(std::move(mParticles));
 }
 
+void cLevel::FreeSpareParticles() { TakeSpareParticles().reset(); }
+
 void cLevel::ReleaseContents() {
   const SceneryPool pool(*this);
   for (cInstance* object : mObjects) {

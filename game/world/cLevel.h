@@ -58,6 +58,9 @@ class cLevel {
   // Clear, screen 800 x 600 around (400, 300), an empty spawn queue, the object id counter
   // back to 0, a particle system as Init leaves a new one.
   void Reset();
+  // Deletes the particle system a destroyed level left for the next one; the next level then
+  // makes its own.
+  static void FreeSpareParticles();
   // Deletes every object (the scenery pool as one array), queued spawn, layer, grid,
   // prototype and wall; empties every list. The level lets its particle system go (the next
   // level made takes it over).
