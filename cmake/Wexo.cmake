@@ -30,6 +30,11 @@ if(WEXO_FUZZ)
   # why).
   set_source_files_properties(${CMAKE_SOURCE_DIR}/graphics/MemoryImageDraw.cpp PROPERTIES COMPILE_OPTIONS
                               -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/fuzz/coverage_ignore.txt)
+  # The particle system's per-tick loops walk thousands of particles, and traced comparisons
+  # (pointers to the next particle, ages against lives) took about a fifth of a level target's
+  # run while telling the mutator nothing about its input; its branches still count coverage.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/game/particles/cParticleSystem.cpp PROPERTIES COMPILE_OPTIONS
+                              -fno-sanitize-coverage=trace-cmp)
 endif()
 
 function(wexo_project_flags target)

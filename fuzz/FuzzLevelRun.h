@@ -1,7 +1,8 @@
 #pragma once
 // What the level-object fuzz targets share: the application session with the object classes, a
 // small sound table and the folders the inputs go to; and the run of a map for some ticks, drawn
-// every few ticks, with the INI cache and sound table fresh each run.
+// every few ticks, with the INI cache and sound table fresh each run and the image cache kept
+// from one run to the next.
 // The hero and the sound table read their files by paths relative to the working folder, so the
 // run happens in the fuzz folder.
 
@@ -15,7 +16,9 @@
 #include "fuzz/FuzzFiles.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/IniReader.h"
+#include "game/core/TextureCache.h"
 #include "game/world/SoundTable.h"
+#include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
 #include "tools/levelrun/LevelRunner.h"
 
@@ -53,6 +56,7 @@ struct LevelHarness : AppHarness {
     Wexo::LevelRunOptions options;
     options.graphics = &graphics;
     options.drawEvery = kDrawEvery;
+    KeepCachesFromThirdRun();
     InFuzzFolder([&] {
       Wexo::IniFreeCache();
       Wexo::LoadSoundTable();
@@ -70,6 +74,26 @@ struct LevelHarness : AppHarness {
   }
 
   std::string mapPath;
+
+  // From the third run on, one image cache serves every run, as the game keeps one from level
+  // to level: a runner then leaves it standing, and each load drops the images the level before
+  // used and this one does not. Without it each run loaded every picture again and looked again
+  // for every missing one. The first two runs make and free their own cache as before, and start
+  // without the particle system the level before left, so making both stays covered (libFuzzer
+  // does not count its first run, an empty input); the third run takes over the second's
+  // particle system. No input of these targets is a picture (a target's fixed pictures are
+  // written once).
+  static void KeepCachesFromThirdRun() {
+    static int runs = 0;
+    if (runs < 2) {
+      ++runs;
+      Wexo::cLevel::FreeSpareParticles();
+      return;
+    }
+    if (Wexo::gTextureCache != nullptr) return;
+    Wexo::CreateTextureCache();
+    Wexo::gTextureCache->Init();
+  }
 
  private:
   static std::vector<std::string> DataFolders(const std::vector<std::string>& folders) {

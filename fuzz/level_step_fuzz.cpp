@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzLevelRun.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/ObjectTypes.h"
 #include "tools/levelrun/LevelRunner.h"
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + at), size - at);
   if (!ParseTimeline(text, events, error)) events.clear();
 
+  wexo_fuzz::LevelHarness::KeepCachesFromThirdRun();
   LevelRunner runner;
   runner.Load(map);
   runner.SetTimeline(std::move(events));

@@ -1,8 +1,11 @@
 #include "game/world/cLevel.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <new>
 #include <typeinfo>
+#include <utility>
 
 #include "game/core/QuadDrawing.h"
 #include "game/particles/cParticleSystem.h"
@@ -69,6 +72,21 @@ class SceneryPool {
   const cInstance* mEnd;
 };
 
+// The particle system of the last level destroyed, of the standard kind: every map load destroys
+// its level and makes a new one, which takes this system and re-inits it in place instead of
+// allocating and filling its arrays again.
+std::atomic<cParticleSystem*> gSpareParticles{nullptr};
+
+void KeepSpareParticles(std::unique_ptr<cParticleSystem> system) {
+  const cParticleSystem* kept = system.get();
+  if (kept == nullptr || typeid(*kept) != typeid(cParticleSystem)) return;
+  delete gSpareParticles.exchange(system.release());
+}
+
+std::unique_ptr<cParticleSystem> TakeSpareParticles() {
+  return std::unique_ptr<cParticleSystem>(gSpareParticles.exchange(nullptr));
+}
+
 }  // namespace
 
 cLevel::cLevel(cContext* owner) : mOwner(owner) {}
@@ -88,15 +106,18 @@ void cLevel::Reset() {
   // reallocating its arrays on every load; any other kind put there is replaced.
   const cParticleSystem* current = mParticles.get();
   if (current == nullptr || typeid(*current) != typeid(cParticleSystem)) {
-    mParticles.reset(new (std::nothrow) cParticleSystem());
+    mParticles = TakeSpareParticles();
+    if (mParticles == nullptr) mParticles.reset(new (std::nothrow) cParticleSystem());
   }
   if (mParticles) mParticles->Init(kParticleEmitters, kParticles);
 }
 
 void cLevel::Clear() {
   ReleaseContents();
-  mParticles.reset();
+  KeepSpareParticles(std::move(mParticles));
 }
+
+void cLevel::FreeSpareParticles() { TakeSpareParticles().reset(); }
 
 void cLevel::ReleaseContents() {
   const SceneryPool pool(*this);

@@ -58,8 +58,12 @@ class cLevel {
   // Clear, screen 800 x 600 around (400, 300), an empty spawn queue, the object id counter
   // back to 0, a particle system as Init leaves a new one.
   void Reset();
+  // Deletes the particle system a destroyed level left for the next one; the next level then
+  // makes its own.
+  static void FreeSpareParticles();
   // Deletes every object (the scenery pool as one array), queued spawn, layer, grid,
-  // prototype, wall and the particle system; empties every list.
+  // prototype and wall; empties every list. The level lets its particle system go (the next
+  // level made takes it over).
   void Clear();
   // Reads the map file into the level: reset, settings, prototypes, objects, layers, parent
   // links, Init of every object, then the walls from the ".wrf" beside it and the cell grids.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "game/particles/cParticleSystem.h"
@@ -114,6 +115,62 @@ TEST_F(Ticks, TheLevelMakesItsOwnParticleSystem) {
   level.Update();
   EXPECT_EQ(level.mParticles->mDrawOffsetX, 300);
   EXPECT_EQ(level.mParticles->mDrawOffsetY, 250);
+}
+
+// A level made after another one was destroyed takes over that level's particle system rather
+// than allocating one, and finds it as a new one: nothing live, every emitter idle, the offsets
+// 0, the first particle handed out the first of the array. A stand-in kind is never taken over.
+TEST(LevelParticles, ANewLevelTakesOverTheLastSystemInTheStateOfANewOne) {
+  const cParticleSystem* used = nullptr;
+  {
+    cLevel first(nullptr);
+    first.Reset();
+    cParticleSystem& particles = *first.mParticles;
+    used = &particles;
+    for (int i = 0; i < 40; ++i) {
+      Particle* particle = particles.TakeFreeParticle();
+      ASSERT_NE(particle, nullptr);
+      particle->mFlags = 1;
+      particle->mX = 77;
+      particle->mAge = 5;
+    }
+    particles.GetEmitter(3)->mActive = true;
+    particles.GetEmitter(3)->mX = 12;
+    particles.mDrawOffsetX = 300;
+    particles.mDrawOffsetY = 250;
+  }
+  cLevel second(nullptr);
+  second.Reset();
+  ASSERT_NE(second.mParticles, nullptr);
+  const cParticleSystem& particles = *second.mParticles;
+  EXPECT_EQ(&particles, used);
+  EXPECT_EQ(particles.GetLiveCount(), 0);
+  EXPECT_EQ(particles.GetLiveHead(), nullptr);
+  EXPECT_EQ(particles.GetParticleCount(), 5000);
+  EXPECT_EQ(particles.GetEmitterCount(), 250);
+  EXPECT_EQ(particles.mDrawOffsetX, 0);
+  EXPECT_EQ(particles.mDrawOffsetY, 0);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(particles.GetParticle(i)->mFlags, 0);
+    EXPECT_EQ(particles.GetParticle(i)->mX, 0);
+    EXPECT_EQ(particles.GetParticle(i)->mAge, 0);
+  }
+  Particle* taken = second.mParticles->TakeFreeParticle();
+  EXPECT_EQ(taken, particles.GetParticle(0));
+  ParticleEmitter* emitter = second.mParticles->GetEmitter(3);
+  EXPECT_FALSE(emitter->mActive);
+  EXPECT_EQ(emitter->mX, 0);
+  EXPECT_EQ(emitter->mOwnerSystem, second.mParticles.get());
+
+  Log log;
+  second.mParticles = std::make_unique<RecordingParticles>(&log);
+  second.Clear();
+  cLevel third(nullptr);
+  third.Reset();
+  ASSERT_NE(third.mParticles, nullptr);
+  const cParticleSystem* made = third.mParticles.get();
+  EXPECT_EQ(typeid(*made), typeid(cParticleSystem));
+  EXPECT_EQ(third.mParticles->GetEmitterCount(), 250);
 }
 
 TEST_F(Ticks, ASpawnDeadAfterInitIsDeletedUnseen) {
