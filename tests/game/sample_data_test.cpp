@@ -51,11 +51,16 @@
 #include "graphics/Image.h"
 #include "resources/ResourceBinding.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/game/SampleLevelKit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/app/AppTestKit.h"
 #include "tools/levelrun/Solution.h"
 
 namespace {
+
+using wexo_sample_levels::kTrackLengths;
+using wexo_sample_levels::LevelPath;
+using wexo_sample_levels::SolutionOf;
 
 // Fewer updates where every access is checked; the same paths run either way.
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
@@ -64,69 +69,11 @@ constexpr int kLongRun = 1000;
 constexpr int kLongRun = 3000;
 #endif
 
-constexpr int kTrackLengths[] = {7, 8, 9, 8, 7};
 // Slot of the hero's Right key.
 constexpr int kRight = 1;
 
-class SampleApp : public Wexo::GameApp {
- public:
-  SampleApp() { commandLineGiven = true; }
-  bool ChangeDirHook(const std::string&) override { return true; }
-};
-
-std::string LevelPath(int track, int level) {
-  char path[64];
-  std::snprintf(path, sizeof path, "DATA\\MAPS\\map%d-%d.map", track + 1, level + 1);
-  return path;
-}
-
-// The solution the generator wrote for a designed level; null for a level without one.
-std::unique_ptr<Wexo::SolutionPlayer> SolutionOf(int track, int level) {
-  char name[64];
-  std::snprintf(name, sizeof name, "/map%d-%d.solution", track + 1, level + 1);
-  const std::string path = std::string(WEXO_SAMPLE_SOLUTIONS_DIR) + name;
-  std::unique_ptr<std::uint8_t[]> data;
-  std::int32_t length = 0;
-  if (!Wexo::ReadWholeFileBytes(path.c_str(), data, length)) return nullptr;
-  Wexo::Solution solution;
-  Wexo::TimelineError error;
-  if (!Wexo::ParseSolution({reinterpret_cast<const char*>(data.get()), static_cast<std::size_t>(length)}, solution,
-                           error)) {
-    ADD_FAILURE() << path << ":" << error.line << ": " << error.message;
-    return nullptr;
-  }
-  return std::make_unique<Wexo::SolutionPlayer>(std::move(solution));
-}
-
-class SampleLevels : public ::testing::Test {
+class SampleLevels : public wexo_sample_levels::SampleLevelTest {
  protected:
-  void SetUp() override {
-    std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
-    app = std::make_unique<SampleApp>();
-    app->Init();
-    app->LaunchLoader();
-    for (long i = 0; i < 100000000 && !app->loadCompleted; ++i) app->RunUpdate();
-    ASSERT_TRUE(app->loadCompleted);
-    app->RunUpdate();
-    Wexo::SetScratchProfileInUse(true);
-  }
-  void TearDown() override {
-    Wexo::SetScratchProfileInUse(false);
-    app.reset();
-  }
-
-  // The level screen on the level, as the loading screen makes it; its story skipped.
-  std::unique_ptr<Wexo::cGame> Open(int track, int level) {
-    Wexo::PlayerProfile& profile = Wexo::GameProfile();
-    profile.track = track;
-    profile.level = level;
-    profile.lives = 3;
-    auto game = std::make_unique<Wexo::cGame>("mnGame", false, false, LevelPath(track, level), false);
-    game->Resize(0, 0, 800, 600);
-    if (game->IsStoryPlaying()) game->OnClick("btnSkip");
-    return game;
-  }
-
   void NoteCoverage(Wexo::cGame& game) {
     const Wexo::LevelSettings& settings = game.mLevel->mSettings;
     if ((settings.Flags() & Wexo::LevelSettings::kWater) != 0) features.insert("water");
@@ -162,10 +109,6 @@ class SampleLevels : public ::testing::Test {
     }
   }
 
-  wexo_test::AppSandbox sandbox;
-  Wexo::testing::ScratchFolder folder{"wexo-sample-levels"};
-  wexo_game_test::GameGlobalsReset globals;
-  std::unique_ptr<SampleApp> app;
   std::set<int> placed;
   std::set<int> awake;
   // Across all levels.

@@ -27,6 +27,7 @@
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "tests/game/GameTestKit.h"
+#include "tests/game/SampleLevelKit.h"
 #include "tests/game/screens/SampleRunKit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/app/AppTestKit.h"
@@ -34,74 +35,26 @@
 
 namespace {
 
-constexpr int kTrackLengths[] = {7, 8, 9, 8, 7};
+using wexo_sample_levels::kTrackLengths;
+using wexo_sample_levels::MapName;
+using wexo_sample_levels::SolutionOf;
+
 // The coin kind of the lucky star.
 constexpr int kLuckyStar = 18;
 
-class SampleApp : public Wexo::GameApp {
- public:
-  SampleApp() { commandLineGiven = true; }
-  bool ChangeDirHook(const std::string&) override { return true; }
-};
-
-std::string Name(int track, int level) {
-  char name[32];
-  std::snprintf(name, sizeof name, "map%d-%d", track + 1, level + 1);
-  return name;
-}
-
-class SampleSolutions : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
-    app = std::make_unique<SampleApp>();
-    app->Init();
-    app->LaunchLoader();
-    for (long i = 0; i < 100000000 && !app->loadCompleted; ++i) app->RunUpdate();
-    ASSERT_TRUE(app->loadCompleted);
-    app->RunUpdate();
-    Wexo::SetScratchProfileInUse(true);
-  }
-  void TearDown() override {
-    Wexo::SetScratchProfileInUse(false);
-    app.reset();
-  }
-
-  std::unique_ptr<Wexo::cGame> Open(int track, int level) {
-    Wexo::PlayerProfile& profile = Wexo::GameProfile();
-    profile.track = track;
-    profile.level = level;
-    profile.lives = 3;
-    auto game = std::make_unique<Wexo::cGame>("mnGame", false, false, "DATA\\MAPS\\" + Name(track, level) + ".map",
-                                              false);
-    game->Resize(0, 0, 800, 600);
-    if (game->IsStoryPlaying()) game->OnClick("btnSkip");
-    return game;
-  }
-
-  wexo_test::AppSandbox sandbox;
-  Wexo::testing::ScratchFolder folder{"wexo-sample-solutions"};
-  wexo_game_test::GameGlobalsReset globals;
-  std::unique_ptr<SampleApp> app;
-};
+using SampleSolutions = wexo_sample_levels::SampleLevelTest;
 
 TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
   std::vector<std::string> designed;
   for (int track = 0; track < 5; ++track) {
     for (int level = 0; level < kTrackLengths[track]; ++level) {
-      const std::string path = std::string(WEXO_SAMPLE_SOLUTIONS_DIR) + "/" + Name(track, level) + ".solution";
-      std::unique_ptr<std::uint8_t[]> data;
-      std::int32_t length = 0;
-      if (!Wexo::ReadWholeFileBytes(path.c_str(), data, length)) continue;
-      SCOPED_TRACE(path);
-      designed.push_back(Name(track, level));
-      Wexo::Solution solution;
-      Wexo::TimelineError error;
-      ASSERT_TRUE(Wexo::ParseSolution({reinterpret_cast<const char*>(data.get()), static_cast<std::size_t>(length)},
-                                      solution, error))
-          << error.line << ": " << error.message;
+      std::unique_ptr<Wexo::SolutionPlayer> way = SolutionOf(track, level);
+      if (way == nullptr) continue;
+      SCOPED_TRACE(MapName(track, level));
+      designed.push_back(MapName(track, level));
+      Wexo::SolutionPlayer& player = *way;
+      const Wexo::Solution& solution = player.solution();
       ASSERT_NE(solution.budgetMs, 0u);
-      Wexo::SolutionPlayer player(solution);
 
       std::unique_ptr<Wexo::cGame> game = Open(track, level);
       ASSERT_NE(game->mHero, nullptr);
@@ -175,14 +128,14 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
       }
       EXPECT_EQ(game->mSecretsFound, game->mSecretTotal);
       EXPECT_EQ(game->mMonstersKnockedOut, game->mMonsterTotal) << "every warrior on the way is knocked out";
-      std::printf("%s: won in %.1f s of a budget of %.1f s\n", Name(track, level).c_str(),
+      std::printf("%s: won in %.1f s of a budget of %.1f s\n", MapName(track, level).c_str(),
                   static_cast<double>(game->mGameTime) / 1000, static_cast<double>(solution.budgetMs) / 1000);
     }
   }
   for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
   // Track 1 is designed from its third level on.
   for (int level = 2; level < kTrackLengths[0]; ++level) {
-    EXPECT_NE(std::find(designed.begin(), designed.end(), Name(0, level)), designed.end()) << Name(0, level);
+    EXPECT_NE(std::find(designed.begin(), designed.end(), MapName(0, level)), designed.end()) << MapName(0, level);
   }
 }
 
@@ -193,16 +146,9 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
 TEST(SampleSolutionsOnScreen, TheWayThroughALevelWinsItFromTheWorldMap) {
   constexpr int kTrack = 0;
   constexpr int kLevel = 2;
-  const std::string path = std::string(WEXO_SAMPLE_SOLUTIONS_DIR) + "/" + Name(kTrack, kLevel) + ".solution";
-  std::unique_ptr<std::uint8_t[]> data;
-  std::int32_t length = 0;
-  ASSERT_TRUE(Wexo::ReadWholeFileBytes(path.c_str(), data, length)) << path;
-  Wexo::Solution solution;
-  Wexo::TimelineError error;
-  ASSERT_TRUE(Wexo::ParseSolution({reinterpret_cast<const char*>(data.get()), static_cast<std::size_t>(length)},
-                                  solution, error))
-      << error.line << ": " << error.message;
-  Wexo::SolutionPlayer player(solution);
+  std::unique_ptr<Wexo::SolutionPlayer> way = SolutionOf(kTrack, kLevel);
+  ASSERT_NE(way, nullptr) << MapName(kTrack, kLevel);
+  Wexo::SolutionPlayer& player = *way;
 
   wexo_sample_run::SampleRun run([] {
     Wexo::ClearProfiles();
@@ -217,14 +163,10 @@ TEST(SampleSolutionsOnScreen, TheWayThroughALevelWinsItFromTheWorldMap) {
   ASSERT_TRUE(run.Start());
   ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
-  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"));
-  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAP, "btnPlay"));
-  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"));
-  ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_GAME));
-  auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
-  ASSERT_NE(game, nullptr);
+  Wexo::cGame* game = run.PlayFromMainMenu();
+  ASSERT_NE(game, nullptr) << run.failure;
   ASSERT_NE(game->mHero, nullptr);
-  ASSERT_EQ(Wexo::gLevelRequest.mapPath, "DATA\\MAPS\\" + Name(kTrack, kLevel) + ".map");
+  ASSERT_EQ(Wexo::gLevelRequest.mapPath, "DATA\\MAPS\\" + MapName(kTrack, kLevel) + ".map");
   ASSERT_TRUE(run.RunUntil([&] { return game->mStoryDone; }, 2000));
   const int lives = game->mLives;
   bool lifeLost = false;
@@ -236,7 +178,7 @@ TEST(SampleSolutionsOnScreen, TheWayThroughALevelWinsItFromTheWorldMap) {
     lifeLost = lifeLost || game->mLives < lives || game->mHero->mDeathState != 0;
     keysSteer = keysSteer && game->mHero->mKeyboardMode != 0;
   };
-  run.RunUntil([&] { return game->IsExitReached() || lifeLost; }, static_cast<int>(solution.budgetMs / 10) * 2);
+  run.RunUntil([&] { return game->IsExitReached() || lifeLost; }, static_cast<int>(player.solution().budgetMs / 10) * 2);
   run.app->beforeUpdate = nullptr;
   EXPECT_TRUE(game->IsExitReached()) << "the hero stopped at " << game->mHero->mX << ", " << game->mHero->mY
                                      << " waiting at line " << player.WaitingLine();

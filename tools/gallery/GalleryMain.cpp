@@ -290,11 +290,7 @@ class Gallery {
     });
     if (!Check(run, run.Start() && run.RunUntilHandOver(), "start")) return;
     if (!Check(run, run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"), "loading screen")) return;
-    if (!Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"), "start")) return;
-    if (!Check(run, run.ClickScreen(Wexo::SCREEN_MAP, "btnPlay"), "play")) return;
-    if (!Check(run, run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"), "level start")) return;
-    if (!Check(run, run.WaitForScreen(Wexo::SCREEN_GAME), "level")) return;
-    auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
+    Wexo::cGame* game = run.PlayFromMainMenu();
     if (!Check(run, game != nullptr, "level screen")) return;
     run.RunUntil([&] { return game->mStoryDone; }, 2000);
     Wexo::SolutionPlayer player(std::move(solution));
@@ -344,13 +340,10 @@ class Gallery {
       Shot(run, "scores_full");
       run.ClickDialog(kScoreDialogId, "btnOk");
     }
-    if (!Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"), "start")) return;
-    if (!Check(run, run.ClickScreen(Wexo::SCREEN_MAP, "btnPlay"), "play")) return;
-    if (!Check(run, run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"), "level start")) return;
-    if (!Check(run, run.WaitForScreen(Wexo::SCREEN_GAME), "level")) return;
-    auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
+    Wexo::cGame* game = run.PlayFromMainMenu();
+    if (!Check(run, game != nullptr, "level")) return;
     run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
-    run.RunUntil([&] { return game == nullptr || game->mEndState == Wexo::END_GAME_WON; }, 4000);
+    run.RunUntil([&] { return game->mEndState == Wexo::END_GAME_WON; }, 4000);
     run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
     if (!Check(run, run.RunUntil([&] { return run.ShowsScreen(Wexo::SCREEN_FINAL); }, 3000), "final story")) return;
     run.RunUpdates(200);

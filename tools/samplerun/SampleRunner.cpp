@@ -149,6 +149,16 @@ bool SampleRunner::ClickOn(const Wexo::LayoutObjectList& objects, const std::str
   return true;
 }
 
+Wexo::cGame* SampleRunner::PlayFromMainMenu() {
+  if (!ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart") || !ClickScreen(Wexo::SCREEN_MAP, "btnPlay") ||
+      !ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere") || !WaitForScreen(Wexo::SCREEN_GAME)) {
+    return nullptr;
+  }
+  auto* game = dynamic_cast<Wexo::cGame*>(app->GetScene(Wexo::SCREEN_GAME));
+  if (game == nullptr) failure = "the level's slot holds another screen";
+  return game;
+}
+
 bool SampleRunner::ClickScreen(int id, const std::string& name) {
   if (!WaitForScreen(id)) return false;
   if (!RunUntil([&] { return app->GetDialogCount() == 0; })) {

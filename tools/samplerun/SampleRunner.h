@@ -12,6 +12,7 @@
 #include "game/app/GameApp.h"
 #include "game/screens/CBaseDialog.h"
 #include "game/screens/LayoutFactory.h"
+#include "game/screens/cGame.h"
 #include "platform/w32/kernel.h"
 #include "tools/samplerun/GameGlobalsReset.h"
 #include "tools/samplerun/HostSandbox.h"
@@ -81,6 +82,10 @@ class SampleRunner {
   // Waits for the screen with no dialog over it.
   bool ClickScreen(int id, const std::string& name);
   bool ClickDialog(int id, const std::string& name);
+  // From the main menu into the level the current profile stands on: the menu's "Start", the
+  // map's "Play" and the level loading screen's "Click here". The level screen once it shows, or
+  // null.
+  Wexo::cGame* PlayFromMainMenu();
 
   void Key(bool down, SDL_Keycode key, SDL_Scancode scancode);
   void Press(SDL_Keycode key, SDL_Scancode scancode);

@@ -37,12 +37,8 @@ TEST(SampleEnding, TheLastLevelEndsInTheWinScreenAndTheHighScores) {
   ASSERT_TRUE(run.Start());
   ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
-  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"));
-  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAP, "btnPlay"));
-  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"));
-  ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_GAME));
-  auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
-  ASSERT_NE(game, nullptr);
+  Wexo::cGame* game = run.PlayFromMainMenu();
+  ASSERT_NE(game, nullptr) << run.failure;
   run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
   ASSERT_TRUE(run.RunUntil([&] { return game->mEndState == Wexo::END_GAME_WON; }, 4000));
   run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
