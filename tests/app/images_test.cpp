@@ -54,7 +54,7 @@ class Images : public ::testing::Test {
 
   // A PNG of 4 x 2 opaque grey pixels, (x, y) of level y * 64 + x * 16 + tint.
   std::string PutPng(const std::string& name, std::uint8_t tint) {
-    Wexo::testing::PngSpec picture;
+    Wexo::testing::PngFixture picture;
     picture.width = 4;
     picture.height = 2;
     for (int y = 0; y < 2; ++y) {

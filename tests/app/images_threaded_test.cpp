@@ -25,7 +25,7 @@ TEST(ImagesThreaded, AnotherThreadCreatesAcquiresAndDeletesWhileTheMainThreadWal
   // With a display the shared images join the image set as soon as they are made.
   app->display = new Wexo::DDInterface(app.get());
 
-  Wexo::testing::PngSpec picture;
+  Wexo::testing::PngFixture picture;
   picture.width = 2;
   picture.height = 2;
   picture.rows.assign(16, 0x80);

@@ -42,7 +42,7 @@ Decoded Take(ImageLib::Image* raw) {
 
 // A 24-bit TGA of one colour.
 ImageBytes FlatTga(int width, int height, std::uint32_t rgb) {
-  testing::TgaSpec fixture;
+  testing::TgaFixture fixture;
   fixture.width = width;
   fixture.height = height;
   for (int i = 0; i < width * height; ++i) {
@@ -53,8 +53,8 @@ ImageBytes FlatTga(int width, int height, std::uint32_t rgb) {
   return testing::EncodeTga(fixture);
 }
 
-testing::PngSpec RgbaPng(int width, int height, std::uint8_t seed) {
-  testing::PngSpec fixture;
+testing::PngFixture RgbaPng(int width, int height, std::uint8_t seed) {
+  testing::PngFixture fixture;
   fixture.width = width;
   fixture.height = height;
   for (int i = 0; i < width * height * 4; ++i) {
@@ -63,7 +63,7 @@ testing::PngSpec RgbaPng(int width, int height, std::uint8_t seed) {
   return fixture;
 }
 
-Pixels RgbaWords(const testing::PngSpec& fixture) {
+Pixels RgbaWords(const testing::PngFixture& fixture) {
   Pixels out;
   for (std::size_t i = 0; i < fixture.rows.size(); i += 4) {
     out.push_back(std::uint32_t{fixture.rows[i + 3]} << 24 | std::uint32_t{fixture.rows[i]} << 16 |
@@ -120,7 +120,7 @@ TEST_F(ImageTest, FormatsAreTriedInTheFixedOrderByExtension) {
 }
 
 TEST_F(ImageTest, AlphaFilesMergeOrStandAlone) {
-  testing::PngSpec colour = RgbaPng(2, 2, 9);
+  testing::PngFixture colour = RgbaPng(2, 2, 9);
   for (std::size_t i = 3; i < colour.rows.size(); i += 4) colour.rows[i] = 0x7F;
   Put("data/a.png", testing::EncodePng(colour));
   Put("data/_a.tga", FlatTga(2, 2, 0x0000C0));  // the alpha file's blue becomes alpha
@@ -151,7 +151,7 @@ TEST_F(ImageTest, AlphaFilesMergeOrStandAlone) {
 }
 
 TEST_F(ImageTest, PngVariantsComeOutAsWords) {
-  testing::PngSpec palette;
+  testing::PngFixture palette;
   palette.width = 3;
   palette.colorType = 3;
   palette.paletteRgb = {10, 20, 30, 40, 50, 60, 70, 80, 90};
@@ -161,7 +161,7 @@ TEST_F(ImageTest, PngVariantsComeOutAsWords) {
   EXPECT_EQ(Take(ImageLib::DecodePng("p.png")).pixels,
             (Pixels{0x000A141E, 0x8028323C, 0xFF46505A}));
 
-  testing::PngSpec grey;
+  testing::PngFixture grey;
   grey.width = 2;
   grey.colorType = 0;
   grey.rows = {0x40, 0xC1};
@@ -169,14 +169,14 @@ TEST_F(ImageTest, PngVariantsComeOutAsWords) {
   EXPECT_EQ(Take(ImageLib::DecodePng("g.png")).pixels, (Pixels{0xFF404040, 0xFFC1C1C1}));
 
   // 16-bit samples keep their high bytes.
-  testing::PngSpec grey16;
+  testing::PngFixture grey16;
   grey16.width = 2;
   grey16.colorType = 0;
   grey16.bitDepth = 16;
   grey16.rows = {0x12, 0x34, 0xAB, 0xCD};
   Put("g16.png", testing::EncodePng(grey16));
   EXPECT_EQ(Take(ImageLib::DecodePng("g16.png")).pixels, (Pixels{0xFF121212, 0xFFABABAB}));
-  testing::PngSpec rgba16;
+  testing::PngFixture rgba16;
   rgba16.width = 1;
   rgba16.bitDepth = 16;
   rgba16.rows = {0x11, 0xFF, 0x22, 0xFF, 0x33, 0xFF, 0x44, 0xFF};
@@ -184,8 +184,8 @@ TEST_F(ImageTest, PngVariantsComeOutAsWords) {
   EXPECT_EQ(Take(ImageLib::DecodePng("c16.png")).pixels, (Pixels{0x44112233}));
 
   // Adam7 gives the same picture as its non-interlaced twin.
-  testing::PngSpec flat = RgbaPng(13, 11, 3);
-  testing::PngSpec interlaced = flat;
+  testing::PngFixture flat = RgbaPng(13, 11, 3);
+  testing::PngFixture interlaced = flat;
   interlaced.interlaced = true;
   Put("flat.png", testing::EncodePng(flat));
   Put("adam7.png", testing::EncodePng(interlaced));
@@ -231,7 +231,7 @@ TEST_F(ImageTest, OversizedHeadersAreRefusedBeforeAllocating) {
   Put("big.jpg", jpeg);
   EXPECT_TRUE(Take(ImageLib::DecodeJpeg("big.jpg")).null);
 
-  testing::GifSpec gif;
+  testing::GifFixture gif;
   gif.width = gif.height = 20000;
   gif.globalPaletteRgb = {1, 2, 3, 4, 5, 6};
   gif.indices = {0};
@@ -269,7 +269,7 @@ TEST_F(ImageTest, JpegValuesAndRefusals) {
 
 TEST_F(ImageTest, GifValuesRowOrderAndDamagedData) {
   const std::vector<std::uint8_t> palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
-  testing::GifSpec transparent;
+  testing::GifFixture transparent;
   transparent.width = 4;
   transparent.globalPaletteRgb = palette;
   transparent.transparentIndex = 1;
@@ -279,7 +279,7 @@ TEST_F(ImageTest, GifValuesRowOrderAndDamagedData) {
             (Pixels{0xFFFF0000, 0, 0xFF0000FF, 0}));
 
   // Interlaced, 3 rows, stored as rows 0, 2, 1; the data stop after two rows.
-  testing::GifSpec interlaced;
+  testing::GifFixture interlaced;
   interlaced.width = 2;
   interlaced.height = 3;
   interlaced.interlaced = true;
@@ -290,20 +290,20 @@ TEST_F(ImageTest, GifValuesRowOrderAndDamagedData) {
             (Pixels{0xFFFF0000, 0xFFFF0000, 0, 0, 0xFF0000FF, 0xFF0000FF}));
 
   // Local table replaces the global one; indices beyond the table, or no table, give 0.
-  testing::GifSpec local = transparent;
+  testing::GifFixture local = transparent;
   local.transparentIndex = -1;
   local.localPaletteRgb = {1, 2, 3, 4, 5, 6};
   local.indices = {1, 3, 0, 2};
   Put("l.gif", testing::EncodeGif(local));
   EXPECT_EQ(Take(ImageLib::DecodeGif("l.gif")).pixels, (Pixels{0xFF040506, 0, 0xFF010203, 0}));
-  testing::GifSpec bare = local;
+  testing::GifFixture bare = local;
   bare.localPaletteRgb.clear();
   bare.globalPaletteRgb.clear();
   Put("b.gif", testing::EncodeGif(bare));
   EXPECT_EQ(Take(ImageLib::DecodeGif("b.gif")).pixels, Pixels(4, 0));
 
   // Without clear codes the table fills to 4096 entries; the next code ends the decoding.
-  testing::GifSpec full;
+  testing::GifFixture full;
   full.width = 4000;
   full.height = 8;
   full.globalPaletteRgb = palette;
@@ -334,11 +334,11 @@ TEST_F(ImageTest, GifValuesRowOrderAndDamagedData) {
   EXPECT_TRUE(Take(ImageLib::DecodeGif("trailer.gif")).null);
   Put("sig.gif", std::string("GIF88a\x01\x00\x01\x00\x00\x00\x00,", 14));
   EXPECT_TRUE(Take(ImageLib::DecodeGif("sig.gif")).null);
-  testing::GifSpec wideCodes = transparent;
+  testing::GifFixture wideCodes = transparent;
   wideCodes.minimumCodeSize = 12;
   Put("w.gif", testing::EncodeGif(wideCodes));
   EXPECT_TRUE(Take(ImageLib::DecodeGif("w.gif")).null);
-  testing::GifSpec zero = transparent;
+  testing::GifFixture zero = transparent;
   zero.height = 0;
   Put("z.gif", testing::EncodeGif(zero));
   EXPECT_TRUE(Take(ImageLib::DecodeGif("z.gif")).null);
@@ -416,7 +416,7 @@ TEST_F(ImageTest, JpegTwoThousandThroughTheLibrary) {
     ImageLib::LoadJ2kCodec();
     EXPECT_TRUE(Take(ImageLib::DecodeJ2k("c.j2k")).null);
     Put("both.jp2", testing::EncodeJ2k(w, h, 3, planes, true));
-    Put("both.gif", testing::EncodeGif(testing::GifSpec{}));
+    Put("both.gif", testing::EncodeGif(testing::GifFixture{}));
     EXPECT_TRUE(Take(ImageLib::LoadAnyImage("both.jp2", false)).null);
   }
   ResetJ2k();

@@ -22,11 +22,11 @@ class ImageThreadedTest : public testing::ResourceFolderTest {};
 TEST_F(ImageThreadedTest, TwoThreadsDecodeTheSameFilesAtOnce) {
   const std::vector<std::uint8_t> planes(4 * 4 * 3, 0x55);
   Put("p.j2k", testing::EncodeJ2k(4, 4, 3, planes, false));
-  testing::TgaSpec alpha;
+  testing::TgaFixture alpha;
   alpha.width = 2;
   alpha.pixels = {0x80, 0, 0, 0x40, 0, 0};
   Put("_shape.tga", testing::EncodeTga(alpha));
-  testing::GifSpec gif;
+  testing::GifFixture gif;
   gif.width = 8;
   gif.height = 8;
   gif.globalPaletteRgb = {1, 2, 3, 4, 5, 6};

@@ -15,13 +15,13 @@
 namespace Wexo {
 namespace {
 
-using testing::TgaSpec;
+using testing::TgaFixture;
 using Pixels = std::vector<std::uint32_t>;
 
 class TgaTest : public testing::ResourceFolderTest {
  protected:
   // Decodes the file; an empty vector for null.
-  Pixels Decode(const TgaSpec& fixture, const char* name = "t.tga") {
+  Pixels Decode(const TgaFixture& fixture, const char* name = "t.tga") {
     Put(name, testing::EncodeTga(fixture));
     std::unique_ptr<ImageLib::Image> image(ImageLib::DecodeTga(name));
     if (image == nullptr) return {};
@@ -31,8 +31,8 @@ class TgaTest : public testing::ResourceFolderTest {
   }
 };
 
-TgaSpec TwoByTwo(int descriptor) {
-  TgaSpec fixture;
+TgaFixture TwoByTwo(int descriptor) {
+  TgaFixture fixture;
   fixture.width = fixture.height = 2;
   fixture.descriptor = descriptor;
   // Stored rows: A (red, green), then B (blue, white); pixels blue, green, red.
@@ -44,19 +44,19 @@ TEST_F(TgaTest, RowOrderDepthsAndChannels) {
   EXPECT_EQ(Decode(TwoByTwo(0x20)), (Pixels{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}));
   EXPECT_EQ(Decode(TwoByTwo(0x00)), (Pixels{0xFF0000FF, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00}));
 
-  TgaSpec sixteen;
+  TgaFixture sixteen;
   sixteen.width = 3;
   sixteen.bitsPerPixel = 16;
   sixteen.pixels = {0xFF, 0x7F, 0xFF, 0xFF, 0x1F, 0x00};  // 0x7FFF, 0xFFFF, blue 31
   EXPECT_EQ(Decode(sixteen), (Pixels{0xFFF8F8F8, 0xFFF8F8F8, 0xFF0000F8}));
 
-  TgaSpec alpha;
+  TgaFixture alpha;
   alpha.width = 2;
   alpha.bitsPerPixel = 32;
   alpha.pixels = {1, 2, 3, 0x80, 4, 5, 6, 0x00};
   EXPECT_EQ(Decode(alpha), (Pixels{0x80030201, 0x00060504}));
 
-  TgaSpec grey;
+  TgaFixture grey;
   grey.width = 2;
   grey.bitsPerPixel = 8;
   grey.imageType = 3;
@@ -65,14 +65,14 @@ TEST_F(TgaTest, RowOrderDepthsAndChannels) {
 }
 
 TEST_F(TgaTest, IdFieldsColourMapsAndRunLengthData) {
-  TgaSpec plain = TwoByTwo(0x20);
+  TgaFixture plain = TwoByTwo(0x20);
   const Pixels expected = Decode(plain);
-  TgaSpec withId = plain;
+  TgaFixture withId = plain;
   withId.id = {'h', 'e', 'l', 'l', 'o'};
   EXPECT_EQ(Decode(withId), expected);
 
   // A colour map starting at index 10 with 3 entries; index 2 lies outside it (black).
-  TgaSpec mapped;
+  TgaFixture mapped;
   mapped.width = 3;
   mapped.bitsPerPixel = 8;
   mapped.imageType = 1;
@@ -83,12 +83,12 @@ TEST_F(TgaTest, IdFieldsColourMapsAndRunLengthData) {
   mapped.colorMap = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   mapped.pixels = {10, 12, 2};
   EXPECT_EQ(Decode(mapped), (Pixels{0xFF030201, 0xFF090807, 0xFF000000}));
-  TgaSpec map16 = mapped;
+  TgaFixture map16 = mapped;
   map16.mapEntryBits = 16;
   map16.colorMap = {0, 0, 0, 0, 0, 0};
   EXPECT_EQ(Decode(map16), Pixels{});
   // A deeper picture skips a map of any entry size.
-  TgaSpec skipped = TwoByTwo(0x20);
+  TgaFixture skipped = TwoByTwo(0x20);
   skipped.colorMapType = 1;
   skipped.mapLength = 3;
   skipped.mapEntryBits = 15;
@@ -106,7 +106,7 @@ TEST_F(TgaTest, IdFieldsColourMapsAndRunLengthData) {
       {9, 8, {0, 1, 1, 2, 2, 2}},
   };
   for (const Rle& r : rles) {
-    TgaSpec raw;
+    TgaFixture raw;
     raw.width = 3;
     raw.height = 2;
     raw.bitsPerPixel = r.bpp;
@@ -118,7 +118,7 @@ TEST_F(TgaTest, IdFieldsColourMapsAndRunLengthData) {
       raw.mapEntryBits = 24;
       raw.colorMap = {10, 20, 30, 40, 50, 60, 70, 80, 90};
     }
-    TgaSpec packed = raw;
+    TgaFixture packed = raw;
     packed.imageType = r.type;
     packed.pixels = testing::RunLengthTgaPixels(r.pixels, r.bpp / 8);
     const Pixels rawPixels = Decode(raw, "raw.tga");
@@ -130,24 +130,24 @@ TEST_F(TgaTest, IdFieldsColourMapsAndRunLengthData) {
 }
 
 TEST_F(TgaTest, BrokenFilesGiveNull) {
-  TgaSpec oneShort = TwoByTwo(0x20);
+  TgaFixture oneShort = TwoByTwo(0x20);
   oneShort.pixels.pop_back();
-  TgaSpec depth15 = TwoByTwo(0x20);
+  TgaFixture depth15 = TwoByTwo(0x20);
   depth15.bitsPerPixel = 15;
-  TgaSpec depth64 = TwoByTwo(0x20);
+  TgaFixture depth64 = TwoByTwo(0x20);
   depth64.bitsPerPixel = 64;
   depth64.pixels.resize(32);
-  TgaSpec zeroWidth = TwoByTwo(0x20);
+  TgaFixture zeroWidth = TwoByTwo(0x20);
   zeroWidth.width = 0;
-  TgaSpec huge;
+  TgaFixture huge;
   huge.width = huge.height = 20000;
-  TgaSpec mapCut;
+  TgaFixture mapCut;
   mapCut.bitsPerPixel = 8;
   mapCut.colorMapType = 1;
   mapCut.mapLength = 256;
   mapCut.mapEntryBits = 24;
   mapCut.colorMap.resize(300);
-  for (const TgaSpec& fixture : {oneShort, depth15, depth64, zeroWidth, huge, mapCut}) {
+  for (const TgaFixture& fixture : {oneShort, depth15, depth64, zeroWidth, huge, mapCut}) {
     EXPECT_EQ(Decode(fixture), Pixels{}) << fixture.bitsPerPixel << " " << fixture.width;
   }
   Put("header.tga", std::vector<std::uint8_t>(17, 0));
@@ -174,7 +174,7 @@ TEST(TgaReaderTest, NamesAndTheSmallerOperations) {
 
   // 8-bit grey: index 0 is black, so the palette counts as transparent, and the colour-key mask
   // marks the non-black pixels.
-  TgaSpec grey;
+  TgaFixture grey;
   grey.width = 3;
   grey.bitsPerPixel = 8;
   grey.pixels = {5, 0, 9};
@@ -191,7 +191,7 @@ TEST(TgaReaderTest, NamesAndTheSmallerOperations) {
   EXPECT_FALSE(reader.IsTransparentPalette());
 
   // A 2:1 reduction averages each pair into a 16-bit 565 destination.
-  TgaSpec wide;
+  TgaFixture wide;
   wide.width = 2;
   wide.bitsPerPixel = 24;
   wide.pixels = {0, 0, 200, 0, 0, 100};
@@ -201,7 +201,7 @@ TEST(TgaReaderTest, NamesAndTheSmallerOperations) {
   EXPECT_EQ(out565, (150 >> 3) << 11);
 
   // Error diffusion down to 1 bit per channel keeps the total brightness of a row.
-  TgaSpec flat;
+  TgaFixture flat;
   flat.width = 4;
   flat.bitsPerPixel = 24;
   flat.pixels.assign(12, 100);

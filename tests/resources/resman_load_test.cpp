@@ -30,7 +30,7 @@ class ResourceLoadTest : public testing::ResourceFolderTest {
  protected:
   // An RGBA PNG whose pixels (0xAARRGGBB) come from `pixel`.
   void PutPng(const std::string& path, int width, int height, const PixelFn& pixel) {
-    testing::PngSpec fixture;
+    testing::PngFixture fixture;
     fixture.width = width;
     fixture.height = height;
     for (int y = 0; y < height; ++y) {

@@ -55,7 +55,7 @@ class GifBits {
   int count_ = 0;
 };
 
-ImageBytes GifLzw(const GifSpec& fixture) {
+ImageBytes GifLzw(const GifFixture& fixture) {
   const int clear = 1 << fixture.minimumCodeSize;
   const int end = clear + 1;
   int width = fixture.minimumCodeSize + 1;
@@ -113,7 +113,7 @@ void PushTable(ImageBytes& out, const std::vector<std::uint8_t>& rgb) {
 
 }  // namespace
 
-ImageBytes EncodePng(const PngSpec& fixture) {
+ImageBytes EncodePng(const PngFixture& fixture) {
   ImageBytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -178,7 +178,7 @@ ImageBytes EncodeJpeg(int width, int height, int components, const std::vector<s
 }
 
 
-ImageBytes EncodeGif(const GifSpec& fixture) {
+ImageBytes EncodeGif(const GifFixture& fixture) {
   const char* signature = fixture.gif87 ? "GIF87a" : "GIF89a";
   ImageBytes out(signature, signature + 6);
   PushU16(out, fixture.width);

@@ -14,7 +14,7 @@ using ImageBytes = std::vector<std::uint8_t>;
 
 // PNG: `rows` holds the samples exactly as the file stores them (height rows of the packed row
 // size for the colour type and depth; 16-bit samples big-endian).
-struct PngSpec {
+struct PngFixture {
   int width = 1;
   int height = 1;
   int colorType = 6;  // PNG_COLOR_TYPE_*
@@ -24,7 +24,7 @@ struct PngSpec {
   std::vector<std::uint8_t> paletteRgb;  // palette images: 3 bytes per entry
   std::vector<std::uint8_t> transparency;  // tRNS alphas of a palette image
 };
-ImageBytes EncodePng(const PngSpec& fixture);
+ImageBytes EncodePng(const PngFixture& fixture);
 
 // JPEG with 1 (grey), 3 (RGB) or 4 (CMYK) components; samples interleaved.
 ImageBytes EncodeJpeg(int width, int height, int components, const std::vector<std::uint8_t>& samples,
@@ -56,10 +56,10 @@ ImageBytes WrapJp2(const ImageBytes& codestream);
 // TGA: the shared writer's header record and encoders.
 using Wexo::EncodeTga;
 using Wexo::RunLengthTgaPixels;
-using Wexo::TgaSpec;
+using Wexo::TgaFixture;
 
 // GIF: one image whose LZW data encode `indices` (in stored row order).
-struct GifSpec {
+struct GifFixture {
   bool gif87 = false;
   int width = 1;
   int height = 1;
@@ -71,6 +71,6 @@ struct GifSpec {
   bool clearCodes = true;  // leave out to let the table fill without a clear code
   std::vector<std::uint8_t> indices;
 };
-ImageBytes EncodeGif(const GifSpec& fixture);
+ImageBytes EncodeGif(const GifFixture& fixture);
 
 }  // namespace Wexo::testing

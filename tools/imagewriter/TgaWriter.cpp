@@ -13,7 +13,7 @@ void PushU16(std::vector<std::uint8_t>& out, int value) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeTga(const TgaSpec& fixture) {
+std::vector<std::uint8_t> EncodeTga(const TgaFixture& fixture) {
   std::vector<std::uint8_t> out;
   out.push_back(static_cast<std::uint8_t>(fixture.id.size()));
   out.push_back(static_cast<std::uint8_t>(fixture.colorMapType));
@@ -64,7 +64,7 @@ std::vector<std::uint8_t> RunLengthTgaPixels(const std::vector<std::uint8_t>& pi
 
 std::vector<std::uint8_t> EncodeTga32(int width, int height, const std::vector<std::uint32_t>& argb,
                                       bool packed) {
-  TgaSpec header;
+  TgaFixture header;
   header.imageType = packed ? 10 : 2;
   header.width = width;
   header.height = height;

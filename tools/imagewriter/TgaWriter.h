@@ -8,7 +8,7 @@
 namespace Wexo {
 
 // The header fields, then id, colour map and pixel bytes as given.
-struct TgaSpec {
+struct TgaFixture {
   std::vector<std::uint8_t> id;
   int colorMapType = 0;
   int imageType = 2;
@@ -22,7 +22,7 @@ struct TgaSpec {
   int descriptor = 0x20;
   std::vector<std::uint8_t> pixels;
 };
-std::vector<std::uint8_t> EncodeTga(const TgaSpec& fixture);
+std::vector<std::uint8_t> EncodeTga(const TgaFixture& fixture);
 
 // Run-length packets for raw pixel bytes of `bytesPerPixel`: runs of equal pixels become run
 // packets, the rest raw packets; packets cross rows freely.

@@ -102,7 +102,7 @@ class Loader : public ::testing::Test {
   // The "Game" group: all the game's named sounds, the first and every 40th followed by an
   // image.
   void WriteManifest() {
-    Wexo::testing::PngSpec picture;
+    Wexo::testing::PngFixture picture;
     picture.rows.assign(4, 0xFF);
     const auto png = Wexo::testing::EncodePng(picture);
     std::string xml = "<ResourceManifest>\n<Resources id=\"Game\">\n";

@@ -76,7 +76,7 @@ void AddImages(wexo_world_test::FakeTextures& textures) {
   for (Wexo::TextureCacheEntry* entry : Wexo::gTextureCache->mMain) entry->mPermanent = true;
 }
 
-struct PointSpec {
+struct PointRow {
   int track;
   int level;
   int cost;
@@ -87,12 +87,12 @@ struct PointSpec {
 
 // The default map: 0-0, 0-1 ordinary, 0-2 a bonus level for 3 stars, 0-3, then 1-0 and a free
 // bonus level 1-1.
-std::vector<PointSpec> DefaultPoints() {
+std::vector<PointRow> DefaultPoints() {
   return {{0, 0, 0, 0, -300, "tu_jump"}, {0, 1, 0, 0, -200, ""}, {0, 2, 3, 1, -100, ""},
           {0, 3, 0, 0, 0, ""},           {1, 0, 0, 0, 100, ""},   {1, 1, 0, 1, 200, ""}};
 }
 
-bool WriteMap(const std::vector<PointSpec>& points, bool withFolder = true, int width = 2000) {
+bool WriteMap(const std::vector<PointRow>& points, bool withFolder = true, int width = 2000) {
   Wexo::MapBuilder map;
   map.Size(width, 600);
   auto& folderProto = map.Proto(Wexo::kTypeFolder);
@@ -103,7 +103,7 @@ bool WriteMap(const std::vector<PointSpec>& points, bool withFolder = true, int 
     folder = &map.Object(folderProto);
     folder->Layer(layer);
   }
-  for (const PointSpec& p : points) {
+  for (const PointRow& p : points) {
     auto& object = map.Object(pointProto).Position(p.x, 0).Layer(layer);
     object.Prop(160, Wexo::MapValue::Integer(Wexo::MapKind::kU8, p.track));
     object.Prop(161, Wexo::MapValue::Integer(Wexo::MapKind::kU8, p.level));

@@ -54,7 +54,7 @@ Wexo::DDImage* GameTestApp::screen() const {
 }
 
 void WriteTgaFile(const std::string& path, int width, int height, std::uint32_t (*colour)(int)) {
-  Wexo::testing::TgaSpec tga;
+  Wexo::testing::TgaFixture tga;
   tga.width = width;
   tga.height = height;
   tga.bitsPerPixel = 32;

@@ -17,17 +17,17 @@ std::vector<std::uint8_t> Ramp(std::size_t count, int step) {
 }  // namespace
 
 WEXO_SEEDS(tga) {
-  Wexo::testing::TgaSpec raw;
+  Wexo::testing::TgaFixture raw;
   raw.width = 3;
   raw.height = 2;
   raw.pixels = Ramp(18, 11);
   sink.Add("raw24", Wexo::testing::EncodeTga(raw));
-  Wexo::testing::TgaSpec rle = raw;
+  Wexo::testing::TgaFixture rle = raw;
   rle.imageType = 10;
   rle.id = {'i', 'd'};
   rle.pixels = Wexo::testing::RunLengthTgaPixels(std::vector<std::uint8_t>(18, 7), 3);
   sink.Add("rle24_with_id", Wexo::testing::EncodeTga(rle));
-  Wexo::testing::TgaSpec mapped;
+  Wexo::testing::TgaFixture mapped;
   mapped.width = 2;
   mapped.bitsPerPixel = 8;
   mapped.imageType = 1;
@@ -38,7 +38,7 @@ WEXO_SEEDS(tga) {
   mapped.colorMap = Ramp(6, 40);
   mapped.pixels = {1, 9};
   sink.Add("mapped8", Wexo::testing::EncodeTga(mapped));
-  Wexo::testing::TgaSpec sixteen = raw;
+  Wexo::testing::TgaFixture sixteen = raw;
   sixteen.bitsPerPixel = 16;
   sixteen.descriptor = 0;
   sixteen.pixels = Ramp(12, 29);
@@ -46,21 +46,21 @@ WEXO_SEEDS(tga) {
 }
 
 WEXO_SEEDS(png) {
-  Wexo::testing::PngSpec rgba;
+  Wexo::testing::PngFixture rgba;
   rgba.width = 5;
   rgba.height = 3;
   rgba.rows = Ramp(60, 13);
   sink.Add("rgba8", Wexo::testing::EncodePng(rgba));
   rgba.interlaced = true;
   sink.Add("adam7", Wexo::testing::EncodePng(rgba));
-  Wexo::testing::PngSpec palette;
+  Wexo::testing::PngFixture palette;
   palette.width = 3;
   palette.colorType = 3;
   palette.paletteRgb = Ramp(9, 30);
   palette.transparency = {0, 128};
   palette.rows = {0, 1, 2};
   sink.Add("palette_trns", Wexo::testing::EncodePng(palette));
-  Wexo::testing::PngSpec grey16;
+  Wexo::testing::PngFixture grey16;
   grey16.width = 2;
   grey16.colorType = 0;
   grey16.bitDepth = 16;
@@ -78,7 +78,7 @@ WEXO_SEEDS(jpeg) {
 }
 
 WEXO_SEEDS(gif) {
-  Wexo::testing::GifSpec gif;
+  Wexo::testing::GifFixture gif;
   gif.width = 4;
   gif.height = 3;
   gif.globalPaletteRgb = Ramp(12, 60);
@@ -89,7 +89,7 @@ WEXO_SEEDS(gif) {
   gif.transparentIndex = -1;
   gif.localPaletteRgb = Ramp(6, 90);
   sink.Add("interlaced_local", Wexo::testing::EncodeGif(gif));
-  Wexo::testing::GifSpec full;
+  Wexo::testing::GifFixture full;
   full.width = 600;
   full.height = 8;
   full.globalPaletteRgb = Ramp(12, 60);

@@ -21,29 +21,29 @@ std::vector<std::uint8_t> Ramp(std::size_t count, int step) {
 }
 
 ImageBytes Tga(int width, int height, int bits) {
-  Wexo::testing::TgaSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bitsPerPixel = bits;
-  spec.pixels = Ramp(static_cast<std::size_t>(width * height * bits / 8), 13);
-  return Wexo::testing::EncodeTga(spec);
+  Wexo::testing::TgaFixture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.bitsPerPixel = bits;
+  picture.pixels = Ramp(static_cast<std::size_t>(width * height * bits / 8), 13);
+  return Wexo::testing::EncodeTga(picture);
 }
 
 ImageBytes Png(int width, int height) {
-  Wexo::testing::PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.rows = Ramp(static_cast<std::size_t>(width * height * 4), 11);
-  return Wexo::testing::EncodePng(spec);
+  Wexo::testing::PngFixture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.rows = Ramp(static_cast<std::size_t>(width * height * 4), 11);
+  return Wexo::testing::EncodePng(picture);
 }
 
 ImageBytes Gif(int width, int height) {
-  Wexo::testing::GifSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.globalPaletteRgb = Ramp(12, 60);
-  spec.indices.assign(static_cast<std::size_t>(width * height), 2);
-  return Wexo::testing::EncodeGif(spec);
+  Wexo::testing::GifFixture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.globalPaletteRgb = Ramp(12, 60);
+  picture.indices.assign(static_cast<std::size_t>(width * height), 2);
+  return Wexo::testing::EncodeGif(picture);
 }
 
 // The file slots of the image loader target: 0 none, 1 .tga, 2 .jpg, 3 .png, 4 .gif, 5 .j2k,
