@@ -164,79 +164,69 @@ const char* StateName(int kind) {
 
 bool ParseSolution(std::string_view text, Solution& solution, TimelineError& error) {
   solution = {};
-  int number = 0;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    ++number;
-    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    const std::vector<std::string_view> words = SplitWords(line);
+  for (const ScriptLine& line : ScriptLines(text)) {
+    const std::vector<std::string_view>& words = line.words;
+    const int number = line.number;
     auto fail = [&](const char* message) {
       error.line = number;
       error.message = message;
       return false;
     };
-    if (!words.empty()) {
-      SolutionStep step;
-      step.line = number;
-      std::size_t i = 0;
-      if (words[0] == "expect") {
-        std::int64_t count = 0;
-        if (words.size() == 2) {
-          const SolutionCondition::Kind kind = StateKind(words[1]);
-          if (kind == SolutionCondition::kNone) return fail("unknown state");
-          solution.expectedStates |= 1u << kind;
-        } else if (words.size() == 3 && (words[1] == "knockouts" || words[1] == "secrets") &&
-                   Integer(words[2], count) && count >= 0 && count <= 100000) {
-          (words[1] == "knockouts" ? solution.expectedKnockouts : solution.expectedSecrets) = static_cast<int>(count);
-        } else {
-          return fail("expected: expect STATE | expect knockouts N | expect secrets N");
-        }
-      } else if (words[0] == "budget") {
-        if (words.size() != 2 || !Ms(words[1], solution.budgetMs)) return fail("expected: budget MS");
+    SolutionStep step;
+    step.line = number;
+    std::size_t i = 0;
+    if (words[0] == "expect") {
+      std::int64_t count = 0;
+      if (words.size() == 2) {
+        const SolutionCondition::Kind kind = StateKind(words[1]);
+        if (kind == SolutionCondition::kNone) return fail("unknown state");
+        solution.expectedStates |= 1u << kind;
+      } else if (words.size() == 3 && (words[1] == "knockouts" || words[1] == "secrets") &&
+                 Integer(words[2], count) && count >= 0 && count <= 100000) {
+        (words[1] == "knockouts" ? solution.expectedKnockouts : solution.expectedSecrets) = static_cast<int>(count);
       } else {
-        if (words[0] == "at") {
-          ++i;
-          if (!ParseCondition(words, i, step.at)) return fail("bad condition after \"at\"");
-        }
-        if (i >= words.size()) return fail("missing action");
-        const std::string_view action = words[i++];
-        const bool keyed = action == "press" || action == "hold" || action == "release";
-        if (keyed) {
-          if (i >= words.size() || (step.key = KeySlot(words[i])) < 0) return fail("unknown key");
-          ++i;
-        }
-        if (action == "press") {
-          step.action = SolutionStep::kPress;
-          if (i + 1 != words.size() || !Ms(words[i], step.ms)) return fail("expected: press KEY MS");
-        } else if (action == "hold") {
-          step.action = SolutionStep::kHold;
-          if (i < words.size()) {
-            if (words[i] != "until") return fail("expected: hold KEY [until COND]");
-            ++i;
-            if (!ParseCondition(words, i, step.until) || i != words.size()) return fail("bad condition after \"until\"");
-          }
-        } else if (action == "release") {
-          step.action = SolutionStep::kRelease;
-          if (i != words.size()) return fail("expected: release KEY");
-        } else if (action == "wait") {
-          step.action = SolutionStep::kWait;
-          if (i < words.size() && words[i] == "until") {
-            ++i;
-            if (!ParseCondition(words, i, step.until) || i != words.size()) return fail("bad condition after \"until\"");
-          } else if (i + 1 != words.size() || !Ms(words[i], step.ms)) {
-            return fail("expected: wait MS | wait until COND");
-          }
-        } else {
-          return fail("unknown action");
-        }
-        solution.steps.push_back(step);
+        return fail("expected: expect STATE | expect knockouts N | expect secrets N");
       }
+    } else if (words[0] == "budget") {
+      if (words.size() != 2 || !Ms(words[1], solution.budgetMs)) return fail("expected: budget MS");
+    } else {
+      if (words[0] == "at") {
+        ++i;
+        if (!ParseCondition(words, i, step.at)) return fail("bad condition after \"at\"");
+      }
+      if (i >= words.size()) return fail("missing action");
+      const std::string_view action = words[i++];
+      const bool keyed = action == "press" || action == "hold" || action == "release";
+      if (keyed) {
+        if (i >= words.size() || (step.key = KeySlot(words[i])) < 0) return fail("unknown key");
+        ++i;
+      }
+      if (action == "press") {
+        step.action = SolutionStep::kPress;
+        if (i + 1 != words.size() || !Ms(words[i], step.ms)) return fail("expected: press KEY MS");
+      } else if (action == "hold") {
+        step.action = SolutionStep::kHold;
+        if (i < words.size()) {
+          if (words[i] != "until") return fail("expected: hold KEY [until COND]");
+          ++i;
+          if (!ParseCondition(words, i, step.until) || i != words.size()) return fail("bad condition after \"until\"");
+        }
+      } else if (action == "release") {
+        step.action = SolutionStep::kRelease;
+        if (i != words.size()) return fail("expected: release KEY");
+      } else if (action == "wait") {
+        step.action = SolutionStep::kWait;
+        if (i < words.size() && words[i] == "until") {
+          ++i;
+          if (!ParseCondition(words, i, step.until) || i != words.size()) return fail("bad condition after \"until\"");
+        } else if (i + 1 != words.size() || !Ms(words[i], step.ms)) {
+          return fail("expected: wait MS | wait until COND");
+        }
+      } else {
+        return fail("unknown action");
+      }
+      solution.steps.push_back(step);
     }
-    if (end == text.size()) break;
   }
   return true;
 }

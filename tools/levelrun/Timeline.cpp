@@ -1,6 +1,7 @@
 #include "tools/levelrun/Timeline.h"
 
 #include <charconv>
+#include <utility>
 
 namespace Wexo {
 
@@ -15,21 +16,9 @@ bool Number(std::string_view word, T& value) {
 
 }  // namespace
 
-std::vector<std::string_view> SplitWords(std::string_view line) {
+std::vector<ScriptLine> ScriptLines(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && blank(line[i])) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && !blank(line[i])) ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
-bool ParseTimeline(std::string_view text, std::vector<TimelineEvent>& events, TimelineError& error) {
-  events.clear();
+  std::vector<ScriptLine> lines;
   int number = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -39,13 +28,25 @@ bool ParseTimeline(std::string_view text, std::vector<TimelineEvent>& events, Ti
     start = end + 1;
     ++number;
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    const std::vector<std::string_view> words = SplitWords(line);
-    if (words.empty()) {
-      if (end == text.size()) break;
-      continue;
+    ScriptLine words{number, {}};
+    std::size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && blank(line[i])) ++i;
+      const std::size_t first = i;
+      while (i < line.size() && !blank(line[i])) ++i;
+      if (i > first) words.words.push_back(line.substr(first, i - first));
     }
+    if (!words.words.empty()) lines.push_back(std::move(words));
+  }
+  return lines;
+}
+
+bool ParseTimeline(std::string_view text, std::vector<TimelineEvent>& events, TimelineError& error) {
+  events.clear();
+  for (const ScriptLine& line : ScriptLines(text)) {
+    const std::vector<std::string_view>& words = line.words;
     auto fail = [&](const char* message) {
-      error.line = number;
+      error.line = line.number;
       error.message = message;
       return false;
     };
@@ -73,7 +74,6 @@ bool ParseTimeline(std::string_view text, std::vector<TimelineEvent>& events, Ti
       return fail("unknown event");
     }
     events.push_back(event);
-    if (end == text.size()) break;
   }
   return true;
 }

@@ -26,8 +26,14 @@ struct TimelineError {
   std::string message;
 };
 
-// A line's words, split at blanks (space, tab, carriage return).
-std::vector<std::string_view> SplitWords(std::string_view line);
+// A line of a script with words on it: its number, counted from 1, and its words, split at
+// blanks (space, tab, carriage return), a "#" and what follows it on the line left out.
+struct ScriptLine {
+  int number = 0;
+  std::vector<std::string_view> words;
+};
+// The lines of `text` that have words, in order; the views point into `text`.
+std::vector<ScriptLine> ScriptLines(std::string_view text);
 
 // The events in line order; false with the first bad line.
 bool ParseTimeline(std::string_view text, std::vector<TimelineEvent>& events, TimelineError& error);

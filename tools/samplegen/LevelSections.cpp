@@ -199,22 +199,17 @@ void Course::Checkpoint() {
   Ground(120);
 }
 
-void Course::Spikes(int kind) {
-  Kind("spike", kind, kSpikeKinds);
-  Ground(120);
-  const float x = x_ + 60;
-  MapProtoBuilder& spike = Proto(Wexo::kTypeSpike).Image("data\\maps\\pictures\\spike.tga").Flags(kMoving);
-  Wexo::SetSampleHazardProps(Centred(spike, x, y_ - 10, 40, 20), Wexo::kTypeSpike, kind);
-  Line("at x " + Number(x - HeroReach::kJumpLength / 2) + " press jump " + std::to_string(kFullJumpMs));
-  Ground(220);
-}
+void Course::Spikes(int kind) { JumpedHazard("spike", kind, kSpikeKinds, Wexo::kTypeSpike, "spike.tga", 40, 20); }
 
-void Course::Trap(int kind) {
-  Kind("trap", kind, kTrapKinds);
+void Course::Trap(int kind) { JumpedHazard("trap", kind, kTrapKinds, Wexo::kTypeTrap, "trap.tga", 20, 40); }
+
+void Course::JumpedHazard(const char* family, int kind, int kinds, std::int16_t type, const char* picture, float w,
+                          float h) {
+  Kind(family, kind, kinds);
   Ground(120);
   const float x = x_ + 60;
-  MapProtoBuilder& trap = Proto(Wexo::kTypeTrap).Image("data\\maps\\pictures\\trap.tga").Flags(kMoving);
-  Wexo::SetSampleHazardProps(Centred(trap, x, y_ - 20, 20, 40), Wexo::kTypeTrap, kind);
+  MapProtoBuilder& hazard = Proto(type).Image(std::string("data\\maps\\pictures\\") + picture).Flags(kMoving);
+  Wexo::SetSampleHazardProps(Centred(hazard, x, y_ - h / 2, w, h), type, kind);
   Line("at x " + Number(x - HeroReach::kJumpLength / 2) + " press jump " + std::to_string(kFullJumpMs));
   Ground(220);
 }

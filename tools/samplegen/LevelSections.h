@@ -105,6 +105,10 @@ class Course {
   void Extend(float length, float endY);
   void EdgeWalls(float x, float y, float w);
   void Kind(const char* family, int kind, int count);
+  // A hazard of the family's kind (`type`, its picture `w` x `h`) on the ground, jumped from half
+  // a jump's length before it.
+  void JumpedHazard(const char* family, int kind, int kinds, std::int16_t type, const char* picture, float w,
+                    float h);
   void Line(const std::string& text);
   void Expect(const std::string& text);
   void Check(float right);
