@@ -94,6 +94,25 @@ Picture RoadArrow(int w, int h) {
   return picture;
 }
 
+// A tuft of grass: blades rising from the picture's bottom edge to pointed tips.
+Picture GrassTuft(int w, int h) {
+  Picture picture(w, h);
+  const float fw = static_cast<float>(w);
+  const float fh = static_cast<float>(h);
+  struct Blade {
+    float root, tipX, tipY;
+    std::uint32_t argb;
+  };
+  const Blade blades[] = {{0.35f, 0.05f, 0.30f, 0xFF3E7A30u},
+                          {0.70f, 0.95f, 0.20f, 0xFF4A8E3Cu},
+                          {0.50f, 0.55f, 0.00f, 0xFF62B050u}};
+  for (const Blade& b : blades) {
+    picture.FillPolygon({{b.root * fw - fw * 0.2f, fh}, {b.tipX * fw, b.tipY * fh}, {b.root * fw + fw * 0.2f, fh}},
+                        b.argb);
+  }
+  return picture;
+}
+
 // A loading bar's trough and its fill, as large as the bar.
 Picture LoadTrough(int w, int h) {
   Picture picture(w, h, 0xFF0C1220u);
@@ -285,7 +304,7 @@ std::vector<ImageEntry> ImageEntries() {
   // The effect sprites of the main menu and the world map.
   add("fx_leaf", Chunk(24, 0xFF50A040u, 1));
   add("fx_cloud", Spot(64, 0xFFF0F4F8u));
-  add("fx_grass", Plate(16, 48, 0xFF58A048u, 0xFF2E6028u));
+  add("fx_grass", GrassTuft(16, 48));
   add("fx_eyes", Spot(16, 0xFFFFFF80u));
   add("fx_pulse", PulseCels(4, 32), false, 4);
   add("fx_water_mask", Plate(64, 32, 0xFFFFFFFFu, 0xFFC0C0C0u));
