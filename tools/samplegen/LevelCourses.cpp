@@ -329,6 +329,27 @@ void Level28(Course& c) {
   c.Run(400, 4);
 }
 
+// Track 3 brings in what stands in the hero's way and ground that moves: tunnels, presses,
+// boulders, barrels and boxes, traps of every kind, turning pads; then combines them with what
+// tracks 1 and 2 taught.
+// Tunnels to slink through, the first traps.
+void Level31(Course& c) {
+  c.Sign("tu_slink");
+  c.Run(300, 3);
+  c.Tunnel(400);
+  c.Presses(2);
+  c.Boulder();
+  c.Barrel();
+  c.Box();
+  c.TurningPad(500);
+  c.JumpPad(2, 300);
+  c.Step(-300, 400);
+  c.JumpPad(7, 300);
+  c.Step(-300, 400);
+  c.Trap(1);
+  c.Run(400, 4);
+}
+
 struct CourseLevel {
   int track;
   int level;
@@ -353,6 +374,7 @@ const CourseLevel kCourses[] = {
     {1, 5, 16000, Level26},
     {1, 6, 16000, Level27, true},
     {1, 7, 16000, Level28},
+    {2, 0, 16000, Level31},
 };
 
 }  // namespace
