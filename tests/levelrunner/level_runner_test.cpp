@@ -118,6 +118,7 @@ TEST(Solution, LinesAndErrors) {
       {"wait until padangle 360", 1},
       {"wait until padangle -10", 1},
       {"wait until padangle x", 1},
+      {"wait until not not ground", 1},
       {"hold right\n\n\x01\xff", 3},
   };
   for (const Bad& b : bad) {
@@ -136,10 +137,10 @@ TEST(Solution, ConditionsOnObjectsAhead) {
   Solution solution;
   TimelineError error;
   ASSERT_TRUE(ParseSolution("at boulder 250 press jump 200\nat press 300 hold right\nwait until padangle 330\n"
-                            "wait until not padangle 0",
+                            "wait until not padangle 0\nat not x >= 5 release right",
                             solution, error))
       << error.line << ": " << error.message;
-  ASSERT_EQ(solution.steps.size(), 4u);
+  ASSERT_EQ(solution.steps.size(), 5u);
   EXPECT_EQ(solution.steps[0].at.kind, SolutionCondition::kBoulderAhead);
   EXPECT_EQ(solution.steps[0].at.value, 250);
   EXPECT_EQ(solution.steps[1].at.kind, SolutionCondition::kPressRising);
@@ -148,6 +149,8 @@ TEST(Solution, ConditionsOnObjectsAhead) {
   EXPECT_EQ(solution.steps[2].until.value, 330);
   EXPECT_TRUE(solution.steps[3].until.negated);
   EXPECT_EQ(solution.steps[3].until.value, 0);
+  EXPECT_TRUE(solution.steps[4].at.negated);
+  EXPECT_EQ(solution.steps[4].at.kind, SolutionCondition::kXAtLeast);
 }
 
 class Runner : public ::testing::Test {

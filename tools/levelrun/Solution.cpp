@@ -114,9 +114,11 @@ bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, 
     return true;
   }
   if (first == "not") {
-    condition.negated = true;
+    // Any condition but another "not".
     ++i;
-    if (i >= words.size()) return false;
+    if (i >= words.size() || words[i] == "not" || !ParseCondition(words, i, condition)) return false;
+    condition.negated = true;
+    return true;
   }
   condition.kind = StateKind(words[i]);
   if (condition.kind == SolutionCondition::kNone) return false;
