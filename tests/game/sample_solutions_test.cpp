@@ -19,6 +19,7 @@
 #include "base/FileUtils.h"
 #include "game/app/GameApp.h"
 #include "game/enemies/cPressUnit.h"
+#include "game/enemies/cTrap.h"
 #include "game/objects/cBox.h"
 #include "game/objects/cDestroySurface.h"
 #include "game/objects/cElevator.h"
@@ -50,9 +51,9 @@ constexpr int kLuckyStar = 18;
 // How near a press or a boulder a hit to the hero counts as its own.
 constexpr float kHitReach = 120;
 
-// What stands in the hero's way, watched over a run: every press passed with no hit while the
-// hero was near it, every boulder rolled and passed with no hit, every barrel kicked into a
-// roll, every box burst.
+// What stands in the hero's way, watched over a run: every press and trap passed with no hit
+// while the hero was near it, every boulder rolled and passed with no hit, every barrel kicked
+// into a roll, every box burst.
 class Obstacles {
  public:
   explicit Obstacles(Wexo::cLevel& level) {
@@ -61,6 +62,7 @@ class Obstacles {
       if (auto* boulder = dynamic_cast<Wexo::cRollingStone*>(object)) boulders_.push_back({boulder});
       if (auto* barrel = dynamic_cast<Wexo::cRollingBarell*>(object)) barrels_.push_back({barrel});
       if (auto* box = dynamic_cast<Wexo::cBox*>(object)) boxes_.push_back(box);
+      if (auto* trap = dynamic_cast<Wexo::cTrap*>(object)) traps_.push_back({trap});
     }
   }
 
@@ -76,6 +78,7 @@ class Obstacles {
       boulder.hit = boulder.hit || (hurt && std::fabs(boulder.object->mX - hero.mX) < kHitReach);
     }
     for (auto& barrel : barrels_) barrel.used = barrel.used || barrel.object->IsRolling();
+    for (auto& trap : traps_) trap.hit = trap.hit || (hurt && std::fabs(trap.object->mStart.mX - hero.mX) < kHitReach);
   }
 
   void Check() const {
@@ -90,6 +93,9 @@ class Obstacles {
     for (const auto& barrel : barrels_) {
       EXPECT_TRUE(barrel.used) << "the barrel at " << barrel.object->mStart.mX << " was never kicked";
     }
+    for (const auto& trap : traps_) {
+      EXPECT_FALSE(trap.hit) << "the trap at " << trap.object->mStart.mX << " hit the hero";
+    }
     for (const Wexo::cBox* box : boxes_) EXPECT_FALSE(box->IsAlive()) << "a box left whole at " << box->mStart.mX;
   }
 
@@ -103,6 +109,7 @@ class Obstacles {
   std::vector<Item<Wexo::cPressUnit>> presses_;
   std::vector<Item<Wexo::cRollingStone>> boulders_;
   std::vector<Item<Wexo::cRollingBarell>> barrels_;
+  std::vector<Item<Wexo::cTrap>> traps_;
   std::vector<const Wexo::cBox*> boxes_;
 };
 

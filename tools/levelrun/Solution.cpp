@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/enemies/cPressUnit.h"
+#include "game/enemies/cTrap.h"
 #include "game/enemies/cWarrior.h"
 #include "game/objects/cJumpad.h"
 #include "game/objects/cRollingStone.h"
@@ -97,7 +98,8 @@ bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, 
   constexpr std::pair<std::string_view, SolutionCondition::Kind> kAhead[] = {
       {"warrior", SolutionCondition::kWarriorAhead},
       {"boulder", SolutionCondition::kBoulderAhead},
-      {"press", SolutionCondition::kPressRising}};
+      {"press", SolutionCondition::kPressRising},
+      {"trap", SolutionCondition::kTrapRearming}};
   for (const auto& [name, kind] : kAhead) {
     if (first != name) continue;
     if (i + 1 >= words.size() || !Coordinate(words[i + 1], condition.value) || condition.value < 0) return false;
@@ -290,6 +292,15 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
         const auto* press = dynamic_cast<const cPressUnit*>(object);
         if (press == nullptr || press->mPressState != kPressBack) continue;
         const float ahead = press->mX - hero->mX;
+        if (ahead >= 0 && ahead <= condition.value) holds = true;
+      }
+      break;
+    case SolutionCondition::kTrapRearming:
+      if (context.mLevel == nullptr) return false;
+      for (const cInstance* object : context.mLevel->mObjects) {
+        const auto* trap = dynamic_cast<const cTrap*>(object);
+        if (trap == nullptr || (trap->mPhase != kTrapRearmWait && trap->mPhase != kTrapGrowing)) continue;
+        const float ahead = trap->mX - hero->mX;
         if (ahead >= 0 && ahead <= condition.value) holds = true;
       }
       break;

@@ -14,7 +14,8 @@
 // "y >= N" (the hero's position), "time N" (game time in ms), "warrior N" (a warrior not knocked
 // out ahead that will be at most N px ahead when the hero has run N px at its present speed, so
 // that a jump lands on it wherever it walks), "boulder N" (the same for a boulder rolling at the
-// hero), "press N" (a press at most N px ahead rising: the way under it opens), "padangle A" (the
+// hero), "press N" (a press at most N px ahead rising: the way under it opens),
+// "trap N" (a trap at most N px ahead whose part has fallen, before it grows the next), "padangle A" (the
 // hero rides a turning pad turned to within 5 degrees of A), or a state of the hero, "not"
 // before it for its opposite: ground, air, rope, ladder, swim, pad (thrown by a jump pad or
 // riding a turning one), cannon, elevator, slink (creeping with the slink key), won. "expect" lines name what the run must show:
@@ -48,6 +49,8 @@ struct SolutionCondition {
     kBoulderAhead,
     // A press at most `value` px ahead moving back up.
     kPressRising,
+    // A trap at most `value` px ahead whose part has fallen, growing the next.
+    kTrapRearming,
     // The hero rides a turning pad turned to within 5 degrees of `value`.
     kPadAngle,
     // The states, in the order of their bits.

@@ -363,6 +363,7 @@ void Level32(Course& c) {
   c.Presses(2);
   c.Checkpoint();
   c.Trap(2);
+  c.TimedTrap(4);
   c.Tunnel(400);
   c.Run(300, 3, 1);
   c.Presses(3);
@@ -406,6 +407,9 @@ void Level34(Course& c) {
   c.Run(300, 3);
   c.Gap(200);
   c.TurningPad(520);
+  c.Tunnel(400);
+  c.Presses(1);
+  c.Box();
   c.Run(400, 4);
 }
 

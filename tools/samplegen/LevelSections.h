@@ -98,6 +98,9 @@ class Course {
   void Barrel();
   // A bonus box on the way, burst into coins by the hero running into it.
   void Box();
+  // A trap of the kind hanging over the way drops its part every few seconds: the hero waits
+  // until it has fallen and runs under.
+  void TimedTrap(int kind);
   // A turning pad over a pit, with drifting clouds above: the hero jumps into it, rides it round
   // and jumps off when it points up and ahead, over the pit.
   void TurningPad(float width);

@@ -147,7 +147,7 @@ void Course::TurningPad(float width) {
   MapProtoBuilder& cloud = Proto(Wexo::kTypeCloud).Image(std::string(kObjects) + "cloud.tga")
                                .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
   for (int i = 0; i < 2; ++i) {
-    Wexo::SetSampleTerrainProps(Centred(cloud, edge + 200.0f * static_cast<float>(i), y_ - 520 - 60.0f * i, 128, 64),
+    Wexo::SetSampleTerrainProps(Centred(cloud, edge + 260.0f * static_cast<float>(i), y_ - 330 - 50.0f * i, 128, 64),
                                 Wexo::kTypeCloud);
   }
   Line("at x " + N(edge - 24) + " press jump " + std::to_string(kFullJumpMs));
@@ -160,6 +160,30 @@ void Course::TurningPad(float width) {
   x_ += width;
   distance_ += width;
   Ground(300);
+}
+
+// A trap hanging under a slab of rock over the way drops its part every few seconds. The hero
+// waits before it until the part has fallen and burst, and runs under while it grows a new one.
+void Course::TimedTrap(int kind) {
+  Kind("trap", kind, 8);
+  Ground(300);
+  const float x = x_ + 60;
+  MapProtoBuilder& rock = Proto(Wexo::kTypeScenery).Image(std::string(kPictures) + "earth.tga");
+  Place(rock, x - 60, y_ - 260, 120, 40);
+  MapProtoBuilder& trap = Proto(Wexo::kTypeTrap).Image(std::string(kPictures) + "trap.tga").Flags(kMoving);
+  Centred(trap, x, y_ - 200, 20, 40)
+      .Effect("kind", kind)
+      .Effect("trigger_time", 1200)
+      .Effect("shake_time", 300)
+      .Effect("shake_x", 3)
+      .Effect("rearm_delay", 600)
+      .Effect("grow_time", 400)
+      .Effect("accel_y", 30);
+  Line("at x " + N(x - 200) + " release right");
+  Line("wait until trap 260");
+  Line("hold right");
+  waits_ += 2000;
+  Ground(400);
 }
 
 }  // namespace samplegen
