@@ -426,6 +426,7 @@ void Level35(Course& c) {
   c.Step(-320, 400);
   c.Trap(6);
   c.Presses(2);
+  c.TimedTrap(5);
   c.Gap(220);
   c.Tunnel(500);
   c.Warrior(7);
@@ -500,6 +501,7 @@ void Level39(Course& c) {
   c.Warrior(1);
   c.Presses(1);
   c.Trap(6);
+  c.TimedTrap(7);
   c.Tunnel(400);
   c.Secret(0);
   c.Run(400, 4, 2);

@@ -137,6 +137,8 @@ class Course {
   Wexo::MapObjectBuilder& Centred(Wexo::MapProtoBuilder& proto, float x, float y, float w, float h);
   void Coin(float x, float y, int kind, int order = -1);
   Wexo::MapProtoBuilder& Proto(std::int16_t type);
+  // Scenery showing the picture (a file of the maps' pictures), one prototype a picture.
+  Wexo::MapProtoBuilder& Scenery(const std::string& picture);
 
   Wexo::MapBuilder& map_;
   Wexo::MapLayerBuilder& layer_;
@@ -147,6 +149,7 @@ class Course {
   float y_;
   std::vector<Span> spans_;
   std::vector<std::pair<std::int16_t, Wexo::MapProtoBuilder*>> protos_;
+  std::vector<std::pair<std::string, Wexo::MapProtoBuilder*>> sceneries_;
   Wexo::MapProtoBuilder* warrior_ = nullptr;
   Wexo::MapProtoBuilder* rope_ = nullptr;
   Wexo::MapProtoBuilder* ladder_ = nullptr;

@@ -25,6 +25,15 @@ std::string N(float value) { return std::to_string(static_cast<long>(std::lround
 
 }  // namespace
 
+Wexo::MapProtoBuilder& Course::Scenery(const std::string& picture) {
+  for (auto& [name, proto] : sceneries_) {
+    if (name == picture) return *proto;
+  }
+  MapProtoBuilder* proto = &map_.Proto(Wexo::kTypeScenery).Image(std::string(kPictures) + picture);
+  sceneries_.emplace_back(picture, proto);
+  return *proto;
+}
+
 // The ceiling is a block of earth whose underside stands 32 px above the ground: the standing
 // hero (40 px) meets its face, the slinking one (26 px) passes under it.
 void Course::Tunnel(float length) {
@@ -39,7 +48,7 @@ void Course::Tunnel(float length) {
   map_.Wall(x, top, x + length, top, 1);
   map_.Wall(x + length, top, x + length, bottom, 1);
   map_.Wall(x + length, bottom, x, bottom, 1);
-  MapProtoBuilder& rock = Proto(Wexo::kTypeScenery).Image(std::string(kPictures) + "earth.tga");
+  MapProtoBuilder& rock = Scenery("ground.tga");
   for (float left = x; left < x + length; left += 128) {
     Place(rock, left, top, std::min(128.0f, x + length - left), kThickness);
   }
@@ -72,6 +81,11 @@ void Course::Presses(int count) {
         .Effect("hold_time", 500)
         .Effect("back_time", 700)
         .Effect("start_offset", 300 * i);
+    // The housing it drops from, on a girder up out of view.
+    MapProtoBuilder& steel = Scenery("press_frame.tga");
+    const float up = y_ - kTravel - kH;
+    Place(steel, x - 64, up - 24, 128, 24);
+    Place(steel, x - 12, up - 624, 24, 600);
     Line("at x " + N(x - 260) + " release right");
     Line("wait until press 320");
     Line("hold right");
@@ -168,7 +182,7 @@ void Course::TimedTrap(int kind) {
   Kind("trap", kind, 8);
   Ground(300);
   const float x = x_ + 60;
-  MapProtoBuilder& rock = Proto(Wexo::kTypeScenery).Image(std::string(kPictures) + "earth.tga");
+  MapProtoBuilder& rock = Scenery("earth.tga");
   Place(rock, x - 60, y_ - 260, 120, 40);
   MapProtoBuilder& trap = Proto(Wexo::kTypeTrap).Image(std::string(kPictures) + "trap.tga").Flags(kMoving);
   Centred(trap, x, y_ - 200, 20, 40)
