@@ -386,6 +386,7 @@ void Level33(Course& c) {
   c.Run(300, 3, 1);
   c.Boulder();
   c.Box();
+  c.FallingPlates(3);
   c.Tunnel(400);
   c.Barrel();
   c.Warrior(4);
@@ -463,6 +464,7 @@ void Level37(Course& c) {
   c.JumpPad(11, 300);
   c.Step(-300, 400);
   c.TurningPad(500);
+  c.BreakingBridge(4);
   c.Barrel();
   c.Spikes(2);
   c.Run(400, 4, 2);
@@ -539,7 +541,7 @@ const CourseLevel kCourses[] = {
     {2, 3, 16000, Level34},
     {2, 4, 16000, Level35},
     {2, 5, 16000, Level36},
-    {2, 6, 16000, Level37, false, 150},
+    {2, 6, 16000, Level37, false, 80},
     {2, 7, 16000, Level38, true},
     {2, 8, 16000, Level39},
 };

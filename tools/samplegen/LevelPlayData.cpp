@@ -109,7 +109,7 @@ samplegen::Picture TipPage(const std::string& name) {
     // A boulder rolling at the hero, who jumps it.
     page.FillRect(0, 100, 160, 20, 0xFF6A4A2Au);
     page.FillCircle(110, 84, 16, 0xFF8A8A80u);
-    page.FillPolygon({{126, 70}, {146, 70}, {146, 64}, {156, 74}, {146, 84}, {146, 78}, {126, 78}}, 0xFF505058u);
+    page.FillPolygon({{156, 70}, {140, 70}, {140, 64}, {128, 74}, {140, 84}, {140, 78}, {156, 78}}, 0xFF505058u);
     page.FillCircle(50, 50, 8, kInk);
     for (int i = 0; i <= 8; ++i) {
       const float t = static_cast<float>(i) / 8.0f;

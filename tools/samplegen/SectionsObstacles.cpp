@@ -161,7 +161,7 @@ void Course::TurningPad(float width) {
   MapProtoBuilder& cloud = Proto(Wexo::kTypeCloud).Image(std::string(kObjects) + "cloud.tga")
                                .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
   for (int i = 0; i < 2; ++i) {
-    Wexo::SetSampleTerrainProps(Centred(cloud, edge + 260.0f * static_cast<float>(i), y_ - 330 - 50.0f * i, 128, 64),
+    Wexo::SetSampleTerrainProps(Centred(cloud, edge + 260.0f * static_cast<float>(i), y_ - 270 - 40.0f * i, 128, 64),
                                 Wexo::kTypeCloud);
   }
   Line("at x " + N(edge - 24) + " press jump " + std::to_string(kFullJumpMs));
