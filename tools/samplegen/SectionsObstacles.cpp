@@ -37,6 +37,7 @@ Wexo::MapProtoBuilder& Course::Scenery(const std::string& picture) {
 // The ceiling is a block of earth whose underside stands 32 px above the ground: the standing
 // hero (40 px) meets its face, the slinking one (26 px) passes under it.
 void Course::Tunnel(float length) {
+  if (length < 100 && error_.empty()) error_ = "a tunnel of " + N(length) + " px is too short to slink through";
   constexpr float kClearance = 32;
   constexpr float kThickness = 160;
   Ground(200);
@@ -143,6 +144,11 @@ void Course::Box() {
 // The pad turns 2 degrees a tick; the hero jumps into it from the pit's near edge, rides it and
 // jumps off with it turned a little ahead of straight up.
 void Course::TurningPad(float width) {
+  // Thrown off it at 330 degrees, the hero comes down some 650 px on from the near edge.
+  constexpr float kReach = 600;
+  if (width + 40 > kReach && error_.empty()) {
+    error_ = "a pit of " + N(width) + " px is wider than a turning pad throws the hero";
+  }
   Ground(200);
   const float edge = x_;
   Check(x_ + width);
