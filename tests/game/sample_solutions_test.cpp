@@ -1,11 +1,13 @@
 // The designed sample levels played through the solutions the generator writes beside them:
 // each is won through its gate with no life lost, shows what its sections ask for (the warriors
 // knocked out, the secrets and their lucky stars found, the plates and bridges over the pits
-// used, every pad thrown and every lift ridden) and takes no longer than its budget.
+// used, every pad thrown and every lift ridden, every press and boulder passed unhurt, every
+// barrel kicked and box burst) and takes no longer than its budget.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -16,10 +18,15 @@
 
 #include "base/FileUtils.h"
 #include "game/app/GameApp.h"
+#include "game/enemies/cPressUnit.h"
+#include "game/enemies/cTrap.h"
+#include "game/objects/cBox.h"
 #include "game/objects/cDestroySurface.h"
 #include "game/objects/cElevator.h"
 #include "game/objects/cJumpad.h"
 #include "game/objects/cFallSurface.h"
+#include "game/objects/cRollingBarell.h"
+#include "game/objects/cRollingStone.h"
 #include "game/objects/cStaticCoin.h"
 #include "game/screens/LevelRequest.h"
 #include "game/screens/PlayerProfile.h"
@@ -41,6 +48,70 @@ using wexo_sample_levels::SolutionOf;
 
 // The coin kind of the lucky star.
 constexpr int kLuckyStar = 18;
+// How near a press or a boulder a hit to the hero counts as its own.
+constexpr float kHitReach = 120;
+
+// What stands in the hero's way, watched over a run: every press and trap passed with no hit
+// while the hero was near it, every boulder rolled and passed with no hit, every barrel kicked
+// into a roll, every box burst.
+class Obstacles {
+ public:
+  explicit Obstacles(Wexo::cLevel& level) {
+    for (Wexo::cInstance* object : level.mObjects) {
+      if (auto* press = dynamic_cast<Wexo::cPressUnit*>(object)) presses_.push_back({press});
+      if (auto* boulder = dynamic_cast<Wexo::cRollingStone*>(object)) boulders_.push_back({boulder});
+      if (auto* barrel = dynamic_cast<Wexo::cRollingBarell*>(object)) barrels_.push_back({barrel});
+      if (auto* box = dynamic_cast<Wexo::cBox*>(object)) boxes_.push_back(box);
+      if (auto* trap = dynamic_cast<Wexo::cTrap*>(object)) traps_.push_back({trap});
+    }
+  }
+
+  // After each update; `hurt` when the hero lost armour in it.
+  void Watch(const Wexo::cHero& hero, bool hurt) {
+    for (auto& press : presses_) {
+      const float d = std::fabs(press.object->mStart.mX - hero.mX);
+      press.hit = press.hit || (hurt && d < kHitReach);
+      press.used = press.used || hero.mX > press.object->mStart.mX + kHitReach;
+    }
+    for (auto& boulder : boulders_) {
+      boulder.used = boulder.used || boulder.object->IsRolling();
+      boulder.hit = boulder.hit || (hurt && std::fabs(boulder.object->mX - hero.mX) < kHitReach);
+    }
+    for (auto& barrel : barrels_) barrel.used = barrel.used || barrel.object->IsRolling();
+    for (auto& trap : traps_) trap.hit = trap.hit || (hurt && std::fabs(trap.object->mStart.mX - hero.mX) < kHitReach);
+  }
+
+  void Check() const {
+    for (const auto& press : presses_) {
+      EXPECT_TRUE(press.used) << "the hero never passed the press at " << press.object->mStart.mX;
+      EXPECT_FALSE(press.hit) << "the press at " << press.object->mStart.mX << " hit the hero";
+    }
+    for (const auto& boulder : boulders_) {
+      EXPECT_TRUE(boulder.used) << "the boulder at " << boulder.object->mStart.mX << " never rolled";
+      EXPECT_FALSE(boulder.hit) << "the boulder from " << boulder.object->mStart.mX << " hit the hero";
+    }
+    for (const auto& barrel : barrels_) {
+      EXPECT_TRUE(barrel.used) << "the barrel at " << barrel.object->mStart.mX << " was never kicked";
+    }
+    for (const auto& trap : traps_) {
+      EXPECT_FALSE(trap.hit) << "the trap at " << trap.object->mStart.mX << " hit the hero";
+    }
+    for (const Wexo::cBox* box : boxes_) EXPECT_FALSE(box->IsAlive()) << "a box left whole at " << box->mStart.mX;
+  }
+
+ private:
+  template <typename T>
+  struct Item {
+    T* object;
+    bool used = false;
+    bool hit = false;
+  };
+  std::vector<Item<Wexo::cPressUnit>> presses_;
+  std::vector<Item<Wexo::cRollingStone>> boulders_;
+  std::vector<Item<Wexo::cRollingBarell>> barrels_;
+  std::vector<Item<Wexo::cTrap>> traps_;
+  std::vector<const Wexo::cBox*> boxes_;
+};
 
 using SampleSolutions = wexo_sample_levels::SampleLevelTest;
 
@@ -79,11 +150,14 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
           lifts.insert({lift->mStart.mX, lift->mStart.mY});
         }
       }
+      Obstacles obstacles(*game->mLevel);
       std::set<std::pair<float, float>> thrown;
       std::set<std::pair<float, float>> carried;
       for (int i = 0; i < ticks && !won; ++i) {
         player.Steer(*game);
+        const float armour = game->mArmor;
         game->Update();
+        obstacles.Watch(*game->mHero, game->mArmor < armour);
         for (std::size_t p = 0; p < plates.size(); ++p) setOff[p] = setOff[p] || plates[p]->mTriggered != 0;
         for (Wexo::cInstance* object : game->mLevel->mObjects) {
           const auto* pad = dynamic_cast<const Wexo::cJumpad*>(object);
@@ -126,6 +200,7 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
       for (const auto& [x, y] : lifts) {
         EXPECT_TRUE(carried.count({x, y}) != 0) << "the lift at " << x << ", " << y << " never carried the hero";
       }
+      obstacles.Check();
       EXPECT_EQ(game->mSecretsFound, game->mSecretTotal);
       EXPECT_EQ(game->mMonstersKnockedOut, game->mMonsterTotal) << "every warrior on the way is knocked out";
       std::printf("%s: won in %.1f s of a budget of %.1f s\n", MapName(track, level).c_str(),

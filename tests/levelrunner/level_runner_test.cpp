@@ -113,6 +113,13 @@ TEST(Solution, LinesAndErrors) {
       {"expect knockouts -1", 1},
       {"budget", 1},
       {"wait until warrior -5", 1},
+      {"wait until boulder", 1},
+      {"at press -1 hold right", 1},
+      {"wait until padangle 360", 1},
+      {"wait until padangle -10", 1},
+      {"wait until padangle x", 1},
+      {"wait until not not ground", 1},
+      {"wait until trap x", 1},
       {"hold right\n\n\x01\xff", 3},
   };
   for (const Bad& b : bad) {
@@ -124,6 +131,29 @@ TEST(Solution, LinesAndErrors) {
   }
   EXPECT_TRUE(ParseSolution("", solution, error));
   EXPECT_TRUE(solution.steps.empty());
+}
+
+// The conditions on what lies ahead: boulders, presses and the turning pad's angle.
+TEST(Solution, ConditionsOnObjectsAhead) {
+  Solution solution;
+  TimelineError error;
+  ASSERT_TRUE(ParseSolution("at boulder 250 press jump 200\nat press 300 hold right\nwait until padangle 330\n"
+                            "wait until not padangle 0\nat not x >= 5 release right\nwait until trap 200",
+                            solution, error))
+      << error.line << ": " << error.message;
+  ASSERT_EQ(solution.steps.size(), 6u);
+  EXPECT_EQ(solution.steps[0].at.kind, SolutionCondition::kBoulderAhead);
+  EXPECT_EQ(solution.steps[0].at.value, 250);
+  EXPECT_EQ(solution.steps[1].at.kind, SolutionCondition::kPressRising);
+  EXPECT_EQ(solution.steps[1].at.value, 300);
+  EXPECT_EQ(solution.steps[2].until.kind, SolutionCondition::kPadAngle);
+  EXPECT_EQ(solution.steps[2].until.value, 330);
+  EXPECT_TRUE(solution.steps[3].until.negated);
+  EXPECT_EQ(solution.steps[3].until.value, 0);
+  EXPECT_TRUE(solution.steps[4].at.negated);
+  EXPECT_EQ(solution.steps[4].at.kind, SolutionCondition::kXAtLeast);
+  EXPECT_EQ(solution.steps[5].until.kind, SolutionCondition::kTrapRearming);
+  EXPECT_EQ(solution.steps[5].until.value, 200);
 }
 
 class Runner : public ::testing::Test {

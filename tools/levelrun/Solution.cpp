@@ -4,8 +4,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "game/enemies/cPressUnit.h"
+#include "game/enemies/cTrap.h"
 #include "game/enemies/cWarrior.h"
 #include "game/objects/cJumpad.h"
+#include "game/objects/cRollingStone.h"
 #include "game/world/HeroViews.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
@@ -57,7 +60,7 @@ SolutionCondition::Kind StateKind(std::string_view word) {
       {"rope", SolutionCondition::kRope},     {"ladder", SolutionCondition::kLadder},
       {"swim", SolutionCondition::kSwim},     {"pad", SolutionCondition::kPad},
       {"cannon", SolutionCondition::kCannon}, {"elevator", SolutionCondition::kElevator},
-      {"won", SolutionCondition::kWon}};
+      {"slink", SolutionCondition::kSlink},   {"won", SolutionCondition::kWon}};
   for (const auto& [name, kind] : kStates) {
     if (word == name) return kind;
   }
@@ -92,16 +95,32 @@ bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, 
     i += 2;
     return true;
   }
-  if (first == "warrior") {
+  constexpr std::pair<std::string_view, SolutionCondition::Kind> kAhead[] = {
+      {"warrior", SolutionCondition::kWarriorAhead},
+      {"boulder", SolutionCondition::kBoulderAhead},
+      {"press", SolutionCondition::kPressRising},
+      {"trap", SolutionCondition::kTrapRearming}};
+  for (const auto& [name, kind] : kAhead) {
+    if (first != name) continue;
     if (i + 1 >= words.size() || !Coordinate(words[i + 1], condition.value) || condition.value < 0) return false;
-    condition.kind = SolutionCondition::kWarriorAhead;
+    condition.kind = kind;
+    i += 2;
+    return true;
+  }
+  if (first == "padangle") {
+    std::int64_t angle = 0;
+    if (i + 1 >= words.size() || !Integer(words[i + 1], angle) || angle < 0 || angle >= 360) return false;
+    condition.kind = SolutionCondition::kPadAngle;
+    condition.value = static_cast<float>(angle);
     i += 2;
     return true;
   }
   if (first == "not") {
-    condition.negated = true;
+    // Any condition but another "not".
     ++i;
-    if (i >= words.size()) return false;
+    if (i >= words.size() || words[i] == "not" || !ParseCondition(words, i, condition)) return false;
+    condition.negated = true;
+    return true;
   }
   condition.kind = StateKind(words[i]);
   if (condition.kind == SolutionCondition::kNone) return false;
@@ -147,6 +166,8 @@ bool StateHolds(SolutionCondition::Kind kind, const cHero& hero, const cContext&
       return hero.IsInCannon();
     case SolutionCondition::kElevator:
       return hero.mOnElevator != 0;
+    case SolutionCondition::kSlink:
+      return hero.mSlinking != 0 && hero.mAirTicks == 0;
     case SolutionCondition::kWon:
       return hero.mWinState != 0 || context.IsExitReached();
     default:
@@ -155,7 +176,7 @@ bool StateHolds(SolutionCondition::Kind kind, const cHero& hero, const cContext&
 }
 
 const char* StateName(int kind) {
-  constexpr const char* kNames[] = {"ground", "air", "rope", "ladder", "swim", "pad", "cannon", "elevator", "won"};
+  constexpr const char* kNames[] = {"ground", "air", "rope", "ladder", "swim", "pad", "cannon", "elevator", "slink", "won"};
   const int index = kind - SolutionCondition::kGround;
   return index >= 0 && index < static_cast<int>(std::size(kNames)) ? kNames[index] : "?";
 }
@@ -245,16 +266,48 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
     case SolutionCondition::kYAtMost: holds = hero->mY <= condition.value; break;
     case SolutionCondition::kYAtLeast: holds = hero->mY >= condition.value; break;
     case SolutionCondition::kWarriorAhead:
+    case SolutionCondition::kBoulderAhead:
       if (context.mLevel == nullptr) return false;
       for (const cInstance* object : context.mLevel->mObjects) {
-        const auto* warrior = dynamic_cast<const cWarrior*>(object);
-        if (warrior == nullptr || warrior->mWarriorState == kWarriorKnockedOut) continue;
+        const cUnit* mover = nullptr;
+        if (condition.kind == SolutionCondition::kWarriorAhead) {
+          const auto* warrior = dynamic_cast<const cWarrior*>(object);
+          if (warrior != nullptr && warrior->mWarriorState != kWarriorKnockedOut) mover = warrior;
+        } else {
+          const auto* boulder = dynamic_cast<const cRollingStone*>(object);
+          if (boulder != nullptr && boulder->IsAlive() && boulder->IsRolling()) mover = boulder;
+        }
+        if (mover == nullptr) continue;
         // Where it will be when the hero has run the distance at its present speed: a warrior
         // that runs at the hero comes that much nearer.
-        const float ahead = warrior->mX - hero->mX;
+        const float ahead = mover->mX - hero->mX;
         const float ticks = condition.value / std::max(std::fabs(hero->mVelocity.mX), 1.0f);
-        const float then = ahead + warrior->mVelocity.mX * ticks;
+        const float then = ahead + mover->mVelocity.mX * ticks;
         if (ahead >= 0 && then <= condition.value) holds = true;
+      }
+      break;
+    case SolutionCondition::kPressRising:
+      if (context.mLevel == nullptr) return false;
+      for (const cInstance* object : context.mLevel->mObjects) {
+        const auto* press = dynamic_cast<const cPressUnit*>(object);
+        if (press == nullptr || press->mPressState != kPressBack) continue;
+        const float ahead = press->mX - hero->mX;
+        if (ahead >= 0 && ahead <= condition.value) holds = true;
+      }
+      break;
+    case SolutionCondition::kTrapRearming:
+      if (context.mLevel == nullptr) return false;
+      for (const cInstance* object : context.mLevel->mObjects) {
+        const auto* trap = dynamic_cast<const cTrap*>(object);
+        if (trap == nullptr || (trap->mPhase != kTrapRearmWait && trap->mPhase != kTrapGrowing)) continue;
+        const float ahead = trap->mX - hero->mX;
+        if (ahead >= 0 && ahead <= condition.value) holds = true;
+      }
+      break;
+    case SolutionCondition::kPadAngle:
+      if (hero->IsOnTurningJumpad() && hero->mAttached != nullptr) {
+        const float off = std::fabs(std::remainder(hero->mAttached->mAngle - condition.value, 360.0f));
+        holds = off <= 5;
       }
       break;
     default: holds = StateHolds(condition.kind, *hero, context); break;

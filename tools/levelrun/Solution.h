@@ -13,9 +13,12 @@
 // KEY: left right up down jump slink walk. COND: "x N" or "x >= N", "x <= N", "y <= N",
 // "y >= N" (the hero's position), "time N" (game time in ms), "warrior N" (a warrior not knocked
 // out ahead that will be at most N px ahead when the hero has run N px at its present speed, so
-// that a jump lands on it wherever it walks), or a state of the hero, "not"
+// that a jump lands on it wherever it walks), "boulder N" (the same for a boulder rolling at the
+// hero), "press N" (a press at most N px ahead rising: the way under it opens),
+// "trap N" (a trap at most N px ahead whose part has fallen, before it grows the next), "padangle A" (the
+// hero rides a turning pad turned to within 5 degrees of A), or a state of the hero, "not"
 // before it for its opposite: ground, air, rope, ladder, swim, pad (thrown by a jump pad or
-// riding a turning one), cannon, elevator, won. "expect" lines name what the run must show:
+// riding a turning one), cannon, elevator, slink (creeping with the slink key), won. "expect" lines name what the run must show:
 // a state the hero was seen in, the monsters knocked out, the secrets found; "budget" the game
 // time the run may take. Any bytes are taken: a bad line is an error with its number.
 
@@ -42,6 +45,14 @@ struct SolutionCondition {
     // A warrior ahead, not knocked out, that will be at most `value` px ahead once the hero ran
     // that far.
     kWarriorAhead,
+    // A boulder rolling at the hero, measured as a warrior ahead.
+    kBoulderAhead,
+    // A press at most `value` px ahead moving back up.
+    kPressRising,
+    // A trap at most `value` px ahead whose part has fallen, growing the next.
+    kTrapRearming,
+    // The hero rides a turning pad turned to within 5 degrees of `value`.
+    kPadAngle,
     // The states, in the order of their bits.
     kGround,
     kAir,
@@ -51,6 +62,7 @@ struct SolutionCondition {
     kPad,
     kCannon,
     kElevator,
+    kSlink,
     kWon,
   };
   Kind kind = kNone;

@@ -272,6 +272,8 @@ bool WriteHeroData(const std::string& folder) {
     ini += std::string("[") + animation.section + "]\r\nname=data\\objects\\hero\\" + file +
            "\r\nframes=" + std::to_string(animation.frames) +
            "\r\ntime=" + std::to_string(animation.milliseconds) + "\r\n";
+    // Creeping, the cat is low enough to pass under a ceiling the standing cat meets.
+    if (std::string(animation.section) == "crouch") ini += "bby=-26\r\nbbys=26\r\n";
   }
   for (const PeriodicSound& sound : kSounds) {
     ini += std::string("[") + sound.section + "]\r\nname=" + sound.name +

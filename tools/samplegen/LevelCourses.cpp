@@ -329,6 +329,186 @@ void Level28(Course& c) {
   c.Run(400, 4);
 }
 
+// Track 3 brings in what stands in the hero's way and ground that moves: tunnels, presses,
+// boulders, barrels and boxes, traps of every kind, turning pads; then combines them with what
+// tracks 1 and 2 taught.
+// Tunnels to slink through, between gaps and steps.
+void Level31(Course& c) {
+  c.Sign("tu_slink");
+  c.Run(300, 3);
+  c.Tunnel(400);
+  c.Run(400, 4);
+  c.Gap(180);
+  c.Run(300, 3);
+  c.Tunnel(600);
+  c.Step(80, 400);
+  c.Checkpoint();
+  c.Trap(1);
+  c.Step(-80, 300);
+  c.Tunnel(500);
+  c.Gap(220);
+  c.Run(400, 4, 1);
+  c.Secret(0);
+  c.Tunnel(300);
+  c.Run(500, 5);
+}
+
+// Heavy presses to wait for, then run under.
+void Level32(Course& c) {
+  c.Sign("tu_press");
+  c.Run(300, 3);
+  c.Presses(1);
+  c.Run(400, 4);
+  c.Gap(200);
+  c.Presses(2);
+  c.Checkpoint();
+  c.Trap(2);
+  c.TimedTrap(4);
+  c.Tunnel(400);
+  c.Run(300, 3, 1);
+  c.Presses(3);
+  c.Step(100, 400);
+  c.Gap(240);
+  c.Step(-100, 300);
+  c.Run(400, 4);
+}
+
+// What rolls: barrels kicked, boulders jumped, boxes burst.
+void Level33(Course& c) {
+  c.Sign("tu_roll");
+  c.Run(300, 3);
+  c.Barrel();
+  c.Run(300, 3);
+  c.Box();
+  c.Boulder();
+  c.Checkpoint();
+  c.Trap(3);
+  c.Run(300, 3, 1);
+  c.Boulder();
+  c.Box();
+  c.FallingPlates(3);
+  c.Tunnel(400);
+  c.Barrel();
+  c.Warrior(4);
+  c.Run(400, 4);
+}
+
+// Turning pads over wide pits, spring pads between.
+void Level34(Course& c) {
+  c.Sign("tu_turn");
+  c.Run(300, 3);
+  c.TurningPad(500);
+  c.Run(400, 4);
+  c.JumpPad(2, 300);
+  c.Run(300, 3, 1);
+  c.Step(-300, 400);
+  c.Checkpoint();
+  c.TurningPad(560);
+  c.Trap(4);
+  c.Run(300, 3);
+  c.Gap(200);
+  c.TurningPad(520);
+  c.Tunnel(400);
+  c.Presses(1);
+  c.Box();
+  c.Run(400, 4);
+}
+
+// Traps, presses and tunnels together.
+void Level35(Course& c) {
+  c.Run(400, 4);
+  c.Trap(5);
+  c.Presses(1);
+  c.Tunnel(400);
+  c.Spikes(1);
+  c.Checkpoint();
+  c.JumpPad(11, 320);
+  c.Run(300, 3, 1);
+  c.Step(-320, 400);
+  c.Trap(6);
+  c.Presses(2);
+  c.TimedTrap(5);
+  c.Gap(220);
+  c.Tunnel(500);
+  c.Warrior(7);
+  c.Run(400, 4);
+}
+
+// Pads of every kind the track has, lifts and turning pads under drifting clouds.
+void Level36(Course& c) {
+  c.Run(400, 4);
+  c.JumpPad(10, 300);
+  c.Step(-300, 400);
+  c.Elevator(false, 600);
+  c.JumpPad(13, 320);
+  c.Run(300, 3, 1);
+  c.Step(-320, 400);
+  c.Checkpoint();
+  c.TurningPad(540);
+  c.JumpPad(7, 300);
+  c.Step(-300, 400);
+  c.Elevator(true, 700);
+  c.Box();
+  c.Secret(0);
+  c.Run(400, 4);
+}
+
+// Against the clock: a little of everything, with a time limit.
+void Level37(Course& c) {
+  c.Run(300, 3);
+  c.Tunnel(400);
+  c.Presses(1);
+  c.Boulder();
+  c.Trap(7);
+  c.Checkpoint();
+  c.JumpPad(11, 300);
+  c.Step(-300, 400);
+  c.TurningPad(500);
+  c.BreakingBridge(4);
+  c.Barrel();
+  c.Spikes(2);
+  c.Run(400, 4, 2);
+}
+
+// Water: pools between presses, boulders and turning pads.
+void Level38(Course& c) {
+  c.Run(300, 3);
+  c.Pool(500, 160);
+  c.Presses(2);
+  c.Run(300, 3);
+  c.Boulder();
+  c.Checkpoint();
+  c.Pool(700, 200);
+  c.TurningPad(520);
+  c.Tunnel(400);
+  c.Trap(1);
+  c.Pool(600, 200);
+  c.Run(400, 4, 1);
+}
+
+// The track's last level: everything it taught, with ropes and warriors between.
+void Level39(Course& c) {
+  c.Run(300, 3);
+  c.Tunnel(500);
+  c.Presses(2);
+  c.Rope(400);
+  c.Boulder();
+  c.Trap(4);
+  c.Checkpoint();
+  c.TurningPad(540);
+  c.JumpPad(13, 320);
+  c.Run(300, 3, 1);
+  c.Step(-320, 400);
+  c.Barrel();
+  c.Warrior(1);
+  c.Presses(1);
+  c.Trap(6);
+  c.TimedTrap(7);
+  c.Tunnel(400);
+  c.Secret(0);
+  c.Run(400, 4, 2);
+}
+
 struct CourseLevel {
   int track;
   int level;
@@ -337,6 +517,8 @@ struct CourseLevel {
   Design design;
   // Water below the line (y 0), the ground above it.
   bool water = false;
+  // Seconds; 0 none.
+  std::uint16_t timeLimit = 0;
 };
 
 const CourseLevel kCourses[] = {
@@ -353,6 +535,15 @@ const CourseLevel kCourses[] = {
     {1, 5, 16000, Level26},
     {1, 6, 16000, Level27, true},
     {1, 7, 16000, Level28},
+    {2, 0, 16000, Level31},
+    {2, 1, 16000, Level32},
+    {2, 2, 16000, Level33},
+    {2, 3, 16000, Level34},
+    {2, 4, 16000, Level35},
+    {2, 5, 16000, Level36},
+    {2, 6, 16000, Level37, false, 80},
+    {2, 7, 16000, Level38, true},
+    {2, 8, 16000, Level39},
 };
 
 }  // namespace
@@ -368,6 +559,7 @@ bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::uni
   Wexo::MapSettings settings;
   // Water below the line (0x01) of the level (0x02).
   if (course.water) settings.flags |= 0x03;
+  settings.timeLimit = course.timeLimit;
   const float groundY = course.water ? kWaterGroundY : kGroundY;
   map.Version(4).Settings(settings).Size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(kHeight));
   map.Header(header);

@@ -3,6 +3,7 @@
 // "data/tutorial/tutorial.ini" with the pages of the jump tip and of the tutorial signs. The
 // display's pictures are keys of the layout's image table (TableData.cpp).
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -85,6 +86,45 @@ samplegen::Picture TipPage(const std::string& name) {
     page.FillCircle(70, 90, 8, kInk);
     for (int i = 0; i < 3; ++i) page.FillCircle(82.0f + 6.0f * i, 76.0f - 12.0f * i, 3, 0xFFE0F0FFu);
     page.FillPolygon({{96, 100}, {114, 52}, {104, 50}, {124, 28}, {130, 58}, {120, 56}, {104, 102}}, kInk);
+  } else if (name == "tu_slink") {
+    // A low tunnel of earth with the hero creeping under it and an arrow through it.
+    page.FillRect(0, 96, 160, 24, 0xFF6A4A2Au);
+    page.FillRect(40, 20, 120, 56, 0xFF6A4A2Au);
+    page.FillEllipse(24, 88, 14, 8, kInk);
+    page.FillPolygon({{50, 82}, {120, 82}, {120, 76}, {136, 86}, {120, 94}, {120, 88}, {50, 88}}, kInk);
+  } else if (name == "tu_press") {
+    // A heavy press high over the way, a clock and the hero waiting before it.
+    page.FillRect(0, 100, 160, 20, 0xFF6A4A2Au);
+    page.FillRect(84, 0, 8, 20, 0xFF505058u);
+    page.FillRect(64, 20, 48, 34, 0xFF707880u);
+    for (int x = 66; x < 112; x += 8) {
+      const float left = static_cast<float>(x);
+      page.FillPolygon({{left, 54}, {left + 8, 54}, {left + 4, 62}}, 0xFF505058u);
+    }
+    page.FillCircle(30, 90, 8, kInk);
+    page.FillCircle(30, 40, 14, 0xFFF0F0F0u);
+    page.FillRect(29, 28, 3, 13, kInk);
+    page.FillRect(29, 39, 10, 3, kInk);
+  } else if (name == "tu_roll") {
+    // A boulder rolling at the hero, who jumps it.
+    page.FillRect(0, 100, 160, 20, 0xFF6A4A2Au);
+    page.FillCircle(110, 84, 16, 0xFF8A8A80u);
+    page.FillPolygon({{156, 70}, {140, 70}, {140, 64}, {128, 74}, {140, 84}, {140, 78}, {156, 78}}, 0xFF505058u);
+    page.FillCircle(50, 50, 8, kInk);
+    for (int i = 0; i <= 8; ++i) {
+      const float t = static_cast<float>(i) / 8.0f;
+      page.FillCircle(20.0f + 80.0f * t, 96.0f - 160.0f * t * (1.0f - t), 2, kInk);
+    }
+  } else if (name == "tu_turn") {
+    // A turning pad with the way it turns, and the hero thrown up and ahead off it.
+    page.FillRect(0, 100, 40, 20, 0xFF6A4A2Au);
+    page.FillRect(120, 100, 40, 20, 0xFF6A4A2Au);
+    page.FillPolygon({{58, 78}, {90, 60}, {96, 70}, {64, 88}}, 0xFFC89650u);
+    for (int i = 0; i < 10; ++i) {
+      const float a = 0.6f * static_cast<float>(i);
+      page.FillCircle(77.0f + 30.0f * std::cos(a), 74.0f + 30.0f * std::sin(a), 2, 0xFF505058u);
+    }
+    page.FillPolygon({{92, 56}, {120, 20}, {112, 16}, {132, 6}, {130, 28}, {124, 24}, {98, 60}}, kInk);
   } else {
     // A pad with an arrow up.
     page.FillRect(50, 96, 60, 12, 0xFF40A040u);

@@ -32,6 +32,10 @@ constexpr int kFullJumpMs = 200;
 constexpr std::int16_t kTagPadKind = 70;
 constexpr std::int16_t kTagPadLaunchMs = 69;
 constexpr std::int16_t kTagPadImpulseY = 103;
+constexpr std::int16_t kTagPadBallImpulseY = 68;
+// The kinds of ball pad.
+constexpr int kBallPadIce = 10;
+constexpr int kBallPadSand = 13;
 constexpr std::int16_t kTagTutorialPage = 97;
 // How wide a pit a rope carries the hero over: the jump to it and the one from it.
 constexpr float kRopeReach = 460;
@@ -274,11 +278,18 @@ void Course::JumpPad(int kind, float ledgeHeight) {
   MapProtoBuilder& back = Proto(Wexo::kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
   const float x = x_ + 30;
   MapObjectBuilder& group = Place(folder_, x - 20, y_ - 20, 40, 30);
-  map_.Object(pad).Position(x, y_ - 10).Box(-20, -10, 40, 20).Layer(layer_).Parent(group)
+  MapObjectBuilder& padObject = map_.Object(pad).Position(x, y_ - 10).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
+  padObject
       .Prop(kTagPadKind, Wexo::MapValue::Integer(Wexo::MapKind::kU8, kind))
       .Prop(kTagPadLaunchMs, Wexo::MapValue::Integer(Wexo::MapKind::kU16, kPadLaunchMs))
       .Prop(kTagPadImpulseY, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -kPadImpulse));
   map_.Object(back).Position(x, y_).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
+  // A ball pad throws the hero away from its middle: the hero jumps onto its top to be thrown
+  // straight up.
+  if (kind == kBallPadIce || kind == kBallPadSand) {
+    padObject.Prop(kTagPadBallImpulseY, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -kPadImpulse));
+    Line("at x " + Number(x - HeroReach::kJumpLength + 15) + " press jump " + std::to_string(kFullJumpMs));
+  }
   Line("wait until pad");
   Line("wait until ground");
   Expect("pad");

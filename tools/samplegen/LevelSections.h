@@ -85,6 +85,26 @@ class Course {
   // The gate with its flag; the course ends after it.
   void Gate();
 
+  // What stands in the hero's way and ground that moves (SectionsObstacles.cpp).
+  // A low ceiling over `length`: the hero slinks through under it.
+  void Tunnel(float length);
+  // Heavy presses over the way, `count` one after the other: the hero waits before each until
+  // it rises and runs under it before it comes down again.
+  void Presses(int count);
+  // A boulder rolls at the hero, who jumps it as it comes.
+  void Boulder();
+  // A barrel on the way before a pit: the hero kicks it, it rolls into the pit, and the hero
+  // jumps the pit after it.
+  void Barrel();
+  // A bonus box on the way, burst into coins by the hero running into it.
+  void Box();
+  // A trap of the kind hanging over the way drops its part every few seconds: the hero waits
+  // until it has fallen and runs under.
+  void TimedTrap(int kind);
+  // A turning pad over a pit, with drifting clouds above: the hero jumps into it, rides it round
+  // and jumps off when it points up and ahead, over the pit.
+  void TurningPad(float width);
+
   // A comment line in the solution (a note for its reader).
   void Comment(const std::string& text) { steps_ += "# " + text + "\n"; }
   // Lines before the solution's steps, such as the budget.
@@ -117,6 +137,8 @@ class Course {
   Wexo::MapObjectBuilder& Centred(Wexo::MapProtoBuilder& proto, float x, float y, float w, float h);
   void Coin(float x, float y, int kind, int order = -1);
   Wexo::MapProtoBuilder& Proto(std::int16_t type);
+  // Scenery showing the picture (a file of the maps' pictures), one prototype a picture.
+  Wexo::MapProtoBuilder& Scenery(const std::string& picture);
 
   Wexo::MapBuilder& map_;
   Wexo::MapLayerBuilder& layer_;
@@ -127,6 +149,7 @@ class Course {
   float y_;
   std::vector<Span> spans_;
   std::vector<std::pair<std::int16_t, Wexo::MapProtoBuilder*>> protos_;
+  std::vector<std::pair<std::string, Wexo::MapProtoBuilder*>> sceneries_;
   Wexo::MapProtoBuilder* warrior_ = nullptr;
   Wexo::MapProtoBuilder* rope_ = nullptr;
   Wexo::MapProtoBuilder* ladder_ = nullptr;

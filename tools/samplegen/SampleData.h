@@ -33,6 +33,10 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_pad", "Step on a spring pad to fly high"},
     {"tu_lift", "Stand still on a lift: it carries you over"},
     {"tu_swim", "Swim with the arrows, and mind your air. Jump at the surface to climb out"},
+    {"tu_slink", "Hold the slink key to creep through a low tunnel"},
+    {"tu_press", "Wait until a press rises, then run under it"},
+    {"tu_roll", "Kick a barrel into a warrior; jump a boulder rolling at you"},
+    {"tu_turn", "Jump into a turning pad, and jump again when it points where you want to fly"},
 };
 inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
 

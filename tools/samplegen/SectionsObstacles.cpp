@@ -1,0 +1,209 @@
+// The course's sections of what stands in the hero's way and of ground that moves: tunnels,
+// presses, boulders, barrels, boxes and turning pads.
+
+#include <cmath>
+#include <string>
+
+#include "game/core/ObjectTypes.h"
+#include "tools/mapwriter/LevelGenerator.h"
+#include "tools/mapwriter/MapBuilder.h"
+#include "tools/samplegen/LevelSections.h"
+
+namespace samplegen {
+
+namespace {
+
+using Wexo::MapObjectBuilder;
+using Wexo::MapProtoBuilder;
+
+constexpr std::uint16_t kMoving = Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled;
+constexpr const char* kObjects = "data\\objects\\other\\";
+constexpr const char* kPictures = "data\\maps\\pictures\\";
+constexpr int kFullJumpMs = 200;
+
+std::string N(float value) { return std::to_string(static_cast<long>(std::lround(value))); }
+
+}  // namespace
+
+Wexo::MapProtoBuilder& Course::Scenery(const std::string& picture) {
+  for (auto& [name, proto] : sceneries_) {
+    if (name == picture) return *proto;
+  }
+  MapProtoBuilder* proto = &map_.Proto(Wexo::kTypeScenery).Image(std::string(kPictures) + picture);
+  sceneries_.emplace_back(picture, proto);
+  return *proto;
+}
+
+// The ceiling is a block of earth whose underside stands 32 px above the ground: the standing
+// hero (40 px) meets its face, the slinking one (26 px) passes under it.
+void Course::Tunnel(float length) {
+  if (length < 100 && error_.empty()) error_ = "a tunnel of " + N(length) + " px is too short to slink through";
+  constexpr float kClearance = 32;
+  constexpr float kThickness = 160;
+  Ground(200);
+  const float x = x_;
+  Check(x + length);
+  const float bottom = y_ - kClearance;
+  const float top = bottom - kThickness;
+  map_.Wall(x, bottom, x, top, 1);
+  map_.Wall(x, top, x + length, top, 1);
+  map_.Wall(x + length, top, x + length, bottom, 1);
+  map_.Wall(x + length, bottom, x, bottom, 1);
+  MapProtoBuilder& rock = Scenery("ground.tga");
+  for (float left = x; left < x + length; left += 128) {
+    Place(rock, left, top, std::min(128.0f, x + length - left), kThickness);
+  }
+  for (float left = x + 60; left < x + length - 30; left += 120) Coin(left, y_ - 14, 0);
+  Line("at x " + N(x - 80) + " hold slink");
+  Line("at x " + N(x + length + 40) + " release slink");
+  Expect("slink");
+  Ground(length);
+  waits_ += static_cast<std::uint32_t>(length / 150 * 1000);
+  Ground(200);
+}
+
+// A press is a block of iron over the way that waits up high, crashes down to the ground, holds
+// there and rises slowly. The hero stops before it, starts as it rises and is past it before
+// it comes down again.
+void Course::Presses(int count) {
+  constexpr float kW = 96;
+  constexpr float kH = 64;
+  constexpr float kTravel = 150;
+  Ground(200);
+  MapProtoBuilder& press = Proto(Wexo::kTypePress).Image(std::string(kPictures) + "press.tga").Flags(kMoving);
+  for (int i = 0; i < count; ++i) {
+    Ground(260);
+    const float x = x_ + kW / 2;
+    // Up high its underside stands kTravel + 20 px above the ground; down it rests on it.
+    Centred(press, x, y_ - kTravel - kH / 2, kW, kH)
+        .Effect("travel_y", kTravel)
+        .Effect("wait_time", 1500 + 200 * i)
+        .Effect("down_time", 200)
+        .Effect("hold_time", 500)
+        .Effect("back_time", 700)
+        .Effect("start_offset", 300 * i);
+    // The housing it drops from, on a girder up out of view.
+    MapProtoBuilder& steel = Scenery("press_frame.tga");
+    const float up = y_ - kTravel - kH;
+    Place(steel, x - 64, up - 24, 128, 24);
+    Place(steel, x - 12, up - 624, 24, 600);
+    Line("at x " + N(x - 260) + " release right");
+    Line("wait until press 320");
+    Line("hold right");
+    waits_ += 1500;
+    Ground(kW + 200);
+  }
+  Ground(100);
+}
+
+void Course::Boulder() {
+  Ground(300);
+  const float stand = x_;
+  Ground(500);
+  // Kept in the level's cells, it wakes and starts rolling only once it comes into view.
+  MapProtoBuilder& boulder = Proto(Wexo::kTypeBoulder).Image(std::string(kObjects) + "boulder.tga")
+                                 .Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
+  Centred(boulder, x_, y_ - 20, 40, 40).Effect("push_x", -300).Effect("push_ms", 0).Effect("delay", 0);
+  // The hero waits for it standing and jumps straight up as it comes, then runs on.
+  Line("at x " + N(stand) + " release right");
+  Line("wait until boulder 30");
+  Line("press jump " + std::to_string(kFullJumpMs));
+  Line("wait until air");
+  Line("wait until ground");
+  Line("hold right");
+  waits_ += 2000;
+  Ground(400);
+}
+
+// The barrel lies before a pit: kicked, it rolls on and falls in, and the hero jumps the pit
+// after it.
+void Course::Barrel() {
+  Ground(200);
+  MapProtoBuilder& barrel = Proto(Wexo::kTypeBarrel).Image(std::string(kObjects) + "barrel.tga").Flags(kMoving);
+  Centred(barrel, x_, y_ - 16, 32, 32);
+  Comment("a barrel at x " + N(x_) + " kicked into the pit ahead");
+  // The hero stops once it has kicked the barrel and watches it roll away.
+  Line("at x " + N(x_ - 30) + " release right");
+  Line("wait 1500");
+  Line("hold right");
+  waits_ += 1500;
+  Ground(400);
+  Gap(200);
+}
+
+void Course::Box() {
+  Ground(200);
+  MapProtoBuilder& box = Proto(Wexo::kTypeBox).Image(std::string(kObjects) + "box.tga").Flags(kMoving);
+  Centred(box, x_, y_ - 16, 32, 32);
+  // It throws the hero up as it bursts.
+  Line("at x " + N(x_ - 40) + " wait until air");
+  Line("wait until ground");
+  Ground(700);
+}
+
+// The pad turns 2 degrees a tick; the hero jumps into it from the pit's near edge, rides it and
+// jumps off with it turned a little ahead of straight up.
+void Course::TurningPad(float width) {
+  // Thrown off it at 330 degrees, the hero comes down some 650 px on from the near edge.
+  constexpr float kReach = 600;
+  if (width + 40 > kReach && error_.empty()) {
+    error_ = "a pit of " + N(width) + " px is wider than a turning pad throws the hero";
+  }
+  Ground(200);
+  const float edge = x_;
+  Check(x_ + width);
+  // Where a jump from the edge comes down through it.
+  const float x = edge - 24 + 210;
+  const float y = y_ - 90;
+  MapProtoBuilder& pad = Proto(Wexo::kTypeJumpad).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
+  MapProtoBuilder& back = Proto(Wexo::kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
+  MapObjectBuilder& group = Place(folder_, x - 20, y - 20, 40, 40);
+  map_.Object(pad).Position(x, y).Box(-20, -10, 40, 20).Layer(layer_).Parent(group)
+      .Prop(70, Wexo::MapValue::Integer(Wexo::MapKind::kU8, 14))
+      .Prop(69, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 500))
+      .Prop(103, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -300))
+      .Prop(136, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 200));
+  map_.Object(back).Position(x, y + 10).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
+  MapProtoBuilder& cloud = Proto(Wexo::kTypeCloud).Image(std::string(kObjects) + "cloud.tga")
+                               .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
+  for (int i = 0; i < 2; ++i) {
+    Wexo::SetSampleTerrainProps(Centred(cloud, edge + 260.0f * static_cast<float>(i), y_ - 270 - 40.0f * i, 128, 64),
+                                Wexo::kTypeCloud);
+  }
+  Line("at x " + N(edge - 24) + " press jump " + std::to_string(kFullJumpMs));
+  Line("wait until pad");
+  Line("wait until padangle 330");
+  Line("press jump " + std::to_string(kFullJumpMs));
+  Line("wait until ground");
+  waits_ += 2000;
+  Expect("pad");
+  x_ += width;
+  distance_ += width;
+  Ground(300);
+}
+
+// A trap hanging under a slab of rock over the way drops its part every few seconds. The hero
+// waits before it until the part has fallen and burst, and runs under while it grows a new one.
+void Course::TimedTrap(int kind) {
+  Kind("trap", kind, 8);
+  Ground(300);
+  const float x = x_ + 60;
+  MapProtoBuilder& rock = Scenery("earth.tga");
+  Place(rock, x - 60, y_ - 260, 120, 40);
+  MapProtoBuilder& trap = Proto(Wexo::kTypeTrap).Image(std::string(kPictures) + "trap.tga").Flags(kMoving);
+  Centred(trap, x, y_ - 200, 20, 40)
+      .Effect("kind", kind)
+      .Effect("trigger_time", 1200)
+      .Effect("shake_time", 300)
+      .Effect("shake_x", 3)
+      .Effect("rearm_delay", 600)
+      .Effect("grow_time", 400)
+      .Effect("accel_y", 30);
+  Line("at x " + N(x - 200) + " release right");
+  Line("wait until trap 260");
+  Line("hold right");
+  waits_ += 2000;
+  Ground(400);
+}
+
+}  // namespace samplegen
