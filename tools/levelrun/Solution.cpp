@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "game/enemies/cBombBird.h"
 #include "game/enemies/cWarrior.h"
+#include "game/objects/cBullet.h"
 #include "game/objects/cJumpad.h"
 #include "game/world/HeroViews.h"
 #include "game/world/cContext.h"
@@ -102,6 +104,17 @@ bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, 
     condition.negated = true;
     ++i;
     if (i >= words.size()) return false;
+  }
+  if (words[i] == "bird") {
+    if (i + 1 >= words.size() || !Coordinate(words[i + 1], condition.value) || condition.value < 0) return false;
+    condition.kind = SolutionCondition::kBirdAhead;
+    i += 2;
+    return true;
+  }
+  if (words[i] == "bomb") {
+    condition.kind = SolutionCondition::kBomb;
+    ++i;
+    return true;
   }
   condition.kind = StateKind(words[i]);
   if (condition.kind == SolutionCondition::kNone) return false;
@@ -255,6 +268,22 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
         const float ticks = condition.value / std::max(std::fabs(hero->mVelocity.mX), 1.0f);
         const float then = ahead + warrior->mVelocity.mX * ticks;
         if (ahead >= 0 && then <= condition.value) holds = true;
+      }
+      break;
+    case SolutionCondition::kBirdAhead:
+      if (context.mLevel == nullptr) return false;
+      for (const cInstance* object : context.mLevel->mObjects) {
+        const auto* bird = dynamic_cast<const cBombBird*>(object);
+        if (bird == nullptr || !bird->mInPass || bird->mBirdState == kBirdKnockedOut) continue;
+        const float ahead = bird->mX - hero->mX;
+        if (ahead >= 0 && ahead <= condition.value) holds = true;
+      }
+      break;
+    case SolutionCondition::kBomb:
+      if (context.mLevel == nullptr) return false;
+      for (const cInstance* object : context.mLevel->mObjects) {
+        const auto* bomb = dynamic_cast<const cBullet*>(object);
+        if (bomb != nullptr && bomb->IsAlive() && dynamic_cast<const cBombBird*>(bomb->mOwner) != nullptr) holds = true;
       }
       break;
     default: holds = StateHolds(condition.kind, *hero, context); break;

@@ -13,9 +13,10 @@
 // KEY: left right up down jump slink walk. COND: "x N" or "x >= N", "x <= N", "y <= N",
 // "y >= N" (the hero's position), "time N" (game time in ms), "warrior N" (a warrior not knocked
 // out ahead that will be at most N px ahead when the hero has run N px at its present speed, so
-// that a jump lands on it wherever it walks), or a state of the hero, "not"
-// before it for its opposite: ground, air, rope, ladder, swim, pad (thrown by a jump pad or
-// riding a turning one), cannon, elevator, won. "expect" lines name what the run must show:
+// that a jump lands on it wherever it walks), "bird N" (a bird on its pass, not knocked out, at
+// most N px ahead of the hero), "bomb" (a bird's bomb falling), or a state of the hero, "not"
+// before any of them for its opposite: ground, air, rope, ladder, swim, pad (thrown by a jump
+// pad or riding a turning one), cannon, elevator, won. "expect" lines name what the run must show:
 // a state the hero was seen in, the monsters knocked out, the secrets found; "budget" the game
 // time the run may take. Any bytes are taken: a bad line is an error with its number.
 
@@ -42,6 +43,9 @@ struct SolutionCondition {
     // A warrior ahead, not knocked out, that will be at most `value` px ahead once the hero ran
     // that far.
     kWarriorAhead,
+    // A bird on its pass, not knocked out, at most `value` px ahead; a bird's bomb falling.
+    kBirdAhead,
+    kBomb,
     // The states, in the order of their bits.
     kGround,
     kAir,

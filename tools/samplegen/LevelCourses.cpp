@@ -329,6 +329,123 @@ void Level28(Course& c) {
   c.Run(400, 4);
 }
 
+// Track 4 is the water track: long swims with the air running out under cliffs (bubble
+// sources give it back), fish and sharks in the pools, mines, bomb birds over the land.
+// Swims under cliffs, with bubble sources where they are long.
+void Level41(Course& c) {
+  c.Sign("tu_air");
+  c.Run(300, 3);
+  c.Pool(600, 200);
+  c.Run(300, 3);
+  c.Dive(900, 0);
+  c.Run(400, 4);
+  c.Step(80, 400);
+  c.Step(-80, 300);
+  c.Checkpoint();
+  c.Dive(2200, 700);
+  c.Run(500, 4, 1);
+}
+
+// Fish and sharks in the pools: dived under.
+void Level42(Course& c) {
+  c.Sign("tu_fish");
+  c.Run(300, 3);
+  c.FishPool(0, 900);
+  c.Run(300, 3);
+  c.FishPool(1, 1000);
+  c.Run(300, 3, 1);
+  c.Checkpoint();
+  c.Step(80, 400);
+  c.Step(-80, 300);
+  c.FishPool(3, 1000);
+  c.Run(400, 4);
+}
+
+// Mines across the pools, a long swim between them.
+void Level43(Course& c) {
+  c.Sign("tu_mine");
+  c.Run(300, 3);
+  c.Mines(3);
+  c.Run(300, 3);
+  c.Checkpoint();
+  c.Dive(1400, 700);
+  c.Run(300, 3, 1);
+  c.Mines(4);
+  c.Run(400, 4);
+}
+
+// Bomb birds over the land, a ladder between them.
+void Level44(Course& c) {
+  c.Sign("tu_bird");
+  c.Run(300, 3);
+  c.Bird(0);
+  c.Run(400, 4);
+  c.Bird(1);
+  c.Checkpoint();
+  c.Ladder(330);
+  c.Run(300, 3, 1);
+  c.Step(-330, 400);
+  c.Bird(0);
+  c.Run(400, 4);
+}
+
+// Flyers over the water, a rope and a pad, the coins on the move.
+void Level45(Course& c) {
+  c.Run(300, 3);
+  c.FishPool(2, 900);
+  c.Rope(400);
+  c.FishPool(4, 1000);
+  c.Checkpoint();
+  c.Bird(2);
+  c.JumpPad(4, 330);
+  c.Run(300, 3, 1);
+  c.Step(-330, 400);
+  c.Mines(2);
+  c.Run(400, 4);
+}
+
+// The long dive, sharks, a lift on way points, lights over the mines.
+void Level46(Course& c) {
+  c.Run(300, 3);
+  c.Dive(2600, 800);
+  c.Run(300, 3, 1);
+  c.FishPool(1, 1200);
+  c.Checkpoint();
+  c.Bird(3);
+  c.Elevator(true, 700);
+  c.Lights();
+  c.Mines(3);
+  c.Run(400, 4);
+}
+
+// Leaping fish, birds and warriors, a secret above the way.
+void Level47(Course& c) {
+  c.Run(300, 3);
+  c.FishPool(3, 1100);
+  c.Bird(0);
+  c.Warrior(4);
+  c.Checkpoint();
+  c.Dive(1600, 800);
+  c.Secret(0);
+  c.Mines(4);
+  c.Run(400, 4);
+}
+
+// The track's last level: everything in and over the water.
+void Level48(Course& c) {
+  c.Run(300, 3);
+  c.Mines(3);
+  c.FishPool(1, 1000);
+  c.Bird(0);
+  c.Checkpoint();
+  c.Dive(1800, 700);
+  c.FishPool(4, 900);
+  c.Rope(400);
+  c.Bird(1);
+  c.FishPool(0, 900);
+  c.Run(400, 4, 2);
+}
+
 struct CourseLevel {
   int track;
   int level;
@@ -337,6 +454,8 @@ struct CourseLevel {
   Design design;
   // Water below the line (y 0), the ground above it.
   bool water = false;
+  // Coins that come and go on their own (how many at once).
+  std::uint8_t movingCoins = 0;
 };
 
 const CourseLevel kCourses[] = {
@@ -353,6 +472,14 @@ const CourseLevel kCourses[] = {
     {1, 5, 16000, Level26},
     {1, 6, 16000, Level27, true},
     {1, 7, 16000, Level28},
+    {3, 0, 16000, Level41, true},
+    {3, 1, 16000, Level42, true},
+    {3, 2, 16000, Level43, true},
+    {3, 3, 16000, Level44, true},
+    {3, 4, 16000, Level45, true, 3},
+    {3, 5, 16000, Level46, true},
+    {3, 6, 16000, Level47, true},
+    {3, 7, 16000, Level48, true},
 };
 
 }  // namespace
@@ -368,6 +495,8 @@ bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::uni
   Wexo::MapSettings settings;
   // Water below the line (0x01) of the level (0x02).
   if (course.water) settings.flags |= 0x03;
+  settings.movingCoins = course.movingCoins;
+  settings.coinLife = course.movingCoins != 0 ? 60 : 0;
   const float groundY = course.water ? kWaterGroundY : kGroundY;
   map.Version(4).Settings(settings).Size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(kHeight));
   map.Header(header);
@@ -459,7 +588,7 @@ bool WriteCoursePictures(const std::string& folder, const Writer& write) {
     earth.FillEllipse(10.0f + static_cast<float>((i * 47) % 118), 12.0f + static_cast<float>((i * 71) % 110), 6, 4,
                       0xFF7A5C3Cu);
   }
-  return write(folder + "/data/maps/pictures/earth.tga", earth.Tga());
+  return write(folder + "/data/maps/pictures/earth.tga", earth.Tga()) && WriteWaterPictures(folder, write);
 }
 
 }  // namespace samplegen

@@ -33,6 +33,10 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_pad", "Step on a spring pad to fly high"},
     {"tu_lift", "Stand still on a lift: it carries you over"},
     {"tu_swim", "Swim with the arrows, and mind your air. Jump at the surface to climb out"},
+    {"tu_air", "No air under a cliff: swim through the bubbles to breathe"},
+    {"tu_fish", "Fish and sharks bite: dive under them"},
+    {"tu_mine", "A mine blows up when touched: swim through the free lane"},
+    {"tu_bird", "Birds drop bombs: wait under a roof while they fly over"},
 };
 inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
 
