@@ -352,11 +352,15 @@ void Level42(Course& c) {
   c.Run(300, 3);
   c.FishPool(0, 900);
   c.Run(300, 3);
+  // Freeze, before the shark.
+  c.Run(200, 1, 14);
   c.FishPool(1, 1000);
   c.Run(300, 3, 1);
   c.Checkpoint();
   c.Step(80, 400);
   c.Step(-80, 300);
+  // Sleep, before the leaping fish.
+  c.Run(200, 1, 15);
   c.FishPool(3, 1000);
   c.Run(400, 4);
 }
@@ -370,11 +374,13 @@ void Level43(Course& c) {
   c.Checkpoint();
   c.Dive(1400, 700);
   c.Run(300, 3, 1);
+  // Armour, before the wider mine field.
+  c.Run(200, 1, 13);
   c.Mines(4);
   c.Run(400, 4);
 }
 
-// Bomb birds over the land, a ladder between them.
+// Bomb birds over the land, a ladder between them; in the older map format, with no water.
 void Level44(Course& c) {
   c.Sign("tu_bird");
   c.Run(300, 3);
@@ -382,6 +388,8 @@ void Level44(Course& c) {
   c.Run(400, 4);
   c.Bird(1);
   c.Checkpoint();
+  // A life.
+  c.Run(200, 1, 12);
   c.Ladder(330);
   c.Run(300, 3, 1);
   c.Step(-330, 400);
@@ -456,6 +464,8 @@ struct CourseLevel {
   bool water = false;
   // Coins that come and go on their own (how many at once).
   std::uint8_t movingCoins = 0;
+  // The older map format, without the settings block (so with none of the above).
+  bool oldVersion = false;
 };
 
 const CourseLevel kCourses[] = {
@@ -475,7 +485,7 @@ const CourseLevel kCourses[] = {
     {3, 0, 16000, Level41, true},
     {3, 1, 16000, Level42, true},
     {3, 2, 16000, Level43, true},
-    {3, 3, 16000, Level44, true},
+    {3, 3, 16000, Level44, false, 0, true},
     {3, 4, 16000, Level45, true, 3},
     {3, 5, 16000, Level46, true},
     {3, 6, 16000, Level47, true},
@@ -498,7 +508,7 @@ bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::uni
   settings.movingCoins = course.movingCoins;
   settings.coinLife = course.movingCoins != 0 ? 60 : 0;
   const float groundY = course.water ? kWaterGroundY : kGroundY;
-  map.Version(4).Settings(settings).Size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(kHeight));
+  map.Version(course.oldVersion ? 3 : 4).Settings(settings).Size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(kHeight));
   map.Header(header);
   // The track's landscape behind the whole course, then the play layer.
   samplegen::AddLandscape(map, course.track, -width / 2, width / 2, groundY);
