@@ -142,6 +142,10 @@ class Course {
   void ClimbOut(float x);
   // A solid block of earth with grass on top (the ground's pictures), walled all round.
   void Block(float x1, float y1, float x2, float y2);
+  // Scenery showing the picture (a file under data/maps/pictures), one prototype a picture.
+  Wexo::MapProtoBuilder& Scenery(const std::string& picture);
+  // The water's body over x1..x2 from the line (y 0) down to `bottom`, seen through.
+  void WaterBody(float x1, float x2, float bottom);
 
   Wexo::MapBuilder& map_;
   Wexo::MapLayerBuilder& layer_;
@@ -152,6 +156,7 @@ class Course {
   float y_;
   std::vector<Span> spans_;
   std::vector<std::pair<std::int16_t, Wexo::MapProtoBuilder*>> protos_;
+  std::vector<std::pair<std::string, Wexo::MapProtoBuilder*>> scenery_;
   Wexo::MapProtoBuilder* warrior_ = nullptr;
   Wexo::MapProtoBuilder* rope_ = nullptr;
   Wexo::MapProtoBuilder* ladder_ = nullptr;

@@ -36,15 +36,33 @@ std::string Number(float value) { return std::to_string(static_cast<long>(std::l
 
 }  // namespace
 
+MapProtoBuilder& Course::Scenery(const std::string& picture) {
+  for (auto& [name, proto] : scenery_) {
+    if (name == picture) return *proto;
+  }
+  MapProtoBuilder* proto = &map_.Proto(Wexo::kTypeScenery).Image("data\\maps\\pictures\\" + picture);
+  scenery_.emplace_back(picture, proto);
+  return *proto;
+}
+
+// Placed after the hero, the water draws over it: a swimming hero is seen in the water.
+void Course::WaterBody(float x1, float x2, float bottom) {
+  MapProtoBuilder& top = Scenery("water_top.tga");
+  MapProtoBuilder& body = Scenery("water.tga");
+  for (float x = x1; x < x2; x += 128) {
+    const float w = std::min(128.0f, x2 - x);
+    Place(top, x, 0, w, 16);
+    Place(body, x, 16, w, bottom - 16);
+  }
+}
+
 float Course::Basin(float width, float depth) {
   if (y_ >= 0 && error_.empty()) error_ = "water needs ground above the water line";
   Ground(160);
   const float edge = x_;
   const float ground = y_;
   Check(x_ + width);
-  MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Image("data\\maps\\pictures\\glass.tga")
-                               .Image2("data\\maps\\pictures\\glass.tga");
-  Wexo::SetSampleEffectProps(Place(plane, edge, 0, width, depth), Wexo::kTypeWaterPlane);
+  WaterBody(edge, edge + width, depth);
   y_ = depth;
   Ground(width);
   // Swimming is slower than running.
@@ -65,11 +83,11 @@ void Course::Block(float x1, float y1, float x2, float y2) {
   map_.Wall(x1, y1, x2, y1, 0x1 | 0x2);
   map_.Wall(x2, y1, x2, y2, 1);
   map_.Wall(x2, y2, x1, y2, 1);
-  MapProtoBuilder& grass = Proto(Wexo::kTypeScenery).Image("data\\maps\\pictures\\ground.tga");
+  MapProtoBuilder& grass = Scenery("ground.tga");
+  MapProtoBuilder& earth = Scenery("earth.tga");
   for (float x = x1; x < x2; x += 128) {
     const float w = std::min(128.0f, x2 - x);
     Place(grass, x, y1, w, 64);
-    MapProtoBuilder& earth = map_.Proto(Wexo::kTypeScenery).Image("data\\maps\\pictures\\earth.tga");
     for (float y = y1 + 64; y < y2; y += 128) Place(earth, x, y, w, std::min(128.0f, y2 - y));
   }
 }
@@ -84,9 +102,14 @@ void Course::Dive(float width, float bubbleEvery) {
   const float cliff = edge + kOpen;
   const float end = cliff + width;
   Block(cliff, y_ - HeroReach::kDoubleJumpHeight - 120, end, kRoof);
+  // The rippling surface over the open water on either side.
+  MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Image("data\\maps\\pictures\\glass.tga")
+                               .Image2("data\\maps\\pictures\\glass.tga");
+  Wexo::SetSampleEffectProps(Place(plane, edge, 0, kOpen, 40), Wexo::kTypeWaterPlane);
+  Wexo::SetSampleEffectProps(Place(plane, end, 0, kOpen, 40), Wexo::kTypeWaterPlane);
   if (bubbleEvery > 0) {
     MapProtoBuilder& source = Proto(Wexo::kTypeBubbleSource).Flags(kMoving | Wexo::kProtoNoImage);
-    MapProtoBuilder& vent = Proto(Wexo::kTypeScenery).Image("data\\maps\\pictures\\vent.tga");
+    MapProtoBuilder& vent = Scenery("vent.tga");
     for (float x = cliff + bubbleEvery / 2; x < end - 100; x += bubbleEvery) {
       // The source's box reaches from the floor up to the cliff: a hero swimming under the
       // cliff goes through it at any depth.
@@ -161,7 +184,7 @@ void Course::Bird(int kind) {
   const float roof = y_ - 110;
   map_.Wall(awning, roof, awning + kAwningW, roof, 0x1);
   map_.Wall(awning + kAwningW, roof + 20, awning, roof + 20, 0x1);
-  Place(Proto(Wexo::kTypeScenery).Image("data\\maps\\pictures\\awning.tga"), awning - 10, roof - 8, kAwningW + 20, 40);
+  Place(Scenery("awning.tga"), awning - 10, roof - 8, kAwningW + 20, 40);
   Ground(kAwningW);
   const float x = awning + 560;
   MapObjectBuilder& bird = Centred(Proto(Wexo::kTypeBombBird).Flags(kMoving), x, y_ - 230, 48, 48);
@@ -175,7 +198,10 @@ void Course::Bird(int kind) {
   Line("hold right");
   waits_ += 3000;
   Ground(160);
+  // On a water level the pit beyond is water, and shows it.
+  const float pit = x_;
   Gap(200);
+  if (y_ < 0) WaterBody(pit, pit + 200, halfH_);
   Ground(200);
 }
 
@@ -201,8 +227,15 @@ bool WriteWaterPictures(const std::string& folder, const Writer& write) {
     awning.FillEllipse(20.0f * static_cast<float>(i) + 10, 26, 10, 6, i % 2 == 0 ? 0xFFD03A30u : 0xFFF2EEE0u);
   }
   awning.FillRect(0, 0, 240, 6, 0xFF6A4A2Au);
+  // The water's body, seen through, and its surface with a bright rim and ripples.
+  Picture water(16, 16, 0x783A78B8u);
+  Picture top(128, 16, 0x783A78B8u);
+  top.FillRect(0, 0, 128, 3, 0xC0D8F0FFu);
+  for (int i = 0; i < 4; ++i) top.FillRect(8 + 32 * i, 7, 14, 2, 0x90B8E0FFu);
   return write(folder + "/data/maps/pictures/vent.tga", vent.Tga()) &&
-         write(folder + "/data/maps/pictures/awning.tga", awning.Tga());
+         write(folder + "/data/maps/pictures/awning.tga", awning.Tga()) &&
+         write(folder + "/data/maps/pictures/water.tga", water.Tga()) &&
+         write(folder + "/data/maps/pictures/water_top.tga", top.Tga());
 }
 
 }  // namespace samplegen
