@@ -83,7 +83,10 @@ void Course::Kind(const char* family, int kind, int count) {
 }
 
 void Course::Line(const std::string& text) { steps_ += text + "\n"; }
-void Course::Expect(const std::string& text) { expects_ += "expect " + text + "\n"; }
+void Course::Expect(const std::string& text) {
+  const std::string line = "expect " + text + "\n";
+  if (expects_.find(line) == std::string::npos) expects_ += line;
+}
 
 void Course::Check(float right) {
   if (right > halfW_ - 20 && error_.empty()) {

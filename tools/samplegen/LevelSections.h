@@ -136,16 +136,18 @@ class Course {
   void Coin(float x, float y, int kind, int order = -1);
   Wexo::MapProtoBuilder& Proto(std::int16_t type);
   // A basin `width` wide with its floor `depth` below the water line, after a short run: its
-  // near edge. The ground is back at its height past it.
-  float Basin(float width, float depth);
+  // near edge. The ground is back at its height past it. Between the offsets coverX1 and
+  // coverX2 a cliff stands in the water down to `coverBottom`.
+  float Basin(float width, float depth, float coverX1 = 0, float coverX2 = 0, float coverBottom = 0);
   // The way out of a basin: up from x on, out at the surface, onto the far bank.
   void ClimbOut(float x);
   // A solid block of earth with grass on top (the ground's pictures), walled all round.
   void Block(float x1, float y1, float x2, float y2);
   // Scenery showing the picture (a file under data/maps/pictures), one prototype a picture.
   Wexo::MapProtoBuilder& Scenery(const std::string& picture);
-  // The water's body over x1..x2 from the line (y 0) down to `bottom`, seen through.
-  void WaterBody(float x1, float x2, float bottom);
+  // The water's body over x1..x2 from `top` (the line, y 0, with its surface) down to `bottom`,
+  // seen through.
+  void WaterBody(float x1, float x2, float top, float bottom);
 
   Wexo::MapBuilder& map_;
   Wexo::MapLayerBuilder& layer_;

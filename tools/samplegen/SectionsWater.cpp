@@ -46,23 +46,31 @@ MapProtoBuilder& Course::Scenery(const std::string& picture) {
 }
 
 // Placed after the hero, the water draws over it: a swimming hero is seen in the water.
-void Course::WaterBody(float x1, float x2, float bottom) {
-  MapProtoBuilder& top = Scenery("water_top.tga");
+void Course::WaterBody(float x1, float x2, float top, float bottom) {
+  MapProtoBuilder& surface = Scenery("water_top.tga");
   MapProtoBuilder& body = Scenery("water.tga");
   for (float x = x1; x < x2; x += 128) {
     const float w = std::min(128.0f, x2 - x);
-    Place(top, x, 0, w, 16);
-    Place(body, x, 16, w, bottom - 16);
+    if (top <= 0) Place(surface, x, 0, w, 16);
+    const float from = std::max(top, 16.0f);
+    Place(body, x, from, w, bottom - from);
   }
 }
 
-float Course::Basin(float width, float depth) {
+float Course::Basin(float width, float depth, float coverX1, float coverX2, float coverBottom) {
   if (y_ >= 0 && error_.empty()) error_ = "water needs ground above the water line";
   Ground(160);
   const float edge = x_;
   const float ground = y_;
   Check(x_ + width);
-  WaterBody(edge, edge + width, depth);
+  // Where a cliff stands in the water, the water shows below it only.
+  if (coverX2 > coverX1) {
+    WaterBody(edge, edge + coverX1, 0, depth);
+    WaterBody(edge + coverX1, edge + coverX2, coverBottom, depth);
+    WaterBody(edge + coverX2, edge + width, 0, depth);
+  } else {
+    WaterBody(edge, edge + width, 0, depth);
+  }
   y_ = depth;
   Ground(width);
   // Swimming is slower than running.
@@ -98,15 +106,10 @@ void Course::Block(float x1, float y1, float x2, float y2) {
 void Course::Dive(float width, float bubbleEvery) {
   constexpr float kOpen = 320;
   constexpr float kRoof = 180;
-  const float edge = Basin(width + 2 * kOpen, kPoolDepth);
+  const float edge = Basin(width + 2 * kOpen, kPoolDepth, kOpen, kOpen + width, kRoof);
   const float cliff = edge + kOpen;
   const float end = cliff + width;
   Block(cliff, y_ - HeroReach::kDoubleJumpHeight - 120, end, kRoof);
-  // The rippling surface over the open water on either side.
-  MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Image("data\\maps\\pictures\\glass.tga")
-                               .Image2("data\\maps\\pictures\\glass.tga");
-  Wexo::SetSampleEffectProps(Place(plane, edge, 0, kOpen, 40), Wexo::kTypeWaterPlane);
-  Wexo::SetSampleEffectProps(Place(plane, end, 0, kOpen, 40), Wexo::kTypeWaterPlane);
   if (bubbleEvery > 0) {
     MapProtoBuilder& source = Proto(Wexo::kTypeBubbleSource).Flags(kMoving | Wexo::kProtoNoImage);
     MapProtoBuilder& vent = Scenery("vent.tga");
@@ -201,7 +204,7 @@ void Course::Bird(int kind) {
   // On a water level the pit beyond is water, and shows it.
   const float pit = x_;
   Gap(200);
-  if (y_ < 0) WaterBody(pit, pit + 200, halfH_);
+  if (y_ < 0) WaterBody(pit, pit + 200, 0, halfH_);
   Ground(200);
 }
 
@@ -228,8 +231,8 @@ bool WriteWaterPictures(const std::string& folder, const Writer& write) {
   }
   awning.FillRect(0, 0, 240, 6, 0xFF6A4A2Au);
   // The water's body, seen through, and its surface with a bright rim and ripples.
-  Picture water(16, 16, 0x783A78B8u);
-  Picture top(128, 16, 0x783A78B8u);
+  Picture water(16, 16, 0xB82A64C8u);
+  Picture top(128, 16, 0xB82A64C8u);
   top.FillRect(0, 0, 128, 3, 0xC0D8F0FFu);
   for (int i = 0; i < 4; ++i) top.FillRect(8 + 32 * i, 7, 14, 2, 0x90B8E0FFu);
   return write(folder + "/data/maps/pictures/vent.tga", vent.Tga()) &&
