@@ -512,10 +512,13 @@ bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::uni
   map.Header(header);
   // The track's landscape behind the whole course, then the play layer.
   samplegen::AddLandscape(map, course.track, -width / 2, width / 2, groundY);
+  // On a water level the water's body lies on a layer of its own behind the play.
+  Wexo::MapLayerBuilder* water = course.water ? &map.Layer("water") : nullptr;
   Wexo::MapLayerBuilder& player = map.Layer("player");
   Wexo::MapProtoBuilder& folder = map.Proto(Wexo::kTypeFolder).Flags(Wexo::kProtoNoImage);
   out = std::make_unique<Course>(map, player, folder, width, kHeight, groundY);
   Course& c = *out;
+  if (water != nullptr) c.SetWaterLayer(*water);
   Wexo::MapProtoBuilder& hero =
       map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
   map.Object(hero).Position(c.cursor() + 100, groundY).Box(-11, -40, 22, 40).Layer(player);

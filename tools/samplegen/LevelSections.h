@@ -103,6 +103,9 @@ class Course {
   // The gate with its flag; the course ends after it.
   void Gate();
 
+  // The layer behind the play where the water sections draw their water (else on the play's).
+  void SetWaterLayer(Wexo::MapLayerBuilder& layer) { waterLayer_ = &layer; }
+
   // A comment line in the solution (a note for its reader).
   void Comment(const std::string& text) { steps_ += "# " + text + "\n"; }
   // Lines before the solution's steps, such as the budget.
@@ -159,6 +162,7 @@ class Course {
   std::vector<Span> spans_;
   std::vector<std::pair<std::int16_t, Wexo::MapProtoBuilder*>> protos_;
   std::vector<std::pair<std::string, Wexo::MapProtoBuilder*>> scenery_;
+  Wexo::MapLayerBuilder* waterLayer_ = nullptr;
   Wexo::MapProtoBuilder* warrior_ = nullptr;
   Wexo::MapProtoBuilder* rope_ = nullptr;
   Wexo::MapProtoBuilder* ladder_ = nullptr;

@@ -45,15 +45,16 @@ MapProtoBuilder& Course::Scenery(const std::string& picture) {
   return *proto;
 }
 
-// Placed after the hero, the water draws over it: a swimming hero is seen in the water.
+// Behind the play, so that the hero, the fish and the mines show in front of it in full.
 void Course::WaterBody(float x1, float x2, float top, float bottom) {
   MapProtoBuilder& surface = Scenery("water_top.tga");
   MapProtoBuilder& body = Scenery("water.tga");
+  Wexo::MapLayerBuilder& layer = waterLayer_ != nullptr ? *waterLayer_ : layer_;
   for (float x = x1; x < x2; x += 128) {
     const float w = std::min(128.0f, x2 - x);
-    if (top <= 0) Place(surface, x, 0, w, 16);
     const float from = std::max(top, 16.0f);
-    Place(body, x, from, w, bottom - from);
+    if (top <= 0) map_.Object(surface).Position(x, 0).Box(0, 0, w, 16).Layer(layer);
+    map_.Object(body).Position(x, from).Box(0, 0, w, bottom - from).Layer(layer);
   }
 }
 
