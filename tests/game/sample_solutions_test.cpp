@@ -17,7 +17,9 @@
 
 #include "base/FileUtils.h"
 #include "game/app/GameApp.h"
+#include "game/enemies/cBombBird.h"
 #include "game/enemies/cMine.h"
+#include "game/objects/cBullet.h"
 #include "game/objects/cBubbleSource.h"
 #include "game/objects/cDestroySurface.h"
 #include "game/objects/cElevator.h"
@@ -95,6 +97,16 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
                                                        [](const Wexo::cInstance* o) {
                                                          return dynamic_cast<const Wexo::cMine*>(o) != nullptr;
                                                        }));
+      // Every bird that carries a bomb drops one (and misses).
+      std::set<const Wexo::cInstance*> bombers;
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        const auto* bird = dynamic_cast<const Wexo::cBombBird*>(object);
+        if (bird != nullptr && bird->mBirdPreset != nullptr && bird->mBirdPreset->BombImage() != nullptr &&
+            bird->mBirdPreset->Has(Wexo::kBirdFlyBomb)) {
+          bombers.insert(bird);
+        }
+      }
+      std::set<const Wexo::cInstance*> bombed;
       // Whatever hurts the hero (a fish's bite, a mine, a bomb, a spike) takes armour.
       const float armor = game->mArmor;
       float lowestArmor = armor;
@@ -103,6 +115,10 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
         const float oxygen = game->mOxygen;
         game->Update();
         lowestArmor = std::min(lowestArmor, game->mArmor);
+        for (Wexo::cInstance* object : game->mLevel->mObjects) {
+          const auto* bomb = dynamic_cast<const Wexo::cBullet*>(object);
+          if (bomb != nullptr && bombers.count(bomb->mOwner) != 0) bombed.insert(bomb->mOwner);
+        }
         for (std::size_t b = 0; b < sources.size(); ++b) {
           Wexo::FPoint min;
           Wexo::FPoint max;
@@ -157,6 +173,7 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
         EXPECT_TRUE(breathed[b]) << "the bubble source at " << sources[b]->mX << " never gave the hero air";
       }
       EXPECT_GE(lowestArmor, armor) << "the hero took a blow";
+      EXPECT_EQ(bombed.size(), bombers.size()) << "a bird carried its bomb past the hero";
       // A mine set off leaves the level.
       int minesLeft = 0;
       for (Wexo::cInstance* object : game->mLevel->mObjects) {

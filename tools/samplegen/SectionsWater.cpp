@@ -121,6 +121,9 @@ void Course::Dive(float width, float bubbleEvery) {
       Place(vent, x - 32, kPoolDepth - 24, 64, 24);
     }
   }
+  // Loose bubbles rise from the floor of the open water.
+  MapProtoBuilder& bubble = Proto(Wexo::kTypeBubble).Flags(kMoving);
+  for (int i = 0; i < 2; ++i) Centred(bubble, edge + 90 + 120 * static_cast<float>(i), kPoolDepth - 40, 32, 32);
   Line("wait until swim");
   Line("hold down until y >= " + Number(kDeepFeet - 40));
   ClimbOut(end + 60);
