@@ -2,7 +2,8 @@
 // each is won through its gate with no life lost, shows what its sections ask for (the warriors
 // knocked out, the secrets and their lucky stars found, the plates and bridges over the pits
 // used, every pad thrown and every lift ridden, every press and boulder passed unhurt, every
-// barrel kicked and box burst) and takes no longer than its budget.
+// barrel kicked and box burst, the air taken from every bubble source, no mine set off and no
+// blow taken) and takes no longer than its budget.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,10 @@
 #include "game/enemies/cPressUnit.h"
 #include "game/enemies/cTrap.h"
 #include "game/objects/cBox.h"
+#include "game/enemies/cBombBird.h"
+#include "game/enemies/cMine.h"
+#include "game/objects/cBullet.h"
+#include "game/objects/cBubbleSource.h"
 #include "game/objects/cDestroySurface.h"
 #include "game/objects/cElevator.h"
 #include "game/objects/cJumpad.h"
@@ -153,11 +158,49 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
       Obstacles obstacles(*game->mLevel);
       std::set<std::pair<float, float>> thrown;
       std::set<std::pair<float, float>> carried;
+      // Bubble sources stay where they are: each must give the hero air, the oxygen rising while
+      // the hero is in its box.
+      std::vector<const Wexo::cBubbleSource*> sources;
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        if (const auto* source = dynamic_cast<const Wexo::cBubbleSource*>(object)) sources.push_back(source);
+      }
+      std::vector<bool> breathed(sources.size(), false);
+      const int mines = static_cast<int>(std::count_if(game->mLevel->mObjects.begin(), game->mLevel->mObjects.end(),
+                                                       [](const Wexo::cInstance* o) {
+                                                         return dynamic_cast<const Wexo::cMine*>(o) != nullptr;
+                                                       }));
+      // Every bird that carries a bomb drops one (and misses).
+      std::set<const Wexo::cInstance*> bombers;
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        const auto* bird = dynamic_cast<const Wexo::cBombBird*>(object);
+        if (bird != nullptr && bird->mBirdPreset != nullptr && bird->mBirdPreset->BombImage() != nullptr &&
+            bird->mBirdPreset->Has(Wexo::kBirdFlyBomb)) {
+          bombers.insert(bird);
+        }
+      }
+      std::set<const Wexo::cInstance*> bombed;
+      // Whatever hurts the hero (a fish's bite, a mine, a bomb, a spike) takes armour.
+      const float armor = game->mArmor;
+      float lowestArmor = armor;
       for (int i = 0; i < ticks && !won; ++i) {
         player.Steer(*game);
         const float armour = game->mArmor;
+        const float oxygen = game->mOxygen;
         game->Update();
         obstacles.Watch(*game->mHero, game->mArmor < armour);
+        lowestArmor = std::min(lowestArmor, game->mArmor);
+        for (Wexo::cInstance* object : game->mLevel->mObjects) {
+          const auto* bomb = dynamic_cast<const Wexo::cBullet*>(object);
+          if (bomb != nullptr && bombers.count(bomb->mOwner) != 0) bombed.insert(bomb->mOwner);
+        }
+        for (std::size_t b = 0; b < sources.size(); ++b) {
+          Wexo::FPoint min;
+          Wexo::FPoint max;
+          sources[b]->GetRect(min, max);
+          const Wexo::cHero& hero = *game->mHero;
+          const bool inside = hero.mX >= min.mX && hero.mX <= max.mX && hero.mY >= min.mY && hero.mY - 20 <= max.mY;
+          breathed[b] = breathed[b] || (inside && hero.mSwimming != 0 && game->mOxygen > oxygen);
+        }
         for (std::size_t p = 0; p < plates.size(); ++p) setOff[p] = setOff[p] || plates[p]->mTriggered != 0;
         for (Wexo::cInstance* object : game->mLevel->mObjects) {
           const auto* pad = dynamic_cast<const Wexo::cJumpad*>(object);
@@ -201,8 +244,20 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
         EXPECT_TRUE(carried.count({x, y}) != 0) << "the lift at " << x << ", " << y << " never carried the hero";
       }
       obstacles.Check();
+      for (std::size_t b = 0; b < sources.size(); ++b) {
+        EXPECT_TRUE(breathed[b]) << "the bubble source at " << sources[b]->mX << " never gave the hero air";
+      }
+      EXPECT_GE(lowestArmor, armor) << "the hero took a blow";
+      EXPECT_EQ(bombed.size(), bombers.size()) << "a bird carried its bomb past the hero";
+      // A mine set off leaves the level.
+      int minesLeft = 0;
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        if (dynamic_cast<const Wexo::cMine*>(object) != nullptr && object->IsAlive()) ++minesLeft;
+      }
+      EXPECT_EQ(minesLeft, mines) << "a mine went off";
       EXPECT_EQ(game->mSecretsFound, game->mSecretTotal);
-      EXPECT_EQ(game->mMonstersKnockedOut, game->mMonsterTotal) << "every warrior on the way is knocked out";
+      // The warriors on the way are knocked out; the fish and birds are gone round.
+      EXPECT_EQ(game->mMonstersKnockedOut, solution.expectedKnockouts) << "of " << game->mMonsterTotal << " monsters";
       std::printf("%s: won in %.1f s of a budget of %.1f s\n", MapName(track, level).c_str(),
                   static_cast<double>(game->mGameTime) / 1000, static_cast<double>(solution.budgetMs) / 1000);
     }

@@ -64,13 +64,14 @@ TEST(Solution, LinesAndErrors) {
   TimelineError error;
   ASSERT_TRUE(ParseSolution("budget 60000\nexpect rope\nexpect knockouts 2\n# the way\nhold right\r\n\n"
                             "at x 1200 press jump 250\nhold right until x <= -40\nat not ground release left\n"
-                            "wait until warrior 250\nwait 300\nat y <= -100 hold up until ladder\nwait until time 90",
+                            "wait until warrior 250\nwait 300\nat y <= -100 hold up until ladder\nwait until time 90\n"
+                            "at not bird 400 hold right until bomb\nwait until not bomb",
                             solution, error))
       << error.line << ": " << error.message;
   EXPECT_EQ(solution.budgetMs, 60000u);
   EXPECT_EQ(solution.expectedStates, 1u << SolutionCondition::kRope);
   EXPECT_EQ(solution.expectedKnockouts, 2);
-  ASSERT_EQ(solution.steps.size(), 8u);
+  ASSERT_EQ(solution.steps.size(), 10u);
   const SolutionStep& press = solution.steps[1];
   EXPECT_EQ(press.line, 7);
   EXPECT_EQ(press.action, SolutionStep::kPress);
@@ -87,6 +88,13 @@ TEST(Solution, LinesAndErrors) {
   EXPECT_EQ(solution.steps[6].until.kind, SolutionCondition::kLadder);
   EXPECT_EQ(solution.steps[6].at.kind, SolutionCondition::kYAtMost);
   EXPECT_EQ(solution.steps[7].until.kind, SolutionCondition::kTime);
+  EXPECT_EQ(solution.steps[8].at.kind, SolutionCondition::kBirdAhead);
+  EXPECT_TRUE(solution.steps[8].at.negated);
+  EXPECT_EQ(solution.steps[8].at.value, 400);
+  EXPECT_EQ(solution.steps[8].until.kind, SolutionCondition::kBomb);
+  EXPECT_FALSE(solution.steps[8].until.negated);
+  EXPECT_EQ(solution.steps[9].until.kind, SolutionCondition::kBomb);
+  EXPECT_TRUE(solution.steps[9].until.negated);
 
   struct Bad {
     const char* text;
@@ -120,6 +128,10 @@ TEST(Solution, LinesAndErrors) {
       {"wait until padangle x", 1},
       {"wait until not not ground", 1},
       {"wait until trap x", 1},
+      {"wait until bird", 1},
+      {"wait until bird -1", 1},
+      {"wait until not bird x", 1},
+      {"wait until bomb 5", 1},
       {"hold right\n\n\x01\xff", 3},
   };
   for (const Bad& b : bad) {

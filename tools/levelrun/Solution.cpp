@@ -6,7 +6,9 @@
 
 #include "game/enemies/cPressUnit.h"
 #include "game/enemies/cTrap.h"
+#include "game/enemies/cBombBird.h"
 #include "game/enemies/cWarrior.h"
+#include "game/objects/cBullet.h"
 #include "game/objects/cJumpad.h"
 #include "game/objects/cRollingStone.h"
 #include "game/world/HeroViews.h"
@@ -44,6 +46,20 @@ bool Coordinate(std::string_view word, float& value) {
   if (!Integer(word, parsed) || parsed < -16777216 || parsed > 16777216) return false;
   value = static_cast<float>(parsed);
   return true;
+}
+
+// Whether an object of the kind for which `wanted` holds stands at most `within` px ahead of the
+// hero.
+template <class Kind, class Wanted>
+bool AnyAhead(const cContext& context, const cHero& hero, float within, Wanted wanted) {
+  if (context.mLevel == nullptr) return false;
+  for (const cInstance* object : context.mLevel->mObjects) {
+    const auto* found = dynamic_cast<const Kind*>(object);
+    if (found == nullptr || !wanted(*found)) continue;
+    const float ahead = found->mX - hero.mX;
+    if (ahead >= 0 && ahead <= within) return true;
+  }
+  return false;
 }
 
 int KeySlot(std::string_view word) {
@@ -120,6 +136,17 @@ bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, 
     ++i;
     if (i >= words.size() || words[i] == "not" || !ParseCondition(words, i, condition)) return false;
     condition.negated = true;
+    return true;
+  }
+  if (words[i] == "bird") {
+    if (i + 1 >= words.size() || !Coordinate(words[i + 1], condition.value) || condition.value < 0) return false;
+    condition.kind = SolutionCondition::kBirdAhead;
+    i += 2;
+    return true;
+  }
+  if (words[i] == "bomb") {
+    condition.kind = SolutionCondition::kBomb;
+    ++i;
     return true;
   }
   condition.kind = StateKind(words[i]);
@@ -287,27 +314,30 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
       }
       break;
     case SolutionCondition::kPressRising:
-      if (context.mLevel == nullptr) return false;
-      for (const cInstance* object : context.mLevel->mObjects) {
-        const auto* press = dynamic_cast<const cPressUnit*>(object);
-        if (press == nullptr || press->mPressState != kPressBack) continue;
-        const float ahead = press->mX - hero->mX;
-        if (ahead >= 0 && ahead <= condition.value) holds = true;
-      }
+      holds = AnyAhead<cPressUnit>(context, *hero, condition.value,
+                                   [](const cPressUnit& press) { return press.mPressState == kPressBack; });
       break;
     case SolutionCondition::kTrapRearming:
-      if (context.mLevel == nullptr) return false;
-      for (const cInstance* object : context.mLevel->mObjects) {
-        const auto* trap = dynamic_cast<const cTrap*>(object);
-        if (trap == nullptr || (trap->mPhase != kTrapRearmWait && trap->mPhase != kTrapGrowing)) continue;
-        const float ahead = trap->mX - hero->mX;
-        if (ahead >= 0 && ahead <= condition.value) holds = true;
-      }
+      holds = AnyAhead<cTrap>(context, *hero, condition.value, [](const cTrap& trap) {
+        return trap.mPhase == kTrapRearmWait || trap.mPhase == kTrapGrowing;
+      });
       break;
     case SolutionCondition::kPadAngle:
       if (hero->IsOnTurningJumpad() && hero->mAttached != nullptr) {
         const float off = std::fabs(std::remainder(hero->mAttached->mAngle - condition.value, 360.0f));
         holds = off <= 5;
+      }
+      break;
+    case SolutionCondition::kBirdAhead:
+      holds = AnyAhead<cBombBird>(context, *hero, condition.value, [](const cBombBird& bird) {
+        return bird.mInPass && bird.mBirdState != kBirdKnockedOut;
+      });
+      break;
+    case SolutionCondition::kBomb:
+      if (context.mLevel == nullptr) return false;
+      for (const cInstance* object : context.mLevel->mObjects) {
+        const auto* bomb = dynamic_cast<const cBullet*>(object);
+        if (bomb != nullptr && bomb->IsAlive() && dynamic_cast<const cBombBird*>(bomb->mOwner) != nullptr) holds = true;
       }
       break;
     default: holds = StateHolds(condition.kind, *hero, context); break;

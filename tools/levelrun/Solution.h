@@ -14,11 +14,13 @@
 // "y >= N" (the hero's position), "time N" (game time in ms), "warrior N" (a warrior not knocked
 // out ahead that will be at most N px ahead when the hero has run N px at its present speed, so
 // that a jump lands on it wherever it walks), "boulder N" (the same for a boulder rolling at the
-// hero), "press N" (a press at most N px ahead rising: the way under it opens),
-// "trap N" (a trap at most N px ahead whose part has fallen, before it grows the next), "padangle A" (the
-// hero rides a turning pad turned to within 5 degrees of A), or a state of the hero, "not"
-// before it for its opposite: ground, air, rope, ladder, swim, pad (thrown by a jump pad or
-// riding a turning one), cannon, elevator, slink (creeping with the slink key), won. "expect" lines name what the run must show:
+// hero), "press N" (a press at most N px ahead rising: the way under it opens), "trap N" (a trap
+// at most N px ahead whose part has fallen, before it grows the next), "padangle A" (the hero
+// rides a turning pad turned to within 5 degrees of A), "bird N" (a bird on its pass, not knocked
+// out, at most N px ahead of the hero), "bomb" (a bird's bomb falling), or a state of the hero;
+// "not" before any of them for its opposite. States: ground, air, rope, ladder, swim, pad (thrown
+// by a jump pad or riding a turning one), cannon, elevator, slink (creeping with the slink key),
+// won. "expect" lines name what the run must show:
 // a state the hero was seen in, the monsters knocked out, the secrets found; "budget" the game
 // time the run may take. Any bytes are taken: a bad line is an error with its number.
 
@@ -53,6 +55,9 @@ struct SolutionCondition {
     kTrapRearming,
     // The hero rides a turning pad turned to within 5 degrees of `value`.
     kPadAngle,
+    // A bird on its pass, not knocked out, at most `value` px ahead; a bird's bomb falling.
+    kBirdAhead,
+    kBomb,
     // The states, in the order of their bits.
     kGround,
     kAir,

@@ -509,6 +509,131 @@ void Level39(Course& c) {
   c.Run(400, 4, 2);
 }
 
+// Track 4 is the water track: long swims with the air running out under cliffs (bubble
+// sources give it back), fish and sharks in the pools, mines, bomb birds over the land.
+// Swims under cliffs, with bubble sources where they are long.
+void Level41(Course& c) {
+  c.Sign("tu_air");
+  c.Run(300, 3);
+  c.Pool(600, 200);
+  c.Run(300, 3);
+  c.Dive(900, 0);
+  c.Run(400, 4);
+  c.Step(80, 400);
+  c.Step(-80, 300);
+  c.Checkpoint();
+  c.Dive(2200, 700);
+  c.Run(500, 4, 1);
+}
+
+// Fish and sharks in the pools: dived under.
+void Level42(Course& c) {
+  c.Sign("tu_fish");
+  c.Run(300, 3);
+  c.FishPool(0, 900);
+  c.Run(300, 3);
+  // Freeze, before the shark.
+  c.Run(200, 1, 14);
+  c.FishPool(1, 1000);
+  c.Run(300, 3, 1);
+  c.Checkpoint();
+  c.Step(80, 400);
+  c.Step(-80, 300);
+  // Sleep, before the leaping fish.
+  c.Run(200, 1, 15);
+  c.FishPool(3, 1000);
+  c.Run(400, 4);
+}
+
+// Mines across the pools, a long swim between them.
+void Level43(Course& c) {
+  c.Sign("tu_mine");
+  c.Run(300, 3);
+  c.Mines(3);
+  c.Run(300, 3);
+  c.Checkpoint();
+  c.Dive(1400, 700);
+  c.Run(300, 3, 1);
+  // Armour, before the wider mine field.
+  c.Run(200, 1, 13);
+  c.Mines(4);
+  c.Run(400, 4);
+}
+
+// Bomb birds over the land, a ladder between them; in the older map format, with no water.
+void Level44(Course& c) {
+  c.Sign("tu_bird");
+  c.Run(300, 3);
+  c.Bird(0);
+  c.Run(400, 4);
+  c.Bird(1);
+  c.Checkpoint();
+  // A life.
+  c.Run(200, 1, 12);
+  c.Ladder(330);
+  c.Run(300, 3, 1);
+  c.Step(-330, 400);
+  c.Bird(0);
+  c.Run(400, 4);
+}
+
+// Flyers over the water, a rope and a pad, the coins on the move.
+void Level45(Course& c) {
+  c.Run(300, 3);
+  c.FishPool(2, 900);
+  c.Rope(400);
+  c.FishPool(4, 1000);
+  c.Checkpoint();
+  c.Bird(2);
+  c.JumpPad(4, 330);
+  c.Run(300, 3, 1);
+  c.Step(-330, 400);
+  c.Mines(2);
+  c.Run(400, 4);
+}
+
+// The long dive, sharks, a lift on way points, lights over the mines.
+void Level46(Course& c) {
+  c.Run(300, 3);
+  c.Dive(2600, 800);
+  c.Run(300, 3, 1);
+  c.FishPool(1, 1200);
+  c.Checkpoint();
+  c.Bird(3);
+  c.Elevator(true, 700);
+  c.Lights();
+  c.Mines(3);
+  c.Run(400, 4);
+}
+
+// Leaping fish, birds and warriors, a secret above the way.
+void Level47(Course& c) {
+  c.Run(300, 3);
+  c.FishPool(3, 1100);
+  c.Bird(0);
+  c.Warrior(4);
+  c.Checkpoint();
+  c.Dive(1600, 800);
+  c.Secret(0);
+  c.Mines(4);
+  c.Run(400, 4);
+}
+
+// The track's last level: everything in and over the water.
+void Level48(Course& c) {
+  c.Run(300, 3);
+  c.Mines(3);
+  c.FishPool(1, 1000);
+  c.Bird(0);
+  c.Checkpoint();
+  c.Dive(1800, 700);
+  c.FishPool(4, 900);
+  c.Rope(400);
+  c.Bird(1);
+  c.FishPool(0, 900);
+  c.Run(400, 4, 2);
+}
+
 struct CourseLevel {
   int track;
   int level;
@@ -519,6 +644,10 @@ struct CourseLevel {
   bool water = false;
   // Seconds; 0 none.
   std::uint16_t timeLimit = 0;
+  // Coins that come and go on their own (how many at once).
+  std::uint8_t movingCoins = 0;
+  // The older map format, without the settings block (so with none of the above).
+  bool oldVersion = false;
 };
 
 const CourseLevel kCourses[] = {
@@ -544,6 +673,14 @@ const CourseLevel kCourses[] = {
     {2, 6, 16000, Level37, false, 80},
     {2, 7, 16000, Level38, true},
     {2, 8, 16000, Level39},
+    {3, 0, 16000, Level41, true},
+    {3, 1, 16000, Level42, true},
+    {3, 2, 16000, Level43, true},
+    {3, 3, 16000, Level44, false, 0, true},
+    {3, 4, 16000, Level45, true, 3},
+    {3, 5, 16000, Level46, true},
+    {3, 6, 16000, Level47, true},
+    {3, 7, 16000, Level48, true},
 };
 
 }  // namespace
@@ -560,15 +697,20 @@ bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::uni
   // Water below the line (0x01) of the level (0x02).
   if (course.water) settings.flags |= 0x03;
   settings.timeLimit = course.timeLimit;
+  settings.movingCoins = course.movingCoins;
+  settings.coinLife = course.movingCoins != 0 ? 60 : 0;
   const float groundY = course.water ? kWaterGroundY : kGroundY;
-  map.Version(4).Settings(settings).Size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(kHeight));
+  map.Version(course.oldVersion ? 3 : 4).Settings(settings).Size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(kHeight));
   map.Header(header);
   // The track's landscape behind the whole course, then the play layer.
   samplegen::AddLandscape(map, course.track, -width / 2, width / 2, groundY);
+  // On a water level the water's body lies on a layer of its own behind the play.
+  Wexo::MapLayerBuilder* water = course.water ? &map.Layer("water") : nullptr;
   Wexo::MapLayerBuilder& player = map.Layer("player");
   Wexo::MapProtoBuilder& folder = map.Proto(Wexo::kTypeFolder).Flags(Wexo::kProtoNoImage);
   out = std::make_unique<Course>(map, player, folder, width, kHeight, groundY);
   Course& c = *out;
+  if (water != nullptr) c.SetWaterLayer(*water);
   Wexo::MapProtoBuilder& hero =
       map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
   map.Object(hero).Position(c.cursor() + 100, groundY).Box(-11, -40, 22, 40).Layer(player);
@@ -651,7 +793,7 @@ bool WriteCoursePictures(const std::string& folder, const Writer& write) {
     earth.FillEllipse(10.0f + static_cast<float>((i * 47) % 118), 12.0f + static_cast<float>((i * 71) % 110), 6, 4,
                       0xFF7A5C3Cu);
   }
-  return write(folder + "/data/maps/pictures/earth.tga", earth.Tga());
+  return write(folder + "/data/maps/pictures/earth.tga", earth.Tga()) && WriteWaterPictures(folder, write);
 }
 
 }  // namespace samplegen

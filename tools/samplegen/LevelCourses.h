@@ -20,6 +20,8 @@ CourseResult BuildCourseLevel(int track, int level, Wexo::MapBuilder& map, std::
 
 // The pictures the courses add to the levels' own.
 bool WriteCoursePictures(const std::string& folder, const Writer& write);
+// The water sections' pictures: the bubble vent on a pool's floor and the awning against bombs.
+bool WriteWaterPictures(const std::string& folder, const Writer& write);
 
 // Where the solutions are written ("map<t>-<l>.solution"); empty: nowhere.
 void SetSolutionFolder(const std::string& folder);

@@ -125,6 +125,38 @@ samplegen::Picture TipPage(const std::string& name) {
       page.FillCircle(77.0f + 30.0f * std::cos(a), 74.0f + 30.0f * std::sin(a), 2, 0xFF505058u);
     }
     page.FillPolygon({{92, 56}, {120, 20}, {112, 16}, {132, 6}, {130, 28}, {124, 24}, {98, 60}}, kInk);
+  } else if (name == "tu_air") {
+    // A cliff standing in the water, the hero under it in a column of bubbles.
+    page.FillRect(0, 40, 160, 80, 0xFF4080C0u);
+    page.FillRect(40, 0, 80, 74, 0xFF6A4A2Au);
+    page.FillRect(40, 0, 80, 8, 0xFF48A040u);
+    page.FillCircle(70, 100, 8, kInk);
+    for (int i = 0; i < 5; ++i) page.FillCircle(86.0f + 3.0f * (i % 2), 112.0f - 8.0f * i, 3, 0xFFE0F0FFu);
+  } else if (name == "tu_fish") {
+    // A shark near the surface with its teeth, the hero's way under it.
+    page.FillRect(0, 30, 160, 90, 0xFF4080C0u);
+    page.FillEllipse(80, 52, 30, 12, 0xFF6E7890u);
+    page.FillPolygon({{44, 52}, {30, 40}, {30, 64}}, 0xFF6E7890u);
+    page.FillPolygon({{80, 40}, {92, 24}, {94, 42}}, 0xFF6E7890u);
+    for (int i = 0; i < 4; ++i) page.FillPolygon({{96.0f + 5 * i, 56}, {99.0f + 5 * i, 62}, {102.0f + 5 * i, 56}}, 0xFFFFFFFFu);
+    page.FillCircle(40, 100, 7, kInk);
+    page.FillPolygon({{52, 96}, {120, 96}, {120, 88}, {136, 100}, {120, 112}, {120, 104}, {52, 104}}, kInk);
+  } else if (name == "tu_mine") {
+    // Mines in a column with a free lane between them, the way through it.
+    page.FillRect(0, 20, 160, 100, 0xFF4080C0u);
+    for (const float y : {36.0f, 60.0f, 108.0f}) {
+      page.FillCircle(80, y, 10, 0xFF2A2A30u);
+      page.FillCircle(80, y, 3, 0xFFE03020u);
+    }
+    page.FillPolygon({{10, 80}, {130, 80}, {130, 72}, {150, 84}, {130, 96}, {130, 88}, {10, 88}}, kInk);
+  } else if (name == "tu_bird") {
+    // A bird with a bomb over a striped roof, the hero under the roof.
+    page.FillEllipse(80, 24, 18, 8, 0xFF4A3C5Cu);
+    page.FillPolygon({{70, 22}, {84, 4}, {90, 22}}, 0xFF4A3C5Cu);
+    page.FillCircle(80, 50, 7, 0xFF202020u);
+    page.FillRect(40, 70, 80, 10, 0xFFD03A30u);
+    page.FillRect(0, 112, 160, 8, 0xFF6A4A2Au);
+    page.FillCircle(80, 100, 8, kInk);
   } else {
     // A pad with an arrow up.
     page.FillRect(50, 96, 60, 12, 0xFF40A040u);

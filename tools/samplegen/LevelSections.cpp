@@ -67,6 +67,15 @@ MapProtoBuilder& Course::Proto(std::int16_t type) {
   return *proto;
 }
 
+MapProtoBuilder& Course::Scenery(const std::string& picture) {
+  for (auto& [name, proto] : sceneries_) {
+    if (name == picture) return *proto;
+  }
+  MapProtoBuilder* proto = &map_.Proto(Wexo::kTypeScenery).Image("data\\maps\\pictures\\" + picture);
+  sceneries_.emplace_back(picture, proto);
+  return *proto;
+}
+
 MapObjectBuilder& Course::Place(MapProtoBuilder& proto, float x, float y, float w, float h) {
   return map_.Object(proto).Position(x, y).Box(0, 0, w, h).Layer(layer_);
 }
@@ -87,7 +96,10 @@ void Course::Kind(const char* family, int kind, int count) {
 }
 
 void Course::Line(const std::string& text) { steps_ += text + "\n"; }
-void Course::Expect(const std::string& text) { expects_ += "expect " + text + "\n"; }
+void Course::Expect(const std::string& text) {
+  const std::string line = "expect " + text + "\n";
+  if (expects_.find(line) == std::string::npos) expects_ += line;
+}
 
 void Course::Check(float right) {
   if (right > halfW_ - 20 && error_.empty()) {

@@ -77,6 +77,24 @@ class Course {
   // A pool `width` wide with its floor `depth` below the water line, swum across. The level's
   // water lies below the line and the ground runs above it.
   void Pool(float width, float depth);
+  // The water sections (SectionsWater.cpp), for levels whose water lies below the line. Each
+  // is a basin the hero falls into at its near edge and leaves at the far one, jumping from the
+  // surface.
+  // A swim under a cliff no jump climbs: the water runs on under it, `width` long, with a
+  // bubble source every `bubbleEvery` px along its floor where the hero takes air.
+  void Dive(float width, float bubbleEvery);
+  // A pool with a fish of the kind (0-4) patrolling a band near the surface (the flying kinds
+  // just above it): the hero dives under it.
+  void FishPool(int kind, float width);
+  // Columns of mines across a pool, each with one free lane, low and high in turn: the hero
+  // swims through them without touching one.
+  void Mines(int columns);
+  // A stretch of land under a bird of the kind (0-3) on passes towards the hero: the hero waits
+  // under an awning while the bird goes over (a bomb bird drops its bomb on the awning), then
+  // runs on and jumps the gap beyond before the next pass.
+  void Bird(int kind);
+  // Two round lights, warm and cold, over the way ahead.
+  void Lights();
   // A cannon before a step: the hero gets in, fires a stone and jumps out onto the step.
   void Cannon();
   // A platform above the way, reached with a double jump, holding a secret trigger and a lucky
@@ -104,6 +122,8 @@ class Course {
   // A turning pad over a pit, with drifting clouds above: the hero jumps into it, rides it round
   // and jumps off when it points up and ahead, over the pit.
   void TurningPad(float width);
+  // The layer behind the play where the water sections draw their water (else on the play's).
+  void SetWaterLayer(Wexo::MapLayerBuilder& layer) { waterLayer_ = &layer; }
 
   // A comment line in the solution (a note for its reader).
   void Comment(const std::string& text) { steps_ += "# " + text + "\n"; }
@@ -137,8 +157,19 @@ class Course {
   Wexo::MapObjectBuilder& Centred(Wexo::MapProtoBuilder& proto, float x, float y, float w, float h);
   void Coin(float x, float y, int kind, int order = -1);
   Wexo::MapProtoBuilder& Proto(std::int16_t type);
-  // Scenery showing the picture (a file of the maps' pictures), one prototype a picture.
+  // A basin `width` wide with its floor `depth` below the water line, after a short run: its
+  // near edge. The ground is back at its height past it. Between the offsets coverX1 and
+  // coverX2 a cliff stands in the water down to `coverBottom`.
+  float Basin(float width, float depth, float coverX1 = 0, float coverX2 = 0, float coverBottom = 0);
+  // The way out of a basin: up from x on, out at the surface, onto the far bank.
+  void ClimbOut(float x);
+  // A solid block of earth with grass on top (the ground's pictures), walled all round.
+  void Block(float x1, float y1, float x2, float y2);
+  // Scenery showing the picture (a file under data/maps/pictures), one prototype a picture.
   Wexo::MapProtoBuilder& Scenery(const std::string& picture);
+  // The water's body over x1..x2 from `top` (the line, y 0, with its surface) down to `bottom`,
+  // seen through.
+  void WaterBody(float x1, float x2, float top, float bottom);
 
   Wexo::MapBuilder& map_;
   Wexo::MapLayerBuilder& layer_;
@@ -150,6 +181,7 @@ class Course {
   std::vector<Span> spans_;
   std::vector<std::pair<std::int16_t, Wexo::MapProtoBuilder*>> protos_;
   std::vector<std::pair<std::string, Wexo::MapProtoBuilder*>> sceneries_;
+  Wexo::MapLayerBuilder* waterLayer_ = nullptr;
   Wexo::MapProtoBuilder* warrior_ = nullptr;
   Wexo::MapProtoBuilder* rope_ = nullptr;
   Wexo::MapProtoBuilder* ladder_ = nullptr;

@@ -37,6 +37,10 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_press", "Wait until a press rises, then run under it"},
     {"tu_roll", "Kick a barrel into a warrior; jump a boulder rolling at you"},
     {"tu_turn", "Jump into a turning pad, and jump again when it points where you want to fly"},
+    {"tu_air", "No air under a cliff: swim through the bubbles to breathe"},
+    {"tu_fish", "Fish and sharks bite: dive under them"},
+    {"tu_mine", "A mine blows up when touched: swim through the free lane"},
+    {"tu_bird", "Birds drop bombs: wait under a roof while they fly over"},
 };
 inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
 

@@ -25,15 +25,6 @@ std::string N(float value) { return std::to_string(static_cast<long>(std::lround
 
 }  // namespace
 
-Wexo::MapProtoBuilder& Course::Scenery(const std::string& picture) {
-  for (auto& [name, proto] : sceneries_) {
-    if (name == picture) return *proto;
-  }
-  MapProtoBuilder* proto = &map_.Proto(Wexo::kTypeScenery).Image(std::string(kPictures) + picture);
-  sceneries_.emplace_back(picture, proto);
-  return *proto;
-}
-
 // The ceiling is a block of earth whose underside stands 32 px above the ground: the standing
 // hero (40 px) meets its face, the slinking one (26 px) passes under it.
 void Course::Tunnel(float length) {

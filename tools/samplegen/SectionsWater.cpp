@@ -1,0 +1,239 @@
+// The water sections of a course and what lives over and in the water: swims under cliffs with
+// bubble sources, fish and sharks in pools, mines, bomb birds over the land. The level's water
+// lies below the line (y 0); the ground runs above it.
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/core/ObjectTypes.h"
+#include "tools/mapwriter/LevelGenerator.h"
+#include "tools/mapwriter/MapBuilder.h"
+#include "tools/samplegen/LevelCourses.h"
+#include "tools/samplegen/LevelSections.h"
+#include "tools/samplegen/Painter.h"
+
+namespace samplegen {
+
+namespace {
+
+using Wexo::MapObjectBuilder;
+using Wexo::MapProtoBuilder;
+
+constexpr std::uint16_t kMoving = Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled;
+constexpr int kFullJumpMs = 200;
+constexpr int kFishKinds = 5;
+constexpr int kBirdKinds = 4;
+// The swimming hero's speed with Right held (2 px a tick), and how far it drifts on while it
+// changes its depth.
+constexpr float kSwimSpeed = 200;
+// The hero's feet when it floats at the surface lie between these; deeper, it swims under
+// whatever keeps to the surface.
+constexpr float kSurfaceFeet = 130;
+constexpr float kDeepFeet = 300;
+constexpr float kPoolDepth = 440;
+
+std::string Number(float value) { return std::to_string(static_cast<long>(std::lround(value))); }
+
+}  // namespace
+
+// Behind the play, so that the hero, the fish and the mines show in front of it in full.
+void Course::WaterBody(float x1, float x2, float top, float bottom) {
+  MapProtoBuilder& surface = Scenery("water_top.tga");
+  MapProtoBuilder& body = Scenery("water.tga");
+  Wexo::MapLayerBuilder& layer = waterLayer_ != nullptr ? *waterLayer_ : layer_;
+  for (float x = x1; x < x2; x += 128) {
+    const float w = std::min(128.0f, x2 - x);
+    const float from = std::max(top, 16.0f);
+    if (top <= 0) map_.Object(surface).Position(x, 0).Box(0, 0, w, 16).Layer(layer);
+    map_.Object(body).Position(x, from).Box(0, 0, w, bottom - from).Layer(layer);
+  }
+}
+
+float Course::Basin(float width, float depth, float coverX1, float coverX2, float coverBottom) {
+  if (y_ >= 0 && error_.empty()) error_ = "water needs ground above the water line";
+  Ground(160);
+  const float edge = x_;
+  const float ground = y_;
+  Check(x_ + width);
+  // Where a cliff stands in the water, the water shows below it only.
+  if (coverX2 > coverX1) {
+    WaterBody(edge, edge + coverX1, 0, depth);
+    WaterBody(edge + coverX1, edge + coverX2, coverBottom, depth);
+    WaterBody(edge + coverX2, edge + width, 0, depth);
+  } else {
+    WaterBody(edge, edge + width, 0, depth);
+  }
+  y_ = depth;
+  Ground(width);
+  // Swimming is slower than running.
+  waits_ += static_cast<std::uint32_t>(width / kSwimSpeed * 1000 - width / HeroReach::kRunSpeed * 1000);
+  y_ = ground;
+  x_ = edge;
+  return edge;
+}
+
+void Course::ClimbOut(float x) {
+  Line("at x " + Number(x) + " hold jump until not swim");
+  Line("wait until ground");
+  Expect("swim");
+}
+
+void Course::Block(float x1, float y1, float x2, float y2) {
+  map_.Wall(x1, y2, x1, y1, 1);
+  map_.Wall(x1, y1, x2, y1, 0x1 | 0x2);
+  map_.Wall(x2, y1, x2, y2, 1);
+  map_.Wall(x2, y2, x1, y2, 1);
+  MapProtoBuilder& grass = Scenery("ground.tga");
+  MapProtoBuilder& earth = Scenery("earth.tga");
+  for (float x = x1; x < x2; x += 128) {
+    const float w = std::min(128.0f, x2 - x);
+    Place(grass, x, y1, w, 64);
+    for (float y = y1 + 64; y < y2; y += 128) Place(earth, x, y, w, std::min(128.0f, y2 - y));
+  }
+}
+
+// The cliff stands in the water from far above any jump down to `kRoof`; the hero falls into
+// the open water before it, dives under it and comes up in the open water beyond. Under the
+// cliff there is no surface to breathe at: the bubble sources on the floor give the air back.
+void Course::Dive(float width, float bubbleEvery) {
+  constexpr float kOpen = 320;
+  constexpr float kRoof = 180;
+  const float edge = Basin(width + 2 * kOpen, kPoolDepth, kOpen, kOpen + width, kRoof);
+  const float cliff = edge + kOpen;
+  const float end = cliff + width;
+  Block(cliff, y_ - HeroReach::kDoubleJumpHeight - 120, end, kRoof);
+  if (bubbleEvery > 0) {
+    MapProtoBuilder& source = Proto(Wexo::kTypeBubbleSource).Flags(kMoving | Wexo::kProtoNoImage);
+    MapProtoBuilder& vent = Scenery("vent.tga");
+    for (float x = cliff + bubbleEvery / 2; x < end - 100; x += bubbleEvery) {
+      // The source's box reaches from the floor up to the cliff: a hero swimming under the
+      // cliff goes through it at any depth.
+      Place(source, x - 24, kRoof + 8, 48, kPoolDepth - kRoof - 8);
+      Place(vent, x - 32, kPoolDepth - 24, 64, 24);
+    }
+  }
+  // Loose bubbles rise from the floor of the open water.
+  MapProtoBuilder& bubble = Proto(Wexo::kTypeBubble).Flags(kMoving);
+  for (int i = 0; i < 2; ++i) Centred(bubble, edge + 90 + 120 * static_cast<float>(i), kPoolDepth - 40, 32, 32);
+  Line("wait until swim");
+  Line("hold down until y >= " + Number(kDeepFeet - 40));
+  ClimbOut(end + 60);
+  x_ = end + kOpen;
+  Ground(240);
+}
+
+void Course::FishPool(int kind, float width) {
+  Kind("fish", kind, kFishKinds);
+  const float edge = Basin(width, kPoolDepth);
+  const float x = edge + width / 2 - 100;
+  // The flying kinds keep just above the water, where a swimmer's head is.
+  const bool flies = kind == 2 || kind == 4;
+  const float y = flies ? -40 : 90;
+  MapObjectBuilder& fish = Centred(Proto(Wexo::kTypeFish).Flags(kMoving), x, y, 48, 48);
+  Wexo::SetSampleFlyerProps(fish, Wexo::kTypeFish, kind);
+  // The leaping fish jumps out of the water at every turn.
+  if (kind == 3) fish.Effect("jump_height", -160);
+  Comment("a fish of kind " + std::to_string(kind) + " patrols from x " + Number(x) + " at y " + Number(y));
+  Line("wait until swim");
+  Line("hold down until y >= " + Number(kDeepFeet));
+  ClimbOut(x + 200 + 140);
+  x_ = edge + width;
+  Ground(240);
+}
+
+void Course::Mines(int columns) {
+  constexpr float kSpacing = 560;
+  const float width = 300 + kSpacing * static_cast<float>(columns);
+  const float edge = Basin(width, kPoolDepth);
+  MapProtoBuilder& mine = Proto(Wexo::kTypeMine).Flags(kMoving);
+  Line("wait until swim");
+  for (int i = 0; i < columns; ++i) {
+    const float x = edge + 300 + kSpacing * static_cast<float>(i);
+    const bool low = i % 2 == 0;
+    // Mines fill the column but for its lane (the hero's feet at the surface or deep down).
+    const float high[] = {230, 320, 410};
+    const float deep[] = {50, 140, 220, 410};
+    const float* ys = low ? deep : high;
+    const int count = low ? 4 : 3;
+    for (int m = 0; m < count; ++m) {
+      Centred(mine, x, ys[m], 32, 32)
+          .Effect("amplitude_x", 0)
+          .Effect("amplitude_y", 8)
+          .Effect("period_x", 0)
+          .Effect("period_y", 900 + 100 * m)
+          .Effect("phase", 300 * m);
+    }
+    const float from = i == 0 ? edge : x - kSpacing + 40;
+    Line("at x >= " + Number(from) + (low ? " hold down until y >= " + Number(kDeepFeet + 20)
+                                         : " hold up until y <= " + Number(kSurfaceFeet)));
+  }
+  ClimbOut(edge + width - 160);
+  x_ = edge + width;
+  Ground(240);
+}
+
+// A bird on passes leaves the view on one side, waits and comes in again from the other. The
+// awning's roof stops a bomb; the bird keeps above a standing hero's head, not a jumping one's.
+void Course::Bird(int kind) {
+  Kind("bird", kind, kBirdKinds);
+  Ground(200);
+  const float awning = x_;
+  constexpr float kAwningW = 220;
+  const float roof = y_ - 110;
+  map_.Wall(awning, roof, awning + kAwningW, roof, 0x1);
+  map_.Wall(awning + kAwningW, roof + 20, awning, roof + 20, 0x1);
+  Place(Scenery("awning.tga"), awning - 10, roof - 8, kAwningW + 20, 40);
+  Ground(kAwningW);
+  const float x = awning + 560;
+  MapObjectBuilder& bird = Centred(Proto(Wexo::kTypeBombBird).Flags(kMoving), x, y_ - 230, 48, 48);
+  Wexo::SetSampleFlyerProps(bird, Wexo::kTypeBombBird, kind, -1);
+  bird.Effect("patrol_y", 30).Effect("wait", 6000);
+  Comment("a bird of kind " + std::to_string(kind) + " flies its passes from x " + Number(x));
+  Line("at x " + Number(awning + kAwningW / 2) + " release right");
+  Line("wait until bird 400");
+  Line("wait until not bird 400");
+  Line("wait until not bomb");
+  Line("hold right");
+  waits_ += 3000;
+  Ground(160);
+  // On a water level the pit beyond is water, and shows it.
+  const float pit = x_;
+  Gap(200);
+  if (y_ < 0) WaterBody(pit, pit + 200, 0, halfH_);
+  Ground(200);
+}
+
+void Course::Lights() {
+  MapProtoBuilder& warm = Proto(Wexo::kTypeOmni)
+                              .Flags(Wexo::kProtoLight1 | Wexo::kProtoLight2 | Wexo::kProtoNoImage)
+                              .ColorA({255, 220, 160, 32})
+                              .ColorB({80, 60, 20});
+  Place(warm, x_ + 100, y_ - 300, 240, 240);
+  Place(warm, x_ + 600, y_ - 300, 200, 200);
+}
+
+bool WriteWaterPictures(const std::string& folder, const Writer& write) {
+  // A dark rock mouth breathing bubbles.
+  Picture vent(64, 24);
+  vent.FillEllipse(32, 20, 31, 14, 0xFF4A4E58u);
+  vent.FillEllipse(32, 12, 14, 6, 0xFF15181Eu);
+  for (int i = 0; i < 3; ++i) vent.FillCircle(24.0f + 8.0f * static_cast<float>(i), 6.0f - 2.0f * i, 2.5f, 0xFFD8F0FFu);
+  // A striped canvas roof on a wooden beam.
+  Picture awning(240, 40);
+  for (int i = 0; i < 12; ++i) {
+    awning.FillRect(20 * i, 4, 20, 22, i % 2 == 0 ? 0xFFD03A30u : 0xFFF2EEE0u);
+    awning.FillEllipse(20.0f * static_cast<float>(i) + 10, 26, 10, 6, i % 2 == 0 ? 0xFFD03A30u : 0xFFF2EEE0u);
+  }
+  awning.FillRect(0, 0, 240, 6, 0xFF6A4A2Au);
+  // The water's body, seen through, and its surface with a bright rim and ripples.
+  Picture water(16, 16, 0xB82A64C8u);
+  Picture top(128, 16, 0xB82A64C8u);
+  top.FillRect(0, 0, 128, 3, 0xC0D8F0FFu);
+  for (int i = 0; i < 4; ++i) top.FillRect(8 + 32 * i, 7, 14, 2, 0x90B8E0FFu);
+  return write(folder + "/data/maps/pictures/vent.tga", vent.Tga()) &&
+         write(folder + "/data/maps/pictures/awning.tga", awning.Tga()) &&
+         write(folder + "/data/maps/pictures/water.tga", water.Tga()) &&
+         write(folder + "/data/maps/pictures/water_top.tga", top.Tga());
+}
+
+}  // namespace samplegen
