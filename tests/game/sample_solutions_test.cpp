@@ -127,7 +127,8 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
         EXPECT_TRUE(carried.count({x, y}) != 0) << "the lift at " << x << ", " << y << " never carried the hero";
       }
       EXPECT_EQ(game->mSecretsFound, game->mSecretTotal);
-      EXPECT_EQ(game->mMonstersKnockedOut, game->mMonsterTotal) << "every warrior on the way is knocked out";
+      EXPECT_EQ(game->mMonstersKnockedOut, game->mMonsterTotal - solution.expectedAvoided)
+          << "every warrior on the way is knocked out but those the way leaves behind";
       std::printf("%s: won in %.1f s of a budget of %.1f s\n", MapName(track, level).c_str(),
                   static_cast<double>(game->mGameTime) / 1000, static_cast<double>(solution.budgetMs) / 1000);
     }

@@ -64,13 +64,15 @@ TEST(Solution, LinesAndErrors) {
   TimelineError error;
   ASSERT_TRUE(ParseSolution("budget 60000\nexpect rope\nexpect knockouts 2\n# the way\nhold right\r\n\n"
                             "at x 1200 press jump 250\nhold right until x <= -40\nat not ground release left\n"
-                            "wait until warrior 250\nwait 300\nat y <= -100 hold up until ladder\nwait until time 90",
+                            "wait until warrior 250\nwait 300\nat y <= -100 hold up until ladder\nwait until time 90\n"
+                            "expect avoided 3\nwait until warrior 360 away\nat warrior 237 toward press jump 200\n"
+                            "wait until warrior 40 attacking",
                             solution, error))
       << error.line << ": " << error.message;
   EXPECT_EQ(solution.budgetMs, 60000u);
   EXPECT_EQ(solution.expectedStates, 1u << SolutionCondition::kRope);
   EXPECT_EQ(solution.expectedKnockouts, 2);
-  ASSERT_EQ(solution.steps.size(), 8u);
+  ASSERT_EQ(solution.steps.size(), 11u);
   const SolutionStep& press = solution.steps[1];
   EXPECT_EQ(press.line, 7);
   EXPECT_EQ(press.action, SolutionStep::kPress);
@@ -87,6 +89,18 @@ TEST(Solution, LinesAndErrors) {
   EXPECT_EQ(solution.steps[6].until.kind, SolutionCondition::kLadder);
   EXPECT_EQ(solution.steps[6].at.kind, SolutionCondition::kYAtMost);
   EXPECT_EQ(solution.steps[7].until.kind, SolutionCondition::kTime);
+  EXPECT_EQ(solution.expectedAvoided, 3);
+  EXPECT_EQ(solution.steps[4].until.warrior, SolutionCondition::kAnyWarrior);
+  const SolutionCondition::Warrior what[] = {SolutionCondition::kWarriorAway, SolutionCondition::kWarriorToward,
+                                             SolutionCondition::kWarriorAttacking};
+  const float distance[] = {360, 237, 40};
+  for (int i = 0; i < 3; ++i) {
+    const SolutionStep& step = solution.steps[8 + static_cast<std::size_t>(i)];
+    const SolutionCondition& condition = step.action == SolutionStep::kPress ? step.at : step.until;
+    EXPECT_EQ(condition.kind, SolutionCondition::kWarriorAhead) << i;
+    EXPECT_EQ(condition.warrior, what[i]) << i;
+    EXPECT_EQ(condition.value, distance[i]) << i;
+  }
 
   struct Bad {
     const char* text;
@@ -113,6 +127,10 @@ TEST(Solution, LinesAndErrors) {
       {"expect knockouts -1", 1},
       {"budget", 1},
       {"wait until warrior -5", 1},
+      {"wait until warrior 50 sideways", 1},
+      {"at warrior away press jump 10", 1},
+      {"expect avoided -1", 1},
+      {"expect avoided", 1},
       {"hold right\n\n\x01\xff", 3},
   };
   for (const Bad& b : bad) {

@@ -19,6 +19,8 @@ namespace {
 constexpr std::uint32_t kJumpPushTicks = 50;
 // How near a pad is to the hero it throws.
 constexpr float kPadReach = 80;
+// Slower than this (px a tick) the hero stands.
+constexpr float kStandingSpeed = 0.5f;
 // The highest game time a line may name: an hour.
 constexpr std::uint32_t kMaxMs = 3600000;
 
@@ -96,6 +98,16 @@ bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, 
     if (i + 1 >= words.size() || !Coordinate(words[i + 1], condition.value) || condition.value < 0) return false;
     condition.kind = SolutionCondition::kWarriorAhead;
     i += 2;
+    constexpr std::pair<std::string_view, SolutionCondition::Warrior> kWhat[] = {
+        {"away", SolutionCondition::kWarriorAway},
+        {"toward", SolutionCondition::kWarriorToward},
+        {"attacking", SolutionCondition::kWarriorAttacking}};
+    for (const auto& [name, what] : kWhat) {
+      if (i < words.size() && words[i] == name) {
+        condition.warrior = what;
+        ++i;
+      }
+    }
     return true;
   }
   if (first == "not") {
@@ -107,6 +119,19 @@ bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, 
   if (condition.kind == SolutionCondition::kNone) return false;
   ++i;
   return true;
+}
+
+// Whether the warrior does what the condition asks of it, the hero being on its left.
+bool WarriorDoes(const cWarrior& warrior, SolutionCondition::Warrior what) {
+  const std::int32_t state = warrior.mWarriorState;
+  const bool moving = state == kWarriorWalking || state == kWarriorRunning;
+  switch (what) {
+    case SolutionCondition::kWarriorAway: return moving && warrior.mFacing == 1;
+    case SolutionCondition::kWarriorToward: return moving && warrior.mFacing == -1;
+    case SolutionCondition::kWarriorAttacking:
+      return state >= kWarriorAttackIntroState && state <= kWarriorAttackOutroState;
+    default: return true;
+  }
 }
 
 // A turning pad carries the hero; a plain one has just thrown it: the hero's push is a fresh
@@ -181,11 +206,13 @@ bool ParseSolution(std::string_view text, Solution& solution, TimelineError& err
         const SolutionCondition::Kind kind = StateKind(words[1]);
         if (kind == SolutionCondition::kNone) return fail("unknown state");
         solution.expectedStates |= 1u << kind;
-      } else if (words.size() == 3 && (words[1] == "knockouts" || words[1] == "secrets") &&
+      } else if (words.size() == 3 && (words[1] == "knockouts" || words[1] == "avoided" || words[1] == "secrets") &&
                  Integer(words[2], count) && count >= 0 && count <= 100000) {
-        (words[1] == "knockouts" ? solution.expectedKnockouts : solution.expectedSecrets) = static_cast<int>(count);
+        (words[1] == "knockouts" ? solution.expectedKnockouts
+         : words[1] == "avoided" ? solution.expectedAvoided
+                                 : solution.expectedSecrets) = static_cast<int>(count);
       } else {
-        return fail("expected: expect STATE | expect knockouts N | expect secrets N");
+        return fail("expected: expect STATE | expect knockouts N | expect avoided N | expect secrets N");
       }
     } else if (words[0] == "budget") {
       if (words.size() != 2 || !Ms(words[1], solution.budgetMs)) return fail("expected: budget MS");
@@ -248,12 +275,24 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
       if (context.mLevel == nullptr) return false;
       for (const cInstance* object : context.mLevel->mObjects) {
         const auto* warrior = dynamic_cast<const cWarrior*>(object);
-        if (warrior == nullptr || warrior->mWarriorState == kWarriorKnockedOut) continue;
+        if (warrior == nullptr || warrior->mWarriorState == kWarriorKnockedOut ||
+            !WarriorDoes(*warrior, condition.warrior)) {
+          continue;
+        }
         // Where it will be when the hero has run the distance at its present speed: a warrior
-        // that runs at the hero comes that much nearer.
+        // that runs at the hero comes that much nearer. A standing hero runs nowhere: where
+        // the warrior is now counts.
         const float ahead = warrior->mX - hero->mX;
-        const float ticks = condition.value / std::max(std::fabs(hero->mVelocity.mX), 1.0f);
-        const float then = ahead + warrior->mVelocity.mX * ticks;
+        const float speed = std::fabs(hero->mVelocity.mX);
+        const float ticks = speed < kStandingSpeed ? 0 : condition.value / std::max(speed, 1.0f);
+        // One turned away or toward the hero walks the way it faces, though it may still be
+        // slowing from its walk the other way.
+        float velocity = warrior->mVelocity.mX;
+        if (condition.warrior == SolutionCondition::kWarriorAway ||
+            condition.warrior == SolutionCondition::kWarriorToward) {
+          velocity = static_cast<float>(warrior->mFacing) * std::max(0.0f, velocity * static_cast<float>(warrior->mFacing));
+        }
+        const float then = ahead + velocity * ticks;
         if (ahead >= 0 && then <= condition.value) holds = true;
       }
       break;

@@ -329,6 +329,23 @@ void Level28(Course& c) {
   c.Run(400, 4);
 }
 
+void Level51(Course& c) {
+  c.Run(600, 3);
+  c.AwakeWarrior(0);
+  c.AwakeWarrior(2);
+  c.AwakeWarrior(6);
+  c.AwakeWarrior(8);
+  c.ThrowerOnLedge(3, 80);
+  c.Step(-80, 300);
+  c.Step(100, 400);
+  c.ThrowerBelowDrop(5, 100);
+  c.AvoidedWarrior(6);
+  c.AvoidedWarrior(0);
+  c.Scenery(204);
+  c.Lights();
+  c.Run(400, 3);
+}
+
 struct CourseLevel {
   int track;
   int level;
@@ -353,6 +370,7 @@ const CourseLevel kCourses[] = {
     {1, 5, 16000, Level26},
     {1, 6, 16000, Level27, true},
     {1, 7, 16000, Level28},
+    {4, 0, 16000, Level51},
 };
 
 }  // namespace
