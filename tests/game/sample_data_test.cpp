@@ -241,7 +241,7 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWon) {
   for (const auto& [family, count] : families) {
     for (int kind = 0; kind < count; ++kind) EXPECT_TRUE(kinds[family].count(kind) != 0) << family << " kind " << kind;
   }
-  EXPECT_EQ(tutorialPages, (std::set<std::string>{"tu_run", "tu_climb", "tu_pad", "tu_lift", "tu_swim"}));
+  EXPECT_EQ(tutorialPages, (std::set<std::string>{"tu_run", "tu_climb", "tu_pad", "tu_lift", "tu_swim", "tu_warrior"}));
   for (const char* feature :
        {"water", "time limit", "moving coins", "secret in a folder", "way-point chain", "rope", "ladder"}) {
     EXPECT_TRUE(features.count(feature) != 0) << feature;

@@ -63,13 +63,17 @@ class Course {
   // A warrior of an awake kind on a short walk, jumped over with a double jump and left behind;
   // a pit follows, so that it cannot run after the hero.
   void AvoidedWarrior(int kind);
-  // A thrower (archer or beaver) standing on a ledge `height` above the way, facing the hero. It
-  // sees the hero only once the hero rises to its height: the hero jumps from below, over what
-  // it throws, and comes down on it. The course goes on up on the ledge.
+  // An archer standing on a ledge `height` above the way, facing the hero. It sees the hero only
+  // once the hero rises to its height: the hero jumps from below, over its arrow (which flies
+  // flat; a beaver's stone flies up and would meet the hero), and comes down on it. The course
+  // goes on up on the ledge.
   void ThrowerOnLedge(int kind, float height);
   // A thrower at the foot of a drop `height` deep, facing the hero: it cannot see the hero up on
   // the ledge, and the hero running off the edge comes down on its head.
   void ThrowerBelowDrop(int kind, float height);
+  // The freeze or the sleep power-up (its bonus kind) on the way, and behind it awake warriors
+  // of the kinds, a few steps apart: frozen, the hero runs into them; asleep, it lands on them.
+  void WarriorsUnderPowerUp(int coinKind, const std::vector<int>& kinds);
   // An effect object (water mirror or edge, bending reeds, a waterfall, a blinking light, a fire
   // source) behind the way above the ground, and two lights over it.
   void Scenery(std::int16_t type);

@@ -33,6 +33,7 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_pad", "Step on a spring pad to fly high"},
     {"tu_lift", "Stand still on a lift: it carries you over"},
     {"tu_swim", "Swim with the arrows, and mind your air. Jump at the surface to climb out"},
+    {"tu_warrior", "Land on a warrior from behind to knock it out. Keep clear of its strike"},
 };
 inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
 

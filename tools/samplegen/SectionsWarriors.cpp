@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/core/ObjectTypes.h"
 #include "tools/mapwriter/LevelGenerator.h"
@@ -24,8 +25,15 @@ constexpr float kBeat = 480;
 constexpr float kWaitBack = 320;
 // How far past a walker's middle the hero comes down (its box is about 24 px wide, the hero's 22).
 constexpr float kPastMiddle = 15;
-// How far on from the edge of a drop the hero running off it comes down on a thrower's head.
-constexpr float kDropReach = 60;
+// The hero falling, as measured (px a tick): its gravity and its greatest speed; and how high a
+// thrower's head is.
+constexpr float kGravity = 0.235f;
+constexpr float kFallSpeed = 6;
+constexpr float kThrowerHeight = 29;
+// The power-ups that quiet warriors for ten seconds: frozen they are knocked out by a touch,
+// asleep they are harmless.
+constexpr int kFreezeCoin = 14;
+constexpr int kSleepCoin = 15;
 // The short beat of a warrior jumped over.
 constexpr float kShortBeat = 60;
 
@@ -106,18 +114,49 @@ void Course::ThrowerOnLedge(int kind, float height) {
 }
 
 void Course::ThrowerBelowDrop(int kind, float height) {
+  if (height < kThrowerHeight + 20 && error_.empty()) {
+    error_ = "a drop of " + Number(height) + " px is too shallow to come down on a thrower";
+  }
   Ground(300);
   const float edge = x_;
   y_ += height;
-  // The hero running off the edge comes down on the thrower's head this far on.
-  const float x = edge + kDropReach;
-  Ground(kDropReach);
+  // The hero running off the edge comes down on the thrower's head this far on: it falls
+  // faster and faster up to its greatest speed, running on all the while.
+  const float fall = height - kThrowerHeight;
+  const float speedTicks = kFallSpeed / kGravity;
+  const float speedDepth = kFallSpeed * speedTicks / 2;
+  const float ticks = fall <= speedDepth ? std::sqrt(2 * fall / kGravity) : speedTicks + (fall - speedDepth) / kFallSpeed;
+  const float reach = HeroReach::kRunSpeed / 100 * ticks - 10;
+  const float x = edge + reach;
+  Ground(reach);
   PlaceWarrior(kind, x, y_, 0);
   Comment("a thrower of kind " + std::to_string(kind) + " at the foot of a drop at x " + Number(x));
   Line("wait until air");
   Line("wait until ground");
   ++knockouts_;
   Ground(700);
+}
+
+void Course::WarriorsUnderPowerUp(int coinKind, const std::vector<int>& kinds) {
+  if (coinKind != kFreezeCoin && coinKind != kSleepCoin && error_.empty()) {
+    error_ = "bonus kind " + std::to_string(coinKind) + " does not quiet warriors";
+  }
+  Run(200, 1, coinKind);
+  Comment(std::string(coinKind == kFreezeCoin ? "frozen" : "sleeping") + " warriors while the power-up lasts");
+  for (int kind : kinds) {
+    Ground(250);
+    PlaceWarrior(kind, x_, y_, kShortBeat);
+    ++knockouts_;
+    // A frozen warrior is knocked out by the touch of the hero running on; a sleeping one is
+    // landed on.
+    if (coinKind == kSleepCoin) {
+      Line("at warrior " + Number(HeroReach::kStompDistance) + Jump());
+      Line("wait until air");
+      Line("wait until ground");
+      Ground(640);
+    }
+  }
+  Ground(300);
 }
 
 void Course::Scenery(std::int16_t type) {
