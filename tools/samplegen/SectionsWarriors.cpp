@@ -34,6 +34,11 @@ constexpr float kThrowerHeight = 29;
 // asleep they are harmless.
 constexpr int kFreezeCoin = 14;
 constexpr int kSleepCoin = 15;
+// The effects that stand on the ground.
+constexpr std::int16_t kWaterMirror = 202;
+constexpr std::int16_t kWaterEdge = 203;
+constexpr std::int16_t kReeds = 204;
+constexpr std::int16_t kWaterfall = 205;
 // The short beat of a warrior jumped over.
 constexpr float kShortBeat = 60;
 
@@ -161,8 +166,17 @@ void Course::WarriorsUnderPowerUp(int coinKind, const std::vector<int>& kinds) {
 
 void Course::Scenery(std::int16_t type) {
   Wexo::MapProtoBuilder& proto = Proto(type).Image("data\\maps\\pictures\\glass.tga").Image2("data\\maps\\pictures\\glass.tga");
-  Wexo::SetSampleEffectProps(Place(proto, x_, y_ - 260, 256, 96), type);
-  Ground(300);
+  // Where each stands: a waterfall comes down to the ground, reeds and water lie on it, a
+  // blinking light and a fire's smoke hang above the way.
+  struct Box {
+    float y, w, h;
+  };
+  Box box{-260, 256, 96};
+  if (type == kWaterfall) box = {-360, 80, 360};
+  if (type == kReeds) box = {-56, 64, 56};
+  if (type == kWaterMirror || type == kWaterEdge) box = {-24, 256, 24};
+  Wexo::SetSampleEffectProps(Place(proto, x_ + 20, y_ + box.y, box.w, box.h), type);
+  Ground(box.w + 60);
 }
 
 void Course::Lights() {
