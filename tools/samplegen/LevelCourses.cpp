@@ -456,6 +456,7 @@ void Level56(Course& c) {
 // The last level: everything the tracks taught, with warriors of every kind between.
 void Level57(Course& c) {
   c.Run(400, 4);
+  c.Gap(200);
   c.Scenery(202);
   c.AwakeWarrior(0);
   c.FallingPlates(3);
@@ -463,6 +464,7 @@ void Level57(Course& c) {
   c.ThrowerOnLedge(3, 90);
   c.Step(-90, 300);
   c.AwakeWarrior(2);
+  c.Elevator(false, 500);
   c.Checkpoint();
   c.JumpPad(4, 300);
   c.ThrowerBelowDrop(5, 300);
@@ -473,6 +475,7 @@ void Level57(Course& c) {
   c.AvoidedWarrior(6);
   c.Checkpoint();
   c.Ladder(330);
+  c.Spikes(1);
   c.Trap(5);
   c.Step(-330, 400);
   c.Cannon();
@@ -511,7 +514,7 @@ const CourseLevel kCourses[] = {
     {4, 3, 16000, Level54},
     {4, 4, 16000, Level55, true},
     {4, 5, 16000, Level56},
-    {4, 6, 18000, Level57, true},
+    {4, 6, 20000, Level57, true},
 };
 
 }  // namespace
