@@ -243,7 +243,7 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWon) {
   }
   EXPECT_EQ(tutorialPages, (std::set<std::string>{"tu_run", "tu_climb", "tu_pad", "tu_lift", "tu_swim", "tu_slink",
                                                    "tu_press", "tu_roll", "tu_turn", "tu_air", "tu_fish", "tu_mine",
-                                                   "tu_bird"}));
+                                                   "tu_bird", "tu_warrior"}));
   for (const char* feature :
        {"water", "time limit", "moving coins", "secret in a folder", "way-point chain", "rope", "ladder"}) {
     EXPECT_TRUE(features.count(feature) != 0) << feature;

@@ -256,7 +256,8 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
       }
       EXPECT_EQ(minesLeft, mines) << "a mine went off";
       EXPECT_EQ(game->mSecretsFound, game->mSecretTotal);
-      // The warriors on the way are knocked out; the fish and birds are gone round.
+      // The warriors on the way are knocked out but those the way leaves behind; the fish and
+      // birds are gone round.
       EXPECT_EQ(game->mMonstersKnockedOut, solution.expectedKnockouts) << "of " << game->mMonsterTotal << " monsters";
       std::printf("%s: won in %.1f s of a budget of %.1f s\n", MapName(track, level).c_str(),
                   static_cast<double>(game->mGameTime) / 1000, static_cast<double>(solution.budgetMs) / 1000);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/app/LevelObjectClasses.h"
+#include "game/enemies/cWarrior.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "platform/testing/faults.h"
@@ -65,13 +66,15 @@ TEST(Solution, LinesAndErrors) {
   ASSERT_TRUE(ParseSolution("budget 60000\nexpect rope\nexpect knockouts 2\n# the way\nhold right\r\n\n"
                             "at x 1200 press jump 250\nhold right until x <= -40\nat not ground release left\n"
                             "wait until warrior 250\nwait 300\nat y <= -100 hold up until ladder\nwait until time 90\n"
-                            "at not bird 400 hold right until bomb\nwait until not bomb",
+                            "at not bird 400 hold right until bomb\nwait until not bomb\n"
+                            "expect avoided 3\nwait until warrior 360 away\nat warrior 237 toward press jump 200\n"
+                            "wait until warrior 40 attacking",
                             solution, error))
       << error.line << ": " << error.message;
   EXPECT_EQ(solution.budgetMs, 60000u);
   EXPECT_EQ(solution.expectedStates, 1u << SolutionCondition::kRope);
   EXPECT_EQ(solution.expectedKnockouts, 2);
-  ASSERT_EQ(solution.steps.size(), 10u);
+  ASSERT_EQ(solution.steps.size(), 13u);
   const SolutionStep& press = solution.steps[1];
   EXPECT_EQ(press.line, 7);
   EXPECT_EQ(press.action, SolutionStep::kPress);
@@ -95,6 +98,18 @@ TEST(Solution, LinesAndErrors) {
   EXPECT_FALSE(solution.steps[8].until.negated);
   EXPECT_EQ(solution.steps[9].until.kind, SolutionCondition::kBomb);
   EXPECT_TRUE(solution.steps[9].until.negated);
+  EXPECT_EQ(solution.expectedAvoided, 3);
+  EXPECT_EQ(solution.steps[4].until.warrior, SolutionCondition::kAnyWarrior);
+  const SolutionCondition::Warrior what[] = {SolutionCondition::kWarriorAway, SolutionCondition::kWarriorToward,
+                                             SolutionCondition::kWarriorAttacking};
+  const float distance[] = {360, 237, 40};
+  for (int i = 0; i < 3; ++i) {
+    const SolutionStep& step = solution.steps[10 + static_cast<std::size_t>(i)];
+    const SolutionCondition& condition = step.action == SolutionStep::kPress ? step.at : step.until;
+    EXPECT_EQ(condition.kind, SolutionCondition::kWarriorAhead) << i;
+    EXPECT_EQ(condition.warrior, what[i]) << i;
+    EXPECT_EQ(condition.value, distance[i]) << i;
+  }
 
   struct Bad {
     const char* text;
@@ -132,6 +147,10 @@ TEST(Solution, LinesAndErrors) {
       {"wait until bird -1", 1},
       {"wait until not bird x", 1},
       {"wait until bomb 5", 1},
+      {"wait until warrior 50 sideways", 1},
+      {"at warrior away press jump 10", 1},
+      {"expect avoided -1", 1},
+      {"expect avoided", 1},
       {"hold right\n\n\x01\xff", 3},
   };
   for (const Bad& b : bad) {
@@ -307,6 +326,74 @@ TEST_F(Runner, SolutionJumpsAWallWhereTheHeroIs) {
   EXPECT_LE(context.mHero->mX, 940) << "Right was let go at x 900";
   EXPECT_NEAR(context.mHero->mY, 100, 0.5f);
   EXPECT_EQ(player.Unmet(context), (std::vector<std::string>{"the hero was never seen: rope", "knocked out 0 of 1"}));
+}
+
+// The warrior condition on a hero and a warrior set as the table says: how far ahead it will be
+// once the hero ran the distance (with the hero standing, where it is now), and what it does. A
+// warrior just turned away, still sliding back from its walk towards the hero, counts as walking
+// away: jumped at early, the hero would come down before it.
+TEST_F(Runner, WarriorConditionReadsWhereTheWarriorWillBeAndWhatItDoes) {
+  MapBuilder map;
+  map.Size(8000, 2000);
+  MapProtoBuilder& hero = map.Proto(kTypeHero).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
+  map.Object(hero).Position(0, 100).Box(-11, -40, 22, 40);
+  MapProtoBuilder& warrior = map.Proto(kTypeWarrior).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
+  map.Object(warrior).Position(300, 100).Box(-10, -40, 20, 40).Effect("kind", 0).Effect("patrol_x", 40);
+  map.Wall(-4000, 100, 4000, 100, 0x01);
+  ASSERT_TRUE(map.Write("warrior.map")) << map.Error();
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+  RegisterLevelObjectClasses();
+  LevelRunner runner;
+  runner.Load("warrior.map");
+  cContext& context = runner.context();
+  ASSERT_NE(context.mHero, nullptr);
+  cWarrior* found = nullptr;
+  for (cInstance* object : context.mLevel->mObjects) {
+    if (auto* w = dynamic_cast<cWarrior*>(object)) found = w;
+  }
+  ASSERT_NE(found, nullptr);
+  cWarrior& w = *found;
+
+  struct Case {
+    const char* condition;
+    float heroSpeed;
+    float ahead;
+    float speed;
+    int facing;
+    std::int32_t state;
+    bool holds;
+  };
+  const Case cases[] = {
+      // Running at 3 px a tick, the hero runs 250 px in 83 ticks; the warrior comes 125 nearer.
+      {"warrior 250", 3, 300, -1.5f, -1, kWarriorWalking, true},
+      {"warrior 250", 3, 300, 1.5f, 1, kWarriorWalking, false},
+      {"warrior 250", 3, -20, 0, -1, kWarriorWalking, false},
+      // Standing, the hero goes nowhere: 300 px is 300 px.
+      {"warrior 250", 0, 300, -1.5f, -1, kWarriorWalking, false},
+      {"warrior 350", 0, 300, 1.5f, 1, kWarriorWalking, true},
+      {"warrior 250 toward", 3, 300, -1.5f, -1, kWarriorWalking, true},
+      {"warrior 250 away", 3, 300, -1.5f, -1, kWarriorWalking, false},
+      {"warrior 250 away", 3, 100, 1.5f, 1, kWarriorRunning, true},
+      {"warrior 250 away", 3, 100, 1.5f, 1, kWarriorIdling, false},
+      // Turned away but still sliding towards the hero: it will not come nearer.
+      {"warrior 250 away", 3, 260, -0.5f, 1, kWarriorWalking, false},
+      {"warrior 40 attacking", 3, 30, 0, -1, kWarriorHitStartState, true},
+      {"warrior 40 attacking", 3, 30, 0, -1, kWarriorWalking, false},
+      {"warrior 250", 3, 100, 0, -1, kWarriorKnockedOut, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.condition) + " ahead " + std::to_string(c.ahead));
+    Solution solution;
+    TimelineError error;
+    ASSERT_TRUE(ParseSolution(std::string("wait until ") + c.condition, solution, error)) << error.message;
+    context.mHero->mVelocity.mX = c.heroSpeed;
+    w.mX = context.mHero->mX + c.ahead;
+    w.mVelocity.mX = c.speed;
+    w.mFacing = c.facing;
+    w.mWarriorState = c.state;
+    EXPECT_EQ(SolutionConditionHolds(solution.steps[0].until, context), c.holds);
+  }
 }
 
 // The measured level keeps its hero running and the camera streaming after it.

@@ -259,20 +259,26 @@ class Gallery {
     for (int track = 0; track < 5; ++track) {
       for (int level = 0; level < 9; ++level) {
         const std::string name = std::to_string(track + 1) + "-" + std::to_string(level + 1);
-        std::ifstream file(fs::path(WEXO_SAMPLE_SOLUTIONS_DIR) / ("map" + name + ".solution"), std::ios::binary);
-        if (!file) continue;
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         Wexo::Solution solution;
-        Wexo::TimelineError error;
-        if (!Wexo::ParseSolution(text, solution, error)) {
-          ++failures;
-          std::fprintf(stderr, "gallery: the way through %s, line %d: %s\n", name.c_str(), error.line,
-                       error.message.c_str());
-          continue;
-        }
-        PlayCourse(track, level, name, std::move(solution));
+        if (ReadWay(name, solution)) PlayCourse(track, level, name, std::move(solution));
       }
     }
+  }
+
+  // The way through the level named "T-L"; false when none was written or it does not read
+  // (reported as a failure).
+  bool ReadWay(const std::string& name, Wexo::Solution& solution) {
+    std::ifstream file(fs::path(WEXO_SAMPLE_SOLUTIONS_DIR) / ("map" + name + ".solution"), std::ios::binary);
+    if (!file) return false;
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Wexo::TimelineError error;
+    if (!Wexo::ParseSolution(text, solution, error)) {
+      ++failures;
+      std::fprintf(stderr, "gallery: the way through %s, line %d: %s\n", name.c_str(), error.line,
+                   error.message.c_str());
+      return false;
+    }
+    return true;
   }
 
   void PlayCourse(int track, int level, const std::string& name, Wexo::Solution solution) {
@@ -342,9 +348,16 @@ class Gallery {
     }
     Wexo::cGame* game = run.PlayFromMainMenu();
     if (!Check(run, game != nullptr, "level")) return;
-    run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
-    run.RunUntil([&] { return game->mEndState == Wexo::END_GAME_WON; }, 4000);
-    run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    // The last level is played by its way through, steered before every update of the loop.
+    Wexo::Solution solution;
+    if (!Check(run, ReadWay("5-7", solution), "the way through 5-7")) return;
+    Wexo::SolutionPlayer player(std::move(solution));
+    run.app->beforeUpdate = [&] {
+      if (run.app->GetScene(Wexo::SCREEN_GAME) == game) player.Steer(*game);
+    };
+    run.RunUntil([&] { return game->mEndState == Wexo::END_GAME_WON; },
+                 static_cast<int>(player.solution().budgetMs / 10) * 2);
+    run.app->beforeUpdate = nullptr;
     if (!Check(run, run.RunUntil([&] { return run.ShowsScreen(Wexo::SCREEN_FINAL); }, 3000), "final story")) return;
     run.RunUpdates(200);
     Shot(run, "final_story");

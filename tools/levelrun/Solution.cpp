@@ -24,6 +24,8 @@ namespace {
 constexpr std::uint32_t kJumpPushTicks = 50;
 // How near a pad is to the hero it throws.
 constexpr float kPadReach = 80;
+// Slower than this (px a tick) the hero stands.
+constexpr float kStandingSpeed = 0.5f;
 // The highest game time a line may name: an hour.
 constexpr std::uint32_t kMaxMs = 3600000;
 
@@ -121,6 +123,17 @@ bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, 
     if (i + 1 >= words.size() || !Coordinate(words[i + 1], condition.value) || condition.value < 0) return false;
     condition.kind = kind;
     i += 2;
+    if (kind != SolutionCondition::kWarriorAhead) return true;
+    constexpr std::pair<std::string_view, SolutionCondition::Warrior> kWhat[] = {
+        {"away", SolutionCondition::kWarriorAway},
+        {"toward", SolutionCondition::kWarriorToward},
+        {"attacking", SolutionCondition::kWarriorAttacking}};
+    for (const auto& [name, what] : kWhat) {
+      if (i < words.size() && words[i] == name) {
+        condition.warrior = what;
+        ++i;
+      }
+    }
     return true;
   }
   if (first == "padangle") {
@@ -153,6 +166,19 @@ bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, 
   if (condition.kind == SolutionCondition::kNone) return false;
   ++i;
   return true;
+}
+
+// Whether the warrior does what the condition asks of it, the hero being on its left.
+bool WarriorDoes(const cWarrior& warrior, SolutionCondition::Warrior what) {
+  const std::int32_t state = warrior.mWarriorState;
+  const bool moving = state == kWarriorWalking || state == kWarriorRunning;
+  switch (what) {
+    case SolutionCondition::kWarriorAway: return moving && warrior.mFacing == 1;
+    case SolutionCondition::kWarriorToward: return moving && warrior.mFacing == -1;
+    case SolutionCondition::kWarriorAttacking:
+      return state >= kWarriorAttackIntroState && state <= kWarriorAttackOutroState;
+    default: return true;
+  }
 }
 
 // A turning pad carries the hero; a plain one has just thrown it: the hero's push is a fresh
@@ -229,11 +255,13 @@ bool ParseSolution(std::string_view text, Solution& solution, TimelineError& err
         const SolutionCondition::Kind kind = StateKind(words[1]);
         if (kind == SolutionCondition::kNone) return fail("unknown state");
         solution.expectedStates |= 1u << kind;
-      } else if (words.size() == 3 && (words[1] == "knockouts" || words[1] == "secrets") &&
+      } else if (words.size() == 3 && (words[1] == "knockouts" || words[1] == "avoided" || words[1] == "secrets") &&
                  Integer(words[2], count) && count >= 0 && count <= 100000) {
-        (words[1] == "knockouts" ? solution.expectedKnockouts : solution.expectedSecrets) = static_cast<int>(count);
+        (words[1] == "knockouts" ? solution.expectedKnockouts
+         : words[1] == "avoided" ? solution.expectedAvoided
+                                 : solution.expectedSecrets) = static_cast<int>(count);
       } else {
-        return fail("expected: expect STATE | expect knockouts N | expect secrets N");
+        return fail("expected: expect STATE | expect knockouts N | expect avoided N | expect secrets N");
       }
     } else if (words[0] == "budget") {
       if (words.size() != 2 || !Ms(words[1], solution.budgetMs)) return fail("expected: budget MS");
@@ -297,19 +325,36 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
       if (context.mLevel == nullptr) return false;
       for (const cInstance* object : context.mLevel->mObjects) {
         const cUnit* mover = nullptr;
-        if (condition.kind == SolutionCondition::kWarriorAhead) {
+        float velocity = 0;
+        const bool warriors = condition.kind == SolutionCondition::kWarriorAhead;
+        if (warriors) {
           const auto* warrior = dynamic_cast<const cWarrior*>(object);
-          if (warrior != nullptr && warrior->mWarriorState != kWarriorKnockedOut) mover = warrior;
+          if (warrior == nullptr || warrior->mWarriorState == kWarriorKnockedOut ||
+              !WarriorDoes(*warrior, condition.warrior)) {
+            continue;
+          }
+          mover = warrior;
+          velocity = warrior->mVelocity.mX;
+          // One turned away or toward the hero walks the way it faces, though it may still be
+          // slowing from its walk the other way.
+          if (condition.warrior == SolutionCondition::kWarriorAway ||
+              condition.warrior == SolutionCondition::kWarriorToward) {
+            const float facing = static_cast<float>(warrior->mFacing);
+            velocity = facing * std::max(0.0f, velocity * facing);
+          }
         } else {
           const auto* boulder = dynamic_cast<const cRollingStone*>(object);
-          if (boulder != nullptr && boulder->IsAlive() && boulder->IsRolling()) mover = boulder;
+          if (boulder == nullptr || !boulder->IsAlive() || !boulder->IsRolling()) continue;
+          mover = boulder;
+          velocity = boulder->mVelocity.mX;
         }
-        if (mover == nullptr) continue;
-        // Where it will be when the hero has run the distance at its present speed: a warrior
-        // that runs at the hero comes that much nearer.
+        // Where it will be when the hero has run the distance at its present speed: one that
+        // comes at the hero comes that much nearer. For a warrior, a standing hero runs nowhere:
+        // where the warrior is now counts.
         const float ahead = mover->mX - hero->mX;
-        const float ticks = condition.value / std::max(std::fabs(hero->mVelocity.mX), 1.0f);
-        const float then = ahead + mover->mVelocity.mX * ticks;
+        const float speed = std::fabs(hero->mVelocity.mX);
+        const float ticks = warriors && speed < kStandingSpeed ? 0 : condition.value / std::max(speed, 1.0f);
+        const float then = ahead + velocity * ticks;
         if (ahead >= 0 && then <= condition.value) holds = true;
       }
       break;

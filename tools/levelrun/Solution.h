@@ -8,21 +8,23 @@
 //   [at COND] hold KEY until C  the key down, up again once C holds (the next step waits for it)
 //   [at COND] release KEY
 //   [at COND] wait MS | wait until C
-//   expect STATE | expect knockouts N | expect secrets N | budget MS
+//   expect STATE | expect knockouts N | expect avoided N | expect secrets N | budget MS
 //
 // KEY: left right up down jump slink walk. COND: "x N" or "x >= N", "x <= N", "y <= N",
-// "y >= N" (the hero's position), "time N" (game time in ms), "warrior N" (a warrior not knocked
-// out ahead that will be at most N px ahead when the hero has run N px at its present speed, so
-// that a jump lands on it wherever it walks), "boulder N" (the same for a boulder rolling at the
-// hero), "press N" (a press at most N px ahead rising: the way under it opens), "trap N" (a trap
-// at most N px ahead whose part has fallen, before it grows the next), "padangle A" (the hero
-// rides a turning pad turned to within 5 degrees of A), "bird N" (a bird on its pass, not knocked
-// out, at most N px ahead of the hero), "bomb" (a bird's bomb falling), or a state of the hero;
-// "not" before any of them for its opposite. States: ground, air, rope, ladder, swim, pad (thrown
-// by a jump pad or riding a turning one), cannon, elevator, slink (creeping with the slink key),
-// won. "expect" lines name what the run must show:
-// a state the hero was seen in, the monsters knocked out, the secrets found; "budget" the game
-// time the run may take. Any bytes are taken: a bad line is an error with its number.
+// "y >= N" (the hero's position), "time N" (game time in ms), "warrior N [WHAT]" (a warrior not
+// knocked out ahead that will be at most N px ahead when the hero has run N px at its present
+// speed, so that a jump lands on it wherever it walks; with the hero standing, N px ahead now;
+// WHAT narrows it to one on the move turned "away" from the hero or "toward" it, or one
+// "attacking"), "boulder N" (a boulder rolling at the hero, as a warrior), "press N" (a press at
+// most N px ahead rising: the way under it opens), "trap N" (a trap at most N px ahead whose part
+// has fallen, before it grows the next), "padangle A" (the hero rides a turning pad turned to
+// within 5 degrees of A), "bird N" (a bird on its pass, not knocked out, at most N px ahead of
+// the hero), "bomb" (a bird's bomb falling), or a state of the hero; "not" before any of them for
+// its opposite. States: ground, air, rope, ladder, swim, pad (thrown by a jump pad or riding a
+// turning one), cannon, elevator, slink (creeping with the slink key), won. "expect" lines name
+// what the run must show: a state the hero was seen in, the monsters knocked out, the warriors
+// left behind awake (avoided), the secrets found; "budget" the game time the run may take. Any
+// bytes are taken: a bad line is an error with its number.
 
 #include <cstdint>
 #include <string>
@@ -70,9 +72,12 @@ struct SolutionCondition {
     kSlink,
     kWon,
   };
+  // What a warrior ahead must be doing.
+  enum Warrior : std::uint8_t { kAnyWarrior, kWarriorAway, kWarriorToward, kWarriorAttacking };
   Kind kind = kNone;
   bool negated = false;
   float value = 0;
+  Warrior warrior = kAnyWarrior;
 };
 
 struct SolutionStep {
@@ -91,6 +96,8 @@ struct Solution {
   // Bits of the states (1 << kind) the hero must be seen in.
   std::uint32_t expectedStates = 0;
   int expectedKnockouts = 0;
+  // Warriors the way passes without knocking them out.
+  int expectedAvoided = 0;
   int expectedSecrets = 0;
   // 0: none.
   std::uint32_t budgetMs = 0;

@@ -101,7 +101,8 @@ const WarriorAnimation kAnimations[] = {
 bool Uses(const WarriorSample& w, const std::string& section) {
   if (section == "run") return w.runs;
   if (section.rfind("hit_", 0) == 0) return w.attacks;
-  if (section.rfind("sleep", 0) == 0) return w.sleeps;
+  // Every kind can be put to sleep by the power-up; only the sleepers also sleep at home.
+  if (section.rfind("sleep", 0) == 0) return true;
   if (section.rfind("throw_", 0) == 0) return w.throws != 0;
   return true;
 }

@@ -634,6 +634,161 @@ void Level48(Course& c) {
   c.Run(400, 4, 2);
 }
 
+// Track 5 brings in warriors awake on the way: walkers and runners landed on from behind,
+// throwers on ledges, warriors to jump over while they strike; then mixes them with all the
+// earlier tracks taught.
+// Walkers and runners, one at a time, a spinning hedgehog jumped over.
+void Level51(Course& c) {
+  c.Sign("tu_warrior");
+  c.Run(300, 3);
+  c.AwakeWarrior(0);
+  c.Run(400, 4, 4);
+  c.Gap(160);
+  c.Scenery(205);
+  c.AwakeWarrior(2);
+  c.Step(80, 400);
+  c.Lights();
+  c.Checkpoint();
+  c.Step(-80, 300);
+  c.AvoidedWarrior(6);
+  c.Run(400, 4, 5);
+  c.AwakeWarrior(8);
+  c.Gap(200);
+  c.Run(400, 4);
+}
+
+// Throwers: archers shooting from ledges, a beaver at the foot of a drop.
+void Level52(Course& c) {
+  c.Run(400, 4);
+  c.ThrowerOnLedge(3, 80);
+  c.Scenery(202);
+  c.Step(-80, 300);
+  c.Gap(180);
+  c.Run(300, 3, 6);
+  c.ThrowerOnLedge(3, 100);
+  c.Step(100, 400);
+  c.ThrowerBelowDrop(5, 200);
+  c.Scenery(210);
+  c.Checkpoint();
+  c.FallingPlates(3);
+  c.AwakeWarrior(0);
+  c.Run(300, 3, 7);
+  c.Step(-100, 300);
+  c.Spikes(1);
+  c.Run(400, 4);
+}
+
+// Bridges and lifts between warriors; the freeze power-up before a pack of runners.
+void Level53(Course& c) {
+  c.Run(400, 4);
+  c.Scenery(203);
+  c.BreakingBridge(4);
+  c.AwakeWarrior(2);
+  c.Secret(0);
+  c.ThrowerOnLedge(3, 90);
+  c.Step(-90, 300);
+  c.Elevator(false, 600);
+  c.Run(300, 3, 8);
+  c.Checkpoint();
+  c.WarriorsUnderPowerUp(14, {0, 8, 6});
+  c.Gap(200);
+  c.AwakeWarrior(6);
+  c.Run(300, 3, 9);
+  c.Trap(2);
+  c.Run(400, 4);
+}
+
+// Pads, ladders and a cannon with warriors waiting above and below; armour for the hard part.
+void Level54(Course& c) {
+  c.Run(400, 4);
+  c.Scenery(204);
+  c.JumpPad(2, 300);
+  c.AwakeWarrior(8);
+  c.ThrowerBelowDrop(5, 300);
+  c.Run(300, 3, 10);
+  c.Ladder(330);
+  c.Scenery(214);
+  c.Run(300, 3, 11);
+  c.Step(-330, 400);
+  c.Checkpoint();
+  c.Run(200, 1, 13);
+  c.AwakeWarrior(2);
+  c.Spikes(0);
+  c.AvoidedWarrior(8);
+  c.Cannon();
+  c.ThrowerOnLedge(3, 80);
+  c.Step(-200, 400);
+  c.Run(400, 4);
+}
+
+// Water: pools to swim between warriors, a waterfall, lights over the way.
+void Level55(Course& c) {
+  c.Run(400, 4);
+  c.Scenery(205);
+  c.Pool(600, 200);
+  c.AwakeWarrior(0);
+  c.Lights();
+  c.Gap(180);
+  c.ThrowerOnLedge(3, 80);
+  c.Step(-80, 300);
+  c.Checkpoint();
+  c.Pool(800, 240);
+  c.Run(200, 1, 12);
+  c.AwakeWarrior(6);
+  c.Rope(400);
+  c.AvoidedWarrior(2);
+  c.Run(400, 4, 5);
+}
+
+// Ropes, lifts and a secret; the sleep power-up before sleeping runners.
+void Level56(Course& c) {
+  c.Run(400, 4);
+  c.Scenery(210);
+  c.Rope(400);
+  c.AwakeWarrior(8);
+  c.Elevator(true, 700);
+  c.Secret(0);
+  c.Run(300, 3, 7);
+  c.Checkpoint();
+  c.WarriorsUnderPowerUp(15, {2, 6});
+  c.Ladder(340);
+  c.ThrowerOnLedge(3, 80);
+  c.Step(-420, 400);
+  c.AwakeWarrior(0);
+  c.Run(400, 4, 9);
+}
+
+// The last level: everything the tracks taught, with warriors of every kind between.
+void Level57(Course& c) {
+  c.Run(400, 4);
+  c.Gap(200);
+  c.Scenery(202);
+  c.AwakeWarrior(0);
+  c.FallingPlates(3);
+  c.BreakingBridge(4);
+  c.ThrowerOnLedge(3, 90);
+  c.Step(-90, 300);
+  c.AwakeWarrior(2);
+  c.Elevator(false, 500);
+  c.Checkpoint();
+  c.JumpPad(4, 300);
+  c.ThrowerBelowDrop(5, 300);
+  c.Rope(400);
+  c.Warrior(4);
+  c.Run(200, 1, 17);
+  c.Pool(600, 200);
+  c.AvoidedWarrior(6);
+  c.Checkpoint();
+  c.Ladder(330);
+  c.Spikes(1);
+  c.Trap(5);
+  c.Step(-330, 400);
+  c.Cannon();
+  c.Warrior(7);
+  c.Secret(0);
+  c.Run(300, 3, 11);
+}
+
 struct CourseLevel {
   int track;
   int level;
@@ -676,11 +831,18 @@ const CourseLevel kCourses[] = {
     {3, 0, 16000, Level41, true},
     {3, 1, 16000, Level42, true},
     {3, 2, 16000, Level43, true},
-    {3, 3, 16000, Level44, false, 0, true},
-    {3, 4, 16000, Level45, true, 3},
+    {3, 3, 16000, Level44, false, 0, 0, true},
+    {3, 4, 16000, Level45, true, 0, 3},
     {3, 5, 16000, Level46, true},
     {3, 6, 16000, Level47, true},
     {3, 7, 16000, Level48, true},
+    {4, 0, 16000, Level51},
+    {4, 1, 16000, Level52},
+    {4, 2, 16000, Level53},
+    {4, 3, 16000, Level54},
+    {4, 4, 16000, Level55, true},
+    {4, 5, 16000, Level56},
+    {4, 6, 20000, Level57, true},
 };
 
 }  // namespace

@@ -157,6 +157,21 @@ samplegen::Picture TipPage(const std::string& name) {
     page.FillRect(40, 70, 80, 10, 0xFFD03A30u);
     page.FillRect(0, 112, 160, 8, 0xFF6A4A2Au);
     page.FillCircle(80, 100, 8, kInk);
+  } else if (name == "tu_warrior") {
+    // A warrior walking away to the right, the hero's jump coming down on its back from behind,
+    // and stars of the knock over it.
+    page.FillRect(0, 100, 160, 20, 0xFF6A4A2Au);
+    page.FillEllipse(100, 86, 22, 12, 0xFFAA7838u);
+    page.FillCircle(124, 78, 9, 0xFFAA7838u);
+    page.FillPolygon({{118, 70}, {122, 60}, {127, 70}}, 0xFF5A3A1Au);
+    page.FillCircle(127, 76, 2, 0xFF1E1A18u);
+    for (int leg = 0; leg < 4; ++leg) page.FillRect(84.0f + 10.0f * leg, 94, 4, 8, 0xFF5A3A1Au);
+    for (int i = 0; i <= 9; ++i) {
+      const float t = static_cast<float>(i) / 9.0f;
+      page.FillCircle(14.0f + 80.0f * t, 66.0f - 120.0f * t * (1.0f - t) * 0.9f + 6.0f * t, 3, kInk);
+    }
+    page.FillPolygon({{88, 58}, {100, 58}, {94, 70}}, kInk);
+    for (int i = 0; i < 3; ++i) page.FillCircle(86.0f + 12.0f * i, 40.0f - 4.0f * (i % 2), 3, 0xFFF0C020u);
   } else {
     // A pad with an arrow up.
     page.FillRect(50, 96, 60, 12, 0xFF40A040u);

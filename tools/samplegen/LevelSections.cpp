@@ -554,6 +554,7 @@ std::string Course::Solution() const {
   std::string text = "budget " + std::to_string(PlayMs() * 3 / 2 + 5000) + "\n";
   text += expects_;
   if (knockouts_ > 0) text += "expect knockouts " + std::to_string(knockouts_) + "\n";
+  if (avoided_ > 0) text += "expect avoided " + std::to_string(avoided_) + "\n";
   if (secrets_ > 0) text += "expect secrets " + std::to_string(secrets_) + "\n";
   return text + steps_;
 }

@@ -56,6 +56,29 @@ class Course {
   // lie still until they are knocked out; the awake ones walk and run at the hero and need a
   // way through of their own.
   void Warrior(int kind);
+  // A warrior of an awake kind walking to and fro on the way. The hero waits out of its sight
+  // until it turns away, runs after it and comes down on it from behind: a warrior strikes at
+  // a hero coming down on the side it faces from afar, and at one on its back half.
+  void AwakeWarrior(int kind);
+  // A warrior of an awake kind on a short walk, jumped over with a double jump and left behind;
+  // a pit follows, so that it cannot run after the hero.
+  void AvoidedWarrior(int kind);
+  // An archer standing on a ledge `height` above the way, facing the hero. It sees the hero only
+  // once the hero rises to its height: the hero jumps from below, over its arrow (which flies
+  // flat; a beaver's stone flies up and would meet the hero), and comes down on it. The course
+  // goes on up on the ledge.
+  void ThrowerOnLedge(int kind, float height);
+  // A thrower at the foot of a drop `height` deep, facing the hero: it cannot see the hero up on
+  // the ledge, and the hero running off the edge comes down on its head.
+  void ThrowerBelowDrop(int kind, float height);
+  // The freeze or the sleep power-up (its bonus kind) on the way, and behind it awake warriors
+  // of the kinds, a few steps apart: frozen, the hero runs into them; asleep, it lands on them.
+  void WarriorsUnderPowerUp(int coinKind, const std::vector<int>& kinds);
+  // An effect object (water mirror or edge, bending reeds, a waterfall, a blinking light, a fire
+  // source) behind the way above the ground, and two lights over it.
+  void Scenery(std::int16_t type);
+  // Two round lights, warm and cold, over 500 px of ground ahead.
+  void Lights();
   void Checkpoint();
   // A tutorial sign showing the page (a name of kTutorialPages) to the hero passing it.
   void Sign(const char* page);
@@ -93,8 +116,6 @@ class Course {
   // under an awning while the bird goes over (a bomb bird drops its bomb on the awning), then
   // runs on and jumps the gap beyond before the next pass.
   void Bird(int kind);
-  // Two round lights, warm and cold, over the way ahead.
-  void Lights();
   // A cannon before a step: the hero gets in, fires a stone and jumps out onto the step.
   void Cannon();
   // A platform above the way, reached with a double jump, holding a secret trigger and a lucky
@@ -149,6 +170,7 @@ class Course {
   // a jump's length before it.
   void JumpedHazard(const char* family, int kind, int kinds, std::int16_t type, const char* picture, float w,
                     float h);
+  void PlaceWarrior(int kind, float x, float y, float patrol);
   void Line(const std::string& text);
   void Expect(const std::string& text);
   void Check(float right);
@@ -192,6 +214,7 @@ class Course {
   float gateEnd_ = 0;
   std::uint32_t waits_ = 0;
   int knockouts_ = 0;
+  int avoided_ = 0;
   int secrets_ = 0;
   bool finished_ = false;
 };

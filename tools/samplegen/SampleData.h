@@ -41,6 +41,7 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_fish", "Fish and sharks bite: dive under them"},
     {"tu_mine", "A mine blows up when touched: swim through the free lane"},
     {"tu_bird", "Birds drop bombs: wait under a roof while they fly over"},
+    {"tu_warrior", "Land on a warrior from behind to knock it out. Keep clear of its strike"},
 };
 inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
 

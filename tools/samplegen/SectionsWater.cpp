@@ -203,15 +203,6 @@ void Course::Bird(int kind) {
   Ground(200);
 }
 
-void Course::Lights() {
-  MapProtoBuilder& warm = Proto(Wexo::kTypeOmni)
-                              .Flags(Wexo::kProtoLight1 | Wexo::kProtoLight2 | Wexo::kProtoNoImage)
-                              .ColorA({255, 220, 160, 32})
-                              .ColorB({80, 60, 20});
-  Place(warm, x_ + 100, y_ - 300, 240, 240);
-  Place(warm, x_ + 600, y_ - 300, 200, 200);
-}
-
 bool WriteWaterPictures(const std::string& folder, const Writer& write) {
   // A dark rock mouth breathing bubbles.
   Picture vent(64, 24);

@@ -1,10 +1,12 @@
 // The end of the game on the generated sample data, through the host's input only: a player at
-// the last level of the last track plays it to its gate, sees the final story and the win
-// screen, and finds the new score in the high-score table.
+// the last level of the last track plays it to its gate (the way the generator wrote beside it,
+// steered before every update of the program's loop), sees the final story and the win screen,
+// and finds the new score in the high-score table.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "game/core/GameRandom.h"
@@ -12,7 +14,9 @@
 #include "game/screens/HighScores.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/cGame.h"
+#include "tests/game/SampleLevelKit.h"
 #include "tests/game/screens/SampleRunKit.h"
+#include "tools/levelrun/Solution.h"
 
 namespace {
 
@@ -39,9 +43,16 @@ TEST(SampleEnding, TheLastLevelEndsInTheWinScreenAndTheHighScores) {
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
   Wexo::cGame* game = run.PlayFromMainMenu();
   ASSERT_NE(game, nullptr) << run.failure;
-  run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
-  ASSERT_TRUE(run.RunUntil([&] { return game->mEndState == Wexo::END_GAME_WON; }, 4000));
-  run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+  std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(kLastTrack, kLastLevel);
+  ASSERT_NE(way, nullptr);
+  run.app->beforeUpdate = [&] {
+    if (run.app->GetScene(Wexo::SCREEN_GAME) == game) way->Steer(*game);
+  };
+  const bool won = run.RunUntil([&] { return game->mEndState == Wexo::END_GAME_WON; },
+                                static_cast<int>(way->solution().budgetMs / 10) * 2);
+  run.app->beforeUpdate = nullptr;
+  ASSERT_TRUE(won) << "the hero stopped at " << game->mHero->mX << ", " << game->mHero->mY << " waiting at line "
+                   << way->WaitingLine();
 
   // The final story: clicks move its lines on until the win screen takes over.
   ASSERT_TRUE(run.RunUntil([&] { return run.ShowsScreen(Wexo::SCREEN_FINAL); }, 3000))

@@ -1,0 +1,196 @@
+// The course's sections with warriors awake on the way: walkers and runners to land on or to
+// jump over, throwers standing on ledges; and the scenery of effects and lights along the way.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/core/ObjectTypes.h"
+#include "tools/mapwriter/LevelGenerator.h"
+#include "tools/mapwriter/MapBuilder.h"
+#include "tools/samplegen/LevelSections.h"
+
+namespace samplegen {
+
+namespace {
+
+constexpr int kFullJumpMs = 200;
+constexpr float kMargin = 40;
+constexpr int kWarriorKinds = 9;
+// A walker's beat: long enough that, turned away at one end, it walks on while the hero catches
+// up with it and jumps.
+constexpr float kBeat = 480;
+// Where the hero waits for it to turn: out of its sight (a runner runs at a hero 200 px before
+// it), from the near end of its beat.
+constexpr float kWaitBack = 320;
+// How far past a walker's middle the hero comes down (its box is about 24 px wide, the hero's 22).
+constexpr float kPastMiddle = 15;
+// The hero falling, as measured (px a tick): its gravity and its greatest speed; and how high a
+// thrower's head is.
+constexpr float kGravity = 0.235f;
+constexpr float kFallSpeed = 6;
+constexpr float kThrowerHeight = 29;
+// The power-ups that quiet warriors for ten seconds: frozen they are knocked out by a touch,
+// asleep they are harmless.
+constexpr int kFreezeCoin = 14;
+constexpr int kSleepCoin = 15;
+// The effects that stand on the ground.
+constexpr std::int16_t kWaterMirror = 202;
+constexpr std::int16_t kWaterEdge = 203;
+constexpr std::int16_t kReeds = 204;
+constexpr std::int16_t kWaterfall = 205;
+// The short beat of a warrior jumped over.
+constexpr float kShortBeat = 60;
+
+std::string Number(float value) { return std::to_string(static_cast<long>(std::lround(value))); }
+
+std::string Jump() { return " press jump " + std::to_string(kFullJumpMs); }
+
+}  // namespace
+
+void Course::PlaceWarrior(int kind, float x, float y, float patrol) {
+  Kind("warrior", kind, kWarriorKinds);
+  if (warrior_ == nullptr) {
+    warrior_ = &map_.Proto(Wexo::kTypeWarrior).Flags(Wexo::kProtoCollides | Wexo::kProtoUncelled | Wexo::kProtoUnit);
+  }
+  map_.Object(*warrior_)
+      .Position(x, y)
+      .Box(-10, -40, 20, 40)
+      .Layer(layer_)
+      .Effect("kind", kind)
+      .Effect("patrol_x", patrol);
+}
+
+void Course::AwakeWarrior(int kind) {
+  Ground(kWaitBack + 120);
+  const float x = x_;
+  PlaceWarrior(kind, x, y_, kBeat);
+  Comment("an awake warrior of kind " + std::to_string(kind) + " walking between x " + Number(x) + " and " +
+          Number(x + kBeat));
+  // Stop out of its sight, and set off once it turned away at the near end of its beat.
+  Line("at x " + Number(x - kWaitBack) + " release right");
+  Line("wait until warrior " + Number(kWaitBack + 40) + " away");
+  Line("hold right");
+  Line("at warrior " + Number(HeroReach::kStompDistance - kPastMiddle) + " away" + Jump());
+  Line("wait until air");
+  Line("wait until ground");
+  waits_ += 3000;
+  ++knockouts_;
+  // The knock-out throws the hero high and some 400 px on; the walk's far end is behind it.
+  Ground(kBeat + 500);
+}
+
+void Course::AvoidedWarrior(int kind) {
+  Ground(300);
+  const float x = x_;
+  PlaceWarrior(kind, x, y_, kShortBeat);
+  Comment("a warrior of kind " + std::to_string(kind) + " jumped over and left behind at x " + Number(x));
+  Line("at x " + Number(x - 250) + Jump());
+  Line("at y <= " + Number(y_ - 140) + Jump());
+  Line("wait until ground");
+  ++avoided_;
+  Ground(HeroReach::kDoubleJumpLength + 60);
+  Gap(150);
+}
+
+void Course::ThrowerOnLedge(int kind, float height) {
+  if (height + 30 > HeroReach::kJumpHeight - kMargin && error_.empty()) {
+    error_ = "a thrower's ledge of " + Number(height) + " px is too high to come down on it";
+  }
+  Ground(300);
+  // The jump from below comes down on the thrower's head this far from where it took off.
+  const float rise = (height + 30) / HeroReach::kJumpHeight;
+  const float reach = HeroReach::kJumpLength / 2 * (1 + std::sqrt(1 - rise)) - 10;
+  const float takeOff = x_;
+  const float x = takeOff + reach;
+  // The ledge's face stands where the rising hero is already above it (some 100 px up 50 px
+  // after the take-off).
+  constexpr float kFace = 70;
+  Ground(kFace);
+  y_ -= height;
+  Ground(reach - kFace);
+  PlaceWarrior(kind, x, y_, 0);
+  Comment("a thrower of kind " + std::to_string(kind) + " on a ledge at x " + Number(x));
+  Line("at x " + Number(takeOff) + Jump());
+  Line("wait until air");
+  Line("wait until ground");
+  ++knockouts_;
+  Ground(700);
+}
+
+void Course::ThrowerBelowDrop(int kind, float height) {
+  if (height < kThrowerHeight + 20 && error_.empty()) {
+    error_ = "a drop of " + Number(height) + " px is too shallow to come down on a thrower";
+  }
+  Ground(300);
+  const float edge = x_;
+  y_ += height;
+  // The hero running off the edge comes down on the thrower's head this far on: it falls
+  // faster and faster up to its greatest speed, running on all the while.
+  const float fall = height - kThrowerHeight;
+  const float speedTicks = kFallSpeed / kGravity;
+  const float speedDepth = kFallSpeed * speedTicks / 2;
+  const float ticks = fall <= speedDepth ? std::sqrt(2 * fall / kGravity) : speedTicks + (fall - speedDepth) / kFallSpeed;
+  const float reach = HeroReach::kRunSpeed / 100 * ticks - 10;
+  const float x = edge + reach;
+  Ground(reach);
+  PlaceWarrior(kind, x, y_, 0);
+  Comment("a thrower of kind " + std::to_string(kind) + " at the foot of a drop at x " + Number(x));
+  Line("wait until air");
+  Line("wait until ground");
+  ++knockouts_;
+  Ground(700);
+}
+
+void Course::WarriorsUnderPowerUp(int coinKind, const std::vector<int>& kinds) {
+  if (coinKind != kFreezeCoin && coinKind != kSleepCoin && error_.empty()) {
+    error_ = "bonus kind " + std::to_string(coinKind) + " does not quiet warriors";
+  }
+  Run(200, 1, coinKind);
+  Comment(std::string(coinKind == kFreezeCoin ? "frozen" : "sleeping") + " warriors while the power-up lasts");
+  for (int kind : kinds) {
+    Ground(250);
+    PlaceWarrior(kind, x_, y_, kShortBeat);
+    ++knockouts_;
+    // A frozen warrior is knocked out by the touch of the hero running on; a sleeping one is
+    // landed on.
+    if (coinKind == kSleepCoin) {
+      Line("at warrior " + Number(HeroReach::kStompDistance) + Jump());
+      Line("wait until air");
+      Line("wait until ground");
+      Ground(640);
+    }
+  }
+  Ground(300);
+}
+
+void Course::Scenery(std::int16_t type) {
+  Wexo::MapProtoBuilder& proto = Proto(type).Image("data\\maps\\pictures\\glass.tga").Image2("data\\maps\\pictures\\glass.tga");
+  // Where each stands: a waterfall comes down to the ground, reeds and water lie on it, a
+  // blinking light and a fire's smoke hang above the way.
+  struct Box {
+    float y, w, h;
+  };
+  Box box{-260, 256, 96};
+  if (type == kWaterfall) box = {-360, 80, 360};
+  if (type == kReeds) box = {-56, 64, 56};
+  if (type == kWaterMirror || type == kWaterEdge) box = {-24, 256, 24};
+  Wexo::SetSampleEffectProps(Place(proto, x_ + 20, y_ + box.y, box.w, box.h), type);
+  Ground(box.w + 60);
+}
+
+void Course::Lights() {
+  Wexo::MapProtoBuilder& warm = map_.Proto(Wexo::kTypeOmni)
+                              .Flags(Wexo::kProtoLight1 | Wexo::kProtoLight2 | Wexo::kProtoNoImage)
+                              .ColorA({255, 220, 160, 32})
+                              .ColorB({80, 60, 20});
+  Wexo::MapProtoBuilder& cold = map_.Proto(Wexo::kTypeOmni)
+                              .Flags(Wexo::kProtoLight1 | Wexo::kProtoNoImage)
+                              .ColorA({160, 200, 255, 24})
+                              .ColorB({20, 40, 80});
+  Place(warm, x_, y_ - 260, 240, 240);
+  Place(cold, x_ + 300, y_ - 240, 200, 200);
+  Ground(500);
+}
+
+}  // namespace samplegen
