@@ -17,6 +17,10 @@
 #include "tools/samplerun/GameGlobalsReset.h"
 #include "tools/samplerun/HostSandbox.h"
 
+namespace Wexo {
+class SolutionPlayer;
+}
+
 namespace Wexo::headless {
 
 // The application as the entry makes it, except that the scratch copy stays the working folder.
@@ -86,6 +90,11 @@ class SampleRunner {
   // map's "Play" and the level loading screen's "Click here". The level screen once it shows, or
   // null.
   Wexo::cGame* PlayFromMainMenu();
+  // The level on screen played as a player plays it: its story skipped when one shows, then the
+  // way's keys pressed and released through the host (the profile's keys, taken at the next
+  // update), or Right held without a way, until the hero reaches the gate, loses a life or the
+  // updates run out. Every key is up again afterwards. Whether the gate was reached.
+  bool PlayLevel(Wexo::SolutionPlayer* way, int updates);
 
   void Key(bool down, SDL_Keycode key, SDL_Scancode scancode);
   void Press(SDL_Keycode key, SDL_Scancode scancode);

@@ -39,9 +39,8 @@ TEST(SampleEnding, TheLastLevelEndsInTheWinScreenAndTheHighScores) {
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
   Wexo::cGame* game = run.PlayFromMainMenu();
   ASSERT_NE(game, nullptr) << run.failure;
-  run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+  ASSERT_TRUE(run.PlayLevel(kLastTrack, kLastLevel));
   ASSERT_TRUE(run.RunUntil([&] { return game->mEndState == Wexo::END_GAME_WON; }, 4000));
-  run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
 
   // The final story: clicks move its lines on until the win screen takes over.
   ASSERT_TRUE(run.RunUntil([&] { return run.ShowsScreen(Wexo::SCREEN_FINAL); }, 3000))
