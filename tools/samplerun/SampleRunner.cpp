@@ -220,15 +220,21 @@ bool SampleRunner::PlayLevel(Wexo::SolutionPlayer* way, int updates) {
     if (pressed) down.push_back(slot);
   };
   if (way == nullptr) keys(1, true);
+  if (way != nullptr && !keysThroughHost) {
+    app->beforeUpdate = [&] {
+      if (app->GetScene(Wexo::SCREEN_GAME) == game) way->Steer(*game);
+    };
+  }
   const int limit = app->updateCount + updates;
   bool won = false;
   bool lost = false;
   while (!won && !lost && app->updateCount <= limit) {
-    if (way != nullptr) way->Steer(*game, keys);
+    if (way != nullptr && keysThroughHost) way->Steer(*game, keys);
     if (!Step()) break;
     won = game->IsExitReached();
     lost = game->mLives < lives || game->mHero->mDeathState != 0;
   }
+  app->beforeUpdate = nullptr;
   while (!down.empty()) keys(down.back(), false);
   if (unmapped >= 0) {
     failure = "the profile gives the hero's slot " + std::to_string(unmapped) + " a key the runner cannot press";
