@@ -18,45 +18,16 @@
 #include "game/screens/cGame.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/game/SampleSolutionFile.h"
 #include "tests/support/app/AppTestKit.h"
-#include "tools/levelrun/Solution.h"
 
 namespace wexo_sample_levels {
-
-// Points of the world map's five tracks.
-constexpr int kTrackLengths[] = {7, 8, 9, 8, 7};
 
 class SampleApp : public Wexo::GameApp {
  public:
   SampleApp() { commandLineGiven = true; }
   bool ChangeDirHook(const std::string&) override { return true; }
 };
-
-// "map<t>-<l>" of a level, counted from 0.
-inline std::string MapName(int track, int level) {
-  char name[32];
-  std::snprintf(name, sizeof name, "map%d-%d", track + 1, level + 1);
-  return name;
-}
-
-inline std::string LevelPath(int track, int level) { return "DATA\\MAPS\\" + MapName(track, level) + ".map"; }
-
-// The way through a designed level; null for a level without one (a way that does not parse is
-// a failure of the test as well).
-inline std::unique_ptr<Wexo::SolutionPlayer> SolutionOf(int track, int level) {
-  const std::string path = std::string(WEXO_SAMPLE_SOLUTIONS_DIR) + "/" + MapName(track, level) + ".solution";
-  std::unique_ptr<std::uint8_t[]> data;
-  std::int32_t length = 0;
-  if (!Wexo::ReadWholeFileBytes(path.c_str(), data, length)) return nullptr;
-  Wexo::Solution solution;
-  Wexo::TimelineError error;
-  if (!Wexo::ParseSolution({reinterpret_cast<const char*>(data.get()), static_cast<std::size_t>(length)}, solution,
-                           error)) {
-    ADD_FAILURE() << path << ":" << error.line << ": " << error.message;
-    return nullptr;
-  }
-  return std::make_unique<Wexo::SolutionPlayer>(std::move(solution));
-}
 
 // The application started on a copy of the sample data, its loading done.
 class SampleLevelTest : public ::testing::Test {

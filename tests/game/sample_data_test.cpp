@@ -72,6 +72,15 @@ constexpr int kLongRun = 3000;
 // Slot of the hero's Right key.
 constexpr int kRight = 1;
 
+// Every id a map places (bullets, moving coins, launched stones and the map hero only appear
+// spawned).
+constexpr int kPlacedTypes[] = {1,    10,   100,  200,  201,  202,  203,  204,  205,  206,  207,  208,  209,  210,
+                                212,  213,  214,  1001, 1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1109, 1110,
+                                1111, 1112, 1113, 1115, 1116, 1117, 1119, 1120, 1121, 1122, 1124, 1126, 1127};
+// The families whose members differ by kind, with their kind counts.
+constexpr std::pair<const char*, int> kFamilies[] = {{"jump pad", 15}, {"trap", 8}, {"bird", 4}, {"fish", 5},
+                                                     {"spike", 3},     {"warrior", 9}, {"coin", 19}};
+
 class SampleLevels : public wexo_sample_levels::SampleLevelTest {
  protected:
   void NoteCoverage(Wexo::cGame& game) {
@@ -222,23 +231,17 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWon) {
   }
   for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
 
-  // What the levels carry together: every id a map places (bullets, moving coins, launched
-  // stones and the map hero only appear spawned), every kind of each family, and the level
-  // features.
-  for (int type : {1,    10,   100,  200,  201,  202,  203,  204,  205,  206,  207,  208,  209,  210,
-                   212,  213,  214,  1001, 1101, 1102, 1103, 1104, 1105, 1106, 1107, 1108, 1109, 1110,
-                   1111, 1112, 1113, 1115, 1116, 1117, 1119, 1120, 1121, 1122, 1124, 1126, 1127}) {
-    EXPECT_TRUE(allTypes.count(type) != 0) << "no level places kind " << type;
-  }
+  // What the levels carry together: every id a map places, every kind of each family, and the
+  // level features.
+  for (int type : kPlacedTypes) EXPECT_TRUE(allTypes.count(type) != 0) << "no level places kind " << type;
   // The first two results lead to the world map, the third to the shop's first visit.
   ASSERT_EQ(firstScores.size(), 3u);
   EXPECT_LT(firstScores[0] + firstScores[1], 3000);
   EXPECT_GE(firstScores[0] + firstScores[1] + firstScores[2], 3000);
   for (int kind = 0; kind < 19; ++kind) EXPECT_TRUE(coinKinds.count(kind) != 0) << "coin kind " << kind;
   for (int kind = 0; kind < 9; ++kind) EXPECT_TRUE(warriorKinds.count(kind) != 0) << "warrior kind " << kind;
-  const std::pair<const char*, int> families[] = {
-      {"jump pad", 15}, {"trap", 8}, {"bird", 4}, {"fish", 5}, {"spike", 3}};
-  for (const auto& [family, count] : families) {
+  for (const auto& [family, count] : kFamilies) {
+    if (std::strcmp(family, "warrior") == 0 || std::strcmp(family, "coin") == 0) continue;
     for (int kind = 0; kind < count; ++kind) EXPECT_TRUE(kinds[family].count(kind) != 0) << family << " kind " << kind;
   }
   EXPECT_EQ(tutorialPages, (std::set<std::string>{"tu_run", "tu_climb", "tu_pad", "tu_lift", "tu_swim", "tu_slink",
@@ -248,6 +251,180 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWon) {
        {"water", "time limit", "moving coins", "secret in a folder", "way-point chain", "rope", "ladder"}) {
     EXPECT_TRUE(features.count(feature) != 0) << feature;
   }
+}
+
+// Where the hero first meets each placed kind: the first level in the order of play that is a
+// course (a level with a way through; the walks' gallery above the hero does not count) and places
+// it. One row a type id ("type") or a kind of a family; "" for a kind no course places yet.
+struct FirstMeeting {
+  const char* family;
+  int kind;
+  const char* level;
+};
+constexpr FirstMeeting kFirstMeetings[] = {
+    {"type", 1, "map1-1"},
+    {"type", 10, ""},
+    {"type", 100, "map1-1"},
+    {"type", 200, "map1-1"},
+    {"type", 201, "map2-4"},
+    {"type", 202, ""},
+    {"type", 203, ""},
+    {"type", 204, ""},
+    {"type", 205, ""},
+    {"type", 206, "map1-3"},
+    {"type", 207, "map1-1"},
+    {"type", 208, "map1-3"},
+    {"type", 209, "map2-2"},
+    {"type", 210, ""},
+    {"type", 212, "map1-3"},
+    {"type", 213, ""},
+    {"type", 214, ""},
+    {"type", 1001, "map1-1"},
+    {"type", 1101, "map2-1"},
+    {"type", 1102, "map2-2"},
+    {"type", 1103, "map1-1"},
+    {"type", 1104, "map1-2"},
+    {"type", 1105, "map1-1"},
+    {"type", 1106, "map1-1"},
+    {"type", 1107, "map1-2"},
+    {"type", 1108, "map2-1"},
+    {"type", 1109, "map2-3"},
+    {"type", 1110, ""},
+    {"type", 1111, ""},
+    {"type", 1112, ""},
+    {"type", 1113, "map1-3"},
+    {"type", 1115, "map2-5"},
+    {"type", 1116, ""},
+    {"type", 1117, "map1-3"},
+    {"type", 1119, ""},
+    {"type", 1120, ""},
+    {"type", 1121, ""},
+    {"type", 1122, ""},
+    {"type", 1124, ""},
+    {"type", 1126, "map1-1"},
+    {"type", 1127, ""},
+    {"jump pad", 0, "map2-2"},
+    {"jump pad", 1, "map2-5"},
+    {"jump pad", 2, ""},
+    {"jump pad", 3, "map2-5"},
+    {"jump pad", 4, "map2-2"},
+    {"jump pad", 5, "map2-7"},
+    {"jump pad", 6, "map2-8"},
+    {"jump pad", 7, ""},
+    {"jump pad", 8, "map2-2"},
+    {"jump pad", 9, "map2-5"},
+    {"jump pad", 10, ""},
+    {"jump pad", 11, ""},
+    {"jump pad", 12, "map2-8"},
+    {"jump pad", 13, ""},
+    {"jump pad", 14, ""},
+    {"trap", 0, "map1-3"},
+    {"trap", 1, ""},
+    {"trap", 2, ""},
+    {"trap", 3, ""},
+    {"trap", 4, ""},
+    {"trap", 5, ""},
+    {"trap", 6, ""},
+    {"trap", 7, ""},
+    {"bird", 0, ""},
+    {"bird", 1, ""},
+    {"bird", 2, ""},
+    {"bird", 3, ""},
+    {"fish", 0, ""},
+    {"fish", 1, ""},
+    {"fish", 2, ""},
+    {"fish", 3, ""},
+    {"fish", 4, ""},
+    {"spike", 0, "map1-5"},
+    {"spike", 1, "map1-5"},
+    {"spike", 2, "map1-3"},
+    {"warrior", 0, ""},
+    {"warrior", 1, "map1-2"},
+    {"warrior", 2, ""},
+    {"warrior", 3, ""},
+    {"warrior", 4, "map1-5"},
+    {"warrior", 5, ""},
+    {"warrior", 6, ""},
+    {"warrior", 7, "map1-5"},
+    {"warrior", 8, ""},
+    {"coin", 0, "map1-1"},
+    {"coin", 1, "map1-1"},
+    {"coin", 2, "map1-3"},
+    {"coin", 3, "map1-7"},
+    {"coin", 4, ""},
+    {"coin", 5, ""},
+    {"coin", 6, ""},
+    {"coin", 7, ""},
+    {"coin", 8, ""},
+    {"coin", 9, ""},
+    {"coin", 10, ""},
+    {"coin", 11, ""},
+    {"coin", 12, ""},
+    {"coin", 13, ""},
+    {"coin", 14, ""},
+    {"coin", 15, ""},
+    {"coin", 16, "map2-8"},
+    {"coin", 17, ""},
+    {"coin", 18, "map1-3"},
+};
+
+// The kinds a level places: ("type", id) for every object and layer, (family, kind) for the
+// members of the families.
+std::set<std::pair<std::string, int>> KindsPlaced(const Wexo::cGame& game) {
+  std::set<std::pair<std::string, int>> placed;
+  for (Wexo::cLayer* layer : game.mLevel->mLayers) placed.insert({"type", layer->TypeId()});
+  for (Wexo::cInstance* object : game.mLevel->mObjects) {
+    placed.insert({"type", object->TypeId()});
+    if (auto* coin = dynamic_cast<Wexo::cStaticCoin*>(object)) placed.insert({"coin", coin->mKind});
+    if (auto* warrior = dynamic_cast<Wexo::cWarrior*>(object)) placed.insert({"warrior", warrior->mKind});
+    if (auto* pad = dynamic_cast<Wexo::cJumpad*>(object)) placed.insert({"jump pad", pad->mKind});
+    if (auto* trap = dynamic_cast<Wexo::cTrap*>(object)) placed.insert({"trap", trap->mKind});
+    if (auto* bird = dynamic_cast<Wexo::cBombBird*>(object)) placed.insert({"bird", bird->mKind});
+    if (auto* fish = dynamic_cast<Wexo::cFishWarrior*>(object)) placed.insert({"fish", fish->mKind});
+    if (auto* spike = dynamic_cast<Wexo::cSpike*>(object)) placed.insert({"spike", spike->mKind});
+  }
+  return placed;
+}
+
+std::string Row(const std::string& family, int kind, const std::string& level) {
+  return "{\"" + family + "\", " + std::to_string(kind) + ", \"" + level + "\"},";
+}
+
+TEST_F(SampleLevels, EveryKindIsFirstMetOnTheCourseTheTableNames) {
+  // The first course of the order of play that places each kind.
+  std::map<std::pair<std::string, int>, std::string> first;
+  for (int track = 0; track < 5; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      if (SolutionOf(track, level) == nullptr) continue;
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mLevel, nullptr) << LevelPath(track, level);
+      for (const auto& kind : KindsPlaced(*game)) first.emplace(kind, wexo_sample_levels::MapName(track, level));
+    }
+  }
+  // One row for every placed id and every kind of each family, and no other.
+  std::set<std::pair<std::string, int>> wanted;
+  for (int type : kPlacedTypes) wanted.insert({"type", type});
+  for (const auto& [family, count] : kFamilies) {
+    for (int kind = 0; kind < count; ++kind) wanted.insert({family, kind});
+  }
+  std::set<std::pair<std::string, int>> rows;
+  for (const FirstMeeting& row : kFirstMeetings) {
+    EXPECT_TRUE(rows.insert({row.family, row.kind}).second) << "a second row " << Row(row.family, row.kind, row.level);
+    EXPECT_TRUE(wanted.count({row.family, row.kind}) != 0) << "a row of no placed kind " << Row(row.family, row.kind, row.level);
+  }
+  for (const auto& [family, kind] : wanted) {
+    if (rows.count({family, kind}) == 0) {
+      const auto met = first.find({family, kind});
+      ADD_FAILURE() << "no row; it should read " << Row(family, kind, met != first.end() ? met->second : "");
+    }
+  }
+  for (const FirstMeeting& row : kFirstMeetings) {
+    const auto met = first.find({row.family, row.kind});
+    const std::string level = met != first.end() ? met->second : "";
+    EXPECT_EQ(level, row.level) << "the row " << Row(row.family, row.kind, row.level) << " should read "
+                                << Row(row.family, row.kind, level);
+  }
+  for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
 }
 
 // Section names of an INI file of the data, in file order.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/app/LevelObjectClasses.h"
@@ -393,6 +394,56 @@ TEST_F(Runner, WarriorConditionReadsWhereTheWarriorWillBeAndWhatItDoes) {
     w.mFacing = c.facing;
     w.mWarriorState = c.state;
     EXPECT_EQ(SolutionConditionHolds(solution.steps[0].until, context), c.holds);
+  }
+}
+
+// Given a key sink, the player's keys go there and nowhere else: a sink that keeps them leaves
+// the hero standing; one that hands them to the hero's slots plays the way as before, each key
+// down and up once, in the way's order.
+TEST_F(Runner, SolutionKeysGoToTheSinkInstead) {
+  MapBuilder map;
+  map.Size(20000, 4000);
+  MapProtoBuilder& hero = map.Proto(kTypeHero).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
+  map.Object(hero).Position(0, 100).Box(-11, -40, 22, 40);
+  map.Wall(-5000, 100, 5000, 100, 0x01);
+  map.Wall(600, 100, 600, 0, 0x01);
+  map.Wall(600, 0, 700, 0, 0x01);
+  map.Wall(700, 0, 700, 100, 0x01);
+  ASSERT_TRUE(map.Write("wall.map")) << map.Error();
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+  RegisterLevelObjectClasses();
+  Solution solution;
+  TimelineError error;
+  ASSERT_TRUE(ParseSolution("hold right\nat x 480 press jump 200\nwait until air\nwait until ground\n"
+                            "hold right until x 900\n",
+                            solution, error));
+  for (const bool forward : {false, true}) {
+    SCOPED_TRACE(forward ? "handed on" : "kept");
+    SolutionPlayer player(solution);
+    LevelRunner runner;
+    runner.Load("wall.map");
+    gStoredPointerPosition = {0, 0};
+    cContext& context = runner.context();
+    ASSERT_NE(context.mHero, nullptr);
+    std::vector<std::pair<int, bool>> keys;
+    const SolutionPlayer::KeySink sink = [&](int slot, bool down) {
+      keys.emplace_back(slot, down);
+      if (forward) context.SetHeroKey(slot, down, context.mGameTime + 1);
+    };
+    for (int tick = 0; tick < 1500 && !player.Finished(); ++tick) {
+      player.Steer(context, sink);
+      runner.Tick();
+    }
+    if (forward) {
+      EXPECT_TRUE(player.Finished()) << "waits at line " << player.WaitingLine();
+      EXPECT_GE(context.mHero->mX, 900);
+      EXPECT_EQ(keys, (std::vector<std::pair<int, bool>>{{1, true}, {4, true}, {4, false}, {1, true}, {1, false}}));
+    } else {
+      EXPECT_EQ(player.WaitingLine(), 2);
+      EXPECT_NEAR(context.mHero->mX, 0, 0.5f);
+      EXPECT_EQ(keys, (std::vector<std::pair<int, bool>>{{1, true}}));
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,15 +197,20 @@ class Gallery {
     }
     run.RunUntil([&] { return run.app->GetDialogCount() == 0; });
     auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
-    run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
-    // The walk to the gate, a picture every second of play.
-    for (int second = 1; second <= 40 && run.OpenDialog(Wexo::kLevelUpDialogId) == nullptr; ++second) {
+    // The way to the gate, a picture every second of play.
+    std::optional<Wexo::SolutionPlayer> way;
+    if (Wexo::Solution solution; ReadWay("1-1", solution)) way.emplace(std::move(solution));
+    if (!Check(run, way.has_value(), "the way through 1-1")) return;
+    run.app->beforeUpdate = [&] {
+      if (game != nullptr && run.app->GetScene(Wexo::SCREEN_GAME) == game) way->Steer(*game);
+    };
+    for (int second = 1; second <= 90 && run.OpenDialog(Wexo::kLevelUpDialogId) == nullptr; ++second) {
       run.RunUpdates(100);
       if (run.OpenDialog(Wexo::kLevelUpDialogId) != nullptr) break;
       Shot(run, "level_1-1_walk_" + std::to_string(second));
       if (game != nullptr && game->mEndState != 0) break;
     }
-    run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    run.app->beforeUpdate = nullptr;
     run.RunUpdates(60);
     Shot(run, "level_1-1_gate");
     // Once every letter has flown in and holds.
@@ -265,8 +271,8 @@ class Gallery {
     }
   }
 
-  // The way through the level named "T-L"; false when none was written or it does not read
-  // (reported as a failure).
+  // The way the build wrote for level `name` ("1-1"); false when it wrote none, or (counted as
+  // a failure) when it does not parse.
   bool ReadWay(const std::string& name, Wexo::Solution& solution) {
     std::ifstream file(fs::path(WEXO_SAMPLE_SOLUTIONS_DIR) / ("map" + name + ".solution"), std::ios::binary);
     if (!file) return false;

@@ -390,12 +390,16 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
   return holds != condition.negated;
 }
 
-void SolutionPlayer::SetKey(cContext& context, int key, bool down) {
+void SolutionPlayer::SetKey(cContext& context, const KeySink& keys, int key, bool down) {
+  if (keys) {
+    keys(key, down);
+    return;
+  }
   // A press stamped 0 never counts.
   context.SetHeroKey(key, down, context.mGameTime + 1);
 }
 
-void SolutionPlayer::Steer(cContext& context) {
+void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
   if (const cHero* hero = context.mHero) {
     for (int kind = SolutionCondition::kGround; kind <= SolutionCondition::kWon; ++kind) {
       if (StateHolds(static_cast<SolutionCondition::Kind>(kind), *hero, context)) mSeen |= 1u << kind;
@@ -404,7 +408,7 @@ void SolutionPlayer::Steer(cContext& context) {
   const std::uint32_t now = context.mGameTime;
   for (std::size_t i = 0; i < mPresses.size();) {
     if (now >= mPresses[i].releaseAt) {
-      SetKey(context, mPresses[i].key, false);
+      SetKey(context, keys, mPresses[i].key, false);
       mPresses.erase(mPresses.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
@@ -417,16 +421,16 @@ void SolutionPlayer::Steer(cContext& context) {
       if (!SolutionConditionHolds(step.at, context)) return;
       switch (step.action) {
         case SolutionStep::kPress:
-          SetKey(context, step.key, true);
+          SetKey(context, keys, step.key, true);
           mPresses.push_back({step.key, now + step.ms});
           ++mNext;
           continue;
         case SolutionStep::kRelease:
-          SetKey(context, step.key, false);
+          SetKey(context, keys, step.key, false);
           ++mNext;
           continue;
         case SolutionStep::kHold:
-          SetKey(context, step.key, true);
+          SetKey(context, keys, step.key, true);
           if (step.until.kind == SolutionCondition::kNone) {
             ++mNext;
             continue;
@@ -441,7 +445,7 @@ void SolutionPlayer::Steer(cContext& context) {
     const bool done = step.until.kind != SolutionCondition::kNone ? SolutionConditionHolds(step.until, context)
                                                                   : now >= mWaitEnd;
     if (!done) return;
-    if (step.action == SolutionStep::kHold) SetKey(context, step.key, false);
+    if (step.action == SolutionStep::kHold) SetKey(context, keys, step.key, false);
     mPhase = 0;
     ++mNext;
   }

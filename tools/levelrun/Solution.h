@@ -27,6 +27,7 @@
 // bytes are taken: a bad line is an error with its number.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -113,7 +114,10 @@ class SolutionPlayer {
  public:
   explicit SolutionPlayer(Solution solution) : mSolution(std::move(solution)) {}
 
-  void Steer(cContext& context);
+  // Where a key goes down or up: by default straight into the hero's control slot; a run
+  // through the program's own input passes its key events instead.
+  using KeySink = std::function<void(int slot, bool down)>;
+  void Steer(cContext& context, const KeySink& keys = {});
   // Every step started and every press released.
   bool Finished() const { return mNext >= mSolution.steps.size() && mPresses.empty(); }
   // The line of the step it waits on; 0 when finished.
@@ -128,7 +132,7 @@ class SolutionPlayer {
     int key;
     std::uint32_t releaseAt;
   };
-  void SetKey(cContext& context, int key, bool down);
+  static void SetKey(cContext& context, const KeySink& keys, int key, bool down);
 
   Solution mSolution;
   std::size_t mNext = 0;

@@ -29,8 +29,51 @@ constexpr float kWaterGroundY = -60;
 
 using Design = std::function<void(Course&)>;
 
-// Track 1 teaches running and jumping. (Its first two levels are still the plain walks: the
-// first-session tests walk them holding Right.)
+// Track 1 teaches running and jumping.
+// The first level: the sign by the start says to run right, the level's opening caption to jump;
+// low steps and narrow pits any jump clears, a hill, coins all along.
+void Level11(Course& c) {
+  c.Sign("tu_run");
+  c.Run(1200, 8);
+  c.Step(40, 600);
+  c.Run(500, 4);
+  c.Gap(80);
+  c.Run(900, 7, 1);
+  c.Step(-40, 400);
+  c.Gap(100);
+  c.Run(800, 6);
+  c.Slope(60, 600);
+  c.Run(400, 3, 1);
+  c.Slope(-60, 600);
+  c.Gap(120);
+  c.Run(1000, 8);
+  c.Step(50, 500);
+  c.Step(-50, 400);
+  c.Run(800, 6, 1);
+}
+
+// A little more: higher steps, wider pits, a sleeping warrior to land on, a checkpoint.
+void Level12(Course& c) {
+  c.Run(800, 6);
+  c.Gap(120);
+  c.Run(600, 5);
+  c.Step(80, 600);
+  c.Gap(160);
+  c.Run(500, 4, 1);
+  c.Step(-80, 400);
+  c.Warrior(1);
+  c.Run(600, 5);
+  c.Checkpoint();
+  c.Slope(100, 600);
+  c.Gap(180);
+  c.Slope(-100, 600);
+  c.Step(60, 300);
+  c.Step(60, 400);
+  c.Step(-120, 400);
+  c.Gap(140);
+  c.Run(800, 6, 1);
+}
+
 // Steps, slopes and small gaps, a checkpoint.
 void Level14(Course& c) {
   c.Run(900, 8);
@@ -806,6 +849,8 @@ struct CourseLevel {
 };
 
 const CourseLevel kCourses[] = {
+    {0, 0, 16000, Level11},
+    {0, 1, 16000, Level12},
     {0, 2, 16000, Level13},
     {0, 3, 16000, Level14},
     {0, 4, 16000, Level15},

@@ -102,16 +102,9 @@ struct LevelRow {
   } kinds;
 };
 
-// The level's row. The first two levels stay small (together under 3000 money, so their results
-// lead to the world map); from the third on a level passes 3000 by itself, and across the levels
-// every kind and feature appears.
+// The level's row: across the levels every kind and feature appears.
 LevelRow RowFor(int track, int level) {
   LevelRow row;
-  if (track == 0 && level < 2) {
-    row.coins = {0, 0, 0, 1, 0, 0, 1, 0, 0, 2};
-    if (level == 1) row.effects = {210};
-    return row;
-  }
   const int n = track * 9 + level;
   row.coins = {0, 0, 1, 1, 2 + n % 4, 6 + n % 6, n % kBonusKinds, 10, 11, 18};
   row.warriors = {n % kWarriorKinds, (n + 4) % kWarriorKinds};

@@ -7,6 +7,9 @@
 
 #include "game/app/GameGlobals.h"
 #include "game/screens/CFade.h"
+#include "game/screens/PlayerProfile.h"
+#include "game/world/cHero.h"
+#include "tools/levelrun/Solution.h"
 #include "platform/w32/user.h"
 #include "platform/w32/winmm.h"
 
@@ -157,6 +160,93 @@ Wexo::cGame* SampleRunner::PlayFromMainMenu() {
   auto* game = dynamic_cast<Wexo::cGame*>(app->GetScene(Wexo::SCREEN_GAME));
   if (game == nullptr) failure = "the level's slot holds another screen";
   return game;
+}
+
+namespace {
+
+// The keys a profile may give the hero's actions, as the host receives them.
+struct HostKey {
+  int vk;
+  SDL_Keycode key;
+  SDL_Scancode scancode;
+};
+constexpr HostKey kHostKeys[] = {
+    {37, SDLK_LEFT, SDL_SCANCODE_LEFT},     {39, SDLK_RIGHT, SDL_SCANCODE_RIGHT},
+    {38, SDLK_UP, SDL_SCANCODE_UP},         {40, SDLK_DOWN, SDL_SCANCODE_DOWN},
+    {32, SDLK_SPACE, SDL_SCANCODE_SPACE},   {17, SDLK_LCTRL, SDL_SCANCODE_LCTRL},
+    {16, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT},
+};
+// The hero's control slot of each profile action: left, right, up, down, jump, slink, walk.
+constexpr int kActionSlots[Wexo::kProfileKeyCount] = {0, 1, 2, 3, 4, 6, 8};
+
+const HostKey* HostKeyOfSlot(int slot) {
+  const Wexo::PlayerProfile& profile = Wexo::GameProfile();
+  for (int action = 0; action < Wexo::kProfileKeyCount; ++action) {
+    if (kActionSlots[action] != slot) continue;
+    for (const HostKey& key : kHostKeys) {
+      if (key.vk == profile.keys[action]) return &key;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool SampleRunner::PlayLevel(Wexo::SolutionPlayer* way, int updates) {
+  if (!WaitForScreen(Wexo::SCREEN_GAME)) return false;
+  auto* game = dynamic_cast<Wexo::cGame*>(app->GetScene(Wexo::SCREEN_GAME));
+  if (game == nullptr || game->mHero == nullptr) {
+    failure = "no level with a hero on screen";
+    return false;
+  }
+  RunUpdates(20);
+  Wexo::sObject* skip = Wexo::FindObject("btnSkip", game->mObjects);
+  if (skip != nullptr && skip->mVisible && !ClickOn(game->mObjects, "btnSkip")) return false;
+  if (!RunUntil([&] { return game->mStoryDone; }, 3000)) {
+    failure = "the level's story does not end";
+    return false;
+  }
+  const int lives = game->mLives;
+  std::vector<int> down;
+  int unmapped = -1;
+  auto keys = [&](int slot, bool pressed) {
+    const HostKey* key = HostKeyOfSlot(slot);
+    if (key == nullptr) {
+      unmapped = slot;
+      return;
+    }
+    Key(pressed, key->key, key->scancode);
+    down.erase(std::remove(down.begin(), down.end(), slot), down.end());
+    if (pressed) down.push_back(slot);
+  };
+  if (way == nullptr) keys(1, true);
+  if (way != nullptr && !keysThroughHost) {
+    app->beforeUpdate = [&] {
+      if (app->GetScene(Wexo::SCREEN_GAME) == game) way->Steer(*game);
+    };
+  }
+  const int limit = app->updateCount + updates;
+  bool won = false;
+  bool lost = false;
+  while (!won && !lost && app->updateCount <= limit) {
+    if (way != nullptr && keysThroughHost) way->Steer(*game, keys);
+    if (!Step()) break;
+    won = game->IsExitReached();
+    lost = game->mLives < lives || game->mHero->mDeathState != 0;
+  }
+  app->beforeUpdate = nullptr;
+  while (!down.empty()) keys(down.back(), false);
+  if (unmapped >= 0) {
+    failure = "the profile gives the hero's slot " + std::to_string(unmapped) + " a key the runner cannot press";
+    return false;
+  }
+  if (!won) {
+    failure = std::string(lost ? "a life was lost" : "the gate was not reached") + " with the hero at " +
+              std::to_string(static_cast<int>(game->mHero->mX)) + ", " +
+              std::to_string(static_cast<int>(game->mHero->mY)) +
+              (way != nullptr ? ", waiting at line " + std::to_string(way->WaitingLine()) : std::string());
+  }
+  return won;
 }
 
 bool SampleRunner::ClickScreen(int id, const std::string& name) {

@@ -17,6 +17,10 @@
 #include "tools/samplerun/GameGlobalsReset.h"
 #include "tools/samplerun/HostSandbox.h"
 
+namespace Wexo {
+class SolutionPlayer;
+}
+
 namespace Wexo::headless {
 
 // The application as the entry makes it, except that the scratch copy stays the working folder.
@@ -86,6 +90,11 @@ class SampleRunner {
   // map's "Play" and the level loading screen's "Click here". The level screen once it shows, or
   // null.
   Wexo::cGame* PlayFromMainMenu();
+  // The level on screen played as a player plays it: its story skipped when one shows, then the
+  // way's keys pressed and released (see keysThroughHost; through the host they are the
+  // profile's keys), or Right held without a way, until the hero reaches the gate, loses a life
+  // or the updates run out. Every key is up again afterwards. Whether the gate was reached.
+  bool PlayLevel(Wexo::SolutionPlayer* way, int updates);
 
   void Key(bool down, SDL_Keycode key, SDL_Scancode scancode);
   void Press(SDL_Keycode key, SDL_Scancode scancode);
@@ -103,6 +112,10 @@ class SampleRunner {
   std::vector<std::string> BoxTexts() const;
 
   static constexpr w32::DWORD kStepMilliseconds = 10;
+  // How PlayLevel presses the way's keys: through the host as a player does (taken when the loop
+  // next pumps its messages, which at the application's normal speed is the next update), or
+  // straight into the hero's control slots before each update, at any speed.
+  bool keysThroughHost = true;
 
   // Set before Start: the demo file the run records to (written when the program ends), or
   // the one it plays back instead of taking the host's input; names in the data folder, as

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "game/app/GameGlobals.h"
+#include "tests/game/SampleSolutionFile.h"
 #include "tests/support/platform/host_events.h"
 #include "tools/samplerun/SampleRunner.h"
 
@@ -53,6 +55,15 @@ class SampleRun : public Wexo::headless::SampleRunner {
     const bool clicked = SampleRunner::ClickDialog(id, name);
     EXPECT_TRUE(clicked) << failure;
     return clicked;
+  }
+  // The level on screen played by the way the build wrote for it (Right held where it wrote
+  // none) until the hero reaches the gate.
+  bool PlayLevel(int track, int level) {
+    std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
+    const int updates = way != nullptr ? static_cast<int>(way->solution().budgetMs / 10) * 2 : 12000;
+    const bool won = SampleRunner::PlayLevel(way.get(), updates);
+    EXPECT_TRUE(won) << wexo_sample_levels::MapName(track, level) << ": " << failure;
+    return won;
   }
 
   // What the run showed, to hold a run against the playback of its demo: the hash of every

@@ -252,10 +252,8 @@ TEST(SampleDisplay, TheWorldMapShowsItsPointsTokenAndFlagAndAnswersTheMouse) {
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"));
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_STORY_INTRO, "btnSkip"));
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"));
-  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_GAME, "btnSkip"));
-  run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+  ASSERT_TRUE(run.PlayLevel(0, 0));
   ASSERT_NE(run.WaitForDialog(Wexo::kLevelUpDialogId, 4000), nullptr);
-  run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
   ASSERT_TRUE(run.ClickDialog(Wexo::kLevelUpDialogId, "btnNextLevel"));
 
   MapView view(run);

@@ -43,16 +43,8 @@ TEST(SampleEnding, TheLastLevelEndsInTheWinScreenAndTheHighScores) {
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
   Wexo::cGame* game = run.PlayFromMainMenu();
   ASSERT_NE(game, nullptr) << run.failure;
-  std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(kLastTrack, kLastLevel);
-  ASSERT_NE(way, nullptr);
-  run.app->beforeUpdate = [&] {
-    if (run.app->GetScene(Wexo::SCREEN_GAME) == game) way->Steer(*game);
-  };
-  const bool won = run.RunUntil([&] { return game->mEndState == Wexo::END_GAME_WON; },
-                                static_cast<int>(way->solution().budgetMs / 10) * 2);
-  run.app->beforeUpdate = nullptr;
-  ASSERT_TRUE(won) << "the hero stopped at " << game->mHero->mX << ", " << game->mHero->mY << " waiting at line "
-                   << way->WaitingLine();
+  ASSERT_TRUE(run.PlayLevel(kLastTrack, kLastLevel));
+  ASSERT_TRUE(run.RunUntil([&] { return game->mEndState == Wexo::END_GAME_WON; }, 4000));
 
   // The final story: clicks move its lines on until the win screen takes over.
   ASSERT_TRUE(run.RunUntil([&] { return run.ShowsScreen(Wexo::SCREEN_FINAL); }, 3000))

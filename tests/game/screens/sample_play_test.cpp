@@ -1,5 +1,5 @@
 // A new player's first session on the generated sample data, through the host's input only:
-// the splash, the loading screen, the name dialog, the opening story, level 1-1 walked to its
+// the splash, the loading screen, the name dialog, the opening story, level 1-1 played to its
 // gate, the world map, the main menu and back, level 1-2 from the map, and the world map again;
 // recorded as a demo, which plays the session back the same.
 
@@ -27,17 +27,11 @@ using wexo_sample_run::SampleRun;
 
 constexpr int kNameDialogId = 103;
 
-// Skips the level's story when it shows one, then holds the run key until the level's result
-// opens.
-Wexo::CBaseDialog* WalkToTheGate(SampleRun& run) {
-  if (!run.WaitForScreen(Wexo::SCREEN_GAME)) return nullptr;
-  run.RunUpdates(20);
-  Wexo::sObject* skip = Wexo::FindObject("btnSkip", run.app->GetScene(Wexo::SCREEN_GAME)->mObjects);
-  if (skip != nullptr && skip->mVisible) run.ClickScreen(Wexo::SCREEN_GAME, "btnSkip");
-  run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
-  Wexo::CBaseDialog* result = run.WaitForDialog(Wexo::kLevelUpDialogId, 4000);
-  run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
-  return result;
+// Skips the level's story when it shows one, plays the level by its way with the keys until the
+// hero reaches the gate, and waits for the level's result.
+Wexo::CBaseDialog* PlayToTheGate(SampleRun& run, int level) {
+  if (!run.PlayLevel(0, level)) return nullptr;
+  return run.WaitForDialog(Wexo::kLevelUpDialogId, 4000);
 }
 
 // The first session, from the start to the window closed, and what "profile.dat" holds then.
@@ -66,7 +60,7 @@ void PlayTheFirstSession(SampleRun& run) {
     EXPECT_EQ(picture->mVisible, std::strcmp(name, "sprLoading1") == 0) << name;
   }
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"));
-  ASSERT_NE(WalkToTheGate(run), nullptr);
+  ASSERT_NE(PlayToTheGate(run, 0), nullptr);
   const std::uint32_t firstMoney = Wexo::CurrentProfile()->money;
   EXPECT_GT(firstMoney, 0u);
   ASSERT_TRUE(run.ClickDialog(Wexo::kLevelUpDialogId, "btnNextLevel"));
@@ -80,7 +74,7 @@ void PlayTheFirstSession(SampleRun& run) {
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"));
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAP, "btnPlay"));
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"));
-  ASSERT_NE(WalkToTheGate(run), nullptr);
+  ASSERT_NE(PlayToTheGate(run, 1), nullptr);
   const std::uint32_t bothMoney = Wexo::CurrentProfile()->money;
   EXPECT_GT(bothMoney, firstMoney);
   EXPECT_LT(bothMoney, 3000u) << "the first two levels lead back to the map, not to the shop";

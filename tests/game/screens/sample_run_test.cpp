@@ -40,9 +40,8 @@ TEST(SampleRun, TestModeGoesStraightIntoTheLevelAndLeavesNoProfile) {
   ASSERT_NE(game, nullptr);
 
   // At the gate the level waits: no result dialog, no other screen.
-  run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+  ASSERT_TRUE(run.PlayLevel(0, 0));
   EXPECT_TRUE(run.RunUntil([&] { return game->mEndState == Wexo::END_LEVEL_COMPLETE; }, 4000));
-  run.Key(false, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
   run.RunUpdates(300);
   EXPECT_TRUE(run.ShowsScreen(Wexo::SCREEN_GAME));
   EXPECT_EQ(run.app->GetDialog(Wexo::kLevelUpDialogId), nullptr);
