@@ -49,7 +49,8 @@ void Course::Tunnel(float length) {
   Line("at x " + N(x + length + 40) + " release slink");
   Expect("slink");
   Ground(length);
-  waits_ += static_cast<std::uint32_t>(length / 150 * 1000);
+  // Creeping covers 75 px a second; the run's 300 are counted with the distance.
+  waits_ += static_cast<std::uint32_t>(length * (1000.0f / 75 - 1000.0f / HeroReach::kRunSpeed));
   Ground(200);
 }
 
