@@ -259,8 +259,8 @@ class Gallery {
   }
 
   // The designed levels played through the ways the build writes beside the data: a picture
-  // every three seconds of play, the secret's message once found, and the gate. A level without a
-  // written way is skipped.
+  // every three seconds of play, the tutorial sign's page and the secret's message once shown,
+  // and the gate. A level without a written way is skipped.
   void CourseLevels() {
     for (int track = 0; track < 5; ++track) {
       for (int level = 0; level < 9; ++level) {
@@ -310,6 +310,7 @@ class Gallery {
     const int secrets = game->mSecretsFound;
     const int lives = game->mLives;
     bool secretShown = false;
+    bool tutorialShown = false;
     int picture = 0;
     // The way is steered before every update of the loop, those a picture waits for as well.
     run.app->beforeUpdate = [&] {
@@ -318,6 +319,11 @@ class Gallery {
     for (int i = 0; i < updates && !game->IsExitReached(); ++i) {
       run.RunUpdates(1);
       if (i % 300 == 299) Shot(run, "level_" + name + "_way_" + std::to_string(++picture));
+      if (!tutorialShown && game->IsTutorialShown()) {
+        run.RunUpdates(30);
+        Shot(run, "level_" + name + "_tutorial");
+        tutorialShown = true;
+      }
       if (!secretShown && game->mSecretsFound != secrets) {
         run.RunUpdates(60);
         Shot(run, "level_" + name + "_secret");

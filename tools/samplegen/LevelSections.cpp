@@ -44,7 +44,6 @@ constexpr int kPadLaunchMs = 500;
 constexpr float kPadThrowHeight = 480;
 
 // The kinds whose data files the generator writes.
-constexpr int kWarriorKinds = 9;
 constexpr int kSpikeKinds = 3;
 constexpr int kTrapKinds = 8;
 
@@ -177,18 +176,9 @@ void Course::Step(float height, float length) {
 void Course::Slope(float height, float length) { Extend(length, y_ - height); }
 
 void Course::Warrior(int kind) {
-  Kind("warrior", kind, kWarriorKinds);
   Ground(140);
   const float x = x_ + 160;
-  if (warrior_ == nullptr) {
-    warrior_ = &map_.Proto(Wexo::kTypeWarrior).Flags(Wexo::kProtoCollides | Wexo::kProtoUncelled | Wexo::kProtoUnit);
-  }
-  map_.Object(*warrior_)
-      .Position(x, y_)
-      .Box(-10, -40, 20, 40)
-      .Layer(layer_)
-      .Effect("kind", kind)
-      .Effect("patrol_x", 40);
+  PlaceWarrior(kind, x, y_, 40);
   Comment("a warrior of kind " + std::to_string(kind) + " at x " + Number(x));
   Line("at warrior " + Number(HeroReach::kStompDistance) + " press jump " + std::to_string(kFullJumpMs));
   // The knock-out throws the hero high (about 580 px) and some 400 px on: room to land.
