@@ -911,13 +911,16 @@ bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::uni
   map.Header(header);
   // The track's landscape behind the whole course, then the play layer.
   samplegen::AddLandscape(map, course.track, -width / 2, width / 2, groundY);
-  // On a water level the water's body lies on a layer of its own behind the play.
+  // The pits show dark behind whatever stands in them; on a water level the water's body lies on
+  // a layer of its own between them and the play.
+  Wexo::MapLayerBuilder& pits = map.Layer("pits");
   Wexo::MapLayerBuilder* water = course.water ? &map.Layer("water") : nullptr;
   Wexo::MapLayerBuilder& player = map.Layer("player");
   Wexo::MapProtoBuilder& folder = map.Proto(Wexo::kTypeFolder).Flags(Wexo::kProtoNoImage);
   out = std::make_unique<Course>(map, player, folder, width, kHeight, groundY);
   Course& c = *out;
   if (water != nullptr) c.SetWaterLayer(*water);
+  c.SetPitLayer(pits);
   Wexo::MapProtoBuilder& hero =
       map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
   map.Object(hero).Position(c.cursor() + 100, groundY).Box(-11, -40, 22, 40).Layer(player);
@@ -1000,7 +1003,14 @@ bool WriteCoursePictures(const std::string& folder, const Writer& write) {
     earth.FillEllipse(10.0f + static_cast<float>((i * 47) % 118), 12.0f + static_cast<float>((i * 71) % 110), 6, 4,
                       0xFF7A5C3Cu);
   }
-  return write(folder + "/data/maps/pictures/earth.tga", earth.Tga()) && WriteWaterPictures(folder, write);
+  // The dark of a pit: the earth in shadow.
+  Picture pit(128, 128, 0xFF1E150Eu);
+  for (int i = 0; i < 7; ++i) {
+    pit.FillEllipse(14.0f + static_cast<float>((i * 53) % 100), 16.0f + static_cast<float>((i * 37) % 96), 7, 4,
+                    0xFF2C2016u);
+  }
+  return write(folder + "/data/maps/pictures/earth.tga", earth.Tga()) &&
+         write(folder + "/data/maps/pictures/pit.tga", pit.Tga()) && WriteWaterPictures(folder, write);
 }
 
 }  // namespace samplegen

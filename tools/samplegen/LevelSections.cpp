@@ -530,6 +530,19 @@ void Course::Finish() {
       if (earth == nullptr) earth = &map_.Proto(Wexo::kTypeScenery).Image(kEarthPicture);
       for (float y = top + 64; y < halfH_; y += kTile) Place(*earth, x, y, w, std::min(kTile, halfH_ - y));
     }
+    // The pit to the next ground shows dark from below the lower of its edges' grass down, so
+    // that it reads as a hole and not as the landscape going on.
+    if (pitLayer_ != nullptr && i + 1 < spans_.size() && spans_[i + 1].x1 > s.x2) {
+      MapProtoBuilder& pit = Scenery("pit.tga");
+      const float x1 = s.x2;
+      const float x2 = spans_[i + 1].x1;
+      for (float x = x1; x < x2; x += kTile) {
+        const float w = std::min(kTile, x2 - x);
+        for (float y = std::max(s.y2, spans_[i + 1].y1) + 24; y < halfH_; y += kTile) {
+          map_.Object(pit).Position(x, y).Box(0, 0, w, std::min(kTile, halfH_ - y)).Layer(*pitLayer_);
+        }
+      }
+    }
   }
   // Whatever falls out of the level loses a life.
   MapProtoBuilder& lose = Proto(Wexo::kTypeLoseTrigger).Flags(Wexo::kProtoUnit | Wexo::kProtoNoImage);

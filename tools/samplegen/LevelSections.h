@@ -145,6 +145,8 @@ class Course {
   void TurningPad(float width);
   // The layer behind the play where the water sections draw their water (else on the play's).
   void SetWaterLayer(Wexo::MapLayerBuilder& layer) { waterLayer_ = &layer; }
+  // The layer behind the play (and the water) where the pits between the grounds show dark.
+  void SetPitLayer(Wexo::MapLayerBuilder& layer) { pitLayer_ = &layer; }
 
   // A comment line in the solution (a note for its reader).
   void Comment(const std::string& text) { steps_ += "# " + text + "\n"; }
@@ -204,6 +206,7 @@ class Course {
   std::vector<std::pair<std::int16_t, Wexo::MapProtoBuilder*>> protos_;
   std::vector<std::pair<std::string, Wexo::MapProtoBuilder*>> sceneries_;
   Wexo::MapLayerBuilder* waterLayer_ = nullptr;
+  Wexo::MapLayerBuilder* pitLayer_ = nullptr;
   Wexo::MapProtoBuilder* warrior_ = nullptr;
   Wexo::MapProtoBuilder* rope_ = nullptr;
   Wexo::MapProtoBuilder* ladder_ = nullptr;
