@@ -687,7 +687,7 @@ void Level51(Course& c) {
   c.AwakeWarrior(0);
   c.Run(400, 4, 4);
   c.Gap(160);
-  c.Scenery(205);
+  c.Effect(205);
   c.AwakeWarrior(2);
   c.Step(80, 400);
   c.Lights();
@@ -704,14 +704,14 @@ void Level51(Course& c) {
 void Level52(Course& c) {
   c.Run(400, 4);
   c.ThrowerOnLedge(3, 80);
-  c.Scenery(202);
+  c.Effect(202);
   c.Step(-80, 300);
   c.Gap(180);
   c.Run(300, 3, 6);
   c.ThrowerOnLedge(3, 100);
   c.Step(100, 400);
   c.ThrowerBelowDrop(5, 200);
-  c.Scenery(210);
+  c.Effect(210);
   c.Checkpoint();
   c.FallingPlates(3);
   c.AwakeWarrior(0);
@@ -724,7 +724,7 @@ void Level52(Course& c) {
 // Bridges and lifts between warriors; the freeze power-up before a pack of runners.
 void Level53(Course& c) {
   c.Run(400, 4);
-  c.Scenery(203);
+  c.Effect(203);
   c.BreakingBridge(4);
   c.AwakeWarrior(2);
   c.Secret(0);
@@ -744,13 +744,13 @@ void Level53(Course& c) {
 // Pads, ladders and a cannon with warriors waiting above and below; armour for the hard part.
 void Level54(Course& c) {
   c.Run(400, 4);
-  c.Scenery(204);
+  c.Effect(204);
   c.JumpPad(2, 300);
   c.AwakeWarrior(8);
   c.ThrowerBelowDrop(5, 300);
   c.Run(300, 3, 10);
   c.Ladder(330);
-  c.Scenery(214);
+  c.Effect(214);
   c.Run(300, 3, 11);
   c.Step(-330, 400);
   c.Checkpoint();
@@ -767,7 +767,7 @@ void Level54(Course& c) {
 // Water: pools to swim between warriors, a waterfall, lights over the way.
 void Level55(Course& c) {
   c.Run(400, 4);
-  c.Scenery(205);
+  c.Effect(205);
   c.Pool(600, 200);
   c.AwakeWarrior(0);
   c.Lights();
@@ -786,7 +786,7 @@ void Level55(Course& c) {
 // Ropes, lifts and a secret; the sleep power-up before sleeping runners.
 void Level56(Course& c) {
   c.Run(400, 4);
-  c.Scenery(210);
+  c.Effect(210);
   c.Rope(400);
   c.AwakeWarrior(8);
   c.Elevator(true, 700);
@@ -805,7 +805,7 @@ void Level56(Course& c) {
 void Level57(Course& c) {
   c.Run(400, 4);
   c.Gap(200);
-  c.Scenery(202);
+  c.Effect(202);
   c.AwakeWarrior(0);
   c.FallingPlates(3);
   c.BreakingBridge(4);

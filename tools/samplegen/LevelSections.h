@@ -76,7 +76,7 @@ class Course {
   void WarriorsUnderPowerUp(int coinKind, const std::vector<int>& kinds);
   // An effect object (water mirror or edge, bending reeds, a waterfall, a blinking light, a fire
   // source) behind the way above the ground, and two lights over it.
-  void Scenery(std::int16_t type);
+  void Effect(std::int16_t type);
   // Two round lights, warm and cold, over 500 px of ground ahead.
   void Lights();
   void Checkpoint();

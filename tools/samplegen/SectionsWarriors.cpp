@@ -164,7 +164,7 @@ void Course::WarriorsUnderPowerUp(int coinKind, const std::vector<int>& kinds) {
   Ground(300);
 }
 
-void Course::Scenery(std::int16_t type) {
+void Course::Effect(std::int16_t type) {
   Wexo::MapProtoBuilder& proto = Proto(type).Image("data\\maps\\pictures\\glass.tga").Image2("data\\maps\\pictures\\glass.tga");
   // Where each stands: a waterfall comes down to the ground, reeds and water lie on it, a
   // blinking light and a fire's smoke hang above the way.
