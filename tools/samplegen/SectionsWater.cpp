@@ -20,7 +20,6 @@ using Wexo::MapObjectBuilder;
 using Wexo::MapProtoBuilder;
 
 constexpr std::uint16_t kMoving = Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled;
-constexpr int kFullJumpMs = 200;
 constexpr int kFishKinds = 5;
 constexpr int kBirdKinds = 4;
 // The swimming hero's speed with Right held (2 px a tick), and how far it drifts on while it
