@@ -337,10 +337,10 @@ void cGame::StepEndState() {
 // ---- Context operations ---------------------------------------------------------------------------
 
 void cGame::Restart() {
-  mArmor = 4.0f;
-  mArmorMax = 5.0f;
+  mArmor = kStartArmor;
+  mArmorMax = kArmorMax;
   mOxygen = 0.0f;
-  mOxygenMax = 40000.0f;
+  mOxygenMax = kOxygenMax;
   mCameraHeld = 0;
   if (mHero != nullptr) mHero->Reset();
   mEndState = END_PLAYING;

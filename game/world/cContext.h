@@ -102,6 +102,11 @@ class cContext {
   cInstance* mExitGate = nullptr;
   std::int32_t mScore = 0;
   std::int32_t mLives = 0;
+  // What a level starts the hero with: its armour, the most it holds, and the air of a full
+  // breath (the swimming hero uses 10 a tick: 40 seconds under water).
+  static constexpr float kStartArmor = 4.0f;
+  static constexpr float kArmorMax = 5.0f;
+  static constexpr float kOxygenMax = 40000.0f;
   float mArmor = 0;
   float mArmorMax = 0;
   float mOxygen = 0;

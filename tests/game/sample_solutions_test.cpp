@@ -270,6 +270,45 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
   }
 }
 
+// A player who drops into the water of a water level without meaning to swims back out: up to
+// the surface and a jump from there lands on the bank it fell from, at any of the basins' depths
+// (a plain pool, a deep pool with a fish far ahead of the bank).
+TEST_F(SampleSolutions, AHeroThatFallsInSwimsBackToTheBank) {
+  struct Case {
+    int track;
+    int level;
+  };
+  for (const Case& c : {Case{3, 0}, Case{3, 1}}) {
+    SCOPED_TRACE(MapName(c.track, c.level));
+    Wexo::Solution way;
+    Wexo::TimelineError error;
+    ASSERT_TRUE(Wexo::ParseSolution("hold right\nwait until swim\nrelease right\nhold left\n"
+                                    "hold up until y <= 125\npress jump 300\nwait until ground\nrelease left\n",
+                                    way, error))
+        << error.line << ": " << error.message;
+    Wexo::SolutionPlayer player(std::move(way));
+    std::unique_ptr<Wexo::cGame> game = Open(c.track, c.level);
+    ASSERT_NE(game->mHero, nullptr);
+    const float bank = game->mHero->mY;
+    const int lives = game->mLives;
+    float fellAt = 0;
+    bool lifeLost = false;
+    for (int i = 0; i < 6000 && !player.Finished(); ++i) {
+      player.Steer(*game);
+      game->Update();
+      if (fellAt == 0 && game->mHero->mSwimming != 0) fellAt = game->mHero->mX;
+      lifeLost = lifeLost || game->mLives < lives || game->mHero->mDeathState != 0;
+    }
+    EXPECT_TRUE(player.Finished()) << "the hero is at " << game->mHero->mX << ", " << game->mHero->mY
+                                   << " waiting at line " << player.WaitingLine();
+    EXPECT_FALSE(lifeLost);
+    EXPECT_NE(fellAt, 0);
+    EXPECT_LT(game->mHero->mX, fellAt) << "back on the near bank";
+    EXPECT_EQ(game->mHero->mY, bank);
+    EXPECT_EQ(game->mHero->mSwimming, 0);
+  }
+}
+
 // The same way played through the program's own screens, as a player comes to the level: the
 // loading screen, the main menu, the world map and the level's loading screen clicked through
 // with the pointer (left where the last button was), the level's opening played out, and the

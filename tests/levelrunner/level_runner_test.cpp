@@ -447,6 +447,48 @@ TEST_F(Runner, SolutionKeysGoToTheSinkInstead) {
   }
 }
 
+// On a level whose water lies below the line, a hero that drops in swims on the air it starts
+// with, as on the level screen, its air running down.
+TEST_F(Runner, HeroSwimsOnTheAirItStartsWith) {
+  MapBuilder map;
+  MapSettings settings;
+  settings.flags |= 0x03;
+  map.Version(4).Settings(settings).Size(8000, 2000);
+  MapProtoBuilder& hero = map.Proto(kTypeHero).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
+  map.Object(hero).Position(0, -60).Box(-11, -40, 22, 40);
+  // A bank above the water from -2000 to 200, a pool 600 wide and 400 deep, the far bank.
+  map.Wall(-2000, -60, 200, -60, 0x01);
+  map.Wall(200, -60, 200, 400, 0x01);
+  map.Wall(200, 400, 800, 400, 0x01);
+  map.Wall(800, 400, 800, -60, 0x01);
+  map.Wall(800, -60, 3000, -60, 0x01);
+  ASSERT_TRUE(map.Write("pool.map")) << map.Error();
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+  RegisterLevelObjectClasses();
+  Solution solution;
+  TimelineError error;
+  ASSERT_TRUE(ParseSolution("hold right\nwait until swim\nhold down until y >= 300\nwait 3000\n", solution, error));
+  SolutionPlayer player(solution);
+  LevelRunner runner;
+  runner.Load("pool.map");
+  cContext& context = runner.context();
+  ASSERT_NE(context.mHero, nullptr);
+  const std::int32_t lives = context.mLives;
+  for (int tick = 0; tick < 3000 && !player.Finished(); ++tick) {
+    player.Steer(context);
+    runner.Tick();
+  }
+  EXPECT_TRUE(player.Finished()) << "waits at line " << player.WaitingLine() << ", hero at " << context.mHero->mX
+                                 << ", " << context.mHero->mY;
+  EXPECT_NE(context.mHero->mSwimming, 0);
+  EXPECT_GE(context.mHero->mY, 300);
+  EXPECT_EQ(context.mLives, lives);
+  EXPECT_EQ(context.mArmor, cContext::kStartArmor) << "no blow from running out of air";
+  EXPECT_GT(context.mOxygen, 0);
+  EXPECT_LT(context.mOxygen, context.mOxygenMax);
+}
+
 // The measured level keeps its hero running and the camera streaming after it.
 TEST(GeneratedRun, HeroKeepsRunningAlongTheFloor) {
   GeneratedLevelRun run(true);

@@ -54,8 +54,14 @@ std::string Pair(FPoint p) { return "[" + Real(p.mX) + "," + Real(p.mY) + "]"; }
 
 }  // namespace
 
+// The hero starts with the armour and the air the level screen gives it: without air a hero
+// that touches water drowns at once.
 void RecordingContext::Restart() {
   mEvents.push_back("Restart");
+  mArmor = kStartArmor;
+  mArmorMax = kArmorMax;
+  mOxygen = 0.0f;
+  mOxygenMax = kOxygenMax;
   cContext::Restart();
 }
 void RecordingContext::SetScore(std::int32_t value, std::int32_t ignored) {

@@ -18,8 +18,9 @@ constexpr float kPi = 3.14159265f;
 
 // One animation's frames one above the other, each drawn by `draw(picture, top, t, i)`.
 template <typename Draw>
-Bytes Strip(int frames, Draw draw) {
-  Picture strip(kFlyerW, kFlyerH * frames);
+Bytes Strip(int frames, int size, Draw draw) {
+  Picture strip(kFlyerW * size, kFlyerH * size * frames);
+  strip.SetScale(static_cast<float>(size));
   for (int i = 0; i < frames; ++i) {
     draw(strip, static_cast<float>(i * kFlyerH), static_cast<float>(i) / static_cast<float>(frames), i);
   }
@@ -33,8 +34,14 @@ std::string Anim(const char* section, const std::string& image, int frames, int 
          "\ntime=" + std::to_string(ms) + "\n";
 }
 
+// The sprite's place and the box, at the size (times the common figure's).
+std::string Frame(int size) {
+  auto n = [size](int v) { return std::to_string(v * size); };
+  return "[default]\nsprx=" + n(-20) + "\nspry=" + n(-16) + "\nbbx=" + n(-12) + "\nbby=" + n(-10) + "\nbbxs=" + n(24) +
+         "\nbbys=" + n(20) + "\n";
+}
+
 constexpr const char* kCommon =
-    "[default]\nsprx=-20\nspry=-16\nbbx=-12\nbby=-10\nbbxs=24\nbbys=20\n"
     "[damage]\ncoll_damage=1\nimpulse_vel=6\nimpulse_time=250\ndamage_vel_x=6\ndamage_vel_y=5\n"
     "[drop_item]\nmin=1\ndelta=2\na0=200\na1=340\n";
 
@@ -46,6 +53,8 @@ struct Sample {
   bool bird;
   BirdLook birdLook;
   SwimmerLook swimLook;
+  // Drawn this many times the common figure's size (the shark is twice a fish's).
+  int size = 1;
 };
 
 // One animation of a kind: its section, its frames and time, and the pose of each frame.
@@ -65,11 +74,11 @@ bool WritePreset(const std::string& folder, const Sample& s, const std::vector<F
                  const std::string& params) {
   const std::string dir = folder + "/data/objects/" + s.folder + "/";
   Wexo::MakeDirectories(dir);
-  std::string ini = kCommon;
+  std::string ini = Frame(s.size) + kCommon;
   bool ok = true;
   for (const FlyerAnimation& a : animations) {
     ini += Anim(a.section, Image(s, a.section), a.frames, a.milliseconds);
-    const Bytes picture = Strip(a.frames, [&](Picture& p, float top, float t, int i) {
+    const Bytes picture = Strip(a.frames, s.size, [&](Picture& p, float top, float t, int i) {
       if (s.bird) {
         DrawBird(p, top, s.birdLook, a.pose(t, i));
       } else {
@@ -114,7 +123,7 @@ bool WriteBirds(const std::string& folder) {
 bool WriteFish(const std::string& folder) {
   const Sample fish[] = {
       {"fish", "fish", false, kNoBird, {0xFFF58C1Eu, 0xFFFCE8B0u, 0xFFE05A10u, 10, 7, 0, false}},
-      {"shark", "shark", false, kNoBird, {0xFF6E7890u, 0xFFE8ECF0u, 0xFF4A5468u, 14, 6.5f, 1, true}},
+      {"shark", "shark", false, kNoBird, {0xFF6E7890u, 0xFFE8ECF0u, 0xFF4A5468u, 14, 6.5f, 1, true}, 2},
       {"fly_bird", "fly_bird", true, {0xFF46AA5Au, 0xFF2A7038u, 0xFFE8A020u, true, false}, kNoSwimmer},
       {"fish", "jump_fish", false, kNoBird, {0xFFE650A0u, 0xFFF8C8E0u, 0xFF9A2868u, 11, 6, 2, true}},
       {"fly_bird", "kamikaze", true, {0xFFB42828u, 0xFF3A3A3Au, 0xFFF0C020u, false, true}, kNoSwimmer}};

@@ -618,6 +618,8 @@ void Level44(Course& c) {
   c.Step(-330, 400);
   c.Bird(0);
   c.Run(400, 4);
+  c.Gap(220);
+  c.Run(400, 4, 1);
 }
 
 // Flyers over the water, a rope and a pad, the coins on the move.

@@ -152,8 +152,10 @@ samplegen::Picture TipPage(const std::string& name) {
     page.FillPolygon({{10, 80}, {130, 80}, {130, 72}, {150, 84}, {130, 96}, {130, 88}, {10, 88}}, kInk);
   } else if (name == "tu_bird") {
     // A bird with a bomb over a striped roof, the hero under the roof.
-    page.FillEllipse(80, 24, 18, 8, 0xFF4A3C5Cu);
-    page.FillPolygon({{70, 22}, {84, 4}, {90, 22}}, 0xFF4A3C5Cu);
+    page.FillEllipse(80, 26, 16, 7, 0xFF4A3C5Cu);
+    page.FillPolygon({{72, 24}, {54, 8}, {84, 22}}, 0xFF4A3C5Cu);
+    page.FillPolygon({{88, 24}, {106, 8}, {76, 22}}, 0xFF4A3C5Cu);
+    page.FillPolygon({{96, 24}, {104, 26}, {96, 28}}, 0xFFF0A020u);
     page.FillCircle(80, 50, 7, 0xFF202020u);
     page.FillRect(40, 70, 80, 10, 0xFFD03A30u);
     page.FillRect(0, 112, 160, 8, 0xFF6A4A2Au);

@@ -20,7 +20,8 @@ using Wexo::MapObjectBuilder;
 using Wexo::MapProtoBuilder;
 
 constexpr std::uint16_t kMoving = Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled;
-constexpr int kFullJumpMs = 200;
+// A light pattern over the water (drawn by the 3D renderer).
+constexpr std::int16_t kTypeWaterCaustic = 1127;
 constexpr int kFishKinds = 5;
 constexpr int kBirdKinds = 4;
 // The swimming hero's speed with Right held (2 px a tick), and how far it drifts on while it
@@ -112,6 +113,10 @@ void Course::Dive(float width, float bubbleEvery) {
       Place(vent, x - 32, kPoolDepth - 24, 64, 24);
     }
   }
+  // Light plays over the open water before the cliff.
+  MapProtoBuilder& caustic = Proto(kTypeWaterCaustic).Image("data\\maps\\pictures\\glass.tga")
+                                 .Image2("data\\maps\\pictures\\glass.tga");
+  Wexo::SetSampleEffectProps(Place(caustic, edge, 0, kOpen, kPoolDepth), kTypeWaterCaustic);
   // Loose bubbles rise from the floor of the open water.
   MapProtoBuilder& bubble = Proto(Wexo::kTypeBubble).Flags(kMoving);
   for (int i = 0; i < 2; ++i) Centred(bubble, edge + 90 + 120 * static_cast<float>(i), kPoolDepth - 40, 32, 32);
