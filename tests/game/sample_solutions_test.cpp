@@ -264,9 +264,12 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
     }
   }
   for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
-  // Track 1 is designed from its third level on.
-  for (int level = 2; level < kTrackLengths[0]; ++level) {
-    EXPECT_NE(std::find(designed.begin(), designed.end(), MapName(0, level)), designed.end()) << MapName(0, level);
+  // Tracks 1 and 2 are designed throughout.
+  for (int track = 0; track < 2; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      EXPECT_NE(std::find(designed.begin(), designed.end(), MapName(track, level)), designed.end())
+          << MapName(track, level);
+    }
   }
 }
 

@@ -276,9 +276,9 @@ TEST(SampleWholeGame, ANewPlayerPlaysEveryLevelThroughTheScreensToTheHighScores)
   ASSERT_TRUE(run.Start());
   ASSERT_NE(run.app->GetScene(Wexo::SCREEN_SPLASH), nullptr);
   ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
-  // Ten times the normal speed, so a frame is drawn every hundred updates, and the keys straight
+  // Thirty times the normal speed, so a frame is drawn every 300 updates, and the keys straight
   // into the hero's slots: the whole game takes a few minutes where every access is checked.
-  run.app->speed = 10;
+  run.app->speed = 30;
   run.keysThroughHost = false;
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
   ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAIN_MENU));
