@@ -43,7 +43,9 @@ if(WEXO_FUZZ)
   foreach(file game/world/cLevel.cpp game/world/cKinematic.cpp game/world/Collision.cpp
                game/world/SegmentGrid.cpp game/world/CellGrid.cpp game/world/cInstance.cpp
                game/world/cBoundInstance.cpp game/world/cUnit.cpp game/world/cFolder.cpp
-               game/world/cLayer.cpp game/world/LightObject.cpp)
+               game/world/cLayer.cpp game/world/LightObject.cpp
+               # the exit gate's face pieces: up to a few thousand, moved and drawn each tick
+               game/objects/PieceSet.cpp)
     set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES COMPILE_OPTIONS -fno-sanitize-coverage=trace-cmp)
   endforeach()
 endif()

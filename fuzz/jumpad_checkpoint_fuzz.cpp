@@ -12,6 +12,7 @@
 
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzLevelRun.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/IniReader.h"
 #include "game/core/TextureCache.h"
@@ -82,7 +83,12 @@ bool WriteCheckpointMap(const std::string& path) {
 void Run(const std::string& mapPath, bool pad, int ticks) {
   cContext context;
   context.NewLevel();
+  // As a level load of the game: the images this level does not use leave the kept cache.
+  ++gLevelGeneration;
+  gTextureCache->mGeneration = gLevelGeneration;
   context.LoadLevel(mapPath.c_str());
+  gTextureCache->mGeneration = 0;
+  gTextureCache->PurgeOtherGenerations();
   cLevel* level = context.mLevel;
   cHero* hero = context.mHero;
   for (cInstance* object : level->mObjects) {
@@ -121,11 +127,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Graphics graphics(&harness->target);
   gLevelGraphics = &graphics;
+  // The image cache is kept from the third run on, as the level targets keep theirs (no input
+  // here is a picture); loading every picture again took a tenth of the run.
+  wexo_fuzz::LevelHarness::KeepCachesFromThirdRun();
+  const bool ownCache = gTextureCache == nullptr;
   wexo_fuzz::InFuzzFolder([&] {
     IniFreeCache();
-    CreateTextureCache();
+    if (ownCache) {
+      CreateTextureCache();
+      gTextureCache->Init();
+    }
     Run(mapPath, pad, pad ? kPadTicks : kCheckpointTicks);
-    FreeTextureCache();
+    if (ownCache) FreeTextureCache();
   });
   gLevelGraphics = nullptr;
   return 0;
