@@ -46,13 +46,26 @@ inline const std::string& FuzzFolder() {
   return folder;
 }
 
+// Writes `size` bytes to the file at the absolute `path`. A file that is there already is
+// rewritten in place: no folder entry comes or goes, so the path resolver keeps its listings and
+// remembered paths, which a created file (or the atomic writer's temporary one) makes it drop.
+// Targets write their inputs anew on every run, and every file a run then read was looked up
+// again, folder by folder.
+inline void WriteFuzzFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = plat::fopen(path.c_str(), "r+b");
+  const bool existed = file != nullptr;
+  if (!existed) file = plat::fopen(path.c_str(), "wb");
+  if (file == nullptr) std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+  if (std::fflush(file) != 0) std::abort();
+  if (existed && ::ftruncate(::fileno(file), static_cast<off_t>(size)) != 0) std::abort();
+  std::fclose(file);
+}
+
 // Writes the input to `name` in the folder and returns its absolute path.
 inline std::string WriteInput(const std::uint8_t* data, std::size_t size, const char* name) {
   const std::string path = FuzzFolder() + "/" + name;
-  std::FILE* file = plat::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-  std::fclose(file);
+  WriteFuzzFile(path, data, size);
   return path;
 }
 

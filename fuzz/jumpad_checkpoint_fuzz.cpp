@@ -66,7 +66,7 @@ bool WritePadMap(const std::string& path, const std::uint8_t* v) {
       .Prop(136, MapValue::Integer(MapKind::kU16, static_cast<std::uint16_t>(Word(v + 11))));
   map.Object(map.Proto(cJumpadBack::kTypeId).Image("back.tga")).Position(200, 310).Box(-20, -10, 40, 20).Parent(group).Layer(layer);
   map.Object(map.Proto(kTypeHero)).Position(200, 280).Box(-10, -40, 20, 40).Layer(layer);
-  return map.Write(path);
+  return wexo_fuzz::WriteMap(map, path);
 }
 
 bool WriteCheckpointMap(const std::string& path) {
@@ -77,7 +77,7 @@ bool WriteCheckpointMap(const std::string& path) {
     map.Object(map.Proto(cCheckpoint::kTypeId).Flags(kUnitFlags)).Position(x, 300).Box(-10, -40, 20, 40).Layer(layer);
   }
   map.Object(map.Proto(kTypeHero)).Position(200, 300).Box(-10, -40, 20, 40).Layer(layer);
-  return map.Write(path);
+  return wexo_fuzz::WriteMap(map, path);
 }
 
 void Run(const std::string& mapPath, bool pad, int ticks) {
