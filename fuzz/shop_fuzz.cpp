@@ -58,8 +58,11 @@ bool WriteShopLayout(const std::vector<std::uint8_t>& costs) {
     root.Child(std::string("spr_btn_") + kGoods[g], 3, 0)
         .Prop("_intX", x).Prop("_intY", "400").Prop("_intWidth", "100").Prop("_intHeight", "40");
   }
-  return writer.WriteFile(wexo_fuzz::FuzzFolder() + "/shop.dtm") &&
-         LoadLayoutFileFrom(wexo_fuzz::FuzzFolder() + "/shop.dtm");
+  // Rewritten in place, as the inputs are (FuzzFiles.h says why).
+  LayoutBytes built;
+  if (!writer.Build(built)) return false;
+  wexo_fuzz::WriteFuzzFile(wexo_fuzz::FuzzFolder() + "/shop.dtm", built.bytes.data(), built.bytes.size());
+  return LoadLayoutFileFrom(wexo_fuzz::FuzzFolder() + "/shop.dtm");
 }
 
 }  // namespace
