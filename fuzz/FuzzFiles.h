@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 
@@ -46,13 +47,23 @@ inline const std::string& FuzzFolder() {
   return folder;
 }
 
-// Writes `size` bytes to the file at the absolute `path`. A file that is there already is
+// Whether `path` has been written twice already in this process (and counts this write).
+inline bool WrittenTwice(const std::string& path) {
+  static std::map<std::string, int> writes;
+  int& count = writes[path];
+  if (count >= 2) return true;
+  ++count;
+  return false;
+}
+
+// Writes `size` bytes to the file at the absolute `path`. From its third write on, a file is
 // rewritten in place: no folder entry comes or goes, so the path resolver keeps its listings and
 // remembered paths, which a created file (or the atomic writer's temporary one) makes it drop.
 // Targets write their inputs anew on every run, and every file a run then read was looked up
-// again, folder by folder.
+// again, folder by folder. The first two writes create the file as before, so the resolver's
+// reloads stay covered (libFuzzer does not count its first run, an empty input).
 inline void WriteFuzzFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = plat::fopen(path.c_str(), "r+b");
+  std::FILE* file = WrittenTwice(path) ? plat::fopen(path.c_str(), "r+b") : nullptr;
   const bool existed = file != nullptr;
   if (!existed) file = plat::fopen(path.c_str(), "wb");
   if (file == nullptr) std::abort();

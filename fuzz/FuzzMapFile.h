@@ -11,9 +11,11 @@
 
 namespace wexo_fuzz {
 
-// Writes the map and its walls beside it, as the map writer does, but in place through
-// WriteFuzzFile; false when the writer refuses the map.
+// Writes the map and its walls beside it: the first two times with the map writer, whole through
+// the atomic writer, then in place through WriteFuzzFile (which says why). False when the writer
+// refuses the map.
 inline bool WriteMap(const Wexo::MapBuilder& map, const std::string& path) {
+  if (!WrittenTwice(path)) return map.Write(path);
   const std::vector<std::uint8_t> bytes = map.Bytes();
   if (bytes.empty()) return false;
   const std::vector<std::uint8_t> walls = map.WrfBytes();
