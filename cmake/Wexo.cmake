@@ -35,6 +35,22 @@ if(WEXO_FUZZ)
   # run while telling the mutator nothing about its input; its branches still count coverage.
   set_source_files_properties(${CMAKE_SOURCE_DIR}/game/particles/cParticleSystem.cpp PROPERTIES COMPILE_OPTIONS
                               -fno-sanitize-coverage=trace-cmp)
+  # The level's own per-tick walks do the same: every tick compares each object of the update
+  # list with every other, builds boxes and polygons and sweeps them through the wall grid, and
+  # the traced comparisons there (pointers, counts, cell indices) took a quarter to a third of a
+  # level target's run. What these files compare comes from geometry, not from the input's
+  # bytes; their branches still count coverage. Files that also read map or wall data (the
+  # object, folder and layer properties, the wall cache) keep their comparisons traced.
+  foreach(file game/world/cLevel.cpp game/world/cKinematic.cpp game/world/Collision.cpp
+               game/world/CellGrid.cpp game/world/cBoundInstance.cpp game/world/cUnit.cpp
+               game/world/LightObject.cpp
+               # the exit gate's face pieces: up to a few thousand, moved and drawn each tick
+               game/objects/PieceSet.cpp
+               # an image's per-pixel passes: palette building, alpha scans, expansion (a scaled
+               # font builds its layers through them on every run)
+               graphics/MemoryImage.cpp)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES COMPILE_OPTIONS -fno-sanitize-coverage=trace-cmp)
+  endforeach()
 endif()
 
 function(wexo_project_flags target)

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 
@@ -46,13 +47,36 @@ inline const std::string& FuzzFolder() {
   return folder;
 }
 
+// Whether `path` has been written twice already in this process (and counts this write).
+inline bool WrittenTwice(const std::string& path) {
+  static std::map<std::string, int> writes;
+  int& count = writes[path];
+  if (count >= 2) return true;
+  ++count;
+  return false;
+}
+
+// Writes `size` bytes to the file at the absolute `path`. From its third write on, a file is
+// rewritten in place: no folder entry comes or goes, so the path resolver keeps its listings and
+// remembered paths, which a created file (or the atomic writer's temporary one) makes it drop.
+// Targets write their inputs anew on every run, and every file a run then read was looked up
+// again, folder by folder. The first two writes create the file as before, so the resolver's
+// reloads stay covered (libFuzzer does not count its first run, an empty input).
+inline void WriteFuzzFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = WrittenTwice(path) ? plat::fopen(path.c_str(), "r+b") : nullptr;
+  const bool existed = file != nullptr;
+  if (!existed) file = plat::fopen(path.c_str(), "wb");
+  if (file == nullptr) std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+  if (std::fflush(file) != 0) std::abort();
+  if (existed && ::ftruncate(::fileno(file), static_cast<off_t>(size)) != 0) std::abort();
+  std::fclose(file);
+}
+
 // Writes the input to `name` in the folder and returns its absolute path.
 inline std::string WriteInput(const std::uint8_t* data, std::size_t size, const char* name) {
   const std::string path = FuzzFolder() + "/" + name;
-  std::FILE* file = plat::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-  std::fclose(file);
+  WriteFuzzFile(path, data, size);
   return path;
 }
 

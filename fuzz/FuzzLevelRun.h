@@ -14,6 +14,7 @@
 
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzMapFile.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/IniReader.h"
 #include "game/core/TextureCache.h"

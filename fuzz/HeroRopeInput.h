@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzMapFile.h"
 #include "graphics/Point.h"
 #include "tests/support/game/HoldFakes.h"
 #include "tools/mapwriter/MapBuilder.h"
@@ -117,7 +118,7 @@ inline bool WriteHeroRopeMap(const HeroRopeInput& input, const std::string& path
   testing::WriteTurningPad(map, layer, input.pad, input.turnRate, input.padAngle);
   testing::WriteCannon(map, layer, input.cannon);
   map.Wall(-3000, 100, 3000, 100, 1);
-  return map.Write(path);
+  return WriteMap(map, path);
 }
 
 }  // namespace wexo_fuzz

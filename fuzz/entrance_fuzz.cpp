@@ -2,8 +2,9 @@
 // width and height (0 to 95 each), the next width x height x 4 bytes its BGRA pixels (zeros where
 // the input ends), the rest is "data\objects\entrance\entrance.ini". A level of one gate with its
 // flag in a folder and a hero is built with the map writer, the gate is touched, and the level
-// runs 400 ticks drawn every few onto a memory image. The gate must reach its open state or stay
-// harmlessly where it is: no crash, no division by zero, no read outside its grid.
+// runs 400 ticks, or up to 40 ticks after the gate opened, drawn every few onto a memory image.
+// The gate must reach its open state or stay harmlessly where it is: no crash, no division by
+// zero, no read outside its grid.
 
 #include <algorithm>
 #include <cstdint>
@@ -26,6 +27,7 @@ namespace {
 using namespace Wexo;
 
 constexpr int kTicks = 400;
+constexpr int kTicksOpen = 40;
 constexpr int kSideLimit = 96;
 
 struct Harness : wexo_fuzz::AppHarness {
@@ -84,9 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         context.OnExitTouched(gate);
         gate->OnTouch(context.mHero);
       }
-      for (int tick = 0; tick < kTicks; ++tick) {
+      // Once the gate is open nothing of it changes but the pupils and the fading fireworks:
+      // the run ends a few draws later. Most faces open within the first half of the run.
+      int openFor = 0;
+      for (int tick = 0; tick < kTicks && openFor <= kTicksOpen; ++tick) {
         level->Update();
         if (tick % wexo_fuzz::kDrawEvery == 0) level->Draw(0, 0);
+        if (gate != nullptr && gate->mGateState == cEntrance::kStateOpen) ++openFor;
       }
     }
     FreeTextureCache();

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   map.Wall(-1500, 0, 1500, 0, 1);
   map.Wall(200, 0, 200, -100, 1);
-  if (!map.Write(harness->mapPath)) std::abort();
+  if (!wexo_fuzz::WriteMap(map, harness->mapPath)) std::abort();
   const std::size_t skip = at < size ? at : size;
   wexo_fuzz::WriteInput(data + skip, size - skip, "data/objects/trap/trap.ini");
   harness->Run(kTicks);

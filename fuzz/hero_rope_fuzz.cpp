@@ -35,10 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ParseTimeline(input.timeline, events, error)) events.clear();
   std::vector<cStair*> points;
   auto hold = [&](LevelRunner& runner, int) {
-    // Gathered anew each tick, so that a point the level has let go of is never touched.
+    // Gathered anew each tick, so that a point the level has let go of is never touched. The
+    // type id picks the candidates first: a cast of every object on every tick compared type
+    // names and took a tenth of the run.
     points.clear();
     if (const cLevel* level = runner.context().mLevel) {
       for (cInstance* object : level->mObjects) {
+        if (object == nullptr || object->TypeId() != cStair::kTypeId) continue;
         if (auto* point = dynamic_cast<cStair*>(object)) points.push_back(point);
       }
     }

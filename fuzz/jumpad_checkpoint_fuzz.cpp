@@ -12,6 +12,7 @@
 
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzLevelRun.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/IniReader.h"
 #include "game/core/TextureCache.h"
@@ -65,7 +66,7 @@ bool WritePadMap(const std::string& path, const std::uint8_t* v) {
       .Prop(136, MapValue::Integer(MapKind::kU16, static_cast<std::uint16_t>(Word(v + 11))));
   map.Object(map.Proto(cJumpadBack::kTypeId).Image("back.tga")).Position(200, 310).Box(-20, -10, 40, 20).Parent(group).Layer(layer);
   map.Object(map.Proto(kTypeHero)).Position(200, 280).Box(-10, -40, 20, 40).Layer(layer);
-  return map.Write(path);
+  return wexo_fuzz::WriteMap(map, path);
 }
 
 bool WriteCheckpointMap(const std::string& path) {
@@ -76,13 +77,18 @@ bool WriteCheckpointMap(const std::string& path) {
     map.Object(map.Proto(cCheckpoint::kTypeId).Flags(kUnitFlags)).Position(x, 300).Box(-10, -40, 20, 40).Layer(layer);
   }
   map.Object(map.Proto(kTypeHero)).Position(200, 300).Box(-10, -40, 20, 40).Layer(layer);
-  return map.Write(path);
+  return wexo_fuzz::WriteMap(map, path);
 }
 
 void Run(const std::string& mapPath, bool pad, int ticks) {
   cContext context;
   context.NewLevel();
+  // As a level load of the game: the images this level does not use leave the kept cache.
+  ++gLevelGeneration;
+  gTextureCache->mGeneration = gLevelGeneration;
   context.LoadLevel(mapPath.c_str());
+  gTextureCache->mGeneration = 0;
+  gTextureCache->PurgeOtherGenerations();
   cLevel* level = context.mLevel;
   cHero* hero = context.mHero;
   for (cInstance* object : level->mObjects) {
@@ -121,11 +127,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Graphics graphics(&harness->target);
   gLevelGraphics = &graphics;
+  // The image cache is kept from the third run on, as the level targets keep theirs (no input
+  // here is a picture); loading every picture again took a tenth of the run.
+  wexo_fuzz::LevelHarness::KeepCachesFromThirdRun();
+  const bool ownCache = gTextureCache == nullptr;
   wexo_fuzz::InFuzzFolder([&] {
     IniFreeCache();
-    CreateTextureCache();
+    if (ownCache) {
+      CreateTextureCache();
+      gTextureCache->Init();
+    }
     Run(mapPath, pad, pad ? kPadTicks : kCheckpointTicks);
-    FreeTextureCache();
+    if (ownCache) FreeTextureCache();
   });
   gLevelGraphics = nullptr;
   return 0;

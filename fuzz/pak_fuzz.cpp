@@ -1,5 +1,5 @@
 // Mounts the input as a pack in an object of its own, then opens, seeks and reads every entry
-// and walks a search over all of them. The object unmaps the pack when it is destroyed.
+// and walks a search over the first 256 of them. The object unmaps the pack when it is destroyed.
 
 #include <cstdint>
 #include <cstdio>
@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w32::WIN32_FIND_DATAA found{};
   w32::HANDLE search = pak.FindFirst("*", &found);
   if (search != w32::INVALID_HANDLE_VALUE) {
-    for (int i = 0; i < 100000 && pak.FindNext(search, &found); ++i) {
+    // A search steps entry by entry, each step as the one before; the first few hundred cover
+    // what all of them do, and a pack of thousands of tiny entries took most of the run.
+    for (int i = 0; i < 256 && pak.FindNext(search, &found); ++i) {
     }
     pak.EndFind(search);
   }

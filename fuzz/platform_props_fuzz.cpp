@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     map.Object(piece).Position(x, 0).Box(0, 0, 64, 16).Layer(layer).Parent((shape & 8) != 0 ? inner : group);
     map.Wall(x, 0, x + 64, 0, 0x9);
   }
-  if (!map.Write(harness->mapPath)) std::abort();
+  if (!wexo_fuzz::WriteMap(map, harness->mapPath)) std::abort();
 
   harness->Run(kTicks, {}, [](LevelRunner& runner, int tick) {
     cLevel* level = runner.context().mLevel;

@@ -58,8 +58,13 @@ bool WriteShopLayout(const std::vector<std::uint8_t>& costs) {
     root.Child(std::string("spr_btn_") + kGoods[g], 3, 0)
         .Prop("_intX", x).Prop("_intY", "400").Prop("_intWidth", "100").Prop("_intHeight", "40");
   }
-  return writer.WriteFile(wexo_fuzz::FuzzFolder() + "/shop.dtm") &&
-         LoadLayoutFileFrom(wexo_fuzz::FuzzFolder() + "/shop.dtm");
+  // Written whole the first two times, then in place as the inputs are (FuzzFiles.h says why).
+  const std::string path = wexo_fuzz::FuzzFolder() + "/shop.dtm";
+  if (!wexo_fuzz::WrittenTwice(path)) return writer.WriteFile(path) && LoadLayoutFileFrom(path);
+  LayoutBytes built;
+  if (!writer.Build(built)) return false;
+  wexo_fuzz::WriteFuzzFile(path, built.bytes.data(), built.bytes.size());
+  return LoadLayoutFileFrom(path);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   map.Wall(-1500, 0, 1500, 0, 1);
   map.Wall(300, 0, 300, -100, 1);
   map.Wall(-400, -60, -200, -60, 0);
-  if (!map.Write(harness->mapPath)) std::abort();
+  if (!wexo_fuzz::WriteMap(map, harness->mapPath)) std::abort();
   const std::size_t skip = size < kPropertyBytes ? size : kPropertyBytes;
   const std::string folder = kPresetFolders[kind < kWarriorKindCount ? kind : 0];
   const std::string preset = "data/objects/" + folder + "/" + folder + ".ini";

@@ -16,6 +16,7 @@
 
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzMapFile.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/IniReader.h"
 #include "game/core/TextureCache.h"
@@ -79,7 +80,7 @@ bool WriteMap(Reader& in, const std::string& root) {
     const std::vector<std::uint8_t> record = PropertyWriter().Raw(163, 9, name).Bytes();
     point.RawProps(std::string(record.begin(), record.end()));
   }
-  return map.Write(root + "/DATA/MAPS/map.map");
+  return wexo_fuzz::WriteMap(map, root + "/DATA/MAPS/map.map");
 }
 
 void LoadProfile(const std::string& record) {
