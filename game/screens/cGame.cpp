@@ -37,8 +37,6 @@ constexpr int kMusicBonusTrack = 6;
 constexpr int kLuckyStarBits = 30;
 constexpr int kBonusStarsPossible = 30;
 constexpr int kBonusStarPenalty = 10;
-constexpr std::uint32_t kFreezeMs = 10000;
-constexpr std::uint32_t kBootsMs = 15000;
 constexpr int kMessageX = 400;
 
 // The scratch record and how many holders keep it current.
@@ -337,10 +335,10 @@ void cGame::StepEndState() {
 // ---- Context operations ---------------------------------------------------------------------------
 
 void cGame::Restart() {
-  mArmor = 4.0f;
-  mArmorMax = 5.0f;
+  mArmor = kStartArmor;
+  mArmorMax = kArmorMax;
   mOxygen = 0.0f;
-  mOxygenMax = 40000.0f;
+  mOxygenMax = kOxygenMax;
   mCameraHeld = 0;
   if (mHero != nullptr) mHero->Reset();
   mEndState = END_PLAYING;

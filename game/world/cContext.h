@@ -36,6 +36,9 @@ class cContext {
   // Clamped to 0 and the maximum.
   virtual void SetArmor(float value, std::int32_t ignored);
   virtual void SetOxygen(float value, std::int32_t ignored);
+  // How long a freeze or a sleep power-up lasts, and a pair of boots (ms).
+  static constexpr std::uint32_t kFreezeMs = 10000;
+  static constexpr std::uint32_t kBootsMs = 15000;
   virtual bool IsBootsActive() { return false; }
   virtual bool IsFreezeActive() { return false; }
   virtual bool IsSleepActive() { return false; }
@@ -102,6 +105,11 @@ class cContext {
   cInstance* mExitGate = nullptr;
   std::int32_t mScore = 0;
   std::int32_t mLives = 0;
+  // What a level starts the hero with: its armour, the most it holds, and the air of a full
+  // breath (the swimming hero uses 10 a tick: 40 seconds under water).
+  static constexpr float kStartArmor = 4.0f;
+  static constexpr float kArmorMax = 5.0f;
+  static constexpr float kOxygenMax = 40000.0f;
   float mArmor = 0;
   float mArmorMax = 0;
   float mOxygen = 0;

@@ -269,7 +269,8 @@ TEST_F(Runner, HeroRunsAndTheCameraTrails) {
     TimelineError error;
     // A pointer left by an earlier run would steer the hero.
     gStoredPointerPosition = {0, 0};
-    // The hero takes no keys while it appears (151 ticks); then it runs for 250 ticks.
+    // The hero takes no keys while it appears (151 updates, the first the one the level gets as
+    // it loads, as on the level screen); then it runs for 250 ticks.
     ASSERT_TRUE(ParseTimeline("10 key 1 down\n4020 key 1 up\n", events, error));
     runner.SetTimeline(events);
     cContext& context = runner.context();
@@ -284,8 +285,8 @@ TEST_F(Runner, HeroRunsAndTheCameraTrails) {
       ASSERT_GE(walker->mX - 10, 1000 - 0.01f) << tick;
       ASSERT_LE(walker->mX + 10, 1120 + 0.01f) << tick;
     }
-    // 251 running ticks: 1, 1.9, 2.71, then 3 each.
-    EXPECT_NEAR(context.mHero->mX, 749.61f, 0.01f);
+    // 252 running ticks: 1, 1.9, 2.71, then 3 each.
+    EXPECT_NEAR(context.mHero->mX, 752.61f, 0.01f);
     EXPECT_NEAR(context.mHero->mY + 40, 100, 0.01f);
   }
   RestoreScriptedBodies();
@@ -445,6 +446,48 @@ TEST_F(Runner, SolutionKeysGoToTheSinkInstead) {
       EXPECT_EQ(keys, (std::vector<std::pair<int, bool>>{{1, true}}));
     }
   }
+}
+
+// On a level whose water lies below the line, a hero that drops in swims on the air it starts
+// with, as on the level screen, its air running down.
+TEST_F(Runner, HeroSwimsOnTheAirItStartsWith) {
+  MapBuilder map;
+  MapSettings settings;
+  settings.flags |= 0x03;
+  map.Version(4).Settings(settings).Size(8000, 2000);
+  MapProtoBuilder& hero = map.Proto(kTypeHero).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
+  map.Object(hero).Position(0, -60).Box(-11, -40, 22, 40);
+  // A bank above the water from -2000 to 200, a pool 600 wide and 400 deep, the far bank.
+  map.Wall(-2000, -60, 200, -60, 0x01);
+  map.Wall(200, -60, 200, 400, 0x01);
+  map.Wall(200, 400, 800, 400, 0x01);
+  map.Wall(800, 400, 800, -60, 0x01);
+  map.Wall(800, -60, 3000, -60, 0x01);
+  ASSERT_TRUE(map.Write("pool.map")) << map.Error();
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+  RegisterLevelObjectClasses();
+  Solution solution;
+  TimelineError error;
+  ASSERT_TRUE(ParseSolution("hold right\nwait until swim\nhold down until y >= 300\nwait 3000\n", solution, error));
+  SolutionPlayer player(solution);
+  LevelRunner runner;
+  runner.Load("pool.map");
+  cContext& context = runner.context();
+  ASSERT_NE(context.mHero, nullptr);
+  const std::int32_t lives = context.mLives;
+  for (int tick = 0; tick < 3000 && !player.Finished(); ++tick) {
+    player.Steer(context);
+    runner.Tick();
+  }
+  EXPECT_TRUE(player.Finished()) << "waits at line " << player.WaitingLine() << ", hero at " << context.mHero->mX
+                                 << ", " << context.mHero->mY;
+  EXPECT_NE(context.mHero->mSwimming, 0);
+  EXPECT_GE(context.mHero->mY, 300);
+  EXPECT_EQ(context.mLives, lives);
+  EXPECT_EQ(context.mArmor, cContext::kStartArmor) << "no blow from running out of air";
+  EXPECT_GT(context.mOxygen, 0);
+  EXPECT_LT(context.mOxygen, context.mOxygenMax);
 }
 
 // The measured level keeps its hero running and the camera streaming after it.

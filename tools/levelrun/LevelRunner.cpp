@@ -6,11 +6,14 @@
 #include <cstring>
 
 #include "base/FileUtils.h"
+#include "formats/ImageLib.h"
 #include "game/core/GameRandom.h"
 #include "game/core/TextureCache.h"
 #include "game/world/cHero.h"
+#include "game/world/LevelViews.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
 #include "graphics/Trig.h"
 
 namespace Wexo {
@@ -18,6 +21,13 @@ namespace Wexo {
 namespace {
 
 constexpr std::uint32_t kTickMs = 10;
+// The power-up coin kinds in the order of RecordingContext::mPowerUpLeft.
+constexpr int kFirstPowerUpKind = 14;
+constexpr int kPowerUpFreeze = 0;
+constexpr int kPowerUpSleep = 1;
+constexpr int kPowerUpLavaBoots = 2;
+constexpr int kPowerUpIceBoots = 3;
+constexpr int kPowerUps = 4;
 constexpr char kMapMagic[8] = {'M', 'A', 'P', '_', 'V', '3', '.', '0'};
 
 class Fnv {
@@ -52,10 +62,31 @@ std::string Real(float value) {
 
 std::string Pair(FPoint p) { return "[" + Real(p.mX) + "," + Real(p.mY) + "]"; }
 
+// The level's pictures read from their files as the program reads them. The objects need them to
+// play: a figure's frames give its box (the creeping hero's lower one), and a warrior or fish
+// does only what its preset has frames for.
+Image* ReadImageFile(const char* name) {
+  std::unique_ptr<ImageLib::Image> loaded(ImageLib::LoadAnyImage(name, true));
+  if (loaded == nullptr) return nullptr;
+  auto* image = new MemoryImage();
+  image->mFilePath = name;
+  image->SetPixels(loaded->mBits, loaded->mWidth, loaded->mHeight, true);
+  return image;
+}
+
 }  // namespace
 
+// The hero starts with the armour and the air the level screen gives it: without air a hero
+// that touches water drowns at once.
 void RecordingContext::Restart() {
   mEvents.push_back("Restart");
+  // A new try takes the boots off; freeze and sleep run on.
+  mPowerUpLeft[kPowerUpLavaBoots] = 0;
+  mPowerUpLeft[kPowerUpIceBoots] = 0;
+  mArmor = kStartArmor;
+  mArmorMax = kArmorMax;
+  mOxygen = 0.0f;
+  mOxygenMax = kOxygenMax;
   cContext::Restart();
 }
 void RecordingContext::SetScore(std::int32_t value, std::int32_t ignored) {
@@ -109,6 +140,21 @@ void RecordingContext::ShowTutorial(const char* message) {
 void RecordingContext::OnBonus(cInstance* coin) {
   mEvents.push_back("OnBonus");
   cContext::OnBonus(coin);
+  if (coin == nullptr || (coin->TypeId() != kTypeStaticCoin && coin->TypeId() != kTypeDynamicCoin)) return;
+  const auto* view = dynamic_cast<const BonusView*>(coin);
+  const int powerUp = view != nullptr ? view->BonusKindNumber() - kFirstPowerUpKind : -1;
+  if (powerUp < 0 || powerUp >= kPowerUps) return;
+  mPowerUpLeft[powerUp] = powerUp == kPowerUpFreeze || powerUp == kPowerUpSleep ? kFreezeMs : kBootsMs;
+}
+bool RecordingContext::IsBootsActive() {
+  return mPowerUpLeft[kPowerUpLavaBoots] != 0 || mPowerUpLeft[kPowerUpIceBoots] != 0;
+}
+bool RecordingContext::IsFreezeActive() { return mPowerUpLeft[kPowerUpFreeze] != 0; }
+bool RecordingContext::IsSleepActive() { return mPowerUpLeft[kPowerUpSleep] != 0; }
+std::int32_t RecordingContext::GetFreezeTimeLeft() { return static_cast<std::int32_t>(mPowerUpLeft[kPowerUpFreeze]); }
+std::int32_t RecordingContext::GetSleepTimeLeft() { return static_cast<std::int32_t>(mPowerUpLeft[kPowerUpSleep]); }
+void RecordingContext::StepPowerUps(std::uint32_t ms) {
+  for (std::uint32_t& left : mPowerUpLeft) left = left > ms ? left - ms : 0;
 }
 
 LevelRunner::LevelRunner(const LevelRunOptions& options) : mOptions(options) {
@@ -117,6 +163,10 @@ LevelRunner::LevelRunner(const LevelRunOptions& options) : mOptions(options) {
     CreateTextureCache();
     gTextureCache->Init();
     mOwnsTextureCache = true;
+  }
+  if (gImageFileReader == nullptr) {
+    gImageFileReader = &ReadImageFile;
+    mOwnsImageReader = true;
   }
   mPreviousRunning = gRunningLevel;
   gRunningLevel = &mContext;
@@ -132,6 +182,7 @@ LevelRunner::~LevelRunner() {
   mContext.mHero = nullptr;
   mContext.mExitGate = nullptr;
   if (mOwnsTextureCache) FreeTextureCache();
+  if (mOwnsImageReader) gImageFileReader = nullptr;
 }
 
 void LevelRunner::Load(const std::string& mapPath) {
@@ -145,6 +196,13 @@ void LevelRunner::Load(const std::string& mapPath) {
   mContext.LoadLevel(mapPath.c_str());
   gTextureCache->mGeneration = 0;
   gTextureCache->PurgeOtherGenerations();
+  mContext.mLives = mOptions.lives;
+  // The level screen updates a loaded level once before its first tick, the pointer at the
+  // corner and the clock still.
+  if (mContext.mHero != nullptr) {
+    mContext.HeroMouse(0, 0, 0);
+    mContext.UpdateLevel();
+  }
   mTicks = 0;
   mNext = 0;
 }
@@ -175,6 +233,7 @@ void LevelRunner::Tick() {
   mContext.HeroMouse(0, static_cast<std::int16_t>(gStoredPointerPosition.mX),
                      static_cast<std::int16_t>(gStoredPointerPosition.mY));
   mContext.UpdateLevel();
+  mContext.StepPowerUps(kTickMs);
   if (mOptions.graphics != nullptr && mContext.mLevel != nullptr &&
       mTicks % std::max(mOptions.drawEvery, 1) == 0) {
     Graphics* previous = gLevelGraphics;

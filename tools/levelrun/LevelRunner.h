@@ -20,6 +20,8 @@ struct LevelRunOptions {
   std::int32_t contextSeed = cContext::kInitialSeed;
   bool noDrop = false;
   std::uint8_t profileByte = 0;
+  // The lives the level screen starts a new game with.
+  std::int32_t lives = 3;
   // Drawn into after every `drawEvery`-th tick when set; not owned.
   Graphics* graphics = nullptr;
   int drawEvery = 1;
@@ -42,8 +44,18 @@ class RecordingContext : public cContext {
   void OnSecret() override;
   void ShowTutorial(const char* message) override;
   void OnBonus(cInstance* coin) override;
+  bool IsBootsActive() override;
+  bool IsFreezeActive() override;
+  bool IsSleepActive() override;
+  std::int32_t GetFreezeTimeLeft() override;
+  std::int32_t GetSleepTimeLeft() override;
+  // The power-ups' clocks after an update, as the level screen runs them down.
+  void StepPowerUps(std::uint32_t ms);
 
   std::vector<std::string> mEvents;
+  // What is left of each power-up the coins of kinds 14 to 17 start (freeze, sleep, lava boots,
+  // ice boots), in ms.
+  std::uint32_t mPowerUpLeft[4] = {};
 };
 
 class LevelRunner {
@@ -74,6 +86,7 @@ class LevelRunner {
   std::size_t mNext = 0;
   int mTicks = 0;
   bool mOwnsTextureCache = false;
+  bool mOwnsImageReader = false;
 };
 
 // "MAGIC" of a map file: whether the file exists and starts with it.
