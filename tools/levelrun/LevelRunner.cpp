@@ -80,6 +80,7 @@ Image* ReadImageFile(const char* name) {
 // that touches water drowns at once.
 void RecordingContext::Restart() {
   mEvents.push_back("Restart");
+  mLevelOver = false;
   // A new try takes the boots off; freeze and sleep run on.
   mPowerUpLeft[kPowerUpLavaBoots] = 0;
   mPowerUpLeft[kPowerUpIceBoots] = 0;
@@ -111,22 +112,27 @@ void RecordingContext::OnExitTouched(cInstance* gate) {
 }
 void RecordingContext::OnLostLife() {
   mEvents.push_back("OnLostLife");
+  mLevelOver = true;
   cContext::OnLostLife();
 }
 void RecordingContext::OnWin() {
   mEvents.push_back("OnWin");
+  mLevelOver = true;
   cContext::OnWin();
 }
 void RecordingContext::OnGameOver() {
   mEvents.push_back("OnGameOver");
+  mLevelOver = true;
   cContext::OnGameOver();
 }
 void RecordingContext::OnTimeout() {
   mEvents.push_back("OnTimeout");
+  mLevelOver = true;
   cContext::OnTimeout();
 }
 void RecordingContext::OnGatherEnd() {
   mEvents.push_back("OnGatherEnd");
+  mLevelOver = true;
   cContext::OnGatherEnd();
 }
 void RecordingContext::OnSecret() {
@@ -136,6 +142,7 @@ void RecordingContext::OnSecret() {
 void RecordingContext::ShowTutorial(const char* message) {
   mEvents.push_back("ShowTutorial");
   cContext::ShowTutorial(message);
+  if (!IsStoryPlaying()) RequestTutorialPage(mTutorial, message);
 }
 void RecordingContext::OnBonus(cInstance* coin) {
   mEvents.push_back("OnBonus");
@@ -174,6 +181,7 @@ LevelRunner::LevelRunner(const LevelRunOptions& options) : mOptions(options) {
 
 LevelRunner::~LevelRunner() {
   gRunningLevel = mPreviousRunning;
+  FreeTutorial(mContext.mTutorial);
   // The level's images belong to the cache: the level goes first. Nothing is read here, so a
   // runner may also end with the program's statics.
   mContext.ClearPresets();
@@ -197,6 +205,14 @@ void LevelRunner::Load(const std::string& mapPath) {
   gTextureCache->mGeneration = 0;
   gTextureCache->PurgeOtherGenerations();
   mContext.mLives = mOptions.lives;
+  FreeTutorial(mContext.mTutorial);
+  mContext.mTutorial.fade = 0;
+  for (const cInstance* object : mContext.mLevel->mObjects) {
+    if (object == nullptr || object->TypeId() != kTypeTutorialSign) continue;
+    if (const auto* sign = dynamic_cast<const TutorialSignView*>(object)) {
+      AddTutorialPage(mContext.mTutorial, sign->TutorialMessageName());
+    }
+  }
   // The level screen updates a loaded level once before its first tick, the pointer at the
   // corner and the clock still.
   if (mContext.mHero != nullptr) {
@@ -230,9 +246,11 @@ void LevelRunner::Tick() {
   } else {
     mContext.mGameTime += kTickMs;
   }
-  mContext.HeroMouse(0, static_cast<std::int16_t>(gStoredPointerPosition.mX),
+  // Once the level is over the pointer no longer steers.
+  mContext.HeroMouse(mContext.IsLevelOver() ? -1 : 0, static_cast<std::int16_t>(gStoredPointerPosition.mX),
                      static_cast<std::int16_t>(gStoredPointerPosition.mY));
   mContext.UpdateLevel();
+  UpdateTutorial(mContext.mTutorial);
   mContext.StepPowerUps(kTickMs);
   if (mOptions.graphics != nullptr && mContext.mLevel != nullptr &&
       mTicks % std::max(mOptions.drawEvery, 1) == 0) {

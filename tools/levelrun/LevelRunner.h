@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/TutorialPlate.h"
 #include "game/world/cContext.h"
 #include "tools/levelrun/Timeline.h"
 
@@ -43,7 +44,9 @@ class RecordingContext : public cContext {
   void OnGatherEnd() override;
   void OnSecret() override;
   void ShowTutorial(const char* message) override;
+  bool IsTutorialShown() override { return mTutorial.current >= 0; }
   void OnBonus(cInstance* coin) override;
+  bool IsLevelOver() override { return mLevelOver; }
   bool IsBootsActive() override;
   bool IsFreezeActive() override;
   bool IsSleepActive() override;
@@ -56,6 +59,11 @@ class RecordingContext : public cContext {
   // What is left of each power-up the coins of kinds 14 to 17 start (freeze, sleep, lava boots,
   // ice boots), in ms.
   std::uint32_t mPowerUpLeft[4] = {};
+  // The tutorial pages of the level's signs, by name only: which one shows and for how long, as
+  // the level screen decides it (a sign talks on while its page shows).
+  TutorialPlate mTutorial;
+  // A life was lost, the level won, lost or out of time, until the next try.
+  bool mLevelOver = false;
 };
 
 class LevelRunner {
