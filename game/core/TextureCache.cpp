@@ -12,6 +12,7 @@
 namespace Wexo {
 
 TextureCache* gTextureCache = nullptr;
+ImageFileReader gImageFileReader = nullptr;
 int gLevelGeneration = 0;
 
 namespace {
@@ -188,8 +189,13 @@ void FreeTextureCache() {
 }
 
 Image* LoadCachedImage(const char* name) {
-  if (name == nullptr || gWexoApp == nullptr) return nullptr;
-  Image* image = gWexoApp->GetImage(name, true);
+  if (name == nullptr) return nullptr;
+  Image* image = nullptr;
+  if (gWexoApp != nullptr) {
+    image = gWexoApp->GetImage(name, true);
+  } else if (gImageFileReader != nullptr) {
+    image = gImageFileReader(name);
+  }
   if (image == nullptr) return nullptr;
   image->SetRows(1);
   if (auto* memory = dynamic_cast<MemoryImage*>(image)) {

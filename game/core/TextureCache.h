@@ -102,9 +102,15 @@ void CreateTextureCache();
 // Deletes the cache and its images.
 void FreeTextureCache();
 
+// Reads an image file where no application runs (a level run without a screen): a new image
+// the caller owns, or null.
+using ImageFileReader = Image* (*)(const char* name);
+// Null unless set; LoadCachedImage uses it only while there is no application.
+extern ImageFileReader gImageFileReader;
+
 // An image file as a display image ready for texturing (one row, texture hint set, palette
-// form when it has at most 256 colours); null for a null name, without an application, or
-// when the file cannot be loaded. The caller owns it.
+// form when it has at most 256 colours); null for a null name, without an application or an
+// image file reader, or when the file cannot be loaded. The caller owns it.
 Image* LoadCachedImage(const char* name);
 
 }  // namespace Wexo

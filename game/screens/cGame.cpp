@@ -37,8 +37,6 @@ constexpr int kMusicBonusTrack = 6;
 constexpr int kLuckyStarBits = 30;
 constexpr int kBonusStarsPossible = 30;
 constexpr int kBonusStarPenalty = 10;
-constexpr std::uint32_t kFreezeMs = 10000;
-constexpr std::uint32_t kBootsMs = 15000;
 constexpr int kMessageX = 400;
 
 // The scratch record and how many holders keep it current.

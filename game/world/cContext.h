@@ -36,6 +36,9 @@ class cContext {
   // Clamped to 0 and the maximum.
   virtual void SetArmor(float value, std::int32_t ignored);
   virtual void SetOxygen(float value, std::int32_t ignored);
+  // How long a freeze or a sleep power-up lasts, and a pair of boots (ms).
+  static constexpr std::uint32_t kFreezeMs = 10000;
+  static constexpr std::uint32_t kBootsMs = 15000;
   virtual bool IsBootsActive() { return false; }
   virtual bool IsFreezeActive() { return false; }
   virtual bool IsSleepActive() { return false; }

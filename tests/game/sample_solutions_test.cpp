@@ -19,6 +19,8 @@
 
 #include "base/FileUtils.h"
 #include "game/app/GameApp.h"
+#include "app/WexoAppBase.h"
+#include "game/app/LevelObjectClasses.h"
 #include "game/enemies/cPressUnit.h"
 #include "game/enemies/cTrap.h"
 #include "game/objects/cBox.h"
@@ -42,7 +44,9 @@
 #include "tests/game/SampleLevelKit.h"
 #include "tests/game/screens/SampleRunKit.h"
 #include "tests/support/ScratchFolder.h"
+#include "platform/testing/faults.h"
 #include "tests/support/app/AppTestKit.h"
+#include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/Solution.h"
 
 namespace {
@@ -359,6 +363,51 @@ TEST(SampleSolutionsOnScreen, TheWayThroughALevelWinsItFromTheWorldMap) {
   EXPECT_EQ(game->mLives, lives);
   EXPECT_TRUE(keysSteer) << "the pointer took the steering";
   for (const std::string& unmet : player.Unmet(*game)) ADD_FAILURE() << unmet;
+}
+
+// The same ways played by the headless level runner, with no application: the runner must play a
+// level as the level screen does (its pictures, the hero's start, the power-ups), so each designed
+// level is won there too, with no life lost, no blow taken and the way's expectations met.
+TEST(SampleSolutionsInTheRunner, EveryDesignedLevelIsWonByTheLevelRunner) {
+  Wexo::testing::ScratchFolder folder{"wexo-sample-runner"};
+  std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+  ASSERT_EQ(Wexo::gWexoApp, nullptr);
+  Wexo::RegisterLevelObjectClasses();
+  int played = 0;
+  for (int track = 0; track < 5; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      std::unique_ptr<Wexo::SolutionPlayer> way = SolutionOf(track, level);
+      if (way == nullptr) continue;
+      SCOPED_TRACE(MapName(track, level));
+      ++played;
+      Wexo::SolutionPlayer& player = *way;
+      Wexo::LevelRunner runner;
+      runner.Load(wexo_sample_levels::LevelPath(track, level));
+      Wexo::cContext& context = runner.context();
+      ASSERT_NE(context.mHero, nullptr);
+      const int lives = context.mLives;
+      const float armor = context.mArmor;
+      float lowestArmor = armor;
+      bool lifeLost = false;
+      bool won = false;
+      const int ticks = static_cast<int>(player.solution().budgetMs / 10) * 2;
+      for (int i = 0; i < ticks && !won; ++i) {
+        player.Steer(context);
+        runner.Tick();
+        lowestArmor = std::min(lowestArmor, context.mArmor);
+        lifeLost = lifeLost || context.mLives < lives || context.mHero->mDeathState != 0;
+        won = context.IsExitReached();
+      }
+      EXPECT_TRUE(won) << "the hero stopped at " << context.mHero->mX << ", " << context.mHero->mY
+                       << " waiting at line " << player.WaitingLine();
+      EXPECT_FALSE(lifeLost);
+      EXPECT_GE(lowestArmor, armor) << "the hero took a blow";
+      for (const std::string& unmet : player.Unmet(context)) ADD_FAILURE() << unmet;
+    }
+  }
+  EXPECT_GT(played, 0);
 }
 
 }  // namespace

@@ -269,7 +269,8 @@ TEST_F(Runner, HeroRunsAndTheCameraTrails) {
     TimelineError error;
     // A pointer left by an earlier run would steer the hero.
     gStoredPointerPosition = {0, 0};
-    // The hero takes no keys while it appears (151 ticks); then it runs for 250 ticks.
+    // The hero takes no keys while it appears (151 updates, the first the one the level gets as
+    // it loads, as on the level screen); then it runs for 250 ticks.
     ASSERT_TRUE(ParseTimeline("10 key 1 down\n4020 key 1 up\n", events, error));
     runner.SetTimeline(events);
     cContext& context = runner.context();
@@ -284,8 +285,8 @@ TEST_F(Runner, HeroRunsAndTheCameraTrails) {
       ASSERT_GE(walker->mX - 10, 1000 - 0.01f) << tick;
       ASSERT_LE(walker->mX + 10, 1120 + 0.01f) << tick;
     }
-    // 251 running ticks: 1, 1.9, 2.71, then 3 each.
-    EXPECT_NEAR(context.mHero->mX, 749.61f, 0.01f);
+    // 252 running ticks: 1, 1.9, 2.71, then 3 each.
+    EXPECT_NEAR(context.mHero->mX, 752.61f, 0.01f);
     EXPECT_NEAR(context.mHero->mY + 40, 100, 0.01f);
   }
   RestoreScriptedBodies();

@@ -6,11 +6,14 @@
 #include <cstring>
 
 #include "base/FileUtils.h"
+#include "formats/ImageLib.h"
 #include "game/core/GameRandom.h"
 #include "game/core/TextureCache.h"
 #include "game/world/cHero.h"
+#include "game/world/LevelViews.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
 #include "graphics/Trig.h"
 
 namespace Wexo {
@@ -18,6 +21,13 @@ namespace Wexo {
 namespace {
 
 constexpr std::uint32_t kTickMs = 10;
+// The power-up coin kinds in the order of RecordingContext::mPowerUpLeft.
+constexpr int kFirstPowerUpKind = 14;
+constexpr int kPowerUpFreeze = 0;
+constexpr int kPowerUpSleep = 1;
+constexpr int kPowerUpLavaBoots = 2;
+constexpr int kPowerUpIceBoots = 3;
+constexpr int kPowerUps = 4;
 constexpr char kMapMagic[8] = {'M', 'A', 'P', '_', 'V', '3', '.', '0'};
 
 class Fnv {
@@ -52,12 +62,28 @@ std::string Real(float value) {
 
 std::string Pair(FPoint p) { return "[" + Real(p.mX) + "," + Real(p.mY) + "]"; }
 
+// The level's pictures read from their files as the program reads them. The objects need them to
+// play: a figure's frames give its box (the creeping hero's lower one), and a warrior or fish
+// does only what its preset has frames for.
+Image* ReadImageFile(const char* name) {
+  std::unique_ptr<ImageLib::Image> loaded(ImageLib::LoadAnyImage(name, true));
+  if (loaded == nullptr) return nullptr;
+  auto* image = new MemoryImage();
+  image->mFilePath = name;
+  image->SetPixels(loaded->mBits, loaded->mWidth, loaded->mHeight, true);
+  return image;
+}
+
 }  // namespace
 
 // The hero starts with the armour and the air the level screen gives it: without air a hero
 // that touches water drowns at once.
 void RecordingContext::Restart() {
   mEvents.push_back("Restart");
+  mLevelOver = false;
+  // A new try takes the boots off; freeze and sleep run on.
+  mPowerUpLeft[kPowerUpLavaBoots] = 0;
+  mPowerUpLeft[kPowerUpIceBoots] = 0;
   mArmor = kStartArmor;
   mArmorMax = kArmorMax;
   mOxygen = 0.0f;
@@ -86,22 +112,27 @@ void RecordingContext::OnExitTouched(cInstance* gate) {
 }
 void RecordingContext::OnLostLife() {
   mEvents.push_back("OnLostLife");
+  mLevelOver = true;
   cContext::OnLostLife();
 }
 void RecordingContext::OnWin() {
   mEvents.push_back("OnWin");
+  mLevelOver = true;
   cContext::OnWin();
 }
 void RecordingContext::OnGameOver() {
   mEvents.push_back("OnGameOver");
+  mLevelOver = true;
   cContext::OnGameOver();
 }
 void RecordingContext::OnTimeout() {
   mEvents.push_back("OnTimeout");
+  mLevelOver = true;
   cContext::OnTimeout();
 }
 void RecordingContext::OnGatherEnd() {
   mEvents.push_back("OnGatherEnd");
+  mLevelOver = true;
   cContext::OnGatherEnd();
 }
 void RecordingContext::OnSecret() {
@@ -111,10 +142,26 @@ void RecordingContext::OnSecret() {
 void RecordingContext::ShowTutorial(const char* message) {
   mEvents.push_back("ShowTutorial");
   cContext::ShowTutorial(message);
+  if (!IsStoryPlaying()) RequestTutorialPage(mTutorial, message);
 }
 void RecordingContext::OnBonus(cInstance* coin) {
   mEvents.push_back("OnBonus");
   cContext::OnBonus(coin);
+  if (coin == nullptr || (coin->TypeId() != kTypeStaticCoin && coin->TypeId() != kTypeDynamicCoin)) return;
+  const auto* view = dynamic_cast<const BonusView*>(coin);
+  const int powerUp = view != nullptr ? view->BonusKindNumber() - kFirstPowerUpKind : -1;
+  if (powerUp < 0 || powerUp >= kPowerUps) return;
+  mPowerUpLeft[powerUp] = powerUp == kPowerUpFreeze || powerUp == kPowerUpSleep ? kFreezeMs : kBootsMs;
+}
+bool RecordingContext::IsBootsActive() {
+  return mPowerUpLeft[kPowerUpLavaBoots] != 0 || mPowerUpLeft[kPowerUpIceBoots] != 0;
+}
+bool RecordingContext::IsFreezeActive() { return mPowerUpLeft[kPowerUpFreeze] != 0; }
+bool RecordingContext::IsSleepActive() { return mPowerUpLeft[kPowerUpSleep] != 0; }
+std::int32_t RecordingContext::GetFreezeTimeLeft() { return static_cast<std::int32_t>(mPowerUpLeft[kPowerUpFreeze]); }
+std::int32_t RecordingContext::GetSleepTimeLeft() { return static_cast<std::int32_t>(mPowerUpLeft[kPowerUpSleep]); }
+void RecordingContext::StepPowerUps(std::uint32_t ms) {
+  for (std::uint32_t& left : mPowerUpLeft) left = left > ms ? left - ms : 0;
 }
 
 LevelRunner::LevelRunner(const LevelRunOptions& options) : mOptions(options) {
@@ -124,12 +171,17 @@ LevelRunner::LevelRunner(const LevelRunOptions& options) : mOptions(options) {
     gTextureCache->Init();
     mOwnsTextureCache = true;
   }
+  if (gImageFileReader == nullptr) {
+    gImageFileReader = &ReadImageFile;
+    mOwnsImageReader = true;
+  }
   mPreviousRunning = gRunningLevel;
   gRunningLevel = &mContext;
 }
 
 LevelRunner::~LevelRunner() {
   gRunningLevel = mPreviousRunning;
+  FreeTutorial(mContext.mTutorial);
   // The level's images belong to the cache: the level goes first. Nothing is read here, so a
   // runner may also end with the program's statics.
   mContext.ClearPresets();
@@ -138,6 +190,7 @@ LevelRunner::~LevelRunner() {
   mContext.mHero = nullptr;
   mContext.mExitGate = nullptr;
   if (mOwnsTextureCache) FreeTextureCache();
+  if (mOwnsImageReader) gImageFileReader = nullptr;
 }
 
 void LevelRunner::Load(const std::string& mapPath) {
@@ -151,6 +204,21 @@ void LevelRunner::Load(const std::string& mapPath) {
   mContext.LoadLevel(mapPath.c_str());
   gTextureCache->mGeneration = 0;
   gTextureCache->PurgeOtherGenerations();
+  mContext.mLives = mOptions.lives;
+  FreeTutorial(mContext.mTutorial);
+  mContext.mTutorial.fade = 0;
+  for (const cInstance* object : mContext.mLevel->mObjects) {
+    if (object == nullptr || object->TypeId() != kTypeTutorialSign) continue;
+    if (const auto* sign = dynamic_cast<const TutorialSignView*>(object)) {
+      AddTutorialPage(mContext.mTutorial, sign->TutorialMessageName());
+    }
+  }
+  // The level screen updates a loaded level once before its first tick, the pointer at the
+  // corner and the clock still.
+  if (mContext.mHero != nullptr) {
+    mContext.HeroMouse(0, 0, 0);
+    mContext.UpdateLevel();
+  }
   mTicks = 0;
   mNext = 0;
 }
@@ -178,9 +246,12 @@ void LevelRunner::Tick() {
   } else {
     mContext.mGameTime += kTickMs;
   }
-  mContext.HeroMouse(0, static_cast<std::int16_t>(gStoredPointerPosition.mX),
+  // Once the level is over the pointer no longer steers.
+  mContext.HeroMouse(mContext.IsLevelOver() ? -1 : 0, static_cast<std::int16_t>(gStoredPointerPosition.mX),
                      static_cast<std::int16_t>(gStoredPointerPosition.mY));
   mContext.UpdateLevel();
+  UpdateTutorial(mContext.mTutorial);
+  mContext.StepPowerUps(kTickMs);
   if (mOptions.graphics != nullptr && mContext.mLevel != nullptr &&
       mTicks % std::max(mOptions.drawEvery, 1) == 0) {
     Graphics* previous = gLevelGraphics;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/TutorialPlate.h"
 #include "game/world/cContext.h"
 #include "tools/levelrun/Timeline.h"
 
@@ -20,6 +21,8 @@ struct LevelRunOptions {
   std::int32_t contextSeed = cContext::kInitialSeed;
   bool noDrop = false;
   std::uint8_t profileByte = 0;
+  // The lives the level screen starts a new game with.
+  std::int32_t lives = 3;
   // Drawn into after every `drawEvery`-th tick when set; not owned.
   Graphics* graphics = nullptr;
   int drawEvery = 1;
@@ -41,9 +44,26 @@ class RecordingContext : public cContext {
   void OnGatherEnd() override;
   void OnSecret() override;
   void ShowTutorial(const char* message) override;
+  bool IsTutorialShown() override { return mTutorial.current >= 0; }
   void OnBonus(cInstance* coin) override;
+  bool IsLevelOver() override { return mLevelOver; }
+  bool IsBootsActive() override;
+  bool IsFreezeActive() override;
+  bool IsSleepActive() override;
+  std::int32_t GetFreezeTimeLeft() override;
+  std::int32_t GetSleepTimeLeft() override;
+  // The power-ups' clocks after an update, as the level screen runs them down.
+  void StepPowerUps(std::uint32_t ms);
 
   std::vector<std::string> mEvents;
+  // What is left of each power-up the coins of kinds 14 to 17 start (freeze, sleep, lava boots,
+  // ice boots), in ms.
+  std::uint32_t mPowerUpLeft[4] = {};
+  // The tutorial pages of the level's signs, by name only: which one shows and for how long, as
+  // the level screen decides it (a sign talks on while its page shows).
+  TutorialPlate mTutorial;
+  // A life was lost, the level won, lost or out of time, until the next try.
+  bool mLevelOver = false;
 };
 
 class LevelRunner {
@@ -74,6 +94,7 @@ class LevelRunner {
   std::size_t mNext = 0;
   int mTicks = 0;
   bool mOwnsTextureCache = false;
+  bool mOwnsImageReader = false;
 };
 
 // "MAGIC" of a map file: whether the file exists and starts with it.
