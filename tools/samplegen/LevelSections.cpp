@@ -7,6 +7,7 @@
 #include "game/core/ObjectTypes.h"
 #include "tools/mapwriter/LevelGenerator.h"
 #include "tools/mapwriter/MapBuilder.h"
+#include "tools/samplegen/SectionKit.h"
 
 namespace samplegen {
 
@@ -14,19 +15,15 @@ namespace {
 
 using Wexo::MapObjectBuilder;
 using Wexo::MapProtoBuilder;
+using namespace sections;
 
 constexpr const char* kGroundPicture = "data\\maps\\pictures\\ground.tga";
 constexpr const char* kEarthPicture = "data\\maps\\pictures\\earth.tga";
-constexpr const char* kObjectFolder = "data\\objects\\other\\";
 constexpr float kTile = 128;
-constexpr std::uint16_t kMoving = Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled;
 // Solid and dusty: the hero raises dust running on it.
 constexpr std::uint8_t kGroundWall = 0x1 | 0x2;
-// How far before an edge the hero takes off, and the margin every jump keeps.
+// How far before an edge the hero takes off.
 constexpr float kTakeOff = 24;
-constexpr float kMargin = 40;
-// How long the jump key is held (a jump is as high either way).
-constexpr int kFullJumpMs = 200;
 // The plain jump pads' throw: its impulse in hundredths of a pixel a tick, how long it pushes,
 // and how high that takes the hero (by the hero's damping and gravity).
 constexpr std::int16_t kTagPadKind = 70;
@@ -47,7 +44,6 @@ constexpr float kPadThrowHeight = 480;
 constexpr int kSpikeKinds = 3;
 constexpr int kTrapKinds = 8;
 
-std::string Number(float value) { return std::to_string(static_cast<long>(std::lround(value))); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "tools/mapwriter/LevelGenerator.h"
 #include "tools/mapwriter/MapBuilder.h"
 #include "tools/samplegen/LevelSections.h"
+#include "tools/samplegen/SectionKit.h"
 
 namespace samplegen {
 
@@ -15,20 +16,16 @@ namespace {
 
 using Wexo::MapObjectBuilder;
 using Wexo::MapProtoBuilder;
+using namespace sections;
 
-constexpr std::uint16_t kMoving = Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled;
-constexpr const char* kObjects = "data\\objects\\other\\";
-constexpr const char* kPictures = "data\\maps\\pictures\\";
-constexpr int kFullJumpMs = 200;
 
-std::string N(float value) { return std::to_string(static_cast<long>(std::lround(value))); }
 
 }  // namespace
 
 // The ceiling is a block of earth whose underside stands 32 px above the ground: the standing
 // hero (40 px) meets its face, the slinking one (26 px) passes under it.
 void Course::Tunnel(float length) {
-  if (length < 100 && error_.empty()) error_ = "a tunnel of " + N(length) + " px is too short to slink through";
+  if (length < 100 && error_.empty()) error_ = "a tunnel of " + Number(length) + " px is too short to slink through";
   constexpr float kClearance = 32;
   constexpr float kThickness = 160;
   Ground(200);
@@ -45,8 +42,8 @@ void Course::Tunnel(float length) {
     Place(rock, left, top, std::min(128.0f, x + length - left), kThickness);
   }
   for (float left = x + 60; left < x + length - 30; left += 120) Coin(left, y_ - 14, 0);
-  Line("at x " + N(x - 80) + " hold slink");
-  Line("at x " + N(x + length + 40) + " release slink");
+  Line("at x " + Number(x - 80) + " hold slink");
+  Line("at x " + Number(x + length + 40) + " release slink");
   Expect("slink");
   Ground(length);
   // Creeping covers 75 px a second; the run's 300 are counted with the distance.
@@ -62,7 +59,7 @@ void Course::Presses(int count) {
   constexpr float kH = 64;
   constexpr float kTravel = 150;
   Ground(200);
-  MapProtoBuilder& press = Proto(Wexo::kTypePress).Image(std::string(kPictures) + "press.tga").Flags(kMoving);
+  MapProtoBuilder& press = Proto(Wexo::kTypePress).Image(std::string(kPictureFolder) + "press.tga").Flags(kMoving);
   for (int i = 0; i < count; ++i) {
     Ground(260);
     const float x = x_ + kW / 2;
@@ -79,7 +76,7 @@ void Course::Presses(int count) {
     const float up = y_ - kTravel - kH;
     Place(steel, x - 64, up - 24, 128, 24);
     Place(steel, x - 12, up - 624, 24, 600);
-    Line("at x " + N(x - 260) + " release right");
+    Line("at x " + Number(x - 260) + " release right");
     Line("wait until press 320");
     Line("hold right");
     waits_ += 1500;
@@ -93,11 +90,11 @@ void Course::Boulder() {
   const float stand = x_;
   Ground(500);
   // Kept in the level's cells, it wakes and starts rolling only once it comes into view.
-  MapProtoBuilder& boulder = Proto(Wexo::kTypeBoulder).Image(std::string(kObjects) + "boulder.tga")
+  MapProtoBuilder& boulder = Proto(Wexo::kTypeBoulder).Image(std::string(kObjectFolder) + "boulder.tga")
                                  .Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
   Centred(boulder, x_, y_ - 20, 40, 40).Effect("push_x", -300).Effect("push_ms", 0).Effect("delay", 0);
   // The hero waits for it standing and jumps straight up as it comes, then runs on.
-  Line("at x " + N(stand) + " release right");
+  Line("at x " + Number(stand) + " release right");
   Line("wait until boulder 30");
   Line("press jump " + std::to_string(kFullJumpMs));
   Line("wait until air");
@@ -111,11 +108,11 @@ void Course::Boulder() {
 // after it.
 void Course::Barrel() {
   Ground(200);
-  MapProtoBuilder& barrel = Proto(Wexo::kTypeBarrel).Image(std::string(kObjects) + "barrel.tga").Flags(kMoving);
+  MapProtoBuilder& barrel = Proto(Wexo::kTypeBarrel).Image(std::string(kObjectFolder) + "barrel.tga").Flags(kMoving);
   Centred(barrel, x_, y_ - 16, 32, 32);
-  Comment("a barrel at x " + N(x_) + " kicked into the pit ahead");
+  Comment("a barrel at x " + Number(x_) + " kicked into the pit ahead");
   // The hero stops once it has kicked the barrel and watches it roll away.
-  Line("at x " + N(x_ - 30) + " release right");
+  Line("at x " + Number(x_ - 30) + " release right");
   Line("wait 1500");
   Line("hold right");
   waits_ += 1500;
@@ -125,10 +122,10 @@ void Course::Barrel() {
 
 void Course::Box() {
   Ground(200);
-  MapProtoBuilder& box = Proto(Wexo::kTypeBox).Image(std::string(kObjects) + "box.tga").Flags(kMoving);
+  MapProtoBuilder& box = Proto(Wexo::kTypeBox).Image(std::string(kObjectFolder) + "box.tga").Flags(kMoving);
   Centred(box, x_, y_ - 16, 32, 32);
   // It throws the hero up as it bursts.
-  Line("at x " + N(x_ - 40) + " wait until air");
+  Line("at x " + Number(x_ - 40) + " wait until air");
   Line("wait until ground");
   Ground(700);
 }
@@ -139,7 +136,7 @@ void Course::TurningPad(float width) {
   // Thrown off it at 330 degrees, the hero comes down some 650 px on from the near edge.
   constexpr float kReach = 600;
   if (width + 40 > kReach && error_.empty()) {
-    error_ = "a pit of " + N(width) + " px is wider than a turning pad throws the hero";
+    error_ = "a pit of " + Number(width) + " px is wider than a turning pad throws the hero";
   }
   Ground(200);
   const float edge = x_;
@@ -156,13 +153,13 @@ void Course::TurningPad(float width) {
       .Prop(103, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -300))
       .Prop(136, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 200));
   map_.Object(back).Position(x, y + 10).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
-  MapProtoBuilder& cloud = Proto(Wexo::kTypeCloud).Image(std::string(kObjects) + "cloud.tga")
+  MapProtoBuilder& cloud = Proto(Wexo::kTypeCloud).Image(std::string(kObjectFolder) + "cloud.tga")
                                .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
   for (int i = 0; i < 2; ++i) {
     Wexo::SetSampleTerrainProps(Centred(cloud, edge + 260.0f * static_cast<float>(i), y_ - 270 - 40.0f * i, 128, 64),
                                 Wexo::kTypeCloud);
   }
-  Line("at x " + N(edge - 24) + " press jump " + std::to_string(kFullJumpMs));
+  Line("at x " + Number(edge - 24) + " press jump " + std::to_string(kFullJumpMs));
   Line("wait until pad");
   Line("wait until padangle 330");
   Line("press jump " + std::to_string(kFullJumpMs));
@@ -182,7 +179,7 @@ void Course::TimedTrap(int kind) {
   const float x = x_ + 60;
   MapProtoBuilder& rock = Scenery("earth.tga");
   Place(rock, x - 60, y_ - 260, 120, 40);
-  MapProtoBuilder& trap = Proto(Wexo::kTypeTrap).Image(std::string(kPictures) + "trap.tga").Flags(kMoving);
+  MapProtoBuilder& trap = Proto(Wexo::kTypeTrap).Image(std::string(kPictureFolder) + "trap.tga").Flags(kMoving);
   Centred(trap, x, y_ - 200, 20, 40)
       .Effect("kind", kind)
       .Effect("trigger_time", 1200)
@@ -191,7 +188,7 @@ void Course::TimedTrap(int kind) {
       .Effect("rearm_delay", 600)
       .Effect("grow_time", 400)
       .Effect("accel_y", 30);
-  Line("at x " + N(x - 200) + " release right");
+  Line("at x " + Number(x - 200) + " release right");
   Line("wait until trap 260");
   Line("hold right");
   waits_ += 2000;

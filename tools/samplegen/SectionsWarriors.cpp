@@ -9,13 +9,14 @@
 #include "tools/mapwriter/LevelGenerator.h"
 #include "tools/mapwriter/MapBuilder.h"
 #include "tools/samplegen/LevelSections.h"
+#include "tools/samplegen/SectionKit.h"
 
 namespace samplegen {
 
 namespace {
 
-constexpr int kFullJumpMs = 200;
-constexpr float kMargin = 40;
+using namespace sections;
+
 constexpr int kWarriorKinds = 9;
 // A walker's beat: long enough that, turned away at one end, it walks on while the hero catches
 // up with it and jumps.
@@ -42,7 +43,6 @@ constexpr std::int16_t kWaterfall = 205;
 // The short beat of a warrior jumped over.
 constexpr float kShortBeat = 60;
 
-std::string Number(float value) { return std::to_string(static_cast<long>(std::lround(value))); }
 
 std::string Jump() { return " press jump " + std::to_string(kFullJumpMs); }
 

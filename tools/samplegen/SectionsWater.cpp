@@ -11,6 +11,7 @@
 #include "tools/samplegen/LevelCourses.h"
 #include "tools/samplegen/LevelSections.h"
 #include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SectionKit.h"
 
 namespace samplegen {
 
@@ -18,8 +19,8 @@ namespace {
 
 using Wexo::MapObjectBuilder;
 using Wexo::MapProtoBuilder;
+using namespace sections;
 
-constexpr std::uint16_t kMoving = Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled;
 // A light pattern over the water (drawn by the 3D renderer).
 constexpr std::int16_t kTypeWaterCaustic = 1127;
 constexpr int kFishKinds = 5;
@@ -33,7 +34,6 @@ constexpr float kSurfaceFeet = 130;
 constexpr float kDeepFeet = 300;
 constexpr float kPoolDepth = 440;
 
-std::string Number(float value) { return std::to_string(static_cast<long>(std::lround(value))); }
 
 }  // namespace
 

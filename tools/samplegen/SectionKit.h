@@ -1,0 +1,26 @@
+#pragma once
+// What the course sections (LevelSections.cpp and the Sections*.cpp files) share: where their
+// pictures lie, the prototype flags of what moves, how long a jump key is held, and how a
+// distance is written into a way through.
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "game/core/ObjectTypes.h"
+
+namespace samplegen::sections {
+
+inline constexpr const char* kPictureFolder = "data\\maps\\pictures\\";
+inline constexpr const char* kObjectFolder = "data\\objects\\other\\";
+// Units that collide and are updated wherever they are.
+inline constexpr std::uint16_t kMoving = Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled;
+// The margin every jump keeps to what the hero can reach.
+inline constexpr float kMargin = 40;
+// How long the jump key is held (a jump is as high either way).
+inline constexpr int kFullJumpMs = 200;
+
+// A distance as a way's line names it: whole pixels.
+inline std::string Number(float value) { return std::to_string(static_cast<long>(std::lround(value))); }
+
+}  // namespace samplegen::sections
