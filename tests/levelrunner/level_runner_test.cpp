@@ -190,6 +190,20 @@ TEST(Solution, ConditionsOnObjectsAhead) {
 
 class Runner : public ::testing::Test {
  protected:
+  // "wall.map": a floor at y 100 and on it, at x 600, a wall 100 px high and 100 wide; the hero
+  // stands at x 0.
+  static void WriteWallMap() {
+    MapBuilder map;
+    map.Size(20000, 4000);
+    MapProtoBuilder& hero = map.Proto(kTypeHero).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
+    map.Object(hero).Position(0, 100).Box(-11, -40, 22, 40);
+    map.Wall(-5000, 100, 5000, 100, 0x01);
+    map.Wall(600, 100, 600, 0, 0x01);
+    map.Wall(600, 0, 700, 0, 0x01);
+    map.Wall(700, 0, 700, 100, 0x01);
+    ASSERT_TRUE(map.Write("wall.map")) << map.Error();
+  }
+
   testing::ScratchFolder folder{"wexo-levelrun"};
 };
 
@@ -295,16 +309,7 @@ TEST_F(Runner, HeroRunsAndTheCameraTrails) {
 // A solution keyed to the hero's place: it runs, jumps the wall where it stands, and is held on
 // the far side; the states it passed through are seen, and what it never did is reported.
 TEST_F(Runner, SolutionJumpsAWallWhereTheHeroIs) {
-  MapBuilder map;
-  map.Size(20000, 4000);
-  MapProtoBuilder& hero = map.Proto(kTypeHero).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
-  map.Object(hero).Position(0, 100).Box(-11, -40, 22, 40);
-  map.Wall(-5000, 100, 5000, 100, 0x01);
-  // A wall 100 px high at x 600.
-  map.Wall(600, 100, 600, 0, 0x01);
-  map.Wall(600, 0, 700, 0, 0x01);
-  map.Wall(700, 0, 700, 100, 0x01);
-  ASSERT_TRUE(map.Write("wall.map")) << map.Error();
+  ASSERT_NO_FATAL_FAILURE(WriteWallMap());
   w32::testing::NullHostSession host;
   w32::testing::ManualClock clock;
   RegisterLevelObjectClasses();
@@ -402,15 +407,7 @@ TEST_F(Runner, WarriorConditionReadsWhereTheWarriorWillBeAndWhatItDoes) {
 // the hero standing; one that hands them to the hero's slots plays the way as before, each key
 // down and up once, in the way's order.
 TEST_F(Runner, SolutionKeysGoToTheSinkInstead) {
-  MapBuilder map;
-  map.Size(20000, 4000);
-  MapProtoBuilder& hero = map.Proto(kTypeHero).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
-  map.Object(hero).Position(0, 100).Box(-11, -40, 22, 40);
-  map.Wall(-5000, 100, 5000, 100, 0x01);
-  map.Wall(600, 100, 600, 0, 0x01);
-  map.Wall(600, 0, 700, 0, 0x01);
-  map.Wall(700, 0, 700, 100, 0x01);
-  ASSERT_TRUE(map.Write("wall.map")) << map.Error();
+  ASSERT_NO_FATAL_FAILURE(WriteWallMap());
   w32::testing::NullHostSession host;
   w32::testing::ManualClock clock;
   RegisterLevelObjectClasses();

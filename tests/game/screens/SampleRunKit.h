@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/app/GameApp.h"
 #include "game/app/GameGlobals.h"
 #include "tests/game/SampleSolutionFile.h"
 #include "tests/support/platform/host_events.h"
@@ -64,6 +65,19 @@ class SampleRun : public Wexo::headless::SampleRunner {
     const bool won = SampleRunner::PlayLevel(way.get(), updates);
     EXPECT_TRUE(won) << wexo_sample_levels::MapName(track, level) << ": " << failure;
     return won;
+  }
+
+  // Clicks the final story's lines on until the win screen takes over.
+  bool ClickThroughFinalStory() {
+    for (int i = 0; i < 200 && !ShowsScreen(Wexo::SCREEN_WIN); ++i) {
+      Inject(wexo_test::ButtonEvent(true, SDL_BUTTON_LEFT, 400, 300));
+      RunUpdates(2);
+      Inject(wexo_test::ButtonEvent(false, SDL_BUTTON_LEFT, 400, 300));
+      RunUpdates(40);
+    }
+    const bool shown = ShowsScreen(Wexo::SCREEN_WIN);
+    EXPECT_TRUE(shown) << "the final story never gave way to the win screen";
+    return shown;
   }
 
   // What the run showed, to hold a run against the playback of its demo: the hash of every

@@ -49,12 +49,7 @@ TEST(SampleEnding, TheLastLevelEndsInTheWinScreenAndTheHighScores) {
   // The final story: clicks move its lines on until the win screen takes over.
   ASSERT_TRUE(run.RunUntil([&] { return run.ShowsScreen(Wexo::SCREEN_FINAL); }, 3000))
       << run.Slots();
-  for (int i = 0; i < 200 && !run.ShowsScreen(Wexo::SCREEN_WIN); ++i) {
-    run.Inject(wexo_test::ButtonEvent(true, SDL_BUTTON_LEFT, 400, 300));
-    run.RunUpdates(2);
-    run.Inject(wexo_test::ButtonEvent(false, SDL_BUTTON_LEFT, 400, 300));
-    run.RunUpdates(40);
-  }
+  ASSERT_TRUE(run.ClickThroughFinalStory());
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_WIN, "btnContinue"));
   auto* scores = dynamic_cast<Wexo::CDialogHighscore*>(run.WaitForDialog(kScoreDialogId));
   ASSERT_NE(scores, nullptr);

@@ -300,12 +300,7 @@ TEST(SampleWholeGame, ANewPlayerPlaysEveryLevelThroughTheScreensToTheHighScores)
   ASSERT_TRUE(run.ShowsScreen(Wexo::SCREEN_FINAL));
 
   // The final story: clicks move its lines on until the win screen takes over.
-  for (int i = 0; i < 200 && !run.ShowsScreen(Wexo::SCREEN_WIN); ++i) {
-    run.Inject(wexo_test::ButtonEvent(true, SDL_BUTTON_LEFT, 400, 300));
-    run.RunUpdates(2);
-    run.Inject(wexo_test::ButtonEvent(false, SDL_BUTTON_LEFT, 400, 300));
-    run.RunUpdates(40);
-  }
+  ASSERT_TRUE(run.ClickThroughFinalStory());
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_WIN, "btnContinue"));
   ASSERT_NE(run.WaitForDialog(kScoreDialogId), nullptr);
   ASSERT_TRUE(run.ClickDialog(kScoreDialogId, "btnOk"));
