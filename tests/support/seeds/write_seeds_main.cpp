@@ -18,8 +18,8 @@ namespace {
 // The level targets whose inputs end in the byte that picks how long the run is: their seeds run
 // in full.
 constexpr std::string_view kRunLengthTargets[] = {
-    "platform_props", "hazard_objects", "entrance",  "hero_rope",       "jumpad_checkpoint",
-    "flyer_swimmer_preset", "warrior",  "hero_ini", "tutorial_preset",
+    "platform_props", "hazard_objects", "entrance", "hero_rope", "jumpad_checkpoint",
+    "flyer_swimmer_preset", "warrior", "hero_ini", "tutorial_preset",
 };
 
 bool EndsInRunLength(std::string_view target) {
