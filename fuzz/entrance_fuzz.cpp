@@ -31,6 +31,9 @@ using namespace Wexo;
 
 constexpr int kTicks = 400;
 constexpr int kTicksOpen = 40;
+// The gate's face pieces are drawn as textured triangles, which took twice the time of the
+// ticks: every 8th tick is drawn, twice as seldom as the other level targets draw.
+constexpr int kDrawEvery = 2 * wexo_fuzz::kDrawEvery;
 constexpr int kSideLimit = 96;
 
 struct Harness : wexo_fuzz::AppHarness {
@@ -95,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       int openFor = 0;
       for (int tick = 0; tick < ticks && openFor <= kTicksOpen; ++tick) {
         level->Update();
-        if (tick % wexo_fuzz::kDrawEvery == 0) level->Draw(0, 0);
+        if (tick % kDrawEvery == 0) level->Draw(0, 0);
         if (gate != nullptr && gate->mGateState == cEntrance::kStateOpen) ++openFor;
       }
     }
