@@ -2,9 +2,11 @@
 // width and height (0 to 95 each), the next width x height x 4 bytes its BGRA pixels (zeros where
 // the input ends), the rest is "data\objects\entrance\entrance.ini". A level of one gate with its
 // flag in a folder and a hero is built with the map writer, the gate is touched, and the level
-// runs 400 ticks, or up to 40 ticks after the gate opened, drawn every few onto a memory image.
+// runs up to 400 ticks, or up to 40 ticks after the gate opened, drawn every few onto a memory
+// image.
 // The gate must reach its open state or stay harmlessly where it is: no crash, no division by
 // zero, no read outside its grid.
+// The input's last byte picks how long the run is (RunLength.h).
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/RunLength.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/IniReader.h"
 #include "game/core/TextureCache.h"
@@ -28,6 +31,9 @@ using namespace Wexo;
 
 constexpr int kTicks = 400;
 constexpr int kTicksOpen = 40;
+// The gate's face pieces are drawn as textured triangles, which took twice the time of the
+// ticks: every 8th tick is drawn, twice as seldom as the other level targets draw.
+constexpr int kDrawEvery = 2 * wexo_fuzz::kDrawEvery;
 constexpr int kSideLimit = 96;
 
 struct Harness : wexo_fuzz::AppHarness {
@@ -61,6 +67,7 @@ std::vector<std::uint8_t> Tga(int width, int height, const std::uint8_t* pixels,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Harness* harness = new Harness();
+  const int ticks = wexo_fuzz::TakeRunTicks(data, size, kTicks);
   const int width = size > 0 ? data[0] % kSideLimit : 0;
   const int height = size > 1 ? data[1] % kSideLimit : 0;
   const std::size_t header = std::min<std::size_t>(size, 2);
@@ -89,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Once the gate is open nothing of it changes but the pupils and the fading fireworks:
       // the run ends a few draws later. Most faces open within the first half of the run.
       int openFor = 0;
-      for (int tick = 0; tick < kTicks && openFor <= kTicksOpen; ++tick) {
+      for (int tick = 0; tick < ticks && openFor <= kTicksOpen; ++tick) {
         level->Update();
-        if (tick % wexo_fuzz::kDrawEvery == 0) level->Draw(0, 0);
+        if (tick % kDrawEvery == 0) level->Draw(0, 0);
         if (gate != nullptr && gate->mGateState == cEntrance::kStateOpen) ++openFor;
       }
     }

@@ -1,11 +1,13 @@
 // Any bytes as a preset file, read both as a bird's and as a fish's preset: one bomb bird and
-// one fish of kind 0 then fly and swim 300 ticks beside the hero, drawn every few ticks.
+// one fish of kind 0 then fly and swim up to 300 ticks beside the hero, drawn every few ticks.
 // Non-finite, huge and over-long values must neither crash nor reach undefined behaviour.
+// The input's last byte picks how long the run is (RunLength.h).
 
 #include <cstdint>
 #include <string>
 
 #include "fuzz/FuzzLevelRun.h"
+#include "fuzz/RunLength.h"
 #include "game/core/ObjectTypes.h"
 #include "game/enemies/cBombBird.h"
 #include "game/enemies/cFishWarrior.h"
@@ -39,8 +41,9 @@ struct Harness : wexo_fuzz::LevelHarness {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Harness* harness = new Harness();
+  const int ticks = wexo_fuzz::TakeRunTicks(data, size, kTicks);
   wexo_fuzz::WriteInput(data, size, "data/objects/ride_bomb/ride_bomb.ini");
   wexo_fuzz::WriteInput(data, size, "data/objects/fish/fish.ini");
-  harness->Run(kTicks);
+  harness->Run(ticks);
   return 0;
 }

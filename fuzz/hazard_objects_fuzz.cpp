@@ -1,14 +1,16 @@
 // The input's bytes become the map properties of a bird, a fish, a mine, a press, a spike and a
 // trap (each value little-endian, in the order of the table below; missing bytes read 0), and
 // what follows them becomes the trap's sound file. A code-built level with the hero among them
-// then runs 300 ticks, drawn every few ticks. Any value of each property's type (kinds 0-255,
+// then runs up to 300 ticks, drawn every few ticks. Any value of each property's type (kinds 0-255,
 // periods and times of 0, negative amplitudes, int16 extremes, a fuse of -1, a burst of 65535)
 // must neither crash nor reach undefined behaviour.
+// The input's last byte picks how long the run is (RunLength.h).
 
 #include <cstdint>
 #include <string>
 
 #include "fuzz/FuzzLevelRun.h"
+#include "fuzz/RunLength.h"
 #include "game/core/ObjectTypes.h"
 #include "game/enemies/cBombBird.h"
 #include "game/enemies/cFishWarrior.h"
@@ -66,6 +68,7 @@ double Value(const std::uint8_t* data, std::size_t size, std::size_t& at, int by
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static auto* harness = new wexo_fuzz::LevelHarness({"/data/objects/trap"});
+  const int ticks = wexo_fuzz::TakeRunTicks(data, size, kTicks);
   MapBuilder map;
   map.Size(4000, 2000);
   MapLayerBuilder& layer = map.Layer("player");
@@ -92,6 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!wexo_fuzz::WriteMap(map, harness->mapPath)) std::abort();
   const std::size_t skip = at < size ? at : size;
   wexo_fuzz::WriteInput(data + skip, size - skip, "data/objects/trap/trap.ini");
-  harness->Run(kTicks);
+  harness->Run(ticks);
   return 0;
 }

@@ -1,14 +1,16 @@
 // The hero's cat.ini of any bytes. The input becomes "data\objects\hero\cat.ini" beside a fixed
 // sound table in the target's data folder, with the INI cache dropped first; a small level with
-// the hero on a floor then loads (the hero's Init and Reset read the file) and runs 300 ticks of
+// the hero on a floor then loads (the hero's Init and Reset read the file) and runs up to 300 ticks of
 // a fixed key and pointer timeline, drawn every few ticks onto a memory image. Missing or odd
 // sections, 0 or 65535 frames, time 0 and huge boxes must neither crash nor divide by zero.
+// The input's last byte picks how long the run is (RunLength.h).
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzLevelRun.h"
+#include "fuzz/RunLength.h"
 #include "game/core/ObjectTypes.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/mapwriter/MapBuilder.h"
@@ -49,7 +51,8 @@ struct Harness : wexo_fuzz::LevelHarness {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Harness* harness = new Harness();
+  const int ticks = wexo_fuzz::TakeRunTicks(data, size, kTicks);
   wexo_fuzz::WriteInput(data, size, "data/objects/hero/cat.ini");
-  harness->Run(kTicks, Timeline());
+  harness->Run(ticks, Timeline());
   return 0;
 }

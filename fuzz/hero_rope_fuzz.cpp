@@ -1,9 +1,10 @@
 // The hero among a rope or ladder chain, a turning pad and a cannon of any geometry: the input
 // (HeroRopeInput.h) places them, picks the chain's kind and the points held on every tick, the
 // hero's start and the water, and gives the key timeline (a timeline that does not parse is
-// dropped whole). The level runs 300 ticks, drawn every few ticks onto a memory image.
+// dropped whole). The level runs up to 300 ticks, drawn every few ticks onto a memory image.
 // Coincident, reversed, vertical or far-apart points, points held anywhere, and pads and barrels
 // at any angle must neither crash nor make the hero's or a point's position not a number.
+// The input's last byte picks how long the run is (RunLength.h).
 
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "fuzz/FuzzLevelRun.h"
 #include "fuzz/HeroRopeInput.h"
+#include "fuzz/RunLength.h"
 #include "game/objects/cStair.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
@@ -28,6 +30,7 @@ constexpr int kTicks = 300;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static auto* harness = new wexo_fuzz::LevelHarness({});
+  const int ticks = wexo_fuzz::TakeRunTicks(data, size, kTicks);
   const wexo_fuzz::HeroRopeInput input = wexo_fuzz::DecodeHeroRopeInput(data, size);
   if (!wexo_fuzz::WriteHeroRopeMap(input, harness->mapPath)) return 0;
   std::vector<TimelineEvent> events;
@@ -59,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!(std::isfinite(point->mX) && std::isfinite(point->mY))) std::abort();
     }
   };
-  harness->Run(kTicks, std::move(events), hold, check);
+  harness->Run(ticks, std::move(events), hold, check);
   return 0;
 }

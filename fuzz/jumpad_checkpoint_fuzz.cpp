@@ -2,9 +2,10 @@
 // Even: a pad; the next 14 bytes are its kind, impulse x and y, sphere impulse x and y, launch
 // duration and turn rate (little-endian 16-bit each) and the flip flags, the rest is the kind's
 // preset file. A level of the pad and one back in a folder and the hero is built with the map
-// writer; the pad is touched and launches the hero, and the level runs 300 ticks drawn every
+// writer; the pad is touched and launches the hero, and the level runs up to 300 ticks drawn every
 // few. Odd: the rest is "checkpoint.ini"; two checkpoints are touched by the hero and the level
-// runs 500 ticks with draws. No crash, no overflow, no undefined float conversion.
+// runs up to 500 ticks with draws. No crash, no overflow, no undefined float conversion.
+// The input's last byte picks how long the run is (RunLength.h).
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzLevelRun.h"
+#include "fuzz/RunLength.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/IniReader.h"
 #include "game/core/TextureCache.h"
@@ -112,6 +114,8 @@ void Run(const std::string& mapPath, bool pad, int ticks) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Harness* harness = new Harness();
+  const int padTicks = wexo_fuzz::TakeRunTicks(data, size, kPadTicks);
+  const int checkpointTicks = padTicks * kCheckpointTicks / kPadTicks;
   if (size < 1) return 0;
   const bool pad = (data[0] & 1) == 0;
   const std::string mapPath = wexo_fuzz::FuzzFolder() + "/level.map";
@@ -137,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CreateTextureCache();
       gTextureCache->Init();
     }
-    Run(mapPath, pad, pad ? kPadTicks : kCheckpointTicks);
+    Run(mapPath, pad, pad ? padTicks : checkpointTicks);
     if (ownCache) FreeTextureCache();
   });
   gLevelGraphics = nullptr;

@@ -87,6 +87,17 @@ void Drive(Wexo::LayoutObjectList& list, Harness& harness) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Harness* harness = new Harness();
+  // The null desktop keeps every message box it was shown (a missing picture shows one), so from
+  // the third run on the desktop shows none: the text still goes to stderr and the first button
+  // still answers. The kept boxes made libFuzzer run most inputs again and scan the heap for a
+  // leak, which took more than half of the time. The first two runs show theirs as before.
+  static int runs = 0;
+  if (runs < 2) {
+    ++runs;
+  } else {
+    static auto* noBoxes = new w32::testing::FailMessageBoxDisplay();
+    (void)noBoxes;
+  }
   std::string name = wexo_fuzz::WriteInput(data, size, "resources.dtm");
   Wexo::LoadLayoutFileFrom(name);
   Wexo::LoadPreloadImages();

@@ -1,14 +1,16 @@
 // The property values of one elevator (with a path folder of 0 to 8 points), one cloud, one
 // falling plate and one breaking group, all from the input (little-endian, missing bytes read
-// 0), in a level built with the map writer; 1000 ticks with scripted touches and strikes, drawn
+// 0), in a level built with the map writer; up to 1000 ticks with scripted touches and strikes, drawn
 // every few ticks. Extreme values, coincident points and non-finite floats must neither crash
 // nor reach undefined behaviour.
+// The input's last byte picks how long the run is (RunLength.h).
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "fuzz/FuzzLevelRun.h"
+#include "fuzz/RunLength.h"
 #include "game/core/ObjectTypes.h"
 #include "game/objects/cDestroySurface.h"
 #include "game/objects/cElevator.h"
@@ -64,6 +66,7 @@ struct Harness : wexo_fuzz::LevelHarness {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Harness* harness = new Harness();
+  const int ticks = wexo_fuzz::TakeRunTicks(data, size, kTicks);
   Reader in(data, size);
   MapBuilder map;
   map.Size(4000, 2000);
@@ -122,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!wexo_fuzz::WriteMap(map, harness->mapPath)) std::abort();
 
-  harness->Run(kTicks, {}, [](LevelRunner& runner, int tick) {
+  harness->Run(ticks, {}, [](LevelRunner& runner, int tick) {
     cLevel* level = runner.context().mLevel;
     if (level == nullptr || tick % 37 != 0) return;
     cHero* hero = runner.context().mHero;

@@ -1,7 +1,8 @@
 // The tutorial characters' preset file "tutorial.ini" with any bytes: two signs and the hero
-// walking past them, 200 ticks drawn every few ticks. Missing, negative or huge values must
+// walking past them, up to 200 ticks drawn every few ticks. Missing, negative or huge values must
 // neither crash nor reach undefined behaviour; a negative talk period only plays the talk sound
 // every tick.
+// The input's last byte picks how long the run is (RunLength.h).
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzLevelRun.h"
+#include "fuzz/RunLength.h"
 #include "game/core/ObjectTypes.h"
 #include "game/objects/cTutorial.h"
 #include "game/world/cHero.h"
@@ -40,9 +42,10 @@ struct Harness : wexo_fuzz::LevelHarness {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Harness* harness = new Harness();
+  const int ticks = wexo_fuzz::TakeRunTicks(data, size, kTicks);
   wexo_fuzz::WriteInput(data, size, "data/objects/tutorial/tutorial.ini");
   // The hero walks past both signs and back.
-  harness->Run(kTicks, {}, [](LevelRunner& runner, int tick) {
+  harness->Run(ticks, {}, [](LevelRunner& runner, int tick) {
     if (cHero* hero = runner.context().mHero) {
       hero->mX = -600.0f + static_cast<float>(tick < kTicks / 2 ? tick : kTicks - tick) * 12.0f;
       hero->mY = -10;

@@ -1,14 +1,16 @@
 // A walking warrior of any map properties and any preset file. The first 13 bytes are its
 // properties (kind, idle time, kind value, patrol ranges x and y, little-endian; missing bytes
 // read 0); the rest becomes the kind's preset file (the dog's for kinds without one). A small
-// level with the hero nearby then loads and runs 300 ticks, drawn every few ticks. Extreme
+// level with the hero nearby then loads and runs up to 300 ticks, drawn every few ticks. Extreme
 // values must neither crash nor reach undefined behaviour, however far they drive the warrior.
+// The input's last byte picks how long the run is (RunLength.h).
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzLevelRun.h"
+#include "fuzz/RunLength.h"
 #include "game/core/ObjectTypes.h"
 #include "game/enemies/cWarrior.h"
 #include "tools/mapwriter/MapBuilder.h"
@@ -34,6 +36,7 @@ std::vector<std::string> PresetFolders() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static auto* harness = new wexo_fuzz::LevelHarness(PresetFolders());
+  const int ticks = wexo_fuzz::TakeRunTicks(data, size, kTicks);
   const auto kind = static_cast<std::uint8_t>(Little(data, size, 0, 1));
   MapBuilder map;
   map.Size(4000, 2000);
@@ -56,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string folder = kPresetFolders[kind < kWarriorKindCount ? kind : 0];
   const std::string preset = "data/objects/" + folder + "/" + folder + ".ini";
   wexo_fuzz::WriteInput(data + skip, size - skip, preset.c_str());
-  harness->Run(kTicks);
+  harness->Run(ticks);
   return 0;
 }

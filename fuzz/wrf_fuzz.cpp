@@ -80,5 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     SwitchEdges(grid);
   }
+  // Nothing of this input's grid is kept for the next one: what a run leaves allocated makes
+  // libFuzzer run the input again looking for a leak.
+  grid.Clear();
   return 0;
 }

@@ -29,6 +29,15 @@ constexpr std::int32_t kBoxDropMax = 10;
 
 bool IsKind(int kind) { return kind >= 0 && kind < kBonusKindCount; }
 
+// The level totals come from preset and bonus files, whose numbers are any 32-bit values: sums
+// and products wrap as 32-bit numbers do.
+std::int32_t WrappedAdd(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+std::int32_t WrappedMul(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
 int KindOf(const cInstance* object) {
   const auto* view = dynamic_cast<const BonusView*>(object);
   return view != nullptr ? view->BonusKindNumber() : -1;
@@ -256,14 +265,14 @@ void cContext::CountLevelTotals() {
         break;
       case kTypeStaticCoin: {
         const int kind = KindOf(object);
-        if (IsKind(kind)) mCoinScoreTotal += mBonusKinds[kind].mScore;
+        if (IsKind(kind)) mCoinScoreTotal = WrappedAdd(mCoinScoreTotal, mBonusKinds[kind].mScore);
         if (kind == kBonusKindLuckyStar) ++mLuckyStarsTotal;
         break;
       }
       case kTypeWarrior:
         if (const auto* warrior = dynamic_cast<const WarriorDropView*>(object); warrior != nullptr && mNoDrop == 0) {
-          mWarriorDropMin += warrior->DropMinimum();
-          mWarriorDropMax += warrior->DropMinimum() + warrior->DropDelta();
+          mWarriorDropMin = WrappedAdd(mWarriorDropMin, warrior->DropMinimum());
+          mWarriorDropMax = WrappedAdd(mWarriorDropMax, WrappedAdd(warrior->DropMinimum(), warrior->DropDelta()));
         }
         ++mMonsterTotal;
         break;
@@ -279,10 +288,10 @@ void cContext::CountLevelTotals() {
         break;
     }
   }
-  mWarriorDropMin *= mBonusKinds[kBonusKindCoinSmall].mScore;
-  mBoxDropMin *= mBonusKinds[kBonusKindCoinSmall].mScore;
-  mWarriorDropMax *= mBonusKinds[kBonusKindCoinBig].mScore;
-  mBoxDropMax *= mBonusKinds[kBonusKindCoinBig].mScore;
+  mWarriorDropMin = WrappedMul(mWarriorDropMin, mBonusKinds[kBonusKindCoinSmall].mScore);
+  mBoxDropMin = WrappedMul(mBoxDropMin, mBonusKinds[kBonusKindCoinSmall].mScore);
+  mWarriorDropMax = WrappedMul(mWarriorDropMax, mBonusKinds[kBonusKindCoinBig].mScore);
+  mBoxDropMax = WrappedMul(mBoxDropMax, mBonusKinds[kBonusKindCoinBig].mScore);
 }
 
 void cContext::ClearPresets() {

@@ -259,6 +259,25 @@ TEST_F(LevelContext, LoadCountsTotalsAndPlacesHeroAndCamera) {
   EXPECT_FLOAT_EQ(context.mLevel->mCameraCenter.mY, 0);
 }
 
+// A preset's drop counts are any 32-bit numbers: the totals wrap as 32-bit values, without
+// overflowing.
+TEST_F(LevelContext, DropTotalsOfExtremePresetsWrap) {
+  testing::IniWriter()
+      .Section("drop_item")
+      .Key("min", "2147483647")
+      .Key("delta", "2147483647")
+      .Write("data/objects/dog/dog.ini");
+  MapBuilder map;
+  map.Size(2000, 2000);
+  for (int i = 0; i < 2; ++i) map.Object(map.Proto(1107)).Effect("kind", 0);
+  Load(map);
+  // Two warriors of 2^31 - 1 each: 2^32 - 2, that is -2, times the small coin's 10.
+  EXPECT_EQ(context.mWarriorDropMin, -20);
+  // Each warrior's minimum and delta make -2; two make -4, times the big coin's 50.
+  EXPECT_EQ(context.mWarriorDropMax, -200);
+  EXPECT_EQ(context.mMonsterTotal, 2);
+}
+
 TEST_F(LevelContext, HeroKeysAndMouse) {
   MapBuilder map;
   map.Size(2000, 2000);

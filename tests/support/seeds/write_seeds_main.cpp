@@ -9,10 +9,25 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/RunLength.h"
 #include "tests/support/seeds/Seeds.h"
 
 namespace wexo_seeds {
 namespace {
+
+// The level targets whose inputs end in the byte that picks how long the run is: their seeds run
+// in full.
+constexpr std::string_view kRunLengthTargets[] = {
+    "platform_props", "hazard_objects", "entrance", "hero_rope", "jumpad_checkpoint",
+    "flyer_swimmer_preset", "warrior", "hero_ini", "tutorial_preset",
+};
+
+bool EndsInRunLength(std::string_view target) {
+  for (std::string_view name : kRunLengthTargets) {
+    if (name == target) return true;
+  }
+  return false;
+}
 
 std::vector<std::pair<std::string, SeedWriter>>& Writers() {
   static std::vector<std::pair<std::string, SeedWriter>> writers;
@@ -21,9 +36,11 @@ std::vector<std::pair<std::string, SeedWriter>>& Writers() {
 
 class FolderSink : public SeedSink {
  public:
-  explicit FolderSink(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  FolderSink(const std::filesystem::path& out, std::string_view target)
+      : folder_(out / std::string(target)), fullRun_(EndsInRunLength(target)) {}
   using SeedSink::Add;
-  void Add(std::string_view name, const std::vector<std::uint8_t>& bytes) override {
+  void Add(std::string_view name, const std::vector<std::uint8_t>& seed) override {
+    const std::vector<std::uint8_t> bytes = fullRun_ ? wexo_fuzz::WithFullRun(seed) : seed;
     std::filesystem::create_directories(folder_);
     std::ofstream out(folder_ / std::string(name), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -33,6 +50,7 @@ class FolderSink : public SeedSink {
 
  private:
   std::filesystem::path folder_;
+  bool fullRun_;
   bool failed_ = false;
 };
 
@@ -93,7 +111,7 @@ bool WriteSampleSeeds(const std::filesystem::path& out, const std::filesystem::p
     std::vector<std::uint8_t> bytes(seed.prefix.begin(), seed.prefix.end());
     bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     bytes.insert(bytes.end(), seed.suffix.begin(), seed.suffix.end());
-    wexo_seeds::FolderSink sink(out / seed.target);
+    wexo_seeds::FolderSink sink(out, seed.target);
     sink.Add("sample_" + std::filesystem::path(seed.file).filename().string(), bytes);
     ok = ok && !sink.failed();
   }
@@ -111,7 +129,7 @@ int main(int argc, char** argv) {
   }
   bool ok = true;
   for (const auto& [target, writer] : wexo_seeds::Writers()) {
-    wexo_seeds::FolderSink sink(std::filesystem::path(argv[1]) / target);
+    wexo_seeds::FolderSink sink(argv[1], target);
     writer(sink);
     ok = ok && !sink.failed();
   }
