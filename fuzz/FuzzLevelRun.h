@@ -17,11 +17,13 @@
 #include "fuzz/FuzzMapFile.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/IniReader.h"
+#include "game/core/ObjectTypes.h"
 #include "game/core/TextureCache.h"
 #include "game/world/SoundTable.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
 #include "tools/levelrun/LevelRunner.h"
+#include "tools/mapwriter/MapBuilder.h"
 
 namespace wexo_fuzz {
 
@@ -33,6 +35,16 @@ inline std::uint32_t Little(const std::uint8_t* data, std::size_t size, std::siz
     if (k < size) value |= static_cast<std::uint32_t>(data[k]) << (8 * i);
   }
   return value;
+}
+
+// A level `w` x `h` with its "player" layer and on it the hero standing at (x, y) in its usual
+// box: the layer, for the objects under test.
+inline Wexo::MapLayerBuilder& PlayerLayerWithHero(Wexo::MapBuilder& map, float x, float y, std::int32_t w = 4000,
+                                                  std::int32_t h = 2000) {
+  map.Size(w, h);
+  Wexo::MapLayerBuilder& layer = map.Layer("player");
+  map.Object(map.Proto(Wexo::kTypeHero)).Position(x, y).Box(-10, -40, 20, 40).Layer(layer);
+  return layer;
 }
 
 struct LevelHarness : AppHarness {

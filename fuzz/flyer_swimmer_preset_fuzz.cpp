@@ -23,9 +23,7 @@ constexpr std::uint16_t kUnitFlags = kProtoCollides | kProtoUncelled | kProtoUni
 struct Harness : wexo_fuzz::LevelHarness {
   Harness() : LevelHarness({"/data/objects/ride_bomb", "/data/objects/fish"}) {
     MapBuilder map;
-    map.Size(4000, 2000);
-    MapLayerBuilder& layer = map.Layer("player");
-    map.Object(map.Proto(kTypeHero)).Position(0, -10).Box(-10, -40, 20, 40).Layer(layer);
+    MapLayerBuilder& layer = wexo_fuzz::PlayerLayerWithHero(map, 0, -10);
     map.Object(map.Proto(kTypeBombBird).Flags(kUnitFlags)).Position(0, -200).Box(-10, -10, 20, 20).Layer(layer)
         .Effect("patrol_x", 1).Effect("patrol_y", 30).Effect("period", 500).Effect("wait", 100);
     map.Object(map.Proto(kTypeFish).Flags(kUnitFlags)).Position(60, -80).Box(-10, -10, 20, 20).Layer(layer)

@@ -70,9 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static auto* harness = new wexo_fuzz::LevelHarness({"/data/objects/trap"});
   const int ticks = wexo_fuzz::TakeRunTicks(data, size, kTicks);
   MapBuilder map;
-  map.Size(4000, 2000);
-  MapLayerBuilder& layer = map.Layer("player");
-  map.Object(map.Proto(kTypeHero)).Position(0, -10).Box(-10, -40, 20, 40).Layer(layer);
+  MapLayerBuilder& layer = wexo_fuzz::PlayerLayerWithHero(map, 0, -10);
   struct Place {
     std::int16_t type;
     float x;

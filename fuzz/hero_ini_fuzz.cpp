@@ -38,9 +38,7 @@ struct Harness : wexo_fuzz::LevelHarness {
       : LevelHarness({"/data/objects/hero"},
                      "[default]\r\nvol=1\r\n[HERO_LAND]\r\nname=land\r\n[HERO_AIR_CHARGE]\r\nname=air\r\n") {
     MapBuilder map;
-    map.Size(4000, 2000);
-    MapLayerBuilder& layer = map.Layer("player");
-    map.Object(map.Proto(kTypeHero)).Position(0, -100).Box(-10, -40, 20, 40).Layer(layer);
+    wexo_fuzz::PlayerLayerWithHero(map, 0, -100);
     map.Wall(-1500, 0, 1500, 0, 1);
     map.Wall(300, 0, 700, -200, 1);
     if (!map.Write(mapPath)) std::abort();

@@ -25,9 +25,7 @@ struct Harness : wexo_fuzz::LevelHarness {
     const std::vector<std::uint8_t> strip = wexo_fuzz::StripPicture();
     wexo_fuzz::WriteInput(strip.data(), strip.size(), "strip.tga");
     MapBuilder map;
-    map.Size(4000, 2000);
-    MapLayerBuilder& layer = map.Layer("player");
-    map.Object(map.Proto(kTypeHero)).Position(0, -1).Box(-10, -40, 20, 40).Layer(layer);
+    MapLayerBuilder& layer = wexo_fuzz::PlayerLayerWithHero(map, 0, -1);
     map.Object(map.Proto(kTypeMapHero).Flags(kProtoCollides | kProtoUncelled | kProtoUnit))
         .Position(40, -30)
         .Box(-10, -20, 20, 20)

@@ -23,9 +23,7 @@ struct Harness : wexo_fuzz::LevelHarness {
     const std::vector<std::uint8_t> strip = wexo_fuzz::StripPicture();
     wexo_fuzz::WriteInput(strip.data(), strip.size(), "strip.tga");
     MapBuilder map;
-    map.Size(4000, 2000);
-    MapLayerBuilder& layer = map.Layer("player");
-    map.Object(map.Proto(kTypeHero)).Position(0, -1).Box(-10, -40, 20, 40).Layer(layer);
+    MapLayerBuilder& layer = wexo_fuzz::PlayerLayerWithHero(map, 0, -1);
     MapProtoBuilder& mine = map.Proto(kTypeMine).Flags(kProtoCollides | kProtoUncelled | kProtoUnit);
     // Amplitudes and periods: tags 54, 55, 158 and 159.
     map.Object(mine).Position(-60, -20).Box(-8, -8, 16, 16).Layer(layer)

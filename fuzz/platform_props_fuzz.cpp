@@ -69,9 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int ticks = wexo_fuzz::TakeRunTicks(data, size, kTicks);
   Reader in(data, size);
   MapBuilder map;
-  map.Size(4000, 2000);
-  MapLayerBuilder& layer = map.Layer("player");
-  map.Object(map.Proto(kTypeHero)).Position(0, -200).Box(-10, -40, 20, 40).Layer(layer);
+  MapLayerBuilder& layer = wexo_fuzz::PlayerLayerWithHero(map, 0, -200);
 
   // The elevator: tags 53 to 66, then the path folder's point count and points.
   MapObjectBuilder& folder = map.Object(map.Proto(kTypeFolder)).Layer(layer);

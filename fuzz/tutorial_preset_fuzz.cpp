@@ -27,9 +27,7 @@ constexpr int kTicks = 200;
 struct Harness : wexo_fuzz::LevelHarness {
   Harness() : LevelHarness({"/data/objects/tutorial"}, kBoxSounds) {
     MapBuilder map;
-    map.Size(4000, 2000);
-    MapLayerBuilder& layer = map.Layer("player");
-    map.Object(map.Proto(kTypeHero)).Position(-600, -10).Box(-10, -40, 20, 40).Layer(layer);
+    MapLayerBuilder& layer = wexo_fuzz::PlayerLayerWithHero(map, -600, -10);
     MapProtoBuilder& sign = map.Proto(cTutorial::kTypeId).Flags(kProtoCollides | kProtoUncelled | kProtoUnit);
     map.Object(sign).Position(0, -60).Box(0, 0, 40, 60).Layer(layer).Prop(kTutorialMessageTag, TutorialMessage("a"));
     map.Object(sign).Position(300, -60).Box(0, 0, 40, 60).Layer(layer).Prop(kTutorialMessageTag, TutorialMessage("b"));

@@ -39,9 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int ticks = wexo_fuzz::TakeRunTicks(data, size, kTicks);
   const auto kind = static_cast<std::uint8_t>(Little(data, size, 0, 1));
   MapBuilder map;
-  map.Size(4000, 2000);
-  MapLayerBuilder& layer = map.Layer("player");
-  map.Object(map.Proto(kTypeHero)).Position(120, -10).Box(-10, -40, 20, 40).Layer(layer);
+  MapLayerBuilder& layer = wexo_fuzz::PlayerLayerWithHero(map, 120, -10);
   map.Object(map.Proto(kTypeWarrior).Flags(kProtoCollides | kProtoUncelled | kProtoUnit))
       .Position(0, -20)
       .Box(-10, -40, 20, 40)

@@ -151,6 +151,17 @@ show_x_errors() {
   grep -A3 -e 'X Error of failed request' -e 'X error ignored' "$2" | sed 's/^/    /'
 }
 
+# Adds the X errors a run's log shows to the totals, shows them, and leaves the count of those
+# that ended the run in the caller's `fatal`.
+count_x_errors() {
+  local ignored
+  fatal=$(x_lines 'X Error of failed request' "$2")
+  ignored=$(x_lines 'X error ignored' "$2")
+  x_fatal=$((x_fatal + fatal))
+  x_ignored=$((x_ignored + ignored))
+  if [ $((fatal + ignored)) -gt 0 ]; then show_x_errors "$1" "$2"; fi
+}
+
 # One start ended by SIGTERM after 2-4 s with input driven; checks everything.
 term_run() {
   local label=$1 before after rc log=$work/run.log problems=()
@@ -168,12 +179,8 @@ term_run() {
   stop_driver
   runs=$((runs + 1))
   after=$(stamp)
-  local fatal ignored
-  fatal=$(x_lines 'X Error of failed request' "$log")
-  ignored=$(x_lines 'X error ignored' "$log")
-  x_fatal=$((x_fatal + fatal))
-  x_ignored=$((x_ignored + ignored))
-  [ $((fatal + ignored)) -gt 0 ] && show_x_errors "$label" "$log"
+  local fatal
+  count_x_errors "$label" "$log"
   [ "$at_start" -gt 0 ] && [ "$(leftovers)" -eq 0 ] && cleaned_at_start=$((cleaned_at_start + 1))
   [ "$rc" -ne 0 ] && problems+=("exit code $rc")
   [ "$fatal" -gt 0 ] && problems+=("X error ended it")
@@ -213,12 +220,8 @@ kill_run() {
   wait "$pid" 2>/dev/null
   stop_driver
   runs=$((runs + 1))
-  local fatal ignored
-  fatal=$(x_lines 'X Error of failed request' "$log")
-  ignored=$(x_lines 'X error ignored' "$log")
-  x_fatal=$((x_fatal + fatal))
-  x_ignored=$((x_ignored + ignored))
-  [ $((fatal + ignored)) -gt 0 ] && show_x_errors "$label" "$log"
+  local fatal
+  count_x_errors "$label" "$log"
   left_after_kill=$((left_after_kill + $(leftovers)))
   local p
   p=$(check_profile)
