@@ -39,9 +39,13 @@ void cHero::CollideWorld() {
   if (mSnapDown != 0 && mLevel != nullptr) {
     const float left = mX + mBoundX;
     const float bottom = mY + mBoundY + mBoundH;
+    // Only a segment the sweep runs into lies inside the box: the floor under the feet faces
+    // away from the sweep and touches it at once, and taking it would put the hero inside the
+    // ground a box height down, where one-sided segments never push back.
     Contact contact;
     if (ProbeMove({left, bottom}, {left + mBoundW, bottom}, {0, mBoundY}, kCategorySolidWall, this, true, *mLevel,
-                  true, contact)) {
+                  false, contact) &&
+        contact.mT > 0) {
       mY += (contact.mT - 1) * mBoundY;
     }
   }

@@ -1234,18 +1234,39 @@ TEST_F(HeroWorld, OnlyElevatorsUpTo300PxForceWalking) {
   }
 }
 
-TEST_F(HeroWorld, SnapDownFitsTheBoxUnderTheSegmentAboveTheFeet) {
-  Load(10);
-  hero->mAppearing = 0;
-  hero->mVelocity = {0, 0};
-  hero->mSnapDown = 1;
-  hero->CollideWorld();
-  EXPECT_NEAR(hero->mY + hero->mBoundY, 0, 0.01f);
-  EXPECT_EQ(hero->mSnapDown, 0);
-  // Without the flag the box stays where it is.
-  const float y = hero->mY;
-  hero->CollideWorld();
-  EXPECT_EQ(hero->mY, y);
+// The fit moves the hero down until the top of its box meets a segment that the sweep from the
+// feet up runs into; a floor under or inside the box faces away from that sweep.
+TEST_F(HeroWorld, SnapDownFitsTheBoxUnderACeilingInsideIt) {
+  const struct {
+    const char* name;
+    float feet;
+    bool ceiling;  // a segment facing down across the box, 30 px above the feet
+    float newFeet;
+  } cases[] = {
+      {"ceiling inside the box", -100, true, -90},
+      {"the floor under the feet", 0, false, 0},
+      {"a floor inside the box: pushed out, not further in", 10, false, 0},
+  };
+  for (const auto& c : cases) {
+    HeroContext own;
+    MapBuilder m;
+    m.Object(m.Proto(kTypeHero)).Position(0, c.feet).Box(-kBoxW / 2, -kBoxH, kBoxW, kBoxH);
+    m.Wall(-1500, 0, 1500, 0, 1);
+    if (c.ceiling) m.Wall(1500, c.feet - 30, -1500, c.feet - 30, 1);
+    ASSERT_TRUE(m.Write("f.map"));
+    own.LoadLevel("f.map");
+    cHero& h = *own.mHero;
+    h.mAppearing = 0;
+    h.mVelocity = {0, 0};
+    h.mSnapDown = 1;
+    h.CollideWorld();
+    EXPECT_NEAR(h.mY + h.mBoundY + h.mBoundH, c.newFeet, 0.01f) << c.name;
+    EXPECT_EQ(h.mSnapDown, 0) << c.name;
+    // Without the flag the box stays where it is.
+    const float y = h.mY;
+    h.CollideWorld();
+    EXPECT_EQ(h.mY, y) << c.name;
+  }
 }
 
 TEST_F(HeroWorld, APressCostsOneAfterTheMoveThenWaits) {
