@@ -534,6 +534,43 @@ TEST_F(HeroWorld, JumpPushAndTheDoubleJumpWindow) {
   }
 }
 
+// Pressed against a step exactly as high as its box, the hero's top corner touches the step's
+// top at its corner: a jump still rises and steps up, whichever of the step's sides the map
+// lists first.
+TEST_F(HeroWorld, AJumpAgainstAStepAsHighAsTheBoxStepsUp) {
+  const struct {
+    const char* name;
+    bool topFirst;
+  } cases[] = {{"top written first", true}, {"face written first", false}};
+  for (const auto& c : cases) {
+    HeroContext own;
+    MapBuilder m;
+    m.Object(m.Proto(kTypeHero)).Position(90, 0).Box(-kBoxW / 2, -kBoxH, kBoxW, kBoxH);
+    m.Wall(-1500, 0, 1500, 0, 1);
+    if (c.topFirst) m.Wall(100, -kBoxH, 1400, -kBoxH, 1);
+    m.Wall(100, 0, 100, -kBoxH, 1);
+    if (!c.topFirst) m.Wall(100, -kBoxH, 1400, -kBoxH, 1);
+    m.Wall(1400, -kBoxH, 1400, 0, 1);
+    ASSERT_TRUE(m.Write("s.map"));
+    own.LoadLevel("s.map");
+    cHero& h = *own.mHero;
+    h.mAppearing = 0;
+    own.SetHeroKey(1, true, 10);
+    for (int i = 0; i < 20; ++i) own.UpdateLevel();
+    ASSERT_EQ(h.mX + h.mBoundX + h.mBoundW, 100) << c.name;
+    own.SetHeroKey(4, true, 300);
+    float top = 0;
+    for (int i = 0; i < 150; ++i) {
+      if (i == 10) own.SetHeroKey(4, false, 400);
+      own.UpdateLevel();
+      top = std::min(top, h.mY);
+    }
+    EXPECT_LT(top, -kBoxH) << c.name;
+    EXPECT_GT(h.mX + h.mBoundX, 100) << c.name;
+    EXPECT_NEAR(h.mY, -kBoxH, 0.01f) << c.name;
+  }
+}
+
 TEST_F(HeroWorld, AJumpingHeroEntersANarrowTunnelOnItsMiddleLine) {
   struct Case {
     float left, right;
