@@ -130,8 +130,11 @@ void cHero::Move() {
     }
   }
   if (mAttachedNow == 0) {
+    // The folder let go of stays refused for as long as the hero touches its points. The end
+    // of a fall does not forget it: a jump off a rope on its downswing ends the fall in the
+    // very tick of the release, and the rope would catch the hero again once the key is up.
     if (mLeftObject != nullptr) mLeftObject = mLeftObjectSeen;
-    if (mAirTicks == 0 || (mPrevVelY > 0 && mVelocity.mY <= 0)) mLeftObject = nullptr;
+    if (mAirTicks == 0) mLeftObject = nullptr;
   }
   // Below the level nothing can catch the hero any more: without this a fall would never end,
   // the clock running, or a hero dying in the air would wait for ground that never comes.
