@@ -143,6 +143,51 @@ TEST(HeroControls, KeyTimelinesGiveTheLatestPressStillDown) {
   }
 }
 
+// A press and release between two updates is seen by the next update alone, for every slot.
+TEST(HeroControls, ATapShorterThanAnUpdateCountsForOneUpdate) {
+  const struct {
+    const char* name;
+    int held;  // a slot held before the tap, -1: none
+    int tapped;
+    int moveX, moveY, jump, slink, walk;
+    int moveXAfter;
+  } cases[] = {
+      {"jump", -1, 4, 0, 0, 1, 0, 0, 0},
+      {"left button", -1, 5, 0, 0, 1, 0, 0, 0},
+      {"slink", -1, 6, 0, 0, 0, 1, 0, 0},
+      {"walk", -1, 8, 0, 0, 0, 0, 1, 0},
+      {"down", -1, 3, 0, 1, 0, 0, 0, 0},
+      {"left while right is held", 1, 0, -1, 0, 0, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    cHeroControls controls;
+    controls.Reset();
+    if (c.held >= 0) controls.SetKey(c.held, true, 10);
+    controls.Update();
+    controls.SetKey(c.tapped, true, 20);
+    controls.SetKey(c.tapped, false, 25);
+    controls.Update();
+    EXPECT_EQ(controls.mMoveX, c.moveX) << c.name;
+    EXPECT_EQ(controls.mMoveY, c.moveY) << c.name;
+    EXPECT_EQ(controls.mJump, c.jump) << c.name;
+    EXPECT_EQ(controls.mSlink, c.slink) << c.name;
+    EXPECT_EQ(controls.mWalk, c.walk) << c.name;
+    controls.Update();
+    EXPECT_EQ(controls.mMoveX, c.moveXAfter) << c.name;
+    EXPECT_EQ(controls.mMoveY + controls.mJump + controls.mSlink + controls.mWalk, 0) << c.name;
+  }
+}
+
+TEST_F(HeroWorld, AJumpTappedBetweenTwoTicksJumps) {
+  Load();
+  Settle();
+  Key(4, true);
+  Key(4, false);
+  Tick();
+  EXPECT_EQ(hero->mJumpState, 1);
+  EXPECT_LT(hero->mVelocity.mY, 0);
+}
+
 TEST_F(HeroWorld, MouseSteeringDeadZonesAndModes) {
   Load();
   testing::FakeApp app;
