@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -309,6 +310,49 @@ TEST_F(SampleLayoutTexts, MapArrowsMarkTheScrollingEdges) {
   Wexo::FreeObjectList(objects);
 }
 
+// Every dialog shows its own question or heading: a text block of the layout that holds two
+// keys leaves the first one without a text, and its dialog shows only its buttons.
+TEST_F(SampleLayoutTexts, EveryDialogShowsItsOwnText) {
+  struct Case {
+    const char* section;
+    const char* node;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"dlgGame", "txtTitle", "Paused"},
+      {"dlgBuyLevel", "txtDlg", "Open this level for"},
+      {"dlgLevelUp", "txtTitle", "Level complete"},
+      {"dlgBonusComplete", "txtTitle", "Bonus level complete"},
+      {"dlgExit", "txtTitle", "Quit the game?"},
+      {"dlgName", "txtTitle", "Your name:"},
+      {"dlgDublicate", "txtTitle", "That name is taken."},
+      {"dlgDelete", "txtTitle", "Delete this player?"},
+      {"dlgPlayer", "txtTitle", "Players"},
+      {"dlgOptions", "txtTitle", "Options"},
+      {"dlgControls", "txtTitle", "Controls"},
+      {"dlgKeyChange", "txtTitle", "Press a key"},
+      {"dlgCredits", "txtTitle", "Made by the Whisker Run team"},
+      {"dlgShopTutorial", "txtTitle", "Click a good to buy its next level."},
+      {"dlgScore", "txtTitle", "High scores"},
+      {"dlgNotStar", "txtDlg", "Not enough stars"},
+      {"dlgClearScore", "txtTitle", "Clear the high scores?"},
+  };
+  for (const char* section : kSections) {
+    if (std::string(section).rfind("dlg", 0) != 0) continue;
+    const bool listed = std::any_of(std::begin(cases), std::end(cases),
+                                    [&](const Case& c) { return std::string(c.section) == section; });
+    EXPECT_TRUE(listed) << section << " has no text in this table";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.node);
+    Wexo::LayoutObjectList objects = Load(c.section);
+    auto* label = dynamic_cast<Wexo::sText*>(Wexo::FindObject(c.node, objects));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->mText, c.words);
+    Wexo::FreeObjectList(objects);
+  }
+}
+
 // What each dialog's buttons say. A text key serves only buttons that mean the same.
 TEST_F(SampleLayoutTexts, EveryDialogButtonSaysWhatItDoes) {
   struct Case {
@@ -341,8 +385,13 @@ TEST_F(SampleLayoutTexts, EveryDialogButtonSaysWhatItDoes) {
   };
   std::map<std::string, std::string> wordsOfKey;
   // Words that would be wrong on a screen in some of its states: the loading screen's heading
-  // stays when loading has ended, and a new player is greeted too.
-  EXPECT_EQ(Wexo::GetLayoutText("mnLoading").find("Loading"), std::string::npos);
+  // stays when loading has ended (at the start and before a level), and a new player is
+  // greeted too.
+  for (const char* heading : {"mnLoading", "mnLoadLevel"}) {
+    std::string words = Wexo::GetLayoutText(heading);
+    std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(words.find("loading"), std::string::npos) << heading << ": " << Wexo::GetLayoutText(heading);
+  }
   EXPECT_EQ(Wexo::GetLayoutText("menu_welcome").find("back"), std::string::npos);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.button);
