@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/screens/LayoutFile.h"
+#include "game/screens/PlayerProfile.h"
 #include "game/screens/cGame.h"
 #include "game/screens/sObjectBar.h"
 #include "game/screens/sprites/cMapArrow.h"
@@ -25,6 +26,7 @@
 #include "graphics/Graphics.h"
 #include "tests/support/graphics/RecordingImage.h"
 #include "tests/game/screens/SampleRunKit.h"
+#include "tools/samplegen/SampleData.h"
 
 namespace {
 
@@ -351,6 +353,39 @@ TEST_F(SampleLayoutTexts, EveryDialogShowsItsOwnText) {
     EXPECT_EQ(label->mText, c.words);
     Wexo::FreeObjectList(objects);
   }
+}
+
+// The tips name the keys the player bound, never a key of their own, and call an action by the
+// controls list's word for it.
+TEST_F(SampleLayoutTexts, TipsNameTheBoundKeysAndTheControlsListsWords) {
+  const auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  Wexo::PlayerProfile& profile = Wexo::GameProfile();
+  const Wexo::PlayerProfile kept = profile;
+  profile.keys[1] = 'D';
+  profile.keys[4] = 'J';
+  profile.keys[5] = 'K';
+  const std::string sneak = lower(Wexo::GetLayoutText("key_slink"));
+  const std::pair<const char*, std::string> cases[] = {
+      {"tu_jump", "Press J to jump"},
+      {"tu_run", "Hold D "},
+      {"tu_slink", "Hold K to " + sneak + " "},
+  };
+  for (const auto& [key, says] : cases) {
+    const std::string text = Wexo::GetLayoutText(key);
+    EXPECT_EQ(text.rfind(says, 0), 0u) << key << ": \"" << text << "\"";
+  }
+  std::vector<std::string> tips = {"tu_jump"};
+  for (const samplegen::TutorialPageText& page : samplegen::kTutorialPages) tips.push_back(page.name);
+  for (const std::string& key : tips) {
+    const std::string text = lower(Wexo::GetLayoutText(key));
+    for (const char* word : {"space", "ctrl", "control", "shift", "arrow", "slink", "{", "}"}) {
+      EXPECT_EQ(text.find(word), std::string::npos) << key << " says \"" << word << "\": " << text;
+    }
+  }
+  profile = kept;
 }
 
 // What each dialog's buttons say. A text key serves only buttons that mean the same.
