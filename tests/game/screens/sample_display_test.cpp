@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,9 @@
 #include "game/screens/cMapPoint.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLevel.h"
+#include "display/DDInterface.h"
 #include "graphics/Graphics.h"
+#include "platform/w32/user.h"
 #include "graphics/MemoryImage.h"
 #include "resources/ResourceBinding.h"
 #include "tests/game/screens/SampleRunKit.h"
@@ -367,6 +370,63 @@ TEST(SampleDisplay, EveryHoverTextReadsOnAPlateInsideTheView) {
   }
   EXPECT_GE(hovered, 5);
   EXPECT_TRUE(nearAnEdge) << "no point near an edge of the view was hovered";
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor picture's tip is where a click lands: in a window and in full screen, and at
+// once after a switch between them, the frame shows the drawn cursor (the pixels that change
+// when the picture gives way to the system's cursor) starting exactly at the pointer.
+TEST(SampleDisplay, TheCursorsTipIsWhereThePointerIs) {
+  SampleRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
+  Wexo::CBaseDialog* nameDialog = run.WaitForDialog(kNameDialogId);
+  ASSERT_NE(nameDialog, nullptr);
+  Wexo::sObject* panel = Wexo::FindObject("sprPanel", nameDialog->mObjects);
+  ASSERT_NE(panel, nullptr);
+  // On the dialog's still panel, clear of its field and button; the pointer stays on that place
+  // of the desktop while the mode switches under it.
+  run.app->ChangeDisplayMode(true);
+  run.Inject(wexo_test::MotionEvent(panel->mX + 30, panel->mY + 20));
+  run.RunUpdates(2);
+  w32::POINT pointer{};
+  w32::GetCursorPos(&pointer);
+  for (const bool windowed : {true, false, true}) {
+    SCOPED_TRACE(windowed ? "in a window" : "in full screen");
+    run.app->ChangeDisplayMode(windowed);
+    ASSERT_EQ(run.app->windowedActual, windowed);
+    w32::POINT at = pointer;
+    w32::ScreenToClient(run.app->mainWindow, &at);
+    const int x = at.x;
+    const int y = at.y;
+    ASSERT_TRUE(x >= 32 && y >= 32 && x < kViewWidth - 32 && y < kViewHeight - 32) << x << "," << y;
+    // What the cursor thread does every 10 ms.
+    run.app->RunCursorPass();
+    run.app->SetOwnCursorsEnabled(true);
+    const Frame drawn = run.FreshFrame();
+    run.app->SetOwnCursorsEnabled(false);
+    const Frame plain = run.FreshFrame();
+    run.app->SetOwnCursorsEnabled(true);
+    ASSERT_TRUE(drawn.width == plain.width && drawn.height == plain.height && drawn.width > 0);
+    int left = drawn.width, top = drawn.height, right = -1, bottom = -1;
+    // The display's cursor area: 64 x 64 pixels around the pointer.
+    for (int py = y - 32; py < y + 32; ++py) {
+      for (int px = x - 32; px < x + 32; ++px) {
+        const std::size_t i = static_cast<std::size_t>(py) * static_cast<std::size_t>(drawn.width) + static_cast<std::size_t>(px);
+        if (drawn.pixels[i] == plain.pixels[i]) continue;
+        left = std::min(left, px);
+        top = std::min(top, py);
+        right = std::max(right, px);
+        bottom = std::max(bottom, py);
+      }
+    }
+    EXPECT_TRUE(left == x && top == y) << "pointer at " << x << "," << y << ", cursor drawn over " << left << "," << top
+                                       << " .. " << right << "," << bottom;
+  }
 }
 
 }  // namespace
