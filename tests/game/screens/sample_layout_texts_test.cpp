@@ -355,6 +355,27 @@ TEST_F(SampleLayoutTexts, EveryDialogShowsItsOwnText) {
   }
 }
 
+// Every dialog stands in the middle of the view: its panel, and the nodes on it taken together.
+TEST_F(SampleLayoutTexts, EveryDialogIsCentredInTheView) {
+  for (const char* section : kSections) {
+    if (std::string(section).rfind("dlg", 0) != 0) continue;
+    SCOPED_TRACE(section);
+    Wexo::LayoutObjectList objects = Load(section);
+    Wexo::sObject* panel = Wexo::FindObject("sprPanel", objects);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NEAR(panel->mX + panel->mWidth / 2, kViewWidth / 2, 1) << "panel " << panel->mX << " + " << panel->mWidth;
+    // The nodes narrower than the panel: texts across the whole view centre themselves.
+    int left = kViewWidth, right = 0;
+    for (Wexo::sObject* node : objects) {
+      if (node == panel || node->mWidth <= 0 || node->mWidth >= panel->mWidth || node == objects.front()) continue;
+      left = std::min(left, node->mX);
+      right = std::max(right, node->mX + node->mWidth);
+    }
+    if (right > left) EXPECT_NEAR((left + right) / 2, kViewWidth / 2, 2) << "nodes over " << left << ".." << right;
+    Wexo::FreeObjectList(objects);
+  }
+}
+
 // The tips name the keys the player bound, never a key of their own, and call an action by the
 // controls list's word for it.
 TEST_F(SampleLayoutTexts, TipsNameTheBoundKeysAndTheControlsListsWords) {
