@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,15 @@
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/LevelRequest.h"
 #include "game/screens/PlayerProfile.h"
+#include "game/screens/StoryPlayer.h"
 #include "game/screens/cMapHero.h"
 #include "game/screens/cMapPoint.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLevel.h"
 #include "display/DDInterface.h"
 #include "graphics/Graphics.h"
-#include "platform/w32/user.h"
 #include "graphics/MemoryImage.h"
+#include "platform/w32/user.h"
 #include "resources/ResourceBinding.h"
 #include "tests/game/screens/SampleRunKit.h"
 #include "tests/support/graphics/FixedFont.h"
@@ -426,6 +428,50 @@ TEST(SampleDisplay, TheCursorsTipIsWhereThePointerIs) {
     }
     EXPECT_TRUE(left == x && top == y) << "pointer at " << x << "," << y << ", cursor drawn over " << left << "," << top
                                        << " .. " << right << "," << bottom;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The story slides' captions read white on the black letterbox: each is drawn nearly opaque
+// from early in its scene on, not faded in over the whole scene.
+TEST(SampleDisplay, StoryCaptionsReadWhiteOnTheLetterbox) {
+  SampleRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  Wexo::testing::FixedFont font;
+  constexpr int kReadableAlpha = 200;
+  constexpr int kLongestFadeUpdates = 60;
+  for (const char* story : {"scene", "diamond_red", "final"}) {
+    SCOPED_TRACE(story);
+    Wexo::StoryPlayer player(std::string("DATA\\STORY\\") + story);
+    ASSERT_FALSE(player.scenes.empty());
+    for (auto& scene : player.scenes) {
+      for (auto& track : scene->actors) {
+        if (!track->text.empty()) track->font = &font;
+      }
+    }
+    std::map<std::string, int> dimUpdates;
+    std::map<std::string, int> shownUpdates;
+    Wexo::testing::RecordingImage image(kViewWidth, kViewHeight);
+    Wexo::Graphics g(&image);
+    for (int update = 0; update < 6000 && !player.finished; ++update) {
+      player.UpdateStory();
+      font.mDrawn.clear();
+      player.DrawStory(&g);
+      for (const Wexo::testing::DrawnString& drawn : font.mDrawn) {
+        if (drawn.mText.empty()) continue;
+        ++shownUpdates[drawn.mText];
+        if (drawn.mColor.mAlpha < kReadableAlpha) ++dimUpdates[drawn.mText];
+      }
+    }
+    EXPECT_FALSE(shownUpdates.empty());
+    for (const auto& [text, updates] : shownUpdates) {
+      EXPECT_LE(dimUpdates[text], kLongestFadeUpdates) << "\"" << text << "\" dim for " << dimUpdates[text] << " of "
+                                                       << updates << " updates";
+    }
   }
 }
 
