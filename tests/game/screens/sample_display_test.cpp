@@ -24,6 +24,7 @@
 #include "game/screens/StoryPlayer.h"
 #include "game/screens/cMapHero.h"
 #include "game/screens/cMapPoint.h"
+#include "game/screens/sprites/cMapArrow.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLevel.h"
 #include "display/DDInterface.h"
@@ -226,6 +227,20 @@ class MapView {
           }
         }
         EXPECT_TRUE(found) << "no star row below the open point";
+        // The scrolling arrows at the view's edges leave the row whole.
+        for (Wexo::sObject* node : map->mObjects) {
+          auto* arrow = dynamic_cast<Wexo::cMapArrow*>(node);
+          if (arrow == nullptr || !arrow->mVisible) continue;
+          // A negative width mirrors the arrow in place.
+          const float left = static_cast<float>(arrow->mX);
+          const float right = left + static_cast<float>(std::abs(arrow->mWidth));
+          const float top = static_cast<float>(arrow->mY);
+          const float bottom = top + static_cast<float>(arrow->mHeight);
+          const bool apart = right <= centre.mX - 30 || left >= centre.mX + 30 || bottom <= centre.mY + 16 ||
+                             top >= centre.mY + 48;
+          EXPECT_TRUE(apart) << arrow->mName << " over " << left << ".." << right << " x " << top << ".." << bottom
+                             << " covers the star row below " << centre.mX << "," << centre.mY;
+        }
       }
     }
     EXPECT_GE(shown, 3);
