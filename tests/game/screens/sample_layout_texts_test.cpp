@@ -14,6 +14,7 @@
 
 #include "game/screens/LayoutFile.h"
 #include "game/screens/PlayerProfile.h"
+#include "game/screens/TutorialPlate.h"
 #include "game/screens/cGame.h"
 #include "game/screens/sObjectBar.h"
 #include "game/screens/sprites/cMapArrow.h"
@@ -252,6 +253,38 @@ TEST_F(SampleLayoutTexts, HudCountersStandClearOfTheirIcons) {
     EXPECT_TRUE(apart) << "text " << left << ".." << left + width << " x " << top << ".." << bottom << " over icon "
                        << c.item.iconX << ".." << iconRight << " x " << c.item.iconY << ".." << iconBottom;
     EXPECT_LE(left + width, kViewWidth);
+  }
+}
+
+// The air meter, shown while the hero swims, leaves a level's tip readable beside it: it lies
+// clear of the tip's text box and its picture.
+TEST_F(SampleLayoutTexts, TheAirMeterLeavesTheTipClear) {
+  Wexo::HudLayout hud;
+  Wexo::ReadHudLayout(hud, Wexo::kHudIniPath);
+  ASSERT_TRUE(hud.backImage != nullptr && hud.barImage != nullptr);
+  Wexo::TutorialPlate plate;
+  Wexo::LoadTutorialPlate(plate, "main");
+  struct Box {
+    const char* name;
+    int left, top, right, bottom;
+  };
+  // Every page picture of the sample data is 160 x 120.
+  const Box tip[] = {
+      {"text", plate.textX, plate.textY, plate.textX + plate.textWidth, plate.textY + plate.textHeight},
+      {"picture", plate.plateX + plate.imageX - 80, plate.plateY + plate.imageY - 60, plate.plateX + plate.imageX + 80,
+       plate.plateY + plate.imageY + 60},
+  };
+  const Box meter[] = {
+      {"back", hud.backX, hud.backY, hud.backX + hud.backImage->GetWidth(), hud.backY + hud.backImage->GetHeight()},
+      {"bar", hud.barX, hud.barY, hud.barX + hud.barImage->GetWidth(), hud.barY + hud.barImage->GetHeight()},
+  };
+  for (const Box& a : meter) {
+    for (const Box& b : tip) {
+      const bool apart = a.right <= b.left || a.left >= b.right || a.bottom <= b.top || a.top >= b.bottom;
+      EXPECT_TRUE(apart) << "the meter's " << a.name << " " << a.left << ".." << a.right << " x " << a.top << ".."
+                         << a.bottom << " covers the tip's " << b.name << " " << b.left << ".." << b.right << " x "
+                         << b.top << ".." << b.bottom;
+    }
   }
 }
 
