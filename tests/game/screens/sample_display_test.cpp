@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/core/GameRandom.h"
+#include "game/core/TextureCache.h"
 #include "game/screens/CLevelUp.h"
 #include "game/screens/CMapMenu.h"
 #include "game/screens/DialogueSet.h"
@@ -317,6 +318,43 @@ TEST(SampleDisplay, TheWorldMapShowsItsPointsTokenAndFlagAndAnswersTheMouse) {
   ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_LOAD_LEVEL));
   EXPECT_EQ(Wexo::gLevelRequest.mapPath, "DATA\\MAPS\\map1-2.map");
   for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
+}
+
+// The map's three landscape pictures stand side by side and join without a seam: the view
+// rests wherever a pan leaves it, and a pan to either end stops a few pixels short of it, so a
+// seam would show as a strip of the next picture at the view's edge.
+TEST(SampleDisplay, TheWorldMapsLandscapePicturesJoinWithoutASeam) {
+  SampleRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  ASSERT_NE(Wexo::gTextureCache, nullptr);
+  std::vector<Wexo::MemoryImage*> parts;
+  for (const char* name : {"DATA\\DESIGN0\\MAP00.TGA", "DATA\\DESIGN0\\MAP01.TGA", "DATA\\DESIGN0\\MAP02.TGA"}) {
+    Wexo::TextureCacheEntry* entry = Wexo::gTextureCache->GetImage(name, false);
+    ASSERT_NE(entry, nullptr) << name;
+    parts.push_back(dynamic_cast<Wexo::MemoryImage*>(entry->mImage));
+    ASSERT_NE(parts.back(), nullptr) << name;
+  }
+  for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
+    SCOPED_TRACE("seam " + std::to_string(k));
+    Wexo::MemoryImage& left = *parts[k];
+    Wexo::MemoryImage& right = *parts[k + 1];
+    ASSERT_EQ(left.GetHeight(), right.GetHeight());
+    // Rows on which two columns differ, the seam's pair against the pairs on either side of it:
+    // a curve crossing the seam differs on a few rows, as it does between any two columns.
+    const auto rowsApart = [](Wexo::MemoryImage& a, int ax, Wexo::MemoryImage& b, int bx) {
+      int rows = 0;
+      for (int y = 0; y < a.GetHeight(); ++y) {
+        if (!Near(a.GetPixels()[y * a.GetWidth() + ax], b.GetPixels()[y * b.GetWidth() + bx])) ++rows;
+      }
+      return rows;
+    };
+    const int seam = rowsApart(left, left.GetWidth() - 1, right, 0);
+    const int before = rowsApart(left, left.GetWidth() - 2, left, left.GetWidth() - 1);
+    const int after = rowsApart(right, 0, right, 1);
+    EXPECT_LE(seam, std::max(before, after) + 2) << seam << " rows differ across the seam, " << before << " and "
+                                                 << after << " beside it";
+  }
 }
 
 constexpr int kScrollBand = 50;
