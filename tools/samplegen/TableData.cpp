@@ -253,6 +253,9 @@ std::vector<ImageEntry> ImageEntries() {
   add("panel_small", Panel(440, 240), true);
   add("panel_tall", Panel(460, 420), true);
   add("panel_large", Panel(600, 420), true);
+  // The in-game menu's band across the lower part of the view: over a level's result it leaves
+  // the result shown above it.
+  add("panel_band", Panel(600, 160), true);
   // The name field's box, around the longest name and its caret.
   add("field_box", Plate(320, 42, 0xFF101624u, 0xFF7088A8u));
   add("bubble_big", Bubble(32));

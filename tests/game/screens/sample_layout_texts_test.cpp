@@ -409,6 +409,39 @@ TEST_F(SampleLayoutTexts, EveryDialogIsCentredInTheView) {
   }
 }
 
+// The result dialog's "Menu" opens the in-game menu over it, and the result stays shown: the
+// menu's panel leaves the result's heading, its rows and a bonus level's star row clear.
+TEST_F(SampleLayoutTexts, TheInGameMenuLeavesTheResultShown) {
+  Wexo::LayoutObjectList menu = Load("dlgGame");
+  Wexo::sObject* panel = Wexo::FindObject("sprPanel", menu);
+  ASSERT_NE(panel, nullptr);
+  const auto covers = [&](int left, int top, int right, int bottom) {
+    return left < panel->mX + panel->mWidth && right > panel->mX && top < panel->mY + panel->mHeight &&
+           bottom > panel->mY;
+  };
+  for (const char* section : {"dlgLevelUp", "dlgBonusComplete"}) {
+    SCOPED_TRACE(section);
+    Wexo::LayoutObjectList result = Load(section);
+    int texts = 0;
+    for (Wexo::sObject* node : result) {
+      auto* text = dynamic_cast<Wexo::sText*>(node);
+      if (text == nullptr) continue;
+      ++texts;
+      EXPECT_FALSE(covers(node->mX, node->mY, node->mX + node->mWidth, node->mY + node->mHeight))
+          << node->mName << " lies under the menu";
+    }
+    EXPECT_GE(texts, 11);
+    Wexo::FreeObjectList(result);
+  }
+  // The bonus result's stars, centred on y 370 from x 270 on, ten pixels apart.
+  Wexo::Image* star = Wexo::GetLayoutImage("stats-star");
+  ASSERT_NE(star, nullptr);
+  EXPECT_FALSE(covers(270 - star->GetWidth() / 2, 370 - star->GetHeight() / 2, 560 + star->GetWidth() / 2,
+                      370 + star->GetHeight() / 2))
+      << "the star row lies under the menu";
+  Wexo::FreeObjectList(menu);
+}
+
 // The tips name the keys the player bound, never a key of their own, and call an action by the
 // controls list's word for it.
 TEST_F(SampleLayoutTexts, TipsNameTheBoundKeysAndTheControlsListsWords) {
