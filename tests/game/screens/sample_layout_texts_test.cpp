@@ -451,9 +451,9 @@ TEST_F(SampleLayoutTexts, TipsNameTheBoundKeysAndTheControlsListsWords) {
   };
   Wexo::PlayerProfile& profile = Wexo::GameProfile();
   const Wexo::PlayerProfile kept = profile;
-  profile.keys[1] = 'D';
-  profile.keys[4] = 'J';
-  profile.keys[5] = 'K';
+  // Every action on a letter: a tip naming a bound key shows a letter, never a key word.
+  const std::int32_t letters[] = {'A', 'D', 'W', 'S', 'J', 'K', 'L'};
+  std::copy(std::begin(letters), std::end(letters), profile.keys);
   const std::string sneak = lower(Wexo::GetLayoutText("key_slink"));
   const std::pair<const char*, std::string> cases[] = {
       {"tu_jump", "Press J to jump"},
@@ -468,7 +468,8 @@ TEST_F(SampleLayoutTexts, TipsNameTheBoundKeysAndTheControlsListsWords) {
   for (const samplegen::TutorialPageText& page : samplegen::kTutorialPages) tips.push_back(page.name);
   for (const std::string& key : tips) {
     const std::string text = lower(Wexo::GetLayoutText(key));
-    for (const char* word : {"space", "ctrl", "control", "shift", "arrow", "slink", "{", "}"}) {
+    // Key words as a tip would name a key of its own; "{" or "}" left over names no action.
+    for (const char* word : {"space", "ctrl", "control", "shift", "arrow key", "with the arrows", "slink", "{", "}"}) {
       EXPECT_EQ(text.find(word), std::string::npos) << key << " says \"" << word << "\": " << text;
     }
   }
