@@ -197,8 +197,9 @@ TEST_F(ProfilesTest, ADamagedFileIsRepairedInMemoryAndKeptAsideAtTheFirstSave) {
   };
   const Case cases[] = {
       {"a 10-byte file", std::vector<std::uint8_t>(10, 1), false, {}, "(none)", true, nullptr},
-      {"record size 1024", ProfileFileBytes({.profiles = {a, b}, .currentName = "A", .recordSize = 1024}),
-       false, {}, "(none)", true, nullptr},
+      {"record size 1024 and count 3 of 2 records",
+       ProfileFileBytes({.profiles = {a, b}, .currentName = "A", .recordSize = 1024, .count = 3}), false, {},
+       "(none)", true, nullptr},
       {"count 5 with 2 records", ProfileFileBytes({.profiles = {a, b}, .currentName = "B", .count = 5}),
        true, {"A", "B"}, "B", true, nullptr},
       {"count 0xFFFFFFFF", ProfileFileBytes({.profiles = {a}, .currentName = "A", .count = 0xFFFFFFFFu}),
@@ -316,8 +317,16 @@ TEST_F(ProfilesTest, ADamagedSizeFieldOrACutLastRecordKeepsTheWholeRecordsAndTel
       {"record size 1768 and a byte short",
        cut(ProfileFileBytes({.profiles = {a, b}, .currentName = "B", .recordSize = 1768}), 1), {}, "(none)",
        "0 profiles could be read"},
-      // Not one bit away: another kind of record.
-      {"record size 1024", ProfileFileBytes({.profiles = {a, b}, .currentName = "A", .recordSize = 1024}), {},
+      // Many bits off, but the count and the length agree on whole records of today's size.
+      {"record size 1024, count and length agree",
+       ProfileFileBytes({.profiles = {a, b}, .currentName = "B", .recordSize = 1024}), {"A", "B"}, "B",
+       "2 profiles could be read"},
+      {"record size 0, count and length agree",
+       ProfileFileBytes({.profiles = {a}, .currentName = "A", .recordSize = 0}), {"A"}, "A",
+       "1 profile could be read"},
+      // Many bits off and the count disagrees: another kind of record.
+      {"record size 1024, count 3 of 2 records",
+       ProfileFileBytes({.profiles = {a, b}, .currentName = "A", .recordSize = 1024, .count = 3}), {},
        "(none)", "0 profiles could be read"},
       {"the last of three records cut", cut(ProfileFileBytes({.profiles = {a, b, c}, .currentName = "B"}), 1000),
        {"A", "B"}, "B", "2 profiles could be read"},
@@ -334,6 +343,7 @@ TEST_F(ProfilesTest, ADamagedSizeFieldOrACutLastRecordKeepsTheWholeRecordsAndTel
     EXPECT_EQ(CurrentName(), c.current);
     EXPECT_EQ(ProfileFileState(), PlayerFileState::kBad);
     if (c.current == "B") {
+      ASSERT_NE(CurrentProfile(), nullptr);
       EXPECT_EQ(CurrentProfile()->money, 5000u);
     }
 
