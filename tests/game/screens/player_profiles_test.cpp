@@ -431,7 +431,11 @@ TEST_F(ProfilesTest, TemporaryFilesOfEndedRunsAreRemovedAtTheLoad) {
   EXPECT_EQ(FolderNames(), expected);
 }
 
+// The player is told of the first failed save of a run in a box; the game goes on, and a later
+// save that can be written is.
 TEST_F(ProfilesTest, AFailedSaveLeavesTheOldFileWholeAndIsReported) {
+  w32::testing::NullHostSession host;
+  ForgetUnsavedProgressNoticeForTests();
   const std::vector<std::uint8_t> file =
       ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .money = 5}}, .currentName = "A"});
   // The line names the reason of the step that failed, not of the clean-up after it.
@@ -447,12 +451,24 @@ TEST_F(ProfilesTest, AFailedSaveLeavesTheOldFileWholeAndIsReported) {
     const FailFileStep fault(kProfileFileName, step);
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveProfiles());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+    // The line; the headless host writes the box after it.
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1),
               std::string("could not save profile.dat: ") + std::strerror(error) +
                   "; the file on the disk is left as it was\n");
     EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), file);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{kProfileFileName});
   }
+  const auto boxes = host.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].captionUtf8, "Player file");
+  const std::string told = "Your progress could not be saved: the file profile.dat in " +
+                           fs::current_path().string() + " could not be written (" +
+                           std::strerror(EACCES) + ").";
+  EXPECT_EQ(boxes[0].textUtf8.rfind(told, 0), 0u) << boxes[0].textUtf8;
+  ASSERT_TRUE(SaveProfiles());
+  ASSERT_TRUE(LoadProfiles());
+  EXPECT_EQ(CurrentProfile()->money, 6u);
 }
 
 TEST_F(ProfilesTest, ASaveFailingAfterTheSetAsideKeepsTheOldFileUnderItsNewName) {
