@@ -173,6 +173,26 @@ runs=0 failed=0 x_fatal=0 x_ignored=0 lost=0 torn=0 left_after_term=0 left_after
 cleaned_at_start=0 other_fail=0 term_nonzero=0 lockouts=0 box_slow=0 box_left=0 shim_kills=0
 shim_left=0
 
+# Counts a SIGTERM run that did not end with code 0.
+count_term_exit() {
+  if [ "$2" -ne 0 ]; then
+    term_nonzero=$((term_nonzero + 1))
+    failed=$((failed + 1))
+    echo "$1: exit code $2"
+  fi
+}
+
+# Counts a player file that is not whole with the player in it.
+count_torn_profile() {
+  local p
+  p=$(check_profile)
+  if [ "$p" != ok ]; then
+    torn=$((torn + 1))
+    failed=$((failed + 1))
+    echo "$1: the player file is $p"
+  fi
+}
+
 # Counts a start the one-copy guard turned away.
 count_lockout() {
   if grep -q "is already running" "$2"; then
@@ -281,18 +301,8 @@ early_term_run() {
   rc=$?
   runs=$((runs + 1))
   count_lockout "$label" "$log"
-  if [ "$rc" -ne 0 ]; then
-    term_nonzero=$((term_nonzero + 1))
-    failed=$((failed + 1))
-    echo "$label: exit code $rc"
-  fi
-  local p
-  p=$(check_profile)
-  if [ "$p" != ok ]; then
-    torn=$((torn + 1))
-    failed=$((failed + 1))
-    echo "$label: the player file is $p"
-  fi
+  count_term_exit "$label" "$rc"
+  count_torn_profile "$label"
 }
 
 # Milliseconds since the epoch.
@@ -330,11 +340,7 @@ box_term_run() {
   wait "$pid"
   rc=$?
   count_lockout "$label" "$log"
-  if [ "$rc" -ne 0 ]; then
-    term_nonzero=$((term_nonzero + 1))
-    failed=$((failed + 1))
-    echo "$label: exit code $rc"
-  fi
+  count_term_exit "$label" "$rc"
   if [ "$took" -gt 2000 ]; then
     box_slow=$((box_slow + 1))
     echo "$label: ended $took ms after SIGTERM"
@@ -369,7 +375,7 @@ shim_kill_run() {
   start_driver
   sleep "$(random_wait 1500 3000)"
   kill -TERM "$pid" 2>/dev/null
-  wait "$pid"
+  wait "$pid" 2>/dev/null
   rc=$?
   stop_driver
   runs=$((runs + 1))
@@ -387,13 +393,7 @@ shim_kill_run() {
     failed=$((failed + 1))
     echo "$label: $at changed though its save was killed"
   fi
-  local p
-  p=$(check_profile)
-  if [ "$p" != ok ]; then
-    torn=$((torn + 1))
-    failed=$((failed + 1))
-    echo "$label: the player file is $p"
-  fi
+  count_torn_profile "$label"
   # What a killed high-score save leaves, from a process that no longer runs.
   [ "$at" = .dmo ] && echo x >"$game/highscore.dat.$dead_pid.0.tmp"
 }
