@@ -217,6 +217,7 @@ TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
   const RefusedLevel cases[] = {
       // The first level would start a new game (money 0, lives 3): the refusal undoes that.
       {"first map cut", 0, "data/maps/map1-1.map", RefusedLevel::kCutInHalf, "DATA/MAPS/map1-1.map"},
+      {"second map emptied", 1, "data/maps/map1-2.map", RefusedLevel::kEmptied, "DATA/MAPS/map1-2.map"},
       {"second map's walls cut", 1, "data/maps/map1-2.wrf", RefusedLevel::kCutInHalf, "DATA/MAPS/map1-2.wrf"},
       {"second map's walls counted beyond the file", 1, "data/maps/map1-2.wrf",
        RefusedLevel::kCountBeyondTheRecords, "DATA/MAPS/map1-2.wrf"},

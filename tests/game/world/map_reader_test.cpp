@@ -551,8 +551,22 @@ TEST_F(MapReader, RejectedFilesLeaveTheEmptyLevel) {
       {'M', 'A', 'P', '_', 'V', '3', '.', '0'},
       {'M', 'A', 'P', '_', 'V', '3', '.', '0', 4, 1, 2, 3},
   };
+  // Random bytes, with and without the magic before them.
+  std::vector<std::vector<std::uint8_t>> random;
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 8; ++i) {
+    std::vector<std::uint8_t> bytes(64 + 97 * i);
+    for (std::uint8_t& b : bytes) {
+      seed = seed * 1664525u + 1013904223u;
+      b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    if (i % 2 == 0) std::memcpy(bytes.data(), "MAP_V3.0", 8);
+    random.push_back(bytes);
+  }
   std::filesystem::remove("x.wrf");
-  for (const auto& bytes : files) {
+  std::vector<std::vector<std::uint8_t>> all(std::begin(files), std::end(files));
+  all.insert(all.end(), random.begin(), random.end());
+  for (const auto& bytes : all) {
     LoadBytes(bytes);
     ExpectEmpty("file of " + std::to_string(bytes.size()) + " bytes");
     EXPECT_FALSE(taken) << bytes.size();
