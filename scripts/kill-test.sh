@@ -171,7 +171,7 @@ random_wait() {
 
 runs=0 failed=0 x_fatal=0 x_ignored=0 lost=0 torn=0 left_after_term=0 left_after_kill=0
 cleaned_at_start=0 other_fail=0 term_nonzero=0 lockouts=0 box_slow=0 box_left=0 shim_kills=0
-shim_left=0
+shim_left=0 before_handler=0 before_handler_ended=0
 
 # Counts a SIGTERM run that did not end with code 0.
 count_term_exit() {
@@ -290,18 +290,32 @@ kill_run() {
   fi
 }
 
-# One start ended with SIGTERM in its first 700 ms: code 0, nothing torn, no guard left.
+# One start ended with SIGTERM in its first 700 ms, counted from the moment the process runs the
+# program (before it, the signal would end the shell that starts it): code 0, nothing torn, no
+# guard left. A signal sent before the program's handler was in place (while the system loads
+# its libraries, the first millisecond or two) ends it as it ends any program: counted apart.
 early_term_run() {
   local label=$1 log=$work/run.log rc
   (cd "$game" && exec ./wexo_game) >"$log" 2>&1 &
   local pid=$!
+  for _ in $(seq 2000); do
+    [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */wexo_game ]] && break
+  done
   sleep "$(random_wait 0 700)"
+  local mask caught=0
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+  [ -n "$mask" ] && (((0x$mask >> 14) & 1)) && caught=1
   kill -TERM "$pid" 2>/dev/null
   wait "$pid"
   rc=$?
   runs=$((runs + 1))
   count_lockout "$label" "$log"
-  count_term_exit "$label" "$rc"
+  if [ "$caught" -eq 0 ]; then
+    before_handler=$((before_handler + 1))
+    [ "$rc" -ne 0 ] && before_handler_ended=$((before_handler_ended + 1))
+  else
+    count_term_exit "$label" "$rc"
+  fi
   count_torn_profile "$label"
 }
 
@@ -434,7 +448,8 @@ done
 term_run "after the last SIGKILL, SIGTERM"
 
 echo "rounds $rounds, starts $runs, failed $failed: X errors fatal $x_fatal, ignored $x_ignored;" \
-     "non-zero exits on SIGTERM $term_nonzero; lockouts $lockouts; boxes left $box_left," \
+     "non-zero exits on SIGTERM $term_nonzero (and $before_handler_ended of $before_handler sent" \
+     "before the handler was in place); lockouts $lockouts; boxes left $box_left," \
      "box ends over 2 s $box_slow; lost exit saves $lost; torn files $torn; kills inside saves" \
      "$shim_kills leaving $shim_left temporary files; temporary files left after the next start" \
      "$left_after_term, by SIGKILL runs $left_after_kill (starts that found and removed them" \
