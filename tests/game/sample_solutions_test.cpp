@@ -309,6 +309,7 @@ TEST_F(SampleSolutions, AHeroThatFallsInSwimsBackToTheBank) {
     EXPECT_TRUE(player.Finished()) << "the hero is at " << game->mHero->mX << ", " << game->mHero->mY
                                    << " waiting at line " << player.WaitingLine();
     EXPECT_FALSE(lifeLost);
+    if (player.GroundBreachSeen()) ADD_FAILURE() << player.GroundBreachSeen()->Text();
     EXPECT_NE(fellAt, 0);
     EXPECT_LT(game->mHero->mX, fellAt) << "back on the near bank";
     EXPECT_EQ(game->mHero->mY, bank);

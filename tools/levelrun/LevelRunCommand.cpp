@@ -19,6 +19,8 @@ namespace Wexo {
 
 namespace {
 
+constexpr int kTickMs = 10;
+constexpr std::uint32_t kHourMs = 3600000;
 constexpr const char* kUsage =
     "usage: levelrun MAP [--ticks N] [--input FILE] [--solution FILE] [--every K] [--seed S] [--context-seed S] "
     "[--no-drop] [--draw]\n";
@@ -40,7 +42,9 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     return 1;
   }
   const std::string& map = args[0];
-  int ticks = 100;
+  // Without --ticks a timeline runs 100 ticks and a solution until the level is over or its
+  // budget (or, without one, an hour of play) has run out.
+  int ticks = -1;
   int every = 0;
   std::string input;
   std::string solutionPath;
@@ -77,6 +81,7 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
 
   w32::testing::NullHostSession host;
   w32::testing::ManualClock clock;
+  int status = 0;
   if (!IsMapFile(map)) {
     err += "cannot read map: " + map + "\n";
     return 2;
@@ -129,19 +134,33 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     LevelRunner runner(options);
     runner.Load(map);
     runner.SetTimeline(std::move(timeline));
+    const bool untilOver = ticks < 0 && player != nullptr;
+    if (ticks < 0) {
+      const std::uint32_t budget = player != nullptr ? player->solution().budgetMs : 0;
+      ticks = player == nullptr ? 100 : static_cast<int>((budget != 0 ? budget : kHourMs) / kTickMs);
+    }
     for (int tick = 1; tick <= ticks; ++tick) {
       if (player != nullptr) player->Steer(runner.context());
       runner.Tick();
-      if (every > 0 && tick % every == 0 && tick != ticks) out += runner.Report() + "\n";
+      const bool last = tick == ticks || (untilOver && runner.context().IsLevelOver());
+      if (every > 0 && tick % every == 0 && !last) out += runner.Report() + "\n";
+      if (last) break;
     }
     out += runner.Report() + "\n";
+    std::string failures;
+    if (runner.groundBreach()) failures += runner.groundBreach()->Text() + "\n";
     if (player != nullptr) {
-      if (!player->Finished()) err += "the solution waits at line " + std::to_string(player->WaitingLine()) + "\n";
-      for (const std::string& unmet : player->Unmet(runner.context())) err += unmet + "\n";
+      if (!player->Finished()) failures += "the solution waits at line " + std::to_string(player->WaitingLine()) + "\n";
+      for (const std::string& unmet : player->Unmet(runner.context())) {
+        // The runner checks the ground itself, after every tick.
+        if (!player->GroundBreachSeen() || unmet != player->GroundBreachSeen()->Text()) failures += unmet + "\n";
+      }
     }
+    err += failures;
+    if (!failures.empty()) status = 3;
   }
   if (player == nullptr) RestoreScriptedBodies();
-  return 0;
+  return status;
 }
 
 }  // namespace Wexo
