@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/testing/faults.h"
 #include "tests/game/SampleSolutionFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tools/samplegen/SectionKit.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/Solution.h"
 
@@ -27,8 +29,7 @@ namespace {
 using wexo_sample_levels::kTrackLengths;
 using wexo_sample_levels::MapName;
 
-// How sloppy a player each track forgives: the first teaches, the last two ask for timing.
-constexpr std::uint32_t kTrackSlackMs[] = {150, 100, 100, 60, 60};
+using samplegen::sections::kTrackSlackMs;
 constexpr int kSeeds = WEXO_SLOPPY_SEEDS;
 // Of 20 players at least 18 win.
 constexpr int kLossesAllowed = kSeeds / 10;
@@ -48,6 +49,7 @@ Outcome Play(int track, int level, std::uint64_t seed) {
   std::uint64_t place = seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
   place ^= place >> 29;
   options.pointer = {static_cast<int>(place % 800), static_cast<int>((place >> 20) % 600)};
+  if (std::getenv("NOPTR")) options.pointer = {0, 0};
   Wexo::LevelRunner runner(options);
   runner.Load(wexo_sample_levels::LevelPath(track, level));
   Wexo::cContext& context = runner.context();

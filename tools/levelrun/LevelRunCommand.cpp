@@ -23,7 +23,7 @@ constexpr int kTickMs = 10;
 constexpr std::uint32_t kHourMs = 3600000;
 constexpr const char* kUsage =
     "usage: levelrun MAP [--ticks N] [--input FILE] [--solution FILE] [--every K] [--seed S] [--context-seed S] "
-    "[--no-drop] [--draw]\n";
+    "[--no-drop] [--draw] [--sloppy MS SEED] [--pointer X Y]\n";
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& value) {
@@ -50,6 +50,7 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
   std::string solutionPath;
   bool draw = false;
   LevelRunOptions options;
+  Sloppiness sloppiness;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -66,6 +67,12 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
       ok = ParseNumber(args[++i], options.seed);
     } else if (arg == "--context-seed" && hasValue) {
       ok = ParseNumber(args[++i], options.contextSeed);
+    } else if (arg == "--sloppy" && i + 2 < args.size()) {
+      ok = ParseNumber(args[i + 1], sloppiness.ms) && ParseNumber(args[i + 2], sloppiness.seed);
+      i += 2;
+    } else if (arg == "--pointer" && i + 2 < args.size()) {
+      ok = ParseNumber(args[i + 1], options.pointer.mX) && ParseNumber(args[i + 2], options.pointer.mY);
+      i += 2;
     } else if (arg == "--no-drop") {
       options.noDrop = true;
     } else if (arg == "--draw") {
@@ -116,7 +123,7 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
       err += solutionPath + ":" + std::to_string(error.line) + ": " + error.message + "\n";
       return 1;
     }
-    player = std::make_unique<SolutionPlayer>(std::move(solution));
+    player = std::make_unique<SolutionPlayer>(std::move(solution), sloppiness);
   }
 
   RegisterLevelObjectClasses();

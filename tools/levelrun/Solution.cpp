@@ -421,8 +421,15 @@ void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bo
   const std::uint32_t now = context.mGameTime;
   const std::uint32_t t = mSloppiness.ms;
   if (down) {
-    // A key pressed again goes down only after it came up from the last press.
-    const std::uint32_t at = std::max(now + late, mUpAt[key] + kTickMs);
+    // A key pressed again comes up from the last press first: that press ends a tick before
+    // this one starts (a double jump's first press is cut short), or this one waits for it.
+    std::uint32_t at = now + late;
+    for (KeyEvent& event : mDue) {
+      if (event.key != key || event.down || event.at + kTickMs <= at) continue;
+      event.at = std::max({mDownAt[key] + kTickMs, at - kTickMs, now});
+      mUpAt[key] = event.at;
+    }
+    at = std::max(at, mUpAt[key] + kTickMs);
     mWayDownAt[key] = now;
     mDownAt[key] = at;
     mLate[key] = late;
@@ -434,7 +441,8 @@ void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bo
   const std::int64_t longer = static_cast<std::int64_t>(Draw(t + t / 2)) - t / 2;
   const std::int64_t up = static_cast<std::int64_t>(now) + mLate[key] + longer;
   const std::uint32_t shortest = std::max(std::min(wayLength, kShortestMs), kTickMs);
-  const std::uint32_t at = static_cast<std::uint32_t>(std::max<std::int64_t>(up, mDownAt[key] + shortest));
+  // Not before now: a release cannot reach back into ticks already played.
+  const std::uint32_t at = static_cast<std::uint32_t>(std::max<std::int64_t>({up, mDownAt[key] + shortest, now}));
   mUpAt[key] = at;
   mDue.push_back({at, key, false});
 }
@@ -497,6 +505,18 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
       }
       if (!(jump ? JumpDue(step.at, context) : SolutionConditionHolds(step.at, context))) break;
       const std::uint32_t late = jump ? static_cast<std::uint32_t>(std::max(mJumpOffset, 0)) : Draw(t);
+      // A sloppy press that comes early, while the way still holds the key from its last press,
+      // lets that one go first.
+      if (t != 0 && (step.action == SolutionStep::kPress || step.action == SolutionStep::kHold)) {
+        for (std::size_t i = 0; i < mPresses.size();) {
+          if (mPresses[i].key == step.key) {
+            Request(context, keys, step.key, false, 0);
+            mPresses.erase(mPresses.begin() + static_cast<std::ptrdiff_t>(i));
+          } else {
+            ++i;
+          }
+        }
+      }
       switch (step.action) {
         case SolutionStep::kPress:
           Request(context, keys, step.key, true, late);

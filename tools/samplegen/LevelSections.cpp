@@ -24,6 +24,13 @@ constexpr float kTile = 128;
 constexpr std::uint8_t kGroundWall = 0x1 | 0x2;
 // How far before an edge the hero takes off.
 constexpr float kTakeOff = 24;
+// The hero's box, and how far apart walls may stand for it to brace between them.
+constexpr float kHeroHeight = 40;
+constexpr float kBraceReach = 100;
+// The longest level (ms of running) that needs no checkpoint.
+constexpr std::uint32_t kLongestWithoutCheckpointMs = 20000;
+// How far past a pit's far edge a jump that clears it comes down at least.
+constexpr float kLandingRoom = 20;
 // The plain jump pads' throw: its impulse in hundredths of a pixel a tick, how long it pushes,
 // and how high that takes the hero (by the hero's damping and gravity).
 constexpr std::int16_t kTagPadKind = 70;
@@ -135,13 +142,21 @@ void Course::Run(float length, int coins, int coinKind) {
 }
 
 void Course::Gap(float width) {
-  const bool single = width + kMargin <= HeroReach::kJumpLength - kTakeOff;
+  // The hero braces between walls up to 100 px apart: a narrower pit would hold it up in the
+  // air as a tunnel does.
+  if (width <= kBraceReach && error_.empty()) error_ = "a pit of " + Number(width) + " px reads as a tunnel";
+  // Running down a slope, a player's jump comes late: the pit waits on level ground.
+  if (!spans_.empty() && spans_.back().x2 == x_ && spans_.back().y2 > spans_.back().y1 && error_.empty()) {
+    error_ = "a pit at the foot of a slope at x " + Number(x_);
+  }
+  // Single where the earliest take-off of the window still clears the pit by a landing's room.
+  const bool single = width + kLandingRoom + 2 * slackPx_ <= HeroReach::kJumpLength - kTakeOff;
   if (!single && width + kMargin > HeroReach::kDoubleJumpLength - kTakeOff && error_.empty()) {
     error_ = "a gap of " + Number(width) + " px is wider than a double jump";
   }
   if (spans_.empty() || spans_.back().x2 != x_) Ground(120);
   const float edge = x_;
-  Line("at x " + Number(edge - kTakeOff) + " press jump " + std::to_string(kFullJumpMs));
+  Line("at x " + Number(edge - kTakeOff - slackPx_) + " press jump " + std::to_string(kFullJumpMs));
   if (!single) Line("at y <= " + Number(y_ - 140) + " press jump " + std::to_string(kFullJumpMs));
   Check(x_ + width);
   x_ += width;
@@ -155,6 +170,10 @@ void Course::Gap(float width) {
 }
 
 void Course::Step(float height, float length) {
+  // Against a step as high as its box the hero's top corner meets the step's corner.
+  if (std::fabs(height) == kHeroHeight && error_.empty()) {
+    error_ = "a step of " + Number(height) + " px is as high as the hero";
+  }
   if (height > 0) {
     const bool single = height + kMargin <= HeroReach::kJumpHeight;
     if (!single && height + kMargin > HeroReach::kDoubleJumpHeight && error_.empty()) {
@@ -195,6 +214,7 @@ void Course::Sign(const char* page) {
 }
 
 void Course::Checkpoint() {
+  checkpoints_ = true;
   Ground(60);
   Place(Proto(Wexo::kTypeCheckpoint).Flags(Wexo::kProtoUnit).Image("data\\maps\\pictures\\glass.tga"), x_, y_ - 32,
         32, 32);
@@ -236,7 +256,9 @@ void Course::FallingPlates(int count) {
     Coin(centre, y_ - 30, 1);
     Line("wait until air");
     Line("wait until ground");
-    Line("press jump " + std::to_string(kFullJumpMs));
+    // From the plate's middle, wherever the last jump came down on it: the next lands as far
+    // from the next plate's middle as this one took off from this plate's.
+    Line("at x " + Number(centre) + " press jump " + std::to_string(kFullJumpMs));
   }
   x_ += width;
   distance_ += width;
@@ -499,6 +521,10 @@ void Course::Gate() {
   Line("wait until won");
   Ground(200);
   gateEnd_ = x_;
+  // A life lost on a long level does not send the player back to its start.
+  if (!checkpoints_ && PlayMs() > kLongestWithoutCheckpointMs && error_.empty()) {
+    error_ = "a level of " + Number(static_cast<float>(PlayMs()) / 1000) + " s of running has no checkpoint";
+  }
   // The ground runs on to the level's end; the way ends at the gate.
   const float distance = distance_;
   if (halfW_ - 20 > x_) Ground(halfW_ - 20 - x_);

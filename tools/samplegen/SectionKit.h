@@ -17,6 +17,10 @@ inline constexpr const char* kObjectFolder = "data\\objects\\other\\";
 inline constexpr std::uint16_t kMoving = Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled;
 // The margin every jump keeps to what the hero can reach.
 inline constexpr float kMargin = 40;
+// How late (a jump also how early) a player of each track may press a key and still win: the
+// first track forgives most. The ways take off this much before their latest point, and a jump
+// is single only where it clears its pit from anywhere in that window.
+inline constexpr std::uint32_t kTrackSlackMs[5] = {150, 100, 100, 60, 60};
 // How long the jump key is held (a jump is as high either way).
 inline constexpr int kFullJumpMs = 200;
 
