@@ -29,6 +29,8 @@ constexpr float kHeroHeight = 40;
 constexpr float kBraceReach = 100;
 // The longest level (ms of running) that needs no checkpoint.
 constexpr std::uint32_t kLongestWithoutCheckpointMs = 20000;
+// The falling plates' width (their picture's).
+constexpr float kPlateWidth = 144;
 // How far past a pit's far edge a jump that clears it comes down at least.
 constexpr float kLandingRoom = 20;
 // The plain jump pads' throw: its impulse in hundredths of a pixel a tick, how long it pushes,
@@ -243,25 +245,34 @@ void Course::FallingPlates(int count) {
   MapProtoBuilder& plate = Proto(Wexo::kTypeFallPlate)
                                .Image(std::string(kObjectFolder) + "fall_plate.tga")
                                .Flags(kMoving | Wexo::kProtoEdgeSegments);
-  // One plate a jump: the hero lands on each and leaps on before it falls.
-  const float step = HeroReach::kJumpLength;
-  const float width = step * static_cast<float>(count) + 60;
-  Check(x_ + width);
-  const float first = x_ + step - kTakeOff - 20;
-  Line("at x " + Number(first - step) + " press jump " + std::to_string(kFullJumpMs));
+  // One plate a jump: the hero lands on each and leaps on before it falls. A player's jump
+  // comes up to the slack s early or late, so it takes off anywhere in 2s around its mark and
+  // lands as far from the next plate's mark. The plates stand a jump and s apart and the mark
+  // lies s/2 past a plate's middle: a late player, landing past the mark, jumps at once and
+  // comes down no further on than the next mark, so the errors never add up; take-offs keep
+  // within s/2 + s of the middle and landings within s/2 + s before it, on the plate.
+  const float slack = slackPx_;
+  const float step = HeroReach::kJumpLength + slack;
+  const float mark = slack / 2;
+  const float edge = x_;
+  const float takeOff = edge - kTakeOff - slack;
+  const float first = takeOff + HeroReach::kJumpLength + slack / 2;
+  Line("at x " + Number(takeOff) + " press jump " + std::to_string(kFullJumpMs));
+  float centre = first;
   for (int i = 0; i < count; ++i) {
-    const float centre = first + step * static_cast<float>(i);
-    Wexo::SetSampleTerrainProps(Centred(plate, centre, y_ + 8, 96, 16), Wexo::kTypeFallPlate);
-    EdgeWalls(centre - 48, y_, 96);
+    centre = first + step * static_cast<float>(i);
+    Wexo::SetSampleTerrainProps(Centred(plate, centre, y_ + 8, kPlateWidth, 16), Wexo::kTypeFallPlate);
+    EdgeWalls(centre - kPlateWidth / 2, y_, kPlateWidth);
     Coin(centre, y_ - 30, 1);
     Line("wait until air");
     Line("wait until ground");
-    // From the plate's middle, wherever the last jump came down on it: the next lands as far
-    // from the next plate's middle as this one took off from this plate's.
-    Line("at x " + Number(centre) + " press jump " + std::to_string(kFullJumpMs));
+    Line("at x " + Number(centre + mark) + " press jump " + std::to_string(kFullJumpMs));
   }
-  x_ += width;
-  distance_ += width;
+  // The far side begins where the earliest jump from the last plate comes down.
+  const float far = centre + mark - slack + HeroReach::kJumpLength - kLandingRoom;
+  Check(far);
+  distance_ += far - x_;
+  x_ = far;
   Ground(200);
 }
 
