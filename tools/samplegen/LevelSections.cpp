@@ -42,6 +42,9 @@ constexpr std::int16_t kTagPadBallImpulseY = 68;
 // The kinds of ball pad.
 constexpr int kBallPadIce = 10;
 constexpr int kBallPadSand = 13;
+// The ledge a ball pad is come down on from, and how far past its middle the hero meets it.
+constexpr float kBallLedge = 60;
+constexpr float kBallPastMiddle = 15;
 constexpr std::int16_t kTagTutorialPage = 97;
 // How wide a pit a rope carries the hero over: the jump to it and the one from it.
 constexpr float kRopeReach = 460;
@@ -304,10 +307,23 @@ void Course::JumpPad(int kind, float ledgeHeight) {
   if (ledgeHeight + kMargin > kPadThrowHeight && error_.empty()) {
     error_ = "a ledge of " + Number(ledgeHeight) + " px is higher than a pad throws";
   }
-  Ground(160);
+  const bool ball = kind == kBallPadIce || kind == kBallPadSand;
+  float x = 0;
+  if (ball) {
+    // A ball pad throws the hero away from its middle: the hero runs off a low ledge and comes
+    // down on its top a little past the middle, to be thrown up and on, whatever its timing.
+    Step(kBallLedge, 240);
+    const float edge = x_;
+    y_ += kBallLedge;
+    x = edge + RunOffReach(kBallLedge - 20) - kBallPastMiddle;
+    Line("wait until air");
+    Ground(x - 30 - edge);
+  } else {
+    Ground(160);
+    x = x_ + 30;
+  }
   MapProtoBuilder& pad = Proto(Wexo::kTypeJumpad).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
   MapProtoBuilder& back = Proto(Wexo::kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
-  const float x = x_ + 30;
   MapObjectBuilder& group = Place(folder_, x - 20, y_ - 20, 40, 30);
   MapObjectBuilder& padObject = map_.Object(pad).Position(x, y_ - 10).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
   padObject
@@ -315,12 +331,7 @@ void Course::JumpPad(int kind, float ledgeHeight) {
       .Prop(kTagPadLaunchMs, Wexo::MapValue::Integer(Wexo::MapKind::kU16, kPadLaunchMs))
       .Prop(kTagPadImpulseY, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -kPadImpulse));
   map_.Object(back).Position(x, y_).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
-  // A ball pad throws the hero away from its middle: the hero jumps onto its top to be thrown
-  // straight up.
-  if (kind == kBallPadIce || kind == kBallPadSand) {
-    padObject.Prop(kTagPadBallImpulseY, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -kPadImpulse));
-    Line("at x " + Number(x - HeroReach::kJumpLength + 15) + " press jump " + std::to_string(kFullJumpMs));
-  }
+  if (ball) padObject.Prop(kTagPadBallImpulseY, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -kPadImpulse));
   Line("wait until pad");
   Line("wait until ground");
   Expect("pad");
