@@ -211,6 +211,17 @@ class Runner : public ::testing::Test {
   testing::ScratchFolder folder{"wexo-levelrun"};
 };
 
+// The wall map written, on the null host with a manual clock, the level's classes registered.
+class WallRunner : public Runner {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(WriteWallMap());
+    RegisterLevelObjectClasses();
+  }
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+};
+
 TEST_F(Runner, CommandExitCodes) {
   std::string out;
   std::string err;
@@ -312,11 +323,7 @@ TEST_F(Runner, HeroRunsAndTheCameraTrails) {
 
 // A solution keyed to the hero's place: it runs, jumps the wall where it stands, and is held on
 // the far side; the states it passed through are seen, and what it never did is reported.
-TEST_F(Runner, SolutionJumpsAWallWhereTheHeroIs) {
-  ASSERT_NO_FATAL_FAILURE(WriteWallMap());
-  w32::testing::NullHostSession host;
-  w32::testing::ManualClock clock;
-  RegisterLevelObjectClasses();
+TEST_F(WallRunner, SolutionJumpsAWallWhereTheHeroIs) {
   Solution solution;
   TimelineError error;
   ASSERT_TRUE(ParseSolution("budget 20000\nexpect air\nexpect rope\nexpect knockouts 1\nhold right\n"
@@ -410,11 +417,7 @@ TEST_F(Runner, WarriorConditionReadsWhereTheWarriorWillBeAndWhatItDoes) {
 // Given a key sink, the player's keys go there and nowhere else: a sink that keeps them leaves
 // the hero standing; one that hands them to the hero's slots plays the way as before, each key
 // down and up once, in the way's order.
-TEST_F(Runner, SolutionKeysGoToTheSinkInstead) {
-  ASSERT_NO_FATAL_FAILURE(WriteWallMap());
-  w32::testing::NullHostSession host;
-  w32::testing::ManualClock clock;
-  RegisterLevelObjectClasses();
+TEST_F(WallRunner, SolutionKeysGoToTheSinkInstead) {
   Solution solution;
   TimelineError error;
   ASSERT_TRUE(ParseSolution("hold right\nat x 480 press jump 200\nwait until air\nwait until ground\n"
@@ -525,11 +528,7 @@ TEST_F(Runner, CommandPlaysASolutionToItsEndAndFailsOneUnmet) {
 
 // A sign's page is one event for as long as it shows, though the sign asks every tick; once the
 // plate has faded out, the next showing is an event again.
-TEST_F(Runner, ATutorialShowingIsOneEvent) {
-  ASSERT_NO_FATAL_FAILURE(WriteWallMap());
-  w32::testing::NullHostSession host;
-  w32::testing::ManualClock clock;
-  RegisterLevelObjectClasses();
+TEST_F(WallRunner, ATutorialShowingIsOneEvent) {
   LevelRunner runner;
   runner.Load("wall.map");
   RecordingContext& context = runner.context();
@@ -555,11 +554,7 @@ TEST_F(Runner, ATutorialShowingIsOneEvent) {
 // The ground check on the wall map: the hero's box on the floor, against the wall's face, on the
 // block and in the open is out of the ground; sunk into the floor or the block it is in, more
 // than the pixel of tolerance deep.
-TEST_F(Runner, GroundCheckFindsABodyInsideTheGround) {
-  ASSERT_NO_FATAL_FAILURE(WriteWallMap());
-  w32::testing::NullHostSession host;
-  w32::testing::ManualClock clock;
-  RegisterLevelObjectClasses();
+TEST_F(WallRunner, GroundCheckFindsABodyInsideTheGround) {
   LevelRunner runner;
   runner.Load("wall.map");
   cContext& context = runner.context();
@@ -595,11 +590,7 @@ TEST_F(Runner, GroundCheckFindsABodyInsideTheGround) {
 // A sloppy player presses the way's keys late by up to its slack (a jump as much early), holds
 // them from half the slack shorter to the slack longer, never under 80 ms, and the same seed
 // plays the same.
-TEST_F(Runner, SloppyPlayerTimesKeysWithinItsSlack) {
-  ASSERT_NO_FATAL_FAILURE(WriteWallMap());
-  w32::testing::NullHostSession host;
-  w32::testing::ManualClock clock;
-  RegisterLevelObjectClasses();
+TEST_F(WallRunner, SloppyPlayerTimesKeysWithinItsSlack) {
   Solution solution;
   TimelineError error;
   ASSERT_TRUE(ParseSolution("hold right\nat x 480 press jump 200\nat x 520 press left 30\nwait until ground\n"
