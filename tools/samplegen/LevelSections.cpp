@@ -20,6 +20,7 @@ using namespace sections;
 constexpr const char* kGroundPicture = "data\\maps\\pictures\\ground.tga";
 constexpr const char* kEarthPicture = "data\\maps\\pictures\\earth.tga";
 constexpr float kTile = 128;
+constexpr float kSlopeTile = 16;
 // Solid and dusty: the hero raises dust running on it.
 constexpr std::uint8_t kGroundWall = 0x1 | 0x2;
 // How far before an edge the hero takes off.
@@ -221,7 +222,7 @@ void Course::Sign(const char* page) {
 void Course::Checkpoint() {
   checkpoints_ = true;
   Ground(60);
-  Place(Proto(Wexo::kTypeCheckpoint).Flags(Wexo::kProtoUnit).Image("data\\maps\\pictures\\glass.tga"), x_, y_ - 32,
+  Place(Proto(Wexo::kTypeCheckpoint).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides).Image("data\\maps\\pictures\\glass.tga"), x_, y_ - 32,
         32, 32);
   Ground(120);
 }
@@ -566,8 +567,11 @@ void Course::Finish() {
     const bool rightOpen = i + 1 == spans_.size() || spans_[i + 1].x1 != s.x2 || spans_[i + 1].y1 != s.y2;
     if (leftOpen) map_.Wall(s.x1, halfH_, s.x1, s.y1, 1);
     if (rightOpen) map_.Wall(s.x2, s.y2, s.x2, halfH_, 1);
-    for (float x = s.x1; x < s.x2; x += kTile) {
-      const float w = std::min(kTile, s.x2 - x);
+    // A slope's grass in narrow strips, so that it reads as the slope the hero runs on and
+    // not as ledges to jump.
+    const float tile = s.y1 == s.y2 ? kTile : kSlopeTile;
+    for (float x = s.x1; x < s.x2; x += tile) {
+      const float w = std::min(tile, s.x2 - x);
       const float t = (x + w / 2 - s.x1) / (s.x2 - s.x1);
       const float top = s.y1 + (s.y2 - s.y1) * t;
       Place(grass, x, top, w, 64);
