@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -49,7 +48,6 @@ Outcome Play(int track, int level, std::uint64_t seed) {
   std::uint64_t place = seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
   place ^= place >> 29;
   options.pointer = {static_cast<int>(place % 800), static_cast<int>((place >> 20) % 600)};
-  if (std::getenv("NOPTR")) options.pointer = {0, 0};
   Wexo::LevelRunner runner(options);
   runner.Load(wexo_sample_levels::LevelPath(track, level));
   Wexo::cContext& context = runner.context();

@@ -197,6 +197,8 @@ LevelRunner::~LevelRunner() {
 }
 
 void LevelRunner::Load(const std::string& mapPath) {
+  // The pointer rests where the options put it from the start, through the hero's reset.
+  gStoredPointerPosition = mOptions.pointer;
   gGameRandom.mState = mOptions.seed;
   mContext.mRandomSeed = mOptions.contextSeed;
   mContext.NewLevel();
@@ -218,7 +220,6 @@ void LevelRunner::Load(const std::string& mapPath) {
     }
   }
   // The level screen updates a loaded level once before its first tick, the clock still.
-  gStoredPointerPosition = mOptions.pointer;
   if (mContext.mHero != nullptr) {
     mContext.HeroMouse(0, static_cast<std::int16_t>(mOptions.pointer.mX), static_cast<std::int16_t>(mOptions.pointer.mY));
     mContext.UpdateLevel();
