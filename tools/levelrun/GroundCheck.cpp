@@ -53,26 +53,38 @@ std::optional<GroundBreach> HeroInsideGround(const cContext& context, int tick) 
   const float left = origin.mX + offset.mX;
   const float top = origin.mY + offset.mY;
   const float levelTop = -static_cast<float>(level->mHeight) / 2;
-  for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 3; ++column) {
-      // The sides drawn in by the tolerance: a body against a step's face is beside its top.
-      const float x = left + kTolerance + (size.mX - 2 * kTolerance) * static_cast<float>(column) / 2;
-      const FPoint p{x, top + size.mY * static_cast<float>(row) / 2};
-      // The nearest solid surface straight above the point (or through it); walls standing
-      // upright are passed along, and the edges of objects (plates, bridges) are not ground.
-      const WallSegment* nearest = nullptr;
-      float nearestY = 0;
-      level->mSegmentGrid.QueryBox(p.mX, std::fmin(levelTop, p.mY), p.mX, p.mY, [&](const WallSegment& s) {
-        if ((s.mFlags & kSegmentSolid) == 0 || (s.mFlags & kSegmentObjectEdge) != 0 || s.mX1 == s.mX2) return;
-        if (p.mX < std::fmin(s.mX1, s.mX2) || p.mX > std::fmax(s.mX1, s.mX2)) return;
-        const float y = s.mY1 + (s.mY2 - s.mY1) * (p.mX - s.mX1) / (s.mX2 - s.mX1);
-        if (y > p.mY || (nearest != nullptr && y <= nearestY)) return;
-        nearest = &s;
-        nearestY = y;
-      });
-      if (nearest != nullptr && DepthBehind(*nearest, p) > kTolerance) {
-        return GroundBreach{tick, origin, p, {nearest->mX1, nearest->mY1}, {nearest->mX2, nearest->mY2}};
-      }
+  // The points: three across (the sides drawn in by the tolerance, so that a body against a
+  // step's face is beside its top) and three down.
+  constexpr int kPoints = 9;
+  FPoint points[kPoints];
+  for (int i = 0; i < kPoints; ++i) {
+    const int column = i % 3;
+    const int row = i / 3;
+    points[i] = {left + kTolerance + (size.mX - 2 * kTolerance) * static_cast<float>(column) / 2,
+                 top + size.mY * static_cast<float>(row) / 2};
+  }
+  // For each point the nearest solid surface straight above it (or through it), found in one
+  // pass over the column of cells above the box; walls standing upright are passed along, and
+  // the edges of objects (plates, bridges) are not ground.
+  const WallSegment* nearest[kPoints] = {};
+  float nearestY[kPoints] = {};
+  const float bottom = top + size.mY;
+  auto nearer = [&](const WallSegment& s) {
+    if ((s.mFlags & kSegmentSolid) == 0 || (s.mFlags & kSegmentObjectEdge) != 0 || s.mX1 == s.mX2) return;
+    for (int i = 0; i < kPoints; ++i) {
+      const FPoint p = points[i];
+      if (p.mX < std::fmin(s.mX1, s.mX2) || p.mX > std::fmax(s.mX1, s.mX2)) continue;
+      const float y = s.mY1 + (s.mY2 - s.mY1) * (p.mX - s.mX1) / (s.mX2 - s.mX1);
+      if (y > p.mY || (nearest[i] != nullptr && y <= nearestY[i])) continue;
+      nearest[i] = &s;
+      nearestY[i] = y;
+    }
+  };
+  level->mSegmentGrid.QueryBox(points[0].mX, std::fmin(levelTop, top), points[2].mX, bottom, nearer);
+  for (int i = 0; i < kPoints; ++i) {
+    if (nearest[i] != nullptr && DepthBehind(*nearest[i], points[i]) > kTolerance) {
+      const WallSegment& s = *nearest[i];
+      return GroundBreach{tick, origin, points[i], {s.mX1, s.mY1}, {s.mX2, s.mY2}};
     }
   }
   return std::nullopt;

@@ -221,7 +221,8 @@ void LevelRunner::Load(const std::string& mapPath) {
   }
   // The level screen updates a loaded level once before its first tick, the clock still.
   if (mContext.mHero != nullptr) {
-    mContext.HeroMouse(0, static_cast<std::int16_t>(mOptions.pointer.mX), static_cast<std::int16_t>(mOptions.pointer.mY));
+    mContext.HeroMouse(0, static_cast<std::int16_t>(mOptions.pointer.mX),
+                       static_cast<std::int16_t>(mOptions.pointer.mY));
     mContext.UpdateLevel();
   }
   mTicks = 0;

@@ -222,8 +222,9 @@ void Course::Sign(const char* page) {
 void Course::Checkpoint() {
   checkpoints_ = true;
   Ground(60);
-  Place(Proto(Wexo::kTypeCheckpoint).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides).Image("data\\maps\\pictures\\glass.tga"), x_, y_ - 32,
-        32, 32);
+  // Touched by the hero, it becomes where the hero restarts.
+  MapProtoBuilder& checkpoint = Proto(Wexo::kTypeCheckpoint).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
+  Place(checkpoint.Image("data\\maps\\pictures\\glass.tga"), x_, y_ - 32, 32, 32);
   Ground(120);
 }
 

@@ -34,7 +34,8 @@ inline constexpr float kFallSpeed = 6;
 inline float RunOffReach(float fall) {
   const float speedTicks = kFallSpeed / kGravity;
   const float speedDepth = kFallSpeed * speedTicks / 2;
-  const float ticks = fall <= speedDepth ? std::sqrt(2 * fall / kGravity) : speedTicks + (fall - speedDepth) / kFallSpeed;
+  const float ticks =
+      fall <= speedDepth ? std::sqrt(2 * fall / kGravity) : speedTicks + (fall - speedDepth) / kFallSpeed;
   return 3 * ticks - 10;
 }
 
