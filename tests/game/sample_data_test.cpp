@@ -287,7 +287,7 @@ constexpr FirstMeeting kFirstMeetings[] = {
     {"type", 1101, "map2-1"},
     {"type", 1102, "map2-2"},
     {"type", 1103, "map1-1"},
-    {"type", 1104, "map1-2"},
+    {"type", 1104, "map1-1"},
     {"type", 1105, "map1-1"},
     {"type", 1106, "map1-1"},
     {"type", 1107, "map1-2"},
