@@ -220,7 +220,10 @@ void LevelRunner::Load(const std::string& mapPath) {
     }
   }
   // The level screen updates a loaded level once before its first tick, the clock still.
+  // As there, the hero's steering is anchored where the pointer rests: a pointer at rest never steers.
   if (mContext.mHero != nullptr) {
+    mContext.mHero->AnchorPointer(static_cast<std::int16_t>(mOptions.pointer.mX),
+                                  static_cast<std::int16_t>(mOptions.pointer.mY));
     mContext.HeroMouse(0, static_cast<std::int16_t>(mOptions.pointer.mX),
                        static_cast<std::int16_t>(mOptions.pointer.mY));
     mContext.UpdateLevel();
