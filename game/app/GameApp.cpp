@@ -330,6 +330,11 @@ void GameApp::AppLostFocus() {
   gGamePaused = 1;
 }
 
+void GameApp::AfterDisplayInitHook() {
+  WexoAppBase::AfterDisplayInitHook();
+  fullScreenSetting = !windowed;
+}
+
 void GameApp::AppGotFocus() {
   CBaseMenu* game = scenes[SCREEN_GAME];
   if (game == nullptr) return;

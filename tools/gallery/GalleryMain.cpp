@@ -89,6 +89,7 @@ class Gallery {
     Pressed(run, menu, "btnStart", "main_menu_pressed");
 
     OptionsDialogs(run, Wexo::SCREEN_MAIN_MENU, "btnOptions");
+    CursorInEachMode(run);
 
     if (Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnWelcome"), "players")) {
       if (Check(run, run.WaitForDialog(kPlayerDialogId) != nullptr, "players dialog")) {
@@ -217,9 +218,22 @@ class Gallery {
     // Once every letter has flown in and holds.
     if (game != nullptr) run.RunUntil([&] { return game->mAllHold; }, 300);
     Shot(run, "level_1-1_gate_held");
+    // The result dialog fading in over the level's last effects.
+    if (run.RunUntil([&] { return run.app->GetDialog(Wexo::kLevelUpDialogId) != nullptr; }, 4000)) {
+      run.RunUpdates(12);
+      Shot(run, "level_result_appearing");
+    }
     if (Check(run, run.WaitForDialog(Wexo::kLevelUpDialogId, 4000) != nullptr, "level result")) {
       Shot(run, "level_result");
       Hover(run, Objects(run, Wexo::kLevelUpDialogId), "btnNextLevel", "level_result_hover");
+      // Its "Menu" opens the in-game menu over the finished level and its result.
+      if (run.ClickDialog(Wexo::kLevelUpDialogId, "btnMenu") &&
+          Check(run, run.WaitForDialog(Wexo::kGameMenuDialogId) != nullptr, "in-game menu over the result")) {
+        Shot(run, "level_result_menu");
+        run.ClickDialog(Wexo::kGameMenuDialogId, "btnOk");
+        run.RunUntil([&] { return run.app->GetDialog(Wexo::kGameMenuDialogId) == nullptr; });
+        run.WaitForDialog(Wexo::kLevelUpDialogId);
+      }
       run.ClickDialog(Wexo::kLevelUpDialogId, "btnNextLevel");
     }
     if (!Check(run, run.WaitForScreen(Wexo::SCREEN_MAP), "world map")) return;
@@ -394,6 +408,44 @@ class Gallery {
   }
 
  private:
+  // The pointer over a main menu button in a window and in full screen, and the options as
+  // they open after Alt+Enter switched the mode.
+  void CursorInEachMode(SampleRunner& run) {
+    const Wexo::LayoutObjectList& menu = run.app->GetScene(Wexo::SCREEN_MAIN_MENU)->mObjects;
+    const bool startedWindowed = run.app->windowed;
+    for (const bool windowed : {true, false}) {
+      const std::string mode = windowed ? "window" : "full_screen";
+      if (run.app->windowed != windowed) {
+        SwitchMode(run);
+        if (Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnOptions"), "options after Alt+Enter") &&
+            run.WaitForDialog(kOptionsDialogId) != nullptr) {
+          Shot(run, "options_after_alt_enter_" + mode);
+          run.ClickDialog(kOptionsDialogId, "btnOk");
+          Check(run, CloseDialogs(run), "options closed");
+        }
+      }
+      // The tip just inside the button's upper left corner.
+      const Wexo::sObject* start = Wexo::FindObject("btnStart", menu);
+      if (!Check(run, start != nullptr, "object btnStart")) return;
+      run.Inject(Wexo::headless::MotionEvent(start->mX + 2, start->mY + 2));
+      run.RunUpdates(2);
+      run.app->RunCursorPass();
+      run.RunUpdates(20);
+      Shot(run, "cursor_on_button_" + mode);
+    }
+    if (run.app->windowed != startedWindowed) SwitchMode(run);
+    run.Inject(Wexo::headless::MotionEvent(2, 2));
+    run.RunUpdates(2);
+  }
+
+  // Alt+Enter, pressed as a player does.
+  static void SwitchMode(SampleRunner& run) {
+    run.Inject(Wexo::headless::KeyEvent(true, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
+    run.RunUpdates(2);
+    run.Inject(Wexo::headless::KeyEvent(false, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
+    run.RunUpdates(2);
+  }
+
   void OptionsDialogs(SampleRunner& run, int screen, const char* button) {
     if (!Check(run, run.ClickScreen(screen, button), "options")) return;
     if (!Check(run, run.WaitForDialog(kOptionsDialogId) != nullptr, "options dialog")) return;

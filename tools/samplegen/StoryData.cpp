@@ -4,6 +4,7 @@
 // speak of (the cat, the owl, the diamonds) and their texts; the texts are keys of the layout's
 // text table (first_data.layout).
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -66,6 +67,11 @@ std::string ActorSection(const Actor& a, int ms, const char* ease) {
 
 std::string StoryPicture(const std::string& file) { return "data\\story\\" + file; }
 
+// The whole scene, its caption with it, fades in from black this fast: the camera's alpha
+// tints every picture and text of the scene, and the camera keeps its last state after its
+// window, so a slower fade would leave the caption grey for most of the scene.
+constexpr int kSceneFadeInMs = 600;
+
 // One scene: the track's landscape drifting and zooming from `zoom0` to `zoom1` over `ms`, the
 // figures, and one caption in the lower letterbox, handed over `overlap` ms before its end.
 std::string Scene(int ms, int track, float zoom0, float zoom1, const char* angle1, const std::vector<Actor>& actors,
@@ -76,7 +82,7 @@ std::string Scene(int ms, int track, float zoom0, float zoom1, const char* angle
                 static_cast<double>(zoom1 * 2.0f));
   std::string ini = "[main]\nnext_scene_time=" + std::to_string(overlap) +
          "\n"
-         "[camera]\nstart_time=0\nfinish_time=" + end +
+         "[camera]\nstart_time=0\nfinish_time=" + std::to_string(std::min(ms, kSceneFadeInMs)) +
          "\n(0)scale=1\n(1)scale=1\n(0)alpha=0\n(1)alpha=255\n(0)type=sin\n"
          "[backdrop]\nimage=" + StoryPicture("land" + std::to_string(track + 1) + ".tga") +
          "\nstart_time=0\nfinish_time=" + end +
@@ -86,7 +92,7 @@ std::string Scene(int ms, int track, float zoom0, float zoom1, const char* angle
          "\n(0)alpha=255\n(1)alpha=255\n(0)type=tan\n(0)noise_x=1\n(0)nois_y=1\n";
   for (const Actor& actor : actors) ini += ActorSection(actor, ms, "sin");
   ini += "[caption]\nstart_time=0\nfinish_time=" + end +
-         "\n(0)x=400\n(0)y=470\n(1)x=400\n(1)y=470\n(0)alpha=0\n(1)alpha=255\n(0)type=cos\n"
+         "\n(0)x=400\n(0)y=470\n(1)x=400\n(1)y=470\n(0)alpha=255\n(1)alpha=255\n(0)type=cos\n"
          "text=" + textKey +
          "\nfont=FONT_STORY\ntext_x=700\ntext_y=0\ntext_sx=700\ntext_sy=100\ntext_align=0\n";
   return ini;

@@ -2,6 +2,7 @@
 // tracks (a bonus level in each, all but one for stars), the point and token descriptions with their
 // pictures, and the splash screen's timing.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -147,20 +148,26 @@ bool WriteMap(const std::string& folder, const Writer& write) {
 
 // One third of the world map's landscape: sky, rolling hills of the part's own green, and a
 // sandy road that runs on into the next part.
+// One third of the map's landscape. The three thirds are cut from one landscape 2400 pixels
+// wide, so they join without a seam wherever the view rests: the hills and trees stand at their
+// places in the whole landscape, and a hill crossing a cut is drawn in both thirds.
 Bytes Landscape(int part) {
+  constexpr float kPartWidth = 800.0f;
+  const float shift = -kPartWidth * static_cast<float>(part);
   samplegen::Picture picture(800, 600);
   picture.VerticalGradient(0xFF6FA8DCu, 0xFFCFE6F5u);
   const std::uint32_t hills[] = {0xFF5E9E4Au, 0xFF6FAA3Eu, 0xFF7A9A48u};
-  for (int i = 0; i < 5; ++i) {
-    const float cx = 80.0f + 170.0f * static_cast<float>(i) + 40.0f * static_cast<float>(part);
-    picture.FillEllipse(cx, 330.0f + 25.0f * static_cast<float>((i + part) % 3), 180.0f, 90.0f,
-                        hills[(i + part) % 3]);
+  for (int i = 0; i < 15; ++i) {
+    const float cx = 80.0f + 170.0f * static_cast<float>(i) + shift;
+    if (cx < -180.0f || cx > kPartWidth + 180.0f) continue;
+    picture.FillEllipse(cx, 330.0f + 25.0f * static_cast<float>(i % 3), 180.0f, 90.0f, hills[i % 3]);
   }
-  picture.FillRect(0, 340, 800, 260, hills[part % 3]);
-  picture.Line(0, 300, 800, 300, 18, 0xFFD8C08Au);
-  for (int i = 0; i < 6; ++i) {
-    const float x = 60.0f + 130.0f * static_cast<float>(i) + 15.0f * static_cast<float>(part);
-    picture.FillRect(static_cast<int>(x) - 3, 430 + (i % 2) * 60, 6, 30, 0xFF6A4A2Au);
+  picture.FillRect(0, 340, 800, 260, hills[1]);
+  picture.Line(-20, 300, 820, 300, 18, 0xFFD8C08Au);
+  for (int i = 0; i < 19; ++i) {
+    const float x = 60.0f + 130.0f * static_cast<float>(i) + shift;
+    if (x < -30.0f || x > kPartWidth + 30.0f) continue;
+    picture.FillRect(static_cast<int>(std::floor(x)) - 3, 430 + (i % 2) * 60, 6, 30, 0xFF6A4A2Au);
     picture.FillCircle(x, 420.0f + static_cast<float>(i % 2) * 60.0f, 22, 0xFF2F7A35u);
   }
   return picture.Tga();
