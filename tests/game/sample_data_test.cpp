@@ -54,6 +54,7 @@
 #include "tests/game/SampleLevelKit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/app/AppTestKit.h"
+#include "tools/levelrun/GroundCheck.h"
 #include "tools/levelrun/Solution.h"
 
 namespace {
@@ -190,13 +191,16 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWon) {
         game->SetHeroKey(kRight, true, game->mGameTime + 1);
       }
       int won = -1;
+      Wexo::GroundWatch ground;
       for (int i = 0; i < updates && won < 0; ++i) {
         if (player != nullptr) player->Steer(*game);
         game->Update();
+        ground.Check(*game, i);
         NoteKinds(*game);
         if (game->IsExitReached()) won = i;
       }
       EXPECT_GE(won, 0) << "the hero moved from " << startX << " to " << game->mHero->mX;
+      if (ground.breach()) ADD_FAILURE() << ground.breach()->Text();
       EXPECT_GT(game->mScore, 0) << "coins on the way";
       if (track == 0 && level < 3) firstScores.push_back(game->mScore);
 
@@ -283,7 +287,7 @@ constexpr FirstMeeting kFirstMeetings[] = {
     {"type", 1101, "map2-1"},
     {"type", 1102, "map2-2"},
     {"type", 1103, "map1-1"},
-    {"type", 1104, "map1-2"},
+    {"type", 1104, "map1-1"},
     {"type", 1105, "map1-1"},
     {"type", 1106, "map1-1"},
     {"type", 1107, "map1-2"},

@@ -212,6 +212,7 @@ class Gallery {
       if (game != nullptr && game->mEndState != 0) break;
     }
     run.app->beforeUpdate = nullptr;
+    CheckGround(run, *way, "1-1");
     run.RunUpdates(60);
     Shot(run, "level_1-1_gate");
     // Once every letter has flown in and holds.
@@ -345,6 +346,7 @@ class Gallery {
       }
     }
     run.app->beforeUpdate = nullptr;
+    CheckGround(run, player, name);
     Check(run, game->mLives >= lives, "every life kept through " + name);
     if (!Check(run, game->IsExitReached(), "the gate of " + name)) return;
     run.RunUpdates(60);
@@ -384,6 +386,7 @@ class Gallery {
     run.RunUntil([&] { return game->mEndState == Wexo::END_GAME_WON; },
                  static_cast<int>(player.solution().budgetMs / 10) * 2);
     run.app->beforeUpdate = nullptr;
+    CheckGround(run, player, "5-7");
     if (!Check(run, run.RunUntil([&] { return run.ShowsScreen(Wexo::SCREEN_FINAL); }, 3000), "final story")) return;
     run.RunUpdates(200);
     Shot(run, "final_story");
@@ -564,6 +567,13 @@ class Gallery {
     static const Wexo::LayoutObjectList kNone;
     Wexo::CBaseDialog* open = run.OpenDialog(dialog);
     return open == nullptr ? kNone : open->mObjects;
+  }
+
+  // A way played through a level never left the hero inside the ground.
+  void CheckGround(SampleRunner& run, const Wexo::SolutionPlayer& way, const std::string& level) {
+    if (!way.GroundBreachSeen()) return;
+    run.failure = way.GroundBreachSeen()->Text();
+    Check(run, false, "the hero out of the ground through " + level);
   }
 
   bool Check(SampleRunner& run, bool reached, const std::string& step) {
