@@ -261,8 +261,15 @@ bool WriteLandscapePictures(const std::string& folder, const Writer& write) {
 
 bool WriteHazardPictures(const std::string& folder, const Writer& write) {
   const std::string base = folder + "/data/maps/pictures/";
-  Picture press(40, 40);
-  DrawPress(press);
+  // The press's head hangs on a shaft long enough to reach up into its housing when the head
+  // is down (the head's travel and 24 px more; the course places it so).
+  Picture head(96, 64);
+  DrawPress(head);
+  Picture press(96, 64 + kPressShaft);
+  press.FillRect(36, 0, 24, kPressShaft, 0xFF4A525Cu);
+  press.FillRect(40, 0, 6, kPressShaft, 0xFF7A848Eu);
+  press.FillRect(56, 0, 4, kPressShaft, 0xFF30363Cu);
+  press.Paste(head, 0, kPressShaft);
   Picture spike(40, 20);
   DrawSpikes(spike);
   Picture thorn(20, 40);
@@ -274,6 +281,56 @@ bool WriteHazardPictures(const std::string& folder, const Writer& write) {
   for (int i = 0; i < 4; ++i) frame.FillCircle(4.0f + 8.0f * static_cast<float>(i), 16, 1.5f, 0xFFB0B8C0u);
   return write(base + "press.tga", press.Tga()) && write(base + "spike.tga", spike.Tga()) &&
          write(base + "trap.tga", thorn.Tga()) && write(base + "press_frame.tga", frame.Tga());
+}
+
+bool WriteEffectPictures(const std::string& folder, const Writer& write) {
+  const std::string base = folder + "/data/maps/pictures/";
+  // A waterfall pouring from under a grassy rock ledge into a splash of foam; its box is
+  // 80 x 360, the flow's streaks scroll down over the water.
+  Picture fall(80, 360);
+  fall.FillRect(10, 30, 60, 316, 0xE04A90D8u);
+  for (int x = 14; x < 68; x += 9) fall.FillRect(x, 34, 3, 306, 0xA0C8E8FFu);
+  fall.FillEllipse(40, 346, 40, 14, 0xF0F4FAFFu);
+  fall.FillEllipse(24, 340, 12, 8, 0xFFFFFFFFu);
+  fall.FillEllipse(58, 342, 12, 7, 0xFFFFFFFFu);
+  fall.FillEllipse(40, 20, 40, 20, 0xFF6E6A66u);
+  fall.FillRect(0, 0, 80, 20, 0xFF6E6A66u);
+  fall.FillEllipse(28, 14, 10, 6, 0xFF8A8680u);
+  fall.FillRect(0, 0, 80, 6, 0xFF48A040u);
+  Picture flow(32, 64);
+  for (int i = 0; i < 4; ++i) flow.FillRect(3 + 8 * i, (i * 23) % 64, 2, 18, 0x90FFFFFFu);
+  // Reeds with brown heads, bending from their feet.
+  Picture reeds(64, 56);
+  for (int i = 0; i < 7; ++i) {
+    const float x = 6.0f + 8.5f * static_cast<float>(i);
+    const float top = 6.0f + static_cast<float>((i * 13) % 14);
+    reeds.Line(x, 56, x + (i % 2 == 0 ? 3.0f : -3.0f), top, 2.0f, i % 3 == 0 ? 0xFF3E8A36u : 0xFF58A848u);
+    if (i % 2 == 1) reeds.FillEllipse(x - 3.0f, top + 4.0f, 2.5f, 6.0f, 0xFF6A4424u);
+  }
+  // A string of lamps sagging between two posts out of view: the blinking light's colours
+  // pulse over them.
+  Picture lamps(256, 96);
+  for (int i = 0; i <= 32; ++i) {
+    const float t = static_cast<float>(i) / 32;
+    const float t2 = static_cast<float>(i + 1) / 32;
+    lamps.Line(256 * t, 10 + 50 * 4 * t * (1 - t), 256 * t2, 10 + 50 * 4 * t2 * (1 - t2), 1.5f, 0xFF2A2622u);
+  }
+  for (int i = 1; i < 6; ++i) {
+    const float t = static_cast<float>(i) / 6;
+    const float y = 10 + 50 * 4 * t * (1 - t);
+    lamps.FillCircle(256 * t, y + 14, 14, 0x40FFE8A0u);
+    lamps.FillRect(static_cast<int>(256 * t) - 2, static_cast<int>(y), 4, 6, 0xFF3A3632u);
+    lamps.FillEllipse(256 * t, y + 12, 5, 7, 0xFFFFF0C0u);
+  }
+  // An iron fire basket hanging on three chains: the fire source burns in it.
+  Picture basket(256, 96);
+  for (const float top : {40.0f, 128.0f, 216.0f}) basket.Line(top, 0, 128, 62, 1.5f, 0xFF3A3632u);
+  basket.FillPolygon({{96, 62}, {160, 62}, {148, 86}, {108, 86}}, 0xFF3A3632u);
+  basket.FillRect(94, 60, 68, 5, 0xFF5A5650u);
+  for (float x = 104; x < 156; x += 10) basket.Line(x, 66, x + 2, 84, 1.0f, 0xFF5A5650u);
+  return write(base + "waterfall.tga", fall.Tga()) && write(base + "waterfall_flow.tga", flow.Tga()) &&
+         write(base + "reeds.tga", reeds.Tga()) && write(base + "lamps.tga", lamps.Tga()) &&
+         write(base + "fire_basket.tga", basket.Tga());
 }
 
 Picture LandscapeView(int track, int width, int height) {

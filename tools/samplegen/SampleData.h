@@ -42,6 +42,15 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_mine", "A mine blows up when touched: swim through the free lane"},
     {"tu_bird", "Birds drop bombs: wait under a roof while they fly over"},
     {"tu_warrior", "Land on a warrior from behind to knock it out. Keep clear of its strike"},
+    {"tu_double", "Press Space again in the air to jump twice as high and far"},
+    {"tu_sleeper", "A sleeping warrior wakes when you come near: press Space to jump and land on it first"},
+    {"tu_spikes", "Spikes hurt: press Space to jump over them"},
+    {"tu_trap", "A trap snaps up when you come near: press Space to jump over it"},
+    {"tu_plates", "Plates fall soon after you land on them: press Space to leap on at once"},
+    {"tu_bridge", "A bridge breaks under you: hold Right and run across without stopping"},
+    {"tu_cannon", "Press Down to climb into the cannon, Left and Right to aim, the slink key to fire, "
+                  "Space to jump out"},
+    {"tu_thrower", "Archers shoot once you rise to their ledge: press Space right below them to land on them"},
 };
 inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
 
