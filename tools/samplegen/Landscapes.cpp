@@ -125,6 +125,11 @@ Picture Far(int track, const TrackLook& look) {
       for (float x = 6.0f; x < kPanelW; x += 14.0f) {
         Pine(p, x, static_cast<float>(kPanelH) - line(x) + 8.0f, 26.0f + 8.0f * std::sin(x * 0.37f), Shade(look.far, 0.8f));
       }
+      // The brook far off at the foot of the wooded hills, 50 px and more above the panel's
+      // bottom: it shows between the near hills, well above the play's ground line, so that
+      // the hero never seems to wade in it nor a pit to hold it.
+      p.FillRect(0, kPanelH - 78, kPanelW, 26, 0xFF4A8EC4u);
+      for (int x = 0; x < kPanelW; x += 48) p.FillRect(x + 8, kPanelH - 70, 26, 2, 0xA0E0F4FFu);
       break;
     }
     case 2: {
@@ -200,8 +205,6 @@ Picture Near(int track, const TrackLook& look) {
       auto line = [&](float x) { return Ridge(x, 90.0f, waves, 0.5f); };
       FillBelow(p, line, look.near);
       for (float x : {30.0f, 70.0f, 210.0f, 250.0f, 380.0f, 470.0f}) Pine(p, x, h - line(x) + 6.0f, 70.0f, look.detail);
-      p.FillRect(0, kPanelH - 40, kPanelW, 40, 0xFF4A8EC4u);
-      for (int x = 0; x < kPanelW; x += 48) p.FillRect(x + 8, kPanelH - 30, 26, 2, 0xA0E0F4FFu);
       break;
     }
     case 2: {
@@ -225,11 +228,19 @@ Picture Near(int track, const TrackLook& look) {
       break;
     }
     default: {
-      p.FillRect(0, kPanelH - 60, kPanelW, 60, look.near);
-      for (float x : {120.0f, 360.0f}) Boat(p, x, h - 60.0f, 26.0f, look.detail);
+      // The harbour's water ends at a stone quay 70 px high, so that it lies above the play's
+      // ground line and the hero walks on the quay, not in the sea.
+      p.FillRect(0, kPanelH - 110, kPanelW, 40, look.near);
+      for (float x : {120.0f, 360.0f}) Boat(p, x, h - 100.0f, 26.0f, look.detail);
       // A pier on posts.
-      p.FillRect(0, kPanelH - 96, 220, 8, Shade(look.detail, 1.4f));
-      for (int x = 10; x < 220; x += 40) p.FillRect(x, kPanelH - 96, 6, 96, Shade(look.detail, 1.2f));
+      p.FillRect(0, kPanelH - 136, 220, 8, Shade(look.detail, 1.4f));
+      for (int x = 10; x < 220; x += 40) p.FillRect(x, kPanelH - 136, 6, 66, Shade(look.detail, 1.2f));
+      p.FillRect(0, kPanelH - 70, kPanelW, 70, 0xFF4A4650u);
+      p.FillRect(0, kPanelH - 72, kPanelW, 6, 0xFF6A6670u);
+      for (int row = 0; row < 4; ++row) {
+        for (int x = (row % 2) * 16; x < kPanelW; x += 32) p.FillRect(x, kPanelH - 62 + row * 16, 2, 16, 0xFF38343Eu);
+        p.FillRect(0, kPanelH - 64 + row * 16, kPanelW, 2, 0xFF38343Eu);
+      }
       break;
     }
   }
