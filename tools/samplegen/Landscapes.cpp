@@ -333,12 +333,13 @@ bool WriteEffectPictures(const std::string& folder, const Writer& write) {
     lamps.FillRect(static_cast<int>(256 * t) - 2, static_cast<int>(y), 4, 6, 0xFF3A3632u);
     lamps.FillEllipse(256 * t, y + 12, 5, 7, 0xFFFFF0C0u);
   }
-  // An iron fire basket hanging on three chains: the fire source burns in it.
+  // An iron fire basket hanging on three chains: the fire source burns in it, its flames rising
+  // from the middle of the box, the basket's rim.
   Picture basket(256, 96);
-  for (const float top : {40.0f, 128.0f, 216.0f}) basket.Line(top, 0, 128, 62, 1.5f, 0xFF3A3632u);
-  basket.FillPolygon({{96, 62}, {160, 62}, {148, 86}, {108, 86}}, 0xFF3A3632u);
-  basket.FillRect(94, 60, 68, 5, 0xFF5A5650u);
-  for (float x = 104; x < 156; x += 10) basket.Line(x, 66, x + 2, 84, 1.0f, 0xFF5A5650u);
+  for (const float top : {40.0f, 128.0f, 216.0f}) basket.Line(top, 0, 128, 46, 1.5f, 0xFF3A3632u);
+  basket.FillPolygon({{96, 46}, {160, 46}, {148, 70}, {108, 70}}, 0xFF3A3632u);
+  basket.FillRect(94, 44, 68, 5, 0xFF5A5650u);
+  for (float x = 104; x < 156; x += 10) basket.Line(x, 50, x + 2, 68, 1.0f, 0xFF5A5650u);
   return write(base + "waterfall.tga", fall.Tga()) && write(base + "waterfall_flow.tga", flow.Tga()) &&
          write(base + "reeds.tga", reeds.Tga()) && write(base + "lamps.tga", lamps.Tga()) &&
          write(base + "fire_basket.tga", basket.Tga());

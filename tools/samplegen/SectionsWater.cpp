@@ -248,8 +248,8 @@ bool WriteWaterPictures(const std::string& folder, const Writer& write) {
       const float u = 2 * kPi * static_cast<float>(x) / 128;
       const float v = 2 * kPi * static_cast<float>(y) / 128;
       const float field = std::sin(2 * u + v) + std::sin(-u + 2 * v + 1.3f) + std::sin(3 * u - 2 * v + 2.1f);
-      const float web = std::max(0.0f, 1.0f - std::fabs(field) * 1.6f);
-      const auto grey = static_cast<std::uint32_t>(std::lround(128 + 96 * web * web));
+      const float web = std::max(0.0f, 1.0f - std::fabs(field) * 0.9f);
+      const auto grey = static_cast<std::uint32_t>(std::lround(122 + 56 * web * web));
       caustic.Blend(x, y, 0xFF000000u | grey << 16 | grey << 8 | grey);
     }
   }
