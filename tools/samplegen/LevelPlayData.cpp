@@ -50,18 +50,24 @@ const char kTutorialIni[] =
 
 Bytes TextBytes(const char* text) { return Bytes(text, text + std::char_traits<char>::length(text)); }
 
+constexpr std::uint32_t kInk = 0xFF3050A0u;
+
+// A dotted path from (x, y) to (x + dx, y + dy), bowed up by `bulge` / 4 at its middle: a jump.
+void Arc(samplegen::Picture& page, float x, float y, float dx, float dy, float bulge, int dots, float r) {
+  for (int i = 0; i <= dots; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(dots);
+    page.FillCircle(x + dx * t, y + dy * t - bulge * t * (1.0f - t), r, kInk);
+  }
+}
+
 // The page of a tip: a light sheet with a blue drawing of what the tip says.
 samplegen::Picture TipPage(const std::string& name) {
   samplegen::Picture page(160, 120);
   page.VerticalGradient(0xFFE8E0C8u, 0xFFC8C0A8u);
-  constexpr std::uint32_t kInk = 0xFF3050A0u;
   if (name == "tu_jump") {
     // The hero's path as an arc over a block.
     page.FillRect(60, 80, 40, 40, 0xFF6A4A2Au);
-    for (int i = 0; i <= 12; ++i) {
-      const float t = static_cast<float>(i) / 12.0f;
-      page.FillCircle(20.0f + 120.0f * t, 100.0f - 80.0f * t * (1.0f - t) * 4.0f * 0.8f, 3, kInk);
-    }
+    Arc(page, 20, 100, 120, 0, 256, 12, 3);
   } else if (name == "tu_run") {
     // An arrow to the right towards a gate.
     page.FillPolygon({{20, 54}, {100, 54}, {100, 40}, {124, 60}, {100, 80}, {100, 66}, {20, 66}}, kInk);
@@ -112,10 +118,7 @@ samplegen::Picture TipPage(const std::string& name) {
     page.FillCircle(110, 84, 16, 0xFF8A8A80u);
     page.FillPolygon({{156, 70}, {140, 70}, {140, 64}, {128, 74}, {140, 84}, {140, 78}, {156, 78}}, 0xFF505058u);
     page.FillCircle(50, 50, 8, kInk);
-    for (int i = 0; i <= 8; ++i) {
-      const float t = static_cast<float>(i) / 8.0f;
-      page.FillCircle(20.0f + 80.0f * t, 96.0f - 160.0f * t * (1.0f - t), 2, kInk);
-    }
+    Arc(page, 20, 96, 80, 0, 160, 8, 2);
   } else if (name == "tu_turn") {
     // A turning pad with the way it turns, and the hero thrown up and ahead off it.
     page.FillRect(0, 100, 40, 20, 0xFF6A4A2Au);
@@ -169,21 +172,15 @@ samplegen::Picture TipPage(const std::string& name) {
     page.FillPolygon({{118, 70}, {122, 60}, {127, 70}}, 0xFF5A3A1Au);
     page.FillCircle(127, 76, 2, 0xFF1E1A18u);
     for (int leg = 0; leg < 4; ++leg) page.FillRect(84.0f + 10.0f * leg, 94, 4, 8, 0xFF5A3A1Au);
-    for (int i = 0; i <= 9; ++i) {
-      const float t = static_cast<float>(i) / 9.0f;
-      page.FillCircle(14.0f + 80.0f * t, 66.0f - 120.0f * t * (1.0f - t) * 0.9f + 6.0f * t, 3, kInk);
-    }
+    Arc(page, 14, 66, 80, 6, 108, 9, 3);
     page.FillPolygon({{88, 58}, {100, 58}, {94, 70}}, kInk);
     for (int i = 0; i < 3; ++i) page.FillCircle(86.0f + 12.0f * i, 40.0f - 4.0f * (i % 2), 3, 0xFFF0C020u);
   } else if (name == "tu_double") {
     // Two arcs, the second starting from the top of the first, over a wide pit.
     page.FillRect(0, 100, 30, 20, 0xFF6A4A2Au);
     page.FillRect(130, 100, 30, 20, 0xFF6A4A2Au);
-    for (int i = 0; i <= 8; ++i) {
-      const float t = static_cast<float>(i) / 8.0f;
-      page.FillCircle(20.0f + 50.0f * t, 96.0f - 50.0f * t * (2.0f - t), 3, kInk);
-      page.FillCircle(70.0f + 70.0f * t, 46.0f - 40.0f * t * (1.0f - t) * 4.0f * 0.8f + 50.0f * t * t, 3, kInk);
-    }
+    Arc(page, 20, 96, 50, -50, 50, 8, 3);
+    Arc(page, 70, 46, 70, 50, 178, 8, 3);
     page.FillCircle(70, 46, 7, 0xFFF0C020u);
   } else if (name == "tu_sleeper") {
     // A warrior lying asleep with its Zs, the hero's jump coming down on it.
@@ -198,10 +195,7 @@ samplegen::Picture TipPage(const std::string& name) {
                         {x, y + 1}},
                        kInk);
     }
-    for (int i = 0; i <= 9; ++i) {
-      const float t = static_cast<float>(i) / 9.0f;
-      page.FillCircle(14.0f + 90.0f * t, 90.0f - 130.0f * t * (1.0f - t) - 10.0f * t, 3, kInk);
-    }
+    Arc(page, 14, 90, 90, -10, 130, 9, 3);
   } else if (name == "tu_spikes" || name == "tu_trap") {
     // The hazard on the ground and the hero's jump over it.
     page.FillRect(0, 100, 160, 20, 0xFF6A4A2Au);
@@ -216,10 +210,7 @@ samplegen::Picture TipPage(const std::string& name) {
       page.FillPolygon({{86, 100}, {94, 76}, {102, 100}}, 0xFF402838u);
       page.FillCircle(82, 84, 3, 0xFFE03020u);
     }
-    for (int i = 0; i <= 10; ++i) {
-      const float t = static_cast<float>(i) / 10.0f;
-      page.FillCircle(16.0f + 130.0f * t, 92.0f - 200.0f * t * (1.0f - t), 3, kInk);
-    }
+    Arc(page, 16, 92, 130, 0, 200, 10, 3);
   } else if (name == "tu_plates") {
     // Plates over a pit, the one behind the hero falling, and the hops from plate to plate.
     page.FillRect(0, 90, 20, 30, 0xFF6A4A2Au);
@@ -228,10 +219,7 @@ samplegen::Picture TipPage(const std::string& name) {
     page.FillRect(66, 90, 28, 6, 0xFF8A8A80u);
     page.FillRect(104, 90, 28, 6, 0xFF8A8A80u);
     page.FillPolygon({{44, 112}, {40, 118}, {48, 118}}, 0xFF505058u);
-    for (int i = 0; i <= 6; ++i) {
-      const float t = static_cast<float>(i) / 6.0f;
-      page.FillCircle(80.0f + 38.0f * t, 84.0f - 100.0f * t * (1.0f - t), 2.5f, kInk);
-    }
+    Arc(page, 80, 84, 38, 0, 100, 6, 2.5f);
     page.FillCircle(80, 80, 7, kInk);
   } else if (name == "tu_bridge") {
     // A bridge of pieces over a pit, cracking behind the running hero.
@@ -258,10 +246,7 @@ samplegen::Picture TipPage(const std::string& name) {
     page.FillCircle(122, 28, 7, 0xFF7A6A48u);
     page.Line(20, 40, 100, 40, 1.5f, 0xFF505058u);
     page.FillPolygon({{20, 40}, {28, 36}, {28, 44}}, 0xFF505058u);
-    for (int i = 0; i <= 8; ++i) {
-      const float t = static_cast<float>(i) / 8.0f;
-      page.FillCircle(40.0f + 80.0f * t, 96.0f - 160.0f * t * (1.0f - t) - 40.0f * t, 2.5f, kInk);
-    }
+    Arc(page, 40, 96, 80, -40, 160, 8, 2.5f);
   } else {
     // A pad with an arrow up.
     page.FillRect(50, 96, 60, 12, 0xFF40A040u);
