@@ -296,18 +296,20 @@ bool WriteHazardPictures(const std::string& folder, const Writer& write) {
 
 bool WriteEffectPictures(const std::string& folder, const Writer& write) {
   const std::string base = folder + "/data/maps/pictures/";
-  // A waterfall pouring from under a grassy rock ledge into a splash of foam; its box is
-  // 80 x 360, the flow's streaks scroll down over the water.
+  // A rock standing on the ground with a waterfall running down its face into a splash of
+  // foam; its box is 80 x 360, the flow's streaks scroll down over the water.
   Picture fall(80, 360);
-  fall.FillRect(10, 30, 60, 316, 0xE04A90D8u);
-  for (int x = 14; x < 68; x += 9) fall.FillRect(x, 34, 3, 306, 0xA0C8E8FFu);
+  fall.FillPolygon({{4, 360}, {0, 40}, {8, 10}, {40, 2}, {72, 10}, {80, 40}, {76, 360}}, 0xFF6E6A66u);
+  for (int i = 0; i < 9; ++i) {
+    const float y = 30.0f + 38.0f * static_cast<float>(i);
+    fall.Line(i % 2 == 0 ? 4.0f : 66.0f, y, i % 2 == 0 ? 14.0f : 76.0f, y + 14.0f, 2.0f, 0xFF4E4A46u);
+  }
+  fall.FillPolygon({{8, 10}, {40, 2}, {72, 10}, {72, 16}, {8, 16}}, 0xFF48A040u);
+  fall.FillRect(20, 14, 40, 332, 0xF04A90D8u);
+  for (int x = 23; x < 58; x += 8) fall.FillRect(x, 18, 3, 322, 0xA0C8E8FFu);
   fall.FillEllipse(40, 346, 40, 14, 0xF0F4FAFFu);
   fall.FillEllipse(24, 340, 12, 8, 0xFFFFFFFFu);
   fall.FillEllipse(58, 342, 12, 7, 0xFFFFFFFFu);
-  fall.FillEllipse(40, 20, 40, 20, 0xFF6E6A66u);
-  fall.FillRect(0, 0, 80, 20, 0xFF6E6A66u);
-  fall.FillEllipse(28, 14, 10, 6, 0xFF8A8680u);
-  fall.FillRect(0, 0, 80, 6, 0xFF48A040u);
   Picture flow(32, 64);
   for (int i = 0; i < 4; ++i) flow.FillRect(3 + 8 * i, (i * 23) % 64, 2, 18, 0x90FFFFFFu);
   // Reeds with brown heads, bending from their feet.
