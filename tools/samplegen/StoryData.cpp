@@ -166,7 +166,9 @@ bool WriteStoryData(const std::string& folder, const Writer& write) {
         Scene(4000, gem.track, 1.0f, 1.4f, "5", {shine, Cat(120, 130, 270, true, 4000)},
               std::string("story_diamond_") + gem.colour, 0));
   }
-  const std::vector<Actor> finals[3] = {Join(Gems(0.0f), {Cat(80, 90, 270, true, 6000), Owl(580, 250)}),
+  // The first final scene stands behind the first epilogue, whose speakers come in at either
+  // side: its cat and owl keep to the middle.
+  const std::vector<Actor> finals[3] = {Join(Gems(0.0f), {Cat(300, 310, 270, true, 6000), Owl(450, 250)}),
                                         Join(Gems(-30.0f), {Cat(320, 320, 270, false, 6000)}),
                                         {Cat(160, 200, 270, true, 6000), Owl(500, 250)}};
   for (int n = 0; n < 3; ++n) {
