@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -165,12 +166,19 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWon) {
             << gate->mBoxW << "x" << gate->mBoxH;
       }
 
-      // Every page a tutorial sign names has its text and its picture, and the sign beside the
-      // hero's start shows it while the hero stands there.
+      // Every page a tutorial sign names has its text and its picture, and a sign beside the
+      // hero's start shows it while the hero stands there (the others stand before what they
+      // explain, further on).
       for (const Wexo::TutorialPage& page : game->mTutorial.pages) {
         EXPECT_FALSE(page.text.empty()) << "page " << page.name;
         EXPECT_NE(page.image, nullptr) << "page " << page.name;
         tutorialPages.insert(page.name);
+      }
+      bool signAtStart = false;
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        if (dynamic_cast<Wexo::cTutorial*>(object) != nullptr && std::fabs(object->mX - game->mHero->mX) < 200) {
+          signAtStart = true;
+        }
       }
       bool tutorialShown = false;
       for (int i = 0; i < kLongRun; ++i) {
@@ -179,7 +187,7 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWon) {
         tutorialShown = tutorialShown || game->IsTutorialShown();
       }
       EXPECT_EQ(game->mEndState, Wexo::END_PLAYING) << "idle";
-      EXPECT_EQ(tutorialShown, !game->mTutorial.pages.empty());
+      EXPECT_EQ(tutorialShown, signAtStart);
 
       // A designed level is played through its solution; the others are won by holding Right.
       const float startX = game->mHero->mX;
@@ -247,7 +255,8 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWon) {
   }
   EXPECT_EQ(tutorialPages, (std::set<std::string>{"tu_run", "tu_climb", "tu_pad", "tu_lift", "tu_swim", "tu_slink",
                                                    "tu_press", "tu_roll", "tu_turn", "tu_air", "tu_fish", "tu_mine",
-                                                   "tu_bird", "tu_warrior"}));
+                                                   "tu_bird", "tu_warrior", "tu_double", "tu_sleeper", "tu_spikes",
+                                                   "tu_trap", "tu_plates", "tu_bridge", "tu_cannon", "tu_thrower"}));
   for (const char* feature :
        {"water", "time limit", "moving coins", "secret in a folder", "way-point chain", "rope", "ladder"}) {
     EXPECT_TRUE(features.count(feature) != 0) << feature;
