@@ -122,6 +122,8 @@ class cHero : public cKinematic, public cHeroControls {
   // Swimming and oxygen.
   void Swim();
   void StartSwimming();
+  // Back to the ground rules: scale and speed 1, no air meter, the water's loops silenced.
+  void StopSwimming();
   void RefillOxygen();
   // One tick under water: the warning, the drain, and a hit when the air runs out.
   void DrainOxygen();
