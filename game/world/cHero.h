@@ -89,8 +89,9 @@ class cHero : public cKinematic, public cHeroControls {
   // Mouse steering: mode +1 after a key, 0 on a pointer update, -1 when the mouse asks for
   // control; screen pixels.
   virtual void OnMouse(int mode, std::int16_t x, std::int16_t y);
-  // The pointer was found standing at x, y (it came over the level from a screen or dialog that
-  // had it), not moved there: keyboard steering stays, and a move counts from that place on.
+  // The pointer was found standing at x, y (the level started or came back from a menu or a
+  // dialog under it), not moved there: whatever steered before, the keys steer now, and a move
+  // counts from that place on.
   void AnchorPointer(std::int16_t x, std::int16_t y);
 
   // Ground and air movement.

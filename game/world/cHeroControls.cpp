@@ -20,7 +20,13 @@ std::int8_t Direction(const HeroKey& negative, const HeroKey& positive) {
 
 }  // namespace
 
-void cHeroControls::Reset() { *this = cHeroControls(); }
+void cHeroControls::Reset() {
+  const std::int16_t x = mPointerX;
+  const std::int16_t y = mPointerY;
+  *this = cHeroControls();
+  mPointerX = mAnchorX = x;
+  mPointerY = mAnchorY = y;
+}
 
 void cHeroControls::SetKey(int slot, bool down, std::uint32_t time) {
   if (slot < 0 || slot >= kKeySlots) return;

@@ -23,7 +23,8 @@ class cHeroControls {
 
   // One key slot pressed or released at a game time.
   void SetKey(int slot, bool down, std::uint32_t time);
-  // Everything 0, except the keyboard steering, which is on.
+  // Everything 0, except the keyboard steering, which is on, and the pointer, which stays where
+  // it was and becomes the anchor: a pointer at rest never steers after a reset.
   void Reset();
   // Once per tick: the previous bytes, then the directions (the latest press of a pair that is
   // still down or was tapped since the last update; a press stamped 0 never counts, equal stamps
@@ -48,6 +49,9 @@ class cHeroControls {
   // Where the dead zones are measured from.
   std::int16_t mAnchorX = 0;
   std::int16_t mAnchorY = 0;
+  // The pointer as the steering last saw it.
+  std::int16_t mPointerX = 0;
+  std::int16_t mPointerY = 0;
   std::uint8_t mLatchX = 0;
   std::uint8_t mLatchY = 0;
   // As the aim, but 0 while the axis is latched.
