@@ -171,7 +171,10 @@ void Course::Effect(std::int16_t type) {
   const char* second = nullptr;
   if (type == kWaterMirror || type == kWaterEdge) picture = "water_plane.tga";
   if (type == kReeds) picture = "reeds.tga";
-  if (type == kWaterfall) picture = "waterfall.tga", second = "waterfall_flow.tga";
+  if (type == kWaterfall) {
+    picture = "waterfall.tga";
+    second = "waterfall_flow.tga";
+  }
   if (type == kBlinkLight) picture = "lamps.tga";
   Wexo::MapProtoBuilder& proto = Proto(type).Image(std::string(kPictureFolder) + picture);
   if (second != nullptr) proto.Image2(std::string(kPictureFolder) + second);
