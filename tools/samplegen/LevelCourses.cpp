@@ -66,6 +66,7 @@ void Level12(Course& c) {
   c.Gap(115);
   c.Run(500, 4, 1);
   c.Step(-80, 400);
+  c.Sign("tu_sleeper");
   c.Warrior(1);
   c.Run(600, 5);
   c.Checkpoint();
@@ -135,21 +136,26 @@ void Level15(Course& c) {
 void Level13(Course& c) {
   c.Run(500, 4);
   c.Gap(115);
+  c.Sign("tu_plates");
   c.FallingPlates(3);
   c.Run(400, 4);
+  c.Sign("tu_double");
   c.Secret(0);
   c.Warrior(1);
   c.Step(120, 400);
   c.Gap(115);
   c.Run(500, 4, 2);
   c.Checkpoint();
+  c.Sign("tu_trap");
   c.Trap(0);
   c.Step(-120, 500);
+  c.Sign("tu_bridge");
   c.BreakingBridge(4);
   c.Run(500, 4);
   c.Step(220, 400);
   c.Run(400, 4, 1);
   c.Step(-220, 400);
+  c.Sign("tu_spikes");
   c.Spikes(2);
   c.Run(600, 5);
 }
@@ -310,6 +316,7 @@ void Level25(Course& c) {
   c.JumpPad(3, 360);
   c.Run(400, 4, 2);
   c.Step(-360, 400);
+  c.Sign("tu_cannon");
   c.Cannon();
   c.Run(400, 4);
 }
@@ -713,6 +720,7 @@ void Level51(Course& c) {
 // Throwers: archers shooting from ledges, a beaver at the foot of a drop.
 void Level52(Course& c) {
   c.Run(400, 4);
+  c.Sign("tu_thrower");
   c.ThrowerOnLedge(3, 80);
   c.Effect(202);
   c.Step(-80, 300);

@@ -474,8 +474,9 @@ void Course::Pool(float width, float depth) {
   const float edge = x_;
   const float ground = y_;
   Check(x_ + width);
-  MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Image("data\\maps\\pictures\\glass.tga")
-                               .Image2("data\\maps\\pictures\\glass.tga");
+  // The water's body as the basins have it, and over it the plane of its surface.
+  WaterBody(edge, edge + width, 0, depth);
+  MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Image(std::string(kPictureFolder) + "water_plane.tga");
   Wexo::SetSampleEffectProps(Place(plane, edge, 0, width, depth), Wexo::kTypeWaterPlane);
   for (int i = 1; i <= 3; ++i) Coin(edge + width * static_cast<float>(i) / 4, depth / 2, 1);
   Line("wait until swim");
@@ -495,9 +496,12 @@ void Course::Pool(float width, float depth) {
 void Course::Cannon() {
   Ground(200);
   const float x = x_ + 40;
-  Place(Proto(Wexo::kTypeCannon).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled)
-            .Image(std::string(kObjectFolder) + "cannon_stand.tga"),
-        x - 20, y_ - 40, 40, 40);
+  // The barrel turns about the cannon's position: the stand's axle, 12 px under its top.
+  map_.Object(Proto(Wexo::kTypeCannon).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled)
+                  .Image(std::string(kObjectFolder) + "cannon_stand.tga"))
+      .Position(x, y_ - 28)
+      .Box(-20, -12, 40, 40)
+      .Layer(layer_);
   Line("at x >= " + Number(x - 4) + " press down 200");
   Line("wait until cannon");
   Line("release right");

@@ -43,6 +43,15 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_mine", "A mine blows up when touched: swim through the free lane"},
     {"tu_bird", "Birds drop bombs: wait under a roof while they fly over"},
     {"tu_warrior", "Land on a warrior from behind to knock it out. Keep clear of its strike"},
+    {"tu_double", "Press {jump} again in the air to jump twice as high and far"},
+    {"tu_sleeper", "A sleeping warrior wakes when you come near: press {jump} to jump and land on it first"},
+    {"tu_spikes", "Spikes hurt: press {jump} to jump over them"},
+    {"tu_trap", "A trap snaps up when you come near: press {jump} to jump over it"},
+    {"tu_plates", "Plates fall soon after you land on them: press {jump} to leap on at once"},
+    {"tu_bridge", "A bridge breaks under you: hold {right} and run across without stopping"},
+    {"tu_cannon", "Press {down} to climb into the cannon, {left} and {right} to aim, {slink} to fire, "
+                  "{jump} to jump out"},
+    {"tu_thrower", "Archers shoot once you rise to their ledge: press {jump} right below them to land on them"},
 };
 inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
 

@@ -7,6 +7,7 @@
 #include "game/core/ObjectTypes.h"
 #include "tools/mapwriter/LevelGenerator.h"
 #include "tools/mapwriter/MapBuilder.h"
+#include "tools/samplegen/Landscapes.h"
 #include "tools/samplegen/LevelSections.h"
 #include "tools/samplegen/SectionKit.h"
 
@@ -64,7 +65,9 @@ void Course::Presses(int count) {
     Ground(260);
     const float x = x_ + kW / 2;
     // Up high its underside stands kTravel + 20 px above the ground; down it rests on it.
-    Centred(press, x, y_ - kTravel - kH / 2, kW, kH)
+    // The box holds the head and its shaft (Landscapes.h); the head's underside is the box's.
+    const float shaft = static_cast<float>(kPressShaft);
+    Centred(press, x, y_ - kTravel - (kH + shaft) / 2, kW, kH + shaft)
         .Effect("travel_y", kTravel)
         .Effect("wait_time", 1500 + 200 * i)
         .Effect("down_time", 200)

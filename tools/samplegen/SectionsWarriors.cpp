@@ -37,6 +37,7 @@ constexpr std::int16_t kWaterMirror = 202;
 constexpr std::int16_t kWaterEdge = 203;
 constexpr std::int16_t kReeds = 204;
 constexpr std::int16_t kWaterfall = 205;
+constexpr std::int16_t kBlinkLight = 210;
 // The short beat of a warrior jumped over.
 constexpr float kShortBeat = 60;
 
@@ -157,7 +158,18 @@ void Course::WarriorsUnderPowerUp(int coinKind, const std::vector<int>& kinds) {
 }
 
 void Course::Effect(std::int16_t type) {
-  Wexo::MapProtoBuilder& proto = Proto(type).Image("data\\maps\\pictures\\glass.tga").Image2("data\\maps\\pictures\\glass.tga");
+  // Water lies as the water plane's surface; a waterfall scrolls its streaks over its water.
+  const char* picture = "fire_basket.tga";
+  const char* second = nullptr;
+  if (type == kWaterMirror || type == kWaterEdge) picture = "water_plane.tga";
+  if (type == kReeds) picture = "reeds.tga";
+  if (type == kWaterfall) {
+    picture = "waterfall.tga";
+    second = "waterfall_flow.tga";
+  }
+  if (type == kBlinkLight) picture = "lamps.tga";
+  Wexo::MapProtoBuilder& proto = Proto(type).Image(std::string(kPictureFolder) + picture);
+  if (second != nullptr) proto.Image2(std::string(kPictureFolder) + second);
   // Where each stands: a waterfall comes down to the ground, reeds and water lie on it, a
   // blinking light and a fire's smoke hang above the way.
   struct Box {

@@ -528,4 +528,35 @@ TEST(SampleDisplay, StoryCaptionsReadWhiteOnTheLetterbox) {
   }
 }
 
+// A story's first scene fades in from black quickly, except the final story's: the first
+// epilogue is spoken over it while it stands at its start, so it shows whole from its start.
+TEST(SampleDisplay, StoryFirstScenesFadeInQuicklyButTheFinalOneShowsAtOnce) {
+  SampleRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  constexpr int kQuickFadeUpdates = 60;
+  const struct {
+    const char* story;
+    bool fadesIn;
+  } cases[] = {{"scene", true}, {"diamond_red", true}, {"final", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.story);
+    Wexo::StoryPlayer player(std::string("DATA\\STORY\\") + c.story);
+    ASSERT_FALSE(player.scenes.empty());
+    const Wexo::StoryScene& scene = *player.scenes[0];
+    if (c.fadesIn) {
+      EXPECT_LT(scene.camera.alpha, 10.0f);
+    } else {
+      EXPECT_EQ(scene.camera.alpha, 255.0f);
+      for (const auto& track : scene.actors) {
+        if (track->image == nullptr || track->start_time != 0) continue;
+        EXPECT_EQ(track->key0.alpha, 255.0f) << "a figure fades in from nothing";
+      }
+    }
+    for (int update = 0; update < kQuickFadeUpdates && player.current == 0; ++update) player.UpdateStory();
+    EXPECT_EQ(player.current, 0u);
+    EXPECT_EQ(scene.camera.alpha, 255.0f) << "still fading after " << kQuickFadeUpdates << " updates";
+  }
+}
+
 }  // namespace
