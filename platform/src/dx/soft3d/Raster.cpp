@@ -450,6 +450,20 @@ inline bool Steady(std::int64_t start, std::int64_t drift, int n, int shift) {
   return (start >> shift) == ((start + drift * (n - 1)) >> shift);
 }
 
+// Texels ix0 .. ix0 + count - 1 of a texture row, through the address mode where they lie
+// past its sides, into ext.
+inline void ExtendRow(std::uint32_t* ext, const std::uint32_t* row, std::int64_t ix0, int count,
+                      int width, DWORD addressU) {
+  const int inFirst = static_cast<int>(std::clamp<std::int64_t>(-ix0, 0, count));
+  const int inLast = static_cast<int>(std::clamp<std::int64_t>(width - ix0, inFirst, count));
+  for (int k = 0; k < inFirst; ++k) ext[k] = row[Address(ix0 + k, width, addressU)];
+  if (inLast > inFirst) {
+    std::memcpy(ext + inFirst, row + (ix0 + inFirst),
+                static_cast<std::size_t>(inLast - inFirst) * sizeof(std::uint32_t));
+  }
+  for (int k = inLast; k < count; ++k) ext[k] = row[Address(ix0 + k, width, addressU)];
+}
+
 #if defined(__SSE2__)
 // The same integer steps as the scalar code, four channels at a time in 16-bit lanes.
 namespace lanes {
@@ -514,6 +528,24 @@ inline __m128i Bilinear2(const std::uint32_t* a0, const std::uint32_t* a1, const
   __m128i v = _mm_add_epi16(_mm_mullo_epi16(across(top), pair(256 - fya, 256 - fyb)),
                             _mm_mullo_epi16(across(bottom), pair(fya, fyb)));
   return _mm_srli_epi16(_mm_add_epi16(v, half), 8);
+}
+
+// The horizontal step of Bilinear() alone for two pixels (a in lanes 0-3, b in 4-7), each
+// from its texel and the one after it: what Bilinear() gives when the vertical fraction is 0.
+inline __m128i Across2(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t fxa,
+                       std::uint32_t fxb) {
+  const __m128i zero = _mm_setzero_si128();
+  auto pair = [](std::uint32_t x, std::uint32_t y) {
+    return _mm_set_epi16(static_cast<short>(y), static_cast<short>(y), static_cast<short>(y),
+                         static_cast<short>(y), static_cast<short>(x), static_cast<short>(x),
+                         static_cast<short>(x), static_cast<short>(x));
+  };
+  const __m128i taps = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+  const __m128i sum =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(taps, zero), pair(256 - fxa, 256 - fxb)),
+                    _mm_mullo_epi16(_mm_unpackhi_epi8(taps, zero), pair(fxa, fxb)));
+  return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
 }
 
 }  // namespace lanes
@@ -821,23 +853,8 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
       constexpr int kMaxRun = 256;
       std::uint32_t ext0[kMaxRun + 1], ext1[kMaxRun + 1];
       if ((first > 0 || last < n) && n <= kMaxRun) {
-        auto extend = [&](std::uint32_t* ext, const std::uint32_t* row) {
-          const int inFirst = static_cast<int>(std::clamp<std::int64_t>(-ix0, 0, n + 1));
-          const int inLast =
-              static_cast<int>(std::clamp<std::int64_t>(tex.width - ix0, inFirst, n + 1));
-          for (int k = 0; k < inFirst; ++k) {
-            ext[k] = row[Address(ix0 + k, tex.width, stage.addressU)];
-          }
-          if (inLast > inFirst) {
-            std::memcpy(ext + inFirst, row + (ix0 + inFirst),
-                        static_cast<std::size_t>(inLast - inFirst) * sizeof(std::uint32_t));
-          }
-          for (int k = inLast; k <= n; ++k) {
-            ext[k] = row[Address(ix0 + k, tex.width, stage.addressU)];
-          }
-        };
-        extend(ext0, row0);
-        extend(ext1, row1);
+        ExtendRow(ext0, row0, ix0, n + 1, tex.width, stage.addressU);
+        ExtendRow(ext1, row1, ix0, n + 1, tex.width, stage.addressU);
         tap0 = ext0;
         tap1 = ext1;
         tapX = 0;
@@ -876,6 +893,50 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
       }
       for (; i < n; ++i, dst += kBytes) finishOne(dst, addressed(i));
       return;
+    }
+
+    // A span along which the texture row stays (a quad stretched or shrunk along the axes)
+    // reads both taps of every pixel from the same two rows at one vertical fraction: the taps
+    // it can reach are read once, through the address modes, and each pixel filters from them.
+    // With a vertical fraction of 0 the vertical step leaves the horizontal one as it is.
+    constexpr int kMaxScaledRun = 1024;
+    if (n > 0 && pt.dx == 0) {
+      const std::int64_t sFirst = sv - kHalf;
+      const std::int64_t sLast = sFirst + ps.dx * (n - 1);
+      const std::int64_t lo = std::min(sFirst, sLast) >> kFracBits;
+      const std::int64_t hi = std::max(sFirst, sLast) >> kFracBits;
+      if (hi - lo + 2 <= kMaxScaledRun) {
+        const std::int64_t sy = tv - kHalf;
+        const std::int64_t iy = sy >> kFracBits;
+        const std::uint32_t fy = static_cast<std::uint32_t>((sy >> (kFracBits - 8)) & 0xFF);
+        const int count = static_cast<int>(hi - lo + 2);
+        std::uint32_t ext0[kMaxScaledRun], ext1[kMaxScaledRun];
+        ExtendRow(ext0, tex.texels + static_cast<std::size_t>(Address(iy, tex.height, stage.addressV)) * tex.width,
+                  lo, count, tex.width, stage.addressU);
+        if (fy != 0) {
+          ExtendRow(ext1,
+                    tex.texels + static_cast<std::size_t>(Address(iy + 1, tex.height, stage.addressV)) * tex.width,
+                    lo, count, tex.width, stage.addressU);
+        }
+        auto tap = [&](std::int64_t sx) { return static_cast<std::size_t>((sx >> kFracBits) - lo); };
+        auto fraction = [](std::int64_t v) {
+          return static_cast<std::uint32_t>((v >> (kFracBits - 8)) & 0xFF);
+        };
+        std::int64_t sx = sFirst;
+        for (; i + 1 < n; i += 2, dst += 2 * kBytes, sx += 2 * ps.dx) {
+          const std::int64_t sxb = sx + ps.dx;
+          const std::size_t a = tap(sx), b = tap(sxb);
+          finishPair(dst, fy == 0 ? lanes::Across2(ext0 + a, ext0 + b, fraction(sx), fraction(sxb))
+                                  : lanes::Bilinear2(ext0 + a, ext1 + a, ext0 + b, ext1 + b,
+                                                     fraction(sx), fy, fraction(sxb), fy));
+        }
+        if (i < n) {
+          const std::size_t a = tap(sx);
+          finishOne(dst, fy == 0 ? lanes::Load(Bilinear(ext0[a], ext0[a + 1], 0, 0, fraction(sx), 0))
+                                 : lanes::Bilinear(ext0 + a, ext1 + a, fraction(sx), fy));
+        }
+        return;
+      }
     }
 
     for (; i + 1 < n; i += 2, dst += 2 * kBytes, sv += 2 * ps.dx, tv += 2 * pt.dx) {
@@ -1118,6 +1179,18 @@ void ChooseFast(const Target& t, Setup& s) {
   }
   bool interpolated = false;
   for (const Plane& p : s.diffuse) interpolated = interpolated || !IsConstant(p);
+  // A source alpha of 255 on every pixel blends to the source itself (x.255/255 is x, and
+  // x.0/255 is 0): the span writes without reading the target. Filtering opaque texels keeps
+  // their alpha at 255, as the weights sum to one.
+  if (blend == BlendKind::Alpha) {
+    const bool opaqueDiffuse = IsConstant(s.diffuse[3]) && ColourOf(s.diffuse[3].base) == 255;
+    const bool opaqueTexture = ss.texture != nullptr && ss.texture->opaque;
+    const bool opaque = sample == SampleKind::None ? opaqueDiffuse
+                        : s.alphaSource == 0       ? opaqueTexture && opaqueDiffuse
+                        : s.alphaSource == 1       ? opaqueTexture
+                                                   : opaqueDiffuse;
+    if (opaque) blend = BlendKind::None;
+  }
   s.fast = PickFast(t.format, sample, blend, interpolated);
 }
 
@@ -1662,6 +1735,12 @@ std::uint32_t Widen(std::uint32_t pixel, const Channel& c, std::uint32_t absent)
 }
 
 }  // namespace
+
+bool Opaque(const std::uint32_t* texels, std::size_t count) {
+  std::uint32_t all = 0xFF000000u;
+  for (std::size_t i = 0; i < count; ++i) all &= texels[i];
+  return all == 0xFF000000u;
+}
 
 bool ExpandTexture(const DDPIXELFORMAT& format, const std::uint8_t* bits, int pitch, int width,
                    int height, const PALETTEENTRY* palette, std::vector<std::uint32_t>& out) {
