@@ -46,11 +46,12 @@ struct Blend {
   bool enable;
   DWORD src, dest;
 };
-// The four blends of the fast spans, and one that only the general loop draws.
+// The five blends of the fast spans, and one that only the general loop draws.
 const Blend kBlends[] = {{false, D3DBLEND_ONE, D3DBLEND_ZERO},
                          {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
                          {true, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
                          {true, D3DBLEND_ONE, D3DBLEND_ONE},
+                         {true, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR},
                          {true, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO}};
 const DWORD kAlphaOps[] = {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_DISABLE};
 const DWORD kAddresses[] = {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR};
@@ -92,9 +93,9 @@ TEST(D3dScaledSpans, StretchedAndShrunkQuadsGiveTheGeneralLoopsPixels) {
   for (int round = 0; round < 1500; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     const TargetFormat format = static_cast<TargetFormat>(round % 3);
-    const Blend& blend = kBlends[(round / 3) % 5];
-    const Texture& texture = textures[(round / 15) % 2];
-    const bool linear = (round / 30) % 4 != 0;
+    const Blend& blend = kBlends[(round / 3) % 6];
+    const Texture& texture = textures[(round / 18) % 2];
+    const bool linear = (round / 36) % 4 != 0;
 
     PipelineState s;
     Stage& st = s.stages[0];
@@ -147,48 +148,59 @@ TEST(D3dScaledSpans, StretchedAndShrunkQuadsGiveTheGeneralLoopsPixels) {
   }
 }
 
-TEST(D3dScaledSpans, OpaqueTexturesUnderAnAlphaBlendGiveTheGeneralLoopsPixels) {
-  // Unscaled and turned quads too: the plain write replaces the blend on every path.
+TEST(D3dScaledSpans, EveryBlendOnTheOtherPathsGivesTheGeneralLoopsPixels) {
+  // Unscaled quads (the fixed-weight rows), turned ones (a sample per pixel) and untextured
+  // ones, flat or with colours changing over the quad, with opaque and soft textures.
   std::mt19937 rng(161);
   const int texW = 16, texH = 8;
-  std::vector<std::uint32_t> texels(static_cast<std::size_t>(texW) * texH);
-  for (auto& t : texels) t = rng() | 0xFF000000u;
-  const Texture texture{texels.data(), texW, texH, true};
-  for (int round = 0; round < 300; ++round) {
+  std::vector<std::uint32_t> solid(static_cast<std::size_t>(texW) * texH);
+  for (auto& t : solid) t = rng() | 0xFF000000u;
+  std::vector<std::uint32_t> soft(solid);
+  for (std::size_t i = 0; i < soft.size(); i += 3) soft[i] &= 0x7FFFFFFFu;
+  const Texture textures[] = {{solid.data(), texW, texH, true}, {soft.data(), texW, texH, false}};
+  // Every combination of blend, format, shape, alpha op, filter and texture, twice.
+  for (int round = 0; round < 1296; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
+    const Blend& blend = kBlends[round % 6];
+    const TargetFormat format = static_cast<TargetFormat>((round / 6) % 3);
+    const int shape = (round / 18) % 3;  // 0 unscaled, 1 turned, 2 untextured
     PipelineState s;
     Stage& st = s.stages[0];
-    st.colorOp = D3DTOP_MODULATE;
+    st.colorOp = shape == 2 ? D3DTOP_SELECTARG2 : D3DTOP_MODULATE;
     st.colorArg1 = D3DTA_TEXTURE;
     st.colorArg2 = D3DTA_DIFFUSE;
-    st.alphaOp = kAlphaOps[round % 3];
+    st.alphaOp = kAlphaOps[(round / 54) % 3];
     st.alphaArg1 = D3DTA_TEXTURE;
     st.alphaArg2 = D3DTA_DIFFUSE;
-    const bool linear = round % 2 == 0;
+    const bool linear = (round / 162) % 2 == 0;
     st.magFilter = linear ? D3DTFG_LINEAR : D3DTFG_POINT;
     st.minFilter = linear ? D3DTFN_LINEAR : D3DTFN_POINT;
     st.addressU = kAddresses[rng() % 3];
     st.addressV = kAddresses[rng() % 3];
-    st.texture = &texture;
-    s.blendEnable = true;
-    s.srcBlend = D3DBLEND_SRCALPHA;
-    s.destBlend = D3DBLEND_INVSRCALPHA;
+    st.texture = shape == 2 ? nullptr : &textures[(round / 324) % 2];
+    s.blendEnable = blend.enable;
+    s.srcBlend = blend.src;
+    s.destBlend = blend.dest;
     s.cullMode = D3DCULL_NONE;
-    s.clip = Rect{0, 0, kW, kH};
-    const float x0 = static_cast<float>(static_cast<int>(rng() % 40) - 8) + static_cast<float>(rng() % 256) / 256.0f;
-    const float y0 = static_cast<float>(static_cast<int>(rng() % 16) - 4) + static_cast<float>(rng() % 256) / 256.0f;
-    const float w = static_cast<float>(1 + rng() % 30);
+    s.clip = round % 2 == 0 ? Rect{0, 0, kW, kH} : Rect{3, 2, kW - 4, kH - 1};
+    auto place = [&](int range, int offset) {
+      const float whole = static_cast<float>(static_cast<int>(rng() % range) - offset);
+      return rng() % 3 == 0 ? whole : whole + static_cast<float>(rng() % 256) / 256.0f;
+    };
+    const float x0 = place(40, 8);
+    const float y0 = place(16, 4);
+    const float w = static_cast<float>(1 + rng() % 31);
     const float h = static_cast<float>(1 + rng() % 12);
-    // Opaque colours, a colour with alpha below 255, and colours changing over the quad.
     const std::uint32_t colours[] = {0xFFFFFFFFu, 0xFF000000u | static_cast<std::uint32_t>(rng()),
                                      static_cast<std::uint32_t>(rng())};
-    const std::uint32_t c = colours[(round / 2) % 3];
+    const std::uint32_t c = colours[rng() % 3];
     const std::uint32_t c2 = round % 5 == 0 ? (c ^ 0x00FF00FFu) : c;
-    // Unscaled, or turned by a quarter of a texel per pixel.
-    const float turn = round % 4 < 2 ? 0.0f : 0.25f / texH;
-    const Vertex quad[4] = {V(x0, y0, c, 0, 0), V(x0, y0 + h, c2, 0, h / texH),
-                            V(x0 + w, y0, c, w / texW, turn), V(x0 + w, y0 + h, c2, w / texW, h / texH + turn)};
-    ExpectGeneralPixels(s, quad, static_cast<TargetFormat>(round % 3), rng);
+    const float u0 = static_cast<float>(static_cast<int>(rng() % 8) - 4) / texW;
+    const float turn = shape == 1 ? 0.25f / texH : 0.0f;
+    const Vertex quad[4] = {V(x0, y0, c, u0, 0), V(x0, y0 + h, c2, u0, h / texH),
+                            V(x0 + w, y0, c, u0 + w / texW, turn),
+                            V(x0 + w, y0 + h, c2, u0 + w / texW, h / texH + turn)};
+    ExpectGeneralPixels(s, quad, format, rng);
   }
 }
 

@@ -380,7 +380,8 @@ void ShadeSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
 // compute exactly what the general loop computes, with the choices made once per primitive.
 
 enum class SampleKind { None, Point, Linear };
-enum class BlendKind { None, Alpha, Add, OneOne };
+// Modulate2: source factor the target's colour, target factor the source's: twice the product.
+enum class BlendKind { None, Alpha, Add, OneOne, Modulate2 };
 
 // x.y/255 rounded in each 16-bit lane, for lanes of 8-bit values and an 8-bit k.
 inline std::uint64_t Mul8Lanes(std::uint64_t v, std::uint32_t k) {
@@ -671,8 +672,11 @@ WEXO_AVX2 int FixedRowQuads(std::uint8_t* dst, const std::uint32_t* row0,
               wide::Mul8(old, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
         } else if constexpr (B == BlendKind::Add) {
           out = _mm256_add_epi16(wide::Mul8(c, alpha), old);
-        } else {
+        } else if constexpr (B == BlendKind::OneOne) {
           out = _mm256_add_epi16(c, old);
+        } else {
+          const __m256i product = wide::Mul8(c, old);
+          out = _mm256_add_epi16(product, product);
         }
         // packus saturates each sum at 255.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(wide::Pack(out), opaque));
@@ -692,8 +696,11 @@ WEXO_AVX2 int FixedRowQuads(std::uint8_t* dst, const std::uint32_t* row0,
                                wide::Mul8(old, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
       } else if constexpr (B == BlendKind::Add) {
         out = _mm256_add_epi16(wide::Mul8(c, alpha), old);
-      } else {
+      } else if constexpr (B == BlendKind::OneOne) {
         out = _mm256_add_epi16(c, old);
+      } else {
+        const __m256i product = wide::Mul8(c, old);
+        out = _mm256_add_epi16(product, product);
       }
       // packus saturates each sum at 255.
       const __m128i packed = wide::Pack(out);
@@ -743,6 +750,7 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
           c = lanes::Mul8(c, _mm_set1_epi16(static_cast<short>(a)));
         }
         __m128i old = lanes::Load(ReadArgb<F>(p));
+        if constexpr (B == BlendKind::Modulate2) old = c = lanes::Mul8(c, old);
         // packus saturates each sum at 255.
         WriteArgb<F>(p, lanes::Store(_mm_add_epi16(c, old)) & 0xFFFFFFu);
       }
@@ -802,8 +810,11 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
                               lanes::Mul8(old, _mm_sub_epi16(_mm_set1_epi16(255), alpha)));
         } else if constexpr (B == BlendKind::Add) {
           out = _mm_add_epi16(lanes::Mul8(c, alpha), old);
-        } else {
+        } else if constexpr (B == BlendKind::OneOne) {
           out = _mm_add_epi16(c, old);
+        } else {
+          const __m128i product = lanes::Mul8(c, old);
+          out = _mm_add_epi16(product, product);
         }
         // packus saturates each sum at 255.
         const __m128i packed = _mm_packus_epi16(out, out);
@@ -1066,8 +1077,19 @@ void FastSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
       if constexpr (B == BlendKind::Add) {
         if (a == 0) continue;
       }
-      std::uint64_t src = B == BlendKind::Add ? Mul8Lanes(Spread(colour), a) : Spread(colour);
-      std::uint64_t sum = src + Spread(ReadArgb<F>(dst) & 0xFFFFFFu);
+      const std::uint64_t old = Spread(ReadArgb<F>(dst) & 0xFFFFFFu);
+      std::uint64_t sum;
+      if constexpr (B == BlendKind::Modulate2) {
+        std::uint64_t product = 0;
+        for (int shift = 0; shift < 48; shift += 16) {
+          product |= std::uint64_t{Mul8(static_cast<std::uint32_t>((Spread(colour) >> shift) & 0xFF),
+                                        static_cast<std::uint32_t>((old >> shift) & 0xFF))}
+                     << shift;
+        }
+        sum = product + product;
+      } else {
+        sum = (B == BlendKind::Add ? Mul8Lanes(Spread(colour), a) : Spread(colour)) + old;
+      }
       // Lanes above 255 saturate.
       std::uint64_t over = (sum >> 8) & 0x0001000100010001ull;
       sum |= over * 0xFF;
@@ -1088,6 +1110,7 @@ SpanFn PickBlend(BlendKind b, bool interpolated) {
     case BlendKind::Alpha: return PickInterpolation<F, K, BlendKind::Alpha>(interpolated);
     case BlendKind::Add: return PickInterpolation<F, K, BlendKind::Add>(interpolated);
     case BlendKind::OneOne: return PickInterpolation<F, K, BlendKind::OneOne>(interpolated);
+    case BlendKind::Modulate2: return PickInterpolation<F, K, BlendKind::Modulate2>(interpolated);
   }
   return nullptr;
 }
@@ -1140,6 +1163,8 @@ void ChooseFast(const Target& t, Setup& s) {
     blend = BlendKind::Add;
   } else if (state.srcBlend == D3DBLEND_ONE && state.destBlend == D3DBLEND_ONE) {
     blend = BlendKind::OneOne;
+  } else if (state.srcBlend == D3DBLEND_DESTCOLOR && state.destBlend == D3DBLEND_SRCCOLOR) {
+    blend = BlendKind::Modulate2;
   } else {
     return;
   }
