@@ -596,6 +596,23 @@ WEXO_AVX2 inline bool AllPixels(__m256i lanes, long long value) {
   return _mm256_movemask_pd(_mm256_castsi256_pd(equal)) == 0xF;
 }
 
+// Two pixels a and b side by side, each taking texels ext[i] and ext[i + 1] at its horizontal
+// fraction: each one's two taps weighted in its 128-bit half, summed, rounded, and left in both
+// 64-bit quarters of that half.
+WEXO_AVX2 inline __m256i AcrossPair(const std::uint32_t* ext, std::size_t a, std::size_t b,
+                                    std::uint64_t fa, std::uint64_t fb) {
+  constexpr std::uint64_t kFour = 0x0001000100010001ull;
+  const __m256i taps = _mm256_cvtepu8_epi16(
+      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ext + a)),
+                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ext + b))));
+  const __m256i weights = _mm256_set_epi64x(
+      static_cast<long long>(fb * kFour), static_cast<long long>((256 - fb) * kFour),
+      static_cast<long long>(fa * kFour), static_cast<long long>((256 - fa) * kFour));
+  const __m256i products = _mm256_mullo_epi16(taps, weights);
+  const __m256i sum = _mm256_add_epi16(products, _mm256_shuffle_epi32(products, 0x4E));
+  return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
 // Sixteen lanes to four packed pixels, saturated at 255.
 WEXO_AVX2 inline __m128i Pack(__m256i v) {
   return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -609,6 +626,86 @@ inline std::uint32_t PackedPixel(__m128i packed, int k) {
     case 1: return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)));
     case 2: return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
     default: return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 12)));
+  }
+}
+
+// Modulates four filtered or sampled pixels (sixteen lanes, pixel k in lanes 4k .. 4k + 3) by
+// the multipliers, blends them and writes them at dst.
+template <TargetFormat F, BlendKind B>
+WEXO_AVX2 inline __attribute__((always_inline)) void StoreQuad(std::uint8_t* dst, __m256i v,
+                                                               __m256i mul4, __m256i add4,
+                                                               __m256i keep4) {
+  constexpr int kBytes = BytesPerPixel<F>();
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  __m256i c = _mm256_add_epi16(_mm256_and_si256(wide::Mul8(v, mul4), keep4), add4);
+  if constexpr (B == BlendKind::None) {
+    const __m128i packed = wide::Pack(c);
+    if constexpr (F == TargetFormat::X8R8G8B8) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(packed, opaque));
+    } else {
+      for (int k = 0; k < 4; ++k) WriteArgb<F>(dst + k * kBytes, PackedPixel(packed, k));
+    }
+  } else {
+    // A source alpha of 0 leaves the pixel untouched under these two blends.
+    constexpr bool kSkipClear = B == BlendKind::Alpha || B == BlendKind::Add;
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
+    if constexpr (F == TargetFormat::X8R8G8B8) {
+      // Each pixel's alpha alone in its 64 bits.
+      const __m256i alphaWord = _mm256_srli_epi64(c, 48);
+      if (kSkipClear && wide::AllPixels(alphaWord, 0)) return;
+      // Four opaque pixels blend to the source itself: x.255/255 is x, and x.0/255 is 0.
+      if (B == BlendKind::Alpha && wide::AllPixels(alphaWord, 255)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(wide::Pack(c), opaque));
+        return;
+      }
+      // Under these blends a clear pixel's colour comes out as the target's own, so the four
+      // are stored whole, as the general loop stores every pixel.
+      const __m256i old =
+          _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)));
+      __m256i out;
+      if constexpr (B == BlendKind::Alpha) {
+        out = _mm256_add_epi16(
+            wide::Mul8(c, alpha),
+            wide::Mul8(old, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
+      } else if constexpr (B == BlendKind::Add) {
+        out = _mm256_add_epi16(wide::Mul8(c, alpha), old);
+      } else if constexpr (B == BlendKind::OneOne) {
+        out = _mm256_add_epi16(c, old);
+      } else {
+        const __m256i product = wide::Mul8(c, old);
+        out = _mm256_add_epi16(product, product);
+      }
+      // packus saturates each sum at 255.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(wide::Pack(out), opaque));
+      return;
+    }
+    const int a[4] = {_mm256_extract_epi16(c, 3), _mm256_extract_epi16(c, 7),
+                      _mm256_extract_epi16(c, 11), _mm256_extract_epi16(c, 15)};
+    if (kSkipClear && (a[0] | a[1] | a[2] | a[3]) == 0) return;
+    const __m128i oldBytes = _mm_set_epi32(static_cast<int>(ReadArgb<F>(dst + 3 * kBytes)),
+                                           static_cast<int>(ReadArgb<F>(dst + 2 * kBytes)),
+                                           static_cast<int>(ReadArgb<F>(dst + kBytes)),
+                                           static_cast<int>(ReadArgb<F>(dst)));
+    const __m256i old = _mm256_cvtepu8_epi16(oldBytes);
+    __m256i out;
+    if constexpr (B == BlendKind::Alpha) {
+      out = _mm256_add_epi16(wide::Mul8(c, alpha),
+                             wide::Mul8(old, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
+    } else if constexpr (B == BlendKind::Add) {
+      out = _mm256_add_epi16(wide::Mul8(c, alpha), old);
+    } else if constexpr (B == BlendKind::OneOne) {
+      out = _mm256_add_epi16(c, old);
+    } else {
+      const __m256i product = wide::Mul8(c, old);
+      out = _mm256_add_epi16(product, product);
+    }
+    // packus saturates each sum at 255.
+    const __m128i packed = wide::Pack(out);
+    for (int k = 0; k < 4; ++k) {
+      if (!kSkipClear || a[k] != 0) {
+        WriteArgb<F>(dst + k * kBytes, PackedPixel(packed, k) & 0xFFFFFFu);
+      }
+    }
   }
 }
 
@@ -630,86 +727,60 @@ WEXO_AVX2 int FixedRowQuads(std::uint8_t* dst, const std::uint32_t* row0,
   const __m256i mul4 = wide::Repeat(mul);
   const __m256i add4 = wide::Repeat(add);
   const __m256i keep4 = wide::Repeat(keep);
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   for (; i + 3 < last; i += 4, dst += 4 * kBytes, row0 += 4, row1 += 4) {
     __m256i v;
     if constexpr (Filtered) {
-      v = _mm256_add_epi16(_mm256_mullo_epi16(wide::Across(row0, wl, wr), wt),
-                           _mm256_mullo_epi16(wide::Across(row1, wl, wr), wb));
-      v = _mm256_srli_epi16(_mm256_add_epi16(v, half), 8);
+      // With a vertical fraction of 0 the vertical step gives the horizontal one back.
+      v = wide::Across(row0, wl, wr);
+      if (fy != 0) {
+        v = _mm256_add_epi16(_mm256_mullo_epi16(v, wt),
+                             _mm256_mullo_epi16(wide::Across(row1, wl, wr), wb));
+        v = _mm256_srli_epi16(_mm256_add_epi16(v, half), 8);
+      }
     } else {
       v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row0)));
     }
-    __m256i c = _mm256_add_epi16(_mm256_and_si256(wide::Mul8(v, mul4), keep4), add4);
-    if constexpr (B == BlendKind::None) {
-      const __m128i packed = wide::Pack(c);
-      if constexpr (F == TargetFormat::X8R8G8B8) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(packed, opaque));
-      } else {
-        for (int k = 0; k < 4; ++k) WriteArgb<F>(dst + k * kBytes, PackedPixel(packed, k));
-      }
-    } else {
-      // A source alpha of 0 leaves the pixel untouched under these two blends.
-      constexpr bool kSkipClear = B == BlendKind::Alpha || B == BlendKind::Add;
-      const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
-      if constexpr (F == TargetFormat::X8R8G8B8) {
-        // Each pixel's alpha alone in its 64 bits.
-        const __m256i alphaWord = _mm256_srli_epi64(c, 48);
-        if (kSkipClear && wide::AllPixels(alphaWord, 0)) continue;
-        // Four opaque pixels blend to the source itself: x.255/255 is x, and x.0/255 is 0.
-        if (B == BlendKind::Alpha && wide::AllPixels(alphaWord, 255)) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(wide::Pack(c), opaque));
-          continue;
-        }
-        // Under these blends a clear pixel's colour comes out as the target's own, so the four
-        // are stored whole, as the general loop stores every pixel.
-        const __m256i old =
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)));
-        __m256i out;
-        if constexpr (B == BlendKind::Alpha) {
-          out = _mm256_add_epi16(
-              wide::Mul8(c, alpha),
-              wide::Mul8(old, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
-        } else if constexpr (B == BlendKind::Add) {
-          out = _mm256_add_epi16(wide::Mul8(c, alpha), old);
-        } else if constexpr (B == BlendKind::OneOne) {
-          out = _mm256_add_epi16(c, old);
-        } else {
-          const __m256i product = wide::Mul8(c, old);
-          out = _mm256_add_epi16(product, product);
-        }
-        // packus saturates each sum at 255.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(wide::Pack(out), opaque));
-        continue;
-      }
-      const int a[4] = {_mm256_extract_epi16(c, 3), _mm256_extract_epi16(c, 7),
-                        _mm256_extract_epi16(c, 11), _mm256_extract_epi16(c, 15)};
-      if (kSkipClear && (a[0] | a[1] | a[2] | a[3]) == 0) continue;
-      const __m128i oldBytes = _mm_set_epi32(static_cast<int>(ReadArgb<F>(dst + 3 * kBytes)),
-                                             static_cast<int>(ReadArgb<F>(dst + 2 * kBytes)),
-                                             static_cast<int>(ReadArgb<F>(dst + kBytes)),
-                                             static_cast<int>(ReadArgb<F>(dst)));
-      const __m256i old = _mm256_cvtepu8_epi16(oldBytes);
-      __m256i out;
-      if constexpr (B == BlendKind::Alpha) {
-        out = _mm256_add_epi16(wide::Mul8(c, alpha),
-                               wide::Mul8(old, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
-      } else if constexpr (B == BlendKind::Add) {
-        out = _mm256_add_epi16(wide::Mul8(c, alpha), old);
-      } else if constexpr (B == BlendKind::OneOne) {
-        out = _mm256_add_epi16(c, old);
-      } else {
-        const __m256i product = wide::Mul8(c, old);
-        out = _mm256_add_epi16(product, product);
-      }
-      // packus saturates each sum at 255.
-      const __m128i packed = wide::Pack(out);
-      for (int k = 0; k < 4; ++k) {
-        if (!kSkipClear || a[k] != 0) {
-          WriteArgb<F>(dst + k * kBytes, PackedPixel(packed, k) & 0xFFFFFFu);
-        }
-      }
+    StoreQuad<F, B>(dst, v, mul4, add4, keep4);
+  }
+  return i;
+}
+
+// Four pixels at a time of a span along one pair of texture rows (see LaneSpan), from pixel i
+// while i + 3 < n: pixel k samples at sx + k.step, its taps ext[(sx + k.step) >> 24 - lo] and
+// the texel after it, both rows at the vertical fraction fy (row 1 unread when fy is 0). The
+// products and roundings of Bilinear(). Returns the next pixel.
+template <TargetFormat F, BlendKind B>
+WEXO_AVX2 int ScaledRowQuads(std::uint8_t* dst, const std::uint32_t* ext0,
+                             const std::uint32_t* ext1, std::int64_t lo, std::int64_t sx,
+                             std::int64_t step, int i, int n, std::uint32_t fy, __m128i mul,
+                             __m128i add, __m128i keep) {
+  constexpr int kBytes = BytesPerPixel<F>();
+  const __m256i half = _mm256_set1_epi16(128);
+  const __m256i wt = _mm256_set1_epi16(static_cast<short>(256 - fy));
+  const __m256i wb = _mm256_set1_epi16(static_cast<short>(fy));
+  const __m256i mul4 = wide::Repeat(mul);
+  const __m256i add4 = wide::Repeat(add);
+  const __m256i keep4 = wide::Repeat(keep);
+  auto tap = [&](std::int64_t v) { return static_cast<std::size_t>((v >> kFracBits) - lo); };
+  auto fraction = [](std::int64_t v) {
+    return static_cast<std::uint64_t>((v >> (kFracBits - 8)) & 0xFF);
+  };
+  for (; i + 3 < n; i += 4, dst += 4 * kBytes, sx += 4 * step) {
+    const std::int64_t s1 = sx + step, s2 = s1 + step, s3 = s2 + step;
+    const std::size_t t0 = tap(sx), t1 = tap(s1), t2 = tap(s2), t3 = tap(s3);
+    const std::uint64_t f0 = fraction(sx), f1 = fraction(s1), f2 = fraction(s2), f3 = fraction(s3);
+    __m256i even = wide::AcrossPair(ext0, t0, t2, f0, f2);
+    __m256i odd = wide::AcrossPair(ext0, t1, t3, f1, f3);
+    if (fy != 0) {
+      even = _mm256_add_epi16(_mm256_mullo_epi16(even, wt),
+                              _mm256_mullo_epi16(wide::AcrossPair(ext1, t0, t2, f0, f2), wb));
+      odd = _mm256_add_epi16(_mm256_mullo_epi16(odd, wt),
+                             _mm256_mullo_epi16(wide::AcrossPair(ext1, t1, t3, f1, f3), wb));
+      even = _mm256_srli_epi16(_mm256_add_epi16(even, half), 8);
+      odd = _mm256_srli_epi16(_mm256_add_epi16(odd, half), 8);
     }
+    // Pixels 0 and 1 in the low half, 2 and 3 in the high one.
+    StoreQuad<F, B>(dst, _mm256_unpacklo_epi64(even, odd), mul4, add4, keep4);
   }
   return i;
 }
@@ -934,6 +1005,14 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
           return static_cast<std::uint32_t>((v >> (kFracBits - 8)) & 0xFF);
         };
         std::int64_t sx = sFirst;
+#if defined(WEXO_SOFT3D_AVX2)
+        if (n >= 4 && HasAvx2()) {
+          const int next = ScaledRowQuads<F, B>(dst, ext0, ext1, lo, sx, ps.dx, i, n, fy, mul, add, keep);
+          dst += static_cast<std::ptrdiff_t>(next - i) * kBytes;
+          sx += static_cast<std::int64_t>(next - i) * ps.dx;
+          i = next;
+        }
+#endif
         for (; i + 1 < n; i += 2, dst += 2 * kBytes, sx += 2 * ps.dx) {
           const std::int64_t sxb = sx + ps.dx;
           const std::size_t a = tap(sx), b = tap(sxb);
