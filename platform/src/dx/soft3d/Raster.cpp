@@ -452,17 +452,23 @@ inline bool Steady(std::int64_t start, std::int64_t drift, int n, int shift) {
 }
 
 // Texels ix0 .. ix0 + count - 1 of a texture row, through the address mode where they lie
-// past its sides, into ext.
+// past its sides, into ext. Runs of texels that lie in the row in order (its inside, and each
+// repeat of a wrapping row) are copied whole.
 inline void ExtendRow(std::uint32_t* ext, const std::uint32_t* row, std::int64_t ix0, int count,
                       int width, DWORD addressU) {
-  const int inFirst = static_cast<int>(std::clamp<std::int64_t>(-ix0, 0, count));
-  const int inLast = static_cast<int>(std::clamp<std::int64_t>(width - ix0, inFirst, count));
-  for (int k = 0; k < inFirst; ++k) ext[k] = row[Address(ix0 + k, width, addressU)];
-  if (inLast > inFirst) {
-    std::memcpy(ext + inFirst, row + (ix0 + inFirst),
-                static_cast<std::size_t>(inLast - inFirst) * sizeof(std::uint32_t));
+  int k = 0;
+  while (k < count) {
+    const std::int64_t i = ix0 + k;
+    const bool inside = i >= 0 && i < width;
+    if (inside || addressU == D3DTADDRESS_WRAP) {
+      const int at = inside ? static_cast<int>(i) : Address(i, width, addressU);
+      const int run = std::min(width - at, count - k);
+      std::memcpy(ext + k, row + at, static_cast<std::size_t>(run) * sizeof(std::uint32_t));
+      k += run;
+    } else {
+      ext[k++] = row[Address(i, width, addressU)];
+    }
   }
-  for (int k = inLast; k < count; ++k) ext[k] = row[Address(ix0 + k, width, addressU)];
 }
 
 #if defined(__SSE2__)
@@ -929,10 +935,11 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
       std::int64_t tapX = ix0;
       int first = static_cast<int>(std::clamp<std::int64_t>(-ix0, 0, n));
       int last = static_cast<int>(std::clamp<std::int64_t>(tex.width - 1 - ix0, first, n));
-      // A short span reaching past a side of the texture (a sprite at a fractional place has
-      // a pixel at each end whose taps do) takes its taps through the address modes once, into
-      // rows of its own, and then runs as if wholly inside.
-      constexpr int kMaxRun = 256;
+      // A span reaching past a side of the texture (a sprite at a fractional place has a pixel
+      // at each end whose taps do; a wrapping texture repeated across the screen) takes its
+      // taps through the address modes once, into rows of its own, and then runs as if wholly
+      // inside.
+      constexpr int kMaxRun = 1024;
       std::uint32_t ext0[kMaxRun + 1], ext1[kMaxRun + 1];
       if ((first > 0 || last < n) && n <= kMaxRun) {
         ExtendRow(ext0, row0, ix0, n + 1, tex.width, stage.addressU);
