@@ -1,7 +1,8 @@
 // Presenting a 640 x 480 frame through the display on the null host (a windowed blit of the
 // draw surface onto the primary, then the host's copy of the frame) beside memcpy of the same
-// bytes and beside the two copies it makes by design, and through SDL's dummy video driver; rotated and stretched paints into surfaces
-// beside pixman; a sprite sheet blitted onto the screen image beside pixman's OVER.
+// bytes and beside the two copies it makes by design, and through SDL's dummy video driver;
+// rotated and stretched paints into surfaces beside pixman; a sprite sheet blitted onto the
+// screen image beside pixman's OVER.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
