@@ -609,13 +609,14 @@ constexpr Region kRegions[] = {
      &FinishSampleLevelTick, 1500000},
     {"start-to-first-frame", "start", 1, &PrepareStartToFirstFrame, &RunStartToFirstFrame,
      &FinishStartToFirstFrame, 900000000},
-    {"level-frame", "frame", kFrames, &PrepareCourseFrames<3, 5, 300>, &RunFrames, &FinishFrames, 0,
-     "FrameUpdate()"},
+    // The course frames' budgets are half of what they cost before their spans were sped up.
+    {"level-frame", "frame", kFrames, &PrepareCourseFrames<3, 5, 300>, &RunFrames, &FinishFrames,
+     129000000, "FrameUpdate()"},
     {"open-water-frame", "frame", kFrames, &PrepareCourseFrames<3, 2, 300>, &RunFrames,
-     &FinishFrames, 0, "FrameUpdate()"},
+     &FinishFrames, 62000000, "FrameUpdate()"},
     {"water-cliff-frame", "frame", kFrames, &PrepareCourseFrames<3, 6, 300>, &RunFrames,
-     &FinishFrames, 0, "FrameUpdate()"},
-    {"menu-frame", "frame", kFrames, &PrepareMenuFrames, &RunFrames, &FinishFrames, 0,
+     &FinishFrames, 78000000, "FrameUpdate()"},
+    {"menu-frame", "frame", kFrames, &PrepareMenuFrames, &RunFrames, &FinishFrames, 7300000,
      "FrameUpdate()"},
 };
 
