@@ -50,6 +50,14 @@
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/mapwriter/LevelGenerator.h"
 
+// A function callgrind's output is read for by name stays a real, uncloned call: kept out of
+// inlining and interprocedural copies.
+#if defined(__clang__)
+#define WEXO_REAL_CALL [[gnu::noinline]]
+#else
+#define WEXO_REAL_CALL [[gnu::noinline, gnu::noipa]]
+#endif
+
 namespace {
 
 struct Region {
@@ -542,12 +550,7 @@ void PrepareMenuFrames() {
 }  // namespace
 
 // The update between two frames; kept a call of its own, so the count can leave it out.
-#if defined(__clang__)
-[[gnu::noinline]]
-#else
-[[gnu::noinline, gnu::noipa]]
-#endif
-void FrameUpdate() {
+WEXO_REAL_CALL void FrameUpdate() {
   gFrames->Update();
 }
 
@@ -625,13 +628,8 @@ const Region* gCurrent = nullptr;
 }  // namespace
 
 // Callgrind's --toggle-collect names this function; it must stay a real, uncloned call, so it
-// takes no arguments and is kept out of inlining and interprocedural copies.
-#if defined(__clang__)
-[[gnu::noinline]]
-#else
-[[gnu::noinline, gnu::noipa]]
-#endif
-void MeasuredRegion() {
+// takes no arguments.
+WEXO_REAL_CALL void MeasuredRegion() {
   gCurrent->run();
 }
 
