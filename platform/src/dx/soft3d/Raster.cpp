@@ -488,6 +488,23 @@ inline __m128i Mul8(__m128i x, __m128i y) {
   return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
+// The blend of source lanes c over target lanes old, each pixel's alpha in all four of its
+// lanes; sums past 255 are left for the pack to saturate. An alpha of 255 blends to the source
+// itself: x.255/255 is x, and x.0/255 is 0.
+template <BlendKind B>
+inline __m128i Blend(__m128i c, __m128i old, __m128i alpha) {
+  if constexpr (B == BlendKind::Alpha) {
+    return _mm_add_epi16(Mul8(c, alpha), Mul8(old, _mm_sub_epi16(_mm_set1_epi16(255), alpha)));
+  } else if constexpr (B == BlendKind::Add) {
+    return _mm_add_epi16(Mul8(c, alpha), old);
+  } else if constexpr (B == BlendKind::OneOne) {
+    return _mm_add_epi16(c, old);
+  } else {
+    const __m128i product = Mul8(c, old);
+    return _mm_add_epi16(product, product);
+  }
+}
+
 // Texels r0[0], r0[1] over r1[0], r1[1], weighted as Bilinear() does.
 inline __m128i Bilinear(const std::uint32_t* r0, const std::uint32_t* r1, std::uint32_t fx,
                         std::uint32_t fy) {
@@ -580,6 +597,22 @@ WEXO_AVX2 inline __m256i Mul8(__m256i x, __m256i y) {
   return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
 
+// lanes::Blend sixteen lanes wide.
+template <BlendKind B>
+WEXO_AVX2 inline __m256i Blend(__m256i c, __m256i old, __m256i alpha) {
+  if constexpr (B == BlendKind::Alpha) {
+    return _mm256_add_epi16(Mul8(c, alpha),
+                            Mul8(old, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
+  } else if constexpr (B == BlendKind::Add) {
+    return _mm256_add_epi16(Mul8(c, alpha), old);
+  } else if constexpr (B == BlendKind::OneOne) {
+    return _mm256_add_epi16(c, old);
+  } else {
+    const __m256i product = Mul8(c, old);
+    return _mm256_add_epi16(product, product);
+  }
+}
+
 // Four lanes of multipliers in both pixel slots of both halves.
 WEXO_AVX2 inline __m256i Repeat(__m128i v) {
   const __m128i two = _mm_unpacklo_epi64(v, v);
@@ -668,21 +701,9 @@ WEXO_AVX2 inline __attribute__((always_inline)) void StoreQuad(std::uint8_t* dst
       // are stored whole, as the general loop stores every pixel.
       const __m256i old =
           _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)));
-      __m256i out;
-      if constexpr (B == BlendKind::Alpha) {
-        out = _mm256_add_epi16(
-            wide::Mul8(c, alpha),
-            wide::Mul8(old, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
-      } else if constexpr (B == BlendKind::Add) {
-        out = _mm256_add_epi16(wide::Mul8(c, alpha), old);
-      } else if constexpr (B == BlendKind::OneOne) {
-        out = _mm256_add_epi16(c, old);
-      } else {
-        const __m256i product = wide::Mul8(c, old);
-        out = _mm256_add_epi16(product, product);
-      }
       // packus saturates each sum at 255.
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(wide::Pack(out), opaque));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                       _mm_or_si128(wide::Pack(wide::Blend<B>(c, old, alpha)), opaque));
       return;
     }
     const int a[4] = {_mm256_extract_epi16(c, 3), _mm256_extract_epi16(c, 7),
@@ -692,21 +713,8 @@ WEXO_AVX2 inline __attribute__((always_inline)) void StoreQuad(std::uint8_t* dst
                                            static_cast<int>(ReadArgb<F>(dst + 2 * kBytes)),
                                            static_cast<int>(ReadArgb<F>(dst + kBytes)),
                                            static_cast<int>(ReadArgb<F>(dst)));
-    const __m256i old = _mm256_cvtepu8_epi16(oldBytes);
-    __m256i out;
-    if constexpr (B == BlendKind::Alpha) {
-      out = _mm256_add_epi16(wide::Mul8(c, alpha),
-                             wide::Mul8(old, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
-    } else if constexpr (B == BlendKind::Add) {
-      out = _mm256_add_epi16(wide::Mul8(c, alpha), old);
-    } else if constexpr (B == BlendKind::OneOne) {
-      out = _mm256_add_epi16(c, old);
-    } else {
-      const __m256i product = wide::Mul8(c, old);
-      out = _mm256_add_epi16(product, product);
-    }
     // packus saturates each sum at 255.
-    const __m128i packed = wide::Pack(out);
+    const __m128i packed = wide::Pack(wide::Blend<B>(c, _mm256_cvtepu8_epi16(oldBytes), alpha));
     for (int k = 0; k < 4; ++k) {
       if (!kSkipClear || a[k] != 0) {
         WriteArgb<F>(dst + k * kBytes, PackedPixel(packed, k) & 0xFFFFFFu);
@@ -880,19 +888,7 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
         const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
         const __m128i old = _mm_unpacklo_epi64(lanes::Load(ReadArgb<F>(p)),
                                                lanes::Load(ReadArgb<F>(p + kBytes)));
-        __m128i out;
-        if constexpr (B == BlendKind::Alpha) {
-          // An alpha of 255 blends to the source itself: x.255/255 is x, and x.0/255 is 0.
-          out = _mm_add_epi16(lanes::Mul8(c, alpha),
-                              lanes::Mul8(old, _mm_sub_epi16(_mm_set1_epi16(255), alpha)));
-        } else if constexpr (B == BlendKind::Add) {
-          out = _mm_add_epi16(lanes::Mul8(c, alpha), old);
-        } else if constexpr (B == BlendKind::OneOne) {
-          out = _mm_add_epi16(c, old);
-        } else {
-          const __m128i product = lanes::Mul8(c, old);
-          out = _mm_add_epi16(product, product);
-        }
+        const __m128i out = lanes::Blend<B>(c, old, alpha);
         // packus saturates each sum at 255.
         const __m128i packed = _mm_packus_epi16(out, out);
         const std::uint32_t pa = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
