@@ -14,7 +14,6 @@
 #include <string>
 
 #include "app/AppWidgets.h"
-#include "game/screens/PlayerProfile.h"
 #include "game/screens/cGame.h"
 #include "tools/levelrun/Solution.h"
 #include "tools/samplerun/SampleRunner.h"
@@ -23,9 +22,11 @@ namespace wexo_bench {
 
 class ScreenFrames {
  public:
+  static constexpr const char* kPlayer = "Frames";
+
   // The main menu of a returning player, settled.
   bool StartMenu() {
-    run_.emplace(WEXO_FIRST_DATA_DIR, [] { MakePlayer(0, 0); });
+    run_.emplace(WEXO_FIRST_DATA_DIR, [] { Wexo::headless::MakeProfileOnLevel(kPlayer, 0, 0); });
     if (!StartToLoadingScreen()) return false;
     if (!run_->WaitForScreen(Wexo::SCREEN_MAIN_MENU)) return Fail("no main menu");
     run_->RunUntil([&] { return run_->app->GetDialogCount() == 0; });
@@ -43,7 +44,8 @@ class ScreenFrames {
     Wexo::Solution solution;
     Wexo::TimelineError error;
     if (!file || !Wexo::ParseSolution(text, solution, error)) return Fail("no way through " + name);
-    run_.emplace(WEXO_FIRST_DATA_DIR, [track, level] { MakePlayer(track, level); });
+    run_.emplace(WEXO_FIRST_DATA_DIR,
+                 [track, level] { Wexo::headless::MakeProfileOnLevel(kPlayer, track, level); });
     if (!StartToLoadingScreen()) return false;
     game_ = run_->PlayFromMainMenu();
     if (game_ == nullptr) return Fail("no level screen for " + name + ": " + run_->failure);
@@ -84,19 +86,6 @@ class ScreenFrames {
   }
 
  private:
-  // A player standing on the level, which is bought when it costs stars.
-  static void MakePlayer(int track, int level) {
-    Wexo::ClearProfiles();
-    if (!Wexo::CreateProfile("Frames", false, true)) return;
-    Wexo::PlayerProfile& player = *Wexo::CurrentProfile();
-    player.track = player.openTrack = track;
-    player.level = player.openLevel = level;
-    player.newGame = 0;
-    if (Wexo::LevelRecord* record = Wexo::LevelRecordAt(player, track, level)) record->bought = 1;
-    Wexo::SaveProfiles();
-    Wexo::ClearProfiles();
-  }
-
   bool StartToLoadingScreen() {
     if (!run_->Start() || !run_->RunUntilHandOver()) return Fail("the program did not start");
     if (!run_->ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere")) return Fail("no loading screen");

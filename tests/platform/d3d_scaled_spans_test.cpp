@@ -12,47 +12,21 @@
 #include <vector>
 
 #include "platform/src/dx/soft3d/Soft3d.h"
+#include "tests/support/platform/soft3d_canvas.h"
 
 namespace {
 
 using namespace w32;
 using namespace w32::soft3d;
+using wexo_test::Corner;
 
-struct Canvas {
-  Canvas(int w, int h, TargetFormat f) {
-    const int bpp = f == TargetFormat::X8R8G8B8 ? 4 : 2;
-    bytes.assign(static_cast<std::size_t>(w * bpp) * h, 0);
-    target.bits = bytes.data();
-    target.pitch = w * bpp;
-    target.width = w;
-    target.height = h;
-    target.format = f;
-  }
-  std::vector<std::uint8_t> bytes;
-  Target target;
-};
+using Canvas = wexo_test::PackedCanvas;
 
-Vertex V(float x, float y, std::uint32_t diffuse, float u, float v) {
-  Vertex out;
-  out.x = x;
-  out.y = y;
-  out.diffuse = diffuse;
-  out.uv[0][0] = u;
-  out.uv[0][1] = v;
-  return out;
-}
-
-struct Blend {
-  bool enable;
-  DWORD src, dest;
-};
+using wexo_test::Blend;
 // The five blends of the fast spans, and one that only the general loop draws.
-const Blend kBlends[] = {{false, D3DBLEND_ONE, D3DBLEND_ZERO},
-                         {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
-                         {true, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
-                         {true, D3DBLEND_ONE, D3DBLEND_ONE},
-                         {true, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR},
-                         {true, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO}};
+const Blend kBlends[] = {wexo_test::kFastBlends[0], wexo_test::kFastBlends[1],
+                         wexo_test::kFastBlends[2], wexo_test::kFastBlends[3],
+                         wexo_test::kFastBlends[4], {true, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO}};
 const DWORD kAlphaOps[] = {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_DISABLE};
 const DWORD kAddresses[] = {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR};
 
@@ -71,11 +45,7 @@ void ExpectGeneralPixels(const PipelineState& s, const Vertex (&quad)[4], Target
       WritePixel(general.target, x, y, bg);
     }
   }
-  UseGeneralSpansOnly(false);
-  DrawPrimitive(fast.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
-  UseGeneralSpansOnly(true);
-  DrawPrimitive(general.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
-  UseGeneralSpansOnly(false);
+  wexo_test::DrawBothWays(fast.target, general.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
   ASSERT_EQ(fast.bytes, general.bytes);
 }
 
@@ -142,8 +112,8 @@ TEST(D3dScaledSpans, StretchedAndShrunkQuadsGiveTheGeneralLoopsPixels) {
     const std::uint32_t colour = round % 3 == 0   ? 0xFFFFFFFFu
                                  : round % 3 == 1 ? (0xFF000000u | static_cast<std::uint32_t>(rng()))
                                                   : static_cast<std::uint32_t>(rng());
-    const Vertex quad[4] = {V(x0, y0, colour, u0, v0), V(x0, y1, colour, u0, v1),
-                            V(x1, y0, colour, u1, v0), V(x1, y1, colour, u1, v1)};
+    const Vertex quad[4] = {Corner(x0, y0, colour, u0, v0), Corner(x0, y1, colour, u0, v1),
+                            Corner(x1, y0, colour, u1, v0), Corner(x1, y1, colour, u1, v1)};
     ExpectGeneralPixels(s, quad, format, rng);
   }
 }
@@ -197,9 +167,9 @@ TEST(D3dScaledSpans, EveryBlendOnTheOtherPathsGivesTheGeneralLoopsPixels) {
     const std::uint32_t c2 = round % 5 == 0 ? (c ^ 0x00FF00FFu) : c;
     const float u0 = static_cast<float>(static_cast<int>(rng() % 8) - 4) / texW;
     const float turn = shape == 1 ? 0.25f / texH : 0.0f;
-    const Vertex quad[4] = {V(x0, y0, c, u0, 0), V(x0, y0 + h, c2, u0, h / texH),
-                            V(x0 + w, y0, c, u0 + w / texW, turn),
-                            V(x0 + w, y0 + h, c2, u0 + w / texW, h / texH + turn)};
+    const Vertex quad[4] = {Corner(x0, y0, c, u0, 0), Corner(x0, y0 + h, c2, u0, h / texH),
+                            Corner(x0 + w, y0, c, u0 + w / texW, turn),
+                            Corner(x0 + w, y0 + h, c2, u0 + w / texW, h / texH + turn)};
     ExpectGeneralPixels(s, quad, format, rng);
   }
 }
