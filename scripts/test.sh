@@ -62,6 +62,13 @@ stage "asan tests"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
+# Every benchmark once at the least time, a smoke run and no measurement: one that crashes, or
+# skips with an error (its exit code stays 0), fails the run.
+for bench in "$root"/build/asan/*_bench; do
+  "$bench" --benchmark_min_time=0 >"$root/build/asan/bench-smoke.log" 2>&1 &&
+    ! grep -q "ERROR OCCURRED" "$root/build/asan/bench-smoke.log" ||
+    { tail -n 40 "$root/build/asan/bench-smoke.log"; echo "benchmark $(basename "$bench") failed"; exit 1; }
+done
 # A sample of the generated data seeds the fuzzers too; the fuzz tree does not generate it.
 rm -rf "$root/build/sample-seeds"
 "$root/build/asan/write_seeds" "$root/build/sample-seeds" "$root/build/asan"

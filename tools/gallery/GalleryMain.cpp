@@ -303,18 +303,8 @@ class Gallery {
   }
 
   void PlayCourse(int track, int level, const std::string& name, Wexo::Solution solution) {
-    SampleRunner run(data_, [track, level] {
-      Wexo::ClearProfiles();
-      if (!Wexo::CreateProfile(kLongName, false, true)) return;
-      Wexo::PlayerProfile& player = *Wexo::CurrentProfile();
-      player.track = player.openTrack = track;
-      player.level = player.openLevel = level;
-      player.newGame = 0;
-      // A level that costs stars is bought, or the map passes it by for the next free one.
-      if (Wexo::LevelRecord* record = Wexo::LevelRecordAt(player, track, level)) record->bought = 1;
-      Wexo::SaveProfiles();
-      Wexo::ClearProfiles();
-    });
+    SampleRunner run(data_,
+                     [track, level] { Wexo::headless::MakeProfileOnLevel(kLongName, track, level); });
     if (!Check(run, run.Start() && run.RunUntilHandOver(), "start")) return;
     if (!Check(run, run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"), "loading screen")) return;
     Wexo::cGame* game = run.PlayFromMainMenu();

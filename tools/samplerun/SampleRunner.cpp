@@ -15,6 +15,18 @@
 
 namespace Wexo::headless {
 
+void MakeProfileOnLevel(const char* name, int track, int level) {
+  Wexo::ClearProfiles();
+  if (!Wexo::CreateProfile(name, false, true)) return;
+  Wexo::PlayerProfile& player = *Wexo::CurrentProfile();
+  player.track = player.openTrack = track;
+  player.level = player.openLevel = level;
+  player.newGame = 0;
+  if (Wexo::LevelRecord* record = Wexo::LevelRecordAt(player, track, level)) record->bought = 1;
+  Wexo::SaveProfiles();
+  Wexo::ClearProfiles();
+}
+
 SampleRunner::SampleRunner(const std::string& dataDir, const std::function<void()>& prepare) {
   std::filesystem::copy(dataDir, "data", std::filesystem::copy_options::recursive);
   if (prepare) prepare();
