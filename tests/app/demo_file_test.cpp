@@ -354,7 +354,7 @@ TEST_F(DemoFiles, HostileFilesAreRefusedWithTheirText) {
   layout.productVersion = std::string("\x01v\xFF" "2\n\x7F", 6);
   DemoApp damaged;
   EXPECT_EQ(Load(damaged, wexo_test::BuildDemoFileBytes(layout)),
-            "This demo file appears to be for '?v?2??'");
+            "This demo file appears to be for '?v?2?\?'");
 
   // 300 bytes of version: only 255 are taken, and the rest is read as the following fields.
   layout.productVersion = std::string(300, 'v');
