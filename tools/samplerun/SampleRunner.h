@@ -40,8 +40,17 @@ class SampleApp : public Wexo::GameApp {
     if (beforeUpdate) beforeUpdate();
     GameApp::TickOnce();
   }
+  // Off, the loop's frames are neither drawn nor presented, as if nothing had changed on screen:
+  // drawing is most of a headless run's time (far more under the sanitizers), and a run that
+  // looks at no picture does not need it. The level loading screen still draws its progress.
+  bool DrawDirtyWidgets() override {
+    if (drawing) return GameApp::DrawDirtyWidgets();
+    updatedSinceDraw = false;
+    return false;
+  }
   std::function<void()> onPresent;
   std::function<void()> beforeUpdate;
+  bool drawing = true;
 };
 
 class SampleRunner {
