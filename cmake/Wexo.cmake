@@ -240,6 +240,8 @@ endfunction()
 function(wexo_tests)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${WEXO_ROOT}/tests/*_test.cpp)
   list(SORT files)
+  # The threaded tests' programs and nothing else, for the ThreadSanitizer pass.
+  add_custom_target(threaded_tests)
   foreach(file IN LISTS files)
     file(RELATIVE_PATH rel ${WEXO_ROOT}/tests ${file})
     string(REGEX MATCH "^[^/]+" folder ${rel})
@@ -298,6 +300,7 @@ function(wexo_tests)
     set(labels ${folder})
     if(threaded)
       list(APPEND labels threaded)
+      add_dependencies(threaded_tests ${exe})
     endif()
     # Tests run in UTC, and text is rasterised from the two packaged font families only, so
     # golden values do not depend on the fonts a machine happens to have. The timeout is

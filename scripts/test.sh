@@ -85,7 +85,9 @@ cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWEXO_
       -DWEXO_TESTS=ON -DWEXO_BENCH=OFF -DWEXO_THREADED_ONLY=ON -DWEXO_WERROR="$werror" \
       -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
       "${launcher_flags[@]}" >/dev/null
-cmake --build "$root/build/tsan" -j "$jobs"
+# Only the threaded tests' programs are built: the game program, the tools and the first data
+# are not needed here.
+cmake --build "$root/build/tsan" -j "$jobs" --target threaded_tests
 # Address-space layout randomisation of newer kernels can break TSan's shadow mapping.
 tsan_run=()
 if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
