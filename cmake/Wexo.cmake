@@ -13,6 +13,9 @@ if(WEXO_SANITIZE STREQUAL "asan")
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
+  # The software rasterizer fills every pixel of every frame a test draws: unoptimised, it was
+  # most of the sample runs' time under the sanitizers. Optimised, it is still checked.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/src/dx/soft3d/Raster.cpp PROPERTIES COMPILE_OPTIONS -O1)
 elseif(WEXO_SANITIZE STREQUAL "tsan")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
