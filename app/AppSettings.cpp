@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/WexoAppBase.h"
+#include "base/PathUtils.h"
 #include "platform/w32/registry.h"
 #include "sound/Truncate.h"
 
@@ -61,7 +62,7 @@ void WexoAppBase::ReportUnsavedSettings() {
   if (!plat::RegistryWriteFailure("SOFTWARE\\" + registryKey, file, reason)) return;
   // The program runs on with the settings in memory: one line tells the user, not every value.
   if (unsavedSettingsReported_.exchange(true)) return;
-  std::fprintf(stderr, "cannot save the settings to %s: %s\n", file.c_str(), reason.c_str());
+  std::fprintf(stderr, "cannot save the settings to %s: %s\n", SlashedPath(file).c_str(), reason.c_str());
   std::fflush(stderr);
 }
 

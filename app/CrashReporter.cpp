@@ -205,10 +205,7 @@ std::string ShownPath(const std::string& path) {
     char here[4096];
     if (plat::getcwd(here, sizeof here) != nullptr) shown = EnsureTrailingSlash(here) + shown;
   }
-  for (char& c : shown) {
-    if (c == '\\') c = '/';
-  }
-  return shown;
+  return SlashedPath(shown);
 }
 
 // "crash.txt" in the working folder, else in the data folder; the path shown of the file written,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/PathUtils.h"
 #include "platform/w32/user.h"
 
 namespace Wexo {
@@ -18,7 +19,7 @@ class DemoLink {
 
   // Playback: reads the demo file; false with a text for the user.
   virtual bool ReadDemoFile(const std::string& path, std::string& errorText) {
-    errorText = "Unable to read demo file: " + path;
+    errorText = "Unable to read demo file: " + SlashedPath(path);
     return false;
   }
   // Saves the recording at the end of the run; false (errno telling why) when it is lost. This

@@ -2,6 +2,7 @@
 
 #include "app/DemoRecorder.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/DevTools.h"
@@ -131,18 +132,29 @@ void PutU32Bytes(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 }  // namespace
 
-bool WalkDemoStream(const std::uint8_t* bytes, std::size_t size) {
+std::int64_t WalkDemoStream(const std::uint8_t* bytes, std::size_t size, bool& cut,
+                            std::uint32_t& lastUpdate) {
   BitWalker walker(bytes, size);
+  cut = false;
+  lastUpdate = 0;
+  std::uint32_t update = 0;
+  std::int64_t whole = 0;
   while (walker.Left() >= DemoRecorder::kShortestRecordBits) {
     std::uint32_t delta = 0;
     std::uint32_t form = 0;
     std::uint32_t kind = 0;
     walker.Read(kDeltaBits, delta);
     walker.Read(1, form);
-    if (!walker.Read(form != 0 ? 1 : 5, kind)) return false;
-    if (!SkipPayload(walker, form != 0, static_cast<int>(kind))) return false;
+    update += delta;
+    if (!walker.Read(form != 0 ? 1 : 5, kind) ||
+        !SkipPayload(walker, form != 0, static_cast<int>(kind))) {
+      cut = true;
+      return whole;
+    }
+    whole = static_cast<std::int64_t>(size) * 8 - walker.Left();
+    lastUpdate = update;
   }
-  return true;
+  return static_cast<std::int64_t>(size) * 8;
 }
 
 DemoRecorder::DemoRecorder(WexoAppBase& app) : app_(app) {
@@ -161,7 +173,7 @@ DemoRecorder::~DemoRecorder() {
 bool DemoRecorder::ReadDemoFile(const std::string& path, std::string& errorText) {
   PakFileHandle* file = PakFileOpen(path.c_str(), "rb");
   if (file == nullptr) {
-    errorText = "Demo file not found: " + path;
+    errorText = "Demo file not found: " + SlashedPath(path);
     return false;
   }
   std::vector<std::uint8_t> bytes;
@@ -181,7 +193,9 @@ bool DemoRecorder::ReadDemoFile(const std::string& path, std::string& errorText)
     errorText = "Invalid demo file.";
     return false;
   }
-  return ParseDemoFile(bytes.data(), bytes.size(), errorText);
+  if (!ParseDemoFile(bytes.data(), bytes.size(), errorText)) return false;
+  cutFile_ = SlashedPath(path);
+  return true;
 }
 
 bool DemoRecorder::ParseDemoFile(const std::uint8_t* bytes, std::size_t size,
@@ -205,6 +219,10 @@ bool DemoRecorder::ParseDemoFile(const std::uint8_t* bytes, std::size_t size,
   std::string productVersion =
       reader.Text(versionLength > kMaxProductVersion ? kMaxProductVersion : versionLength);
   if (productVersion != app_.versionText) {
+    // A damaged file's bytes would show as garbage, or end the text early.
+    for (char& c : productVersion) {
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+    }
     errorText = "This demo file appears to be for '" + productVersion + "'";
     return false;
   }
@@ -244,10 +262,9 @@ bool DemoRecorder::ParseDemoFile(const std::uint8_t* bytes, std::size_t size,
     return false;
   }
   const std::uint8_t* stream = bytes + reader.Position();
-  if (!WalkDemoStream(stream, reader.Left())) {
-    errorText = kInvalid;
-    return false;
-  }
+  bool cut = false;
+  std::uint32_t lastUpdate = 0;
+  const std::int64_t wholeBits = WalkDemoStream(stream, reader.Left(), cut, lastUpdate);
 
   app_.randomSeed = seed;
   SeedGlobalRandom(seed);
@@ -261,6 +278,11 @@ bool DemoRecorder::ParseDemoFile(const std::uint8_t* bytes, std::size_t size,
   recordType = 0;
   demoLoadingDone = false;
   streamCut_ = false;
+  wholeBits_ = cut ? wholeBits : -1;
+  cutAtByte_ = reader.Position() + static_cast<std::size_t>(wholeBits / 8);
+  cutAfterUpdate_ = lastUpdate;
+  cutFile_.clear();
+  cutReported_ = false;
   return true;
 }
 
@@ -467,7 +489,17 @@ void DemoRecorder::WriteEndRecord() {
 
 std::int64_t DemoRecorder::BitsLeft() const {
   if (streamCut_) return 0;
-  return std::int64_t{demoStream.DataBitSize()} - demoStream.ReadBitPosition();
+  const std::int64_t end = wholeBits_ >= 0 ? wholeBits_ : std::int64_t{demoStream.DataBitSize()};
+  return end - demoStream.ReadBitPosition();
+}
+
+void DemoRecorder::ReportCutStream() {
+  if (wholeBits_ < 0 || cutReported_) return;
+  cutReported_ = true;
+  std::fprintf(stderr, "the demo file %s is cut at byte %zu: played up to update %u of %d\n",
+               cutFile_.empty() ? "being played" : cutFile_.c_str(), cutAtByte_,
+               cutAfterUpdate_, demoTotalUpdates);
+  std::fflush(stderr);
 }
 
 bool DemoRecorder::StreamEnded() const {
@@ -500,7 +532,11 @@ bool DemoRecorder::RecordDueAt(int updateCount) {
 void DemoRecorder::PlayDemoInput(WexoAppBase&) {
   WexoAppBase& app = app_;
   while (app.playingDemo && !app.shutDown && !app.closedByUser) {
-    if (app.updateCount != recordUpdate || StreamEnded()) break;
+    if (StreamEnded()) {
+      ReportCutStream();
+      break;
+    }
+    if (app.updateCount != recordUpdate) break;
     if (!ReadDemoTimeDelta()) continue;
     // Set before acting, so that replays made by the action read their own records next.
     headerNeeded = true;

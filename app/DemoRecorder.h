@@ -140,17 +140,28 @@ class DemoRecorder : public DemoLink, public HTTPDemoLink, public CrashDemoWrite
   std::int64_t BitsLeft() const;
   // A replayed length that does not fit ends the stream.
   void EndStream();
+  // Says once on stderr where a cut file's whole records ended.
+  void ReportCutStream();
   // The next data block into `data`; false (data unchanged) when nothing was replayed.
   bool ReplayData(Buffer& data);
 
   WexoAppBase& app_;
   std::atomic<bool> frozen_{false};
   bool streamCut_ = false;
+  // A file cut inside a record plays its whole records: the bits they fill, where the cut
+  // record starts in the file, the last whole record's update, and whether that was said.
+  std::int64_t wholeBits_ = -1;
+  std::size_t cutAtByte_ = 0;
+  std::uint32_t cutAfterUpdate_ = 0;
+  std::string cutFile_;
+  bool cutReported_ = false;
   bool crashWriterSet_ = false;
 };
 
-// Walks the record stream as playback would read it, allocating nothing. False when a record
-// runs past the end.
-bool WalkDemoStream(const std::uint8_t* bytes, std::size_t size);
+// Walks the record stream as playback would read it, allocating nothing: the bits of its whole
+// records. When a record runs past the end, `cut` is set and `lastUpdate` is the update of the
+// last whole record (0 without one).
+std::int64_t WalkDemoStream(const std::uint8_t* bytes, std::size_t size, bool& cut,
+                            std::uint32_t& lastUpdate);
 
 }  // namespace Wexo

@@ -20,6 +20,7 @@
 #include "platform/w32/modules.h"
 #include "platform/w32/sync.h"
 #include "platform/w32/winmm.h"
+#include "base/AtomicFile.h"
 #include "base/DebugOutput.h"
 #include "base/FileUtils.h"
 #include "formats/ImageLib.h"
@@ -131,7 +132,7 @@ void WexoAppBase::SaveRecordedDemo() {
   // The recording is gone with the process: the user must hear of it, and a script must see
   // the run fail.
   const int error = errno;
-  std::fprintf(stderr, "could not save the demo file %s: %s\n", demoFileName.c_str(),
+  std::fprintf(stderr, "could not save the demo file %s: %s\n", SlashedPath(demoFileName).c_str(),
                error != 0 ? std::strerror(error) : "not written");
   std::fflush(stderr);
   SetRunExitCode(1);
@@ -347,6 +348,9 @@ void WexoAppBase::Init() {
   notifyMessage = w32::RegisterWindowMessageA(("Notify" + productName).c_str());
   mutex = w32::CreateMutexA(nullptr, w32::TRUE, (productName + "Mutex").c_str());
   if (w32::GetLastError() == w32::ERROR_ALREADY_EXISTS) OnSecondInstance();
+  // What a save killed before its rename left in the folders this run writes demos into.
+  if (const std::string data = GetDataFolder(); !data.empty()) RemoveStaleTemporaryFilesIn(data);
+  RemoveStaleTemporaryFiles(demoFileName);
 
   randomSeed = w32::GetTickCount();
   SeedGlobalRandom(randomSeed);
@@ -355,8 +359,13 @@ void WexoAppBase::Init() {
     std::string error;
     if (!demo->ReadDemoFile(demoFileName, error)) {
       playingDemo = false;
+      // A script that asked for the playback sees it fail, and why.
+      const bool found = error.rfind("Demo file not found", 0) != 0;
+      std::fprintf(stderr, "cannot play the demo file %s: %s\n", SlashedPath(demoFileName).c_str(),
+                   found ? error.c_str() : "not found");
+      std::fflush(stderr);
       ShowErrorPopupA(error);
-      ExitNow(0);
+      ExitNow(1);
     }
   }
   LoadRegistrySettings();

@@ -84,31 +84,51 @@ void AtomicFile::Discard() {
   }
 }
 
-void RemoveStaleTemporaryFiles(const std::string& path) {
-  const std::string folder = PathDirectory(path);
-  const std::string prefix = path.substr(folder.empty() ? 0 : folder.size() + 1) + ".";
+namespace {
+
+// Removes from `folder` the names "<destination>.<pid>.<n>.tmp" of writers no longer running,
+// for one destination name or, when `destination` is empty, for any.
+void RemoveStaleIn(const std::string& folder, const std::string& destination) {
+  const std::string pattern = (folder.empty() ? std::string() : EnsureTrailingSlash(folder)) +
+                              (destination.empty() ? "*" : destination) + ".*.tmp";
   w32::WIN32_FIND_DATAA entry;
-  const w32::HANDLE search = w32::FindFirstFileA((path + ".*.tmp").c_str(), &entry);
+  const w32::HANDLE search = w32::FindFirstFileA(pattern.c_str(), &entry);
   if (search == w32::INVALID_HANDLE_VALUE) return;
   std::vector<std::string> stale;
   do {
     // The name as the constructor makes it: the destination's name, the pid, the counter.
     const std::string name = entry.cFileName;
-    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
-    const std::size_t dot = middle.find('.');
-    if (dot == 0 || dot == std::string::npos || dot > 10 || dot + 1 == middle.size() ||
-        middle.find_first_not_of("0123456789.") != std::string::npos ||
-        middle.find('.', dot + 1) != std::string::npos) {
+    if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+    const std::string stem = name.substr(0, name.size() - 4);
+    const std::size_t counterDot = stem.rfind('.');
+    if (counterDot == std::string::npos || counterDot == 0) continue;
+    const std::size_t pidDot = stem.rfind('.', counterDot - 1);
+    if (pidDot == std::string::npos || pidDot == 0) continue;
+    const std::string pid = stem.substr(pidDot + 1, counterDot - pidDot - 1);
+    const std::string counter = stem.substr(counterDot + 1);
+    if (pid.empty() || pid.size() > 10 || counter.empty() ||
+        pid.find_first_not_of("0123456789") != std::string::npos ||
+        counter.find_first_not_of("0123456789") != std::string::npos) {
       continue;
     }
-    const unsigned long pid = std::stoul(middle.substr(0, dot));
-    if (!plat::ProcessRunning(pid)) stale.push_back(name);
+    if (!destination.empty() && stem.compare(0, pidDot, destination) != 0) continue;
+    if (!plat::ProcessRunning(std::stoul(pid))) stale.push_back(name);
   } while (w32::FindNextFileA(search, &entry));
   w32::FindClose(search);
   for (const std::string& name : stale) {
     plat::remove((folder.empty() ? name : folder + "/" + name).c_str());
   }
+}
+
+}  // namespace
+
+void RemoveStaleTemporaryFiles(const std::string& path) {
+  const std::string folder = PathDirectory(path);
+  RemoveStaleIn(folder, path.substr(folder.empty() ? 0 : folder.size() + 1));
+}
+
+void RemoveStaleTemporaryFilesIn(const std::string& folder) {
+  RemoveStaleIn(StripTrailingSlash(folder), std::string());
 }
 
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {

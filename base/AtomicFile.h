@@ -49,6 +49,8 @@ class AtomicFile {
 // Removes the temporary files that writers of `path` left when they were killed between the
 // open and the rename ("<path>.<pid>.<n>.tmp"), once their process no longer runs.
 void RemoveStaleTemporaryFiles(const std::string& path);
+// The same for every destination in `folder`: a folder the program writes files of any name into.
+void RemoveStaleTemporaryFilesIn(const std::string& folder);
 
 // `bytes` as the whole new content of `path`, through an AtomicFile. On failure errno holds the
 // failing step's error, for the caller's message.

@@ -1,5 +1,7 @@
 #include "base/PathUtils.h"
 
+#include <algorithm>
+
 namespace Wexo {
 namespace {
 
@@ -89,6 +91,11 @@ std::string ResolveRelativePath(const std::string& path, const std::string& base
     if (c == other) c = separator;
   }
   return drive + base + rest;
+}
+
+std::string SlashedPath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
 }
 
 }  // namespace Wexo

@@ -15,6 +15,9 @@ std::string FileBaseName(const std::string& path);
 // Without one trailing separator.
 std::string StripTrailingSlash(const std::string& path);
 
+// The path as the file system shows it, for messages: '/' between components.
+std::string SlashedPath(std::string path);
+
 // With '\\' appended, unless the text is empty or already ends in a separator.
 std::string EnsureTrailingSlash(const std::string& path);
 

@@ -1,7 +1,8 @@
 // Presenting a 640 x 480 frame through the display on the null host (a windowed blit of the
 // draw surface onto the primary, then the host's copy of the frame) beside memcpy of the same
-// bytes, and through SDL's dummy video driver; rotated and stretched paints into surfaces
-// beside pixman; a sprite sheet blitted onto the screen image beside pixman's OVER.
+// bytes and beside the two copies it makes by design, and through SDL's dummy video driver;
+// rotated and stretched paints into surfaces beside pixman; a sprite sheet blitted onto the
+// screen image beside pixman's OVER.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -14,6 +15,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "bench/BenchApp.h"
 #include "display/DDImage.h"
@@ -70,6 +75,36 @@ void BM_MemcpyFrame640x480(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 BENCHMARK(BM_MemcpyFrame640x480);
+
+// The copies a windowed presentation makes by design, without the display: the frame copied
+// into the primary's backing, then into the oldest of the 16 frames the null host keeps, with
+// stores that bypass the cache as the host's are. The floor of BM_PresentFrame640x480.
+void BM_TwoFrameCopies640x480(benchmark::State& state) {
+  constexpr std::size_t kPixels = static_cast<std::size_t>(kWidth) * kHeight;
+  constexpr int kKept = 16;
+  std::vector<std::uint32_t> drawn(kPixels, 0xFF123456u);
+  std::vector<std::uint32_t> backing(kPixels);
+  std::vector<std::vector<std::uint32_t>> kept(kKept, std::vector<std::uint32_t>(kPixels));
+  int next = 0;
+  for (auto _ : state) {
+    std::memcpy(backing.data(), drawn.data(), static_cast<std::size_t>(kBytes));
+    std::uint32_t* to = kept[static_cast<std::size_t>(next)].data();
+    next = (next + 1) % kKept;
+#if defined(__SSE2__)
+    for (std::size_t i = 0; i + 4 <= kPixels; i += 4) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(backing.data() + i)));
+    }
+    _mm_sfence();
+#else
+    std::memcpy(to, backing.data(), static_cast<std::size_t>(kBytes));
+#endif
+    benchmark::DoNotOptimize(to);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_TwoFrameCopies640x480);
 
 // The same windowed presentation with the SDL host under its dummy video driver: the frame is
 // copied into the window's surface. Reported without a target.

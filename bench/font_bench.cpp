@@ -169,6 +169,9 @@ std::string LiberationSansFile() {
     file = reinterpret_cast<const char*>(name);
   if (match != nullptr) FcPatternDestroy(match);
   FcPatternDestroy(pattern);
+  // Left initialised, the library keeps an allocation the leak check finds unreachable at exit;
+  // the next FcInit loads the configuration again.
+  FcFini();
   return file;
 }
 

@@ -24,6 +24,7 @@
 #include "bench/HeroRun.h"
 #include "bench/LayoutSectionFixture.h"
 #include "bench/SampleContent.h"
+#include "bench/ScreenFrames.h"
 #include "bench/ShopFixture.h"
 #include "bench/SizedImage.h"
 #include "bench/WinScreenFixture.h"
@@ -48,6 +49,14 @@
 #include "tools/levelrun/GeneratedLevelRun.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/mapwriter/LevelGenerator.h"
+
+// A function callgrind's output is read for by name stays a real, uncloned call: kept out of
+// inlining and interprocedural copies.
+#if defined(__clang__)
+#define WEXO_REAL_CALL [[gnu::noinline]]
+#else
+#define WEXO_REAL_CALL [[gnu::noinline, gnu::noipa]]
+#endif
 
 namespace {
 
@@ -516,6 +525,50 @@ void FinishStartToFirstFrame() {
   gSampleCopy.reset();
 }
 
+// ---- level-frame, open-water-frame, water-cliff-frame, menu-frame: whole frames of the real
+// screens drawn into the back buffer through the software 3D device, presentation left out: a
+// designed course with the hero going its way (one update between two frames, left out of the
+// count), or the main menu. The three courses cost the most to draw along their ways: level 4-6
+// (earth walls around a wall of bubbles in water), 4-3 (open water across the screen under the
+// sky, sea mines) and 4-7 (water beside a cliff of earth).
+
+std::optional<wexo_bench::ScreenFrames> gFrames;
+constexpr int kFrames = 20;
+int gFrameFinishes = 0;
+
+template <int Track, int Level, int Updates>
+void PrepareCourseFrames() {
+  gFrames.emplace();
+  if (!gFrames->StartCourse(Track, Level, Updates)) std::exit(1);
+}
+
+void PrepareMenuFrames() {
+  gFrames.emplace();
+  if (!gFrames->StartMenu()) std::exit(1);
+}
+
+}  // namespace
+
+// The update between two frames; kept a call of its own, so the count can leave it out.
+WEXO_REAL_CALL void FrameUpdate() {
+  gFrames->Update();
+}
+
+namespace {
+
+void RunFrames() {
+  for (int i = 0; i < kFrames; ++i) {
+    FrameUpdate();
+    gFrames->Draw();
+  }
+}
+
+void FinishFrames() {
+  if (++gFrameFinishes == 1) return;
+  gFrames->Stop();
+  gFrames.reset();
+}
+
 constexpr Region kRegions[] = {
     {"layout-section", "section load", 1, &PrepareLayoutSection, &RunLayoutSection,
      &FinishLayoutSection},
@@ -559,6 +612,15 @@ constexpr Region kRegions[] = {
      &FinishSampleLevelTick, 1500000},
     {"start-to-first-frame", "start", 1, &PrepareStartToFirstFrame, &RunStartToFirstFrame,
      &FinishStartToFirstFrame, 900000000},
+    // The course frames' budgets are half of what they cost before their spans were sped up.
+    {"level-frame", "frame", kFrames, &PrepareCourseFrames<3, 5, 300>, &RunFrames, &FinishFrames,
+     129000000, "FrameUpdate()"},
+    {"open-water-frame", "frame", kFrames, &PrepareCourseFrames<3, 2, 300>, &RunFrames,
+     &FinishFrames, 62000000, "FrameUpdate()"},
+    {"water-cliff-frame", "frame", kFrames, &PrepareCourseFrames<3, 6, 300>, &RunFrames,
+     &FinishFrames, 78000000, "FrameUpdate()"},
+    {"menu-frame", "frame", kFrames, &PrepareMenuFrames, &RunFrames, &FinishFrames, 7300000,
+     "FrameUpdate()"},
 };
 
 const Region* gCurrent = nullptr;
@@ -566,13 +628,8 @@ const Region* gCurrent = nullptr;
 }  // namespace
 
 // Callgrind's --toggle-collect names this function; it must stay a real, uncloned call, so it
-// takes no arguments and is kept out of inlining and interprocedural copies.
-#if defined(__clang__)
-[[gnu::noinline]]
-#else
-[[gnu::noinline, gnu::noipa]]
-#endif
-void MeasuredRegion() {
+// takes no arguments.
+WEXO_REAL_CALL void MeasuredRegion() {
   gCurrent->run();
 }
 

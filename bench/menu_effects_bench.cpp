@@ -30,6 +30,7 @@
 #include "game/screens/sprites/cFishArea.h"
 #include "game/screens/sprites/cParticleInterface.h"
 #include "game/screens/sprites/sSpriteHorde.h"
+#include "game/screens/sprites/SpriteClasses.h"
 #include "game/screens/sprites/sSpriteWater.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
@@ -60,6 +61,8 @@ void Fill(Wexo::MemoryImage& image, int width, int height, std::uint32_t seed, b
 struct MenuScene {
   Wexo::MemoryImage light, band, fish, gloss, shadow, plant, bubble;
   Wexo::LayoutObjectList list;
+  // The particle host, or null when the factory did not make one.
+  Wexo::cParticleInterface* particleHost = nullptr;
 
   explicit MenuScene(Wexo::ImageHost* host)
       : light(host), band(host), fish(host), gloss(host), shadow(host), plant(host), bubble(host) {
@@ -71,6 +74,8 @@ struct MenuScene {
     Fill(plant, 64, 128, 6);
     Fill(bubble, 8, 8, 7);
     Wexo::RegisterEffectClasses();
+    // The menu's sprite kinds; unregistered, the factory makes inert sprites of them.
+    Wexo::RegisterLayoutSpriteClasses();
     Wexo::gGameRandom.mState = Wexo::GameRandom::kInitialState;
     Add(6, "host", nullptr, 0, 0, 0, 0, {{"_intMaxParticles", "400"}, {"_intMaxEmitters", "1"}});
     Add(8, "caustic", &light, 0, 0, kWidth, kHeight, {{"_colorItemSpr", "16777215"}, {"_intAlphaSpr", "96"}});
@@ -83,6 +88,7 @@ struct MenuScene {
     Add(5, "bubbles", &bubble, 100, 500, 600, 60,
         {{"_strOwnerName", "host"}, {"_floatRate", "300"}, {"_intMinTime", "1000"}, {"_intPosType", "2"},
          {"_floatVelY", "-1"}, {"_floatVelRadius1", "0.3"}, {"_intAdd", "1"}, {"_floatFinishScale", "0.5"}});
+    if (!list.empty()) particleHost = dynamic_cast<Wexo::cParticleInterface*>(list.front());
     // Warm up to the steady count of live particles.
     for (int i = 0; i < 150; ++i) Update();
   }
@@ -224,6 +230,8 @@ void BM_MenuEffectsFrame_Soft3d(benchmark::State& state) {
     app.renderer = &renderer;
     {
       MenuScene scene(&app);
+      // Skipped with an error, the loop below runs no iteration.
+      if (scene.particleHost == nullptr) state.SkipWithError("the layout factory made no particle host");
       Wexo::Graphics g(display.GetBackBufferImage());
       IDirectDrawSurface* target = display.mDrawSurface;
       std::int64_t particles = 0;
@@ -237,7 +245,7 @@ void BM_MenuEffectsFrame_Soft3d(benchmark::State& state) {
         target->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr);
         benchmark::DoNotOptimize(desc.lpSurface);
         target->Unlock(nullptr);
-        particles = dynamic_cast<Wexo::cParticleInterface*>(scene.list[0])->mSystem.GetLiveCount();
+        particles = scene.particleHost->mSystem.GetLiveCount();
       }
       state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
       state.counters["particles"] = static_cast<double>(particles);

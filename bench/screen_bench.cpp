@@ -129,6 +129,8 @@ void LoadScreenSection() {
     Wexo::SetLayoutImageLoader(&LoadBenchPicture);
     if (!Wexo::LoadLayoutFileFrom("screen_bench.dtm")) std::abort();
     Wexo::LoadPreloadImages();
+    // The preloaded pictures go with the file at exit.
+    std::atexit([] { Wexo::FreeLayoutFile(); });
     return true;
   }();
   (void)loaded;

@@ -371,7 +371,8 @@ function(wexo_benchmarks)
   add_executable(instr_count ${WEXO_ROOT}/bench/instr_count.cpp)
   wexo_project_flags(instr_count)
   target_link_libraries(instr_count PRIVATE ${libs} $<TARGET_NAME_IF_EXISTS:layoutwriter>
-                        $<TARGET_NAME_IF_EXISTS:levelrunner> $<TARGET_NAME_IF_EXISTS:mapwriter>)
+                        $<TARGET_NAME_IF_EXISTS:levelrunner> $<TARGET_NAME_IF_EXISTS:mapwriter>
+                        $<TARGET_NAME_IF_EXISTS:samplerun>)
 endfunction()
 
 function(wexo_fuzz_targets)

@@ -253,17 +253,26 @@ void Graphics::DrawStretched(Image* image, const Rect& destRect, const Rect& src
   int dx = 0;
   int dy = 0;
   if (!TranslatedPoint(destRect.mX, destRect.mY, dx, dy)) return;
-  Rect dest(dx, dy, destRect.mWidth, destRect.mHeight);
-  if (destRect.mWidth < 0) {
-    // A negative width mirrors over the same box: layout data stretches a picture that way,
-    // and a transform with a negative x scale gives one whose x is the right edge. A mirror
-    // asked for as well is the same mirror, not a second one.
-    const std::int64_t left = static_cast<std::int64_t>(dx) + destRect.mWidth;
-    const std::int64_t width = -static_cast<std::int64_t>(destRect.mWidth);
-    if (left < INT_MIN || width > INT_MAX) return;
-    dest = Rect(static_cast<int>(left), dy, static_cast<int>(width), destRect.mHeight);
+  // A negative width or height mirrors over the same box: layout data stretches a picture that
+  // way, and a transform with a negative x scale gives one whose x is the right edge. A mirror
+  // asked for as well, or a second negative side, is the same mirror, not a second one.
+  std::int64_t left = dx;
+  std::int64_t top = dy;
+  std::int64_t width = destRect.mWidth;
+  std::int64_t height = destRect.mHeight;
+  if (width < 0) {
+    left += width;
+    width = -width;
     mirror = true;
   }
+  if (height < 0) {
+    top += height;
+    height = -height;
+    mirror = true;
+  }
+  if (left < INT_MIN || top < INT_MIN || width > INT_MAX || height > INT_MAX) return;
+  const Rect dest(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
+                  static_cast<int>(height));
   if (mirror) {
     mDestImage->PaintScaledFlipped(image, dest, srcRect, mClipRect, ImageColor(), mDrawMode,
                                    mFastStretch);

@@ -77,6 +77,8 @@ bool ResourceManager::RecordFailure(const std::string& text) {
     if (!mXMLParser->DocumentName().empty())
       mError += " in File '" + mXMLParser->DocumentName() + "'";
   }
+  // The text names files as the manifest wrote them; the player sees them as on disk.
+  mError = SlashedPath(mError);
   return false;
 }
 

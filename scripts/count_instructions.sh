@@ -41,8 +41,10 @@ if [ -z "${total:-}" ] || [ "$total" -eq 0 ] || [ -z "${units:-}" ] || [ "$units
 fi
 if [ -n "$excluded" ]; then
   # Only the region was collected, so the function's inclusive cost is that of its calls inside.
+  # awk reads to the end: leaving early would end callgrind_annotate by a broken pipe, which
+  # pipefail turns into a failure once its output outgrows the pipe.
   inside=$(callgrind_annotate --inclusive=yes --threshold=100 "$work/callgrind.out" |
-    awk -v fn="$excluded" 'index($0, ":" fn " ") { gsub(",", "", $1); print $1; exit }')
+    awk -v fn="$excluded" '!found && index($0, ":" fn " ") { gsub(",", "", $1); print $1; found = 1 }')
   if [ -z "$inside" ]; then
     echo "count_instructions: $excluded was not called inside MeasuredRegion() for $region" >&2
     exit 1

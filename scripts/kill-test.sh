@@ -3,7 +3,12 @@
 # by xdotool, ends it with SIGTERM after 2-4 s and checks that it exited with code 0 after its
 # exit save (the player file rewritten, whole, the player still in it; the settings file whole)
 # and left no temporary file; then kills a start with SIGKILL at a random moment, and the next
-# round's start must clean up what that left and find nothing torn.
+# round's start must clean up what that left and find nothing torn. Each round also ends a start
+# with SIGTERM in its first 700 ms (code 0 expected), and in turn: SIGTERM while the box of a
+# damaged player file is up (code 0 within 2 s, the box's process gone), or SIGKILL inside the
+# save of the player file, the settings or a recorded demo (a shim kills the process at the
+# save's rename, its temporary file written; a high-score save's leftover is planted beside it).
+# Every start's log is searched for the one-copy guard turning it away (a lockout).
 #
 #   bash scripts/kill-test.sh [ROUNDS] [PROGRAM]
 #
@@ -18,7 +23,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-100}
 program=${2:-}
 
-for tool in Xvfb xdotool python3; do
+for tool in Xvfb xdotool python3 cc; do
   command -v "$tool" >/dev/null || { echo "kill-test: $tool is not installed" >&2; exit 2; }
 done
 if [ -z "$program" ]; then
@@ -109,10 +114,32 @@ check_settings() {
 }
 
 # The temporary files of a save: the settings' ".registry.txt.XXXXXX", the player files'
-# "NAME.PID.N.tmp".
+# and the demos' "NAME.PID.N.tmp".
 leftovers() {
   { find "$XDG_CONFIG_HOME" -name '.registry.txt.*' 2>/dev/null
+    find "$XDG_DATA_HOME" -name '*.tmp' 2>/dev/null
     find "$game" -maxdepth 1 -name '*.tmp' 2>/dev/null; } | wc -l
+}
+
+# The shim that kills the program inside a save: at the rename of the file named by
+# WEXO_KILL_AT, the temporary file written and not yet renamed.
+cat >"$work/killshim.c" <<'SHIM'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+int rename(const char* from, const char* to) {
+  const char* at = getenv("WEXO_KILL_AT");
+  if (at != NULL && *at != 0 && strstr(to, at) != NULL) kill(getpid(), SIGKILL);
+  int (*real)(const char*, const char*) = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
+  return real(from, to);
+}
+SHIM
+cc -shared -fPIC -O2 -o "$work/killshim.so" "$work/killshim.c" -ldl || {
+  echo "kill-test: the save shim did not build" >&2
+  exit 2
 }
 
 # A save renames a new file over the old one: another inode, another time.
@@ -143,7 +170,37 @@ random_wait() {
 }
 
 runs=0 failed=0 x_fatal=0 x_ignored=0 lost=0 torn=0 left_after_term=0 left_after_kill=0
-cleaned_at_start=0 other_fail=0
+cleaned_at_start=0 other_fail=0 term_nonzero=0 lockouts=0 box_slow=0 box_left=0 shim_kills=0
+shim_left=0 before_handler=0 before_handler_ended=0
+
+# Counts a SIGTERM run that did not end with code 0.
+count_term_exit() {
+  if [ "$2" -ne 0 ]; then
+    term_nonzero=$((term_nonzero + 1))
+    failed=$((failed + 1))
+    echo "$1: exit code $2"
+  fi
+}
+
+# Counts a player file that is not whole with the player in it.
+count_torn_profile() {
+  local p
+  p=$(check_profile)
+  if [ "$p" != ok ]; then
+    torn=$((torn + 1))
+    failed=$((failed + 1))
+    echo "$1: the player file is $p"
+  fi
+}
+
+# Counts a start the one-copy guard turned away.
+count_lockout() {
+  if grep -q "is already running" "$2"; then
+    lockouts=$((lockouts + 1))
+    failed=$((failed + 1))
+    echo "$1: the start was kept out as if another copy ran"
+  fi
+}
 x_lines() { grep -c "$1" "$2" 2>/dev/null || true; }
 # Every X error a run met is shown, ended by it or not.
 show_x_errors() {
@@ -182,8 +239,9 @@ term_run() {
   local fatal
   count_x_errors "$label" "$log"
   [ "$at_start" -gt 0 ] && [ "$(leftovers)" -eq 0 ] && cleaned_at_start=$((cleaned_at_start + 1))
-  [ "$rc" -ne 0 ] && problems+=("exit code $rc")
+  [ "$rc" -ne 0 ] && problems+=("exit code $rc") && term_nonzero=$((term_nonzero + 1))
   [ "$fatal" -gt 0 ] && problems+=("X error ended it")
+  count_lockout "$label" "$log"
   if [ "$before" = "$after" ]; then
     lost=$((lost + 1))
     problems+=("no exit save")
@@ -232,6 +290,129 @@ kill_run() {
   fi
 }
 
+# One start ended with SIGTERM in its first 700 ms, counted from the moment the process runs the
+# program (before it, the signal would end the shell that starts it): code 0, nothing torn, no
+# guard left. A signal sent before the program's handler was in place (while the system loads
+# its libraries, the first millisecond or two) ends it as it ends any program: counted apart.
+early_term_run() {
+  local label=$1 log=$work/run.log rc
+  (cd "$game" && exec ./wexo_game) >"$log" 2>&1 &
+  local pid=$!
+  for _ in $(seq 2000); do
+    [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */wexo_game ]] && break
+  done
+  sleep "$(random_wait 0 700)"
+  local mask caught=0
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+  [ -n "$mask" ] && (((0x$mask >> 14) & 1)) && caught=1
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid"
+  rc=$?
+  runs=$((runs + 1))
+  count_lockout "$label" "$log"
+  if [ "$caught" -eq 0 ]; then
+    before_handler=$((before_handler + 1))
+    [ "$rc" -ne 0 ] && before_handler_ended=$((before_handler_ended + 1))
+  else
+    count_term_exit "$label" "$rc"
+  fi
+  count_torn_profile "$label"
+}
+
+# Milliseconds since the epoch.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# One start on a damaged player file, ended with SIGTERM while its box is up: code 0 within 2 s
+# (later ends are counted as slow), and the box's process gone. The player file is put back.
+box_term_run() {
+  local label=$1 log=$work/run.log rc box=""
+  cp "$profile" "$work/profile.keep"
+  head -c 3000 /dev/urandom >"$profile"
+  (cd "$game" && exec ./wexo_game) >"$log" 2>&1 &
+  local pid=$!
+  for _ in $(seq 300); do
+    box=$(pgrep -P "$pid" | head -1)
+    [ -n "$box" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  runs=$((runs + 1))
+  if [ -z "$box" ]; then
+    failed=$((failed + 1))
+    other_fail=$((other_fail + 1))
+    echo "$label: no box came up"
+  fi
+  sleep 0.3
+  local start
+  start=$(now_ms)
+  kill -TERM "$pid" 2>/dev/null
+  for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.02
+  done
+  local took=$(($(now_ms) - start))
+  wait "$pid"
+  rc=$?
+  count_lockout "$label" "$log"
+  count_term_exit "$label" "$rc"
+  if [ "$took" -gt 2000 ]; then
+    box_slow=$((box_slow + 1))
+    echo "$label: ended $took ms after SIGTERM"
+  fi
+  if [ -n "$box" ]; then
+    sleep 0.2
+    local state
+    state=$(awk '{print $3}' "/proc/$box/stat" 2>/dev/null)
+    if [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]; then
+      box_left=$((box_left + 1))
+      failed=$((failed + 1))
+      echo "$label: the box's process $box outlived the program"
+      kill -KILL "$box" 2>/dev/null
+    fi
+  fi
+  cp "$work/profile.keep" "$profile"
+  rm -f "$game"/profile.dat.bad*
+}
+
+# One start killed by the shim inside the save of the file named $2 (the exit save that SIGTERM
+# makes; with $3 the start records a demo). The file before it must stay as it was.
+shim_kill_run() {
+  local label=$1 at=$2 options=${3:-} log=$work/run.log rc
+  local target=$profile
+  [ "$at" = registry.txt ] && target=$settings
+  local before
+  before=$(md5sum "$target" 2>/dev/null | cut -d' ' -f1)
+  (cd "$game" && WEXO_KILL_AT="$at" LD_PRELOAD="$work/killshim.so" exec ./wexo_game $options) \
+    >"$log" 2>&1 &
+  local pid=$!
+  sleep 0.3
+  start_driver
+  sleep "$(random_wait 1500 3000)"
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  rc=$?
+  stop_driver
+  runs=$((runs + 1))
+  count_lockout "$label" "$log"
+  if [ "$rc" -eq 137 ]; then
+    shim_kills=$((shim_kills + 1))
+    shim_left=$((shim_left + $(leftovers)))
+  else
+    echo "$label: not killed inside the save (exit code $rc)"
+  fi
+  local after
+  after=$(md5sum "$target" 2>/dev/null | cut -d' ' -f1)
+  if [ "$at" != .dmo ] && [ "$before" != "$after" ]; then
+    torn=$((torn + 1))
+    failed=$((failed + 1))
+    echo "$label: $at changed though its save was killed"
+  fi
+  count_torn_profile "$label"
+  # What a killed high-score save leaves, from a process that no longer runs.
+  [ "$at" = .dmo ] && echo x >"$game/highscore.dat.$dead_pid.0.tmp"
+}
+dead_pid=$(cat /proc/sys/kernel/pid_max 2>/dev/null || echo 4194304)
+
 # The first start makes the player: "Click here" on the title screen, then the name dialog takes
 # "Kit". A slow machine gets longer for its loading on a second and third try.
 for attempt in 1 2 3; do
@@ -256,11 +437,21 @@ fi
 for round in $(seq 1 "$rounds"); do
   term_run "round $round, SIGTERM"
   kill_run "round $round, SIGKILL"
+  early_term_run "round $round, early SIGTERM"
+  case $((round % 4)) in
+    0) box_term_run "round $round, SIGTERM with a box up" ;;
+    1) shim_kill_run "round $round, SIGKILL inside the player file's save" profile.dat ;;
+    2) shim_kill_run "round $round, SIGKILL inside the settings' save" registry.txt ;;
+    3) shim_kill_run "round $round, SIGKILL inside a demo's save" .dmo -record ;;
+  esac
 done
 term_run "after the last SIGKILL, SIGTERM"
 
 echo "rounds $rounds, starts $runs, failed $failed: X errors fatal $x_fatal, ignored $x_ignored;" \
-     "lost exit saves $lost; torn files $torn; temporary files left by SIGTERM runs" \
+     "non-zero exits on SIGTERM $term_nonzero (and $before_handler_ended of $before_handler sent" \
+     "before the handler was in place); lockouts $lockouts; boxes left $box_left," \
+     "box ends over 2 s $box_slow; lost exit saves $lost; torn files $torn; kills inside saves" \
+     "$shim_kills leaving $shim_left temporary files; temporary files left after the next start" \
      "$left_after_term, by SIGKILL runs $left_after_kill (starts that found and removed them" \
      "$cleaned_at_start)"
 if [ "$failed" -eq 0 ]; then

@@ -74,6 +74,13 @@ asan_tests=0
 ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" || asan_tests=$?
 slowest_tests "$root/build/asan"
 [ "$asan_tests" = 0 ] || exit "$asan_tests"
+# Every benchmark once at the least time, a smoke run and no measurement: one that crashes, or
+# skips with an error (its exit code stays 0), fails the run.
+for bench in "$root"/build/asan/*_bench; do
+  "$bench" --benchmark_min_time=0 >"$root/build/asan/bench-smoke.log" 2>&1 &&
+    ! grep -q "ERROR OCCURRED" "$root/build/asan/bench-smoke.log" ||
+    { tail -n 40 "$root/build/asan/bench-smoke.log"; echo "benchmark $(basename "$bench") failed"; exit 1; }
+done
 # A sample of the generated data seeds the fuzzers too; the fuzz tree does not generate it.
 rm -rf "$root/build/sample-seeds"
 "$root/build/asan/write_seeds" "$root/build/sample-seeds" "$root/build/asan"

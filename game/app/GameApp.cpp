@@ -58,7 +58,7 @@ GameApp::GameApp(std::unique_ptr<GameServices> services) : ownedServices_(std::m
     appSection.clear();
     FreeLayoutFile();
     gGameApp = nullptr;
-    ShowFatalError("The application section \"Parlor\" of data\\resources.dtm is missing or "
+    ShowFatalError("The application section \"Parlor\" of data/resources.dtm is missing or "
                    "invalid.");
     ExitNow(1);
   }
@@ -328,6 +328,11 @@ void GameApp::AppLostFocus() {
   game->SetMode(1);
   gSavedPause = gGamePaused;
   gGamePaused = 1;
+}
+
+void GameApp::AfterDisplayInitHook() {
+  WexoAppBase::AfterDisplayInitHook();
+  fullScreenSetting = !windowed;
 }
 
 void GameApp::AppGotFocus() {

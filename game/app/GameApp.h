@@ -71,6 +71,9 @@ class GameApp : public WexoAppBase {
   CBaseMenu* GetScene(int id) const;
   void AppGotFocus() override;
   void AppLostFocus() override;
+  // Every mode switch (the options, Alt+Enter, a maximised window, a fallback) leaves the
+  // full-screen flag on the mode the game now runs in, which the options' box shows.
+  void AfterDisplayInitHook() override;
 
   // ---- Music ----------------------------------------------------------------------------------
   void PlayMenuMusic();

@@ -390,6 +390,7 @@ void CMapMenu::StepPurchase() {
   if (mOffered != nullptr) {
     profile.track = mOffered->mTrack;
     profile.level = mOffered->mLevelNo;
+    SaveGameProgress();
   }
   SelectCurrentPoint();
   mOffered = nullptr;
@@ -577,6 +578,8 @@ void CMapMenu::BuyLevel() {
   // The point's copy too: the selection at the end of the flight must find it bought.
   mOffered->mBought = 1;
   mMapState = MAP_STATE_FREE;
+  // Paid and granted on disk together, as the shop's purchases are: a run ended now keeps both.
+  SaveGameProgress();
 }
 
 void CMapMenu::DeclineOffer() {

@@ -7,7 +7,10 @@
 
 #include "app/WexoAppBase.h"
 #include "base/StringUtils.h"
+#include "game/screens/KeyNamedText.h"
 #include "game/screens/LayoutFactory.h"
+#include "game/screens/PlayerProfile.h"
+#include "game/screens/cGame.h"
 #include "game/screens/sObjButton.h"
 #include "game/screens/sSprite.h"
 #include "graphics/Image.h"
@@ -293,12 +296,20 @@ Image* GetLayoutImage(const std::string& key) {
 }
 
 std::string GetLayoutText(const std::string& key) {
-  LayoutTables& tables = Tables();
-  std::lock_guard<std::mutex> guard(tables.lock);
-  for (const LayoutTextEntry& entry : tables.texts) {
-    if (entry.key == key) return entry.text;
+  std::string text;
+  {
+    LayoutTables& tables = Tables();
+    std::lock_guard<std::mutex> guard(tables.lock);
+    for (const LayoutTextEntry& entry : tables.texts) {
+      if (entry.key == key) {
+        text = entry.text;
+        break;
+      }
+    }
   }
-  return std::string();
+  // Only a text that names a key reads the profile.
+  if (text.find('{') == std::string::npos) return text;
+  return NameBoundKeys(text, GameProfile().keys);
 }
 
 void ReleaseLayoutImage(const std::string& key) {

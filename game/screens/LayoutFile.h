@@ -47,6 +47,8 @@ void FreeLayoutFile();
 
 void LoadPreloadImages();
 Image* GetLayoutImage(const std::string& key);
+// The text of that key, each "{action}" in it naming the key bound to the action now
+// (KeyNamedText.h); empty for a key the table lacks.
 std::string GetLayoutText(const std::string& key);
 void ReleaseLayoutImage(const std::string& key);
 

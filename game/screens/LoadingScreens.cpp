@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/DebugOutput.h"
+#include "base/PathUtils.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "game/app/GameApp.h"
@@ -62,7 +63,7 @@ void InstallGameScreen(CBaseMenu* game, const Widget& owner) {
 bool TurnBackRefusedLevel(cGame* game, int owner, int back) {
   if (game == nullptr || !game->mLoadRefused) return false;
   std::string text = "The level could not be loaded: the file ";
-  text.append(game->mRefusedFile);
+  text.append(SlashedPath(game->mRefusedFile));
   text.append(" is damaged.\r\nYou are taken back to ");
   text.append(back == SCREEN_MAP ? "the world map." : "the main menu.");
   delete game;

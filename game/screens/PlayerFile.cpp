@@ -21,6 +21,26 @@ bool Exists(const std::string& path, struct ::stat& info) {
   return plat::stat(path.c_str(), &info) == 0;
 }
 
+// " in FOLDER": where the player files lie, for a message that names one.
+std::string InFolderText() {
+  char folder[4096];
+  return plat::getcwd(folder, sizeof folder) != nullptr ? std::string(" in ") + folder
+                                                         : std::string(" in the game's folder");
+}
+
+bool gUnsavedTold = false;
+
+// The player hears of the first save of a run that failed; the game goes on and the next save
+// tries again, so one box is enough.
+void TellOfUnsavedProgress(const char* name, const std::string& reason) {
+  if (gUnsavedTold) return;
+  gUnsavedTold = true;
+  const std::string text = std::string("Your progress could not be saved: the file ") + name +
+                           InFolderText() + " could not be written (" + reason +
+                           ").\r\nThe game goes on and tries again at the next save.";
+  w32::MessageBoxA(nullptr, text.c_str(), "Player file", w32::MB_OK | w32::MB_ICONWARNING);
+}
+
 }  // namespace
 
 void ReportPlayerFileProblem(const std::string& line) {
@@ -50,14 +70,13 @@ bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state) 
 void TellOfDamagedPlayerFile(const char* name, const std::string& what) {
   std::string aside = FreeSetAsideName(name);
   if (aside.empty()) aside = std::string(name) + ".bad";
-  char folder[4096];
-  const bool known = plat::getcwd(folder, sizeof folder) != nullptr;
   const std::string text = std::string("The player file ") + name + " was damaged. " + what +
-                           "\r\nThe damaged file will be kept as " + aside +
-                           (known ? std::string(" in ") + folder : std::string(" in the game's folder")) +
+                           "\r\nThe damaged file will be kept as " + aside + InFolderText() +
                            " when the game saves.";
   w32::MessageBoxA(nullptr, text.c_str(), "Player file", w32::MB_OK | w32::MB_ICONWARNING);
 }
+
+void ForgetUnsavedProgressNoticeForTests() { gUnsavedTold = false; }
 
 std::string FreeSetAsideName(const char* name) {
   struct ::stat info {};
@@ -82,6 +101,7 @@ bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const st
       ReportPlayerFileProblem(std::string(name) + " is damaged and could not be renamed to " +
                               (aside.empty() ? std::string(name) + ".bad" : aside) + " (" + reason +
                               "); it was left as it is and not saved");
+      TellOfUnsavedProgress(name, reason);
       return false;
     }
     ReportPlayerFileProblem(std::string(name) + " was damaged; it is kept as " + aside +
@@ -89,8 +109,10 @@ bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const st
     state = PlayerFileState::kMissing;
   }
   if (!WriteWholeFile(name, bytes)) {
-    ReportPlayerFileProblem(std::string("could not save ") + name + ": " + std::strerror(errno) +
+    const std::string reason = std::strerror(errno);
+    ReportPlayerFileProblem(std::string("could not save ") + name + ": " + reason +
                             "; the file on the disk is left as it was");
+    TellOfUnsavedProgress(name, reason);
     return false;
   }
   state = PlayerFileState::kGood;

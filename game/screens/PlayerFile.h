@@ -31,10 +31,14 @@ std::string FreeSetAsideName(const char* name);
 
 // Writes `bytes` as the whole new content of `name`. A kBad file is renamed aside first (unless
 // it has gone meanwhile); when that rename fails nothing is written. Every failure is reported
-// on stderr and the debug output. True when the new file is in place; `state` is then kGood. A
+// on stderr and the debug output; the first of a run is also told to the player in a message box
+// naming the file and the reason (the game goes on, and the next save tries again). True when the new file is in place; `state` is then kGood. A
 // failed write after a successful set-aside leaves `state` kMissing (the old content is safe
 // under its new name).
 bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const std::uint8_t> bytes);
+
+// The next failed save of this run is told in a box again.
+void ForgetUnsavedProgressNoticeForTests();
 
 // One line on stderr and in the debug output.
 void ReportPlayerFileProblem(const std::string& line);

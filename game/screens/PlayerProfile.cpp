@@ -208,12 +208,15 @@ bool LoadProfiles() {
   header.recordSize = ReadU32(in);
   bool bad = TerminateName(header.currentName);
   if (header.recordSize != kProfileRecordSize) {
-    // Another kind of record would not differ by one bit, nor fill the file with whole records of
-    // today's size: such a field was damaged, and the records behind it are good.
+    // Another kind of record would not differ by one bit and fill the file with whole records of
+    // today's size, nor make the count and the length agree on them: such a field was damaged,
+    // and the records behind it are good.
     const bool oneBitOff = std::popcount(header.recordSize ^ kProfileRecordSize) == 1;
     const bool wholeRecords = (length - kProfileHeaderSize) % kProfileRecordSize == 0;
+    const bool countAgrees =
+        kProfileHeaderSize + std::uint64_t{header.count} * kProfileRecordSize == length;
     gStore.fileState = PlayerFileState::kBad;
-    if (!oneBitOff || !wholeRecords) {
+    if (!(oneBitOff && wholeRecords) && !countAgrees) {
       header.count = 0;
       return false;
     }

@@ -85,7 +85,14 @@ void RequestTutorialPage(TutorialPlate& plate, const char* name) {
 void UpdateTutorial(TutorialPlate& plate) {
   if (plate.hasRequest) {
     if (plate.fade < kTutorialFadeMax) ++plate.fade;
+    const int shown = plate.current;
     plate.current = FindTutorialPage(plate, plate.requested.c_str());
+    // A page coming into view names the keys bound now: they may have been rebound in the
+    // options since the level was built.
+    if (plate.current >= 0 && plate.current != shown) {
+      TutorialPage& page = plate.pages[static_cast<std::size_t>(plate.current)];
+      page.text = GetLayoutText(page.name);
+    }
     plate.hasRequest = false;
     plate.requested.clear();
   } else if (plate.fade > 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "game/app/GameApp.h"
 #include "game/app/GameGlobals.h"
@@ -27,6 +28,7 @@
 #include "graphics/IntConvert.h"
 #include "platform/w32/crt.h"
 #include "resources/ResourceBinding.h"
+#include "widgets/WidgetManager.h"
 
 namespace Wexo {
 
@@ -181,12 +183,11 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
   }
   CollectTutorialMessages();
 
+  AnchorHeroAtPointer();
   if (mHero != nullptr) {
-    HeroMouse(0, 0, 0);
+    HeroMouse(0, static_cast<std::int16_t>(mMouseX), static_cast<std::int16_t>(mMouseY));
     UpdateLevel();
   }
-  mMouseX = 0;
-  mMouseY = 0;
   mButtonHeld = false;
   mPressed = false;
   mEndState = END_PLAYING;
@@ -233,7 +234,12 @@ bool cGame::HiddenBehindLoading() const {
 void cGame::Update() {
   if (HiddenBehindLoading()) return;
   CBaseMenu::Update();
-  if (gGamePaused != 0) return;
+  if (gGamePaused != 0) {
+    mResumed = true;
+    return;
+  }
+  // The click that closed the menu or dialog left the pointer where it was: not a steering move.
+  if (std::exchange(mResumed, false)) AnchorHeroAtPointer();
 
   if (mHero != nullptr) mHero->mStoryLock = IsStoryPlaying() ? 1 : 0;
 
@@ -329,6 +335,18 @@ void cGame::StepEndState() {
       break;
     default:
       break;
+  }
+}
+
+void cGame::AnchorHeroAtPointer() {
+  const WidgetManager* manager = mManager;
+  if (manager == nullptr && gGameApp != nullptr) manager = gGameApp->GetToolkitWidgetManager();
+  if (manager != nullptr) {
+    mMouseX = manager->mLastMouseX - mX;
+    mMouseY = manager->mLastMouseY - mY;
+  }
+  if (mHero != nullptr) {
+    mHero->AnchorPointer(static_cast<std::int16_t>(mMouseX), static_cast<std::int16_t>(mMouseY));
   }
 }
 

@@ -170,6 +170,9 @@ class cGame : public CBaseMenu, public cContext {
   void DrawPowerUpSlot(const PowerUpSlot& slot, Graphics* g, Point position);
   void DrawHud(Graphics* g);
 
+  // The hero's steering anchored where the pointer stands, taken from the widgets, which see it
+  // on every screen and dialog (without them the last place this screen saw).
+  void AnchorHeroAtPointer();
   // Opens the in-game menu over `caller`; leaving it to the main menu fades from `fromScene`.
   static void OpenGameMenu(Widget* caller, int fromScene);
 
@@ -182,6 +185,9 @@ class cGame : public CBaseMenu, public cContext {
   int mMouseY = 0;
   // The pointer came over the level and its next position is where it stands, not a move.
   bool mPointerArrived = false;
+  // The level was paused (a menu or dialog over it, or the window lost the focus): its next
+  // update anchors the hero's steering where the pointer stands.
+  bool mResumed = false;
   bool mButtonHeld = false;
   bool mPressed = false;
   Caption mCaptions[3];

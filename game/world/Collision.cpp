@@ -321,6 +321,40 @@ void ContactProbe::Run(SegmentGrid& grid) {
   grid.QueryBox(mLeft, mTop, mRight, mBottom, [this](WallSegment& segment) { ProbeSegmentByCategory(*this, segment); });
 }
 
+namespace {
+
+// The box and the segment overlap by nothing along every separating axis: they share one point,
+// an end of the segment on the box's outline.
+bool TouchAtOnePoint(const FPoint (&box)[4], const FPoint (&segment)[2], FPoint offset) {
+  constexpr float kTouch = 1e-3f;
+  FPoint axes[4] = {Perp(Vec2Sub(box[1], box[0])), Perp(Vec2Sub(box[2], box[1])), Vec2Sub(segment[1], segment[0]),
+                    Perp(Vec2Sub(segment[1], segment[0]))};
+  for (FPoint& axis : axes) {
+    const float length = Vec2Length(axis);
+    if (!(length > 0)) return false;
+    axis = Vec2Scale(axis, 1 / length);
+    float minA = 0, maxA = 0, minB = 0, maxB = 0;
+    Project<4>(box, 4, axis, minA, maxA);
+    Project<2>(segment, 2, axis, minB, maxB);
+    const float shift = Vec2Dot(offset, axis);
+    const float depth = std::fmin(maxA + shift, maxB) - std::fmax(minA + shift, minB);
+    if (std::fabs(depth) > kTouch) return false;
+  }
+  return true;
+}
+
+// A box rising past the corner of a step exactly as high as the box touches the step's top
+// only at that corner, from behind: the top is the step's floor, not a ceiling, and taking it
+// as one would take the jump away from a hero pressed against the step.
+bool CornerUnderFloor(const ContactProbe& probe, const FPoint (&segment)[2], FPoint offset, FPoint normal, float t) {
+  if (!(t <= 0) || !(probe.mVelocity.mY <= kRisingSpeed)) return false;
+  const FPoint front{segment[1].mY - segment[0].mY, segment[0].mX - segment[1].mX};
+  if (!(front.mY < 0) || !(Vec2Dot(normal, front) < 0)) return false;
+  return TouchAtOnePoint(probe.mBox, segment, offset);
+}
+
+}  // namespace
+
 void ProbeSegmentByCategory(ContactProbe& probe, WallSegment& segment) {
   const bool solid = (segment.mFlags & kSegmentSolid) != 0;
   if ((probe.mTouchMask & (solid ? kCategorySolidWall : kCategoryOneWayWall)) == 0) return;
@@ -334,7 +368,8 @@ void ProbeSegmentByCategory(ContactProbe& probe, WallSegment& segment) {
   float t = 1;
   bool hit = false;
   if (solid) {
-    hit = SweptPolygonVsPolygon(probe.mBox, 4, obstacle, 2, offset, probe.mVelocity, normal, t);
+    hit = SweptPolygonVsPolygon(probe.mBox, 4, obstacle, 2, offset, probe.mVelocity, normal, t) &&
+          !CornerUnderFloor(probe, obstacle, offset, normal, t);
   } else if (probe.mVelocity.mY > kRisingSpeed) {
     hit = SweptSegmentVsPolygon(probe.mFeet, obstacle, offset, probe.mVelocity, normal, t);
   }

@@ -39,9 +39,13 @@ void cHero::CollideWorld() {
   if (mSnapDown != 0 && mLevel != nullptr) {
     const float left = mX + mBoundX;
     const float bottom = mY + mBoundY + mBoundH;
+    // Only a segment the sweep runs into lies inside the box: the floor under the feet faces
+    // away from the sweep and touches it at once, and taking it would put the hero inside the
+    // ground a box height down, where one-sided segments never push back.
     Contact contact;
     if (ProbeMove({left, bottom}, {left + mBoundW, bottom}, {0, mBoundY}, kCategorySolidWall, this, true, *mLevel,
-                  true, contact)) {
+                  false, contact) &&
+        contact.mT > 0) {
       mY += (contact.mT - 1) * mBoundY;
     }
   }
@@ -126,8 +130,11 @@ void cHero::Move() {
     }
   }
   if (mAttachedNow == 0) {
+    // The folder let go of stays refused for as long as the hero touches its points. The end
+    // of a fall does not forget it: a jump off a rope on its downswing ends the fall in the
+    // very tick of the release, and the rope would catch the hero again once the key is up.
     if (mLeftObject != nullptr) mLeftObject = mLeftObjectSeen;
-    if (mAirTicks == 0 || (mPrevVelY > 0 && mVelocity.mY <= 0)) mLeftObject = nullptr;
+    if (mAirTicks == 0) mLeftObject = nullptr;
   }
   // Below the level nothing can catch the hero any more: without this a fall would never end,
   // the clock running, or a hero dying in the air would wait for ground that never comes.

@@ -252,15 +252,20 @@ void cHero::ScreenBox(int& left, int& top, int& right, int& bottom) const {
 }
 
 void cHero::AnchorPointer(std::int16_t x, std::int16_t y) {
-  if (mKeyboardMode == 0) return;
-  mAnchorX = x;
-  mAnchorY = y;
+  mKeyboardMode = 1;
+  mPointerX = mAnchorX = x;
+  mPointerY = mAnchorY = y;
+  mSteerX = mSteerY = mAimX = mAimY = 0;
+  mLatchX = mLatchY = 0;
+  mPointerDX = mPointerDY = 0;
 }
 
 void cHero::OnMouse(int mode, std::int16_t x, std::int16_t y) {
   auto setCursor = [](int number) {
     if (gAppLink != nullptr) gAppLink->SetCursor(number);
   };
+  mPointerX = x;
+  mPointerY = y;
   if (mStoryLock != 0) {
     mKeyboardMode = 1;
     mAnchorX = x;

@@ -52,6 +52,14 @@ void cHero::StartSwimming() {
   RefillOxygen();
 }
 
+void cHero::StopSwimming() {
+  SetScale(1);
+  SetSpeed(1);
+  mSwimming = 0;
+  if (cContext* context = Context()) context->SetOxygen(0, 0);
+  StopLoopSounds();
+}
+
 void cHero::RefillOxygen() {
   if (cContext* context = Context()) context->SetOxygen(context->mOxygenMax, 0);
   mAirRefilled = 1;
@@ -113,13 +121,9 @@ void cHero::Swim() {
   const sAnimDesc& swim = mAnims[kAnimSwim];
   if (surface && mY + swim.mBby - 1.5f * swim.mBbys < 0) {
     if (jump) {
-      SetScale(1);
-      SetSpeed(1);
+      StopSwimming();
       Jump(false);
       mSnapDown = 1;
-      mSwimming = 0;
-      if (cContext* context = Context()) context->SetOxygen(0, 0);
-      StopLoopSounds();
       return;
     }
     if (mAnimIndex == kAnimSwimIdle) {

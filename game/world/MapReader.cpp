@@ -12,11 +12,13 @@
 // tags and type ids) are left to the code that meets them.
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "base/FileUtils.h"
 #include "game/core/IniReader.h"
 #include "game/world/CreateObject.h"
 #include "game/world/LoadProgress.h"
@@ -157,8 +159,16 @@ bool cLevel::Load(const char* path, std::string* refused) {
   forget();
   bool taken = true;
   std::unique_ptr<std::uint8_t[]> buffer;
-  const std::int32_t length = ReadWholeFile(path, buffer);
-  if (length >= static_cast<std::int32_t>(sizeof kMagic) && std::memcmp(buffer.get(), kMagic, sizeof kMagic) == 0) {
+  std::int32_t length = 0;
+  // Only a file that is not there gives the empty level; one there but unreadable, empty or
+  // of another kind is a damaged map, which would play as a black level.
+  const bool present = ReadWholeFileBytes(path, buffer, length) || errno != ENOENT;
+  if (length < static_cast<std::int32_t>(sizeof kMagic) || std::memcmp(buffer.get(), kMagic, sizeof kMagic) != 0) {
+    if (present) {
+      taken = false;
+      if (refused != nullptr) *refused = path;
+    }
+  } else {
     cStream stream(buffer.get(), length);
     stream.Skip(sizeof kMagic);
     std::uint32_t version = 0;
@@ -177,7 +187,10 @@ bool cLevel::Load(const char* path, std::string* refused) {
       if (refused != nullptr) *refused = path;
     }
   }
-  if (!mSegmentGrid.Build(mWidth, mHeight, path) && taken) {
+  if (!taken) {
+    // A refused map writes no wall cache: an empty one would stay beside the mended map.
+    mSegmentGrid.SetSize(mWidth, mHeight);
+  } else if (!mSegmentGrid.Build(mWidth, mHeight, path)) {
     // Without its walls, or with part of them, the hero falls through the level.
     Reset();
     forget();

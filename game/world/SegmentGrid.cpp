@@ -112,11 +112,11 @@ bool SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const
   if (fits) mEntryCount = static_cast<std::uint32_t>(total);
   if (!fits || !AllocateCells()) {
     // Refused whole: a cache that needs this many entries (or more memory than there is) is
-    // not one a level can use.
+    // not one a level can use, and without its walls the hero falls through the level.
     SetSize(levelWidth, levelHeight);
     mSegments.reset();
     mSegmentCount = 0;
-    return true;
+    return false;
   }
   for (std::size_t i = 0; i < mSegmentCount; ++i) AddSegment(mSegments[i], spans[i]);
   return true;

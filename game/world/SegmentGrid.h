@@ -76,8 +76,9 @@ class SegmentGrid {
   // read (one that cannot be opened gives no segments and is left as it is); where nothing
   // exists at the cache's path and the map exists, an empty cache is written whole beside the
   // map. A map path without ".map" reads and writes nothing. False when the cache was read but
-  // is damaged (see WrfRead::kDamaged): the grid then has no segments and the file is left as
-  // it is, for its walls cannot be made again from the map.
+  // is damaged (see WrfRead::kDamaged) or needs more grid entries than can be held: the grid
+  // then has no segments and the file is left as it is, for its walls cannot be made again from
+  // the map.
   bool Build(std::int32_t levelWidth, std::int32_t levelHeight, const char* mapPath);
   // Drops cells, entries and segments.
   void Clear();

@@ -213,9 +213,7 @@ void cContext::UpdateLevel() {
 }
 
 void cContext::SetHeroKey(int slot, bool down, std::uint32_t time) {
-  if (mHero == nullptr || slot < 0 || slot >= cHeroControls::kKeySlots) return;
-  mHero->mKeys[slot].mTime = time;
-  mHero->mKeys[slot].mDown = down ? 1 : 0;
+  if (mHero != nullptr) mHero->SetKey(slot, down, time);
 }
 
 void cContext::HeroMouse(int mode, std::int16_t x, std::int16_t y) {

@@ -89,8 +89,9 @@ class cHero : public cKinematic, public cHeroControls {
   // Mouse steering: mode +1 after a key, 0 on a pointer update, -1 when the mouse asks for
   // control; screen pixels.
   virtual void OnMouse(int mode, std::int16_t x, std::int16_t y);
-  // The pointer was found standing at x, y (it came over the level from a screen or dialog that
-  // had it), not moved there: keyboard steering stays, and a move counts from that place on.
+  // The pointer was found standing at x, y (the level started or came back from a menu or a
+  // dialog under it), not moved there: whatever steered before, the keys steer now, and a move
+  // counts from that place on.
   void AnchorPointer(std::int16_t x, std::int16_t y);
 
   // Ground and air movement.
@@ -122,6 +123,8 @@ class cHero : public cKinematic, public cHeroControls {
   // Swimming and oxygen.
   void Swim();
   void StartSwimming();
+  // Back to the ground rules: scale and speed 1, no air meter, the water's loops silenced.
+  void StopSwimming();
   void RefillOxygen();
   // One tick under water: the warning, the drain, and a hit when the air runs out.
   void DrainOxygen();

@@ -4,21 +4,37 @@ namespace Wexo {
 
 namespace {
 
-// -1 for the first slot, +1 for the second, 0 when neither is down with a stamp above 0.
+bool Held(const HeroKey& key) { return key.mDown != 0 || key.mTapped != 0; }
+
+// -1 for the first slot, +1 for the second, 0 when neither is held with a stamp above 0.
 std::int8_t Direction(const HeroKey& negative, const HeroKey& positive) {
   std::uint32_t latest = 0;
   std::int8_t direction = 0;
-  if (negative.mDown != 0 && negative.mTime > latest) {
+  if (Held(negative) && negative.mTime > latest) {
     latest = negative.mTime;
     direction = -1;
   }
-  if (positive.mDown != 0 && positive.mTime > latest) direction = 1;
+  if (Held(positive) && positive.mTime > latest) direction = 1;
   return direction;
 }
 
 }  // namespace
 
-void cHeroControls::Reset() { *this = cHeroControls(); }
+void cHeroControls::Reset() {
+  const std::int16_t x = mPointerX;
+  const std::int16_t y = mPointerY;
+  *this = cHeroControls();
+  mPointerX = mAnchorX = x;
+  mPointerY = mAnchorY = y;
+}
+
+void cHeroControls::SetKey(int slot, bool down, std::uint32_t time) {
+  if (slot < 0 || slot >= kKeySlots) return;
+  HeroKey& key = mKeys[slot];
+  key.mTime = time;
+  key.mDown = down ? 1 : 0;
+  if (down) key.mTapped = 1;
+}
 
 void cHeroControls::Update() {
   mPrevMoveX = mMoveX;
@@ -29,9 +45,10 @@ void cHeroControls::Update() {
   mPrevKeyMoveX = mKeyMoveX;
   mMoveX = mKeyMoveX = Direction(mKeys[0], mKeys[1]);
   mMoveY = Direction(mKeys[2], mKeys[3]);
-  mJump = (mKeys[4].mDown != 0 || mKeys[5].mDown != 0) ? 1 : 0;
-  mSlink = (mKeys[6].mDown != 0 || mKeys[7].mDown != 0) ? 1 : 0;
-  mWalk = mKeys[8].mDown != 0 ? 1 : 0;
+  mJump = (Held(mKeys[4]) || Held(mKeys[5])) ? 1 : 0;
+  mSlink = (Held(mKeys[6]) || Held(mKeys[7])) ? 1 : 0;
+  mWalk = Held(mKeys[8]) ? 1 : 0;
+  for (HeroKey& key : mKeys) key.mTapped = 0;
 }
 
 }  // namespace Wexo

@@ -11,6 +11,9 @@ struct HeroKey {
   // Game time (ms) of the latest press or release.
   std::uint32_t mTime = 0;
   std::uint8_t mDown = 0;
+  // Pressed since the last update, even if released again: a tap shorter than one update
+  // counts as held for that update.
+  std::uint8_t mTapped = 0;
 };
 
 class cHeroControls {
@@ -18,11 +21,14 @@ class cHeroControls {
   // Left, right, up, down, jump, left mouse button, slink, right mouse button, walk.
   static constexpr int kKeySlots = 9;
 
-  // Everything 0, except the keyboard steering, which is on.
+  // One key slot pressed or released at a game time.
+  void SetKey(int slot, bool down, std::uint32_t time);
+  // Everything 0, except the keyboard steering, which is on, and the pointer, which stays where
+  // it was and becomes the anchor: a pointer at rest never steers after a reset.
   void Reset();
   // Once per tick: the previous bytes, then the directions (the latest press of a pair that is
-  // still down; a press stamped 0 never counts, equal stamps go to the lower slot) and the
-  // actions (any of their slots down).
+  // still down or was tapped since the last update; a press stamped 0 never counts, equal stamps
+  // go to the lower slot) and the actions (any of their slots down or tapped).
   void Update();
 
   std::int8_t mMoveX = 0;
@@ -43,6 +49,9 @@ class cHeroControls {
   // Where the dead zones are measured from.
   std::int16_t mAnchorX = 0;
   std::int16_t mAnchorY = 0;
+  // The pointer as the steering last saw it.
+  std::int16_t mPointerX = 0;
+  std::int16_t mPointerY = 0;
   std::uint8_t mLatchX = 0;
   std::uint8_t mLatchY = 0;
   // As the aim, but 0 while the axis is latched.

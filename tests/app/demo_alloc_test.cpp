@@ -64,6 +64,7 @@ TEST(DemoAllocations, ReadingAFileTakesWhatItsSizeAsksForAndNoMore) {
   wexo_test::AppSandbox sandbox;
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files =
       wexo_test::InvalidDemoFiles("1.0");
+  for (auto& file : wexo_test::CutDemoFiles("1.0")) files.push_back(std::move(file));
   files.emplace_back("few records", KeyFile(10));
   files.emplace_back("many records", KeyFile(20000));
   std::vector<long> validAllocations;
@@ -81,8 +82,8 @@ TEST(DemoAllocations, ReadingAFileTakesWhatItsSizeAsksForAndNoMore) {
     if (read) validAllocations.push_back(counted.allocations);
   }
   // The walk over the records allocates nothing of its own.
-  ASSERT_EQ(validAllocations.size(), 2u);
-  EXPECT_LE(validAllocations[1], validAllocations[0] + 20);
+  ASSERT_GE(validAllocations.size(), 2u);
+  EXPECT_LE(validAllocations.back(), validAllocations[validAllocations.size() - 2] + 20);
 }
 
 TEST(DemoAllocations, RecordsOnlyGrowTheStream) {

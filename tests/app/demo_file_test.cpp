@@ -350,6 +350,12 @@ TEST_F(DemoFiles, HostileFilesAreRefusedWithTheirText) {
   EXPECT_EQ(Load(player, wexo_test::BuildDemoFileBytes(layout)),
             "This demo file appears to be for '0.9'");
 
+  // A damaged version text shows only printable characters.
+  layout.productVersion = std::string("\x01v\xFF" "2\n\x7F", 6);
+  DemoApp damaged;
+  EXPECT_EQ(Load(damaged, wexo_test::BuildDemoFileBytes(layout)),
+            "This demo file appears to be for '?v?2??'");
+
   // 300 bytes of version: only 255 are taken, and the rest is read as the following fields.
   layout.productVersion = std::string(300, 'v');
   DemoApp longVersion;
@@ -363,6 +369,47 @@ TEST_F(DemoFiles, HostileFilesAreRefusedWithTheirText) {
   const std::string path = sandbox.scratch.path() + "/none.dmo";
   EXPECT_FALSE(missing.recorder->ReadDemoFile(path, error));
   EXPECT_EQ(error, "Demo file not found: " + path);
+}
+
+// A file whose last record runs past its end plays the records before it; when they are played,
+// one line on stderr names the file and where it was cut.
+TEST_F(DemoFiles, ACutFilePlaysItsWholeRecordsThenSaysWhereItWasCut) {
+  for (const auto& [name, bytes] : wexo_test::CutDemoFiles("1.0")) {
+    SCOPED_TRACE(name);
+    DemoApp player;
+    EXPECT_EQ(Load(player, bytes), "");
+  }
+  DemoFileLayout layout;
+  layout.productVersion = "1.0";
+  layout.stream = DemoStreamBuilder()
+                      .Header(1, false, 3).Bits(0x41, 8)
+                      .Header(2, false, 4).Bits(0x41, 8)
+                      .Header(2, false, 0).Bits(7, 12).Bits(9, 12)
+                      .Take();
+  std::vector<std::uint8_t> bytes = wexo_test::BuildDemoFileBytes(layout);
+  const std::size_t streamStart = bytes.size() - layout.stream.size();
+  // The two key records fill 36 bits, so the move after them starts in the stream's fifth byte;
+  // it loses its last bits with the file's last byte.
+  bytes.pop_back();
+  const std::string path = sandbox.scratch.path() + "/cut.dmo";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  DemoApp player;
+  player.app->playingDemo = true;
+  std::string error;
+  ASSERT_TRUE(player.recorder->ReadDemoFile(path, error)) << error;
+  ::testing::internal::CaptureStderr();
+  PlayThrough(player, 2);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ::testing::internal::CaptureStderr();
+  PlayThrough(player, 20);
+  PlayThrough(player, 20);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "the demo file " + path + " is cut at byte " + std::to_string(streamStart + 4) +
+                ": played up to update 3 of 100\n");
+  EXPECT_EQ(player.app->widgets().calls, (std::vector<std::string>{"KeyDown 65", "KeyUp 65"}));
 }
 
 TEST_F(DemoFiles, FilesAboveTheSizeLimitAreInvalid) {

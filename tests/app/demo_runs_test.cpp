@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/DemoRecorder.h"
 #include "platform/src/kernel/Process.h"
 #include "platform/testing/faults_files.h"
@@ -140,15 +142,47 @@ TEST_F(DemoRuns, NumberedRecordingsStayInTheDataFolderAndPlaybackFindsThem) {
 
   for (const std::string& name : DemoFilesIn(data)) fs::remove(data + name);
   auto missing = NewRun("-playnum=1");
+  ::testing::internal::CaptureStderr();
   try {
     missing->Init();
     FAIL() << "no exit";
   } catch (const w32::ProcessExit& exit) {
-    EXPECT_EQ(exit.code, 0u);
+    EXPECT_EQ(exit.code, 1u);
   }
+  // Its first line; the headless host's box follows it there.
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.substr(0, err.find('\n') + 1),
+            "cannot play the demo file " + data + "wexoapp0.dmo: not found\n");
   auto boxes = sandbox.host.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textUtf8.find('\\'), std::string::npos) << boxes[0].textUtf8;
   EXPECT_EQ(Slashed(boxes[0].textUtf8), "Demo file not found: " + data + "wexoapp0.dmo");
+}
+
+// A save killed before its rename leaves "NAME.PID.N.tmp" beside its file: a start removes those
+// of ended runs from the data folder, whatever the name, and beside the demo file it was given,
+// and leaves a running one's and other files alone.
+TEST_F(DemoRuns, AStartRemovesTheTemporaryFilesOfEndedSaves) {
+  const std::string data = DataFolder();
+  const std::string elsewhere = sandbox.scratch.path() + "/elsewhere";
+  fs::create_directories(elsewhere);
+  // Process ids stay below pid_max: that one never runs.
+  unsigned long gone = 4194304;
+  std::ifstream("/proc/sys/kernel/pid_max") >> gone;
+  const std::string dead = "." + std::to_string(gone) + ".1.tmp";
+  const std::string live = "." + std::to_string(getpid()) + ".0.tmp";
+  const std::vector<std::string> removed = {data + "wexoapp.dmo" + dead, data + "other name.dmo" + dead,
+                                            elsewhere + "/mine.dmo" + dead};
+  const std::vector<std::string> kept = {data + "wexoapp.dmo" + live, data + "notes.tmp",
+                                         data + "wexoapp.dmo.x.1.tmp", elsewhere + "/other.dmo" + dead};
+  for (const std::string& name : removed) std::ofstream(name) << "x";
+  for (const std::string& name : kept) std::ofstream(name) << "x";
+  auto app = NewRun("-record -demofile=" + elsewhere + "/mine.dmo");
+  app->Init();
+  for (const std::string& name : removed) EXPECT_FALSE(fs::exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+  app->recording = false;
+  EndRun(app);
 }
 
 // A recording is kept where it was asked for, in a data folder made for it on a fresh account;
@@ -192,7 +226,7 @@ TEST_F(DemoRuns, ARecordingIsKeptWhereAskedOrItsLossIsSaid) {
     EndRun(app);
     const std::string err = ::testing::internal::GetCapturedStderr();
     if (c.diskFull) {
-      EXPECT_EQ(err, "could not save the demo file " + named + ": " + std::strerror(ENOSPC) + "\n");
+      EXPECT_EQ(err, "could not save the demo file " + Slashed(named) + ": " + std::strerror(ENOSPC) + "\n");
       EXPECT_EQ(Wexo::WexoAppBase::RunExitCode(), 1);
       EXPECT_FALSE(fs::exists(c.file));
     } else {

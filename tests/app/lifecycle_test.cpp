@@ -52,16 +52,20 @@ TEST_F(Lifecycle, WithoutTheDisplayLibraryTheUserIsToldAndTheProgramEnds) {
   EXPECT_EQ(boxes[0].textUtf8.rfind("This application requires DirectX to run.", 0), 0u);
 }
 
+// The start fails: the box for a person, one line on stderr and code 1 for a script.
 TEST_F(Lifecycle, AnUnreadableDemoEndsTheStart) {
   auto app = NewApp();
   app->playingDemo = true;
   app->fakeDemo().readSucceeds = false;
+  ::testing::internal::CaptureStderr();
   try {
     app->Init();
     FAIL() << "no exit";
   } catch (const w32::ProcessExit& exit) {
-    EXPECT_EQ(exit.code, 0u);
+    EXPECT_EQ(exit.code, 1u);
   }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("cannot play the demo file ", 0), 0u) << err;
   EXPECT_FALSE(app->playingDemo);
   auto boxes = sandbox.host.Boxes();
   ASSERT_FALSE(boxes.empty());

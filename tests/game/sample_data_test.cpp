@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@
 #include "game/objects/cJumpadPreset.h"
 #include "game/objects/cStair.h"
 #include "game/objects/cStaticCoin.h"
+#include "game/objects/cTutorial.h"
 #include "game/objects/cTutorialPreset.h"
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/LayoutFile.h"
@@ -54,6 +56,7 @@
 #include "tests/game/SampleLevelKit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/app/AppTestKit.h"
+#include "tools/levelrun/GroundCheck.h"
 #include "tools/levelrun/Solution.h"
 
 namespace {
@@ -164,12 +167,19 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWon) {
             << gate->mBoxW << "x" << gate->mBoxH;
       }
 
-      // Every page a tutorial sign names has its text and its picture, and the sign beside the
-      // hero's start shows it while the hero stands there.
+      // Every page a tutorial sign names has its text and its picture, and a sign beside the
+      // hero's start shows it while the hero stands there (the others stand before what they
+      // explain, further on).
       for (const Wexo::TutorialPage& page : game->mTutorial.pages) {
         EXPECT_FALSE(page.text.empty()) << "page " << page.name;
         EXPECT_NE(page.image, nullptr) << "page " << page.name;
         tutorialPages.insert(page.name);
+      }
+      bool signAtStart = false;
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        if (dynamic_cast<Wexo::cTutorial*>(object) != nullptr && std::fabs(object->mX - game->mHero->mX) < 200) {
+          signAtStart = true;
+        }
       }
       bool tutorialShown = false;
       for (int i = 0; i < kLongRun; ++i) {
@@ -178,7 +188,7 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWon) {
         tutorialShown = tutorialShown || game->IsTutorialShown();
       }
       EXPECT_EQ(game->mEndState, Wexo::END_PLAYING) << "idle";
-      EXPECT_EQ(tutorialShown, !game->mTutorial.pages.empty());
+      EXPECT_EQ(tutorialShown, signAtStart);
 
       // A designed level is played through its solution; the others are won by holding Right.
       const float startX = game->mHero->mX;
@@ -190,13 +200,16 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWon) {
         game->SetHeroKey(kRight, true, game->mGameTime + 1);
       }
       int won = -1;
+      Wexo::GroundWatch ground;
       for (int i = 0; i < updates && won < 0; ++i) {
         if (player != nullptr) player->Steer(*game);
         game->Update();
+        ground.Check(*game, i);
         NoteKinds(*game);
         if (game->IsExitReached()) won = i;
       }
       EXPECT_GE(won, 0) << "the hero moved from " << startX << " to " << game->mHero->mX;
+      if (ground.breach()) ADD_FAILURE() << ground.breach()->Text();
       EXPECT_GT(game->mScore, 0) << "coins on the way";
       if (track == 0 && level < 3) firstScores.push_back(game->mScore);
 
@@ -246,7 +259,8 @@ TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWon) {
   }
   EXPECT_EQ(tutorialPages, (std::set<std::string>{"tu_run", "tu_climb", "tu_pad", "tu_lift", "tu_swim", "tu_slink",
                                                    "tu_press", "tu_roll", "tu_turn", "tu_air", "tu_fish", "tu_mine",
-                                                   "tu_bird", "tu_warrior"}));
+                                                   "tu_bird", "tu_warrior", "tu_double", "tu_sleeper", "tu_spikes",
+                                                   "tu_trap", "tu_plates", "tu_bridge", "tu_cannon", "tu_thrower"}));
   for (const char* feature :
        {"water", "time limit", "moving coins", "secret in a folder", "way-point chain", "rope", "ladder"}) {
     EXPECT_TRUE(features.count(feature) != 0) << feature;
@@ -283,7 +297,7 @@ constexpr FirstMeeting kFirstMeetings[] = {
     {"type", 1101, "map2-1"},
     {"type", 1102, "map2-2"},
     {"type", 1103, "map1-1"},
-    {"type", 1104, "map1-2"},
+    {"type", 1104, "map1-1"},
     {"type", 1105, "map1-1"},
     {"type", 1106, "map1-1"},
     {"type", 1107, "map1-2"},
@@ -368,20 +382,26 @@ constexpr FirstMeeting kFirstMeetings[] = {
     {"coin", 18, "map1-3"},
 };
 
+// What an object is: ("type", id), and (family, kind) for a member of a family.
+std::vector<std::pair<std::string, int>> KindsOf(Wexo::cInstance* object) {
+  std::vector<std::pair<std::string, int>> kinds = {{"type", object->TypeId()}};
+  if (auto* coin = dynamic_cast<Wexo::cStaticCoin*>(object)) kinds.emplace_back("coin", coin->mKind);
+  if (auto* warrior = dynamic_cast<Wexo::cWarrior*>(object)) kinds.emplace_back("warrior", warrior->mKind);
+  if (auto* pad = dynamic_cast<Wexo::cJumpad*>(object)) kinds.emplace_back("jump pad", pad->mKind);
+  if (auto* trap = dynamic_cast<Wexo::cTrap*>(object)) kinds.emplace_back("trap", trap->mKind);
+  if (auto* bird = dynamic_cast<Wexo::cBombBird*>(object)) kinds.emplace_back("bird", bird->mKind);
+  if (auto* fish = dynamic_cast<Wexo::cFishWarrior*>(object)) kinds.emplace_back("fish", fish->mKind);
+  if (auto* spike = dynamic_cast<Wexo::cSpike*>(object)) kinds.emplace_back("spike", spike->mKind);
+  return kinds;
+}
+
 // The kinds a level places: ("type", id) for every object and layer, (family, kind) for the
 // members of the families.
 std::set<std::pair<std::string, int>> KindsPlaced(const Wexo::cGame& game) {
   std::set<std::pair<std::string, int>> placed;
   for (Wexo::cLayer* layer : game.mLevel->mLayers) placed.insert({"type", layer->TypeId()});
   for (Wexo::cInstance* object : game.mLevel->mObjects) {
-    placed.insert({"type", object->TypeId()});
-    if (auto* coin = dynamic_cast<Wexo::cStaticCoin*>(object)) placed.insert({"coin", coin->mKind});
-    if (auto* warrior = dynamic_cast<Wexo::cWarrior*>(object)) placed.insert({"warrior", warrior->mKind});
-    if (auto* pad = dynamic_cast<Wexo::cJumpad*>(object)) placed.insert({"jump pad", pad->mKind});
-    if (auto* trap = dynamic_cast<Wexo::cTrap*>(object)) placed.insert({"trap", trap->mKind});
-    if (auto* bird = dynamic_cast<Wexo::cBombBird*>(object)) placed.insert({"bird", bird->mKind});
-    if (auto* fish = dynamic_cast<Wexo::cFishWarrior*>(object)) placed.insert({"fish", fish->mKind});
-    if (auto* spike = dynamic_cast<Wexo::cSpike*>(object)) placed.insert({"spike", spike->mKind});
+    for (const auto& kind : KindsOf(object)) placed.insert(kind);
   }
   return placed;
 }
@@ -425,6 +445,76 @@ TEST_F(SampleLevels, EveryKindIsFirstMetOnTheCourseTheTableNames) {
                                 << Row(row.family, row.kind, level);
   }
   for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
+}
+
+// A danger or a mechanic is explained where a player first meets it: in the level of its first
+// meeting (kFirstMeetings), a tutorial sign showing its page stands before the first of its kind.
+TEST_F(SampleLevels, ASignStandsBeforeEachDangerAndMechanicWhereItIsFirstMet) {
+  const struct {
+    const char* family;
+    int kind;
+    const char* page;
+  } kExplained[] = {
+      {"warrior", 1, "tu_sleeper"}, {"type", 1117, "tu_plates"},  {"type", 208, "tu_bridge"},
+      {"trap", 0, "tu_trap"},       {"spike", 2, "tu_spikes"},    {"type", 1115, "tu_cannon"},
+      {"warrior", 3, "tu_thrower"}, {"type", 1108, "tu_lift"},    {"type", 1102, "tu_pad"},
+      {"type", 1109, "tu_climb"},   {"type", 201, "tu_swim"},     {"type", 1110, "tu_press"},
+      {"type", 1111, "tu_roll"},    {"type", 1119, "tu_fish"},    {"type", 1124, "tu_mine"},
+      {"type", 1122, "tu_bird"},    {"warrior", 0, "tu_warrior"},
+  };
+  for (const auto& row : kExplained) {
+    std::string level;
+    for (const FirstMeeting& meeting : kFirstMeetings) {
+      if (meeting.family == std::string(row.family) && meeting.kind == row.kind) level = meeting.level;
+    }
+    ASSERT_FALSE(level.empty()) << row.family << " " << row.kind;
+    std::unique_ptr<Wexo::cGame> game = Open(level[3] - '1', level[5] - '1');
+    ASSERT_NE(game->mLevel, nullptr) << level;
+    float first = 1e9f;
+    float sign = 1e9f;
+    for (Wexo::cInstance* object : game->mLevel->mObjects) {
+      const auto kinds = KindsOf(object);
+      if (std::find(kinds.begin(), kinds.end(), std::pair<std::string, int>(row.family, row.kind)) != kinds.end()) {
+        first = std::min(first, object->mX);
+      }
+      if (auto* tutorial = dynamic_cast<Wexo::cTutorial*>(object);
+          tutorial != nullptr && std::string(tutorial->TutorialMessageName()) == row.page) {
+        sign = std::min(sign, object->mX);
+      }
+    }
+    EXPECT_LT(sign, first) << level << ": the first " << row.family << " " << row.kind << " at x " << first
+                           << " has no sign \"" << row.page << "\" before it";
+  }
+}
+
+// A water plane draws only the surface seen from aside: every pool needs the water's body under
+// it too, or a player sees no water in play where the hero swims.
+TEST_F(SampleLevels, EveryWaterPlaneHasTheWatersBodyUnderIt) {
+  int planes = 0;
+  for (int track = 0; track < 5; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      if (SolutionOf(track, level) == nullptr) continue;
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mLevel, nullptr) << LevelPath(track, level);
+      std::vector<float> bodies;
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        if (object->TypeId() == Wexo::kTypeScenery && object->mProto != nullptr &&
+            std::string(object->mProto->mImageName).ends_with("\\water.tga")) {
+          bodies.push_back(object->mX);
+        }
+      }
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        if (object->TypeId() != Wexo::kTypeWaterPlane) continue;
+        ++planes;
+        Wexo::FPoint min;
+        Wexo::FPoint max;
+        object->PlainWorldBox(min, max);
+        const bool covered = std::any_of(bodies.begin(), bodies.end(), [&](float x) { return x >= min.mX && x < max.mX; });
+        EXPECT_TRUE(covered) << LevelPath(track, level) << ": the water plane at x " << min.mX << " has no water under it";
+      }
+    }
+  }
+  EXPECT_GT(planes, 0);
 }
 
 // Section names of an INI file of the data, in file order.

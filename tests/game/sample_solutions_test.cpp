@@ -24,6 +24,7 @@
 #include "game/enemies/cPressUnit.h"
 #include "game/enemies/cTrap.h"
 #include "game/objects/cBox.h"
+#include "game/objects/cCheckpoint.h"
 #include "game/enemies/cBombBird.h"
 #include "game/enemies/cMine.h"
 #include "game/objects/cBullet.h"
@@ -309,6 +310,7 @@ TEST_F(SampleSolutions, AHeroThatFallsInSwimsBackToTheBank) {
     EXPECT_TRUE(player.Finished()) << "the hero is at " << game->mHero->mX << ", " << game->mHero->mY
                                    << " waiting at line " << player.WaitingLine();
     EXPECT_FALSE(lifeLost);
+    if (player.GroundBreachSeen()) ADD_FAILURE() << player.GroundBreachSeen()->Text();
     EXPECT_NE(fellAt, 0);
     EXPECT_LT(game->mHero->mX, fellAt) << "back on the near bank";
     EXPECT_EQ(game->mHero->mY, bank);
@@ -406,6 +408,12 @@ TEST(SampleSolutionsInTheRunner, EveryDesignedLevelIsWonByTheLevelRunner) {
                        << " waiting at line " << player.WaitingLine();
       EXPECT_FALSE(lifeLost);
       EXPECT_GE(lowestArmor, armor) << "the hero took a blow";
+      // Every checkpoint on the way woke as the hero passed it: a life lost after it restarts there.
+      for (const Wexo::cInstance* object : context.mLevel->mObjects) {
+        if (const auto* checkpoint = dynamic_cast<const Wexo::cCheckpoint*>(object)) {
+          EXPECT_NE(checkpoint->mWoken, 0) << "the checkpoint at " << checkpoint->mX << " never took the hero";
+        }
+      }
       for (const std::string& unmet : player.Unmet(context)) ADD_FAILURE() << unmet;
     }
   }

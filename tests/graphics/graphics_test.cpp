@@ -123,15 +123,18 @@ std::vector<MapCase> MappingCases() {
        {"PaintScaled A [7 8 40 40] [0 0 20 20] [0 0 100 100] ffffffff 0 false",
         "PaintScaledFlipped A [7 8 40 40] [0 0 20 20] [0 0 100 100] ffffffff 0 true",
         "PaintScaled A [7 8 40 40] [0 0 20 20] [0 0 100 100] ffffffff 0 true"}},
-      {"a negative stretched width mirrors over the same box", 100, 100,
+      {"a negative stretched width or height mirrors over the same box", 100, 100,
        [](Graphics& g, Sources& s) {
          g.Translate(2, 3);
          g.DrawImage(&s.a, Rect(45, 5, -40, 40), Rect(0, 0, 20, 20));
          g.DrawImage(&s.a, Rect(5, 5, INT_MIN, 40), Rect(0, 0, 20, 20));
-         g.DrawImage(&s.a, Rect(5, 5, 40, -40), Rect(0, 0, 20, 20));
+         g.DrawImage(&s.a, Rect(5, 5, 40, INT_MIN), Rect(0, 0, 20, 20));
+         g.DrawImage(&s.a, Rect(5, 45, 40, -40), Rect(0, 0, 20, 20));
+         g.DrawImage(&s.a, Rect(45, 45, -40, -40), Rect(0, 0, 20, 20));
        },
        {"PaintScaledFlipped A [7 8 40 40] [0 0 20 20] [0 0 100 100] ffffffff 0 false",
-        "PaintScaled A [7 8 40 -40] [0 0 20 20] [0 0 100 100] ffffffff 0 false"}},
+        "PaintScaledFlipped A [7 8 40 40] [0 0 20 20] [0 0 100 100] ffffffff 0 false",
+        "PaintScaledFlipped A [7 8 40 40] [0 0 20 20] [0 0 100 100] ffffffff 0 false"}},
       {"subpixel, rotated and matrix draws add the translation", 100, 100,
        [](Graphics& g, Sources& s) {
          g.Translate(2, 3);

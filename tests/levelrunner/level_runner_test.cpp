@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "game/world/cLevel.h"
 #include "platform/testing/faults.h"
 #include "tests/support/ScratchFolder.h"
+#include "game/screens/TutorialPlate.h"
 #include "tools/levelrun/GeneratedLevelRun.h"
+#include "tools/levelrun/GroundCheck.h"
 #include "tools/levelrun/LevelRunCommand.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/ScriptedBodies.h"
@@ -207,6 +211,17 @@ class Runner : public ::testing::Test {
   testing::ScratchFolder folder{"wexo-levelrun"};
 };
 
+// The wall map written, on the null host with a manual clock, the level's classes registered.
+class WallRunner : public Runner {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(WriteWallMap());
+    RegisterLevelObjectClasses();
+  }
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+};
+
 TEST_F(Runner, CommandExitCodes) {
   std::string out;
   std::string err;
@@ -308,11 +323,7 @@ TEST_F(Runner, HeroRunsAndTheCameraTrails) {
 
 // A solution keyed to the hero's place: it runs, jumps the wall where it stands, and is held on
 // the far side; the states it passed through are seen, and what it never did is reported.
-TEST_F(Runner, SolutionJumpsAWallWhereTheHeroIs) {
-  ASSERT_NO_FATAL_FAILURE(WriteWallMap());
-  w32::testing::NullHostSession host;
-  w32::testing::ManualClock clock;
-  RegisterLevelObjectClasses();
+TEST_F(WallRunner, SolutionJumpsAWallWhereTheHeroIs) {
   Solution solution;
   TimelineError error;
   ASSERT_TRUE(ParseSolution("budget 20000\nexpect air\nexpect rope\nexpect knockouts 1\nhold right\n"
@@ -406,11 +417,7 @@ TEST_F(Runner, WarriorConditionReadsWhereTheWarriorWillBeAndWhatItDoes) {
 // Given a key sink, the player's keys go there and nowhere else: a sink that keeps them leaves
 // the hero standing; one that hands them to the hero's slots plays the way as before, each key
 // down and up once, in the way's order.
-TEST_F(Runner, SolutionKeysGoToTheSinkInstead) {
-  ASSERT_NO_FATAL_FAILURE(WriteWallMap());
-  w32::testing::NullHostSession host;
-  w32::testing::ManualClock clock;
-  RegisterLevelObjectClasses();
+TEST_F(WallRunner, SolutionKeysGoToTheSinkInstead) {
   Solution solution;
   TimelineError error;
   ASSERT_TRUE(ParseSolution("hold right\nat x 480 press jump 200\nwait until air\nwait until ground\n"
@@ -488,6 +495,162 @@ TEST_F(Runner, HeroSwimsOnTheAirItStartsWith) {
 }
 
 // The measured level keeps its hero running and the camera streaming after it.
+// Without --ticks a solution plays until the level is over or its budget has run out (a
+// timeline still runs 100 ticks); a way that is not finished or leaves an expectation unmet
+// fails the command, each said on a line.
+TEST_F(Runner, CommandPlaysASolutionToItsEndAndFailsOneUnmet) {
+  ASSERT_NO_FATAL_FAILURE(WriteWallMap());
+  struct Case {
+    const char* way;
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"budget 8000\nhold right\nat x 480 press jump 200\nwait until air\nwait until ground\nhold right until x 900\n",
+       0, ""},
+      {"budget 8000\nexpect rope\nhold right\nat x 480 press jump 200\nwait until air\nwait until ground\n", 3,
+       "the hero was never seen: rope\n"},
+      {"budget 3000\nhold right\nat x 4000 release right\n", 3, "the solution waits at line 3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    testing::WriteFileBytes("way.solution", std::string(c.way));
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunLevelRun({"wall.map", "--solution", "way.solution", "--every", "100"}, out, err), c.status);
+    EXPECT_EQ(err, c.said);
+    // A report every second of play, through the way to its budget (the wall map has no gate).
+    const int budgetTicks = c.way[7] == '8' ? 800 : 300;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), budgetTicks / 100) << out.substr(0, 200);
+    EXPECT_NE(out.rfind("{\"tick\":" + std::to_string(budgetTicks) + ","), std::string::npos);
+  }
+}
+
+// A sign's page is one event for as long as it shows, though the sign asks every tick; once the
+// plate has faded out, the next showing is an event again.
+TEST_F(WallRunner, ATutorialShowingIsOneEvent) {
+  LevelRunner runner;
+  runner.Load("wall.map");
+  RecordingContext& context = runner.context();
+  AddTutorialPage(context.mTutorial, "tu_run");
+  auto showings = [&](int ticks, bool asking) {
+    context.mEvents.clear();
+    for (int i = 0; i < ticks; ++i) {
+      if (asking) context.ShowTutorial("tu_run");
+      runner.Tick();
+    }
+    return std::count(context.mEvents.begin(), context.mEvents.end(), std::string("ShowTutorial"));
+  };
+  EXPECT_EQ(showings(50, true), 1);
+  EXPECT_TRUE(context.IsTutorialShown());
+  // Away from the sign the page fades out over 30 ticks.
+  EXPECT_EQ(showings(10, false), 0);
+  EXPECT_EQ(showings(5, true), 0) << "back before the plate faded: the same showing";
+  EXPECT_EQ(showings(60, false), 0);
+  EXPECT_FALSE(context.IsTutorialShown());
+  EXPECT_EQ(showings(5, true), 1);
+}
+
+// The ground check on the wall map: the hero's box on the floor, against the wall's face, on the
+// block and in the open is out of the ground; sunk into the floor or the block it is in, more
+// than the pixel of tolerance deep.
+TEST_F(WallRunner, GroundCheckFindsABodyInsideTheGround) {
+  LevelRunner runner;
+  runner.Load("wall.map");
+  cContext& context = runner.context();
+  ASSERT_NE(context.mHero, nullptr);
+  context.mHero->mAppearing = 0;
+  struct Case {
+    float x;
+    float y;
+    bool inside;
+  };
+  // The hero's box is 22 x 40 above its feet (x its middle, y its feet).
+  const Case cases[] = {
+      {0, 100, false},     {0, 100.9f, false}, {0, 102, true},    {0, 140, true},  {0, 60, false},
+      {589, 100, false},   {650, 0, false},    {650, 60, true},   {711, 100, false}, {590, 100, true},
+      {650, -200, false},  {3000, 101.5f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    context.mHero->SetPosition({c.x, c.y});
+    const std::optional<GroundBreach> breach = HeroInsideGround(context, 7);
+    EXPECT_EQ(breach.has_value(), c.inside);
+    if (breach) {
+      EXPECT_EQ(breach->tick, 7);
+      EXPECT_NE(breach->Text().find("tick 7"), std::string::npos);
+    }
+  }
+  // Out of play the hero is not looked at.
+  context.mHero->SetPosition({0, 140});
+  context.mHero->mAppearing = 1;
+  EXPECT_FALSE(HeroInsideGround(context, 0).has_value());
+}
+
+// A sloppy player presses the way's keys late by up to its slack (a jump as much early), holds
+// them from half the slack shorter to the slack longer, never under 80 ms, and the same seed
+// plays the same.
+TEST_F(WallRunner, SloppyPlayerTimesKeysWithinItsSlack) {
+  Solution solution;
+  TimelineError error;
+  ASSERT_TRUE(ParseSolution("hold right\nat x 480 press jump 200\nat x 520 press left 30\nwait until ground\n"
+                            "hold right until x 900\n",
+                            solution, error));
+  constexpr std::uint32_t kSlack = 150;
+  struct Press {
+    std::uint32_t down = 0;
+    std::uint32_t up = 0;
+  };
+  // The exact player's jump, then each sloppy one's.
+  auto play = [&](Sloppiness sloppiness, Press& jump, Press& left) {
+    SolutionPlayer player(solution, sloppiness);
+    LevelRunner runner;
+    runner.Load("wall.map");
+    cContext& context = runner.context();
+    const SolutionPlayer::KeySink sink = [&](int slot, bool down) {
+      if (slot == 4) (down ? jump.down : jump.up) = context.mGameTime;
+      if (slot == 0) (down ? left.down : left.up) = context.mGameTime;
+      context.SetHeroKey(slot, down, context.mGameTime + 1);
+    };
+    for (int tick = 0; tick < 1500 && !player.Finished(); ++tick) {
+      player.Steer(context, sink);
+      runner.Tick();
+    }
+    // A jump late enough meets the wall; the presses are what is looked at.
+    EXPECT_TRUE(player.Finished() || sloppiness.ms != 0);
+    EXPECT_FALSE(runner.groundBreach().has_value());
+  };
+  Press exact;
+  Press exactLeft;
+  play({}, exact, exactLeft);
+  ASSERT_NE(exact.down, 0u);
+  EXPECT_EQ(exact.up - exact.down, 200u);
+  int early = 0;
+  int late = 0;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    Press jump;
+    Press left;
+    play({seed, kSlack}, jump, left);
+    // Times fall on the 10 ms ticks.
+    EXPECT_GE(jump.down + kSlack + 10, exact.down);
+    EXPECT_LE(jump.down, exact.down + kSlack + 10);
+    EXPECT_GE(jump.up - jump.down + 10, 200 - kSlack / 2);
+    EXPECT_LE(jump.up - jump.down, 200 + kSlack + 10);
+    EXPECT_GE(left.up - left.down, 30u) << "a short press stays as long as the way's";
+    EXPECT_LE(left.up - left.down, 30 + kSlack + 10);
+    early += jump.down + 20 < exact.down;
+    late += jump.down > exact.down + 20;
+    Press again;
+    Press againLeft;
+    play({seed, kSlack}, again, againLeft);
+    EXPECT_EQ(again.down, jump.down);
+    EXPECT_EQ(again.up, jump.up);
+  }
+  EXPECT_GT(early, 5);
+  EXPECT_GT(late, 5);
+}
+
 TEST(GeneratedRun, HeroKeepsRunningAlongTheFloor) {
   GeneratedLevelRun run(true);
   cContext& context = run.runner().context();

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "platform/src/dx/soft3d/Soft3d.h"
+#include "tests/support/platform/soft3d_canvas.h"
 
 namespace {
 
 using namespace w32;
 using namespace w32::soft3d;
+using wexo_test::Corner;
 
 constexpr int kW = 40;
 constexpr int kH = 28;
@@ -30,26 +32,8 @@ struct Canvas {
   Target target;
 };
 
-Vertex V(float x, float y, std::uint32_t diffuse, float u, float v) {
-  Vertex out;
-  out.x = x;
-  out.y = y;
-  out.diffuse = diffuse;
-  out.specular = 0;
-  out.uv[0][0] = u;
-  out.uv[0][1] = v;
-  return out;
-}
-
-struct Blend {
-  bool enable;
-  DWORD src, dest;
-};
-const Blend kBlends[] = {{false, D3DBLEND_ONE, D3DBLEND_ZERO},
-                         {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
-                         {true, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
-                         {true, D3DBLEND_ONE, D3DBLEND_ONE},
-                         {true, D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR}};
+using wexo_test::Blend;
+constexpr auto& kBlends = wexo_test::kFastBlends;
 
 struct Textures {
   explicit Textures(std::mt19937& rng) : texels(16 * 8) {
@@ -137,8 +121,8 @@ TEST(D3dAxisQuads, RectanglesGiveTheTwoTrianglesPixels) {
     for (int k = 1; k < 4; ++k) {
       colours[k] = round % 4 == 3 ? static_cast<std::uint32_t>(rng()) : colours[0];
     }
-    Vertex quad[4] = {V(x0, y0, colours[0], u0, v0), V(x0, y1, colours[1], u0, v1),
-                      V(x1, y0, colours[2], u1, v0), V(x1, y1, colours[3], u1, v1)};
+    Vertex quad[4] = {Corner(x0, y0, colours[0], u0, v0), Corner(x0, y1, colours[1], u0, v1),
+                      Corner(x1, y0, colours[2], u1, v0), Corner(x1, y1, colours[3], u1, v1)};
     if (round % 9 == 0) {
       for (Vertex& v : quad) v.specular = 0x00402010u;
     }
@@ -179,14 +163,10 @@ TEST(D3dAxisQuads, UnscaledPointRowsGiveTheGeneralLoopsPixels) {
     const float x1 = x0 + static_cast<float>(wide), y1 = y0 + static_cast<float>(high);
     const float u1 = u0 + static_cast<float>(wide) / 16.0f;
     const float v1 = v0 + static_cast<float>(high) / 8.0f;
-    const Vertex quad[4] = {V(x0, y0, colour, u0, v0), V(x0, y1, colour, u0, v1),
-                            V(x1, y0, colour, u1, v0), V(x1, y1, colour, u1, v1)};
+    const Vertex quad[4] = {Corner(x0, y0, colour, u0, v0), Corner(x0, y1, colour, u0, v1),
+                            Corner(x1, y0, colour, u1, v0), Corner(x1, y1, colour, u1, v1)};
 
-    UseGeneralSpansOnly(false);
-    DrawPrimitive(fast.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
-    UseGeneralSpansOnly(true);
-    DrawPrimitive(general.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
-    UseGeneralSpansOnly(false);
+    wexo_test::DrawBothWays(fast.target, general.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
     ASSERT_EQ(fast.bytes, general.bytes);
   }
 }
@@ -222,14 +202,10 @@ TEST(D3dAxisQuads, NearlyUnscaledRowsGiveTheGeneralLoopsPixels) {
     const float u1 = u0 + static_cast<float>(wide) / 16.0f;
     const float v1 = v0 + static_cast<float>(high) / 8.0f;
     const std::uint32_t colour = static_cast<std::uint32_t>(rng());
-    const Vertex quad[4] = {V(x0, y0, colour, u0, v0), V(x0, y1, colour, u0, v1),
-                            V(x1, y0, colour, u1, v0), V(x1, y1, colour, u1, v1)};
+    const Vertex quad[4] = {Corner(x0, y0, colour, u0, v0), Corner(x0, y1, colour, u0, v1),
+                            Corner(x1, y0, colour, u1, v0), Corner(x1, y1, colour, u1, v1)};
 
-    UseGeneralSpansOnly(false);
-    DrawPrimitive(fast.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
-    UseGeneralSpansOnly(true);
-    DrawPrimitive(general.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
-    UseGeneralSpansOnly(false);
+    wexo_test::DrawBothWays(fast.target, general.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
     ASSERT_EQ(fast.bytes, general.bytes);
   }
 }

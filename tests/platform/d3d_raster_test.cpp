@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "platform/src/dx/soft3d/Soft3d.h"
+#include "tests/support/platform/soft3d_canvas.h"
 
 namespace {
 
 using namespace w32;
 using namespace w32::soft3d;
+using wexo_test::Corner;
 
 constexpr std::uint8_t kGuardByte = 0xA5;
 
@@ -61,22 +63,12 @@ PipelineState Plain(const Canvas& c) {
   return s;
 }
 
-Vertex V(float x, float y, std::uint32_t diffuse = 0xFFFFFFFFu, float u = 0, float v = 0) {
-  Vertex out;
-  out.x = x;
-  out.y = y;
-  out.diffuse = diffuse;
-  out.uv[0][0] = u;
-  out.uv[0][1] = v;
-  return out;
-}
-
 // A quad as the renderer sends it: strip order top-left, bottom-left, top-right, bottom-right.
 void Quad(const Canvas& c, const PipelineState& s, float x0, float y0, float x1, float y1,
           std::uint32_t diffuse = 0xFFFFFFFFu, float u0 = 0, float v0 = 0, float u1 = 1,
           float v1 = 1) {
-  Vertex q[4] = {V(x0, y0, diffuse, u0, v0), V(x0, y1, diffuse, u0, v1),
-                 V(x1, y0, diffuse, u1, v0), V(x1, y1, diffuse, u1, v1)};
+  Vertex q[4] = {Corner(x0, y0, diffuse, u0, v0), Corner(x0, y1, diffuse, u0, v1),
+                 Corner(x1, y0, diffuse, u1, v0), Corner(x1, y1, diffuse, u1, v1)};
   DrawPrimitive(c.target, s, D3DPT_TRIANGLESTRIP, q, 4);
 }
 
@@ -145,9 +137,9 @@ TEST(D3dRaster, JitteredMeshCoversEveryPixelExactlyOnce) {
   PipelineState s = Counting(c);
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
-      Vertex a = V(px[j][i], py[j][i], 0xFF010101u), b = V(px[j][i + 1], py[j][i + 1], 0xFF010101u);
-      Vertex d = V(px[j + 1][i], py[j + 1][i], 0xFF010101u);
-      Vertex e = V(px[j + 1][i + 1], py[j + 1][i + 1], 0xFF010101u);
+      Vertex a = Corner(px[j][i], py[j][i], 0xFF010101u), b = Corner(px[j][i + 1], py[j][i + 1], 0xFF010101u);
+      Vertex d = Corner(px[j + 1][i], py[j + 1][i], 0xFF010101u);
+      Vertex e = Corner(px[j + 1][i + 1], py[j + 1][i + 1], 0xFF010101u);
       if ((i + j) % 2 == 0) {
         DrawTriangle(c.target, s, a, b, e);
         DrawTriangle(c.target, s, a, d, e);  // the other winding
@@ -308,8 +300,8 @@ TEST(D3dRaster, NonFiniteTextureCoordinatesSampleTexelZero) {
     PipelineState s = Plain(c);
     s.stages[0].texture = &view;
     s.stages[0].magFilter = filter;
-    Vertex q[3] = {V(-1, -1, 0xFFFFFFFFu, NAN, 0), V(9, -1, 0xFFFFFFFFu, 1, INFINITY),
-                   V(-1, 9, 0xFFFFFFFFu, 0, 1)};
+    Vertex q[3] = {Corner(-1, -1, 0xFFFFFFFFu, NAN, 0), Corner(9, -1, 0xFFFFFFFFu, 1, INFINITY),
+                   Corner(-1, 9, 0xFFFFFFFFu, 0, 1)};
     DrawPrimitive(c.target, s, D3DPT_TRIANGLELIST, q, 3);
     EXPECT_EQ(Rgb(c.At(1, 1)), 5u);
     EXPECT_EQ(Rgb(c.At(2, 0)), 5u);
@@ -365,7 +357,7 @@ TEST(D3dRaster, StageChainCombinesTheSecondTexture) {
     s.stages[1].alphaArg1 = D3DTA_TEXTURE;
     s.stages[1].alphaArg2 = D3DTA_CURRENT;
     s.stages[1].texCoordIndex = 1;
-    Vertex q[4] = {V(-0.5f, -0.5f), V(-0.5f, 0.5f), V(1.5f, -0.5f), V(1.5f, 0.5f)};
+    Vertex q[4] = {Corner(-0.5f, -0.5f), Corner(-0.5f, 0.5f), Corner(1.5f, -0.5f), Corner(1.5f, 0.5f)};
     // Set 0 stays at texel 0 of the 1x1 texture; set 1 runs across texture 1.
     q[0].uv[1][0] = 0;
     q[1].uv[1][0] = 0;
@@ -428,8 +420,8 @@ TEST(D3dRaster, SpecularAddsAfterTheStagesAndSaturates) {
     Canvas c(2, 2);
     PipelineState s = Plain(c);
     s.specularEnable = enabled;
-    Vertex q[4] = {V(-0.5f, -0.5f, 0xFFF0800Au), V(-0.5f, 1.5f, 0xFFF0800Au),
-                   V(1.5f, -0.5f, 0xFFF0800Au), V(1.5f, 1.5f, 0xFFF0800Au)};
+    Vertex q[4] = {Corner(-0.5f, -0.5f, 0xFFF0800Au), Corner(-0.5f, 1.5f, 0xFFF0800Au),
+                   Corner(1.5f, -0.5f, 0xFFF0800Au), Corner(1.5f, 1.5f, 0xFFF0800Au)};
     for (Vertex& v : q) v.specular = 0x00204005u;
     DrawPrimitive(c.target, s, D3DPT_TRIANGLESTRIP, q, 4);
     EXPECT_EQ(Rgb(c.At(1, 1)), enabled ? 0xFFC00Fu : 0xF0800Au);
@@ -482,8 +474,8 @@ TEST(D3dRaster, CullingFollowsTheScreenWinding) {
     Canvas cw(4, 4), ccw(4, 4);
     PipelineState s = Plain(cw);
     s.cullMode = k.cull;
-    DrawTriangle(cw.target, s, V(-1, -1), V(6, -1), V(-1, 6));
-    DrawTriangle(ccw.target, s, V(-1, -1), V(-1, 6), V(6, -1));
+    DrawTriangle(cw.target, s, Corner(-1, -1), Corner(6, -1), Corner(-1, 6));
+    DrawTriangle(ccw.target, s, Corner(-1, -1), Corner(-1, 6), Corner(6, -1));
     EXPECT_EQ(Rgb(cw.At(0, 0)) != 0, k.cwDrawn);
     EXPECT_EQ(Rgb(ccw.At(0, 0)) != 0, k.ccwDrawn);
   }
@@ -495,12 +487,12 @@ TEST(D3dRaster, LinesLightThePixelsWhoseDiamondTheyLeave) {
     std::vector<std::pair<int, int>> lit;
   } cases[] = {
       // The renderer's line: (0,0)-(10,0) and the closing step to (10.5, 0.5).
-      {{V(0, 0), V(10, 0), V(10.5f, 0.5f)},
+      {{Corner(0, 0), Corner(10, 0), Corner(10.5f, 0.5f)},
        {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}}},
-      {{V(10, 0), V(0, 0)}, {{10, 0}, {9, 0}, {8, 0}, {7, 0}, {6, 0}, {5, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}}},
-      {{V(2, 1), V(2, 4)}, {{2, 1}, {2, 2}, {2, 3}}},
-      {{V(0, 0), V(3, 3)}, {{0, 0}, {1, 1}, {2, 2}}},
-      {{V(0, 0), V(4, 1)}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+      {{Corner(10, 0), Corner(0, 0)}, {{10, 0}, {9, 0}, {8, 0}, {7, 0}, {6, 0}, {5, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}}},
+      {{Corner(2, 1), Corner(2, 4)}, {{2, 1}, {2, 2}, {2, 3}}},
+      {{Corner(0, 0), Corner(3, 3)}, {{0, 0}, {1, 1}, {2, 2}}},
+      {{Corner(0, 0), Corner(4, 1)}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
   };
   for (Case& k : cases) {
     Canvas c(12, 6);
@@ -523,9 +515,9 @@ TEST(D3dRaster, LineColoursRunFromEndToEnd) {
     Vertex a, b;
     bool vertical;
   } cases[] = {
-      {V(0, 0, 0xFF000000u), V(10, 0, 0xFF0000FFu), false},
-      {V(10, 0, 0xFF0000FFu), V(0, 0, 0xFF000000u), false},
-      {V(0, 0, 0xFF000000u), V(0, 10, 0xFF0000FFu), true},
+      {Corner(0, 0, 0xFF000000u), Corner(10, 0, 0xFF0000FFu), false},
+      {Corner(10, 0, 0xFF0000FFu), Corner(0, 0, 0xFF000000u), false},
+      {Corner(0, 0, 0xFF000000u), Corner(0, 10, 0xFF0000FFu), true},
   };
   for (const Case& k : cases) {
     Canvas c(12, 12);
@@ -543,9 +535,9 @@ TEST(D3dRaster, PrimitivesAreClippedToViewportAndTarget) {
   PipelineState s = Plain(c);
   s.clip = Rect{2, 3, 400, 8};  // a viewport wider than the target
   // A triangle far beyond every edge, a huge one, and lines running out of the target.
-  DrawTriangle(c.target, s, V(-30, -30, 0xFF0000FFu), V(60, -30, 0xFF00FF00u), V(-30, 60));
-  DrawTriangle(c.target, s, V(-3e30f, -3e30f), V(3e30f, -1e30f), V(0, 3e30f));
-  Vertex line[2] = {V(-1e9f, 5), V(1e9f, 5.2f)};
+  DrawTriangle(c.target, s, Corner(-30, -30, 0xFF0000FFu), Corner(60, -30, 0xFF00FF00u), Corner(-30, 60));
+  DrawTriangle(c.target, s, Corner(-3e30f, -3e30f), Corner(3e30f, -1e30f), Corner(0, 3e30f));
+  Vertex line[2] = {Corner(-1e9f, 5), Corner(1e9f, 5.2f)};
   DrawPrimitive(c.target, s, D3DPT_LINESTRIP, line, 2);
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 20; ++x) {
@@ -561,9 +553,9 @@ TEST(D3dRaster, NonFinitePositionsDropThePrimitive) {
   PipelineState s = Plain(c);
   const float bad[] = {NAN, INFINITY, -INFINITY};
   for (float b : bad) {
-    Vertex tri[3] = {V(b, 0), V(8, 0), V(0, 8)};
+    Vertex tri[3] = {Corner(b, 0), Corner(8, 0), Corner(0, 8)};
     DrawPrimitive(c.target, s, D3DPT_TRIANGLELIST, tri, 3);
-    Vertex line[2] = {V(0, 1), V(7, b)};
+    Vertex line[2] = {Corner(0, 1), Corner(7, b)};
     DrawPrimitive(c.target, s, D3DPT_LINESTRIP, line, 2);
   }
   for (int y = 0; y < 8; ++y) {
@@ -582,7 +574,7 @@ TEST(D3dRaster, CountsThatDoNotFitIgnoreTheRest) {
       {D3DPT_TRIANGLESTRIP, 2, 0},
       {D3DPT_TRIANGLEFAN, 0, 0},
   };
-  Vertex q[5] = {V(-0.5f, -0.5f), V(-0.5f, 3.5f), V(3.5f, -0.5f), V(3.5f, 3.5f), V(9, 9)};
+  Vertex q[5] = {Corner(-0.5f, -0.5f), Corner(-0.5f, 3.5f), Corner(3.5f, -0.5f), Corner(3.5f, 3.5f), Corner(9, 9)};
   for (const Case& k : cases) {
     Canvas c(4, 4);
     EXPECT_TRUE(DrawPrimitive(c.target, Plain(c), k.type, q, k.count));
@@ -683,7 +675,7 @@ PipelineState RandomState(std::mt19937& rng, const Canvas& c, const Texture* t0,
 Vertex RandomVertex(std::mt19937& rng, bool wild) {
   std::uniform_real_distribution<float> pos(-20.0f, 60.0f), uv(-0.5f, 1.5f);
   std::uniform_int_distribution<int> kind(0, 15);
-  Vertex v = V(pos(rng), pos(rng), rng(), uv(rng), uv(rng));
+  Vertex v = Corner(pos(rng), pos(rng), rng(), uv(rng), uv(rng));
   v.specular = kind(rng) < 8 ? 0u : static_cast<std::uint32_t>(rng());
   v.uv[1][0] = uv(rng);
   v.uv[1][1] = uv(rng);
@@ -724,8 +716,8 @@ TEST(D3dRaster, FastSpansGiveTheGeneralLoopsPixels) {
       // A texel-aligned quad, the case whose bilinear taps collapse.
       float x0 = static_cast<float>(rng() % 20) - 0.5f, y0 = static_cast<float>(rng() % 20) - 0.5f;
       std::uint32_t colour = rng();
-      verts = {V(x0, y0, colour, 0, 0), V(x0, y0 + 8, colour, 0, 1), V(x0 + 16, y0, colour, 1, 0),
-               V(x0 + 16, y0 + 8, colour, 1, 1)};
+      verts = {Corner(x0, y0, colour, 0, 0), Corner(x0, y0 + 8, colour, 0, 1), Corner(x0 + 16, y0, colour, 1, 0),
+               Corner(x0 + 16, y0 + 8, colour, 1, 1)};
     } else {
       bool flat = round % 3 == 0;
       std::uint32_t colour = rng();
@@ -735,11 +727,8 @@ TEST(D3dRaster, FastSpansGiveTheGeneralLoopsPixels) {
       }
     }
     D3DPRIMITIVETYPE type = round % 4 == 0 ? D3DPT_TRIANGLESTRIP : D3DPT_TRIANGLELIST;
-    UseGeneralSpansOnly(false);
-    DrawPrimitive(fast.target, s, type, verts.data(), static_cast<int>(verts.size()));
-    UseGeneralSpansOnly(true);
-    DrawPrimitive(general.target, s, type, verts.data(), static_cast<int>(verts.size()));
-    UseGeneralSpansOnly(false);
+    wexo_test::DrawBothWays(fast.target, general.target, s, type, verts.data(),
+                            static_cast<int>(verts.size()));
     ASSERT_EQ(fast.bytes, general.bytes) << "round " << round;
   }
 }

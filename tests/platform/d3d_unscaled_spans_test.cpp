@@ -10,35 +10,15 @@
 #include <vector>
 
 #include "platform/src/dx/soft3d/Soft3d.h"
+#include "tests/support/platform/soft3d_canvas.h"
 
 namespace {
 
 using namespace w32;
 using namespace w32::soft3d;
+using wexo_test::Corner;
 
-struct Canvas {
-  Canvas(int w, int h, TargetFormat f) {
-    const int bpp = f == TargetFormat::X8R8G8B8 ? 4 : 2;
-    bytes.assign(static_cast<std::size_t>(w * bpp) * h, 0);
-    target.bits = bytes.data();
-    target.pitch = w * bpp;
-    target.width = w;
-    target.height = h;
-    target.format = f;
-  }
-  std::vector<std::uint8_t> bytes;
-  Target target;
-};
-
-Vertex V(float x, float y, std::uint32_t diffuse, float u, float v) {
-  Vertex out;
-  out.x = x;
-  out.y = y;
-  out.diffuse = diffuse;
-  out.uv[0][0] = u;
-  out.uv[0][1] = v;
-  return out;
-}
+using Canvas = wexo_test::PackedCanvas;
 
 TEST(D3dUnscaledSpans, FixedWeightSpansGiveTheGeneralLoopsPixels) {
   std::mt19937 rng(314);
@@ -108,14 +88,10 @@ TEST(D3dUnscaledSpans, FixedWeightSpansGiveTheGeneralLoopsPixels) {
     const float x1 = x0 + static_cast<float>(texelsWide);
     const float y1 = y0 + static_cast<float>(texelsHigh);
     const std::uint32_t colour = round % 7 == 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(rng());
-    const Vertex quad[4] = {V(x0, y0, colour, u0, v0), V(x0, y1, colour, u0, v1),
-                            V(x1, y0, colour, u1, v0), V(x1, y1, colour, u1, v1)};
+    const Vertex quad[4] = {Corner(x0, y0, colour, u0, v0), Corner(x0, y1, colour, u0, v1),
+                            Corner(x1, y0, colour, u1, v0), Corner(x1, y1, colour, u1, v1)};
 
-    UseGeneralSpansOnly(false);
-    DrawPrimitive(fast.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
-    UseGeneralSpansOnly(true);
-    DrawPrimitive(general.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
-    UseGeneralSpansOnly(false);
+    wexo_test::DrawBothWays(fast.target, general.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
     ASSERT_EQ(fast.bytes, general.bytes);
   }
 }

@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/src/host/Signals.h"
 #include "platform/src/host/SingleInstance.h"
 #include "platform/testing/faults.h"
 #include "platform/w32/kernel.h"
@@ -235,6 +238,103 @@ TEST(HostSignals, AnInterruptHandledByThePumpDoesNotKill) {
   }
   windows.Pump();
   EXPECT_EQ(windows.Received(WM_CLOSE).size(), 3u);
+}
+
+TEST(HostSignals, ATerminationBeforeAnyWindowIsKeptForTheFirstWindow) {
+  wexo_test::HostWindows windows;
+  windows.Pump();
+  raise(SIGTERM);
+  windows.Pump();
+  HWND main = windows.Create();
+  windows.Pump();
+  const auto got = windows.Received(WM_ENDSESSION);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].window, main);
+  EXPECT_EQ(got[0].wParam, 1u);
+  windows.ClearLog();
+  windows.Pump();
+  EXPECT_TRUE(windows.Received(WM_ENDSESSION).empty());
+}
+
+TEST(HostSignals, NoBoxIsShownOnceTheProgramIsAskedToEnd) {
+  wexo_test::HostWindows windows;
+  windows.Create();
+  windows.Pump();
+  raise(SIGTERM);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_OKCANCEL), IDOK);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "caption: text\n");
+  EXPECT_TRUE(windows.Session().Boxes().empty());
+}
+
+// A process forked while a box is up (the desktop shows boxes from one) holds none of the
+// program's locks, ends when the program does however it ends, and is ended by a termination
+// signal the program receives while the box is up.
+TEST(HostSignals, ABoxProcessNeverOutlivesTheProgramNorHoldsItsLock) {
+  const std::string folder = ::testing::TempDir() + "wexo-box-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  w32::testing::InstanceFolder instances(folder);
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t program = fork();
+    if (program == 0) {
+      close(fds[0]);
+      host::InstallSignalHandlers();
+      HANDLE guard = CreateMutexA(nullptr, TRUE, "BoxGuard");
+      if (guard == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) _exit(3);
+      pid_t box = 0;
+      {
+        host::BoxProcessScope up;
+        box = fork();
+        if (box == 0) {
+          for (;;) pause();
+        }
+        if (write(fds[1], &box, sizeof box) != static_cast<ssize_t>(sizeof box)) _exit(4);
+        // The box ends when the termination comes; the program then goes on and ends.
+        int status = 0;
+        while (waitpid(box, &status, 0) < 0 && errno == EINTR) {
+        }
+      }
+      _exit(host::TerminationRequested() ? 0 : 5);
+    }
+    close(fds[1]);
+    pid_t box = 0;
+    ASSERT_EQ(read(fds[0], &box, sizeof box), static_cast<ssize_t>(sizeof box));
+    close(fds[0]);
+    {
+      HANDLE taken = CreateMutexA(nullptr, TRUE, "BoxGuard");
+      EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+      CloseHandle(taken);
+    }
+    kill(program, signal);
+    int status = 0;
+    waitpid(program, &status, 0);
+    if (signal == SIGTERM) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    // Gone (or a zombie about to be reaped by whoever inherited it) within a generous wait.
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+      char state = 0;
+      FILE* stat = std::fopen(("/proc/" + std::to_string(box) + "/stat").c_str(), "r");
+      if (stat == nullptr) {
+        gone = true;
+        break;
+      }
+      const int fields = std::fscanf(stat, "%*d (%*[^)]) %c", &state);
+      std::fclose(stat);
+      gone = fields == 1 && (state == 'Z' || state == 'X');
+      if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone);
+    HANDLE again = CreateMutexA(nullptr, TRUE, "BoxGuard");
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "a later start is locked out";
+    CloseHandle(again);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

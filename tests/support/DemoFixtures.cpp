@@ -100,6 +100,18 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> InvalidDemoFiles(
     layout.stream.clear();
     files.emplace_back("no total", BuildDemoFileBytes(layout));
   }
+  files.emplace_back("three bytes", std::vector<std::uint8_t>{0x78, 0xEF, 0xBE});
+  return files;
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CutDemoFiles(
+    const std::string& productVersion) {
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+  auto base = [&] {
+    DemoFileLayout layout;
+    layout.productVersion = productVersion;
+    return layout;
+  };
   {
     DemoFileLayout layout = base();
     layout.stream = DemoStreamBuilder().Header(0, false, 18).U32(0xFFFFFFFF).Bytes("abc").Take();
@@ -121,7 +133,6 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> InvalidDemoFiles(
     layout.stream = DemoStreamBuilder().Header(0, false, 17).U32(7).Bits(1, 8).U16(300).Take();
     files.emplace_back("HTTP content beyond the stream", BuildDemoFileBytes(layout));
   }
-  files.emplace_back("three bytes", std::vector<std::uint8_t>{0x78, 0xEF, 0xBE});
   return files;
 }
 

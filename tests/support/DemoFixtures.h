@@ -47,4 +47,8 @@ std::vector<std::uint8_t> BuildDemoFileBytes(const DemoFileLayout& layout);
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> InvalidDemoFiles(
     const std::string& productVersion);
 
+// Named files whose last record runs past the end: each is read, and plays its whole records.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> CutDemoFiles(
+    const std::string& productVersion);
+
 }  // namespace wexo_test

@@ -89,6 +89,7 @@ class Gallery {
     Pressed(run, menu, "btnStart", "main_menu_pressed");
 
     OptionsDialogs(run, Wexo::SCREEN_MAIN_MENU, "btnOptions");
+    CursorInEachMode(run);
 
     if (Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnWelcome"), "players")) {
       if (Check(run, run.WaitForDialog(kPlayerDialogId) != nullptr, "players dialog")) {
@@ -211,14 +212,28 @@ class Gallery {
       if (game != nullptr && game->mEndState != 0) break;
     }
     run.app->beforeUpdate = nullptr;
+    CheckGround(run, *way, "1-1");
     run.RunUpdates(60);
     Shot(run, "level_1-1_gate");
     // Once every letter has flown in and holds.
     if (game != nullptr) run.RunUntil([&] { return game->mAllHold; }, 300);
     Shot(run, "level_1-1_gate_held");
+    // The result dialog fading in over the level's last effects.
+    if (run.RunUntil([&] { return run.app->GetDialog(Wexo::kLevelUpDialogId) != nullptr; }, 4000)) {
+      run.RunUpdates(12);
+      Shot(run, "level_result_appearing");
+    }
     if (Check(run, run.WaitForDialog(Wexo::kLevelUpDialogId, 4000) != nullptr, "level result")) {
       Shot(run, "level_result");
       Hover(run, Objects(run, Wexo::kLevelUpDialogId), "btnNextLevel", "level_result_hover");
+      // Its "Menu" opens the in-game menu over the finished level and its result.
+      if (run.ClickDialog(Wexo::kLevelUpDialogId, "btnMenu") &&
+          Check(run, run.WaitForDialog(Wexo::kGameMenuDialogId) != nullptr, "in-game menu over the result")) {
+        Shot(run, "level_result_menu");
+        run.ClickDialog(Wexo::kGameMenuDialogId, "btnOk");
+        run.RunUntil([&] { return run.app->GetDialog(Wexo::kGameMenuDialogId) == nullptr; });
+        run.WaitForDialog(Wexo::kLevelUpDialogId);
+      }
       run.ClickDialog(Wexo::kLevelUpDialogId, "btnNextLevel");
     }
     if (!Check(run, run.WaitForScreen(Wexo::SCREEN_MAP), "world map")) return;
@@ -288,18 +303,8 @@ class Gallery {
   }
 
   void PlayCourse(int track, int level, const std::string& name, Wexo::Solution solution) {
-    SampleRunner run(data_, [track, level] {
-      Wexo::ClearProfiles();
-      if (!Wexo::CreateProfile(kLongName, false, true)) return;
-      Wexo::PlayerProfile& player = *Wexo::CurrentProfile();
-      player.track = player.openTrack = track;
-      player.level = player.openLevel = level;
-      player.newGame = 0;
-      // A level that costs stars is bought, or the map passes it by for the next free one.
-      if (Wexo::LevelRecord* record = Wexo::LevelRecordAt(player, track, level)) record->bought = 1;
-      Wexo::SaveProfiles();
-      Wexo::ClearProfiles();
-    });
+    SampleRunner run(data_,
+                     [track, level] { Wexo::headless::MakeProfileOnLevel(kLongName, track, level); });
     if (!Check(run, run.Start() && run.RunUntilHandOver(), "start")) return;
     if (!Check(run, run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"), "loading screen")) return;
     Wexo::cGame* game = run.PlayFromMainMenu();
@@ -331,6 +336,7 @@ class Gallery {
       }
     }
     run.app->beforeUpdate = nullptr;
+    CheckGround(run, player, name);
     Check(run, game->mLives >= lives, "every life kept through " + name);
     if (!Check(run, game->IsExitReached(), "the gate of " + name)) return;
     run.RunUpdates(60);
@@ -370,6 +376,7 @@ class Gallery {
     run.RunUntil([&] { return game->mEndState == Wexo::END_GAME_WON; },
                  static_cast<int>(player.solution().budgetMs / 10) * 2);
     run.app->beforeUpdate = nullptr;
+    CheckGround(run, player, "5-7");
     if (!Check(run, run.RunUntil([&] { return run.ShowsScreen(Wexo::SCREEN_FINAL); }, 3000), "final story")) return;
     run.RunUpdates(200);
     Shot(run, "final_story");
@@ -391,6 +398,44 @@ class Gallery {
   }
 
  private:
+  // The pointer over a main menu button in a window and in full screen, and the options as
+  // they open after Alt+Enter switched the mode.
+  void CursorInEachMode(SampleRunner& run) {
+    const Wexo::LayoutObjectList& menu = run.app->GetScene(Wexo::SCREEN_MAIN_MENU)->mObjects;
+    const bool startedWindowed = run.app->windowed;
+    for (const bool windowed : {true, false}) {
+      const std::string mode = windowed ? "window" : "full_screen";
+      if (run.app->windowed != windowed) {
+        SwitchMode(run);
+        if (Check(run, run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnOptions"), "options after Alt+Enter") &&
+            run.WaitForDialog(kOptionsDialogId) != nullptr) {
+          Shot(run, "options_after_alt_enter_" + mode);
+          run.ClickDialog(kOptionsDialogId, "btnOk");
+          Check(run, CloseDialogs(run), "options closed");
+        }
+      }
+      // The tip just inside the button's upper left corner.
+      const Wexo::sObject* start = Wexo::FindObject("btnStart", menu);
+      if (!Check(run, start != nullptr, "object btnStart")) return;
+      run.Inject(Wexo::headless::MotionEvent(start->mX + 2, start->mY + 2));
+      run.RunUpdates(2);
+      run.app->RunCursorPass();
+      run.RunUpdates(20);
+      Shot(run, "cursor_on_button_" + mode);
+    }
+    if (run.app->windowed != startedWindowed) SwitchMode(run);
+    run.Inject(Wexo::headless::MotionEvent(2, 2));
+    run.RunUpdates(2);
+  }
+
+  // Alt+Enter, pressed as a player does.
+  static void SwitchMode(SampleRunner& run) {
+    run.Inject(Wexo::headless::KeyEvent(true, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
+    run.RunUpdates(2);
+    run.Inject(Wexo::headless::KeyEvent(false, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
+    run.RunUpdates(2);
+  }
+
   void OptionsDialogs(SampleRunner& run, int screen, const char* button) {
     if (!Check(run, run.ClickScreen(screen, button), "options")) return;
     if (!Check(run, run.WaitForDialog(kOptionsDialogId) != nullptr, "options dialog")) return;
@@ -512,6 +557,13 @@ class Gallery {
     static const Wexo::LayoutObjectList kNone;
     Wexo::CBaseDialog* open = run.OpenDialog(dialog);
     return open == nullptr ? kNone : open->mObjects;
+  }
+
+  // A way played through a level never left the hero inside the ground.
+  void CheckGround(SampleRunner& run, const Wexo::SolutionPlayer& way, const std::string& level) {
+    if (!way.GroundBreachSeen()) return;
+    run.failure = way.GroundBreachSeen()->Text();
+    Check(run, false, "the hero out of the ground through " + level);
   }
 
   bool Check(SampleRunner& run, bool reached, const std::string& step) {

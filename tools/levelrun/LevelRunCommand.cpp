@@ -19,9 +19,11 @@ namespace Wexo {
 
 namespace {
 
+constexpr int kTickMs = 10;
+constexpr std::uint32_t kHourMs = 3600000;
 constexpr const char* kUsage =
     "usage: levelrun MAP [--ticks N] [--input FILE] [--solution FILE] [--every K] [--seed S] [--context-seed S] "
-    "[--no-drop] [--draw]\n";
+    "[--no-drop] [--draw] [--sloppy MS SEED] [--pointer X Y]\n";
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& value) {
@@ -40,12 +42,15 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     return 1;
   }
   const std::string& map = args[0];
-  int ticks = 100;
+  // Without --ticks a timeline runs 100 ticks and a solution until the level is over or its
+  // budget (or, without one, an hour of play) has run out.
+  int ticks = -1;
   int every = 0;
   std::string input;
   std::string solutionPath;
   bool draw = false;
   LevelRunOptions options;
+  Sloppiness sloppiness;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -62,6 +67,12 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
       ok = ParseNumber(args[++i], options.seed);
     } else if (arg == "--context-seed" && hasValue) {
       ok = ParseNumber(args[++i], options.contextSeed);
+    } else if (arg == "--sloppy" && i + 2 < args.size()) {
+      ok = ParseNumber(args[i + 1], sloppiness.ms) && ParseNumber(args[i + 2], sloppiness.seed);
+      i += 2;
+    } else if (arg == "--pointer" && i + 2 < args.size()) {
+      ok = ParseNumber(args[i + 1], options.pointer.mX) && ParseNumber(args[i + 2], options.pointer.mY);
+      i += 2;
     } else if (arg == "--no-drop") {
       options.noDrop = true;
     } else if (arg == "--draw") {
@@ -77,6 +88,7 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
 
   w32::testing::NullHostSession host;
   w32::testing::ManualClock clock;
+  int status = 0;
   if (!IsMapFile(map)) {
     err += "cannot read map: " + map + "\n";
     return 2;
@@ -111,7 +123,7 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
       err += solutionPath + ":" + std::to_string(error.line) + ": " + error.message + "\n";
       return 1;
     }
-    player = std::make_unique<SolutionPlayer>(std::move(solution));
+    player = std::make_unique<SolutionPlayer>(std::move(solution), sloppiness);
   }
 
   RegisterLevelObjectClasses();
@@ -129,19 +141,33 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     LevelRunner runner(options);
     runner.Load(map);
     runner.SetTimeline(std::move(timeline));
+    const bool untilOver = ticks < 0 && player != nullptr;
+    if (ticks < 0) {
+      const std::uint32_t budget = player != nullptr ? player->solution().budgetMs : 0;
+      ticks = player == nullptr ? 100 : static_cast<int>((budget != 0 ? budget : kHourMs) / kTickMs);
+    }
     for (int tick = 1; tick <= ticks; ++tick) {
       if (player != nullptr) player->Steer(runner.context());
       runner.Tick();
-      if (every > 0 && tick % every == 0 && tick != ticks) out += runner.Report() + "\n";
+      const bool last = tick == ticks || (untilOver && runner.context().IsLevelOver());
+      if (every > 0 && tick % every == 0 && !last) out += runner.Report() + "\n";
+      if (last) break;
     }
     out += runner.Report() + "\n";
+    std::string failures;
+    if (runner.groundBreach()) failures += runner.groundBreach()->Text() + "\n";
     if (player != nullptr) {
-      if (!player->Finished()) err += "the solution waits at line " + std::to_string(player->WaitingLine()) + "\n";
-      for (const std::string& unmet : player->Unmet(runner.context())) err += unmet + "\n";
+      if (!player->Finished()) failures += "the solution waits at line " + std::to_string(player->WaitingLine()) + "\n";
+      for (const std::string& unmet : player->Unmet(runner.context())) {
+        // The runner checks the ground itself, after every tick.
+        if (!player->GroundBreachSeen() || unmet != player->GroundBreachSeen()->Text()) failures += unmet + "\n";
+      }
     }
+    err += failures;
+    if (!failures.empty()) status = 3;
   }
   if (player == nullptr) RestoreScriptedBodies();
-  return 0;
+  return status;
 }
 
 }  // namespace Wexo

@@ -140,7 +140,10 @@ void RecordingContext::OnSecret() {
   cContext::OnSecret();
 }
 void RecordingContext::ShowTutorial(const char* message) {
-  mEvents.push_back("ShowTutorial");
+  const std::string page = message != nullptr ? message : "";
+  if (page != mShowing) mEvents.push_back("ShowTutorial");
+  mShowing = page;
+  mAskedThisTick = true;
   cContext::ShowTutorial(message);
   if (!IsStoryPlaying()) RequestTutorialPage(mTutorial, message);
 }
@@ -194,6 +197,8 @@ LevelRunner::~LevelRunner() {
 }
 
 void LevelRunner::Load(const std::string& mapPath) {
+  // The pointer rests where the options put it from the start, through the hero's reset.
+  gStoredPointerPosition = mOptions.pointer;
   gGameRandom.mState = mOptions.seed;
   mContext.mRandomSeed = mOptions.contextSeed;
   mContext.NewLevel();
@@ -207,16 +212,20 @@ void LevelRunner::Load(const std::string& mapPath) {
   mContext.mLives = mOptions.lives;
   FreeTutorial(mContext.mTutorial);
   mContext.mTutorial.fade = 0;
+  mContext.mShowing.clear();
   for (const cInstance* object : mContext.mLevel->mObjects) {
     if (object == nullptr || object->TypeId() != kTypeTutorialSign) continue;
     if (const auto* sign = dynamic_cast<const TutorialSignView*>(object)) {
       AddTutorialPage(mContext.mTutorial, sign->TutorialMessageName());
     }
   }
-  // The level screen updates a loaded level once before its first tick, the pointer at the
-  // corner and the clock still.
+  // The level screen updates a loaded level once before its first tick, the clock still.
+  // As there, the hero's steering is anchored where the pointer rests: a pointer at rest never steers.
   if (mContext.mHero != nullptr) {
-    mContext.HeroMouse(0, 0, 0);
+    mContext.mHero->AnchorPointer(static_cast<std::int16_t>(mOptions.pointer.mX),
+                                  static_cast<std::int16_t>(mOptions.pointer.mY));
+    mContext.HeroMouse(0, static_cast<std::int16_t>(mOptions.pointer.mX),
+                       static_cast<std::int16_t>(mOptions.pointer.mY));
     mContext.UpdateLevel();
   }
   mTicks = 0;
@@ -251,6 +260,8 @@ void LevelRunner::Tick() {
                      static_cast<std::int16_t>(gStoredPointerPosition.mY));
   mContext.UpdateLevel();
   UpdateTutorial(mContext.mTutorial);
+  if (!mContext.mAskedThisTick && mContext.mTutorial.current < 0) mContext.mShowing.clear();
+  mContext.mAskedThisTick = false;
   mContext.StepPowerUps(kTickMs);
   if (mOptions.graphics != nullptr && mContext.mLevel != nullptr &&
       mTicks % std::max(mOptions.drawEvery, 1) == 0) {
@@ -260,6 +271,7 @@ void LevelRunner::Tick() {
     gLevelGraphics = previous;
   }
   ++mTicks;
+  mGround.Check(mContext, mTicks);
 }
 
 std::uint64_t LevelRunner::Digest() const {

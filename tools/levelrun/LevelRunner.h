@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/screens/TutorialPlate.h"
 #include "game/world/cContext.h"
+#include "tools/levelrun/GroundCheck.h"
 #include "tools/levelrun/Timeline.h"
 
 namespace Wexo {
@@ -23,6 +25,8 @@ struct LevelRunOptions {
   std::uint8_t profileByte = 0;
   // The lives the level screen starts a new game with.
   std::int32_t lives = 3;
+  // Where the pointer rests when the level starts (on screen), until a timeline moves it.
+  Point pointer;
   // Drawn into after every `drawEvery`-th tick when set; not owned.
   Graphics* graphics = nullptr;
   int drawEvery = 1;
@@ -64,6 +68,10 @@ class RecordingContext : public cContext {
   TutorialPlate mTutorial;
   // A life was lost, the level won, lost or out of time, until the next try.
   bool mLevelOver = false;
+  // The page a sign asked for since its showing began (logged once a showing), and whether one
+  // asked in this tick: a showing ends once no sign asks and the plate is hidden.
+  std::string mShowing;
+  bool mAskedThisTick = false;
 };
 
 class LevelRunner {
@@ -85,6 +93,8 @@ class LevelRunner {
 
   RecordingContext& context() { return mContext; }
   int ticks() const { return mTicks; }
+  // The first tick the hero's body was inside the ground, checked after every tick.
+  const std::optional<GroundBreach>& groundBreach() const { return mGround.breach(); }
 
  private:
   LevelRunOptions mOptions;
@@ -93,6 +103,7 @@ class LevelRunner {
   std::vector<TimelineEvent> mTimeline;
   std::size_t mNext = 0;
   int mTicks = 0;
+  GroundWatch mGround;
   bool mOwnsTextureCache = false;
   bool mOwnsImageReader = false;
 };

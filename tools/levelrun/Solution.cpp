@@ -20,6 +20,7 @@ namespace Wexo {
 
 namespace {
 
+constexpr int kJumpSlot = 4;
 // A plain jump pushes the hero for this many ticks; a pad's push lasts its own time.
 constexpr std::uint32_t kJumpPushTicks = 50;
 // How near a pad is to the hero it throws.
@@ -399,16 +400,95 @@ void SolutionPlayer::SetKey(cContext& context, const KeySink& keys, int key, boo
   context.SetHeroKey(key, down, context.mGameTime + 1);
 }
 
+std::uint32_t SolutionPlayer::Draw(std::uint32_t range) {
+  // splitmix64: the same draws from a seed on every machine.
+  mRandom += 0x9E3779B97F4A7C15ull;
+  std::uint64_t z = mRandom;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<std::uint32_t>(z % (static_cast<std::uint64_t>(range) + 1));
+}
+
+void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bool down, std::uint32_t late) {
+  if (mSloppiness.ms == 0 || key < 0 || key >= kKeySlots) {
+    SetKey(context, keys, key, down);
+    return;
+  }
+  // The shortest press a person makes.
+  constexpr std::uint32_t kShortestMs = 80;
+  constexpr std::uint32_t kTickMs = 10;
+  const std::uint32_t now = context.mGameTime;
+  const std::uint32_t t = mSloppiness.ms;
+  if (down) {
+    // A key pressed again comes up from the last press first: that press ends a tick before
+    // this one starts (a double jump's first press is cut short), or this one waits for it.
+    std::uint32_t at = now + late;
+    for (KeyEvent& event : mDue) {
+      if (event.key != key || event.down || event.at + kTickMs <= at) continue;
+      event.at = std::max({mDownAt[key] + kTickMs, at - kTickMs, now});
+      mUpAt[key] = event.at;
+    }
+    at = std::max(at, mUpAt[key] + kTickMs);
+    mWayDownAt[key] = now;
+    mDownAt[key] = at;
+    mLate[key] = late;
+    mUpAt[key] = at + kTickMs;
+    mDue.push_back({at, key, true});
+    return;
+  }
+  const std::uint32_t wayLength = now - mWayDownAt[key];
+  const std::int64_t longer = static_cast<std::int64_t>(Draw(t + t / 2)) - t / 2;
+  const std::int64_t up = static_cast<std::int64_t>(now) + mLate[key] + longer;
+  const std::uint32_t shortest = std::max(std::min(wayLength, kShortestMs), kTickMs);
+  // Not before now: a release cannot reach back into ticks already played.
+  const std::uint32_t at = static_cast<std::uint32_t>(std::max<std::int64_t>({up, mDownAt[key] + shortest, now}));
+  mUpAt[key] = at;
+  mDue.push_back({at, key, false});
+}
+
+void SolutionPlayer::FlushDue(cContext& context, const KeySink& keys) {
+  const std::uint32_t now = context.mGameTime;
+  // In the order they were asked for, a key's own presses and releases keep theirs.
+  for (std::size_t i = 0; i < mDue.size();) {
+    if (mDue[i].at <= now) {
+      SetKey(context, keys, mDue[i].key, mDue[i].down);
+      mDue.erase(mDue.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+bool SolutionPlayer::JumpDue(const SolutionCondition& at, cContext& context) {
+  if (SolutionConditionHolds(at, context)) return true;
+  cHero* hero = context.mHero;
+  if (mJumpOffset >= 0 || hero == nullptr) return false;
+  const float ticks = static_cast<float>(-mJumpOffset) / 10;
+  const FPoint place{hero->mX, hero->mY};
+  const std::uint32_t time = context.mGameTime;
+  hero->mX += hero->mVelocity.mX * ticks;
+  hero->mY += hero->mVelocity.mY * ticks;
+  context.mGameTime += static_cast<std::uint32_t>(-mJumpOffset);
+  const bool holds = SolutionConditionHolds(at, context);
+  hero->mX = place.mX;
+  hero->mY = place.mY;
+  context.mGameTime = time;
+  return holds;
+}
+
 void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
+  mGround.Check(context, mSteers++);
   if (const cHero* hero = context.mHero) {
     for (int kind = SolutionCondition::kGround; kind <= SolutionCondition::kWon; ++kind) {
       if (StateHolds(static_cast<SolutionCondition::Kind>(kind), *hero, context)) mSeen |= 1u << kind;
     }
   }
   const std::uint32_t now = context.mGameTime;
+  const std::uint32_t t = mSloppiness.ms;
   for (std::size_t i = 0; i < mPresses.size();) {
     if (now >= mPresses[i].releaseAt) {
-      SetKey(context, keys, mPresses[i].key, false);
+      Request(context, keys, mPresses[i].key, false, 0);
       mPresses.erase(mPresses.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
@@ -418,19 +498,37 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
   while (mNext < mSolution.steps.size()) {
     const SolutionStep& step = mSolution.steps[mNext];
     if (mPhase == 0) {
-      if (!SolutionConditionHolds(step.at, context)) return;
+      const bool jump = t != 0 && step.action == SolutionStep::kPress && step.key == kJumpSlot;
+      if (jump && mJumpStep != mNext + 1) {
+        mJumpStep = mNext + 1;
+        mJumpOffset = static_cast<std::int32_t>(Draw(2 * t)) - static_cast<std::int32_t>(t);
+      }
+      if (!(jump ? JumpDue(step.at, context) : SolutionConditionHolds(step.at, context))) break;
+      const std::uint32_t late = jump ? static_cast<std::uint32_t>(std::max(mJumpOffset, 0)) : Draw(t);
+      // A sloppy press that comes early, while the way still holds the key from its last press,
+      // lets that one go first.
+      if (t != 0 && (step.action == SolutionStep::kPress || step.action == SolutionStep::kHold)) {
+        for (std::size_t i = 0; i < mPresses.size();) {
+          if (mPresses[i].key == step.key) {
+            Request(context, keys, step.key, false, 0);
+            mPresses.erase(mPresses.begin() + static_cast<std::ptrdiff_t>(i));
+          } else {
+            ++i;
+          }
+        }
+      }
       switch (step.action) {
         case SolutionStep::kPress:
-          SetKey(context, keys, step.key, true);
+          Request(context, keys, step.key, true, late);
           mPresses.push_back({step.key, now + step.ms});
           ++mNext;
           continue;
         case SolutionStep::kRelease:
-          SetKey(context, keys, step.key, false);
+          Request(context, keys, step.key, false, 0);
           ++mNext;
           continue;
         case SolutionStep::kHold:
-          SetKey(context, keys, step.key, true);
+          Request(context, keys, step.key, true, late);
           if (step.until.kind == SolutionCondition::kNone) {
             ++mNext;
             continue;
@@ -444,11 +542,12 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
     }
     const bool done = step.until.kind != SolutionCondition::kNone ? SolutionConditionHolds(step.until, context)
                                                                   : now >= mWaitEnd;
-    if (!done) return;
-    if (step.action == SolutionStep::kHold) SetKey(context, keys, step.key, false);
+    if (!done) break;
+    if (step.action == SolutionStep::kHold) Request(context, keys, step.key, false, 0);
     mPhase = 0;
     ++mNext;
   }
+  FlushDue(context, keys);
 }
 
 int SolutionPlayer::WaitingLine() const {
@@ -457,6 +556,7 @@ int SolutionPlayer::WaitingLine() const {
 
 std::vector<std::string> SolutionPlayer::Unmet(const cContext& context) const {
   std::vector<std::string> unmet;
+  if (mGround.breach()) unmet.push_back(mGround.breach()->Text());
   for (int kind = SolutionCondition::kGround; kind <= SolutionCondition::kWon; ++kind) {
     const std::uint32_t bit = 1u << kind;
     if ((mSolution.expectedStates & bit) != 0 && (mSeen & bit) == 0) {

@@ -28,11 +28,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tools/levelrun/GroundCheck.h"
 #include "tools/levelrun/Timeline.h"
 
 namespace Wexo {
@@ -109,32 +111,74 @@ bool ParseSolution(std::string_view text, Solution& solution, TimelineError& err
 // Whether the condition holds for the context's hero (false without a hero).
 bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& context);
 
-// Plays a solution: Steer before each tick of the runner.
+// A player with a person's timing, drawn from a seed: each key goes down late by 0 to `ms`
+// ms (a jump as much early or late) and stays down from half `ms` shorter to `ms` longer than
+// the way says, never below 80 ms (or the way's own shorter press). An early jump comes where
+// the hero's present motion would meet the jump's condition that much later; a jump keyed to
+// a state of the hero alone (standing, swimming) cannot be foreseen and comes on time or late.
+// 0 ms: the way's exact timing.
+struct Sloppiness {
+  std::uint64_t seed = 0;
+  std::uint32_t ms = 0;
+};
+
+// Plays a solution: Steer before each tick of the runner. Every call also checks that the
+// hero's body is not inside the ground (GroundCheck.h); Unmet reports the first tick it was.
 class SolutionPlayer {
  public:
-  explicit SolutionPlayer(Solution solution) : mSolution(std::move(solution)) {}
+  explicit SolutionPlayer(Solution solution, Sloppiness sloppiness = {})
+      : mSolution(std::move(solution)), mSloppiness(sloppiness), mRandom(sloppiness.seed) {}
 
   // Where a key goes down or up: by default straight into the hero's control slot; a run
   // through the program's own input passes its key events instead.
   using KeySink = std::function<void(int slot, bool down)>;
   void Steer(cContext& context, const KeySink& keys = {});
   // Every step started and every press released.
-  bool Finished() const { return mNext >= mSolution.steps.size() && mPresses.empty(); }
+  bool Finished() const { return mNext >= mSolution.steps.size() && mPresses.empty() && mDue.empty(); }
   // The line of the step it waits on; 0 when finished.
   int WaitingLine() const;
   // What the run has not shown of the expectations so far, one text each.
   std::vector<std::string> Unmet(const cContext& context) const;
   std::uint32_t SeenStates() const { return mSeen; }
   const Solution& solution() const { return mSolution; }
+  const std::optional<GroundBreach>& GroundBreachSeen() const { return mGround.breach(); }
 
  private:
   struct Press {
     int key;
     std::uint32_t releaseAt;
   };
+  // A key the way sets: at once, or for a sloppy player when its timing says.
+  struct KeyEvent {
+    std::uint32_t at;
+    int key;
+    bool down;
+  };
+  static constexpr int kKeySlots = 16;
   static void SetKey(cContext& context, const KeySink& keys, int key, bool down);
+  void Request(cContext& context, const KeySink& keys, int key, bool down, std::uint32_t late);
+  void FlushDue(cContext& context, const KeySink& keys);
+  // 0 to `range` inclusive.
+  std::uint32_t Draw(std::uint32_t range);
+  // Whether a sloppy jump comes now: the step's condition holds, or (an early jump) it holds
+  // for the hero carried `earlyMs` further along its motion.
+  bool JumpDue(const SolutionCondition& at, cContext& context);
 
   Solution mSolution;
+  Sloppiness mSloppiness;
+  std::uint64_t mRandom;
+  std::vector<KeyEvent> mDue;
+  // For each slot, a sloppy player's present press: when the way pressed it, when the key went
+  // (or goes) down, how late, and when it last goes up.
+  std::uint32_t mWayDownAt[kKeySlots] = {};
+  std::uint32_t mDownAt[kKeySlots] = {};
+  std::uint32_t mLate[kKeySlots] = {};
+  std::uint32_t mUpAt[kKeySlots] = {};
+  // The jump step drawn for (its index + 1; 0: none) and its offset: > 0 late, < 0 early.
+  std::size_t mJumpStep = 0;
+  std::int32_t mJumpOffset = 0;
+  GroundWatch mGround;
+  int mSteers = 0;
   std::size_t mNext = 0;
   // 0: waiting for the step's "at"; 1: waiting for its "until" or its time.
   int mPhase = 0;

@@ -34,6 +34,7 @@ struct Pose {
   std::uint32_t fur = kFur;
   float alpha = 1.0f;
   int stars = -1;         // 0 or more: stars of a knock circle the head, turned by this step
+  bool creep = false;     // slinking: the head stretched forward and low, the ears laid back
 };
 
 struct Transform {
@@ -102,18 +103,26 @@ void DrawCat(Picture& picture, float top, const Pose& p) {
     leg(42.0f, p.stride, fur);
   }
 
-  const float headY = 33.0f - lift + squash * 9.0f;
-  const Point head = at(45.0f, headY);
-  picture.FillPolygon({at(38.5f, headY - 4.0f), at(40.0f, headY - 13.0f), at(45.0f, headY - 6.0f)},
-                      fur);
-  picture.FillPolygon({at(45.5f, headY - 6.0f), at(50.0f, headY - 13.0f), at(52.0f, headY - 3.5f)},
-                      fur);
+  // Creeping, the head comes forward and down to the height of the back, under the box that
+  // lets the slinking cat pass a low ceiling.
+  const float headY = 33.0f - lift + squash * 9.0f + (p.creep ? 8.0f : 0.0f);
+  const float headX = p.creep ? 49.0f : 45.0f;
+  const Point head = at(headX, headY);
+  if (p.creep) {
+    picture.FillPolygon({at(headX - 8.0f, headY - 3.0f), at(headX - 13.0f, headY - 7.0f), at(headX - 3.0f, headY - 7.0f)},
+                        dark);
+    picture.FillPolygon({at(headX - 2.0f, headY - 6.0f), at(headX - 7.0f, headY - 10.0f), at(headX + 3.0f, headY - 8.0f)},
+                        fur);
+  } else {
+    picture.FillPolygon({at(38.5f, headY - 4.0f), at(40.0f, headY - 13.0f), at(45.0f, headY - 6.0f)}, fur);
+    picture.FillPolygon({at(45.5f, headY - 6.0f), at(50.0f, headY - 13.0f), at(52.0f, headY - 3.5f)}, fur);
+  }
   picture.FillCircle(head.first, head.second, 8.5f, fur);
-  const Point muzzle = at(50.0f, headY + 3.0f);
+  const Point muzzle = at(headX + 5.0f, headY + 3.0f);
   picture.FillEllipse(muzzle.first, muzzle.second, 4.0f, 2.8f, Fade(kFurLight, p.alpha));
-  const Point nose = at(53.0f, headY + 1.5f);
+  const Point nose = at(headX + 8.0f, headY + 1.5f);
   picture.FillCircle(nose.first, nose.second, 1.2f, Fade(kNose, p.alpha));
-  for (const float eyeX : {46.5f, 50.5f}) {
+  for (const float eyeX : {headX + 1.5f, headX + 5.5f}) {
     const Point eye = at(eyeX, headY - 1.5f);
     if (p.eyesClosed) {
       picture.Line(eye.first - 1.5f, eye.second, eye.first + 1.5f, eye.second, 1.0f,
@@ -155,7 +164,7 @@ std::vector<Animation> Animations() {
       {"walk", 8, 800, [](float t, int) {
          Pose p; p.stride = 0.6f * Wave(t); p.lift = std::fabs(Wave(t)); p.tail = 2.5f; return p; }},
       {"crouch", 4, 600, [](float t, int) {
-         Pose p; p.squash = 0.7f; p.stride = 0.4f * Wave(t); p.tail = 3.05f; return p; }},
+         Pose p; p.squash = 1.0f; p.creep = true; p.stride = 0.4f * Wave(t); p.tail = 3.1f; return p; }},
       {"brake", 2, 200, [](float, int i) {
          Pose p; p.lean = -0.22f; p.stride = i == 0 ? 0.5f : 0.3f; p.tail = 1.9f; return p; }},
       {"jump_up", 4, 400, [](float t, int) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/samplegen/Painter.h"
 #include "tools/samplegen/SampleFiles.h"
 
 namespace {
@@ -109,35 +110,91 @@ bool WritePads(const std::string& root, const Writer& write) {
   return write(root + "data/objects/jumpad/back.tga", Block(kPadW, 24, {110, 90, 70, 255})) && ok;
 }
 
+// The checkpoint's pole in frames of 32 x 48 stacked downwards: asleep its flag hangs furled and
+// grey at the foot; waking, the flag climbs the pole; awake, it flies at the top in the wind
+// under a lit lamp, so that a player sees at once which checkpoint was passed.
+enum class FlagPose { kFurled, kRising, kFlying };
+
+Bytes CheckpointStrip(FlagPose pose) {
+  samplegen::Picture strip(32, 48 * 4);
+  for (int frame = 0; frame < 4; ++frame) {
+    const float top = 48.0f * static_cast<float>(frame);
+    const float f = static_cast<float>(frame);
+    strip.FillRect(14, static_cast<int>(top) + 6, 4, 40, 0xFF786450u);
+    strip.FillRect(8, static_cast<int>(top) + 44, 16, 4, 0xFF5A4A3Au);
+    if (pose == FlagPose::kFurled) {
+      strip.FillRect(18, static_cast<int>(top) + 30, 5, 12, 0xFF8A8078u);
+      strip.FillCircle(16, top + 5, 3, 0xFF606060u);
+      continue;
+    }
+    const float flagTop = pose == FlagPose::kRising ? top + 30 - 7 * f : top + 7;
+    const float wave = pose == FlagPose::kFlying ? 2.5f * std::sin(1.57f * f) : 0.0f;
+    strip.FillPolygon({{18, flagTop}, {30, flagTop + wave}, {30, flagTop + 12 + wave}, {18, flagTop + 12}},
+                      0xFFE03C3Cu);
+    strip.FillPolygon({{18, flagTop + 4}, {30, flagTop + 4 + wave}, {30, flagTop + 7 + wave}, {18, flagTop + 7}},
+                      0xFFF8E060u);
+    if (pose == FlagPose::kFlying) {
+      strip.FillCircle(16, top + 5, 5.0f + 0.8f * std::sin(1.57f * f), 0x60FFF0A0u);
+      strip.FillCircle(16, top + 5, 3, 0xFFFFF4B0u);
+    } else {
+      strip.FillCircle(16, top + 5, 3, 0xFF606060u);
+    }
+  }
+  return strip.Tga();
+}
+
 bool WriteCheckpoint(const std::string& root, const Writer& write) {
-  const std::string image = "data\\objects\\checkpoint\\checkpoint.tga";
+  const std::string folder = "data\\objects\\checkpoint\\";
   std::string ini = "[default]\nsprx=-16\nspry=-48\nbbx=-16\nbby=-48\nbbxs=32\nbbys=48\nframes=4\n";
-  ini += Anim("sleep", image, 4, 1600) + Anim("wake_up", image, 4, 600);
+  ini += Anim("sleep", folder + "checkpoint_sleep.tga", 4, 1600) + Anim("wake_up", folder + "checkpoint_rise.tga", 4, 600);
   static const char* const kIdles[] = {"idle1", "idle2", "idle3", "idle4", "idle5", "idle6"};
   int ms = 800;
   for (const char* idle : kIdles) {
-    ini += Anim(idle, image, 4, ms);
+    ini += Anim(idle, folder + "checkpoint.tga", 4, ms);
     ms += 200;
   }
-  const Bytes figure = samplegen::TgaPicture(32, 48 * 4, [](int x, int y) {
-    const int frame = y / 48;
-    const int fy = y % 48;
-    const bool pole = x >= 14 && x < 18 && fy >= 8;
-    const bool flag = fy >= 8 + frame * 2 && fy < 20 + frame * 2 && x >= 18 && x < 30;
-    if (pole) return Pixel{120, 100, 80, 255};
-    if (flag) return Pixel{220, 60, 60, 255};
-    return Pixel{0, 0, 0, 0};
-  });
   return write(root + "data/objects/checkpoint/checkpoint.ini", Text(ini)) &&
-         write(root + "data/objects/checkpoint/checkpoint.tga", figure);
+         write(root + "data/objects/checkpoint/checkpoint_sleep.tga", CheckpointStrip(FlagPose::kFurled)) &&
+         write(root + "data/objects/checkpoint/checkpoint_rise.tga", CheckpointStrip(FlagPose::kRising)) &&
+         write(root + "data/objects/checkpoint/checkpoint.tga", CheckpointStrip(FlagPose::kFlying));
+}
+
+// The cannon's barrel, turned about its left end's middle: a wide breech the hero climbs into,
+// iron bands, and a muzzle ring at the right.
+samplegen::Picture Gun() {
+  samplegen::Picture gun(48, 20);
+  gun.FillPolygon({{4, 1}, {44, 4}, {44, 16}, {4, 19}}, 0xFF3A3E46u);
+  gun.FillPolygon({{6, 3}, {44, 6}, {44, 8}, {6, 6}}, 0xFF6A707Au);
+  gun.FillRect(42, 2, 6, 16, 0xFF2A2D33u);
+  gun.FillRect(43, 3, 2, 14, 0xFF5A606Au);
+  for (const int x : {14, 28}) gun.FillRect(x, 2, 3, 16, 0xFF2A2D33u);
+  gun.FillEllipse(5, 10, 5, 9, 0xFF2A2D33u);
+  return gun;
+}
+
+// The carriage the barrel rests on: wooden cheeks over a spoked wheel; the barrel turns about
+// (20, 12), where the cannon's position lies in its box.
+samplegen::Picture CannonStand() {
+  samplegen::Picture stand(40, 40);
+  stand.FillPolygon({{4, 30}, {12, 8}, {28, 8}, {38, 30}}, 0xFF7A5230u);
+  stand.FillPolygon({{12, 8}, {28, 8}, {27, 12}, {13, 12}}, 0xFF9A6A40u);
+  stand.FillCircle(20, 12, 4, 0xFF2A2D33u);
+  stand.FillCircle(20, 27, 12, 0xFF4A3020u);
+  stand.FillCircle(20, 27, 9, 0xFF8A5E36u);
+  for (int i = 0; i < 4; ++i) {
+    const float a = 0.785f * static_cast<float>(i);
+    stand.Line(20 - 9 * std::cos(a), 27 - 9 * std::sin(a), 20 + 9 * std::cos(a), 27 + 9 * std::sin(a), 2, 0xFF4A3020u);
+  }
+  stand.FillCircle(20, 27, 3, 0xFF2A2D33u);
+  return stand;
 }
 
 bool WriteThrownAndRolling(const std::string& root, const Writer& write) {
   const Pixel stone{130, 120, 110, 255};
-  bool ok = write(root + "data/objects/other/gun.tga", Block(48, 20, {70, 70, 80, 255}));
+  bool ok = write(root + "data/objects/other/gun.tga", Gun().Tga());
   ok = write(root + "data/objects/other/stone1.tga", Disc(16, 1, stone)) && ok;
   ok = write(root + "data/design4/stone1.tga", Disc(16, 1, stone)) && ok;
-  ok = write(root + "data/objects/other/cannon_stand.tga", Block(40, 24, {90, 60, 40, 255})) && ok;
+  ok = write(root + "data/objects/other/cannon_stand.tga", CannonStand().Tga()) && ok;
   ok = write(root + "data/objects/other/barrel.tga", Disc(32, 1, {150, 90, 40, 255})) && ok;
   ok = write(root + "data/objects/other/boulder.tga", Disc(40, 1, stone)) && ok;
   ok = write(root + "data/objects/other/rope.tga", Block(8, 32, {170, 140, 90, 255})) && ok;

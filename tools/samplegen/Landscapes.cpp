@@ -125,6 +125,11 @@ Picture Far(int track, const TrackLook& look) {
       for (float x = 6.0f; x < kPanelW; x += 14.0f) {
         Pine(p, x, static_cast<float>(kPanelH) - line(x) + 8.0f, 26.0f + 8.0f * std::sin(x * 0.37f), Shade(look.far, 0.8f));
       }
+      // The brook far off at the foot of the wooded hills, 50 px and more above the panel's
+      // bottom: it shows between the near hills, well above the play's ground line, so that
+      // the hero never seems to wade in it nor a pit to hold it.
+      p.FillRect(0, kPanelH - 78, kPanelW, 26, 0xFF4A8EC4u);
+      for (int x = 0; x < kPanelW; x += 48) p.FillRect(x + 8, kPanelH - 70, 26, 2, 0xA0E0F4FFu);
       break;
     }
     case 2: {
@@ -200,8 +205,6 @@ Picture Near(int track, const TrackLook& look) {
       auto line = [&](float x) { return Ridge(x, 90.0f, waves, 0.5f); };
       FillBelow(p, line, look.near);
       for (float x : {30.0f, 70.0f, 210.0f, 250.0f, 380.0f, 470.0f}) Pine(p, x, h - line(x) + 6.0f, 70.0f, look.detail);
-      p.FillRect(0, kPanelH - 40, kPanelW, 40, 0xFF4A8EC4u);
-      for (int x = 0; x < kPanelW; x += 48) p.FillRect(x + 8, kPanelH - 30, 26, 2, 0xA0E0F4FFu);
       break;
     }
     case 2: {
@@ -225,11 +228,19 @@ Picture Near(int track, const TrackLook& look) {
       break;
     }
     default: {
-      p.FillRect(0, kPanelH - 60, kPanelW, 60, look.near);
-      for (float x : {120.0f, 360.0f}) Boat(p, x, h - 60.0f, 26.0f, look.detail);
+      // The harbour's water ends at a stone quay 70 px high, so that it lies above the play's
+      // ground line and the hero walks on the quay, not in the sea.
+      p.FillRect(0, kPanelH - 110, kPanelW, 40, look.near);
+      for (float x : {120.0f, 360.0f}) Boat(p, x, h - 100.0f, 26.0f, look.detail);
       // A pier on posts.
-      p.FillRect(0, kPanelH - 96, 220, 8, Shade(look.detail, 1.4f));
-      for (int x = 10; x < 220; x += 40) p.FillRect(x, kPanelH - 96, 6, 96, Shade(look.detail, 1.2f));
+      p.FillRect(0, kPanelH - 136, 220, 8, Shade(look.detail, 1.4f));
+      for (int x = 10; x < 220; x += 40) p.FillRect(x, kPanelH - 136, 6, 66, Shade(look.detail, 1.2f));
+      p.FillRect(0, kPanelH - 70, kPanelW, 70, 0xFF4A4650u);
+      p.FillRect(0, kPanelH - 72, kPanelW, 6, 0xFF6A6670u);
+      for (int row = 0; row < 4; ++row) {
+        for (int x = (row % 2) * 16; x < kPanelW; x += 32) p.FillRect(x, kPanelH - 62 + row * 16, 2, 16, 0xFF38343Eu);
+        p.FillRect(0, kPanelH - 64 + row * 16, kPanelW, 2, 0xFF38343Eu);
+      }
       break;
     }
   }
@@ -261,8 +272,15 @@ bool WriteLandscapePictures(const std::string& folder, const Writer& write) {
 
 bool WriteHazardPictures(const std::string& folder, const Writer& write) {
   const std::string base = folder + "/data/maps/pictures/";
-  Picture press(40, 40);
-  DrawPress(press);
+  // The press's head hangs on a shaft long enough to reach up into its housing when the head
+  // is down (the head's travel and 24 px more; the course places it so).
+  Picture head(96, 64);
+  DrawPress(head);
+  Picture press(96, 64 + kPressShaft);
+  press.FillRect(36, 0, 24, kPressShaft, 0xFF4A525Cu);
+  press.FillRect(40, 0, 6, kPressShaft, 0xFF7A848Eu);
+  press.FillRect(56, 0, 4, kPressShaft, 0xFF30363Cu);
+  press.Paste(head, 0, kPressShaft);
   Picture spike(40, 20);
   DrawSpikes(spike);
   Picture thorn(20, 40);
@@ -274,6 +292,59 @@ bool WriteHazardPictures(const std::string& folder, const Writer& write) {
   for (int i = 0; i < 4; ++i) frame.FillCircle(4.0f + 8.0f * static_cast<float>(i), 16, 1.5f, 0xFFB0B8C0u);
   return write(base + "press.tga", press.Tga()) && write(base + "spike.tga", spike.Tga()) &&
          write(base + "trap.tga", thorn.Tga()) && write(base + "press_frame.tga", frame.Tga());
+}
+
+bool WriteEffectPictures(const std::string& folder, const Writer& write) {
+  const std::string base = folder + "/data/maps/pictures/";
+  // A rock standing on the ground with a waterfall running down its face into a splash of
+  // foam; its box is 80 x 360, the flow's streaks scroll down over the water.
+  Picture fall(80, 360);
+  fall.FillPolygon({{4, 360}, {0, 40}, {8, 10}, {40, 2}, {72, 10}, {80, 40}, {76, 360}}, 0xFF6E6A66u);
+  for (int i = 0; i < 9; ++i) {
+    const float y = 30.0f + 38.0f * static_cast<float>(i);
+    fall.Line(i % 2 == 0 ? 4.0f : 66.0f, y, i % 2 == 0 ? 14.0f : 76.0f, y + 14.0f, 2.0f, 0xFF4E4A46u);
+  }
+  fall.FillPolygon({{8, 10}, {40, 2}, {72, 10}, {72, 16}, {8, 16}}, 0xFF48A040u);
+  fall.FillRect(20, 14, 40, 332, 0xF04A90D8u);
+  for (int x = 23; x < 58; x += 8) fall.FillRect(x, 18, 3, 322, 0xA0C8E8FFu);
+  fall.FillEllipse(40, 346, 40, 14, 0xF0F4FAFFu);
+  fall.FillEllipse(24, 340, 12, 8, 0xFFFFFFFFu);
+  fall.FillEllipse(58, 342, 12, 7, 0xFFFFFFFFu);
+  Picture flow(32, 64);
+  for (int i = 0; i < 4; ++i) flow.FillRect(3 + 8 * i, (i * 23) % 64, 2, 18, 0x90FFFFFFu);
+  // Reeds with brown heads, bending from their feet.
+  Picture reeds(64, 56);
+  for (int i = 0; i < 7; ++i) {
+    const float x = 6.0f + 8.5f * static_cast<float>(i);
+    const float top = 6.0f + static_cast<float>((i * 13) % 14);
+    reeds.Line(x, 56, x + (i % 2 == 0 ? 3.0f : -3.0f), top, 2.0f, i % 3 == 0 ? 0xFF3E8A36u : 0xFF58A848u);
+    if (i % 2 == 1) reeds.FillEllipse(x - 3.0f, top + 4.0f, 2.5f, 6.0f, 0xFF6A4424u);
+  }
+  // A string of lamps sagging between two posts out of view: the blinking light's colours
+  // pulse over them.
+  Picture lamps(256, 96);
+  for (int i = 0; i <= 32; ++i) {
+    const float t = static_cast<float>(i) / 32;
+    const float t2 = static_cast<float>(i + 1) / 32;
+    lamps.Line(256 * t, 10 + 50 * 4 * t * (1 - t), 256 * t2, 10 + 50 * 4 * t2 * (1 - t2), 1.5f, 0xFF2A2622u);
+  }
+  for (int i = 1; i < 6; ++i) {
+    const float t = static_cast<float>(i) / 6;
+    const float y = 10 + 50 * 4 * t * (1 - t);
+    lamps.FillCircle(256 * t, y + 14, 14, 0x40FFE8A0u);
+    lamps.FillRect(static_cast<int>(256 * t) - 2, static_cast<int>(y), 4, 6, 0xFF3A3632u);
+    lamps.FillEllipse(256 * t, y + 12, 5, 7, 0xFFFFF0C0u);
+  }
+  // An iron fire basket hanging on three chains: the fire source burns in it, its flames rising
+  // from the middle of the box, the basket's rim.
+  Picture basket(256, 96);
+  for (const float top : {40.0f, 128.0f, 216.0f}) basket.Line(top, 0, 128, 46, 1.5f, 0xFF3A3632u);
+  basket.FillPolygon({{96, 46}, {160, 46}, {148, 70}, {108, 70}}, 0xFF3A3632u);
+  basket.FillRect(94, 44, 68, 5, 0xFF5A5650u);
+  for (float x = 104; x < 156; x += 10) basket.Line(x, 50, x + 2, 68, 1.0f, 0xFF5A5650u);
+  return write(base + "waterfall.tga", fall.Tga()) && write(base + "waterfall_flow.tga", flow.Tga()) &&
+         write(base + "reeds.tga", reeds.Tga()) && write(base + "lamps.tga", lamps.Tga()) &&
+         write(base + "fire_basket.tga", basket.Tga());
 }
 
 Picture LandscapeView(int track, int width, int height) {

@@ -13,9 +13,14 @@ class MapBuilder;
 
 namespace samplegen {
 
+// How long the press picture's shaft is above its 96 x 64 head.
+inline constexpr int kPressShaft = 174;
+
 // The landscape pictures of every track, and the hazards' pictures (spikes, press, thorn).
 bool WriteLandscapePictures(const std::string& folder, const Writer& write);
 bool WriteHazardPictures(const std::string& folder, const Writer& write);
+// The pictures of the effects along the way: waterfall, reeds, a string of lamps, a fire basket.
+bool WriteEffectPictures(const std::string& folder, const Writer& write);
 
 // A still view of the track's landscape, `width` x `height` pixels: the story scenes' backdrops.
 Picture LandscapeView(int track, int width, int height);

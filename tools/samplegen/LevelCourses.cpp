@@ -17,6 +17,7 @@
 #include "tools/samplegen/Landscapes.h"
 #include "tools/samplegen/LevelSections.h"
 #include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SectionKit.h"
 
 namespace samplegen {
 
@@ -31,21 +32,25 @@ using Design = std::function<void(Course&)>;
 
 // Track 1 teaches running and jumping.
 // The first level: the sign by the start says to run right, the level's opening caption to jump;
-// low steps and narrow pits any jump clears, a hill, coins all along.
+// low steps and pits any jump clears with room to spare, a hill whose foot runs on level, a
+// checkpoint halfway, coins all along.
 void Level11(Course& c) {
   c.Sign("tu_run");
   c.Run(1200, 8);
-  c.Step(40, 600);
+  c.Step(30, 600);
   c.Run(500, 4);
-  c.Gap(80);
+  c.Gap(110);
   c.Run(900, 7, 1);
-  c.Step(-40, 400);
-  c.Gap(100);
-  c.Run(800, 6);
+  c.Step(-30, 400);
+  c.Gap(110);
+  c.Run(400, 3);
+  c.Checkpoint();
+  c.Run(400, 3);
   c.Slope(60, 600);
   c.Run(400, 3, 1);
   c.Slope(-60, 600);
-  c.Gap(120);
+  c.Run(400, 3);
+  c.Gap(110);
   c.Run(1000, 8);
   c.Step(50, 500);
   c.Step(-50, 400);
@@ -55,22 +60,23 @@ void Level11(Course& c) {
 // A little more: higher steps, wider pits, a sleeping warrior to land on, a checkpoint.
 void Level12(Course& c) {
   c.Run(800, 6);
-  c.Gap(120);
+  c.Gap(110);
   c.Run(600, 5);
   c.Step(80, 600);
-  c.Gap(160);
+  c.Gap(115);
   c.Run(500, 4, 1);
   c.Step(-80, 400);
+  c.Sign("tu_sleeper");
   c.Warrior(1);
   c.Run(600, 5);
   c.Checkpoint();
   c.Slope(100, 600);
-  c.Gap(180);
+  c.Gap(115);
   c.Slope(-100, 600);
   c.Step(60, 300);
   c.Step(60, 400);
   c.Step(-120, 400);
-  c.Gap(140);
+  c.Gap(110);
   c.Run(800, 6, 1);
 }
 
@@ -80,41 +86,44 @@ void Level14(Course& c) {
   c.Step(60, 500);
   c.Run(400, 4);
   c.Step(-60, 300);
-  c.Gap(100);
+  c.Gap(110);
   c.Run(700, 6);
   c.Slope(80, 600);
   c.Run(500, 4, 1);
   c.Slope(-80, 600);
-  c.Gap(140);
+  c.Run(300, 3);
+  c.Gap(110);
   c.Run(800, 6);
   c.Step(80, 400);
   c.Step(80, 500);
   c.Run(300, 3);
   c.Step(-160, 400);
-  c.Gap(160);
+  c.Gap(115);
   c.Run(1000, 8);
   c.Checkpoint();
-  c.Gap(120);
+  c.Gap(110);
   c.Run(600, 5, 1);
 }
 
 // Warriors to land on, spikes, a double jump.
 void Level15(Course& c) {
   c.Run(600, 5);
-  c.Gap(150);
+  c.Gap(115);
   c.Run(400, 3);
   c.Warrior(4);
   c.Step(90, 500);
-  c.Gap(170);
+  c.Gap(115);
   c.Run(500, 4);
   c.Step(-90, 400);
   c.Spikes(0);
   c.Run(600, 5);
-  c.Gap(280);
+  // The double jump, up a step no single jump reaches.
+  c.Step(220, 500);
   c.Run(500, 4, 1);
+  c.Step(-220, 400);
   c.Checkpoint();
   c.Slope(100, 500);
-  c.Gap(180);
+  c.Gap(115);
   c.Slope(-100, 500);
   c.Warrior(7);
   c.Run(800, 6);
@@ -126,22 +135,27 @@ void Level15(Course& c) {
 // Falling plates, a breaking bridge, a trap, the first secret place.
 void Level13(Course& c) {
   c.Run(500, 4);
-  c.Gap(200);
+  c.Gap(115);
+  c.Sign("tu_plates");
   c.FallingPlates(3);
   c.Run(400, 4);
+  c.Sign("tu_double");
   c.Secret(0);
   c.Warrior(1);
   c.Step(120, 400);
-  c.Gap(300);
+  c.Gap(115);
   c.Run(500, 4, 2);
   c.Checkpoint();
+  c.Sign("tu_trap");
   c.Trap(0);
   c.Step(-120, 500);
+  c.Sign("tu_bridge");
   c.BreakingBridge(4);
   c.Run(500, 4);
   c.Step(220, 400);
   c.Run(400, 4, 1);
   c.Step(-220, 400);
+  c.Sign("tu_spikes");
   c.Spikes(2);
   c.Run(600, 5);
 }
@@ -149,14 +163,14 @@ void Level13(Course& c) {
 // Harder: wider gaps, plates and bridges over pits, traps and spikes between warriors.
 void Level16(Course& c) {
   c.Run(500, 4);
-  c.Gap(260);
+  c.Gap(115);
   c.Run(300, 3);
   c.Warrior(4);
   c.Spikes(2);
   c.Run(300, 3, 1);
   c.FallingPlates(4);
   c.Step(140, 400);
-  c.Gap(180);
+  c.Gap(115);
   c.Run(300, 3);
   c.Step(-140, 300);
   c.Checkpoint();
@@ -167,7 +181,7 @@ void Level16(Course& c) {
   c.Secret(0);
   c.Warrior(7);
   c.Slope(120, 500);
-  c.Gap(300);
+  c.Gap(115);
   c.Slope(-120, 500);
   c.Spikes(1);
   c.Run(600, 5, 2);
@@ -176,13 +190,13 @@ void Level16(Course& c) {
 // The track's last level: everything it taught, one after the other.
 void Level17(Course& c) {
   c.Run(400, 3);
-  c.Gap(200);
-  c.Gap(280);
+  c.Gap(115);
+  c.Gap(115);
   c.Warrior(1);
   c.Step(100, 300);
   c.Step(100, 300);
   c.Step(100, 400);
-  c.Gap(220);
+  c.Gap(115);
   c.Step(-300, 300);
   c.Spikes(0);
   c.FallingPlates(5);
@@ -190,7 +204,7 @@ void Level17(Course& c) {
   c.Warrior(4);
   c.Spikes(2);
   c.BreakingBridge(4);
-  c.Gap(300);
+  c.Gap(115);
   c.Secret(0);
   c.Warrior(7);
   c.Slope(150, 600);
@@ -302,6 +316,7 @@ void Level25(Course& c) {
   c.JumpPad(3, 360);
   c.Run(400, 4, 2);
   c.Step(-360, 400);
+  c.Sign("tu_cannon");
   c.Cannon();
   c.Run(400, 4);
 }
@@ -705,6 +720,7 @@ void Level51(Course& c) {
 // Throwers: archers shooting from ledges, a beaver at the foot of a drop.
 void Level52(Course& c) {
   c.Run(400, 4);
+  c.Sign("tu_thrower");
   c.ThrowerOnLedge(3, 80);
   c.Effect(202);
   c.Step(-80, 300);
@@ -921,6 +937,7 @@ bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::uni
   Wexo::MapProtoBuilder& folder = map.Proto(Wexo::kTypeFolder).Flags(Wexo::kProtoNoImage);
   out = std::make_unique<Course>(map, player, folder, width, kHeight, groundY);
   Course& c = *out;
+  c.SetSlack(sections::kTrackSlackMs[course.track]);
   if (water != nullptr) c.SetWaterLayer(*water);
   c.SetPitLayer(pits);
   Wexo::MapProtoBuilder& hero =

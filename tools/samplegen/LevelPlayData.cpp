@@ -17,6 +17,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using samplegen::Writer;
 
+// The air meter stands below the tutorial plate (text and picture end at y 160), so a tip
+// stays readable while the hero swims.
 const char kHudIni[] =
     "[condition]\n"
     "text_x = 640\ntext_y = 40\ntime_x = 640\ntime_y = 40\nitem_x = 640\nitem_y = 70\n"
@@ -34,7 +36,7 @@ const char kHudIni[] =
     "[level]\n"
     "icon_x = 360\nicon_y = 10\nicon_image = hud_level\ntext_x = 440\ntext_y = 35\ntext_font = FONT_GENERAL\n"
     "[oxygen]\n"
-    "bar_x = 300\nbar_y = 80\nback_x = 296\nback_y = 76\nbar_image = hud_oxygen_bar\nback_image = hud_oxygen_back\n"
+    "bar_x = 300\nbar_y = 174\nback_x = 296\nback_y = 170\nbar_image = hud_oxygen_bar\nback_image = hud_oxygen_back\n"
     "[bonus]\n"
     "x = 20\ny = 80\nstep = 48\nplate_x = 0\nplate_y = 0\nplate_image = hud_bonus_plate\nfont_x = 60\nfont_y = 30\n"
     "font = FONT_GENERAL\nicon_x = 0\nicon_y = 0\nicon_sx = 40\nicon_sy = 40\n";
@@ -50,18 +52,24 @@ const char kTutorialIni[] =
 
 Bytes TextBytes(const char* text) { return Bytes(text, text + std::char_traits<char>::length(text)); }
 
+constexpr std::uint32_t kInk = 0xFF3050A0u;
+
+// A dotted path from (x, y) to (x + dx, y + dy), bowed up by `bulge` / 4 at its middle: a jump.
+void Arc(samplegen::Picture& page, float x, float y, float dx, float dy, float bulge, int dots, float r) {
+  for (int i = 0; i <= dots; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(dots);
+    page.FillCircle(x + dx * t, y + dy * t - bulge * t * (1.0f - t), r, kInk);
+  }
+}
+
 // The page of a tip: a light sheet with a blue drawing of what the tip says.
 samplegen::Picture TipPage(const std::string& name) {
   samplegen::Picture page(160, 120);
   page.VerticalGradient(0xFFE8E0C8u, 0xFFC8C0A8u);
-  constexpr std::uint32_t kInk = 0xFF3050A0u;
   if (name == "tu_jump") {
     // The hero's path as an arc over a block.
     page.FillRect(60, 80, 40, 40, 0xFF6A4A2Au);
-    for (int i = 0; i <= 12; ++i) {
-      const float t = static_cast<float>(i) / 12.0f;
-      page.FillCircle(20.0f + 120.0f * t, 100.0f - 80.0f * t * (1.0f - t) * 4.0f * 0.8f, 3, kInk);
-    }
+    Arc(page, 20, 100, 120, 0, 256, 12, 3);
   } else if (name == "tu_run") {
     // An arrow to the right towards a gate.
     page.FillPolygon({{20, 54}, {100, 54}, {100, 40}, {124, 60}, {100, 80}, {100, 66}, {20, 66}}, kInk);
@@ -112,10 +120,7 @@ samplegen::Picture TipPage(const std::string& name) {
     page.FillCircle(110, 84, 16, 0xFF8A8A80u);
     page.FillPolygon({{156, 70}, {140, 70}, {140, 64}, {128, 74}, {140, 84}, {140, 78}, {156, 78}}, 0xFF505058u);
     page.FillCircle(50, 50, 8, kInk);
-    for (int i = 0; i <= 8; ++i) {
-      const float t = static_cast<float>(i) / 8.0f;
-      page.FillCircle(20.0f + 80.0f * t, 96.0f - 160.0f * t * (1.0f - t), 2, kInk);
-    }
+    Arc(page, 20, 96, 80, 0, 160, 8, 2);
   } else if (name == "tu_turn") {
     // A turning pad with the way it turns, and the hero thrown up and ahead off it.
     page.FillRect(0, 100, 40, 20, 0xFF6A4A2Au);
@@ -169,12 +174,81 @@ samplegen::Picture TipPage(const std::string& name) {
     page.FillPolygon({{118, 70}, {122, 60}, {127, 70}}, 0xFF5A3A1Au);
     page.FillCircle(127, 76, 2, 0xFF1E1A18u);
     for (int leg = 0; leg < 4; ++leg) page.FillRect(84.0f + 10.0f * leg, 94, 4, 8, 0xFF5A3A1Au);
-    for (int i = 0; i <= 9; ++i) {
-      const float t = static_cast<float>(i) / 9.0f;
-      page.FillCircle(14.0f + 80.0f * t, 66.0f - 120.0f * t * (1.0f - t) * 0.9f + 6.0f * t, 3, kInk);
-    }
+    Arc(page, 14, 66, 80, 6, 108, 9, 3);
     page.FillPolygon({{88, 58}, {100, 58}, {94, 70}}, kInk);
     for (int i = 0; i < 3; ++i) page.FillCircle(86.0f + 12.0f * i, 40.0f - 4.0f * (i % 2), 3, 0xFFF0C020u);
+  } else if (name == "tu_double") {
+    // Two arcs, the second starting from the top of the first, over a wide pit.
+    page.FillRect(0, 100, 30, 20, 0xFF6A4A2Au);
+    page.FillRect(130, 100, 30, 20, 0xFF6A4A2Au);
+    Arc(page, 20, 96, 50, -50, 50, 8, 3);
+    Arc(page, 70, 46, 70, 50, 178, 8, 3);
+    page.FillCircle(70, 46, 7, 0xFFF0C020u);
+  } else if (name == "tu_sleeper") {
+    // A warrior lying asleep with its Zs, the hero's jump coming down on it.
+    page.FillRect(0, 100, 160, 20, 0xFF6A4A2Au);
+    page.FillEllipse(110, 92, 26, 9, 0xFFAA7838u);
+    page.FillCircle(134, 90, 8, 0xFFAA7838u);
+    page.FillRect(130, 89, 8, 2, 0xFF1E1A18u);
+    for (int i = 0; i < 3; ++i) {
+      const float x = 132.0f + 8.0f * i;
+      const float y = 70.0f - 12.0f * i;
+      page.FillPolygon({{x, y}, {x + 6, y}, {x, y + 6}, {x + 6, y + 6}, {x + 6, y + 5}, {x + 1, y + 5}, {x + 6, y + 1},
+                        {x, y + 1}},
+                       kInk);
+    }
+    Arc(page, 14, 90, 90, -10, 130, 9, 3);
+  } else if (name == "tu_spikes" || name == "tu_trap") {
+    // The hazard on the ground and the hero's jump over it.
+    page.FillRect(0, 100, 160, 20, 0xFF6A4A2Au);
+    if (name == "tu_spikes") {
+      for (int i = 0; i < 5; ++i) {
+        const float x = 60.0f + 8.0f * i;
+        page.FillPolygon({{x, 100}, {x + 4, 80}, {x + 8, 100}}, 0xFFC8D0D8u);
+      }
+    } else {
+      page.FillPolygon({{62, 100}, {70, 72}, {78, 100}}, 0xFF402838u);
+      page.FillPolygon({{74, 100}, {82, 66}, {90, 100}}, 0xFF402838u);
+      page.FillPolygon({{86, 100}, {94, 76}, {102, 100}}, 0xFF402838u);
+      page.FillCircle(82, 84, 3, 0xFFE03020u);
+    }
+    Arc(page, 16, 92, 130, 0, 200, 10, 3);
+  } else if (name == "tu_plates") {
+    // Plates over a pit, the one behind the hero falling, and the hops from plate to plate.
+    page.FillRect(0, 90, 20, 30, 0xFF6A4A2Au);
+    page.FillRect(140, 90, 20, 30, 0xFF6A4A2Au);
+    page.FillRect(30, 104, 28, 6, 0xFF8A8A80u);
+    page.FillRect(66, 90, 28, 6, 0xFF8A8A80u);
+    page.FillRect(104, 90, 28, 6, 0xFF8A8A80u);
+    page.FillPolygon({{44, 112}, {40, 118}, {48, 118}}, 0xFF505058u);
+    Arc(page, 80, 84, 38, 0, 100, 6, 2.5f);
+    page.FillCircle(80, 80, 7, kInk);
+  } else if (name == "tu_bridge") {
+    // A bridge of pieces over a pit, cracking behind the running hero.
+    page.FillRect(0, 90, 24, 30, 0xFF6A4A2Au);
+    page.FillRect(136, 90, 24, 30, 0xFF6A4A2Au);
+    for (int i = 0; i < 4; ++i) page.FillRect(26 + 28 * i, 90, 26, 10, 0xFF48A040u);
+    page.FillPolygon({{30, 100}, {36, 112}, {44, 104}, {50, 116}}, 0xFF303030u);
+    page.FillCircle(96, 80, 8, kInk);
+    page.FillPolygon({{108, 76}, {124, 76}, {124, 70}, {136, 80}, {124, 90}, {124, 84}, {108, 84}}, kInk);
+  } else if (name == "tu_cannon") {
+    // A cannon on its wheels with the hero's head in its breech, a stone flying off.
+    page.FillRect(0, 104, 160, 16, 0xFF6A4A2Au);
+    page.Line(50, 84, 100, 54, 16, 0xFF3A3E46u);
+    page.FillCircle(46, 92, 14, 0xFF7A5230u);
+    page.FillCircle(46, 92, 5, 0xFF3A2818u);
+    page.FillCircle(54, 74, 7, kInk);
+    page.FillCircle(128, 34, 6, 0xFF8A8A80u);
+    for (int i = 0; i < 3; ++i) page.FillCircle(108.0f + 6.0f * i, 48.0f - 4.0f * i, 2, 0xFFB0B0A8u);
+  } else if (name == "tu_thrower") {
+    // An archer on a ledge, its arrow flying flat over the hero's jump from below.
+    page.FillRect(0, 100, 160, 20, 0xFF6A4A2Au);
+    page.FillRect(90, 60, 70, 60, 0xFF6A4A2Au);
+    page.FillEllipse(122, 46, 8, 14, 0xFF7A6A48u);
+    page.FillCircle(122, 28, 7, 0xFF7A6A48u);
+    page.Line(20, 40, 100, 40, 1.5f, 0xFF505058u);
+    page.FillPolygon({{20, 40}, {28, 36}, {28, 44}}, 0xFF505058u);
+    Arc(page, 40, 96, 80, -40, 160, 8, 2.5f);
   } else {
     // A pad with an arrow up.
     page.FillRect(50, 96, 60, 12, 0xFF40A040u);

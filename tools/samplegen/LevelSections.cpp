@@ -20,10 +20,20 @@ using namespace sections;
 constexpr const char* kGroundPicture = "data\\maps\\pictures\\ground.tga";
 constexpr const char* kEarthPicture = "data\\maps\\pictures\\earth.tga";
 constexpr float kTile = 128;
+constexpr float kSlopeTile = 16;
 // Solid and dusty: the hero raises dust running on it.
 constexpr std::uint8_t kGroundWall = 0x1 | 0x2;
 // How far before an edge the hero takes off.
 constexpr float kTakeOff = 24;
+// The hero's box, and how far apart walls may stand for it to brace between them.
+constexpr float kHeroHeight = 40;
+constexpr float kBraceReach = 100;
+// The longest level (ms of running) that needs no checkpoint.
+constexpr std::uint32_t kLongestWithoutCheckpointMs = 20000;
+// The falling plates' width (their picture's).
+constexpr float kPlateWidth = 144;
+// How far past a pit's far edge a jump that clears it comes down at least.
+constexpr float kLandingRoom = 20;
 // The plain jump pads' throw: its impulse in hundredths of a pixel a tick, how long it pushes,
 // and how high that takes the hero (by the hero's damping and gravity).
 constexpr std::int16_t kTagPadKind = 70;
@@ -33,6 +43,9 @@ constexpr std::int16_t kTagPadBallImpulseY = 68;
 // The kinds of ball pad.
 constexpr int kBallPadIce = 10;
 constexpr int kBallPadSand = 13;
+// The ledge a ball pad is come down on from, and how far past its middle the hero meets it.
+constexpr float kBallLedge = 60;
+constexpr float kBallPastMiddle = 15;
 constexpr std::int16_t kTagTutorialPage = 97;
 // How wide a pit a rope carries the hero over: the jump to it and the one from it.
 constexpr float kRopeReach = 460;
@@ -135,13 +148,21 @@ void Course::Run(float length, int coins, int coinKind) {
 }
 
 void Course::Gap(float width) {
-  const bool single = width + kMargin <= HeroReach::kJumpLength - kTakeOff;
+  // The hero braces between walls up to 100 px apart: a narrower pit would hold it up in the
+  // air as a tunnel does.
+  if (width <= kBraceReach && error_.empty()) error_ = "a pit of " + Number(width) + " px reads as a tunnel";
+  // Running down a slope, a player's jump comes late: the pit waits on level ground.
+  if (!spans_.empty() && spans_.back().x2 == x_ && spans_.back().y2 > spans_.back().y1 && error_.empty()) {
+    error_ = "a pit at the foot of a slope at x " + Number(x_);
+  }
+  // Single where the earliest take-off of the window still clears the pit by a landing's room.
+  const bool single = width + kLandingRoom + 2 * slackPx_ <= HeroReach::kJumpLength - kTakeOff;
   if (!single && width + kMargin > HeroReach::kDoubleJumpLength - kTakeOff && error_.empty()) {
     error_ = "a gap of " + Number(width) + " px is wider than a double jump";
   }
   if (spans_.empty() || spans_.back().x2 != x_) Ground(120);
   const float edge = x_;
-  Line("at x " + Number(edge - kTakeOff) + " press jump " + std::to_string(kFullJumpMs));
+  Line("at x " + Number(edge - kTakeOff - slackPx_) + " press jump " + std::to_string(kFullJumpMs));
   if (!single) Line("at y <= " + Number(y_ - 140) + " press jump " + std::to_string(kFullJumpMs));
   Check(x_ + width);
   x_ += width;
@@ -155,6 +176,10 @@ void Course::Gap(float width) {
 }
 
 void Course::Step(float height, float length) {
+  // Against a step as high as its box the hero's top corner meets the step's corner.
+  if (std::fabs(height) == kHeroHeight && error_.empty()) {
+    error_ = "a step of " + Number(height) + " px is as high as the hero";
+  }
   if (height > 0) {
     const bool single = height + kMargin <= HeroReach::kJumpHeight;
     if (!single && height + kMargin > HeroReach::kDoubleJumpHeight && error_.empty()) {
@@ -195,9 +220,11 @@ void Course::Sign(const char* page) {
 }
 
 void Course::Checkpoint() {
+  checkpoints_ = true;
   Ground(60);
-  Place(Proto(Wexo::kTypeCheckpoint).Flags(Wexo::kProtoUnit).Image("data\\maps\\pictures\\glass.tga"), x_, y_ - 32,
-        32, 32);
+  // Touched by the hero, it becomes where the hero restarts.
+  MapProtoBuilder& checkpoint = Proto(Wexo::kTypeCheckpoint).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
+  Place(checkpoint.Image("data\\maps\\pictures\\glass.tga"), x_, y_ - 32, 32, 32);
   Ground(120);
 }
 
@@ -223,23 +250,34 @@ void Course::FallingPlates(int count) {
   MapProtoBuilder& plate = Proto(Wexo::kTypeFallPlate)
                                .Image(std::string(kObjectFolder) + "fall_plate.tga")
                                .Flags(kMoving | Wexo::kProtoEdgeSegments);
-  // One plate a jump: the hero lands on each and leaps on before it falls.
-  const float step = HeroReach::kJumpLength;
-  const float width = step * static_cast<float>(count) + 60;
-  Check(x_ + width);
-  const float first = x_ + step - kTakeOff - 20;
-  Line("at x " + Number(first - step) + " press jump " + std::to_string(kFullJumpMs));
+  // One plate a jump: the hero lands on each and leaps on before it falls. A player's jump
+  // comes up to the slack s early or late, so it takes off anywhere in 2s around its mark and
+  // lands as far from the next plate's mark. The plates stand a jump and s apart and the mark
+  // lies s/2 past a plate's middle: a late player, landing past the mark, jumps at once and
+  // comes down no further on than the next mark, so the errors never add up; take-offs keep
+  // within s/2 + s of the middle and landings within s/2 + s before it, on the plate.
+  const float slack = slackPx_;
+  const float step = HeroReach::kJumpLength + slack;
+  const float mark = slack / 2;
+  const float edge = x_;
+  const float takeOff = edge - kTakeOff - slack;
+  const float first = takeOff + HeroReach::kJumpLength + slack / 2;
+  Line("at x " + Number(takeOff) + " press jump " + std::to_string(kFullJumpMs));
+  float centre = first;
   for (int i = 0; i < count; ++i) {
-    const float centre = first + step * static_cast<float>(i);
-    Wexo::SetSampleTerrainProps(Centred(plate, centre, y_ + 8, 96, 16), Wexo::kTypeFallPlate);
-    EdgeWalls(centre - 48, y_, 96);
+    centre = first + step * static_cast<float>(i);
+    Wexo::SetSampleTerrainProps(Centred(plate, centre, y_ + 8, kPlateWidth, 16), Wexo::kTypeFallPlate);
+    EdgeWalls(centre - kPlateWidth / 2, y_, kPlateWidth);
     Coin(centre, y_ - 30, 1);
     Line("wait until air");
     Line("wait until ground");
-    Line("press jump " + std::to_string(kFullJumpMs));
+    Line("at x " + Number(centre + mark) + " press jump " + std::to_string(kFullJumpMs));
   }
-  x_ += width;
-  distance_ += width;
+  // The far side begins where the earliest jump from the last plate comes down.
+  const float far = centre + mark - slack + HeroReach::kJumpLength - kLandingRoom;
+  Check(far);
+  distance_ += far - x_;
+  x_ = far;
   Ground(200);
 }
 
@@ -271,10 +309,23 @@ void Course::JumpPad(int kind, float ledgeHeight) {
   if (ledgeHeight + kMargin > kPadThrowHeight && error_.empty()) {
     error_ = "a ledge of " + Number(ledgeHeight) + " px is higher than a pad throws";
   }
-  Ground(160);
+  const bool ball = kind == kBallPadIce || kind == kBallPadSand;
+  float x = 0;
+  if (ball) {
+    // A ball pad throws the hero away from its middle: the hero runs off a low ledge and comes
+    // down on its top a little past the middle, to be thrown up and on, whatever its timing.
+    Step(kBallLedge, 240);
+    const float edge = x_;
+    y_ += kBallLedge;
+    x = edge + RunOffReach(kBallLedge - 20) - kBallPastMiddle;
+    Line("wait until air");
+    Ground(x - 30 - edge);
+  } else {
+    Ground(160);
+    x = x_ + 30;
+  }
   MapProtoBuilder& pad = Proto(Wexo::kTypeJumpad).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
   MapProtoBuilder& back = Proto(Wexo::kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
-  const float x = x_ + 30;
   MapObjectBuilder& group = Place(folder_, x - 20, y_ - 20, 40, 30);
   MapObjectBuilder& padObject = map_.Object(pad).Position(x, y_ - 10).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
   padObject
@@ -282,12 +333,7 @@ void Course::JumpPad(int kind, float ledgeHeight) {
       .Prop(kTagPadLaunchMs, Wexo::MapValue::Integer(Wexo::MapKind::kU16, kPadLaunchMs))
       .Prop(kTagPadImpulseY, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -kPadImpulse));
   map_.Object(back).Position(x, y_).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
-  // A ball pad throws the hero away from its middle: the hero jumps onto its top to be thrown
-  // straight up.
-  if (kind == kBallPadIce || kind == kBallPadSand) {
-    padObject.Prop(kTagPadBallImpulseY, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -kPadImpulse));
-    Line("at x " + Number(x - HeroReach::kJumpLength + 15) + " press jump " + std::to_string(kFullJumpMs));
-  }
+  if (ball) padObject.Prop(kTagPadBallImpulseY, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -kPadImpulse));
   Line("wait until pad");
   Line("wait until ground");
   Expect("pad");
@@ -428,8 +474,9 @@ void Course::Pool(float width, float depth) {
   const float edge = x_;
   const float ground = y_;
   Check(x_ + width);
-  MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Image("data\\maps\\pictures\\glass.tga")
-                               .Image2("data\\maps\\pictures\\glass.tga");
+  // The water's body as the basins have it, and over it the plane of its surface.
+  WaterBody(edge, edge + width, 0, depth);
+  MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Image(std::string(kPictureFolder) + "water_plane.tga");
   Wexo::SetSampleEffectProps(Place(plane, edge, 0, width, depth), Wexo::kTypeWaterPlane);
   for (int i = 1; i <= 3; ++i) Coin(edge + width * static_cast<float>(i) / 4, depth / 2, 1);
   Line("wait until swim");
@@ -449,9 +496,12 @@ void Course::Pool(float width, float depth) {
 void Course::Cannon() {
   Ground(200);
   const float x = x_ + 40;
-  Place(Proto(Wexo::kTypeCannon).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled)
-            .Image(std::string(kObjectFolder) + "cannon_stand.tga"),
-        x - 20, y_ - 40, 40, 40);
+  // The barrel turns about the cannon's position: the stand's axle, 12 px under its top.
+  map_.Object(Proto(Wexo::kTypeCannon).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled)
+                  .Image(std::string(kObjectFolder) + "cannon_stand.tga"))
+      .Position(x, y_ - 28)
+      .Box(-20, -12, 40, 40)
+      .Layer(layer_);
   Line("at x >= " + Number(x - 4) + " press down 200");
   Line("wait until cannon");
   Line("release right");
@@ -499,6 +549,10 @@ void Course::Gate() {
   Line("wait until won");
   Ground(200);
   gateEnd_ = x_;
+  // A life lost on a long level does not send the player back to its start.
+  if (!checkpoints_ && PlayMs() > kLongestWithoutCheckpointMs && error_.empty()) {
+    error_ = "a level of " + Number(static_cast<float>(PlayMs()) / 1000) + " s of running has no checkpoint";
+  }
   // The ground runs on to the level's end; the way ends at the gate.
   const float distance = distance_;
   if (halfW_ - 20 > x_) Ground(halfW_ - 20 - x_);
@@ -518,8 +572,11 @@ void Course::Finish() {
     const bool rightOpen = i + 1 == spans_.size() || spans_[i + 1].x1 != s.x2 || spans_[i + 1].y1 != s.y2;
     if (leftOpen) map_.Wall(s.x1, halfH_, s.x1, s.y1, 1);
     if (rightOpen) map_.Wall(s.x2, s.y2, s.x2, halfH_, 1);
-    for (float x = s.x1; x < s.x2; x += kTile) {
-      const float w = std::min(kTile, s.x2 - x);
+    // A slope's grass in narrow strips, so that it reads as the slope the hero runs on and
+    // not as ledges to jump.
+    const float tile = s.y1 == s.y2 ? kTile : kSlopeTile;
+    for (float x = s.x1; x < s.x2; x += tile) {
+      const float w = std::min(tile, s.x2 - x);
       const float t = (x + w / 2 - s.x1) / (s.x2 - s.x1);
       const float top = s.y1 + (s.y2 - s.y1) * t;
       Place(grass, x, top, w, 64);

@@ -143,6 +143,9 @@ class Course {
   // A turning pad over a pit, with drifting clouds above: the hero jumps into it, rides it round
   // and jumps off when it points up and ahead, over the pit.
   void TurningPad(float width);
+  // How late or early (ms) a player of the level's track may jump (kTrackSlackMs): the way's
+  // jumps keyed to a place take off in the middle of that window.
+  void SetSlack(std::uint32_t ms) { slackPx_ = static_cast<float>(ms) * HeroReach::kRunSpeed / 1000; }
   // The layer behind the play where the water sections draw their water (else on the play's).
   void SetWaterLayer(Wexo::MapLayerBuilder& layer) { waterLayer_ = &layer; }
   // The layer behind the play (and the water) where the pits between the grounds show dark.
@@ -215,6 +218,9 @@ class Course {
   std::string error_;
   float distance_ = 0;
   float gateEnd_ = 0;
+  // The slack as distance run.
+  float slackPx_ = 0;
+  bool checkpoints_ = false;
   std::uint32_t waits_ = 0;
   int knockouts_ = 0;
   int avoided_ = 0;

@@ -22,18 +22,19 @@ inline constexpr int kTrackLengths[kTrackCount] = {7, 8, 9, 8, 7};
 
 // The tutorial signs' pages beyond the jump tip (whose text the layout description holds): the
 // name a sign gives, which is the text key and, under "data/tutorial/", the picture's name with
-// ".jpg"; and the page's text.
+// ".jpg"; and the page's text, which names a key by its action between braces ("{jump}") and
+// an action by the controls list's word for it.
 struct TutorialPageText {
   const char* name;
   const char* text;
 };
 inline constexpr TutorialPageText kTutorialPages[] = {
-    {"tu_run", "Hold Right to run to the gate"},
+    {"tu_run", "Hold {right} to run to the gate"},
     {"tu_climb", "Jump at a rope or a ladder to hold on"},
     {"tu_pad", "Step on a spring pad to fly high"},
     {"tu_lift", "Stand still on a lift: it carries you over"},
-    {"tu_swim", "Swim with the arrows, and mind your air. Jump at the surface to climb out"},
-    {"tu_slink", "Hold the slink key to creep through a low tunnel"},
+    {"tu_swim", "Swim with {up} and {down}, and mind your air. Jump at the surface to climb out"},
+    {"tu_slink", "Hold {slink} to sneak through a low tunnel"},
     {"tu_press", "Wait until a press rises, then run under it"},
     {"tu_roll", "Kick a barrel into a warrior; jump a boulder rolling at you"},
     {"tu_turn", "Jump into a turning pad, and jump again when it points where you want to fly"},
@@ -42,6 +43,15 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_mine", "A mine blows up when touched: swim through the free lane"},
     {"tu_bird", "Birds drop bombs: wait under a roof while they fly over"},
     {"tu_warrior", "Land on a warrior from behind to knock it out. Keep clear of its strike"},
+    {"tu_double", "Press {jump} again in the air to jump twice as high and far"},
+    {"tu_sleeper", "A sleeping warrior wakes when you come near: press {jump} to jump and land on it first"},
+    {"tu_spikes", "Spikes hurt: press {jump} to jump over them"},
+    {"tu_trap", "A trap snaps up when you come near: press {jump} to jump over it"},
+    {"tu_plates", "Plates fall soon after you land on them: press {jump} to leap on at once"},
+    {"tu_bridge", "A bridge breaks under you: hold {right} and run across without stopping"},
+    {"tu_cannon", "Press {down} to climb into the cannon, {left} and {right} to aim, {slink} to fire, "
+                  "{jump} to jump out"},
+    {"tu_thrower", "Archers shoot once you rise to their ledge: press {jump} right below them to land on them"},
 };
 inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
 

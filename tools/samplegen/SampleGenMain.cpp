@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
                   WriteLevelPlayData(folder, write) &&
                   samplegen::WriteEnemyKindsData(folder) && WriteSurfacesData(folder, write) &&
                   WriteHoldablesData(folder, write) && samplegen::WriteHazardPictures(folder, write) &&
+                  samplegen::WriteEffectPictures(folder, write) &&
                   samplegen::WriteLandscapePictures(folder, write) && WriteLevelData(folder, write) &&
                   samplegen::FinishOwnedFiles();
   if (samplegen::WrittenCount() > 0) {

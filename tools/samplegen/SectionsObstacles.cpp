@@ -7,6 +7,7 @@
 #include "game/core/ObjectTypes.h"
 #include "tools/mapwriter/LevelGenerator.h"
 #include "tools/mapwriter/MapBuilder.h"
+#include "tools/samplegen/Landscapes.h"
 #include "tools/samplegen/LevelSections.h"
 #include "tools/samplegen/SectionKit.h"
 
@@ -64,7 +65,9 @@ void Course::Presses(int count) {
     Ground(260);
     const float x = x_ + kW / 2;
     // Up high its underside stands kTravel + 20 px above the ground; down it rests on it.
-    Centred(press, x, y_ - kTravel - kH / 2, kW, kH)
+    // The box holds the head and its shaft (Landscapes.h); the head's underside is the box's.
+    const float shaft = static_cast<float>(kPressShaft);
+    Centred(press, x, y_ - kTravel - (kH + shaft) / 2, kW, kH + shaft)
         .Effect("travel_y", kTravel)
         .Effect("wait_time", 1500 + 200 * i)
         .Effect("down_time", 200)
@@ -141,9 +144,11 @@ void Course::TurningPad(float width) {
   Ground(200);
   const float edge = x_;
   Check(x_ + width);
-  // Where a jump from the edge comes down through it.
-  const float x = edge - 24 + 210;
-  const float y = y_ - 90;
+  // Where a jump from the edge tops out, its take-off keyed to the middle of the player's
+  // window: near the top of the arc the hero's height changes least with the take-off.
+  const float takeOff = edge - 24 - slackPx_;
+  const float x = takeOff + HeroReach::kJumpLength / 2;
+  const float y = y_ - HeroReach::kJumpHeight - 15;
   MapProtoBuilder& pad = Proto(Wexo::kTypeJumpad).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
   MapProtoBuilder& back = Proto(Wexo::kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
   MapObjectBuilder& group = Place(folder_, x - 20, y - 20, 40, 40);
@@ -156,10 +161,10 @@ void Course::TurningPad(float width) {
   MapProtoBuilder& cloud = Proto(Wexo::kTypeCloud).Image(std::string(kObjectFolder) + "cloud.tga")
                                .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
   for (int i = 0; i < 2; ++i) {
-    Wexo::SetSampleTerrainProps(Centred(cloud, edge + 260.0f * static_cast<float>(i), y_ - 270 - 40.0f * i, 128, 64),
+    Wexo::SetSampleTerrainProps(Centred(cloud, edge + 260.0f * static_cast<float>(i), y_ - 330 - 40.0f * i, 128, 64),
                                 Wexo::kTypeCloud);
   }
-  Line("at x " + Number(edge - 24) + " press jump " + std::to_string(kFullJumpMs));
+  Line("at x " + Number(takeOff) + " press jump " + std::to_string(kFullJumpMs));
   Line("wait until pad");
   Line("wait until padangle 330");
   Line("press jump " + std::to_string(kFullJumpMs));

@@ -26,10 +26,7 @@ constexpr float kBeat = 480;
 constexpr float kWaitBack = 320;
 // How far past a walker's middle the hero comes down (its box is about 24 px wide, the hero's 22).
 constexpr float kPastMiddle = 15;
-// The hero falling, as measured (px a tick): its gravity and its greatest speed; and how high a
-// thrower's head is.
-constexpr float kGravity = 0.235f;
-constexpr float kFallSpeed = 6;
+// How high a thrower's head is.
 constexpr float kThrowerHeight = 29;
 // The power-ups that quiet warriors for ten seconds: frozen they are knocked out by a touch,
 // asleep they are harmless.
@@ -40,6 +37,7 @@ constexpr std::int16_t kWaterMirror = 202;
 constexpr std::int16_t kWaterEdge = 203;
 constexpr std::int16_t kReeds = 204;
 constexpr std::int16_t kWaterfall = 205;
+constexpr std::int16_t kBlinkLight = 210;
 // The short beat of a warrior jumped over.
 constexpr float kShortBeat = 60;
 
@@ -125,13 +123,8 @@ void Course::ThrowerBelowDrop(int kind, float height) {
   Ground(300);
   const float edge = x_;
   y_ += height;
-  // The hero running off the edge comes down on the thrower's head this far on: it falls
-  // faster and faster up to its greatest speed, running on all the while.
-  const float fall = height - kThrowerHeight;
-  const float speedTicks = kFallSpeed / kGravity;
-  const float speedDepth = kFallSpeed * speedTicks / 2;
-  const float ticks = fall <= speedDepth ? std::sqrt(2 * fall / kGravity) : speedTicks + (fall - speedDepth) / kFallSpeed;
-  const float reach = HeroReach::kRunSpeed / 100 * ticks - 10;
+  // The hero running off the edge comes down on the thrower's head this far on.
+  const float reach = RunOffReach(height - kThrowerHeight);
   const float x = edge + reach;
   Ground(reach);
   PlaceWarrior(kind, x, y_, 0);
@@ -165,7 +158,18 @@ void Course::WarriorsUnderPowerUp(int coinKind, const std::vector<int>& kinds) {
 }
 
 void Course::Effect(std::int16_t type) {
-  Wexo::MapProtoBuilder& proto = Proto(type).Image("data\\maps\\pictures\\glass.tga").Image2("data\\maps\\pictures\\glass.tga");
+  // Water lies as the water plane's surface; a waterfall scrolls its streaks over its water.
+  const char* picture = "fire_basket.tga";
+  const char* second = nullptr;
+  if (type == kWaterMirror || type == kWaterEdge) picture = "water_plane.tga";
+  if (type == kReeds) picture = "reeds.tga";
+  if (type == kWaterfall) {
+    picture = "waterfall.tga";
+    second = "waterfall_flow.tga";
+  }
+  if (type == kBlinkLight) picture = "lamps.tga";
+  Wexo::MapProtoBuilder& proto = Proto(type).Image(std::string(kPictureFolder) + picture);
+  if (second != nullptr) proto.Image2(std::string(kPictureFolder) + second);
   // Where each stands: a waterfall comes down to the ground, reeds and water lie on it, a
   // blinking light and a fire's smoke hang above the way.
   struct Box {

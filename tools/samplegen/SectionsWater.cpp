@@ -10,6 +10,7 @@
 #include "tools/mapwriter/MapBuilder.h"
 #include "tools/samplegen/LevelCourses.h"
 #include "tools/samplegen/LevelSections.h"
+#include "tools/samplegen/Figures.h"
 #include "tools/samplegen/Painter.h"
 #include "tools/samplegen/SectionKit.h"
 
@@ -33,6 +34,7 @@ constexpr float kSwimSpeed = 200;
 constexpr float kSurfaceFeet = 130;
 constexpr float kDeepFeet = 300;
 constexpr float kPoolDepth = 440;
+constexpr float kPi = 3.14159265f;
 
 
 }  // namespace
@@ -114,8 +116,7 @@ void Course::Dive(float width, float bubbleEvery) {
     }
   }
   // Light plays over the open water before the cliff.
-  MapProtoBuilder& caustic = Proto(kTypeWaterCaustic).Image("data\\maps\\pictures\\glass.tga")
-                                 .Image2("data\\maps\\pictures\\glass.tga");
+  MapProtoBuilder& caustic = Proto(kTypeWaterCaustic).Image(std::string(kPictureFolder) + "caustic.tga");
   Wexo::SetSampleEffectProps(Place(caustic, edge, 0, kOpen, kPoolDepth), kTypeWaterCaustic);
   // Loose bubbles rise from the floor of the open water.
   MapProtoBuilder& bubble = Proto(Wexo::kTypeBubble).Flags(kMoving);
@@ -226,10 +227,38 @@ bool WriteWaterPictures(const std::string& folder, const Writer& write) {
   Picture top(128, 16, 0xB82A64C8u);
   top.FillRect(0, 0, 128, 3, 0xC0D8F0FFu);
   for (int i = 0; i < 4; ++i) top.FillRect(8 + 32 * i, 7, 14, 2, 0x90B8E0FFu);
+  // The water plane's surface seen from aside: opaque, its ripples repeating across and down so
+  // that the mesh may scroll it.
+  Picture plane(128, 64);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      const float u = 2 * kPi * static_cast<float>(x) / 128;
+      const float v = 2 * kPi * static_cast<float>(y) / 64;
+      const float wave = std::sin(3 * u + 2 * v) + 0.6f * std::sin(-5 * u + v + 1);
+      const float light = std::clamp(0.85f + 0.12f * wave, 0.0f, 1.2f);
+      plane.Blend(x, y, Shade(0xFF2A64C8u, light));
+      if (wave > 1.2f) plane.Blend(x, y, 0xFFD8F0FFu, (wave - 1.2f) * 1.5f);
+    }
+  }
+  // The caustic multiplies what lies under it by twice its grey: middle grey leaves it as it
+  // is, the bright web of light brightens it. The pattern repeats across and down.
+  Picture caustic(128, 128);
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      const float u = 2 * kPi * static_cast<float>(x) / 128;
+      const float v = 2 * kPi * static_cast<float>(y) / 128;
+      const float field = std::sin(2 * u + v) + std::sin(-u + 2 * v + 1.3f) + std::sin(3 * u - 2 * v + 2.1f);
+      const float web = std::max(0.0f, 1.0f - std::fabs(field) * 0.9f);
+      const auto grey = static_cast<std::uint32_t>(std::lround(122 + 56 * web * web));
+      caustic.Blend(x, y, 0xFF000000u | grey << 16 | grey << 8 | grey);
+    }
+  }
   return write(folder + "/data/maps/pictures/vent.tga", vent.Tga()) &&
          write(folder + "/data/maps/pictures/awning.tga", awning.Tga()) &&
          write(folder + "/data/maps/pictures/water.tga", water.Tga()) &&
-         write(folder + "/data/maps/pictures/water_top.tga", top.Tga());
+         write(folder + "/data/maps/pictures/water_top.tga", top.Tga()) &&
+         write(folder + "/data/maps/pictures/water_plane.tga", plane.Tga()) &&
+         write(folder + "/data/maps/pictures/caustic.tga", caustic.Tga());
 }
 
 }  // namespace samplegen

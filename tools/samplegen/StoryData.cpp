@@ -4,6 +4,7 @@
 // speak of (the cat, the owl, the diamonds) and their texts; the texts are keys of the layout's
 // text table (first_data.layout).
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -50,7 +51,7 @@ struct Actor {
   int lastFrame;
 };
 
-std::string ActorSection(const Actor& a, int ms, const char* ease) {
+std::string ActorSection(const Actor& a, int ms, const char* ease, bool fadeIn) {
   auto f = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
   auto g = [](float v) {
     char text[32];
@@ -60,33 +61,40 @@ std::string ActorSection(const Actor& a, int ms, const char* ease) {
   return "[" + a.name + "]\nimage=" + a.image + "\nmax_frame=" + std::to_string(a.frames) +
          "\nstart_time=0\nfinish_time=" + std::to_string(ms) + "\n(0)x=" + f(a.x0) + "\n(0)y=" + f(a.y0) +
          "\n(1)x=" + f(a.x1) + "\n(1)y=" + f(a.y1) + "\n(0)scale=" + g(a.scale0) + "\n(1)scale=" + g(a.scale1) +
-         "\n(0)alpha=0\n(1)alpha=255\n(0)frame=0\n(1)frame=" + std::to_string(a.lastFrame) + "\n(0)type=" + ease +
+         "\n(0)alpha=" + (fadeIn ? "0" : "255") + "\n(1)alpha=255\n(0)frame=0\n(1)frame=" + std::to_string(a.lastFrame) + "\n(0)type=" + ease +
          "\n";
 }
 
 std::string StoryPicture(const std::string& file) { return "data\\story\\" + file; }
 
+// The whole scene, its caption with it, fades in from black this fast: the camera's alpha
+// tints every picture and text of the scene, and the camera keeps its last state after its
+// window, so a slower fade would leave the caption grey for most of the scene.
+constexpr int kSceneFadeInMs = 600;
+
 // One scene: the track's landscape drifting and zooming from `zoom0` to `zoom1` over `ms`, the
-// figures, and one caption in the lower letterbox, handed over `overlap` ms before its end.
+// figures, and one caption in the lower letterbox, handed over `overlap` ms before its end. A
+// scene that fades in shows nothing at its start; the final story's first scene stands still at
+// its start while the first epilogue is spoken over it, so it is seen from the start.
 std::string Scene(int ms, int track, float zoom0, float zoom1, const char* angle1, const std::vector<Actor>& actors,
-                  const std::string& textKey, int overlap) {
+                  const std::string& textKey, int overlap, bool fadeIn = true) {
   const std::string end = std::to_string(ms);
   char zoom[64];
   std::snprintf(zoom, sizeof zoom, "\n(0)scale=%.2f\n(1)scale=%.2f", static_cast<double>(zoom0 * 2.0f),
                 static_cast<double>(zoom1 * 2.0f));
   std::string ini = "[main]\nnext_scene_time=" + std::to_string(overlap) +
          "\n"
-         "[camera]\nstart_time=0\nfinish_time=" + end +
-         "\n(0)scale=1\n(1)scale=1\n(0)alpha=0\n(1)alpha=255\n(0)type=sin\n"
+         "[camera]\nstart_time=0\nfinish_time=" + std::to_string(std::min(ms, kSceneFadeInMs)) +
+         "\n(0)scale=1\n(1)scale=1\n(0)alpha=" + (fadeIn ? "0" : "255") + "\n(1)alpha=255\n(0)type=sin\n"
          "[backdrop]\nimage=" + StoryPicture("land" + std::to_string(track + 1) + ".tga") +
          "\nstart_time=0\nfinish_time=" + end +
          "\n(0)x=" + std::to_string(kViewW / 2) + "\n(0)y=" + std::to_string(kViewH / 2) + "\n(1)x=" +
          std::to_string(kViewW / 2 - 20) + "\n(1)y=" + std::to_string(kViewH / 2 - 10) + zoom +
          "\n(0)angle=0\n(1)angle=" + angle1 +
          "\n(0)alpha=255\n(1)alpha=255\n(0)type=tan\n(0)noise_x=1\n(0)nois_y=1\n";
-  for (const Actor& actor : actors) ini += ActorSection(actor, ms, "sin");
+  for (const Actor& actor : actors) ini += ActorSection(actor, ms, "sin", fadeIn);
   ini += "[caption]\nstart_time=0\nfinish_time=" + end +
-         "\n(0)x=400\n(0)y=470\n(1)x=400\n(1)y=470\n(0)alpha=0\n(1)alpha=255\n(0)type=cos\n"
+         "\n(0)x=400\n(0)y=470\n(1)x=400\n(1)y=470\n(0)alpha=255\n(1)alpha=255\n(0)type=cos\n"
          "text=" + textKey +
          "\nfont=FONT_STORY\ntext_x=700\ntext_y=0\ntext_sx=700\ntext_sy=100\ntext_align=0\n";
   return ini;
@@ -164,12 +172,15 @@ bool WriteStoryData(const std::string& folder, const Writer& write) {
         Scene(4000, gem.track, 1.0f, 1.4f, "5", {shine, Cat(120, 130, 270, true, 4000)},
               std::string("story_diamond_") + gem.colour, 0));
   }
-  const std::vector<Actor> finals[3] = {Join(Gems(0.0f), {Cat(80, 90, 270, true, 6000), Owl(580, 250)}),
+  // The first final scene stands behind the first epilogue, whose speakers come in at either
+  // side: its cat and owl keep to the middle.
+  const std::vector<Actor> finals[3] = {Join(Gems(0.0f), {Cat(300, 310, 270, true, 6000), Owl(450, 250)}),
                                         Join(Gems(-30.0f), {Cat(320, 320, 270, false, 6000)}),
                                         {Cat(160, 200, 270, true, 6000), Owl(500, 250)}};
   for (int n = 0; n < 3; ++n) {
     put("final_" + std::to_string(n) + ".ini",
-        Scene(6000, n == 0 ? 0 : 4, 1.2f, 1.0f, n % 2 == 0 ? "4" : "-4", finals[n], "story_final" + std::to_string(n), 0));
+        Scene(6000, n == 0 ? 0 : 4, 1.2f, 1.0f, n % 2 == 0 ? "4" : "-4", finals[n], "story_final" + std::to_string(n), 0,
+              n != 0));
   }
   // Two speakers with their portraits: their lines slide in from either side under the upper black
   // bar, above the hero, the coins and the ground of a level (the box's top is the speaker's place

@@ -71,10 +71,18 @@ Picture Plate(int w, int h, std::uint32_t fill, std::uint32_t edge) {
   return picture;
 }
 
+// The pointer's arrow. The display draws a cursor picture centred on the pointer, so the
+// arrow's tip, where a click lands, is the picture's middle pixel: the arrow fills the lower
+// right quarter of a square of `size`.
 Picture Arrow(int size) {
   Picture picture(size, size);
-  picture.FillPolygon({{1, 1}, {1, 22}, {7, 16}, {12, 26}, {16, 24}, {11, 15}, {19, 15}}, 0xFF202020u);
-  picture.FillPolygon({{3, 5}, {3, 18}, {7, 14}, {12, 23}, {13, 22}, {9, 13}, {15, 13}}, 0xFFF8F8F8u);
+  const float o = static_cast<float>(size / 2 - 1);
+  picture.FillPolygon({{o + 1, o + 1}, {o + 1, o + 22}, {o + 7, o + 16}, {o + 12, o + 26}, {o + 16, o + 24},
+                       {o + 11, o + 15}, {o + 19, o + 15}},
+                      0xFF202020u);
+  picture.FillPolygon({{o + 3, o + 5}, {o + 3, o + 18}, {o + 7, o + 14}, {o + 12, o + 23}, {o + 13, o + 22},
+                       {o + 9, o + 13}, {o + 15, o + 13}},
+                      0xFFF8F8F8u);
   return picture;
 }
 
@@ -229,7 +237,7 @@ std::vector<ImageEntry> ImageEntries() {
   auto add = [&](const std::string& key, Picture picture, bool preload = false, int columns = 1) {
     entries.push_back({key, std::move(picture), preload, columns});
   };
-  add("cursor", Arrow(32), true);
+  add("cursor", Arrow(64), true);
   // Screen backdrops and dialog plates, named by the layout's sections.
   add("back_menu", Backdrop(0xFF141C3Cu, 0xFF3A3060u, 0xFF101828u), true);
   add("back_night", Backdrop(0xFF04060Cu, 0xFF101830u, 0xFF080C14u));
@@ -245,6 +253,9 @@ std::vector<ImageEntry> ImageEntries() {
   add("panel_small", Panel(440, 240), true);
   add("panel_tall", Panel(460, 420), true);
   add("panel_large", Panel(600, 420), true);
+  // The in-game menu's band across the lower part of the view: over a level's result it leaves
+  // the result shown above it.
+  add("panel_band", Panel(600, 160), true);
   // The name field's box, around the longest name and its caret.
   add("field_box", Plate(320, 42, 0xFF101624u, 0xFF7088A8u));
   add("bubble_big", Bubble(32));

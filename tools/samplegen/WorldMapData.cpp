@@ -2,6 +2,7 @@
 // tracks (a bonus level in each, all but one for stars), the point and token descriptions with their
 // pictures, and the splash screen's timing.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -101,6 +102,21 @@ PointRole RoleOf(int track, int level) {
   return {kBonusCost[track], true};
 }
 
+// Where a level's point stands on the world map: the tracks side by side from left to right,
+// each a zigzag of its points.
+struct MapSpot {
+  float x, y;
+};
+MapSpot PointSpot(int track, int level) {
+  const int length = samplegen::kTrackLengths[track];
+  const float x = -1140.0f + 480.0f * static_cast<float>(track) +
+                  400.0f * static_cast<float>(level) / static_cast<float>(length - 1);
+  return {x, level % 2 == 0 ? -40.0f - 20.0f * static_cast<float>(track % 2) : 60.0f};
+}
+
+// The landscape's three parts stand side by side from here, each 800 x 600 around y 0.
+constexpr float kLandscapeLeft = -1200.0f;
+
 bool WriteMap(const std::string& folder, const Writer& write) {
   Wexo::MapBuilder map;
   map.Size(2400, 600);
@@ -115,21 +131,19 @@ bool WriteMap(const std::string& folder, const Writer& write) {
     char name[32];
     std::snprintf(name, sizeof name, "DATA\\DESIGN0\\MAP%02d.TGA", i);
     map.Object(map.Proto(Wexo::kTypeScenery).Image(name))
-        .Position(-1200.0f + 800.0f * static_cast<float>(i), -300.0f)
+        .Position(kLandscapeLeft + 800.0f * static_cast<float>(i), -300.0f)
         .Box(0, 0, 800, 600)
         .Layer(ground);
   }
   auto& points = map.Object(folderProto).Layer(layer);
-  // The tracks side by side from left to right, each a zigzag of its points; the folder keeps
-  // them in the order of play.
+  // The folder keeps the points in the order of play.
   for (int track = 0; track < samplegen::kTrackCount; ++track) {
     const int length = samplegen::kTrackLengths[track];
     for (int level = 0; level < length; ++level) {
       const PointRole role = RoleOf(track, level);
       auto& point = map.Object(pointProto).Layer(layer).Parent(points);
-      const float x = -1140.0f + 480.0f * static_cast<float>(track) +
-                      400.0f * static_cast<float>(level) / static_cast<float>(length - 1);
-      point.Position(x, level % 2 == 0 ? -40.0f - 20.0f * static_cast<float>(track % 2) : 60.0f);
+      const MapSpot spot = PointSpot(track, level);
+      point.Position(spot.x, spot.y);
       point.Prop(160, Wexo::MapValue::Integer(Wexo::MapKind::kU8, track));
       point.Prop(161, Wexo::MapValue::Integer(Wexo::MapKind::kU8, level));
       point.Prop(162, Wexo::MapValue::Integer(Wexo::MapKind::kU8, role.starCost));
@@ -145,22 +159,37 @@ bool WriteMap(const std::string& folder, const Writer& write) {
   return write(folder + "/data/maps/map.map", bytes) && write(folder + "/data/maps/map.wrf", map.WrfBytes());
 }
 
-// One third of the world map's landscape: sky, rolling hills of the part's own green, and a
-// sandy road that runs on into the next part.
+// One third of the world map's landscape: sky, rolling hills, and the sandy road that runs from
+// point to point in the order of play, on into the next part. The three thirds are cut from one
+// landscape 2400 pixels wide, so they join without a seam wherever the view rests: the hills,
+// trees and road stand at their places in the whole landscape, and whatever crosses a cut is
+// drawn in both thirds. The hills stand high enough that every point sits on green.
 Bytes Landscape(int part) {
+  constexpr float kPartWidth = 800.0f;
+  const float shift = -kPartWidth * static_cast<float>(part);
+  const float left = kLandscapeLeft - shift;  // the third's left edge in map units
   samplegen::Picture picture(800, 600);
   picture.VerticalGradient(0xFF6FA8DCu, 0xFFCFE6F5u);
   const std::uint32_t hills[] = {0xFF5E9E4Au, 0xFF6FAA3Eu, 0xFF7A9A48u};
-  for (int i = 0; i < 5; ++i) {
-    const float cx = 80.0f + 170.0f * static_cast<float>(i) + 40.0f * static_cast<float>(part);
-    picture.FillEllipse(cx, 330.0f + 25.0f * static_cast<float>((i + part) % 3), 180.0f, 90.0f,
-                        hills[(i + part) % 3]);
+  for (int i = 0; i < 15; ++i) {
+    const float cx = 80.0f + 170.0f * static_cast<float>(i) + shift;
+    if (cx < -180.0f || cx > kPartWidth + 180.0f) continue;
+    picture.FillEllipse(cx, 270.0f + 25.0f * static_cast<float>(i % 3), 180.0f, 90.0f, hills[i % 3]);
   }
-  picture.FillRect(0, 340, 800, 260, hills[part % 3]);
-  picture.Line(0, 300, 800, 300, 18, 0xFFD8C08Au);
-  for (int i = 0; i < 6; ++i) {
-    const float x = 60.0f + 130.0f * static_cast<float>(i) + 15.0f * static_cast<float>(part);
-    picture.FillRect(static_cast<int>(x) - 3, 430 + (i % 2) * 60, 6, 30, 0xFF6A4A2Au);
+  picture.FillRect(0, 290, 800, 310, hills[1]);
+  MapSpot from{kLandscapeLeft, PointSpot(0, 0).y};
+  for (int track = 0; track < samplegen::kTrackCount; ++track) {
+    for (int level = 0; level < samplegen::kTrackLengths[track]; ++level) {
+      const MapSpot to = PointSpot(track, level);
+      picture.Line(from.x - left, from.y + 300.0f, to.x - left, to.y + 300.0f, 18, 0xFFD8C08Au);
+      from = to;
+    }
+  }
+  picture.Line(from.x - left, from.y + 300.0f, -kLandscapeLeft - left, from.y + 300.0f, 18, 0xFFD8C08Au);
+  for (int i = 0; i < 19; ++i) {
+    const float x = 60.0f + 130.0f * static_cast<float>(i) + shift;
+    if (x < -30.0f || x > kPartWidth + 30.0f) continue;
+    picture.FillRect(static_cast<int>(std::floor(x)) - 3, 430 + (i % 2) * 60, 6, 30, 0xFF6A4A2Au);
     picture.FillCircle(x, 420.0f + static_cast<float>(i % 2) * 60.0f, 22, 0xFF2F7A35u);
   }
   return picture.Tga();

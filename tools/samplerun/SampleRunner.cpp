@@ -15,6 +15,18 @@
 
 namespace Wexo::headless {
 
+void MakeProfileOnLevel(const char* name, int track, int level) {
+  Wexo::ClearProfiles();
+  if (!Wexo::CreateProfile(name, false, true)) return;
+  Wexo::PlayerProfile& player = *Wexo::CurrentProfile();
+  player.track = player.openTrack = track;
+  player.level = player.openLevel = level;
+  player.newGame = 0;
+  if (Wexo::LevelRecord* record = Wexo::LevelRecordAt(player, track, level)) record->bought = 1;
+  Wexo::SaveProfiles();
+  Wexo::ClearProfiles();
+}
+
 SampleRunner::SampleRunner(const std::string& dataDir, const std::function<void()>& prepare) {
   std::filesystem::copy(dataDir, "data", std::filesystem::copy_options::recursive);
   if (prepare) prepare();
@@ -228,9 +240,11 @@ bool SampleRunner::PlayLevel(Wexo::SolutionPlayer* way, int updates) {
   const int limit = app->updateCount + updates;
   bool won = false;
   bool lost = false;
-  while (!won && !lost && app->updateCount <= limit) {
+  Wexo::GroundWatch ground;
+  while (!won && !lost && !ground.breach() && app->updateCount <= limit) {
     if (way != nullptr && keysThroughHost) way->Steer(*game, keys);
     if (!Step()) break;
+    ground.Check(*game, app->updateCount);
     won = game->IsExitReached();
     lost = game->mLives < lives || game->mHero->mDeathState != 0;
   }
@@ -238,6 +252,10 @@ bool SampleRunner::PlayLevel(Wexo::SolutionPlayer* way, int updates) {
   while (!down.empty()) keys(down.back(), false);
   if (unmapped >= 0) {
     failure = "the profile gives the hero's slot " + std::to_string(unmapped) + " a key the runner cannot press";
+    return false;
+  }
+  if (ground.breach()) {
+    failure = ground.breach()->Text();
     return false;
   }
   if (!won) {

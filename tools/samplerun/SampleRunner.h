@@ -55,6 +55,11 @@ class SampleApp : public Wexo::GameApp {
   bool drawing = true;
 };
 
+// For a run's `prepare`: the copy's only profile, named `name`, standing on level `level` of
+// track `track` (both from 0) past the opening story. A level that costs stars is bought, or the
+// map passes it by for the next free one.
+void MakeProfileOnLevel(const char* name, int track, int level);
+
 class SampleRunner {
  public:
   // Copies the data folder `dataDir` into a scratch folder as "data"; `prepare` changes the copy

@@ -125,7 +125,8 @@ void Expand(IDirectDrawSurface7* surface, CopyEntry& entry) {
   int height = static_cast<int>(desc.dwHeight);
   if (ExpandTexture(desc.ddpfPixelFormat, static_cast<const std::uint8_t*>(desc.lpSurface),
                     desc.lPitch, width, height, entry.palette ? entries : nullptr, entry.texels)) {
-    entry.texture = Texture{entry.texels.data(), width, height};
+    entry.texture = Texture{entry.texels.data(), width, height,
+                            Opaque(entry.texels.data(), entry.texels.size())};
   }
   surface->Unlock(nullptr);
   gReading = nullptr;

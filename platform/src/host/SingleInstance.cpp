@@ -1,6 +1,7 @@
 #include "platform/src/host/SingleInstance.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -32,6 +33,38 @@ constexpr std::size_t kMaxName = 255;
 // Owned sockets in this process: the pump looks at the sockets only when there is one.
 std::atomic<int> gOwnedSockets{0};
 
+// The lock files held, for a forked child to close: the lock is this process's alone, so a
+// child (a message box) left behind by its end never keeps a later start out.
+constexpr int kTrackedLocks = 16;
+std::atomic<int> gLockFds[kTrackedLocks];
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void CloseLocksInChild() {
+  for (auto& fd : gLockFds) {
+    const int held = fd.load();
+    if (held >= 0) close(held);
+  }
+}
+
+void TrackLock(int fd) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (auto& slot : gLockFds) slot.store(-1);
+    pthread_atfork(nullptr, nullptr, &CloseLocksInChild);
+  });
+  for (auto& slot : gLockFds) {
+    int expected = -1;
+    if (slot.compare_exchange_strong(expected, fd)) return;
+  }
+}
+
+void UntrackLock(int fd) {
+  for (auto& slot : gLockFds) {
+    int expected = fd;
+    if (slot.compare_exchange_strong(expected, -1)) return;
+  }
+}
+
 class NamedMutex final : public detail::KernelObject {
  public:
   ~NamedMutex() override {
@@ -40,7 +73,10 @@ class NamedMutex final : public detail::KernelObject {
       unlink(socketPath.c_str());
       gOwnedSockets.fetch_sub(1);
     }
-    if (lockFd >= 0) close(lockFd);  // releases the lock
+    if (lockFd >= 0) {
+      UntrackLock(lockFd);
+      close(lockFd);  // releases the lock
+    }
   }
   int lockFd = -1;
   int socketFd = -1;
@@ -245,6 +281,7 @@ HANDLE CreateMutexA(LPVOID, BOOL, LPCSTR name) {
   }
   mutex->socketPath = folder + "/" + host::InstanceFileName(folder, name, ".sock");
   mutex->owner = flock(mutex->lockFd, LOCK_EX | LOCK_NB) == 0;
+  if (mutex->owner) host::TrackLock(mutex->lockFd);
   if (mutex->owner) {
     mutex->socketFd = host::OpenOwnerSocket(mutex->socketPath);
     if (mutex->socketFd < 0) {

@@ -1,6 +1,7 @@
 // The test controls of the null host (faults_host.h).
 
 #include "platform/src/host/NullHost.h"
+#include "platform/src/host/Signals.h"
 #include "platform/src/user/UserState.h"
 #include "platform/testing/faults_host.h"
 
@@ -12,6 +13,7 @@ void ResetAll() {
   user::ResetCursorsForTests();
   user::ResetClipboardForTests();
   host::ResetToNullHost();
+  host::ForgetTerminationForTests();
 }
 
 template <class F>

@@ -4,11 +4,22 @@
 #include <string>
 
 #include "platform/src/host/Host.h"
+#include "platform/src/host/Signals.h"
 #include "platform/src/kernel/Process.h"
 #include "platform/w32/kernel.h"
 #include "platform/w32/user.h"
 
 int WinMain(w32::HINSTANCE instance, w32::HINSTANCE previous, char* commandLine, int show);
+
+namespace {
+
+// A termination asked for while the program starts is kept from the first moment its own code
+// runs, before any library's start-up code.
+void EarlySignalHandlers() { w32::host::InstallSignalHandlers(); }
+__attribute__((section(".preinit_array"), used)) void (*const gEarlySignalHandlers)() =
+    &EarlySignalHandlers;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The program shows real windows, or ends at once saying why it cannot; tests never come

@@ -1,5 +1,6 @@
 // Message boxes: shown by the desktop on the main thread; when it cannot show one, the caption
 // and text go to stderr and the first button answers, so an unattended run never hangs on a box.
+// Once the program is asked to end, no box is shown: the program is on its way out.
 
 #include <cstdio>
 #include <string>
@@ -7,6 +8,7 @@
 #include "platform/src/host/Host.h"
 #include "platform/src/host/MainThread.h"
 #include "platform/src/host/NullHost.h"
+#include "platform/src/host/Signals.h"
 #include "platform/src/host/Text.h"
 #include "platform/w32/user.h"
 
@@ -16,8 +18,11 @@ namespace {
 int ShowBox(HWND owner, const std::string& textUtf8, const std::string& captionUtf8,
             UINT type) {
   int answer = -1;
-  host::RunOnMainThread(
-      [&] { answer = host::Current().ShowMessageBox(owner, captionUtf8, textUtf8, type); });
+  host::RunOnMainThread([&] {
+    if (host::TerminationRequested()) return;
+    host::BoxProcessScope box;
+    answer = host::Current().ShowMessageBox(owner, captionUtf8, textUtf8, type);
+  });
   if (answer < 0) {
     std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
     std::fflush(stderr);

@@ -38,7 +38,7 @@ using Wexo::testing::WriteFileBytes;
 using Strings = std::vector<std::string>;
 
 constexpr const char* kParlorMessage =
-    "The application section \"Parlor\" of data\\resources.dtm is missing or invalid.";
+    "The application section \"Parlor\" of data/resources.dtm is missing or invalid.";
 
 // The manifest's "Loading" group: the eight fonts as system fonts, all or all but the last; with
 // `cutPicture`, the last is an image font whose picture is not there.
@@ -223,7 +223,7 @@ TEST_F(Application, StartUpTakesTheCurrentProfileOrTheDefaults) {
        "1", false},
       {"records of another size",
        ProfileFileBytes({.profiles = {ProfileFields{.name = "P", .fullScreen = 0}},
-                         .currentName = "P", .recordSize = 1024}),
+                         .currentName = "P", .recordSize = 1024, .count = 2}),
        0.5, 0.7, "display 010", true, "0", true},
       {"a record size one bit off", ProfileFileBytes({.profiles = {player}, .currentName = "P", .recordSize = 1768}),
        0.25, 0.75, "display 110", false, "1", true},
@@ -312,7 +312,7 @@ TEST_F(Application, ResourceFailuresAtStartUpShowTheErrorAndExit) {
   WriteStartFiles(LoadingManifest(Wexo::kResourceFontCount, true));
   app = std::make_unique<StartApp>(true);
   err = InitExpectingExit(1);
-  EXPECT_EQ(LastBox(), "Failed to load image: data\\fonts\\general.tga");
+  EXPECT_EQ(LastBox(), "Failed to load image: data/fonts/general.tga");
   EXPECT_TRUE(HasLine(err, LastBox())) << err;
 }
 

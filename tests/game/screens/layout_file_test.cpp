@@ -11,6 +11,8 @@
 
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/LayoutFile.h"
+#include "game/screens/PlayerProfile.h"
+#include "game/screens/cGame.h"
 #include "game/screens/sObjButton.h"
 #include "game/screens/sSprite.h"
 #include "graphics/MemoryImage.h"
@@ -397,6 +399,45 @@ TEST_F(LayoutFileTest, DeepNestingStopsAtTheLimit) {
   EXPECT_EQ(cut[0]->mProperties[0].key.size(), 2047u);
   EXPECT_EQ(cut[0]->mProperties[0].value.size(), 2047u);
   Wexo::FreeObjectList(cut);
+}
+
+// A text names an action's key between braces and reads the key bound now: a rebinding shows
+// in the next fetch. Anything else between braces stays as written.
+TEST_F(LayoutFileTest, TextsNameTheKeysBoundNow) {
+  Wexo::ClearProfiles();
+  struct Case {
+    const char* text;
+    const char* asDefault;
+    const char* rebound;  // jump on J, slink on K, left on A
+  };
+  const Case cases[] = {
+      {"Press {jump} to jump", "Press SPACE to jump", "Press J to jump"},
+      {"Hold {slink}", "Hold CONTROL", "Hold K"},
+      {"{left}{right}", "LEFTRIGHT", "ARIGHT"},
+      {"{up} and {down}, {walk}", "UP and DOWN, SHIFT", "UP and DOWN, SHIFT"},
+      {"{fly} {Jump} {jump", "{fly} {Jump} {jump", "{fly} {Jump} {jump"},
+      {"{{jump}}", "{SPACE}", "{J}"},
+      {"no key", "no key", "no key"},
+  };
+  LayoutWriter writer;
+  writer.AddSection("s").Node("s", 1, 0);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    writer.AddTextEntry({{"key", "t" + std::to_string(i)}, {"text", cases[i].text}});
+  }
+  ASSERT_TRUE(LoadFixtureLayout(writer));
+  Wexo::PlayerProfile& profile = Wexo::GameProfile();
+  for (const bool rebound : {false, true}) {
+    if (rebound) {
+      profile.keys[4] = 'J';
+      profile.keys[5] = 'K';
+      profile.keys[0] = 'A';
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].text);
+      EXPECT_EQ(Wexo::GetLayoutText("t" + std::to_string(i)), rebound ? cases[i].rebound : cases[i].asDefault);
+    }
+  }
+  profile = Wexo::PlayerProfile{};
 }
 
 }  // namespace

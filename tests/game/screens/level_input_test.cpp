@@ -159,6 +159,67 @@ TEST_F(LevelInput, APointerFoundStandingOverTheLevelDoesNotSteerTheHero) {
   EXPECT_EQ(static_cast<int>(game->mHero->mKeyboardMode), 1);
 }
 
+// A pointer at rest never steers: the level's start, the restart after a lost life and a menu
+// closed with a click (opened with the heads-up display's button, the pointer steering before)
+// each anchor the steering where the pointer stands. A move of more than 25 px still steers.
+TEST_F(LevelInput, APointerAtRestNeverSteersAfterAStartARestartOrAMenu) {
+  enum Way { kStart, kRestart, kMenu };
+  const struct {
+    const char* name;
+    Way way;
+  } cases[] = {
+      {"level start", kStart},
+      {"restart after a lost life", kRestart},
+      {"menu button, then a click that closes the menu", kMenu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.way == kStart) manager->MouseMove(600, 300);
+    cGame* game = Build();
+    ASSERT_NE(game->mHero, nullptr);
+    if (c.way != kStart) {
+      manager->MouseMove(600, 300);
+      Updates(3);
+      ASSERT_EQ(game->mHero->mKeyboardMode, 0);
+    }
+    if (c.way == kRestart) {
+      game->mArmor = 1.0f;
+      game->OnLostLife();
+      Updates(100);
+      game->KeyDown('Q');
+      game->KeyUp('Q');
+      Updates(1);
+      ASSERT_EQ(game->mEndState, END_PLAYING);
+    }
+    if (c.way == kMenu) {
+      manager->MouseMove(720, 10);
+      game->OnClick("btnMenu");
+      auto* menu = DialogOf<CDialogGameMenu>(kGameMenuDialogId);
+      ASSERT_NE(menu, nullptr);
+      manager->MouseMove(200, 450);
+      menu->OnClick("btnBack");
+      Updates(60);
+      ASSERT_EQ(gGamePaused, 0);
+    }
+    Updates(5);
+    EXPECT_EQ(game->mHero->mKeyboardMode, 1);
+    EXPECT_EQ(game->mHero->mSteerX, 0);
+    EXPECT_EQ(game->mHero->mSteerY, 0);
+    // The first move may be where a pointer coming back over the level is found; from there on
+    // a move of 26 px steers.
+    const int x = manager->mLastMouseX;
+    const int y = manager->mLastMouseY;
+    manager->MouseMove(x + 1, y);
+    Updates(1);
+    EXPECT_EQ(game->mHero->mKeyboardMode, 1);
+    manager->MouseMove(x + 27, y);
+    Updates(1);
+    EXPECT_EQ(game->mHero->mKeyboardMode, 0);
+    app.app->DeleteAllScenes();
+    app.app->DeleteQueuedWidgets();
+  }
+}
+
 TEST_F(LevelInput, CheatWords) {
   cGame* game = Build();
   ClearTypedKeys();

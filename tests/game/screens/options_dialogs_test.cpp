@@ -108,10 +108,12 @@ TEST_F(OptionsTest, TheBoxesShowTheInverseFlagsAndSwitchDisplayAndCursor) {
   EXPECT_FALSE(app.app->fullScreenSetting);
   EXPECT_EQ(tom.fullScreen, 0);
   EXPECT_TRUE(app.app->windowed);
-  // (The null host's display falls back to a window when full screen is asked of it.)
+  // The null host's display falls back to a window when full screen is asked of it: the
+  // profile keeps the player's choice, the flag the mode the game runs in.
   dialog->OnCheck("btnChkScreen", false);
-  EXPECT_TRUE(app.app->fullScreenSetting);
   EXPECT_EQ(tom.fullScreen, 1);
+  EXPECT_TRUE(app.app->windowed);
+  EXPECT_FALSE(app.app->fullScreenSetting);
 
   dialog->OnCheck("btnChkCursor", false);
   EXPECT_TRUE(app.app->customCursorSetting);

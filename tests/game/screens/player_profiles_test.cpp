@@ -197,8 +197,9 @@ TEST_F(ProfilesTest, ADamagedFileIsRepairedInMemoryAndKeptAsideAtTheFirstSave) {
   };
   const Case cases[] = {
       {"a 10-byte file", std::vector<std::uint8_t>(10, 1), false, {}, "(none)", true, nullptr},
-      {"record size 1024", ProfileFileBytes({.profiles = {a, b}, .currentName = "A", .recordSize = 1024}),
-       false, {}, "(none)", true, nullptr},
+      {"record size 1024 and count 3 of 2 records",
+       ProfileFileBytes({.profiles = {a, b}, .currentName = "A", .recordSize = 1024, .count = 3}), false, {},
+       "(none)", true, nullptr},
       {"count 5 with 2 records", ProfileFileBytes({.profiles = {a, b}, .currentName = "B", .count = 5}),
        true, {"A", "B"}, "B", true, nullptr},
       {"count 0xFFFFFFFF", ProfileFileBytes({.profiles = {a}, .currentName = "A", .count = 0xFFFFFFFFu}),
@@ -316,8 +317,16 @@ TEST_F(ProfilesTest, ADamagedSizeFieldOrACutLastRecordKeepsTheWholeRecordsAndTel
       {"record size 1768 and a byte short",
        cut(ProfileFileBytes({.profiles = {a, b}, .currentName = "B", .recordSize = 1768}), 1), {}, "(none)",
        "0 profiles could be read"},
-      // Not one bit away: another kind of record.
-      {"record size 1024", ProfileFileBytes({.profiles = {a, b}, .currentName = "A", .recordSize = 1024}), {},
+      // Many bits off, but the count and the length agree on whole records of today's size.
+      {"record size 1024, count and length agree",
+       ProfileFileBytes({.profiles = {a, b}, .currentName = "B", .recordSize = 1024}), {"A", "B"}, "B",
+       "2 profiles could be read"},
+      {"record size 0, count and length agree",
+       ProfileFileBytes({.profiles = {a}, .currentName = "A", .recordSize = 0}), {"A"}, "A",
+       "1 profile could be read"},
+      // Many bits off and the count disagrees: another kind of record.
+      {"record size 1024, count 3 of 2 records",
+       ProfileFileBytes({.profiles = {a, b}, .currentName = "A", .recordSize = 1024, .count = 3}), {},
        "(none)", "0 profiles could be read"},
       {"the last of three records cut", cut(ProfileFileBytes({.profiles = {a, b, c}, .currentName = "B"}), 1000),
        {"A", "B"}, "B", "2 profiles could be read"},
@@ -334,6 +343,7 @@ TEST_F(ProfilesTest, ADamagedSizeFieldOrACutLastRecordKeepsTheWholeRecordsAndTel
     EXPECT_EQ(CurrentName(), c.current);
     EXPECT_EQ(ProfileFileState(), PlayerFileState::kBad);
     if (c.current == "B") {
+      ASSERT_NE(CurrentProfile(), nullptr);
       EXPECT_EQ(CurrentProfile()->money, 5000u);
     }
 
@@ -421,7 +431,11 @@ TEST_F(ProfilesTest, TemporaryFilesOfEndedRunsAreRemovedAtTheLoad) {
   EXPECT_EQ(FolderNames(), expected);
 }
 
+// The player is told of the first failed save of a run in a box; the game goes on, and a later
+// save that can be written is.
 TEST_F(ProfilesTest, AFailedSaveLeavesTheOldFileWholeAndIsReported) {
+  w32::testing::NullHostSession host;
+  ForgetUnsavedProgressNoticeForTests();
   const std::vector<std::uint8_t> file =
       ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .money = 5}}, .currentName = "A"});
   // The line names the reason of the step that failed, not of the clean-up after it.
@@ -437,12 +451,24 @@ TEST_F(ProfilesTest, AFailedSaveLeavesTheOldFileWholeAndIsReported) {
     const FailFileStep fault(kProfileFileName, step);
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveProfiles());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+    // The line; the headless host writes the box after it.
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1),
               std::string("could not save profile.dat: ") + std::strerror(error) +
                   "; the file on the disk is left as it was\n");
     EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), file);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{kProfileFileName});
   }
+  const auto boxes = host.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].captionUtf8, "Player file");
+  const std::string told = "Your progress could not be saved: the file profile.dat in " +
+                           fs::current_path().string() + " could not be written (" +
+                           std::strerror(EACCES) + ").";
+  EXPECT_EQ(boxes[0].textUtf8.rfind(told, 0), 0u) << boxes[0].textUtf8;
+  ASSERT_TRUE(SaveProfiles());
+  ASSERT_TRUE(LoadProfiles());
+  EXPECT_EQ(CurrentProfile()->money, 6u);
 }
 
 TEST_F(ProfilesTest, ASaveFailingAfterTheSetAsideKeepsTheOldFileUnderItsNewName) {

@@ -5,26 +5,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "game/core/GameRandom.h"
+#include "game/core/TextureCache.h"
 #include "game/screens/CLevelUp.h"
 #include "game/screens/CMapMenu.h"
 #include "game/screens/DialogueSet.h"
 #include "game/screens/LayoutFactory.h"
 #include "game/screens/LevelRequest.h"
 #include "game/screens/PlayerProfile.h"
+#include "game/screens/StoryPlayer.h"
 #include "game/screens/cMapHero.h"
 #include "game/screens/cMapPoint.h"
+#include "game/screens/sprites/cMapArrow.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLevel.h"
+#include "display/DDInterface.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "platform/w32/user.h"
 #include "resources/ResourceBinding.h"
 #include "tests/game/screens/SampleRunKit.h"
 #include "tests/support/graphics/FixedFont.h"
@@ -221,6 +228,20 @@ class MapView {
           }
         }
         EXPECT_TRUE(found) << "no star row below the open point";
+        // The scrolling arrows at the view's edges leave the row whole.
+        for (Wexo::sObject* node : map->mObjects) {
+          auto* arrow = dynamic_cast<Wexo::cMapArrow*>(node);
+          if (arrow == nullptr || !arrow->mVisible) continue;
+          // A negative width mirrors the arrow in place.
+          const float left = static_cast<float>(arrow->mX);
+          const float right = left + static_cast<float>(std::abs(arrow->mWidth));
+          const float top = static_cast<float>(arrow->mY);
+          const float bottom = top + static_cast<float>(arrow->mHeight);
+          const bool apart = right <= centre.mX - 30 || left >= centre.mX + 30 || bottom <= centre.mY + 16 ||
+                             top >= centre.mY + 48;
+          EXPECT_TRUE(apart) << arrow->mName << " over " << left << ".." << right << " x " << top << ".." << bottom
+                             << " covers the star row below " << centre.mX << "," << centre.mY;
+        }
       }
     }
     EXPECT_GE(shown, 3);
@@ -303,6 +324,43 @@ TEST(SampleDisplay, TheWorldMapShowsItsPointsTokenAndFlagAndAnswersTheMouse) {
   for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
 }
 
+// The map's three landscape pictures stand side by side and join without a seam: the view
+// rests wherever a pan leaves it, and a pan to either end stops a few pixels short of it, so a
+// seam would show as a strip of the next picture at the view's edge.
+TEST(SampleDisplay, TheWorldMapsLandscapePicturesJoinWithoutASeam) {
+  SampleRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  ASSERT_NE(Wexo::gTextureCache, nullptr);
+  std::vector<Wexo::MemoryImage*> parts;
+  for (const char* name : {"DATA\\DESIGN0\\MAP00.TGA", "DATA\\DESIGN0\\MAP01.TGA", "DATA\\DESIGN0\\MAP02.TGA"}) {
+    Wexo::TextureCacheEntry* entry = Wexo::gTextureCache->GetImage(name, false);
+    ASSERT_NE(entry, nullptr) << name;
+    parts.push_back(dynamic_cast<Wexo::MemoryImage*>(entry->mImage));
+    ASSERT_NE(parts.back(), nullptr) << name;
+  }
+  for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
+    SCOPED_TRACE("seam " + std::to_string(k));
+    Wexo::MemoryImage& left = *parts[k];
+    Wexo::MemoryImage& right = *parts[k + 1];
+    ASSERT_EQ(left.GetHeight(), right.GetHeight());
+    // Rows on which two columns differ, the seam's pair against the pairs on either side of it:
+    // a curve crossing the seam differs on a few rows, as it does between any two columns.
+    const auto rowsApart = [](Wexo::MemoryImage& a, int ax, Wexo::MemoryImage& b, int bx) {
+      int rows = 0;
+      for (int y = 0; y < a.GetHeight(); ++y) {
+        if (!Near(a.GetPixels()[y * a.GetWidth() + ax], b.GetPixels()[y * b.GetWidth() + bx])) ++rows;
+      }
+      return rows;
+    };
+    const int seam = rowsApart(left, left.GetWidth() - 1, right, 0);
+    const int before = rowsApart(left, left.GetWidth() - 2, left, left.GetWidth() - 1);
+    const int after = rowsApart(right, 0, right, 1);
+    EXPECT_LE(seam, std::max(before, after) + 2) << seam << " rows differ across the seam, " << before << " and "
+                                                 << after << " beside it";
+  }
+}
+
 constexpr int kScrollBand = 50;
 
 // Every point in view, hovered, shows its text on a dark plate that lies wholly inside the view
@@ -371,6 +429,138 @@ TEST(SampleDisplay, EveryHoverTextReadsOnAPlateInsideTheView) {
   }
   EXPECT_GE(hovered, 5);
   EXPECT_TRUE(nearAnEdge) << "no point near an edge of the view was hovered";
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor picture's tip is where a click lands: in a window and in full screen, and at
+// once after a switch between them, the frame shows the drawn cursor (the pixels that change
+// when the picture gives way to the system's cursor) starting exactly at the pointer.
+TEST(SampleDisplay, TheCursorsTipIsWhereThePointerIs) {
+  SampleRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
+  Wexo::CBaseDialog* nameDialog = run.WaitForDialog(kNameDialogId);
+  ASSERT_NE(nameDialog, nullptr);
+  Wexo::sObject* panel = Wexo::FindObject("sprPanel", nameDialog->mObjects);
+  ASSERT_NE(panel, nullptr);
+  // On the dialog's still panel, clear of its field and button; the pointer stays on that place
+  // of the desktop while the mode switches under it.
+  run.app->ChangeDisplayMode(true);
+  run.Inject(wexo_test::MotionEvent(panel->mX + 30, panel->mY + 20));
+  run.RunUpdates(2);
+  w32::POINT pointer{};
+  w32::GetCursorPos(&pointer);
+  for (const bool windowed : {true, false, true}) {
+    SCOPED_TRACE(windowed ? "in a window" : "in full screen");
+    run.app->ChangeDisplayMode(windowed);
+    ASSERT_EQ(run.app->windowedActual, windowed);
+    w32::POINT at = pointer;
+    w32::ScreenToClient(run.app->mainWindow, &at);
+    const int x = at.x;
+    const int y = at.y;
+    ASSERT_TRUE(x >= 32 && y >= 32 && x < kViewWidth - 32 && y < kViewHeight - 32) << x << "," << y;
+    // What the cursor thread does every 10 ms.
+    run.app->RunCursorPass();
+    run.app->SetOwnCursorsEnabled(true);
+    const Frame drawn = run.FreshFrame();
+    run.app->SetOwnCursorsEnabled(false);
+    const Frame plain = run.FreshFrame();
+    run.app->SetOwnCursorsEnabled(true);
+    ASSERT_TRUE(drawn.width == plain.width && drawn.height == plain.height && drawn.width > 0);
+    int left = drawn.width, top = drawn.height, right = -1, bottom = -1;
+    // The display's cursor area: 64 x 64 pixels around the pointer.
+    for (int py = y - 32; py < y + 32; ++py) {
+      for (int px = x - 32; px < x + 32; ++px) {
+        const std::size_t i = static_cast<std::size_t>(py) * static_cast<std::size_t>(drawn.width) + static_cast<std::size_t>(px);
+        if (drawn.pixels[i] == plain.pixels[i]) continue;
+        left = std::min(left, px);
+        top = std::min(top, py);
+        right = std::max(right, px);
+        bottom = std::max(bottom, py);
+      }
+    }
+    EXPECT_TRUE(left == x && top == y) << "pointer at " << x << "," << y << ", cursor drawn over " << left << "," << top
+                                       << " .. " << right << "," << bottom;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The story slides' captions read white on the black letterbox: each is drawn nearly opaque
+// from early in its scene on, not faded in over the whole scene.
+TEST(SampleDisplay, StoryCaptionsReadWhiteOnTheLetterbox) {
+  SampleRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  Wexo::testing::FixedFont font;
+  constexpr int kReadableAlpha = 200;
+  constexpr int kLongestFadeUpdates = 60;
+  for (const char* story : {"scene", "diamond_red", "final"}) {
+    SCOPED_TRACE(story);
+    Wexo::StoryPlayer player(std::string("DATA\\STORY\\") + story);
+    ASSERT_FALSE(player.scenes.empty());
+    for (auto& scene : player.scenes) {
+      for (auto& track : scene->actors) {
+        if (!track->text.empty()) track->font = &font;
+      }
+    }
+    std::map<std::string, int> dimUpdates;
+    std::map<std::string, int> shownUpdates;
+    Wexo::testing::RecordingImage image(kViewWidth, kViewHeight);
+    Wexo::Graphics g(&image);
+    for (int update = 0; update < 6000 && !player.finished; ++update) {
+      player.UpdateStory();
+      font.mDrawn.clear();
+      player.DrawStory(&g);
+      for (const Wexo::testing::DrawnString& drawn : font.mDrawn) {
+        if (drawn.mText.empty()) continue;
+        ++shownUpdates[drawn.mText];
+        if (drawn.mColor.mAlpha < kReadableAlpha) ++dimUpdates[drawn.mText];
+      }
+    }
+    EXPECT_FALSE(shownUpdates.empty());
+    for (const auto& [text, updates] : shownUpdates) {
+      EXPECT_LE(dimUpdates[text], kLongestFadeUpdates) << "\"" << text << "\" dim for " << dimUpdates[text] << " of "
+                                                       << updates << " updates";
+    }
+  }
+}
+
+// A story's first scene fades in from black quickly, except the final story's: the first
+// epilogue is spoken over it while it stands at its start, so it shows whole from its start.
+TEST(SampleDisplay, StoryFirstScenesFadeInQuicklyButTheFinalOneShowsAtOnce) {
+  SampleRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  constexpr int kQuickFadeUpdates = 60;
+  const struct {
+    const char* story;
+    bool fadesIn;
+  } cases[] = {{"scene", true}, {"diamond_red", true}, {"final", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.story);
+    Wexo::StoryPlayer player(std::string("DATA\\STORY\\") + c.story);
+    ASSERT_FALSE(player.scenes.empty());
+    const Wexo::StoryScene& scene = *player.scenes[0];
+    if (c.fadesIn) {
+      EXPECT_LT(scene.camera.alpha, 10.0f);
+    } else {
+      EXPECT_EQ(scene.camera.alpha, 255.0f);
+      for (const auto& track : scene.actors) {
+        if (track->image == nullptr || track->start_time != 0) continue;
+        EXPECT_EQ(track->key0.alpha, 255.0f) << "a figure fades in from nothing";
+      }
+    }
+    for (int update = 0; update < kQuickFadeUpdates && player.current == 0; ++update) player.UpdateStory();
+    EXPECT_EQ(player.current, 0u);
+    EXPECT_EQ(scene.camera.alpha, 255.0f) << "still fading after " << kQuickFadeUpdates << " updates";
+  }
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "game/screens/LayoutFile.h"
+#include "game/screens/PlayerProfile.h"
+#include "game/screens/TutorialPlate.h"
 #include "game/screens/cGame.h"
 #include "game/screens/sObjectBar.h"
 #include "game/screens/sprites/cMapArrow.h"
@@ -24,6 +27,7 @@
 #include "graphics/Graphics.h"
 #include "tests/support/graphics/RecordingImage.h"
 #include "tests/game/screens/SampleRunKit.h"
+#include "tools/samplegen/SampleData.h"
 
 namespace {
 
@@ -262,6 +266,38 @@ TEST_F(SampleLayoutTexts, HudCountersStandClearOfTheirIcons) {
   }
 }
 
+// The air meter, shown while the hero swims, leaves a level's tip readable beside it: it lies
+// clear of the tip's text box and its picture.
+TEST_F(SampleLayoutTexts, TheAirMeterLeavesTheTipClear) {
+  Wexo::HudLayout hud;
+  Wexo::ReadHudLayout(hud, Wexo::kHudIniPath);
+  ASSERT_TRUE(hud.backImage != nullptr && hud.barImage != nullptr);
+  Wexo::TutorialPlate plate;
+  Wexo::LoadTutorialPlate(plate, "main");
+  struct Box {
+    const char* name;
+    int left, top, right, bottom;
+  };
+  // Every page picture of the sample data is 160 x 120.
+  const Box tip[] = {
+      {"text", plate.textX, plate.textY, plate.textX + plate.textWidth, plate.textY + plate.textHeight},
+      {"picture", plate.plateX + plate.imageX - 80, plate.plateY + plate.imageY - 60, plate.plateX + plate.imageX + 80,
+       plate.plateY + plate.imageY + 60},
+  };
+  const Box meter[] = {
+      {"back", hud.backX, hud.backY, hud.backX + hud.backImage->GetWidth(), hud.backY + hud.backImage->GetHeight()},
+      {"bar", hud.barX, hud.barY, hud.barX + hud.barImage->GetWidth(), hud.barY + hud.barImage->GetHeight()},
+  };
+  for (const Box& a : meter) {
+    for (const Box& b : tip) {
+      const bool apart = a.right <= b.left || a.left >= b.right || a.bottom <= b.top || a.top >= b.bottom;
+      EXPECT_TRUE(apart) << "the meter's " << a.name << " " << a.left << ".." << a.right << " x " << a.top << ".."
+                         << a.bottom << " covers the tip's " << b.name << " " << b.left << ".." << b.right << " x "
+                         << b.top << ".." << b.bottom;
+    }
+  }
+}
+
 // Each message a level shows in a caption of its own is a whole phrase: two captions that split
 // one sentence read as a line broken in the middle.
 TEST_F(SampleLayoutTexts, EveryLevelMessageIsAWholePhrase) {
@@ -319,6 +355,137 @@ TEST_F(SampleLayoutTexts, MapArrowsMarkTheScrollingEdges) {
   Wexo::FreeObjectList(objects);
 }
 
+// Every dialog shows its own question or heading: a text block of the layout that holds two
+// keys leaves the first one without a text, and its dialog shows only its buttons.
+TEST_F(SampleLayoutTexts, EveryDialogShowsItsOwnText) {
+  struct Case {
+    const char* section;
+    const char* node;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"dlgGame", "txtTitle", "Paused"},
+      {"dlgBuyLevel", "txtDlg", "Open this level for"},
+      {"dlgLevelUp", "txtTitle", "Level complete"},
+      {"dlgBonusComplete", "txtTitle", "Bonus level complete"},
+      {"dlgExit", "txtTitle", "Quit the game?"},
+      {"dlgName", "txtTitle", "Your name:"},
+      {"dlgDublicate", "txtTitle", "That name is taken."},
+      {"dlgDelete", "txtTitle", "Delete this player?"},
+      {"dlgPlayer", "txtTitle", "Players"},
+      {"dlgOptions", "txtTitle", "Options"},
+      {"dlgControls", "txtTitle", "Controls"},
+      {"dlgKeyChange", "txtTitle", "Press a key"},
+      {"dlgCredits", "txtTitle", "Made by the Whisker Run team"},
+      {"dlgShopTutorial", "txtTitle", "Click a good to buy its next level."},
+      {"dlgScore", "txtTitle", "High scores"},
+      {"dlgNotStar", "txtDlg", "Not enough stars"},
+      {"dlgClearScore", "txtTitle", "Clear the high scores?"},
+  };
+  for (const char* section : kSections) {
+    if (std::string(section).rfind("dlg", 0) != 0) continue;
+    const bool listed = std::any_of(std::begin(cases), std::end(cases),
+                                    [&](const Case& c) { return std::string(c.section) == section; });
+    EXPECT_TRUE(listed) << section << " has no text in this table";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.node);
+    Wexo::LayoutObjectList objects = Load(c.section);
+    auto* label = dynamic_cast<Wexo::sText*>(Wexo::FindObject(c.node, objects));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->mText, c.words);
+    Wexo::FreeObjectList(objects);
+  }
+}
+
+// Every dialog stands in the middle of the view: its panel, and the nodes on it taken together.
+TEST_F(SampleLayoutTexts, EveryDialogIsCentredInTheView) {
+  for (const char* section : kSections) {
+    if (std::string(section).rfind("dlg", 0) != 0) continue;
+    SCOPED_TRACE(section);
+    Wexo::LayoutObjectList objects = Load(section);
+    Wexo::sObject* panel = Wexo::FindObject("sprPanel", objects);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NEAR(panel->mX + panel->mWidth / 2, kViewWidth / 2, 1) << "panel " << panel->mX << " + " << panel->mWidth;
+    // The nodes narrower than the panel: texts across the whole view centre themselves.
+    int left = kViewWidth, right = 0;
+    for (Wexo::sObject* node : objects) {
+      if (node == panel || node->mWidth <= 0 || node->mWidth >= panel->mWidth || node == objects.front()) continue;
+      left = std::min(left, node->mX);
+      right = std::max(right, node->mX + node->mWidth);
+    }
+    if (right > left) EXPECT_NEAR((left + right) / 2, kViewWidth / 2, 2) << "nodes over " << left << ".." << right;
+    Wexo::FreeObjectList(objects);
+  }
+}
+
+// The result dialog's "Menu" opens the in-game menu over it, and the result stays shown: the
+// menu's panel leaves the result's heading, its rows and a bonus level's star row clear.
+TEST_F(SampleLayoutTexts, TheInGameMenuLeavesTheResultShown) {
+  Wexo::LayoutObjectList menu = Load("dlgGame");
+  Wexo::sObject* panel = Wexo::FindObject("sprPanel", menu);
+  ASSERT_NE(panel, nullptr);
+  const auto covers = [&](int left, int top, int right, int bottom) {
+    return left < panel->mX + panel->mWidth && right > panel->mX && top < panel->mY + panel->mHeight &&
+           bottom > panel->mY;
+  };
+  for (const char* section : {"dlgLevelUp", "dlgBonusComplete"}) {
+    SCOPED_TRACE(section);
+    Wexo::LayoutObjectList result = Load(section);
+    int texts = 0;
+    for (Wexo::sObject* node : result) {
+      auto* text = dynamic_cast<Wexo::sText*>(node);
+      if (text == nullptr) continue;
+      ++texts;
+      EXPECT_FALSE(covers(node->mX, node->mY, node->mX + node->mWidth, node->mY + node->mHeight))
+          << node->mName << " lies under the menu";
+    }
+    EXPECT_GE(texts, 11);
+    Wexo::FreeObjectList(result);
+  }
+  // The bonus result's stars, centred on y 370 from x 270 on, ten pixels apart.
+  Wexo::Image* star = Wexo::GetLayoutImage("stats-star");
+  ASSERT_NE(star, nullptr);
+  EXPECT_FALSE(covers(270 - star->GetWidth() / 2, 370 - star->GetHeight() / 2, 560 + star->GetWidth() / 2,
+                      370 + star->GetHeight() / 2))
+      << "the star row lies under the menu";
+  Wexo::FreeObjectList(menu);
+}
+
+// The tips name the keys the player bound, never a key of their own, and call an action by the
+// controls list's word for it.
+TEST_F(SampleLayoutTexts, TipsNameTheBoundKeysAndTheControlsListsWords) {
+  const auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  Wexo::PlayerProfile& profile = Wexo::GameProfile();
+  const Wexo::PlayerProfile kept = profile;
+  // Every action on a letter: a tip naming a bound key shows a letter, never a key word.
+  const std::int32_t letters[] = {'A', 'D', 'W', 'S', 'J', 'K', 'L'};
+  std::copy(std::begin(letters), std::end(letters), profile.keys);
+  const std::string sneak = lower(Wexo::GetLayoutText("key_slink"));
+  const std::pair<const char*, std::string> cases[] = {
+      {"tu_jump", "Press J to jump"},
+      {"tu_run", "Hold D "},
+      {"tu_slink", "Hold K to " + sneak + " "},
+  };
+  for (const auto& [key, says] : cases) {
+    const std::string text = Wexo::GetLayoutText(key);
+    EXPECT_EQ(text.rfind(says, 0), 0u) << key << ": \"" << text << "\"";
+  }
+  std::vector<std::string> tips = {"tu_jump"};
+  for (const samplegen::TutorialPageText& page : samplegen::kTutorialPages) tips.push_back(page.name);
+  for (const std::string& key : tips) {
+    const std::string text = lower(Wexo::GetLayoutText(key));
+    // Key words as a tip would name a key of its own; "{" or "}" left over names no action.
+    for (const char* word : {"space", "ctrl", "control", "shift", "arrow key", "with the arrows", "slink", "{", "}"}) {
+      EXPECT_EQ(text.find(word), std::string::npos) << key << " says \"" << word << "\": " << text;
+    }
+  }
+  profile = kept;
+}
+
 // What each dialog's buttons say. A text key serves only buttons that mean the same.
 TEST_F(SampleLayoutTexts, EveryDialogButtonSaysWhatItDoes) {
   struct Case {
@@ -351,8 +518,13 @@ TEST_F(SampleLayoutTexts, EveryDialogButtonSaysWhatItDoes) {
   };
   std::map<std::string, std::string> wordsOfKey;
   // Words that would be wrong on a screen in some of its states: the loading screen's heading
-  // stays when loading has ended, and a new player is greeted too.
-  EXPECT_EQ(Wexo::GetLayoutText("mnLoading").find("Loading"), std::string::npos);
+  // stays when loading has ended (at the start and before a level), and a new player is
+  // greeted too.
+  for (const char* heading : {"mnLoading", "mnLoadLevel"}) {
+    std::string words = Wexo::GetLayoutText(heading);
+    std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(words.find("loading"), std::string::npos) << heading << ": " << Wexo::GetLayoutText(heading);
+  }
   EXPECT_EQ(Wexo::GetLayoutText("menu_welcome").find("back"), std::string::npos);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.button);

@@ -109,4 +109,28 @@ TEST_F(SampleOptions, EachVolumeFollowsADragAlongItsRow) {
   }
 }
 
+// Alt+Enter switches the mode outside the options: whenever they open, the screen box shows
+// the mode the game runs in.
+TEST_F(SampleOptions, TheScreenBoxShowsTheModeAfterAltEnter) {
+  ASSERT_TRUE(run.ClickDialog(kOptionsDialogId, "btnOk"));
+  ASSERT_TRUE(run.RunUntil([&] { return run.OpenDialog(kOptionsDialogId) == nullptr; }));
+  for (int press = 0; press < 2; ++press) {
+    SCOPED_TRACE(press);
+    const bool windowedBefore = run.app->windowed;
+    run.Inject(Wexo::headless::KeyEvent(true, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
+    run.RunUpdates(2);
+    run.Inject(Wexo::headless::KeyEvent(false, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT));
+    run.RunUpdates(2);
+    ASSERT_NE(run.app->windowed, windowedBefore) << "Alt+Enter switched nothing";
+    ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnOptions"));
+    dialog = run.WaitForDialog(kOptionsDialogId);
+    ASSERT_NE(dialog, nullptr);
+    auto* box = Find<Wexo::sObjCheckbox>("btnChkScreen");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->IsChecked(), run.app->windowed);
+    ASSERT_TRUE(run.ClickDialog(kOptionsDialogId, "btnOk"));
+    ASSERT_TRUE(run.RunUntil([&] { return run.OpenDialog(kOptionsDialogId) == nullptr; }));
+  }
+}
+
 }  // namespace

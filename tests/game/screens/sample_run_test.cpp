@@ -108,8 +108,8 @@ void ExpectTheSafeWorldMap(SampleRun& run) {
 
 TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
   const BrokenCopy cases[] = {
-      {"data/resources.dtm", true, "\"Parlor\" of data\\resources.dtm", true, 1, false},
-      {"data/resources.dtm", false, "\"Parlor\" of data\\resources.dtm", true, 1, false},
+      {"data/resources.dtm", true, "\"Parlor\" of data/resources.dtm", true, 1, false},
+      {"data/resources.dtm", false, "\"Parlor\" of data/resources.dtm", true, 1, false},
       {"data/data.xml", true, "Resource file not found: data/data.xml", true, 1, false},
       {"data/data.xml", false, "End of File", true, 1, false},
       {"data/fonts/general.tga", true, "general", true, 1, false},
@@ -219,11 +219,12 @@ void Damage(const char* file, RefusedLevel::Damage damage) {
 TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
   const RefusedLevel cases[] = {
       // The first level would start a new game (money 0, lives 3): the refusal undoes that.
-      {"first map cut", 0, "data/maps/map1-1.map", RefusedLevel::kCutInHalf, "DATA\\MAPS\\map1-1.map"},
-      {"second map's walls cut", 1, "data/maps/map1-2.wrf", RefusedLevel::kCutInHalf, "DATA\\MAPS\\map1-2.wrf"},
+      {"first map cut", 0, "data/maps/map1-1.map", RefusedLevel::kCutInHalf, "DATA/MAPS/map1-1.map"},
+      {"second map emptied", 1, "data/maps/map1-2.map", RefusedLevel::kEmptied, "DATA/MAPS/map1-2.map"},
+      {"second map's walls cut", 1, "data/maps/map1-2.wrf", RefusedLevel::kCutInHalf, "DATA/MAPS/map1-2.wrf"},
       {"second map's walls counted beyond the file", 1, "data/maps/map1-2.wrf",
-       RefusedLevel::kCountBeyondTheRecords, "DATA\\MAPS\\map1-2.wrf"},
-      {"second map's walls emptied", 1, "data/maps/map1-2.wrf", RefusedLevel::kEmptied, "DATA\\MAPS\\map1-2.wrf"},
+       RefusedLevel::kCountBeyondTheRecords, "DATA/MAPS/map1-2.wrf"},
+      {"second map's walls emptied", 1, "data/maps/map1-2.wrf", RefusedLevel::kEmptied, "DATA/MAPS/map1-2.wrf"},
   };
   for (const RefusedLevel& c : cases) {
     SCOPED_TRACE(c.what);

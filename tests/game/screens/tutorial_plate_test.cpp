@@ -9,6 +9,8 @@
 
 #include "game/core/TextureCache.h"
 #include "game/screens/LayoutFile.h"
+#include "game/screens/PlayerProfile.h"
+#include "game/screens/cGame.h"
 #include "game/screens/TutorialPlate.h"
 #include "graphics/Graphics.h"
 #include "tests/game/GameTestKit.h"
@@ -49,6 +51,24 @@ TEST_F(TutorialPlates, OneRequestDrawsAlpha8ThenAlpha0ThenNothing) {
     draws.push_back(image.mCalls.empty() ? "nothing" : image.mCalls.front().substr(image.mCalls.front().find(']') + 2, 8));
   }
   EXPECT_EQ(draws, (std::vector<std::string>{"08ffffff", "00ffffff", "nothing"}));
+  FreeTutorial(plate);
+}
+
+// A level's pages are read when it is built; a key rebound in the options during the level
+// shows the next time the page comes into view.
+TEST_F(TutorialPlates, APageComingIntoViewNamesTheKeyBoundNow) {
+  AddLayoutTextEntry({"tu_key", "Press {jump} to jump"});
+  PlayerProfile& profile = GameProfile();
+  const PlayerProfile kept = profile;
+  TutorialPlate plate;
+  AddTutorialPage(plate, "tu_key");
+  ASSERT_EQ(plate.pages[0].text, "Press SPACE to jump");
+  profile.keys[4] = 'J';
+  RequestTutorialPage(plate, "tu_key");
+  UpdateTutorial(plate);
+  ASSERT_EQ(plate.current, 0);
+  EXPECT_EQ(plate.pages[0].text, "Press J to jump");
+  profile = kept;
   FreeTutorial(plate);
 }
 

@@ -845,6 +845,31 @@ TEST_F(WorldMap, AnArrivalOfferBuysWithStarsThatFlyToTheCounter) {
   EXPECT_FALSE(map->mPlayRequested) << "nothing starts by itself";
 }
 
+// A run ended at any moment after "btnYes" keeps the purchase: what the file holds is what a
+// next start reads.
+TEST_F(WorldMap, ABonusLevelBoughtOnTheMapIsOnDiskAtOnce) {
+  ASSERT_TRUE(WriteMap(DefaultPoints()));
+  profile->level = 3;
+  profile->openLevel = 3;
+  profile->stars = 3;
+  CMapMenu* map = Open();
+  Updates(1);
+  Click(map, Point(map, 2));
+  auto* dialog = BuyDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->OnDone("btnYes");
+  ASSERT_TRUE(Wexo::LoadProfiles());
+  ASSERT_NE(Wexo::CurrentProfile(), nullptr);
+  EXPECT_EQ(Wexo::CurrentProfile()->stars, 0);
+  EXPECT_EQ(Wexo::LevelRecordAt(*Wexo::CurrentProfile(), 0, 2)->bought, 1);
+  for (int i = 0; i < 34; ++i) map->Update();
+  ASSERT_FALSE(map->mBuying);
+  ASSERT_TRUE(Wexo::LoadProfiles());
+  ASSERT_NE(Wexo::CurrentProfile(), nullptr);
+  EXPECT_EQ(Wexo::CurrentProfile()->level, 2);
+  profile = Wexo::CurrentProfile();
+}
+
 TEST_F(WorldMap, NoAfterAnArrivalOfferMovesOnAndNoAfterAClickChangesNothing) {
   CMapMenu* map = OpenOnAffordableBonus();
   auto* dialog = BuyDialog();

@@ -152,7 +152,7 @@ TEST_F(HeroHold, TheNearestOfTwoCandidatesWins) {
   }
 }
 
-TEST_F(HeroHold, ALeftFolderIsForgottenWithoutTouchOnTheFloorOrAtTheEndOfAFall) {
+TEST_F(HeroHold, ALeftFolderIsForgottenOutOfItsReachOrOnTheFloor) {
   const int rope = Chain({{0, -400}, {0, -350}, {0, -300}}, kRopeSwinging);
   const int other = Chain({{500, -400}, {500, -350}}, kRopeSwinging);
   Load({0, 0});
@@ -169,7 +169,8 @@ TEST_F(HeroHold, ALeftFolderIsForgottenWithoutTouchOnTheFloorOrAtTheEndOfAFall) 
       {"touching nothing of it", other, 5, 2, 2, false},
       {"touching nothing", -1, 5, 2, 2, false},
       {"a floor contact", rope, 0, 2, 2, false},
-      {"the fall has ended", rope, 5, 2, -0.5f, false},
+      {"the fall has ended within its reach", rope, 5, 2, -0.5f, true},
+      {"the fall has ended out of its reach", other, 5, 2, -0.5f, false},
   };
   for (const auto& c : cases) {
     hero->mAttachedNow = 0;
@@ -443,6 +444,35 @@ TEST_F(HeroHold, LettingGoByInput) {
       EXPECT_EQ(hero->mPushY, c.pushY) << c.name;
     } else {
       EXPECT_EQ(hero->mPushTicks, 0u) << c.name;
+    }
+  }
+}
+
+// A jump tapped on the downswing ends the fall in the tick of the release; the rope, still
+// within reach, must not catch the hero again once the key is up.
+TEST_F(HeroHold, AJumpTappedOnTheDownswingLeavesTheRope) {
+  const int rope = Chain({{0, -400}, {0, -375}, {0, -350}, {0, -325}, {0, -300}, {0, -275}}, kRopeSwinging);
+  Load({0, 0});
+  const cInstance* folder = Folder(rope);
+  for (int pressTick : {3, 6, 9}) {
+    SCOPED_TRACE(pressTick);
+    Free();
+    Hold(Point(rope, 2), {0, -350});
+    hero->mRopeSpeed = 0.05f;
+    Tick(25);
+    ASSERT_TRUE(hero->IsOnStair());
+    // On the way back down towards the middle.
+    for (int i = 0; i < 400 && !(hero->mVelocity.mY > 0.05f); ++i) Tick();
+    ASSERT_GT(hero->mVelocity.mY, 0.05f);
+    Tick(pressTick);
+    ASSERT_TRUE(hero->IsOnStair());
+    Key(kJump, true);
+    Tick();
+    Key(kJump, false);
+    ASSERT_FALSE(hero->IsOnStair());
+    for (int i = 0; i < 40; ++i) {
+      Tick();
+      ASSERT_FALSE(hero->mAttachedNow != 0 && hero->mAttached->mParent == folder) << "tick " << i;
     }
   }
 }

@@ -143,6 +143,51 @@ TEST(HeroControls, KeyTimelinesGiveTheLatestPressStillDown) {
   }
 }
 
+// A press and release between two updates is seen by the next update alone, for every slot.
+TEST(HeroControls, ATapShorterThanAnUpdateCountsForOneUpdate) {
+  const struct {
+    const char* name;
+    int held;  // a slot held before the tap, -1: none
+    int tapped;
+    int moveX, moveY, jump, slink, walk;
+    int moveXAfter;
+  } cases[] = {
+      {"jump", -1, 4, 0, 0, 1, 0, 0, 0},
+      {"left button", -1, 5, 0, 0, 1, 0, 0, 0},
+      {"slink", -1, 6, 0, 0, 0, 1, 0, 0},
+      {"walk", -1, 8, 0, 0, 0, 0, 1, 0},
+      {"down", -1, 3, 0, 1, 0, 0, 0, 0},
+      {"left while right is held", 1, 0, -1, 0, 0, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    cHeroControls controls;
+    controls.Reset();
+    if (c.held >= 0) controls.SetKey(c.held, true, 10);
+    controls.Update();
+    controls.SetKey(c.tapped, true, 20);
+    controls.SetKey(c.tapped, false, 25);
+    controls.Update();
+    EXPECT_EQ(controls.mMoveX, c.moveX) << c.name;
+    EXPECT_EQ(controls.mMoveY, c.moveY) << c.name;
+    EXPECT_EQ(controls.mJump, c.jump) << c.name;
+    EXPECT_EQ(controls.mSlink, c.slink) << c.name;
+    EXPECT_EQ(controls.mWalk, c.walk) << c.name;
+    controls.Update();
+    EXPECT_EQ(controls.mMoveX, c.moveXAfter) << c.name;
+    EXPECT_EQ(controls.mMoveY + controls.mJump + controls.mSlink + controls.mWalk, 0) << c.name;
+  }
+}
+
+TEST_F(HeroWorld, AJumpTappedBetweenTwoTicksJumps) {
+  Load();
+  Settle();
+  Key(4, true);
+  Key(4, false);
+  Tick();
+  EXPECT_EQ(hero->mJumpState, 1);
+  EXPECT_LT(hero->mVelocity.mY, 0);
+}
+
 TEST_F(HeroWorld, MouseSteeringDeadZonesAndModes) {
   Load();
   testing::FakeApp app;
@@ -531,6 +576,43 @@ TEST_F(HeroWorld, JumpPushAndTheDoubleJumpWindow) {
       own.UpdateLevel();
       EXPECT_EQ(h.mPushTicks, 47u) << "a second double jump was refused";
     }
+  }
+}
+
+// Pressed against a step exactly as high as its box, the hero's top corner touches the step's
+// top at its corner: a jump still rises and steps up, whichever of the step's sides the map
+// lists first.
+TEST_F(HeroWorld, AJumpAgainstAStepAsHighAsTheBoxStepsUp) {
+  const struct {
+    const char* name;
+    bool topFirst;
+  } cases[] = {{"top written first", true}, {"face written first", false}};
+  for (const auto& c : cases) {
+    HeroContext own;
+    MapBuilder m;
+    m.Object(m.Proto(kTypeHero)).Position(90, 0).Box(-kBoxW / 2, -kBoxH, kBoxW, kBoxH);
+    m.Wall(-1500, 0, 1500, 0, 1);
+    if (c.topFirst) m.Wall(100, -kBoxH, 1400, -kBoxH, 1);
+    m.Wall(100, 0, 100, -kBoxH, 1);
+    if (!c.topFirst) m.Wall(100, -kBoxH, 1400, -kBoxH, 1);
+    m.Wall(1400, -kBoxH, 1400, 0, 1);
+    ASSERT_TRUE(m.Write("s.map"));
+    own.LoadLevel("s.map");
+    cHero& h = *own.mHero;
+    h.mAppearing = 0;
+    own.SetHeroKey(1, true, 10);
+    for (int i = 0; i < 20; ++i) own.UpdateLevel();
+    ASSERT_EQ(h.mX + h.mBoundX + h.mBoundW, 100) << c.name;
+    own.SetHeroKey(4, true, 300);
+    float top = 0;
+    for (int i = 0; i < 150; ++i) {
+      if (i == 10) own.SetHeroKey(4, false, 400);
+      own.UpdateLevel();
+      top = std::min(top, h.mY);
+    }
+    EXPECT_LT(top, -kBoxH) << c.name;
+    EXPECT_GT(h.mX + h.mBoundX, 100) << c.name;
+    EXPECT_NEAR(h.mY, -kBoxH, 0.01f) << c.name;
   }
 }
 
@@ -1234,18 +1316,39 @@ TEST_F(HeroWorld, OnlyElevatorsUpTo300PxForceWalking) {
   }
 }
 
-TEST_F(HeroWorld, SnapDownFitsTheBoxUnderTheSegmentAboveTheFeet) {
-  Load(10);
-  hero->mAppearing = 0;
-  hero->mVelocity = {0, 0};
-  hero->mSnapDown = 1;
-  hero->CollideWorld();
-  EXPECT_NEAR(hero->mY + hero->mBoundY, 0, 0.01f);
-  EXPECT_EQ(hero->mSnapDown, 0);
-  // Without the flag the box stays where it is.
-  const float y = hero->mY;
-  hero->CollideWorld();
-  EXPECT_EQ(hero->mY, y);
+// The fit moves the hero down until the top of its box meets a segment that the sweep from the
+// feet up runs into; a floor under or inside the box faces away from that sweep.
+TEST_F(HeroWorld, SnapDownFitsTheBoxUnderACeilingInsideIt) {
+  const struct {
+    const char* name;
+    float feet;
+    bool ceiling;  // a segment facing down across the box, 30 px above the feet
+    float newFeet;
+  } cases[] = {
+      {"ceiling inside the box", -100, true, -90},
+      {"the floor under the feet", 0, false, 0},
+      {"a floor inside the box: pushed out, not further in", 10, false, 0},
+  };
+  for (const auto& c : cases) {
+    HeroContext own;
+    MapBuilder m;
+    m.Object(m.Proto(kTypeHero)).Position(0, c.feet).Box(-kBoxW / 2, -kBoxH, kBoxW, kBoxH);
+    m.Wall(-1500, 0, 1500, 0, 1);
+    if (c.ceiling) m.Wall(1500, c.feet - 30, -1500, c.feet - 30, 1);
+    ASSERT_TRUE(m.Write("f.map"));
+    own.LoadLevel("f.map");
+    cHero& h = *own.mHero;
+    h.mAppearing = 0;
+    h.mVelocity = {0, 0};
+    h.mSnapDown = 1;
+    h.CollideWorld();
+    EXPECT_NEAR(h.mY + h.mBoundY + h.mBoundH, c.newFeet, 0.01f) << c.name;
+    EXPECT_EQ(h.mSnapDown, 0) << c.name;
+    // Without the flag the box stays where it is.
+    const float y = h.mY;
+    h.CollideWorld();
+    EXPECT_EQ(h.mY, y) << c.name;
+  }
 }
 
 TEST_F(HeroWorld, APressCostsOneAfterTheMoveThenWaits) {

@@ -195,6 +195,59 @@ TEST_F(HeroWater, TheIdleTurnPlaysBetweenSwimAndFloat) {
   EXPECT_EQ(snaps, 1);
 }
 
+// Going idle sets the box fit: the floor under the feet is not inside the box, so the hero
+// stays on it, in water with a surface as in water everywhere.
+void GoIdleOnAFloor(HeroWater& test, std::uint8_t flags) {
+  test.floorY = 200;
+  test.Load({0, 200}, flags);
+  cHero* hero = test.hero;
+  test.Key(kRight, true);
+  test.Tick(60);
+  ASSERT_EQ(hero->mAnimIndex, cHero::kAnimSwim);
+  ASSERT_NEAR(hero->mY, 200, 0.01f);
+  test.Key(kRight, false);
+  bool idle = false;
+  for (int i = 0; i < 200; ++i) {
+    test.Tick();
+    idle = idle || hero->mAnimIndex == cHero::kAnimSwimIdle;
+    ASSERT_NEAR(hero->mY, 200, 0.01f) << "tick " << i;
+  }
+  EXPECT_TRUE(idle);
+  EXPECT_EQ(hero->mSwimming, 1);
+}
+
+TEST_F(HeroWater, GoingIdleOnAPoolFloorLeavesTheHeroOnIt) { GoIdleOnAFloor(*this, 0x03); }
+
+TEST_F(HeroWater, GoingIdleOnAFloorInWaterEverywhereLeavesTheHeroOnIt) { GoIdleOnAFloor(*this, 0x02); }
+
+// A hero thrown out of the pool onto the bank walks there; without it the swimming rules keep
+// it floating on dry ground. Below the water line it swims on.
+TEST_F(HeroWater, AHeroThrownOntoTheBankStandsAndWalksThere) {
+  map.Wall(100, -60, 3000, -60, 1);
+  Load({0, 200}, 0x03);
+  ASSERT_EQ(hero->mSwimming, 1);
+  Tick(5);
+  ASSERT_GT(Live("HERO_WATER_IDLE"), 0);
+  hero->mX = 300;
+  hero->mY = -100;
+  hero->mVelocity = {1, -2};
+  int ticks = 0;
+  while (hero->mSwimming != 0 && ticks++ < 100) Tick();
+  ASSERT_EQ(hero->mSwimming, 0);
+  EXPECT_NEAR(hero->mY, -60, 0.01f);
+  EXPECT_EQ(Oxygen(), 0);
+  EXPECT_EQ(Live("HERO_WATER_IDLE"), 0);
+  Key(kRight, true);
+  Tick(30);
+  EXPECT_EQ(hero->mAnimIndex, cHero::kAnimRun);
+  EXPECT_NEAR(hero->mY, -60, 0.01f);
+  Key(kRight, false);
+  Tick(100);
+  EXPECT_EQ(hero->mSwimming, 0);
+  EXPECT_NEAR(hero->mY, -60, 0.01f);
+  EXPECT_NE(hero->mAnimIndex, cHero::kAnimSwimIdle);
+}
+
 TEST_F(HeroWater, OxygenLastsFourThousandTicksThenAHitGivesAThirdBack) {
   Load({0, 500}, 0x02);
   ASSERT_EQ(Oxygen(), 40000);

@@ -542,18 +542,38 @@ TEST_F(MapReader, RejectedFilesLeaveTheEmptyLevel) {
     for (int value : progress.values) EXPECT_LT(value, 70) << c.name;
   }
 
-  // A file that is no map at all is taken as an empty level; one cut after its magic is refused.
-  const std::pair<std::vector<std::uint8_t>, bool> files[] = {
-      {{'M', 'A', 'P', '_', 'V', '3', '.', '1', 3}, true},
-      {{}, true},
-      {{'M', 'A', 'P', '_', 'V', '3', '.', '0'}, false},
-      {{'M', 'A', 'P', '_', 'V', '3', '.', '0', 4, 1, 2, 3}, false},
+  // A file there that is no map at all is refused as a cut one is; only a missing file is taken
+  // as the empty level.
+  const std::vector<std::uint8_t> files[] = {
+      {'M', 'A', 'P', '_', 'V', '3', '.', '1', 3},
+      {},
+      {'M', 'A', 'P', '_', 0xF0, 0xFF, 0xFF, 0x7F, 3},
+      {'M', 'A', 'P', '_', 'V', '3', '.', '0'},
+      {'M', 'A', 'P', '_', 'V', '3', '.', '0', 4, 1, 2, 3},
   };
-  for (const auto& [bytes, emptyLevel] : files) {
+  // Random bytes, with and without the magic before them.
+  std::vector<std::vector<std::uint8_t>> random;
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 8; ++i) {
+    std::vector<std::uint8_t> bytes(64 + 97 * i);
+    for (std::uint8_t& b : bytes) {
+      seed = seed * 1664525u + 1013904223u;
+      b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    if (i % 2 == 0) std::memcpy(bytes.data(), "MAP_V3.0", 8);
+    random.push_back(bytes);
+  }
+  std::filesystem::remove("x.wrf");
+  std::vector<std::vector<std::uint8_t>> all(std::begin(files), std::end(files));
+  all.insert(all.end(), random.begin(), random.end());
+  for (const auto& bytes : all) {
     LoadBytes(bytes);
     ExpectEmpty("file of " + std::to_string(bytes.size()) + " bytes");
-    EXPECT_EQ(taken, emptyLevel) << bytes.size();
+    EXPECT_FALSE(taken) << bytes.size();
+    EXPECT_EQ(refused, "x.map") << bytes.size();
   }
+  // A refused map writes no wall cache, which would outlive the map's mending.
+  EXPECT_FALSE(std::filesystem::exists("x.wrf"));
   LoadPath("missing.map");
   ExpectEmpty("missing file");
   EXPECT_TRUE(taken);
@@ -606,8 +626,7 @@ TEST_F(MapReader, EveryProperPrefixIsRejected) {
   for (std::size_t size = 0; size < bytes.size(); ++size) {
     LoadBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size)));
     ExpectEmpty("prefix of " + std::to_string(size) + " bytes");
-    // Shorter than the magic it is no map; from the magic on a cut map.
-    EXPECT_EQ(taken, size < 8) << size;
+    EXPECT_FALSE(taken) << size;
     if (::testing::Test::HasFailure()) break;
   }
 }

@@ -42,11 +42,11 @@ std::set<std::string> FolderNames() {
 class SegmentGridTest : public ::testing::Test {
  protected:
   // A map file and its cache holding the segments; then the grid built for the level size.
-  void BuildWith(const std::vector<WallSegment>& segments, std::int32_t width = 1000,
+  bool BuildWith(const std::vector<WallSegment>& segments, std::int32_t width = 1000,
                  std::int32_t height = 600) {
     WriteFileBytes("level.map", "map");
     WriteFileBytes("level.wrf", SegmentGrid::EncodeWrf(segments));
-    grid.Build(width, height, "level.map");
+    return grid.Build(width, height, "level.map");
   }
 
   // The segments the query over the box visits, in visiting order.
@@ -285,11 +285,12 @@ TEST_F(SegmentGridTest, CacheNeedingTooManyCellEntriesIsRefused) {
   // Each segment crosses the whole 256 x 256 cell grid: 65,536 entries. 256 of them fill the
   // 16,777,216 entries allowed exactly; one more is refused whole.
   std::vector<WallSegment> segments(256, WallSegment{-40000, -40000, 40000, 40000, 0, kSegmentSolid});
-  BuildWith(segments, 65280, 65280);
+  EXPECT_TRUE(BuildWith(segments, 65280, 65280));
   EXPECT_EQ(grid.Segments().size(), 256u);
   EXPECT_EQ(grid.EntryCount(), 16777216u);
   segments.push_back(WallSegment{-1, 0, 1, 0, 0, kSegmentSolid});
-  BuildWith(segments, 65280, 65280);
+  // Without its walls the level could not be played: the level is refused.
+  EXPECT_FALSE(BuildWith(segments, 65280, 65280));
   EXPECT_EQ(grid.Segments().size(), 0u);
   EXPECT_EQ(grid.EntryCount(), 0u);
   EXPECT_TRUE(Query(-40000, -40000, 40000, 40000).empty());

@@ -40,7 +40,9 @@ WEXO_SEEDS(demo_file) {
     }
     sink.Add("every_kind_v" + std::to_string(version), wexo_test::BuildDemoFileBytes(layout));
   }
-  for (const auto& [name, bytes] : wexo_test::InvalidDemoFiles("")) {
+  auto files = wexo_test::InvalidDemoFiles("");
+  for (auto& file : wexo_test::CutDemoFiles("")) files.push_back(std::move(file));
+  for (const auto& [name, bytes] : files) {
     std::string file = "hostile_";
     for (char c : name) file += (c == ' ' || c == '(' || c == ')') ? '_' : c;
     sink.Add(file, bytes);

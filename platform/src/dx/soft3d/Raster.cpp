@@ -380,7 +380,8 @@ void ShadeSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
 // compute exactly what the general loop computes, with the choices made once per primitive.
 
 enum class SampleKind { None, Point, Linear };
-enum class BlendKind { None, Alpha, Add, OneOne };
+// Modulate2: source factor the target's colour, target factor the source's: twice the product.
+enum class BlendKind { None, Alpha, Add, OneOne, Modulate2 };
 
 // x.y/255 rounded in each 16-bit lane, for lanes of 8-bit values and an 8-bit k.
 inline std::uint64_t Mul8Lanes(std::uint64_t v, std::uint32_t k) {
@@ -450,6 +451,26 @@ inline bool Steady(std::int64_t start, std::int64_t drift, int n, int shift) {
   return (start >> shift) == ((start + drift * (n - 1)) >> shift);
 }
 
+// Texels ix0 .. ix0 + count - 1 of a texture row, through the address mode where they lie
+// past its sides, into ext. Runs of texels that lie in the row in order (its inside, and each
+// repeat of a wrapping row) are copied whole.
+inline void ExtendRow(std::uint32_t* ext, const std::uint32_t* row, std::int64_t ix0, int count,
+                      int width, DWORD addressU) {
+  int k = 0;
+  while (k < count) {
+    const std::int64_t i = ix0 + k;
+    const bool inside = i >= 0 && i < width;
+    if (inside || addressU == D3DTADDRESS_WRAP) {
+      const int at = inside ? static_cast<int>(i) : Address(i, width, addressU);
+      const int run = std::min(width - at, count - k);
+      std::memcpy(ext + k, row + at, static_cast<std::size_t>(run) * sizeof(std::uint32_t));
+      k += run;
+    } else {
+      ext[k++] = row[Address(i, width, addressU)];
+    }
+  }
+}
+
 #if defined(__SSE2__)
 // The same integer steps as the scalar code, four channels at a time in 16-bit lanes.
 namespace lanes {
@@ -465,6 +486,23 @@ inline std::uint32_t Store(__m128i v) {
 inline __m128i Mul8(__m128i x, __m128i y) {
   __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
   return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// The blend of source lanes c over target lanes old, each pixel's alpha in all four of its
+// lanes; sums past 255 are left for the pack to saturate. An alpha of 255 blends to the source
+// itself: x.255/255 is x, and x.0/255 is 0.
+template <BlendKind B>
+inline __m128i Blend(__m128i c, __m128i old, __m128i alpha) {
+  if constexpr (B == BlendKind::Alpha) {
+    return _mm_add_epi16(Mul8(c, alpha), Mul8(old, _mm_sub_epi16(_mm_set1_epi16(255), alpha)));
+  } else if constexpr (B == BlendKind::Add) {
+    return _mm_add_epi16(Mul8(c, alpha), old);
+  } else if constexpr (B == BlendKind::OneOne) {
+    return _mm_add_epi16(c, old);
+  } else {
+    const __m128i product = Mul8(c, old);
+    return _mm_add_epi16(product, product);
+  }
 }
 
 // Texels r0[0], r0[1] over r1[0], r1[1], weighted as Bilinear() does.
@@ -516,6 +554,24 @@ inline __m128i Bilinear2(const std::uint32_t* a0, const std::uint32_t* a1, const
   return _mm_srli_epi16(_mm_add_epi16(v, half), 8);
 }
 
+// The horizontal step of Bilinear() alone for two pixels (a in lanes 0-3, b in 4-7), each
+// from its texel and the one after it: what Bilinear() gives when the vertical fraction is 0.
+inline __m128i Across2(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t fxa,
+                       std::uint32_t fxb) {
+  const __m128i zero = _mm_setzero_si128();
+  auto pair = [](std::uint32_t x, std::uint32_t y) {
+    return _mm_set_epi16(static_cast<short>(y), static_cast<short>(y), static_cast<short>(y),
+                         static_cast<short>(y), static_cast<short>(x), static_cast<short>(x),
+                         static_cast<short>(x), static_cast<short>(x));
+  };
+  const __m128i taps = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+  const __m128i sum =
+      _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(taps, zero), pair(256 - fxa, 256 - fxb)),
+                    _mm_mullo_epi16(_mm_unpackhi_epi8(taps, zero), pair(fxa, fxb)));
+  return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+}
+
 }  // namespace lanes
 
 #if defined(WEXO_SOFT3D_AVX2)
@@ -541,6 +597,22 @@ WEXO_AVX2 inline __m256i Mul8(__m256i x, __m256i y) {
   return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
 
+// lanes::Blend sixteen lanes wide.
+template <BlendKind B>
+WEXO_AVX2 inline __m256i Blend(__m256i c, __m256i old, __m256i alpha) {
+  if constexpr (B == BlendKind::Alpha) {
+    return _mm256_add_epi16(Mul8(c, alpha),
+                            Mul8(old, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
+  } else if constexpr (B == BlendKind::Add) {
+    return _mm256_add_epi16(Mul8(c, alpha), old);
+  } else if constexpr (B == BlendKind::OneOne) {
+    return _mm256_add_epi16(c, old);
+  } else {
+    const __m256i product = Mul8(c, old);
+    return _mm256_add_epi16(product, product);
+  }
+}
+
 // Four lanes of multipliers in both pixel slots of both halves.
 WEXO_AVX2 inline __m256i Repeat(__m128i v) {
   const __m128i two = _mm_unpacklo_epi64(v, v);
@@ -563,6 +635,23 @@ WEXO_AVX2 inline bool AllPixels(__m256i lanes, long long value) {
   return _mm256_movemask_pd(_mm256_castsi256_pd(equal)) == 0xF;
 }
 
+// Two pixels a and b side by side, each taking texels ext[i] and ext[i + 1] at its horizontal
+// fraction: each one's two taps weighted in its 128-bit half, summed, rounded, and left in both
+// 64-bit quarters of that half.
+WEXO_AVX2 inline __m256i AcrossPair(const std::uint32_t* ext, std::size_t a, std::size_t b,
+                                    std::uint64_t fa, std::uint64_t fb) {
+  constexpr std::uint64_t kFour = 0x0001000100010001ull;
+  const __m256i taps = _mm256_cvtepu8_epi16(
+      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ext + a)),
+                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ext + b))));
+  const __m256i weights = _mm256_set_epi64x(
+      static_cast<long long>(fb * kFour), static_cast<long long>((256 - fb) * kFour),
+      static_cast<long long>(fa * kFour), static_cast<long long>((256 - fa) * kFour));
+  const __m256i products = _mm256_mullo_epi16(taps, weights);
+  const __m256i sum = _mm256_add_epi16(products, _mm256_shuffle_epi32(products, 0x4E));
+  return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
 // Sixteen lanes to four packed pixels, saturated at 255.
 WEXO_AVX2 inline __m128i Pack(__m256i v) {
   return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -576,6 +665,61 @@ inline std::uint32_t PackedPixel(__m128i packed, int k) {
     case 1: return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)));
     case 2: return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
     default: return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 12)));
+  }
+}
+
+// Modulates four filtered or sampled pixels (sixteen lanes, pixel k in lanes 4k .. 4k + 3) by
+// the multipliers, blends them and writes them at dst.
+template <TargetFormat F, BlendKind B>
+WEXO_AVX2 inline __attribute__((always_inline)) void StoreQuad(std::uint8_t* dst, __m256i v,
+                                                               __m256i mul4, __m256i add4,
+                                                               __m256i keep4) {
+  constexpr int kBytes = BytesPerPixel<F>();
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  __m256i c = _mm256_add_epi16(_mm256_and_si256(wide::Mul8(v, mul4), keep4), add4);
+  if constexpr (B == BlendKind::None) {
+    const __m128i packed = wide::Pack(c);
+    if constexpr (F == TargetFormat::X8R8G8B8) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(packed, opaque));
+    } else {
+      for (int k = 0; k < 4; ++k) WriteArgb<F>(dst + k * kBytes, PackedPixel(packed, k));
+    }
+  } else {
+    // A source alpha of 0 leaves the pixel untouched under these two blends.
+    constexpr bool kSkipClear = B == BlendKind::Alpha || B == BlendKind::Add;
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
+    if constexpr (F == TargetFormat::X8R8G8B8) {
+      // Each pixel's alpha alone in its 64 bits.
+      const __m256i alphaWord = _mm256_srli_epi64(c, 48);
+      if (kSkipClear && wide::AllPixels(alphaWord, 0)) return;
+      // Four opaque pixels blend to the source itself: x.255/255 is x, and x.0/255 is 0.
+      if (B == BlendKind::Alpha && wide::AllPixels(alphaWord, 255)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(wide::Pack(c), opaque));
+        return;
+      }
+      // Under these blends a clear pixel's colour comes out as the target's own, so the four
+      // are stored whole, as the general loop stores every pixel.
+      const __m256i old =
+          _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)));
+      // packus saturates each sum at 255.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                       _mm_or_si128(wide::Pack(wide::Blend<B>(c, old, alpha)), opaque));
+      return;
+    }
+    const int a[4] = {_mm256_extract_epi16(c, 3), _mm256_extract_epi16(c, 7),
+                      _mm256_extract_epi16(c, 11), _mm256_extract_epi16(c, 15)};
+    if (kSkipClear && (a[0] | a[1] | a[2] | a[3]) == 0) return;
+    const __m128i oldBytes = _mm_set_epi32(static_cast<int>(ReadArgb<F>(dst + 3 * kBytes)),
+                                           static_cast<int>(ReadArgb<F>(dst + 2 * kBytes)),
+                                           static_cast<int>(ReadArgb<F>(dst + kBytes)),
+                                           static_cast<int>(ReadArgb<F>(dst)));
+    // packus saturates each sum at 255.
+    const __m128i packed = wide::Pack(wide::Blend<B>(c, _mm256_cvtepu8_epi16(oldBytes), alpha));
+    for (int k = 0; k < 4; ++k) {
+      if (!kSkipClear || a[k] != 0) {
+        WriteArgb<F>(dst + k * kBytes, PackedPixel(packed, k) & 0xFFFFFFu);
+      }
+    }
   }
 }
 
@@ -597,80 +741,60 @@ WEXO_AVX2 int FixedRowQuads(std::uint8_t* dst, const std::uint32_t* row0,
   const __m256i mul4 = wide::Repeat(mul);
   const __m256i add4 = wide::Repeat(add);
   const __m256i keep4 = wide::Repeat(keep);
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   for (; i + 3 < last; i += 4, dst += 4 * kBytes, row0 += 4, row1 += 4) {
     __m256i v;
     if constexpr (Filtered) {
-      v = _mm256_add_epi16(_mm256_mullo_epi16(wide::Across(row0, wl, wr), wt),
-                           _mm256_mullo_epi16(wide::Across(row1, wl, wr), wb));
-      v = _mm256_srli_epi16(_mm256_add_epi16(v, half), 8);
+      // With a vertical fraction of 0 the vertical step gives the horizontal one back.
+      v = wide::Across(row0, wl, wr);
+      if (fy != 0) {
+        v = _mm256_add_epi16(_mm256_mullo_epi16(v, wt),
+                             _mm256_mullo_epi16(wide::Across(row1, wl, wr), wb));
+        v = _mm256_srli_epi16(_mm256_add_epi16(v, half), 8);
+      }
     } else {
       v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row0)));
     }
-    __m256i c = _mm256_add_epi16(_mm256_and_si256(wide::Mul8(v, mul4), keep4), add4);
-    if constexpr (B == BlendKind::None) {
-      const __m128i packed = wide::Pack(c);
-      if constexpr (F == TargetFormat::X8R8G8B8) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(packed, opaque));
-      } else {
-        for (int k = 0; k < 4; ++k) WriteArgb<F>(dst + k * kBytes, PackedPixel(packed, k));
-      }
-    } else {
-      // A source alpha of 0 leaves the pixel untouched under these two blends.
-      constexpr bool kSkipClear = B == BlendKind::Alpha || B == BlendKind::Add;
-      const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
-      if constexpr (F == TargetFormat::X8R8G8B8) {
-        // Each pixel's alpha alone in its 64 bits.
-        const __m256i alphaWord = _mm256_srli_epi64(c, 48);
-        if (kSkipClear && wide::AllPixels(alphaWord, 0)) continue;
-        // Four opaque pixels blend to the source itself: x.255/255 is x, and x.0/255 is 0.
-        if (B == BlendKind::Alpha && wide::AllPixels(alphaWord, 255)) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(wide::Pack(c), opaque));
-          continue;
-        }
-        // Under these blends a clear pixel's colour comes out as the target's own, so the four
-        // are stored whole, as the general loop stores every pixel.
-        const __m256i old =
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)));
-        __m256i out;
-        if constexpr (B == BlendKind::Alpha) {
-          out = _mm256_add_epi16(
-              wide::Mul8(c, alpha),
-              wide::Mul8(old, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
-        } else if constexpr (B == BlendKind::Add) {
-          out = _mm256_add_epi16(wide::Mul8(c, alpha), old);
-        } else {
-          out = _mm256_add_epi16(c, old);
-        }
-        // packus saturates each sum at 255.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(wide::Pack(out), opaque));
-        continue;
-      }
-      const int a[4] = {_mm256_extract_epi16(c, 3), _mm256_extract_epi16(c, 7),
-                        _mm256_extract_epi16(c, 11), _mm256_extract_epi16(c, 15)};
-      if (kSkipClear && (a[0] | a[1] | a[2] | a[3]) == 0) continue;
-      const __m128i oldBytes = _mm_set_epi32(static_cast<int>(ReadArgb<F>(dst + 3 * kBytes)),
-                                             static_cast<int>(ReadArgb<F>(dst + 2 * kBytes)),
-                                             static_cast<int>(ReadArgb<F>(dst + kBytes)),
-                                             static_cast<int>(ReadArgb<F>(dst)));
-      const __m256i old = _mm256_cvtepu8_epi16(oldBytes);
-      __m256i out;
-      if constexpr (B == BlendKind::Alpha) {
-        out = _mm256_add_epi16(wide::Mul8(c, alpha),
-                               wide::Mul8(old, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
-      } else if constexpr (B == BlendKind::Add) {
-        out = _mm256_add_epi16(wide::Mul8(c, alpha), old);
-      } else {
-        out = _mm256_add_epi16(c, old);
-      }
-      // packus saturates each sum at 255.
-      const __m128i packed = wide::Pack(out);
-      for (int k = 0; k < 4; ++k) {
-        if (!kSkipClear || a[k] != 0) {
-          WriteArgb<F>(dst + k * kBytes, PackedPixel(packed, k) & 0xFFFFFFu);
-        }
-      }
+    StoreQuad<F, B>(dst, v, mul4, add4, keep4);
+  }
+  return i;
+}
+
+// Four pixels at a time of a span along one pair of texture rows (see LaneSpan), from pixel i
+// while i + 3 < n: pixel k samples at sx + k.step, its taps ext[(sx + k.step) >> 24 - lo] and
+// the texel after it, both rows at the vertical fraction fy (row 1 unread when fy is 0). The
+// products and roundings of Bilinear(). Returns the next pixel.
+template <TargetFormat F, BlendKind B>
+WEXO_AVX2 int ScaledRowQuads(std::uint8_t* dst, const std::uint32_t* ext0,
+                             const std::uint32_t* ext1, std::int64_t lo, std::int64_t sx,
+                             std::int64_t step, int i, int n, std::uint32_t fy, __m128i mul,
+                             __m128i add, __m128i keep) {
+  constexpr int kBytes = BytesPerPixel<F>();
+  const __m256i half = _mm256_set1_epi16(128);
+  const __m256i wt = _mm256_set1_epi16(static_cast<short>(256 - fy));
+  const __m256i wb = _mm256_set1_epi16(static_cast<short>(fy));
+  const __m256i mul4 = wide::Repeat(mul);
+  const __m256i add4 = wide::Repeat(add);
+  const __m256i keep4 = wide::Repeat(keep);
+  auto tap = [&](std::int64_t v) { return static_cast<std::size_t>((v >> kFracBits) - lo); };
+  auto fraction = [](std::int64_t v) {
+    return static_cast<std::uint64_t>((v >> (kFracBits - 8)) & 0xFF);
+  };
+  for (; i + 3 < n; i += 4, dst += 4 * kBytes, sx += 4 * step) {
+    const std::int64_t s1 = sx + step, s2 = s1 + step, s3 = s2 + step;
+    const std::size_t t0 = tap(sx), t1 = tap(s1), t2 = tap(s2), t3 = tap(s3);
+    const std::uint64_t f0 = fraction(sx), f1 = fraction(s1), f2 = fraction(s2), f3 = fraction(s3);
+    __m256i even = wide::AcrossPair(ext0, t0, t2, f0, f2);
+    __m256i odd = wide::AcrossPair(ext0, t1, t3, f1, f3);
+    if (fy != 0) {
+      even = _mm256_add_epi16(_mm256_mullo_epi16(even, wt),
+                              _mm256_mullo_epi16(wide::AcrossPair(ext1, t0, t2, f0, f2), wb));
+      odd = _mm256_add_epi16(_mm256_mullo_epi16(odd, wt),
+                             _mm256_mullo_epi16(wide::AcrossPair(ext1, t1, t3, f1, f3), wb));
+      even = _mm256_srli_epi16(_mm256_add_epi16(even, half), 8);
+      odd = _mm256_srli_epi16(_mm256_add_epi16(odd, half), 8);
     }
+    // Pixels 0 and 1 in the low half, 2 and 3 in the high one.
+    StoreQuad<F, B>(dst, _mm256_unpacklo_epi64(even, odd), mul4, add4, keep4);
   }
   return i;
 }
@@ -711,6 +835,7 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
           c = lanes::Mul8(c, _mm_set1_epi16(static_cast<short>(a)));
         }
         __m128i old = lanes::Load(ReadArgb<F>(p));
+        if constexpr (B == BlendKind::Modulate2) old = c = lanes::Mul8(c, old);
         // packus saturates each sum at 255.
         WriteArgb<F>(p, lanes::Store(_mm_add_epi16(c, old)) & 0xFFFFFFu);
       }
@@ -763,16 +888,7 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
         const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
         const __m128i old = _mm_unpacklo_epi64(lanes::Load(ReadArgb<F>(p)),
                                                lanes::Load(ReadArgb<F>(p + kBytes)));
-        __m128i out;
-        if constexpr (B == BlendKind::Alpha) {
-          // An alpha of 255 blends to the source itself: x.255/255 is x, and x.0/255 is 0.
-          out = _mm_add_epi16(lanes::Mul8(c, alpha),
-                              lanes::Mul8(old, _mm_sub_epi16(_mm_set1_epi16(255), alpha)));
-        } else if constexpr (B == BlendKind::Add) {
-          out = _mm_add_epi16(lanes::Mul8(c, alpha), old);
-        } else {
-          out = _mm_add_epi16(c, old);
-        }
+        const __m128i out = lanes::Blend<B>(c, old, alpha);
         // packus saturates each sum at 255.
         const __m128i packed = _mm_packus_epi16(out, out);
         const std::uint32_t pa = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
@@ -815,29 +931,15 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
       std::int64_t tapX = ix0;
       int first = static_cast<int>(std::clamp<std::int64_t>(-ix0, 0, n));
       int last = static_cast<int>(std::clamp<std::int64_t>(tex.width - 1 - ix0, first, n));
-      // A short span reaching past a side of the texture (a sprite at a fractional place has
-      // a pixel at each end whose taps do) takes its taps through the address modes once, into
-      // rows of its own, and then runs as if wholly inside.
-      constexpr int kMaxRun = 256;
+      // A span reaching past a side of the texture (a sprite at a fractional place has a pixel
+      // at each end whose taps do; a wrapping texture repeated across the screen) takes its
+      // taps through the address modes once, into rows of its own, and then runs as if wholly
+      // inside.
+      constexpr int kMaxRun = 1024;
       std::uint32_t ext0[kMaxRun + 1], ext1[kMaxRun + 1];
       if ((first > 0 || last < n) && n <= kMaxRun) {
-        auto extend = [&](std::uint32_t* ext, const std::uint32_t* row) {
-          const int inFirst = static_cast<int>(std::clamp<std::int64_t>(-ix0, 0, n + 1));
-          const int inLast =
-              static_cast<int>(std::clamp<std::int64_t>(tex.width - ix0, inFirst, n + 1));
-          for (int k = 0; k < inFirst; ++k) {
-            ext[k] = row[Address(ix0 + k, tex.width, stage.addressU)];
-          }
-          if (inLast > inFirst) {
-            std::memcpy(ext + inFirst, row + (ix0 + inFirst),
-                        static_cast<std::size_t>(inLast - inFirst) * sizeof(std::uint32_t));
-          }
-          for (int k = inLast; k <= n; ++k) {
-            ext[k] = row[Address(ix0 + k, tex.width, stage.addressU)];
-          }
-        };
-        extend(ext0, row0);
-        extend(ext1, row1);
+        ExtendRow(ext0, row0, ix0, n + 1, tex.width, stage.addressU);
+        ExtendRow(ext1, row1, ix0, n + 1, tex.width, stage.addressU);
         tap0 = ext0;
         tap1 = ext1;
         tapX = 0;
@@ -876,6 +978,58 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
       }
       for (; i < n; ++i, dst += kBytes) finishOne(dst, addressed(i));
       return;
+    }
+
+    // A span along which the texture row stays (a quad stretched or shrunk along the axes)
+    // reads both taps of every pixel from the same two rows at one vertical fraction: the taps
+    // it can reach are read once, through the address modes, and each pixel filters from them.
+    // With a vertical fraction of 0 the vertical step leaves the horizontal one as it is.
+    constexpr int kMaxScaledRun = 1024;
+    if (n > 0 && pt.dx == 0) {
+      const std::int64_t sFirst = sv - kHalf;
+      const std::int64_t sLast = sFirst + ps.dx * (n - 1);
+      const std::int64_t lo = std::min(sFirst, sLast) >> kFracBits;
+      const std::int64_t hi = std::max(sFirst, sLast) >> kFracBits;
+      if (hi - lo + 2 <= kMaxScaledRun) {
+        const std::int64_t sy = tv - kHalf;
+        const std::int64_t iy = sy >> kFracBits;
+        const std::uint32_t fy = static_cast<std::uint32_t>((sy >> (kFracBits - 8)) & 0xFF);
+        const int count = static_cast<int>(hi - lo + 2);
+        std::uint32_t ext0[kMaxScaledRun], ext1[kMaxScaledRun];
+        ExtendRow(ext0, tex.texels + static_cast<std::size_t>(Address(iy, tex.height, stage.addressV)) * tex.width,
+                  lo, count, tex.width, stage.addressU);
+        if (fy != 0) {
+          ExtendRow(ext1,
+                    tex.texels + static_cast<std::size_t>(Address(iy + 1, tex.height, stage.addressV)) * tex.width,
+                    lo, count, tex.width, stage.addressU);
+        }
+        auto tap = [&](std::int64_t sx) { return static_cast<std::size_t>((sx >> kFracBits) - lo); };
+        auto fraction = [](std::int64_t v) {
+          return static_cast<std::uint32_t>((v >> (kFracBits - 8)) & 0xFF);
+        };
+        std::int64_t sx = sFirst;
+#if defined(WEXO_SOFT3D_AVX2)
+        if (n >= 4 && HasAvx2()) {
+          const int next = ScaledRowQuads<F, B>(dst, ext0, ext1, lo, sx, ps.dx, i, n, fy, mul, add, keep);
+          dst += static_cast<std::ptrdiff_t>(next - i) * kBytes;
+          sx += static_cast<std::int64_t>(next - i) * ps.dx;
+          i = next;
+        }
+#endif
+        for (; i + 1 < n; i += 2, dst += 2 * kBytes, sx += 2 * ps.dx) {
+          const std::int64_t sxb = sx + ps.dx;
+          const std::size_t a = tap(sx), b = tap(sxb);
+          finishPair(dst, fy == 0 ? lanes::Across2(ext0 + a, ext0 + b, fraction(sx), fraction(sxb))
+                                  : lanes::Bilinear2(ext0 + a, ext1 + a, ext0 + b, ext1 + b,
+                                                     fraction(sx), fy, fraction(sxb), fy));
+        }
+        if (i < n) {
+          const std::size_t a = tap(sx);
+          finishOne(dst, fy == 0 ? lanes::Load(Bilinear(ext0[a], ext0[a + 1], 0, 0, fraction(sx), 0))
+                                 : lanes::Bilinear(ext0 + a, ext1 + a, fraction(sx), fy));
+        }
+        return;
+      }
     }
 
     for (; i + 1 < n; i += 2, dst += 2 * kBytes, sv += 2 * ps.dx, tv += 2 * pt.dx) {
@@ -1005,8 +1159,19 @@ void FastSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
       if constexpr (B == BlendKind::Add) {
         if (a == 0) continue;
       }
-      std::uint64_t src = B == BlendKind::Add ? Mul8Lanes(Spread(colour), a) : Spread(colour);
-      std::uint64_t sum = src + Spread(ReadArgb<F>(dst) & 0xFFFFFFu);
+      const std::uint64_t old = Spread(ReadArgb<F>(dst) & 0xFFFFFFu);
+      std::uint64_t sum;
+      if constexpr (B == BlendKind::Modulate2) {
+        std::uint64_t product = 0;
+        for (int shift = 0; shift < 48; shift += 16) {
+          product |= std::uint64_t{Mul8(static_cast<std::uint32_t>((Spread(colour) >> shift) & 0xFF),
+                                        static_cast<std::uint32_t>((old >> shift) & 0xFF))}
+                     << shift;
+        }
+        sum = product + product;
+      } else {
+        sum = (B == BlendKind::Add ? Mul8Lanes(Spread(colour), a) : Spread(colour)) + old;
+      }
       // Lanes above 255 saturate.
       std::uint64_t over = (sum >> 8) & 0x0001000100010001ull;
       sum |= over * 0xFF;
@@ -1027,6 +1192,7 @@ SpanFn PickBlend(BlendKind b, bool interpolated) {
     case BlendKind::Alpha: return PickInterpolation<F, K, BlendKind::Alpha>(interpolated);
     case BlendKind::Add: return PickInterpolation<F, K, BlendKind::Add>(interpolated);
     case BlendKind::OneOne: return PickInterpolation<F, K, BlendKind::OneOne>(interpolated);
+    case BlendKind::Modulate2: return PickInterpolation<F, K, BlendKind::Modulate2>(interpolated);
   }
   return nullptr;
 }
@@ -1079,6 +1245,8 @@ void ChooseFast(const Target& t, Setup& s) {
     blend = BlendKind::Add;
   } else if (state.srcBlend == D3DBLEND_ONE && state.destBlend == D3DBLEND_ONE) {
     blend = BlendKind::OneOne;
+  } else if (state.srcBlend == D3DBLEND_DESTCOLOR && state.destBlend == D3DBLEND_SRCCOLOR) {
+    blend = BlendKind::Modulate2;
   } else {
     return;
   }
@@ -1118,6 +1286,18 @@ void ChooseFast(const Target& t, Setup& s) {
   }
   bool interpolated = false;
   for (const Plane& p : s.diffuse) interpolated = interpolated || !IsConstant(p);
+  // A source alpha of 255 on every pixel blends to the source itself (x.255/255 is x, and
+  // x.0/255 is 0): the span writes without reading the target. Filtering opaque texels keeps
+  // their alpha at 255, as the weights sum to one.
+  if (blend == BlendKind::Alpha) {
+    const bool opaqueDiffuse = IsConstant(s.diffuse[3]) && ColourOf(s.diffuse[3].base) == 255;
+    const bool opaqueTexture = ss.texture != nullptr && ss.texture->opaque;
+    const bool opaque = sample == SampleKind::None ? opaqueDiffuse
+                        : s.alphaSource == 0       ? opaqueTexture && opaqueDiffuse
+                        : s.alphaSource == 1       ? opaqueTexture
+                                                   : opaqueDiffuse;
+    if (opaque) blend = BlendKind::None;
+  }
   s.fast = PickFast(t.format, sample, blend, interpolated);
 }
 
@@ -1662,6 +1842,12 @@ std::uint32_t Widen(std::uint32_t pixel, const Channel& c, std::uint32_t absent)
 }
 
 }  // namespace
+
+bool Opaque(const std::uint32_t* texels, std::size_t count) {
+  std::uint32_t all = 0xFF000000u;
+  for (std::size_t i = 0; i < count; ++i) all &= texels[i];
+  return all == 0xFF000000u;
+}
 
 bool ExpandTexture(const DDPIXELFORMAT& format, const std::uint8_t* bits, int pitch, int width,
                    int height, const PALETTEENTRY* palette, std::vector<std::uint32_t>& out) {

@@ -4,6 +4,7 @@
 // and A8R8G8B8 sampling copies of the bound textures. Everything past the float clipping of a
 // primitive is integer arithmetic, so the same input gives the same pixels on every build.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,7 +37,13 @@ struct Texture {
   const std::uint32_t* texels = nullptr;
   int width = 0;
   int height = 0;
+  // Every texel's alpha is 255 (see Opaque), so every sample's is: an alpha blend of it with an
+  // opaque colour is a plain write. False is always safe.
+  bool opaque = false;
 };
+
+// Whether all `count` texels have alpha 255.
+bool Opaque(const std::uint32_t* texels, std::size_t count);
 
 struct Stage {
   DWORD colorOp = D3DTOP_DISABLE;

@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# The program ended by signals: SIGTERM ends a start with code 0 whenever it comes, from the first
+# moment the program's own code runs (the system's loader comes before it) to the running game;
+# SIGTERM while a message box is up (a damaged player file at start-up, a damaged level in the
+# running game) closes the box and ends the program with code 0, and with code 1 when the box
+# said that the game's resources failed to load; SIGKILL while a box is up leaves no box behind. In every case no process of the run is left and the next start
+# is not kept out by the one-copy guard. The start-up signals run on SDL's dummy video; the boxes
+# need a desktop and run on a private Xvfb (skipped when it is not installed).
+#
+#   bash check_signals.sh PROGRAM
+#
+# Waits are generous: a busy machine slows the program, never fails the check.
+set -uo pipefail
+program=$1
+data=$(dirname "$program")/data
+scratch=$(mktemp -d)
+server_pid=""
+run_pid=""
+finish() {
+  [[ -n $run_pid ]] && kill -KILL "$run_pid" 2>/dev/null
+  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap finish EXIT
+mkdir -p "$scratch"/{home,config,share,runtime,game}
+chmod 700 "$scratch/runtime"
+# A copy of the program beside a copy of its data: the player files are written beside it, and
+# one case damages a sound.
+cp "$program" "$scratch/game/wexo_game"
+cp -r "$data" "$scratch/game/data"
+failed=0
+fail() {
+  echo "$*"
+  [[ -f $scratch/run.log ]] && sed 's/^/    /' "$scratch/run.log" | grep -v '^    audio:' | head -10
+  failed=1
+}
+
+# Starts the program in the background ($run_pid) with the display given as $1 ("" for the dummy
+# video driver).
+start() {
+  local display=$1
+  (
+    cd "$scratch/game" || exit 1
+    export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/share"
+    export XDG_RUNTIME_DIR="$scratch/runtime" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+    if [[ -z $display ]]; then
+      exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy ./wexo_game
+    fi
+    exec env -u WAYLAND_DISPLAY DISPLAY="$display" SDL_VIDEODRIVER=x11 ./wexo_game
+  ) >"$scratch/run.log" 2>&1 &
+  run_pid=$!
+}
+
+# Waits up to $1 seconds for the run to end; leaves its exit code, or "running", in $code.
+wait_end() {
+  local tenths=$(($1 * 10))
+  for _ in $(seq "$tenths"); do
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$run_pid" 2>/dev/null; then
+    code=running
+    return
+  fi
+  wait "$run_pid" 2>/dev/null
+  code=$?
+  run_pid=""
+}
+
+# Ends a run that should not be running any more, so the next case starts clean.
+stop() {
+  if [[ -n $run_pid ]]; then
+    kill -KILL "$run_pid" 2>/dev/null
+    wait "$run_pid" 2>/dev/null
+    run_pid=""
+  fi
+}
+
+# True once the run's own code has put its SIGTERM handler in place (bit 15 of SigCgt).
+handler_in_place() {
+  local mask
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$run_pid/status" 2>/dev/null) || return 1
+  [[ -n $mask ]] && (((0x$mask >> 14) & 1))
+}
+
+# The processes forked by the run (a message box is shown from one).
+children() { pgrep -P "$run_pid" 2>/dev/null; }
+
+# A process is gone once it is no more, or a zombie waiting for whoever inherited it.
+gone() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+  [[ -z $state || $state == Z || $state == X ]]
+}
+
+# The next start after a case: not kept out by the guard (it says so and ends at once).
+next_start_runs() {
+  local label=$1 display=$2
+  start "$display"
+  for _ in $(seq 30); do
+    kill -0 "$run_pid" 2>/dev/null || break
+    grep -q "is already running" "$scratch/run.log" && break
+    sleep 0.1
+  done
+  if grep -q "is already running" "$scratch/run.log" || ! kill -0 "$run_pid" 2>/dev/null; then
+    fail "$label: the next start was kept out"
+    stop
+    return
+  fi
+  kill -TERM "$run_pid"
+  wait_end 60
+  [[ $code == 0 ]] || fail "$label: the next start ended with $code on SIGTERM"
+  stop
+}
+
+# ---- SIGTERM during the start ----------------------------------------------------------------
+for when in first 50 200 500; do
+  rm -f "$scratch/game/profile.dat"
+  start ""
+  if [[ $when == first ]]; then
+    for _ in $(seq 5000); do
+      handler_in_place && break
+      kill -0 "$run_pid" 2>/dev/null || break
+    done
+  else
+    sleep "0.$(printf '%03d' "$when")"
+  fi
+  kill -TERM "$run_pid"
+  wait_end 60
+  [[ $code == 0 ]] || fail "SIGTERM at $when ms of the start: exit $code (0 expected)"
+  stop
+done
+
+# ---- Boxes -----------------------------------------------------------------------------------
+if ! command -v Xvfb >/dev/null; then
+  echo "Xvfb is not installed: the message box cases are skipped"
+  exit $failed
+fi
+exec 4>"$scratch/display"
+Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 2>"$scratch/xvfb.log" &
+server_pid=$!
+exec 4>&-
+for _ in $(seq 100); do
+  [[ -s $scratch/display ]] && break
+  sleep 0.1
+done
+if [[ ! -s $scratch/display ]]; then
+  echo "Xvfb did not start: the message box cases are skipped"
+  exit $failed
+fi
+display=:$(head -1 "$scratch/display")
+
+# Waits up to a minute for the run's box; leaves the box's process in $box. With $1 set, presses
+# Return over the window every second meanwhile (the game's test level starts on it).
+box_of_run() {
+  box=""
+  for i in $(seq 600); do
+    box=$(children | head -1)
+    [[ -n $box ]] && break
+    kill -0 "$run_pid" 2>/dev/null || break
+    if [[ -n ${1:-} && $((i % 10)) == 0 ]]; then
+      DISPLAY=$display xdotool mousemove 500 400 keydown Return sleep 0.1 keyup Return 2>/dev/null
+    fi
+    sleep 0.1
+  done
+}
+
+damaged_profile() { head -c 100 /dev/urandom >"$scratch/game/profile.dat"; }
+
+# A sound of the game that no longer decodes: the running program says so in a box.
+sound=$(find "$scratch/game/data/sounds" -type f -name 'sound_splash*' | head -1)
+damaged_sound() { printf 'not a sound at all' >"$sound"; }
+# An empty test level beside the program: the game starts on it, refuses it and says so.
+damaged_level() { : >"$scratch/game/test.map"; }
+mended() {
+  cp "$data/sounds/$(basename "$sound")" "$sound"
+  rm -f "$scratch/game/test.map" "$scratch/game/test.wrf" "$scratch/game/profile.dat"
+}
+
+cases=("start-up box:SIGTERM:damaged_profile:0" "start-up box:SIGKILL:damaged_profile:"
+       "box of a failed resource:SIGTERM:damaged_sound:1")
+if command -v xdotool >/dev/null; then
+  cases+=("box of a refused level:SIGTERM:damaged_level:0")
+else
+  echo "xdotool is not installed: the refused level's box is skipped"
+fi
+for case in "${cases[@]}"; do
+  IFS=: read -r what signal damage expected <<<"$case"
+  label="$signal with the $what up"
+  rm -f "$scratch/game/profile.dat" "$scratch/game/profile.dat.bad"
+  $damage
+  start "$display"
+  box_of_run $([[ $damage == damaged_level ]] && echo press)
+  if [[ -z $box ]]; then
+    fail "$label: no box came up"
+    stop
+    mended
+    continue
+  fi
+  sleep 0.5
+  kill "-$signal" "$run_pid"
+  wait_end 10
+  if [[ -n $expected && $code != "$expected" ]]; then
+    fail "$label: exit $code ($expected expected within 10 s)"
+  fi
+  stop
+  for _ in $(seq 100); do
+    gone "$box" && break
+    sleep 0.1
+  done
+  gone "$box" || fail "$label: the box's process $box is still there"
+  kill -KILL "$box" 2>/dev/null
+  mended
+  next_start_runs "$label" "$display"
+done
+exit $failed

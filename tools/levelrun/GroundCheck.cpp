@@ -1,0 +1,93 @@
+#include "tools/levelrun/GroundCheck.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/world/SegmentGrid.h"
+#include "game/world/cContext.h"
+#include "game/world/cHero.h"
+#include "game/world/cLevel.h"
+
+namespace Wexo {
+
+namespace {
+
+// How deep a point may lie behind a surface before it counts as inside: the hero resting on a
+// floor sits on it to within rounding.
+constexpr float kTolerance = 1;
+
+// How far the point lies behind the segment, measured square to it; the open side of a segment
+// from (x1, y1) to (x2, y2) is on its left as seen along it (a floor runs left to right).
+float DepthBehind(const WallSegment& s, FPoint p) {
+  const float dx = s.mX2 - s.mX1;
+  const float dy = s.mY2 - s.mY1;
+  const float length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0) return 0;
+  return -((p.mX - s.mX1) * dy - (p.mY - s.mY1) * dx) / length;
+}
+
+}  // namespace
+
+std::string GroundBreach::Text() const {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "the hero was inside the ground at tick %d: hero at (%.1f, %.1f), its box's point (%.1f, %.1f) under "
+                "the ground from (%.0f, %.0f) to (%.0f, %.0f)",
+                tick, static_cast<double>(hero.mX), static_cast<double>(hero.mY), static_cast<double>(point.mX),
+                static_cast<double>(point.mY), static_cast<double>(segmentA.mX), static_cast<double>(segmentA.mY),
+                static_cast<double>(segmentB.mX), static_cast<double>(segmentB.mY));
+  return text;
+}
+
+std::optional<GroundBreach> HeroInsideGround(const cContext& context, int tick) {
+  const cHero* hero = context.mHero;
+  cLevel* level = context.mLevel;
+  if (hero == nullptr || level == nullptr || !hero->IsAlive() || hero->mDeathState != 0 || hero->mWinState != 0 ||
+      hero->mAppearing != 0 || hero->IsInCannon()) {
+    return std::nullopt;
+  }
+  FPoint offset;
+  FPoint size;
+  hero->GetBox(offset, size);
+  const FPoint origin = hero->GetPosition();
+  const float left = origin.mX + offset.mX;
+  const float top = origin.mY + offset.mY;
+  const float levelTop = -static_cast<float>(level->mHeight) / 2;
+  // The points: three across (the sides drawn in by the tolerance, so that a body against a
+  // step's face is beside its top) and three down.
+  constexpr int kPoints = 9;
+  FPoint points[kPoints];
+  for (int i = 0; i < kPoints; ++i) {
+    const int column = i % 3;
+    const int row = i / 3;
+    points[i] = {left + kTolerance + (size.mX - 2 * kTolerance) * static_cast<float>(column) / 2,
+                 top + size.mY * static_cast<float>(row) / 2};
+  }
+  // For each point the nearest solid surface straight above it (or through it), found in one
+  // pass over the column of cells above the box; walls standing upright are passed along, and
+  // the edges of objects (plates, bridges) are not ground.
+  const WallSegment* nearest[kPoints] = {};
+  float nearestY[kPoints] = {};
+  const float bottom = top + size.mY;
+  auto nearer = [&](const WallSegment& s) {
+    if ((s.mFlags & kSegmentSolid) == 0 || (s.mFlags & kSegmentObjectEdge) != 0 || s.mX1 == s.mX2) return;
+    for (int i = 0; i < kPoints; ++i) {
+      const FPoint p = points[i];
+      if (p.mX < std::fmin(s.mX1, s.mX2) || p.mX > std::fmax(s.mX1, s.mX2)) continue;
+      const float y = s.mY1 + (s.mY2 - s.mY1) * (p.mX - s.mX1) / (s.mX2 - s.mX1);
+      if (y > p.mY || (nearest[i] != nullptr && y <= nearestY[i])) continue;
+      nearest[i] = &s;
+      nearestY[i] = y;
+    }
+  };
+  level->mSegmentGrid.QueryBox(points[0].mX, std::fmin(levelTop, top), points[2].mX, bottom, nearer);
+  for (int i = 0; i < kPoints; ++i) {
+    if (nearest[i] != nullptr && DepthBehind(*nearest[i], points[i]) > kTolerance) {
+      const WallSegment& s = *nearest[i];
+      return GroundBreach{tick, origin, points[i], {s.mX1, s.mY1}, {s.mX2, s.mY2}};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace Wexo
