@@ -13,6 +13,9 @@ if(WEXO_SANITIZE STREQUAL "asan")
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
+  # The software rasterizer fills every pixel of every frame a test draws: unoptimised, it was
+  # most of the sample runs' time under the sanitizers. Optimised, it is still checked.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/src/dx/soft3d/Raster.cpp PROPERTIES COMPILE_OPTIONS -O1)
 elseif(WEXO_SANITIZE STREQUAL "tsan")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -229,9 +232,19 @@ function(wexo_test_support)
   endif()
 endfunction()
 
+# Registers the test binary EXE as several CTest tests, which CTest runs side by side: each
+# NAME FILTER pair is the test EXE_NAME running the binary's GoogleTest cases that FILTER names.
+# The part whose FILTER is "*" runs every case that no other part names; without one, EXE_rest
+# does. So a case added later always runs somewhere. Call it before wexo_tests.
+function(wexo_test_parts exe)
+  set_property(GLOBAL PROPERTY WEXO_TEST_PARTS_${exe} "${ARGN}")
+endfunction()
+
 function(wexo_tests)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${WEXO_ROOT}/tests/*_test.cpp)
   list(SORT files)
+  # The threaded tests' programs and nothing else, for the ThreadSanitizer pass.
+  add_custom_target(threaded_tests)
   foreach(file IN LISTS files)
     file(RELATIVE_PATH rel ${WEXO_ROOT}/tests ${file})
     string(REGEX MATCH "^[^/]+" folder ${rel})
@@ -265,14 +278,37 @@ function(wexo_tests)
     wexo_existing(common_lib support_common)
     target_link_libraries(${exe} PRIVATE ${folder} ${supports} ${common_lib}
                           GTest::gtest GTest::gmock GTest::gtest_main)
-    add_test(NAME ${exe} COMMAND ${exe})
+    get_property(parts GLOBAL PROPERTY WEXO_TEST_PARTS_${exe})
+    set(tests "")
+    if(parts)
+      set(named "")
+      set(rest rest)
+      while(parts)
+        list(POP_FRONT parts part filter)
+        if(filter STREQUAL "*")
+          set(rest ${part})
+          continue()
+        endif()
+        add_test(NAME ${exe}_${part} COMMAND ${exe} --gtest_filter=${filter})
+        list(APPEND tests ${exe}_${part})
+        list(APPEND named ${filter})
+      endwhile()
+      list(JOIN named ":" named)
+      add_test(NAME ${exe}_${rest} COMMAND ${exe} --gtest_filter=-${named})
+      list(APPEND tests ${exe}_${rest})
+    else()
+      add_test(NAME ${exe} COMMAND ${exe})
+      set(tests ${exe})
+    endif()
     set(labels ${folder})
     if(threaded)
       list(APPEND labels threaded)
+      add_dependencies(threaded_tests ${exe})
     endif()
     # Tests run in UTC, and text is rasterised from the two packaged font families only, so
-    # golden values do not depend on the fonts a machine happens to have.
-    set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 600
+    # golden values do not depend on the fonts a machine happens to have. The timeout is
+    # several times the longest test's time under the sanitizers on a quiet machine.
+    set_tests_properties(${tests} PROPERTIES LABELS "${labels}" TIMEOUT 600
       ENVIRONMENT "TZ=UTC;WEXO_FONT_DIR=/usr/share/fonts/truetype/liberation2:/usr/share/fonts/truetype/dejavu")
   endforeach()
 endfunction()

@@ -23,6 +23,15 @@ stage() { echo; echo "=== $1"; stage_start=$SECONDS; stage_cpu=$(cpu_seconds); }
 done_stage() {
   echo "=== $1 took $((SECONDS - stage_start)) s (CPU $(($(cpu_seconds) - stage_cpu)) s)"
 }
+# The ten longest tests of a tree's last CTest run, passed or not: a test drifting towards its
+# timeout shows here runs before it fails one.
+slowest_tests() {
+  local log="$1/Testing/Temporary/LastTest.log"
+  [ -f "$log" ] || return 0
+  echo "slowest tests (wall seconds):"
+  awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^Test time = / { printf "%8.1f  %s\n", $4, name }' "$log" |
+    sort -rn | head -n 10
+}
 
 stage install
 bash "$root/scripts/install.sh"
@@ -61,7 +70,10 @@ done_stage "asan build"
 stage "asan tests"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
+asan_tests=0
+ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs" || asan_tests=$?
+slowest_tests "$root/build/asan"
+[ "$asan_tests" = 0 ] || exit "$asan_tests"
 # Every benchmark once at the least time, a smoke run and no measurement: one that crashes, or
 # skips with an error (its exit code stays 0), fails the run.
 for bench in "$root"/build/asan/*_bench; do
@@ -80,7 +92,9 @@ cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWEXO_
       -DWEXO_TESTS=ON -DWEXO_BENCH=OFF -DWEXO_THREADED_ONLY=ON -DWEXO_WERROR="$werror" \
       -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
       "${launcher_flags[@]}" >/dev/null
-cmake --build "$root/build/tsan" -j "$jobs"
+# Only the threaded tests' programs are built: the game program, the tools and the first data
+# are not needed here.
+cmake --build "$root/build/tsan" -j "$jobs" --target threaded_tests
 # Address-space layout randomisation of newer kernels can break TSan's shadow mapping.
 tsan_run=()
 if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then

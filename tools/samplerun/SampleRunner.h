@@ -31,6 +31,7 @@ class SampleApp : public Wexo::GameApp {
   // A level being built presents its loading screen from inside one update, many frames in
   // one step of the loop: a watcher sees each frame as it is presented.
   void PresentScreen(const Wexo::Rect* rect) override {
+    if (!drawing) return;
     GameApp::PresentScreen(rect);
     if (onPresent) onPresent();
   }
@@ -40,8 +41,18 @@ class SampleApp : public Wexo::GameApp {
     if (beforeUpdate) beforeUpdate();
     GameApp::TickOnce();
   }
+  // Off, the loop's frames are neither drawn nor presented, as if nothing had changed on screen,
+  // and nothing is presented at all: drawing is most of a headless run's time (far more under
+  // the sanitizers), and a run that looks at no picture does not need it. The level loading
+  // screen still draws its progress, unpresented.
+  bool DrawDirtyWidgets() override {
+    if (drawing) return GameApp::DrawDirtyWidgets();
+    updatedSinceDraw = false;
+    return false;
+  }
   std::function<void()> onPresent;
   std::function<void()> beforeUpdate;
+  bool drawing = true;
 };
 
 // For a run's `prepare`: the copy's only profile, named `name`, standing on level `level` of

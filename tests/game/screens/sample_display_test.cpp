@@ -273,7 +273,11 @@ TEST(SampleDisplay, TheWorldMapShowsItsPointsTokenAndFlagAndAnswersTheMouse) {
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"));
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_STORY_INTRO, "btnSkip"));
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"));
-  ASSERT_TRUE(run.PlayLevel(0, 0));
+  // The level's frames are not drawn: the pictures looked at here are the map's.
+  run.app->drawing = false;
+  const bool won = run.PlayLevel(0, 0);
+  run.app->drawing = true;
+  ASSERT_TRUE(won);
   ASSERT_NE(run.WaitForDialog(Wexo::kLevelUpDialogId, 4000), nullptr);
   ASSERT_TRUE(run.ClickDialog(Wexo::kLevelUpDialogId, "btnNextLevel"));
 

@@ -39,6 +39,8 @@ TEST(SampleEnding, TheLastLevelEndsInTheWinScreenAndTheHighScores) {
     Wexo::ClearProfiles();
   });
   ASSERT_TRUE(run.Start());
+  // Nothing here looks at a picture: the frames are not drawn.
+  run.app->drawing = false;
   ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
   Wexo::cGame* game = run.PlayFromMainMenu();

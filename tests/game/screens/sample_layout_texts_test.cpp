@@ -63,10 +63,18 @@ Extent TextExtent(Wexo::Graphics& g, Wexo::Font& font, const std::string& text, 
 
 class SampleLayoutTexts : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  // The tests only read what the started program loaded (the layout sections, texts, fonts and
+  // pictures), so one started run serves them all.
+  static void SetUpTestSuite() {
+    run = new SampleRun;
+    started = run->Start() && run->RunUntilHandOver();
+    if (!started) startFailure = run->failure + "; slots " + run->Slots();
   }
+  static void TearDownTestSuite() {
+    delete run;
+    run = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(started) << "the program did not start: " << startFailure; }
   // The section's objects with their fonts and pictures bound.
   Wexo::LayoutObjectList Load(const std::string& section) {
     Wexo::LayoutObjectList objects;
@@ -109,7 +117,9 @@ class SampleLayoutTexts : public ::testing::Test {
         << ", off its panel";
   }
 
-  SampleRun run;
+  static inline SampleRun* run = nullptr;
+  static inline bool started = false;
+  static inline std::string startFailure;
   Wexo::testing::RecordingImage canvas{kViewWidth, kViewHeight};
   Wexo::Graphics graphics{&canvas};
 };

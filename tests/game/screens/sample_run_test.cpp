@@ -39,13 +39,16 @@ TEST(SampleRun, TestModeGoesStraightIntoTheLevelAndLeavesNoProfile) {
   auto* game = dynamic_cast<Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
   ASSERT_NE(game, nullptr);
 
-  // At the gate the level waits: no result dialog, no other screen.
+  // At the gate the level waits: no result dialog, no other screen. The level's frames are not
+  // drawn: nothing here looks at them.
+  run.app->drawing = false;
   ASSERT_TRUE(run.PlayLevel(0, 0));
   EXPECT_TRUE(run.RunUntil([&] { return game->mEndState == Wexo::END_LEVEL_COMPLETE; }, 4000));
   run.RunUpdates(300);
   EXPECT_TRUE(run.ShowsScreen(Wexo::SCREEN_GAME));
   EXPECT_EQ(run.app->GetDialog(Wexo::kLevelUpDialogId), nullptr);
   EXPECT_EQ(game->mEndState, Wexo::END_LEVEL_COMPLETE);
+  run.app->drawing = true;
 
   run.Press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
   ASSERT_TRUE(run.ClickDialog(Wexo::kGameMenuDialogId, "btnMenu"));

@@ -276,10 +276,12 @@ TEST(SampleWholeGame, ANewPlayerPlaysEveryLevelThroughTheScreensToTheHighScores)
   ASSERT_TRUE(run.Start());
   ASSERT_NE(run.app->GetScene(Wexo::SCREEN_SPLASH), nullptr);
   ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
-  // Thirty times the normal speed, so a frame is drawn every 300 updates, and the keys straight
-  // into the hero's slots: the whole game takes a few minutes where every access is checked.
+  // Thirty times the normal speed, the keys straight into the hero's slots, and the frames not
+  // drawn (nothing here looks at a picture): the whole game takes a few minutes where every
+  // access is checked.
   run.app->speed = 30;
   run.keysThroughHost = false;
+  run.app->drawing = false;
   ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
   ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAIN_MENU));
   ASSERT_NE(run.WaitForDialog(kNameDialogId), nullptr) << "a first run asks for a name";
