@@ -414,7 +414,9 @@ TEST_F(SampleLayoutTexts, EveryDialogIsCentredInTheView) {
       left = std::min(left, node->mX);
       right = std::max(right, node->mX + node->mWidth);
     }
-    if (right > left) EXPECT_NEAR((left + right) / 2, kViewWidth / 2, 2) << "nodes over " << left << ".." << right;
+    if (right > left) {
+      EXPECT_NEAR((left + right) / 2, kViewWidth / 2, 2) << "nodes over " << left << ".." << right;
+    }
     Wexo::FreeObjectList(objects);
   }
 }
