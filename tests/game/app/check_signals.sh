@@ -118,14 +118,14 @@ next_start_runs() {
 for when in first 50 200 500; do
   rm -f "$scratch/game/profile.dat"
   start ""
-  if [[ $when == first ]]; then
-    for _ in $(seq 5000); do
-      handler_in_place && break
-      kill -0 "$run_pid" 2>/dev/null || break
-    done
-  else
-    sleep "0.$(printf '%03d' "$when")"
-  fi
+  # The system's loader runs before any code of the program can take a signal; on a busy
+  # machine or a sanitizer build it may still be loading after 50 ms, so a timed signal waits
+  # for the handler when the program is not that far yet.
+  [[ $when == first ]] || sleep "0.$(printf '%03d' "$when")"
+  for _ in $(seq 5000); do
+    handler_in_place && break
+    kill -0 "$run_pid" 2>/dev/null || break
+  done
   kill -TERM "$run_pid"
   wait_end 60
   [[ $code == 0 ]] || fail "SIGTERM at $when ms of the start: exit $code (0 expected)"
