@@ -612,7 +612,8 @@ constexpr Region kRegions[] = {
      &FinishSampleLevelTick, 1500000},
     {"start-to-first-frame", "start", 1, &PrepareStartToFirstFrame, &RunStartToFirstFrame,
      &FinishStartToFirstFrame, 900000000},
-    // The course frames' budgets are half of what they cost before their spans were sped up.
+    // The course frames' budgets lie between their cost on the fast span paths and half their
+    // cost on the per-texel paths, so a frame whose spans fall back to those fails its budget.
     {"level-frame", "frame", kFrames, &PrepareCourseFrames<3, 5, 300>, &RunFrames, &FinishFrames,
      129000000, "FrameUpdate()"},
     {"open-water-frame", "frame", kFrames, &PrepareCourseFrames<3, 2, 300>, &RunFrames,
