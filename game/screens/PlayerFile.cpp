@@ -94,26 +94,31 @@ bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const st
   if (state == PlayerFileState::kBad && !Exists(name, info) && errno == ENOENT) {
     state = PlayerFileState::kMissing;
   }
+  AtomicFile file(name);
+  // The damaged file keeps its name until the new one replaces it: a kill or a power loss during
+  // the save leaves it there, to be read (and repaired) again at the next start.
+  std::string aside;
   if (state == PlayerFileState::kBad) {
-    const std::string aside = FreeSetAsideName(name);
-    if (aside.empty() || plat::rename(name, aside.c_str()) != 0) {
-      const std::string reason = aside.empty() ? "no free name" : std::strerror(errno);
-      ReportPlayerFileProblem(std::string(name) + " is damaged and could not be renamed to " +
-                              (aside.empty() ? std::string(name) + ".bad" : aside) + " (" + reason +
-                              "); it was left as it is and not saved");
-      TellOfUnsavedProgress(name, reason);
+    aside = FreeSetAsideName(name);
+    if (aside.empty()) {
+      ReportPlayerFileProblem(std::string(name) + " is damaged and no name to keep it under is free (" +
+                              name + ".bad ...); it was left as it is and not saved");
+      TellOfUnsavedProgress(name, "no free name to keep the damaged file under");
       return false;
     }
-    ReportPlayerFileProblem(std::string(name) + " was damaged; it is kept as " + aside +
-                            " and written anew");
-    state = PlayerFileState::kMissing;
+    file.KeepCurrentAs(aside);
   }
-  if (!WriteWholeFile(name, bytes)) {
-    const std::string reason = std::strerror(errno);
+  if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
+    file.Discard();
+    const std::string reason = std::strerror(file.Error() != 0 ? file.Error() : EIO);
     ReportPlayerFileProblem(std::string("could not save ") + name + ": " + reason +
                             "; the file on the disk is left as it was");
     TellOfUnsavedProgress(name, reason);
     return false;
+  }
+  if (file.KeptAside()) {
+    ReportPlayerFileProblem(std::string(name) + " was damaged; it is kept as " + aside +
+                            " and written anew");
   }
   state = PlayerFileState::kGood;
   return true;
