@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "base/AtomicFile.h"
 #include "base/DebugOutput.h"
+#include "base/FileUtils.h"
 #include "platform/w32/crt.h"
 #include "platform/w32/user.h"
 
@@ -49,30 +52,38 @@ void ReportPlayerFileProblem(const std::string& line) {
   DebugPrint("%s\n", line.c_str());
 }
 
-bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state) {
+bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state, std::size_t most) {
   // A run killed while saving left its temporary file beside this one.
   RemoveStaleTemporaryFiles(name);
   file = LoadedFile();
   std::snprintf(file.name, sizeof file.name, "%s", name);
-  if (LoadWholeFile(file)) {
-    state = PlayerFileState::kGood;
+  std::unique_ptr<std::uint8_t[]> data;
+  std::int32_t length = 0;
+  bool longer = false;
+  if (ReadFileHeadBytes(name, most, data, length, longer) && length > 0) {
+    file.data = std::move(data);
+    file.length = length;
+    // What lies past the most the file can hold is damage; the head is read as it stands.
+    state = longer ? PlayerFileState::kBad : PlayerFileState::kGood;
     return true;
   }
-  // The reader takes an unreadable file for a missing one; only an empty file may be replaced
-  // without being kept.
+  // Nothing there is a first start. Anything else is damage: the game never writes an empty
+  // player file, so an empty one was cut by a crash or by hand, and one that cannot be read
+  // (a folder, say) is no player file either.
   struct ::stat info {};
-  const bool present = Exists(name, info);
-  const bool empty = present && S_ISREG(info.st_mode) && info.st_size == 0;
-  state = present && !empty ? PlayerFileState::kBad : PlayerFileState::kMissing;
+  state = Exists(name, info) ? PlayerFileState::kBad : PlayerFileState::kMissing;
   return false;
 }
 
 void TellOfDamagedPlayerFile(const char* name, const std::string& what) {
   std::string aside = FreeSetAsideName(name);
   if (aside.empty()) aside = std::string(name) + ".bad";
-  const std::string text = std::string("The player file ") + name + " was damaged. " + what +
-                           "\r\nThe damaged file will be kept as " + aside + InFolderText() +
-                           " when the game saves.";
+  struct ::stat info {};
+  const bool empty = Exists(name, info) && S_ISREG(info.st_mode) && info.st_size == 0;
+  const std::string text = std::string("The player file ") + name +
+                           (empty ? " is empty. " : " was damaged. ") + what + "\r\nThe " +
+                           (empty ? "empty" : "damaged") + " file will be kept as " + aside +
+                           InFolderText() + " when the game saves.";
   w32::MessageBoxA(nullptr, text.c_str(), "Player file", w32::MB_OK | w32::MB_ICONWARNING);
 }
 

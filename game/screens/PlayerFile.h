@@ -6,6 +6,7 @@
 // file is on the disk and before it takes the name, so the name is never missing), and one line
 // on stderr and in the debug output names both files. Writes are whole or nothing (AtomicFile).
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,16 +17,17 @@ namespace Wexo {
 
 // What the last load found of a player file.
 enum class PlayerFileState {
-  kMissing,  // no such file, or an empty one: a save simply creates it
+  kMissing,  // no such file: a save simply creates it
   kGood,     // read and taken as it stands
   kBad,      // exists, but cannot be read or needed a repair: set aside before a save
 };
 
-// Reads the file `name` whole into `file`. True with at least one byte; otherwise `state` says
-// whether a file lies there all the same (an unreadable file or a folder is kBad; a missing or
-// empty one kMissing). On success `state` is kGood; the reader makes it kBad when it repairs.
-// Temporary files of earlier runs that were killed while saving it are removed first.
-bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state);
+// Reads the file `name` into `file`, no more than its first `most` bytes. True with at least one
+// byte; otherwise `state` says whether a file lies there all the same (an empty or unreadable
+// file or a folder is kBad; a missing one kMissing). On success `state` is kGood, or kBad when
+// the file holds more than `most` bytes; the reader makes it kBad when it repairs. Temporary
+// files of earlier runs that were killed while saving it are removed first.
+bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state, std::size_t most);
 
 // The first of "<name>.bad", "<name>.bad1", ... that names nothing; empty when none is free.
 std::string FreeSetAsideName(const char* name);

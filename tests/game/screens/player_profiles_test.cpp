@@ -21,6 +21,7 @@
 #include "platform/testing/faults_files.h"
 #include "platform/testing/faults_host.h"
 #include "platform/testing/faults_kernel.h"
+#include "tests/support/CountingNew.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/PlayerFileFixtures.h"
 
@@ -246,7 +247,8 @@ TEST_F(ProfilesTest, ADamagedFileIsRepairedInMemoryAndKeptAsideAtTheFirstSave) {
        }},
       {"an unknown current name", ProfileFileBytes({.profiles = {a, b}, .currentName = "Zed"}), true,
        {"A", "B"}, "A", false, nullptr},
-      {"an empty file", {}, false, {}, "(none)", false, nullptr},
+      // The game never writes an empty file: one was cut.
+      {"an empty file", {}, false, {}, "(none)", true, nullptr},
       {"a header with count 0", ProfileFileBytes({.currentName = "A"}), false, {}, "(none)", false, nullptr},
   };
   for (const Case& c : cases) {
@@ -370,6 +372,55 @@ TEST_F(ProfilesTest, ADamagedSizeFieldOrACutLastRecordKeepsTheWholeRecordsAndTel
     TellOfDamagedProfileFile();
     EXPECT_EQ(host.Boxes().size(), before + 1);
   }
+}
+
+// A file far longer than any profile file (a damaged one) is read no further than the most
+// records a file is read with; the whole records at its head are kept and the file is kept
+// aside whole at the next save.
+TEST_F(ProfilesTest, AHugeFileIsReadNoFurtherThanTheLargestProfileFile) {
+  w32::testing::NullHostSession host;
+  const std::vector<std::uint8_t> head = ProfileFileBytes(
+      {.profiles = {ProfileFields{.name = "Kit", .money = 9}, ProfileFields{.name = "Ada"}}, .currentName = "Kit"});
+  constexpr std::uintmax_t kHuge = std::uintmax_t{64} << 20;
+  for (const std::uintmax_t size : {std::uintmax_t{kLargestProfileFile}, std::uintmax_t{kLargestProfileFile} + 1, kHuge}) {
+    SCOPED_TRACE(size);
+    for (const std::string& name : FolderNames()) fs::remove(name);
+    WriteProfileFile(head);
+    fs::resize_file(kProfileFileName, size);  // sparse: the rest reads as zeros
+    const long long before = wexo_test::HeapBytes();
+    EXPECT_TRUE(LoadProfiles());
+    EXPECT_LT(wexo_test::HeapBytes() - before, static_cast<long long>(2 * kLargestProfileFile));
+    EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Kit", "Ada"}));
+    EXPECT_EQ(CurrentProfile()->money, 9u);
+    EXPECT_EQ(ProfileFileState(), PlayerFileState::kBad);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(SaveProfiles());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fs::file_size("profile.dat.bad"), size);
+    EXPECT_EQ(fs::file_size(kProfileFileName), 28u + 2 * 1760u);
+  }
+}
+
+// An empty file is no first start: it is told once and kept aside at the next save.
+TEST_F(ProfilesTest, AnEmptyFileIsToldAndKeptAside) {
+  w32::testing::NullHostSession host;
+  WriteProfileFile({});
+  EXPECT_FALSE(LoadProfiles());
+  EXPECT_EQ(ProfileFileState(), PlayerFileState::kBad);
+  TellOfDamagedProfileFile();
+  ASSERT_EQ(host.Boxes().size(), 1u);
+  const std::string text = host.Boxes()[0].textUtf8;
+  EXPECT_NE(text.find("profile.dat is empty"), std::string::npos) << text;
+  EXPECT_NE(text.find("kept as profile.dat.bad"), std::string::npos) << text;
+  ASSERT_TRUE(CreateProfile("Kit", true, true));
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(SaveProfiles());
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("kept as profile.dat.bad"), std::string::npos);
+  EXPECT_EQ(fs::file_size("profile.dat.bad"), 0u);
+  ASSERT_TRUE(LoadProfiles());
+  EXPECT_EQ(ProfileFileState(), PlayerFileState::kGood);
+  TellOfDamagedProfileFile();
+  EXPECT_EQ(host.Boxes().size(), 1u);
 }
 
 TEST_F(ProfilesTest, WhatCannotBeReadIsMovedAsideAsWell) {
