@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/src/host/MainThread.h"
+#include "platform/src/host/Text.h"
 #include "platform/src/host/X11Desktop.h"
 
 namespace w32::host {
@@ -408,8 +410,11 @@ class SdlHost final : public Host {
                  : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                                           : SDL_MESSAGEBOX_INFORMATION;
     data.flags |= SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    // The desktop's box takes each line as it comes: a long one made it wider than the screen,
+    // cut at both ends. Lines are broken to fit the screen.
+    const std::string message = WrapLines(textUtf8, BoxColumns());
     data.title = captionUtf8.c_str();
-    data.message = textUtf8.c_str();
+    data.message = message.c_str();
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int pressed = -1;
@@ -436,6 +441,18 @@ class SdlHost final : public Host {
   }
 
  private:
+  // Characters per line of a message box that fit the desktop's width: the box's font draws
+  // ordinary text at 8 to 10 pixels a character, and the box adds its margins.
+  static std::size_t BoxColumns() {
+    constexpr int kPixelsPerCharacter = 10;
+    constexpr int kBoxMargins = 100;
+    constexpr int kFewest = 30;
+    SDL_DisplayMode mode{};
+    int width = 1024;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0) width = mode.w;
+    return static_cast<std::size_t>(std::max(kFewest, (width - kBoxMargins) / kPixelsPerCharacter));
+  }
+
   // SDL's window calls and the window table are the main thread's. Another thread's call on a
   // window is handed to the main thread, which carries it out later, after whatever it did
   // meanwhile: the work finds the window again by its number, so a window destroyed in between

@@ -1,5 +1,7 @@
 #include "platform/src/host/Text.h"
 
+#include <vector>
+
 namespace w32::host {
 namespace {
 
@@ -27,7 +29,66 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// Appends one line (no line feed in it), broken as WrapLines says.
+void AppendWrapped(std::string& out, std::string_view line, std::size_t columns) {
+  // Where each character begins: every byte but a UTF-8 continuation byte.
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  const std::size_t count = starts.size();
+  starts.push_back(line.size());
+  std::size_t from = 0;  // in characters
+  while (count - from > columns) {
+    std::size_t cut = from + columns;  // the first character of the next line
+    std::size_t next = cut;
+    bool found = false;
+    for (std::size_t i = from + columns; i > from; --i) {
+      if (line[starts[i]] == ' ') {
+        cut = i;
+        next = i;
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      for (std::size_t i = from + columns - 1; i > from; --i) {
+        const char c = line[starts[i]];
+        if (c == '/' || c == '\\') {
+          cut = next = i + 1;
+          break;
+        }
+      }
+    }
+    std::size_t end = cut;
+    while (end > from && line[starts[end - 1]] == ' ') --end;
+    out.append(line.substr(starts[from], starts[end] - starts[from]));
+    out += '\n';
+    while (next < count && line[starts[next]] == ' ') ++next;
+    from = next;
+  }
+  out.append(line.substr(starts[from]));
+}
+
 }  // namespace
+
+std::string WrapLines(std::string_view utf8, std::size_t columns) {
+  if (columns == 0) columns = 1;
+  std::string out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = utf8.find('\n', start);
+    const bool last = end == std::string_view::npos;
+    if (last) end = utf8.size();
+    std::string_view line = utf8.substr(start, end - start);
+    if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    AppendWrapped(out, line, columns);
+    if (last) break;
+    out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
 
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;

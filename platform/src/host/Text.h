@@ -2,6 +2,7 @@
 // Text at the edge of the desktop: the layer's narrow strings are Windows-1252, the desktop's
 // are UTF-8; wide strings are UTF-32 wchar_t.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ std::string Cp1252ToUtf8(std::string_view text);
 std::string WideToUtf8(std::wstring_view text);
 // Windows-1252 byte of a code point, or -1 when the code page has none.
 int CodePointToCp1252(char32_t codePoint);
+// UTF-8 text with every line longer than `columns` characters broken into lines no longer: at its
+// last space within the limit (the spaces there dropped), else after its last slash or backslash
+// within it (a path), else at the limit. A carriage return before a line feed is dropped.
+std::string WrapLines(std::string_view utf8, std::size_t columns);
 // Decodes UTF-8, calling `emit` with each code point; invalid bytes are skipped.
 template <class Emit>
 void ForEachCodePoint(std::string_view utf8, Emit emit);
