@@ -275,7 +275,8 @@ void ClearProfiles() {
 }
 
 bool CreateProfile(const char* text, bool fullScreen, bool customCursor) {
-  if (text == nullptr) return false;
+  // A file holding more profiles than are read back would lose the newest ones at the next start.
+  if (text == nullptr || gStore.list.size() >= kMostProfiles) return false;
   auto profile = std::make_unique<PlayerProfile>();
   CopyName(profile->name, text);
   int found = 0;

@@ -126,6 +126,19 @@ TEST_F(ProfilesTest, NoProfileSavesAHeaderAlone) {
   EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), ProfileFileBytes({}));
 }
 
+TEST_F(ProfilesTest, CreatingStopsAtTheMostProfilesAFileIsReadWith) {
+  for (std::uint32_t i = 0; i < kMostProfiles; ++i) {
+    const std::string name = std::to_string(i);
+    ASSERT_TRUE(CreateProfile(name.c_str(), true, true)) << i;
+  }
+  EXPECT_FALSE(CreateProfile("One more", true, true));
+  ASSERT_TRUE(SaveProfiles());
+  ClearProfiles();
+  ASSERT_TRUE(LoadProfiles());
+  EXPECT_EQ(ProfileHeader().count, kMostProfiles);
+  EXPECT_EQ(CurrentName(), std::to_string(kMostProfiles - 1));
+}
+
 TEST_F(ProfilesTest, CreatingRefusesATakenNameByteForByte) {
   ASSERT_TRUE(CreateProfile("Player", true, true));
   EXPECT_FALSE(CreateProfile("Player", false, false));
