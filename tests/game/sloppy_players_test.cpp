@@ -229,8 +229,8 @@ TEST_F(SloppyModel, SecondPressOfADoubleJumpComesAnywhereInItsSpan) {
 }
 
 // Once a level the player lets go of the keys that carry the hero for 0.3 to 2 s, on the ground
-// and out of the pacing warrior's reach, and then holds them again; where along the way differs
-// from seed to seed.
+// (not in the jump's run-up nor in its flight) and out of the pacing warrior's reach, and then
+// holds them again; where along the way differs from seed to seed.
 TEST_F(SloppyModel, StopsOnceWhereAPersonCouldStandStill) {
   int stops = 0;
   float nearest = 1e9f;
@@ -238,7 +238,7 @@ TEST_F(SloppyModel, StopsOnceWhereAPersonCouldStandStill) {
   float most = 0;
   for (std::uint64_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
-    const Run run = Play("hold right\nat x 4000 release right", {seed, 60}, 2500);
+    const Run run = Play("hold right\nat x 1600 press jump 200\nat x 4000 release right", {seed, 60}, 2500);
     EXPECT_TRUE(run.finished);
     if (!run.stop) continue;
     ++stops;

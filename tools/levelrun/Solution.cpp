@@ -652,7 +652,9 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
     if (mPhase == 0) {
       const bool keyed = step.action != SolutionStep::kWait;
       const bool jump = sloppy && step.action == SolutionStep::kPress && step.key == kJumpSlot;
-      const bool secondJump = jump && mNext > 0 && mSolution.steps[mNext - 1].action == SolutionStep::kPress &&
+      // A double jump's second press: a jump keyed to the height the first one reached.
+      const bool secondJump = jump && step.at.kind == SolutionCondition::kYAtMost && mNext > 0 &&
+                              mSolution.steps[mNext - 1].action == SolutionStep::kPress &&
                               mSolution.steps[mNext - 1].key == kJumpSlot;
       std::uint32_t late = 0;
       if (sloppy && (secondJump || IsEvent(step.at))) {
