@@ -323,9 +323,9 @@ std::string LossCause(const cContext& context) {
   const cHero* hero = context.mHero;
   if (hero == nullptr) return "no hero";
   if (hero->mDeathState == 3) return "out of time";
-  if (hero->mDeathState == 4) return "a lose trigger";
+  // Lost below the level, the way a pit takes the hero.
+  if (hero->mDeathState == 4) return "fell into a pit";
   if (hero->mDeathState == 0) return "no life lost";
-  if (context.mLevel != nullptr && hero->mY > static_cast<float>(context.mLevel->mHeight)) return "fell";
   if (hero->mSwimming != 0 && context.mOxygen <= 0) return "drowned";
   if (hero->mPressObject != nullptr) return "crushed by a press";
   // The nearest danger took the life.
