@@ -156,6 +156,8 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     if (ticks < 0) {
       const std::uint32_t budget = player != nullptr ? player->solution().budgetMs : 0;
       ticks = player == nullptr ? 100 : static_cast<int>((budget != 0 ? budget : kHourMs) / kTickMs);
+      // A sloppy player has twice the budget, as in the test that plays them.
+      if (player != nullptr && sloppiness.ms != 0 && budget != 0) ticks *= 2;
     }
     const int lives = runner.context().mLives;
     bool lifeLost = false;
