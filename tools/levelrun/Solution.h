@@ -118,14 +118,13 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
 // hero's present motion would meet the jump's condition that much later; a jump keyed to a state
 // of the hero alone (standing, swimming) cannot be foreseen.
 // A person reacts to what they wait for: a step keyed to a state or an event (a landing, a catch,
-// a pad's angle, a boulder, a press, a trap, a warrior, a bird or bomb, the cannon), and the
-// first step with a key after a wait on one, or the release of a hold kept until one, comes 150
-// to 300 ms after it held, not on its tick. A double jump's second press (a jump keyed to a
-// height right after another jump) comes 150 to 450 ms after the first went down, wherever the
-// hero then is. Once a level,
-// from 0 to 3 s after a step drawn at random began, the player stops for 0.3 to 2 s at the first
-// place where a person could stand still (StopPlace), between steps and not in the run-up of a
-// step keyed to a place, and then goes on.
+// a pad's angle, a boulder, a press, a trap, a warrior, a bird or bomb, the cannon) comes 150 to
+// 300 ms after it held, not on its tick; after a wait on one, no key moves until as long after
+// it; the release of a hold kept until one comes as late. A double jump's second press (a jump
+// keyed to a height right after another jump) comes 150 to 450 ms after the first went down,
+// wherever the hero then is. Once a level, from 0 to 3 s after a step drawn at random began, the
+// player stops for 0.3 to 2 s at the first place where a person could stand still (StopPlace),
+// between steps and not in the run-up of a step keyed to a place, and then goes on.
 // 0 ms: the way's exact timing, with none of this.
 struct Sloppiness {
   std::uint64_t seed = 0;
