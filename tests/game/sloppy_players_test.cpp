@@ -1,20 +1,28 @@
 // Every designed level's way played by players with a person's timing (Sloppiness): keys
-// pressed late, held a little longer or shorter, jumps early or late, the pointer resting at a
-// place of its own on the screen. Seeded, so that a loss is played again the same. On every
-// level nearly all of them win with no life lost, and none ever ends inside the ground.
-// The test command runs each track as a test of its own; the tree with the sanitizers plays
-// fewer seeds (WEXO_SLOPPY_SEEDS).
+// pressed late, held a little longer or shorter, jumps early or late, a reaction after every
+// event they wait for, the second press of a double jump anywhere in its span, one stop on the
+// way, the pointer resting at a place of its own on the screen. Seeded, so that a loss is played
+// again the same (levelrun --sloppy MS SEED). On every level nearly all of them win with no life
+// lost, and none ever ends inside the ground. The test command runs each track as a test of its
+// own; the tree with the sanitizers plays fewer seeds (WEXO_SLOPPY_SEEDS). The model itself is
+// tried first, on small levels of its own.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/app/LevelObjectClasses.h"
+#include "game/core/ObjectTypes.h"
+#include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "platform/testing/faults.h"
 #include "tests/game/SampleSolutionFile.h"
@@ -22,6 +30,7 @@
 #include "tools/samplegen/SectionKit.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/Solution.h"
+#include "tools/mapwriter/MapBuilder.h"
 
 namespace {
 
@@ -30,7 +39,7 @@ using wexo_sample_levels::MapName;
 
 using samplegen::sections::kTrackSlackMs;
 constexpr int kSeeds = WEXO_SLOPPY_SEEDS;
-// Of 20 players at least 18 win.
+// Of 40 players at least 36 win.
 constexpr int kLossesAllowed = kSeeds / 10;
 
 struct Outcome {
@@ -45,9 +54,8 @@ Outcome Play(int track, int level, std::uint64_t seed) {
   Wexo::SolutionPlayer player(way->solution(), {seed, kTrackSlackMs[track]});
   Wexo::LevelRunOptions options;
   // The pointer rests where the player left it, anywhere on the 800 x 600 screen.
-  std::uint64_t place = seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
-  place ^= place >> 29;
-  options.pointer = {static_cast<int>(place % 800), static_cast<int>((place >> 20) % 600)};
+  const auto [pointerX, pointerY] = Wexo::SloppyPointer(seed);
+  options.pointer = {pointerX, pointerY};
   Wexo::LevelRunner runner(options);
   runner.Load(wexo_sample_levels::LevelPath(track, level));
   Wexo::cContext& context = runner.context();
@@ -68,11 +76,205 @@ Outcome Play(int track, int level, std::uint64_t seed) {
     ADD_FAILURE() << MapName(track, level) << " seed " << seed << ": " << outcome.loss;
   } else if (!outcome.won) {
     char where[96];
-    std::snprintf(where, sizeof where, "%s at x %.0f (line %d)", lifeLost ? "life lost" : "stopped",
-                  static_cast<double>(context.mHero->mX), player.WaitingLine());
-    outcome.loss = where;
+    std::snprintf(where, sizeof where, "x %.0f, %u ms, line %d: ", static_cast<double>(context.mHero->mX),
+                  context.mGameTime, player.WaitingLine());
+    outcome.loss = where + (lifeLost ? Wexo::LossCause(context) : std::string("out of ticks"));
   }
   return outcome;
+}
+
+// The model on a floor of its own: the hero at x 0 on a floor at y 100, a warrior pacing at
+// x 900.
+class SloppyModel : public ::testing::Test {
+ protected:
+  static constexpr float kWarriorX = 900;
+  struct Key {
+    std::uint32_t at;
+    int slot;
+    bool down;
+  };
+  struct Run {
+    std::vector<Key> keys;
+    std::optional<Wexo::SolutionPlayer::Stop> stop;
+    bool doubleJumped = false;
+    bool finished = false;
+    // Whether the hero stood on the ground when the stop began.
+    bool stopOnGround = false;
+  };
+
+  void SetUp() override {
+    Wexo::MapBuilder map;
+    map.Size(20000, 2000);
+    Wexo::MapProtoBuilder& hero =
+        map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+    map.Object(hero).Position(0, 100).Box(-11, -40, 22, 40);
+    Wexo::MapProtoBuilder& warrior =
+        map.Proto(Wexo::kTypeWarrior).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+    map.Object(warrior).Position(kWarriorX, 100).Box(-10, -40, 20, 40).Effect("kind", 0).Effect("patrol_x", 40);
+    map.Wall(-5000, 100, 15000, 100, 0x01);
+    ASSERT_TRUE(map.Write("floor.map")) << map.Error();
+    Wexo::RegisterLevelObjectClasses();
+  }
+
+  static Run Play(const char* way, Wexo::Sloppiness sloppiness, int ticks = 1500) {
+    Wexo::Solution solution;
+    Wexo::TimelineError error;
+    EXPECT_TRUE(Wexo::ParseSolution(way, solution, error)) << error.message;
+    Wexo::SolutionPlayer player(solution, sloppiness);
+    Wexo::LevelRunner runner;
+    runner.Load("floor.map");
+    Wexo::cContext& context = runner.context();
+    Run run;
+    if (context.mHero == nullptr) {
+      ADD_FAILURE() << "no hero";
+      return run;
+    }
+    const Wexo::SolutionPlayer::KeySink sink = [&](int slot, bool down) {
+      run.keys.push_back({context.mGameTime, slot, down});
+      context.SetHeroKey(slot, down, context.mGameTime + 1);
+    };
+    for (int tick = 0; tick < ticks; ++tick) {
+      const bool stopped = player.StopMade().has_value();
+      player.Steer(context, sink);
+      if (!stopped && player.StopMade()) {
+        run.stopOnGround = context.mHero->mAirTicks == 0 && std::fabs(context.mHero->mVelocity.mY) < 1;
+      }
+      runner.Tick();
+      run.doubleJumped = run.doubleJumped || context.mHero->mDoubleJumped != 0;
+    }
+    run.stop = player.StopMade();
+    run.finished = player.Finished();
+    return run;
+  }
+
+  // When the key first went down (or up) in the run.
+  static std::optional<std::uint32_t> First(const Run& run, int slot, bool down, std::size_t nth = 0) {
+    for (const Key& key : run.keys) {
+      if (key.slot == slot && key.down == down && nth-- == 0) return key.at;
+    }
+    return std::nullopt;
+  }
+
+  Wexo::testing::ScratchFolder folder{"wexo-sloppy-model"};
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+};
+
+constexpr int kJump = 4;
+constexpr int kRight = 1;
+constexpr int kWalk = 8;
+
+// A step keyed to an event, the first key after a wait on one, and the release of a hold kept
+// until one come 150 to 300 ms after the event held, each seed its own draw; a key after a wait
+// on a place keeps the slack of a press the player sees coming.
+TEST_F(SloppyModel, ReactsToAWaitedEvent150To300MsLate) {
+  constexpr std::uint32_t kSlack = 20;
+  struct Case {
+    const char* way;
+    int slot;
+    bool down;
+    std::uint32_t least;
+    std::uint32_t most;
+  };
+  const Case cases[] = {
+      {"wait 100\nwait until ground\npress jump 100", kJump, true, 150, 300},
+      {"wait 100\nat ground press jump 100", kJump, true, 150, 300},
+      // The release itself then is as sloppy as any.
+      {"wait 100\nhold walk until ground", kWalk, false, 150, 300 + 2 * kSlack},
+      {"wait 100\nwait until x >= -1000\npress jump 100", kJump, true, 0, kSlack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    const Run exact = Play(c.way, {}, 100);
+    const std::optional<std::uint32_t> event = First(exact, c.slot, c.down);
+    ASSERT_TRUE(event.has_value());
+    std::uint32_t least = ~0u;
+    std::uint32_t most = 0;
+    for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+      SCOPED_TRACE(seed);
+      const Run run = Play(c.way, {seed, kSlack}, 100);
+      const std::optional<std::uint32_t> at = First(run, c.slot, c.down);
+      ASSERT_TRUE(at.has_value());
+      ASSERT_GE(*at, *event);
+      least = std::min(least, *at - *event);
+      most = std::max(most, *at - *event);
+    }
+    // Times fall on the 10 ms ticks.
+    EXPECT_GE(least, c.least);
+    EXPECT_LE(most, c.most + 10);
+    EXPECT_GE(most - least, (c.most - c.least) / 2) << "drawn, not fixed";
+  }
+}
+
+// The second of two jump presses comes 150 to 450 ms after the first went down, spread over all
+// of that, wherever the hero then is; the hero takes every one of them as a double jump.
+TEST_F(SloppyModel, SecondPressOfADoubleJumpComesAnywhereInItsSpan) {
+  std::uint32_t least = ~0u;
+  std::uint32_t most = 0;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    const Run run = Play("hold right\nat x 200 press jump 200\nat y <= 60 press jump 200\nwait until ground", {seed, 60},
+                         400);
+    const std::optional<std::uint32_t> first = First(run, kJump, true);
+    const std::optional<std::uint32_t> second = First(run, kJump, true, 1);
+    ASSERT_TRUE(first.has_value() && second.has_value());
+    EXPECT_TRUE(run.doubleJumped);
+    least = std::min(least, *second - *first);
+    most = std::max(most, *second - *first);
+  }
+  EXPECT_GE(least, 150u);
+  EXPECT_LE(most, 460u);
+  EXPECT_LT(least, 200u);
+  EXPECT_GT(most, 400u);
+}
+
+// Once a level the player lets go of the keys that carry the hero for 0.3 to 2 s, on the ground
+// (not in the jump's run-up nor in its flight) and out of the pacing warrior's reach, and then
+// holds them again; where along the way differs from seed to seed.
+TEST_F(SloppyModel, StopsOnceWhereAPersonCouldStandStill) {
+  int stops = 0;
+  float nearest = 1e9f;
+  float least = 1e9f;
+  float most = 0;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    const Run run = Play("hold right\nat x 1600 press jump 200\nat x 4000 release right", {seed, 60}, 2500);
+    EXPECT_TRUE(run.finished);
+    if (!run.stop) continue;
+    ++stops;
+    const Wexo::SolutionPlayer::Stop& stop = *run.stop;
+    EXPECT_TRUE(run.stopOnGround);
+    EXPECT_GE(stop.ms, 300u);
+    EXPECT_LE(stop.ms, 2000u);
+    nearest = std::min(nearest, std::fabs(stop.x - kWarriorX));
+    least = std::min(least, stop.x);
+    most = std::max(most, stop.x);
+    // Right goes up for the stop and down again after it, then up at the way's end: once.
+    EXPECT_EQ(First(run, kRight, false), stop.at);
+    const std::optional<std::uint32_t> again = First(run, kRight, true, 1);
+    ASSERT_TRUE(again.has_value());
+    // On the first tick of its end.
+    EXPECT_GE(*again, stop.at + stop.ms);
+    EXPECT_LT(*again, stop.at + stop.ms + 10);
+    EXPECT_TRUE(First(run, kRight, false, 1).has_value());
+    EXPECT_FALSE(First(run, kRight, false, 2).has_value()) << "one stop";
+  }
+  EXPECT_GE(stops, 30);
+  EXPECT_GT(nearest, 480);
+  EXPECT_GT(most - least, 600);
+}
+
+// A key pressed again in the level's first tick, before its first press is let go of, comes up
+// again: the release asked for a tick before the new press does not reach back before time 0.
+TEST_F(SloppyModel, AKeyPressedAgainInTheFirstTickIsLetGo) {
+  for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE(seed);
+    const Run run = Play("press right 100\npress right 100", {seed, 5}, 100);
+    EXPECT_TRUE(run.finished);
+    ASSERT_FALSE(run.keys.empty());
+    EXPECT_EQ(run.keys.back().slot, kRight);
+    EXPECT_FALSE(run.keys.back().down);
+  }
 }
 
 class SloppyPlayers : public ::testing::TestWithParam<int> {
@@ -109,7 +311,7 @@ TEST_P(SloppyPlayers, NearlyAllWinEveryLevelOfTheTrack) {
   EXPECT_GT(played, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, SloppyPlayers, ::testing::Range(0, 5),
+INSTANTIATE_TEST_SUITE_P(Tracks, SloppyPlayers, ::testing::Range(0, static_cast<int>(std::size(kTrackLengths))),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Track" + std::to_string(info.param + 1);
                          });

@@ -587,9 +587,10 @@ TEST_F(WallRunner, GroundCheckFindsABodyInsideTheGround) {
   EXPECT_FALSE(HeroInsideGround(context, 0).has_value());
 }
 
-// A sloppy player presses the way's keys late by up to its slack (a jump as much early), holds
-// them from half the slack shorter to the slack longer, never under 80 ms, and the same seed
-// plays the same.
+// A sloppy player presses the way's keys late by up to its slack (a jump as much early), lets go
+// from half the slack before the way's end to the slack after its late press ends, never under
+// 80 ms down, and the same seed plays the same. A player that stopped on the way before the
+// jump (its one stop) jumps later by that much and more.
 TEST_F(WallRunner, SloppyPlayerTimesKeysWithinItsSlack) {
   Solution solution;
   TimelineError error;
@@ -602,8 +603,10 @@ TEST_F(WallRunner, SloppyPlayerTimesKeysWithinItsSlack) {
     std::uint32_t up = 0;
   };
   // The exact player's jump, then each sloppy one's.
+  bool stoppedFirst = false;
   auto play = [&](Sloppiness sloppiness, Press& jump, Press& left) {
     SolutionPlayer player(solution, sloppiness);
+    stoppedFirst = false;
     LevelRunner runner;
     runner.Load("wall.map");
     cContext& context = runner.context();
@@ -616,6 +619,7 @@ TEST_F(WallRunner, SloppyPlayerTimesKeysWithinItsSlack) {
       player.Steer(context, sink);
       runner.Tick();
     }
+    stoppedFirst = player.StopMade() && player.StopMade()->at < jump.down;
     // A jump late enough meets the wall; the presses are what is looked at.
     EXPECT_TRUE(player.Finished() || sloppiness.ms != 0);
     EXPECT_FALSE(runner.groundBreach().has_value());
@@ -634,13 +638,15 @@ TEST_F(WallRunner, SloppyPlayerTimesKeysWithinItsSlack) {
     play({seed, kSlack}, jump, left);
     // Times fall on the 10 ms ticks.
     EXPECT_GE(jump.down + kSlack + 10, exact.down);
-    EXPECT_LE(jump.down, exact.down + kSlack + 10);
-    EXPECT_GE(jump.up - jump.down + 10, 200 - kSlack / 2);
+    if (!stoppedFirst) {
+      EXPECT_LE(jump.down, exact.down + kSlack + 10);
+    }
+    EXPECT_GE(jump.up - jump.down + 10, std::max<std::int64_t>(200 - std::int64_t{kSlack} * 3 / 2, 80));
     EXPECT_LE(jump.up - jump.down, 200 + kSlack + 10);
     EXPECT_GE(left.up - left.down, 30u) << "a short press stays as long as the way's";
     EXPECT_LE(left.up - left.down, 30 + kSlack + 10);
     early += jump.down + 20 < exact.down;
-    late += jump.down > exact.down + 20;
+    late += !stoppedFirst && jump.down > exact.down + 20;
     Press again;
     Press againLeft;
     play({seed, kSlack}, again, againLeft);

@@ -1,6 +1,7 @@
 #include "tools/levelrun/LevelRunCommand.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -9,6 +10,8 @@
 #include "base/FileUtils.h"
 #include "game/app/LevelObjectClasses.h"
 #include "graphics/Graphics.h"
+#include "game/world/cContext.h"
+#include "game/world/cHero.h"
 #include "graphics/MemoryImage.h"
 #include "platform/testing/faults.h"
 #include "tools/levelrun/LevelRunner.h"
@@ -51,6 +54,7 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
   bool draw = false;
   LevelRunOptions options;
   Sloppiness sloppiness;
+  bool pointerGiven = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -72,6 +76,7 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
       i += 2;
     } else if (arg == "--pointer" && i + 2 < args.size()) {
       ok = ParseNumber(args[i + 1], options.pointer.mX) && ParseNumber(args[i + 2], options.pointer.mY);
+      pointerGiven = true;
       i += 2;
     } else if (arg == "--no-drop") {
       options.noDrop = true;
@@ -86,6 +91,12 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     }
   }
 
+  // A sloppy player leaves the pointer where its seed says, as in the test that plays them.
+  if (sloppiness.ms != 0 && !pointerGiven) {
+    const auto [x, y] = SloppyPointer(sloppiness.seed);
+    options.pointer.mX = x;
+    options.pointer.mY = y;
+  }
   w32::testing::NullHostSession host;
   w32::testing::ManualClock clock;
   int status = 0;
@@ -145,10 +156,17 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     if (ticks < 0) {
       const std::uint32_t budget = player != nullptr ? player->solution().budgetMs : 0;
       ticks = player == nullptr ? 100 : static_cast<int>((budget != 0 ? budget : kHourMs) / kTickMs);
+      // A sloppy player has twice the budget, as in the test that plays them.
+      if (player != nullptr && sloppiness.ms != 0 && budget != 0) ticks *= 2;
     }
-    for (int tick = 1; tick <= ticks; ++tick) {
+    const int lives = runner.context().mLives;
+    bool lifeLost = false;
+    int tick = 1;
+    for (; tick <= ticks; ++tick) {
       if (player != nullptr) player->Steer(runner.context());
       runner.Tick();
+      const cContext& context = runner.context();
+      lifeLost = lifeLost || context.mLives < lives || (context.mHero != nullptr && context.mHero->mDeathState != 0);
       const bool last = tick == ticks || (untilOver && runner.context().IsLevelOver());
       if (every > 0 && tick % every == 0 && !last) out += runner.Report() + "\n";
       if (last) break;
@@ -157,6 +175,18 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     std::string failures;
     if (runner.groundBreach()) failures += runner.groundBreach()->Text() + "\n";
     if (player != nullptr) {
+      const cContext& context = runner.context();
+      if (const auto& stop = player->StopMade()) {
+        out += "stopped " + std::to_string(stop->ms) + " ms at x " + std::to_string(static_cast<int>(stop->x)) +
+               " y " + std::to_string(static_cast<int>(stop->y)) + ", time " + std::to_string(stop->at) + " ms\n";
+      }
+      const bool won = !lifeLost && context.IsExitReached();
+      if (sloppiness.ms != 0 && !won && context.mHero != nullptr) {
+        // Where and why the run was lost, to find the place in the way.
+        failures += "lost at x " + std::to_string(static_cast<int>(context.mHero->mX)) + ", tick " +
+                    std::to_string(std::min(tick, ticks)) + ", line " + std::to_string(player->WaitingLine()) + ": " +
+                    (lifeLost ? LossCause(context) : "out of ticks") + "\n";
+      }
       if (!player->Finished()) failures += "the solution waits at line " + std::to_string(player->WaitingLine()) + "\n";
       for (const std::string& unmet : player->Unmet(runner.context())) {
         // The runner checks the ground itself, after every tick.

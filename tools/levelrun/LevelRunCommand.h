@@ -6,7 +6,10 @@
 // solution and writes a JSON line of the state every K ticks (never by default) and at the
 // end. It runs N ticks; without --ticks, a timeline 100 and a solution until the level is over
 // (won or a life lost) or its budget has run out; --sloppy plays it as the sloppy player of
-// that slack and seed (Solution.h) would, and --pointer rests the pointer there from the start.
+// that slack and seed (Solution.h) would, with twice the budget and the pointer where that
+// player leaves it, as the sloppy players' test does, says where it stopped on the way and, for
+// a run not won, where and why it was lost ("lost at x X, tick N, line L: cause"); --pointer
+// rests the pointer there from the start.
 // Every tick it checks that the hero's body is not inside the ground (GroundCheck.h). Returns 0
 // when done, 1 for a bad argument or timeline or solution line ("FILE:LINE: message"), 2 for a
 // map it cannot read ("cannot read map: PATH"), 3 for a run that failed: the hero inside the

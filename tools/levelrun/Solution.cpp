@@ -4,11 +4,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "game/enemies/cBombBird.h"
+#include "game/enemies/cEnemyUnit.h"
+#include "game/enemies/cMine.h"
 #include "game/enemies/cPressUnit.h"
 #include "game/enemies/cTrap.h"
-#include "game/enemies/cBombBird.h"
 #include "game/enemies/cWarrior.h"
 #include "game/objects/cBullet.h"
+#include "game/objects/cFallSurface.h"
 #include "game/objects/cJumpad.h"
 #include "game/objects/cRollingStone.h"
 #include "game/world/HeroViews.h"
@@ -21,6 +24,11 @@ namespace Wexo {
 namespace {
 
 constexpr int kJumpSlot = 4;
+// The second press of a double jump: from this long after the first went down to this long,
+// which is 50 ms before the first jump's push (kJumpPushTicks) runs out and the hero no longer
+// takes one.
+constexpr std::uint32_t kDoubleJumpFirstMs = 150;
+constexpr std::uint32_t kDoubleJumpLastMs = 450;
 // A plain jump pushes the hero for this many ticks; a pad's push lasts its own time.
 constexpr std::uint32_t kJumpPushTicks = 50;
 // How near a pad is to the hero it throws.
@@ -235,6 +243,108 @@ const char* StateName(int kind) {
   return index >= 0 && index < static_cast<int>(std::size(kNames)) ? kNames[index] : "?";
 }
 
+
+// Whether a step keyed to the condition waits on a state or an event, which a person sees
+// happen and answers late, rather than on a place or a time, which they see coming.
+bool IsEvent(const SolutionCondition& condition) {
+  switch (condition.kind) {
+    case SolutionCondition::kNone:
+    case SolutionCondition::kXAtLeast:
+    case SolutionCondition::kXAtMost:
+    case SolutionCondition::kYAtMost:
+    case SolutionCondition::kYAtLeast:
+    case SolutionCondition::kTime:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// How near (px, each way) a danger keeps a person from stopping, and a press or a falling plate
+// from standing under or on it.
+constexpr float kDangerReachX = 480;
+constexpr float kDangerReachY = 300;
+constexpr float kPlateReach = 150;
+// A stop needs this much of a run before the way's next step keyed to a place, so that a jump
+// there still has its run-up.
+constexpr float kStopRunUp = 240;
+
+// What an object is as a danger to the hero; null when it is none (or no longer one).
+const char* DangerName(const cInstance* object) {
+  if (const auto* warrior = dynamic_cast<const cWarrior*>(object)) {
+    return warrior->mWarriorState == kWarriorKnockedOut ? nullptr : "a warrior";
+  }
+  if (const auto* bird = dynamic_cast<const cBombBird*>(object)) {
+    return bird->mBirdState == kBirdKnockedOut ? nullptr : "a bird";
+  }
+  if (dynamic_cast<const cEnemyUnit*>(object) != nullptr) return "a monster";
+  if (dynamic_cast<const cMine*>(object) != nullptr) return "a mine";
+  if (dynamic_cast<const cPressUnit*>(object) != nullptr) return "a press";
+  if (dynamic_cast<const cTrap*>(object) != nullptr) return "a trap";
+  if (const auto* boulder = dynamic_cast<const cRollingStone*>(object)) {
+    return boulder->IsAlive() ? "a boulder" : nullptr;
+  }
+  if (const auto* bullet = dynamic_cast<const cBullet*>(object)) {
+    return bullet->IsAlive() ? (dynamic_cast<const cBombBird*>(bullet->mOwner) != nullptr ? "a bomb" : "a shot")
+                             : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::pair<int, int> SloppyPointer(std::uint64_t seed) {
+  std::uint64_t place = seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
+  place ^= place >> 29;
+  return {static_cast<int>(place % 800), static_cast<int>((place >> 20) % 600)};
+}
+
+bool StopPlace(const cContext& context) {
+  const cHero* hero = context.mHero;
+  if (hero == nullptr || hero->mDeathState != 0 || context.mLevel == nullptr) return false;
+  const bool ground = StateHolds(SolutionCondition::kGround, *hero, context) && !IsPadPush(*hero, context) &&
+                      std::fabs(hero->mVelocity.mY) < 1;
+  const bool lift = hero->mOnElevator != 0;
+  const bool water = hero->mSwimming != 0 && context.mOxygen > context.mOxygenMax / 2;
+  if (!ground && !lift && !water) return false;
+  for (const cInstance* object : context.mLevel->mObjects) {
+    const float dx = std::fabs(object->mX - hero->mX);
+    const float dy = std::fabs(object->mY - hero->mY);
+    if (dynamic_cast<const cFallSurface*>(object) != nullptr) {
+      if (dx <= kPlateReach && dy <= kPlateReach) return false;
+      continue;
+    }
+    if (DangerName(object) != nullptr && dx <= kDangerReachX && dy <= kDangerReachY) return false;
+  }
+  return true;
+}
+
+std::string LossCause(const cContext& context) {
+  const cHero* hero = context.mHero;
+  if (hero == nullptr) return "no hero";
+  if (hero->mDeathState == 3) return "out of time";
+  // Lost below the level, the way a pit takes the hero.
+  if (hero->mDeathState == 4) return "fell into a pit";
+  if (hero->mDeathState == 0) return "no life lost";
+  if (hero->mSwimming != 0 && context.mOxygen <= 0) return "drowned";
+  if (hero->mPressObject != nullptr) return "crushed by a press";
+  // The nearest danger took the life.
+  const char* nearest = nullptr;
+  float best = 160;
+  if (context.mLevel != nullptr) {
+    for (const cInstance* object : context.mLevel->mObjects) {
+      const char* name = DangerName(object);
+      const float distance = std::hypot(object->mX - hero->mX, object->mY - hero->mY);
+      if (name != nullptr && distance < best) {
+        best = distance;
+        nearest = name;
+      }
+    }
+  }
+  return nearest != nullptr ? std::string("life lost to ") + nearest : "life lost, no danger near (spikes, a fall)";
+}
+
+namespace {
 }  // namespace
 
 bool ParseSolution(std::string_view text, Solution& solution, TimelineError& error) {
@@ -411,6 +521,7 @@ std::uint32_t SolutionPlayer::Draw(std::uint32_t range) {
 }
 
 void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bool down, std::uint32_t late) {
+  if (key >= 0 && key < kKeySlots) mWayHeld[key] = down;
   if (mSloppiness.ms == 0 || key < 0 || key >= kKeySlots) {
     SetKey(context, keys, key, down);
     return;
@@ -426,7 +537,7 @@ void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bo
     std::uint32_t at = now + late;
     for (KeyEvent& event : mDue) {
       if (event.key != key || event.down || event.at + kTickMs <= at) continue;
-      event.at = std::max({mDownAt[key] + kTickMs, at - kTickMs, now});
+      event.at = std::max({mDownAt[key] + kTickMs, at >= kTickMs ? at - kTickMs : 0, now});
       mUpAt[key] = event.at;
     }
     at = std::max(at, mUpAt[key] + kTickMs);
@@ -437,9 +548,11 @@ void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bo
     mDue.push_back({at, key, true});
     return;
   }
-  const std::uint32_t wayLength = now - mWayDownAt[key];
-  const std::int64_t longer = static_cast<std::int64_t>(Draw(t + t / 2)) - t / 2;
-  const std::int64_t up = static_cast<std::int64_t>(now) + mLate[key] + longer;
+  // `late` is how much later than now the way lets go (a timed press is asked for up to half
+  // the slack before its end, so that it may come up early).
+  const std::uint32_t wayUp = now + late;
+  const std::uint32_t wayLength = wayUp - mWayDownAt[key];
+  const std::int64_t up = static_cast<std::int64_t>(wayUp) + Draw(mLate[key] + t + t / 2) - t / 2;
   const std::uint32_t shortest = std::max(std::min(wayLength, kShortestMs), kTickMs);
   // Not before now: a release cannot reach back into ticks already played.
   const std::uint32_t at = static_cast<std::uint32_t>(std::max<std::int64_t>({up, mDownAt[key] + shortest, now}));
@@ -477,6 +590,42 @@ bool SolutionPlayer::JumpDue(const SolutionCondition& at, cContext& context) {
   return holds;
 }
 
+bool SolutionPlayer::Stopping(cContext& context, const KeySink& keys) {
+  // The keys that carry the hero along; a stop lets them go.
+  constexpr int kMoveKeys[] = {0, 1, 8};
+  const cHero* hero = context.mHero;
+  const std::uint32_t now = context.mGameTime;
+  if (mStopped) {
+    if (now < mStopEnd) return true;
+    for (const int key : mStopKeys) {
+      if (mWayHeld[key]) SetKey(context, keys, key, true);
+    }
+    mStopKeys.clear();
+    mStopped = false;
+    return false;
+  }
+  if (mSloppiness.ms == 0 || mStopMade || hero == nullptr || mNext < mStopStep) return false;
+  if (!mStopFrom) mStopFrom = now + mStopDelay;
+  // From the drawn time on, between two steps and with nothing of the last one under way, the
+  // next one keyed to a place far enough ahead that its run-up is still to come.
+  if (now < *mStopFrom || mNext >= mSolution.steps.size() ||
+      mPhase != 0 || !mDue.empty() || !mPresses.empty() || now < mReadyAt || mTimedStep == mNext + 1) {
+    return false;
+  }
+  const SolutionCondition& at = mSolution.steps[mNext].at;
+  if (at.kind != SolutionCondition::kXAtLeast && at.kind != SolutionCondition::kXAtMost) return false;
+  if (std::fabs(at.value - hero->mX) < kStopRunUp || !StopPlace(context)) return false;
+  for (const int key : kMoveKeys) {
+    if (!mWayHeld[key]) continue;
+    SetKey(context, keys, key, false);
+    mStopKeys.push_back(key);
+  }
+  mStopped = true;
+  mStopEnd = now + mStopMs;
+  mStopMade = Stop{hero->mX, hero->mY, now, mStopMs};
+  return true;
+}
+
 void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
   mGround.Check(context, mSteers++);
   if (const cHero* hero = context.mHero) {
@@ -484,11 +633,14 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
       if (StateHolds(static_cast<SolutionCondition::Kind>(kind), *hero, context)) mSeen |= 1u << kind;
     }
   }
+  if (Stopping(context, keys)) return;
   const std::uint32_t now = context.mGameTime;
   const std::uint32_t t = mSloppiness.ms;
+  const bool sloppy = t != 0;
+  // A timed press is let go of from half the slack before the way's end on.
   for (std::size_t i = 0; i < mPresses.size();) {
-    if (now >= mPresses[i].releaseAt) {
-      Request(context, keys, mPresses[i].key, false, 0);
+    if (now + t / 2 >= mPresses[i].releaseAt) {
+      Request(context, keys, mPresses[i].key, false, mPresses[i].releaseAt > now ? mPresses[i].releaseAt - now : 0);
       mPresses.erase(mPresses.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
@@ -498,16 +650,42 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
   while (mNext < mSolution.steps.size()) {
     const SolutionStep& step = mSolution.steps[mNext];
     if (mPhase == 0) {
-      const bool jump = t != 0 && step.action == SolutionStep::kPress && step.key == kJumpSlot;
-      if (jump && mJumpStep != mNext + 1) {
-        mJumpStep = mNext + 1;
-        mJumpOffset = static_cast<std::int32_t>(Draw(2 * t)) - static_cast<std::int32_t>(t);
+      const bool keyed = step.action != SolutionStep::kWait;
+      const bool jump = sloppy && step.action == SolutionStep::kPress && step.key == kJumpSlot;
+      // A double jump's second press: a jump keyed to the height the first one reached.
+      const bool secondJump = jump && step.at.kind == SolutionCondition::kYAtMost && mNext > 0 &&
+                              mSolution.steps[mNext - 1].action == SolutionStep::kPress &&
+                              mSolution.steps[mNext - 1].key == kJumpSlot;
+      std::uint32_t late = 0;
+      if (sloppy && (secondJump || IsEvent(step.at))) {
+        // Timed from what was seen: the first press of a double jump, or the event.
+        if (mTimedStep != mNext + 1) {
+          if (secondJump) {
+            mStepAt = mDownAt[kJumpSlot] + kDoubleJumpFirstMs + Draw(kDoubleJumpLastMs - kDoubleJumpFirstMs);
+          } else if (SolutionConditionHolds(step.at, context)) {
+            mStepAt = now + Reaction();
+          } else {
+            break;
+          }
+          mTimedStep = mNext + 1;
+        }
+        if (now < mStepAt || (keyed && now < mReadyAt)) break;
+      } else {
+        if (jump && mJumpStep != mNext + 1) {
+          mJumpStep = mNext + 1;
+          mJumpOffset = static_cast<std::int32_t>(Draw(2 * t)) - static_cast<std::int32_t>(t);
+        }
+        if (!(jump ? JumpDue(step.at, context) : SolutionConditionHolds(step.at, context))) break;
+        // Not before the reaction to the event the player last waited for, and then at once.
+        if (sloppy && keyed && now < mReadyAt) {
+          mGatedStep = mNext + 1;
+          break;
+        }
+        if (mGatedStep != mNext + 1) late = jump ? static_cast<std::uint32_t>(std::max(mJumpOffset, 0)) : Draw(t);
       }
-      if (!(jump ? JumpDue(step.at, context) : SolutionConditionHolds(step.at, context))) break;
-      const std::uint32_t late = jump ? static_cast<std::uint32_t>(std::max(mJumpOffset, 0)) : Draw(t);
       // A sloppy press that comes early, while the way still holds the key from its last press,
       // lets that one go first.
-      if (t != 0 && (step.action == SolutionStep::kPress || step.action == SolutionStep::kHold)) {
+      if (sloppy && (step.action == SolutionStep::kPress || step.action == SolutionStep::kHold)) {
         for (std::size_t i = 0; i < mPresses.size();) {
           if (mPresses[i].key == step.key) {
             Request(context, keys, step.key, false, 0);
@@ -540,9 +718,18 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
       }
       mPhase = 1;
     }
-    const bool done = step.until.kind != SolutionCondition::kNone ? SolutionConditionHolds(step.until, context)
-                                                                  : now >= mWaitEnd;
-    if (!done) break;
+    if (mHoldUpAt == 0) {
+      const bool done = step.until.kind != SolutionCondition::kNone ? SolutionConditionHolds(step.until, context)
+                                                                    : now >= mWaitEnd;
+      if (!done) break;
+      const bool reacts = sloppy && IsEvent(step.until);
+      if (reacts && step.action == SolutionStep::kHold) mHoldUpAt = now + Reaction();
+      if (reacts && step.action == SolutionStep::kWait) mReadyAt = now + Reaction();
+    }
+    if (mHoldUpAt != 0) {
+      if (now < mHoldUpAt) break;
+      mHoldUpAt = 0;
+    }
     if (step.action == SolutionStep::kHold) Request(context, keys, step.key, false, 0);
     mPhase = 0;
     ++mNext;

@@ -111,23 +111,49 @@ bool ParseSolution(std::string_view text, Solution& solution, TimelineError& err
 // Whether the condition holds for the context's hero (false without a hero).
 bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& context);
 
-// A player with a person's timing, drawn from a seed: each key goes down late by 0 to `ms`
-// ms (a jump as much early or late) and stays down from half `ms` shorter to `ms` longer than
-// the way says, never below 80 ms (or the way's own shorter press). An early jump comes where
-// the hero's present motion would meet the jump's condition that much later; a jump keyed to
-// a state of the hero alone (standing, swimming) cannot be foreseen and comes on time or late.
-// 0 ms: the way's exact timing.
+// A player with a person's timing, drawn from a seed; the same seed plays the same on every
+// machine. Each key goes down late by 0 to `ms` ms (a jump as much early or late); a timed
+// press comes up anywhere from `ms` / 2 before the way's release to `ms` after its late press
+// ends, never under 80 ms down (or the way's own shorter press). An early jump comes where the
+// hero's present motion would meet the jump's condition that much later; a jump keyed to a state
+// of the hero alone (standing, swimming) cannot be foreseen.
+// A person reacts to what they wait for: a step keyed to a state or an event (a landing, a catch,
+// a pad's angle, a boulder, a press, a trap, a warrior, a bird or bomb, the cannon) comes 150 to
+// 300 ms after it held, not on its tick; after a wait on one, no key moves until as long after
+// it; the release of a hold kept until one comes as late. A double jump's second press (a jump
+// keyed to a height right after another jump) comes 150 to 450 ms after the first went down,
+// wherever the hero then is. Once a level, from 0 to 3 s after a step drawn at random began, the
+// player stops for 0.3 to 2 s at the first place where a person could stand still (StopPlace),
+// between steps and not in the run-up of a step keyed to a place, and then goes on.
+// 0 ms: the way's exact timing, with none of this.
 struct Sloppiness {
   std::uint64_t seed = 0;
   std::uint32_t ms = 0;
 };
+
+// Where a sloppy player of the seed left the pointer on the 800 x 600 screen.
+std::pair<int, int> SloppyPointer(std::uint64_t seed);
+
+// Whether the hero is where a person could stand still: on firm ground (not a falling plate,
+// a pad or anything under a press), in a tunnel, on a lift, or swimming with air to spare, with
+// no danger within reach.
+bool StopPlace(const cContext& context);
+
+// What ended a run that was not won, in words: the life lost to what, a fall, the time.
+std::string LossCause(const cContext& context);
 
 // Plays a solution: Steer before each tick of the runner. Every call also checks that the
 // hero's body is not inside the ground (GroundCheck.h); Unmet reports the first tick it was.
 class SolutionPlayer {
  public:
   explicit SolutionPlayer(Solution solution, Sloppiness sloppiness = {})
-      : mSolution(std::move(solution)), mSloppiness(sloppiness), mRandom(sloppiness.seed) {}
+      : mSolution(std::move(solution)), mSloppiness(sloppiness), mRandom(sloppiness.seed) {
+    if (mSloppiness.ms != 0 && !mSolution.steps.empty()) {
+      mStopStep = Draw(static_cast<std::uint32_t>(mSolution.steps.size() - 1));
+      mStopDelay = Draw(3000);
+      mStopMs = 300 + Draw(1700);
+    }
+  }
 
   // Where a key goes down or up: by default straight into the hero's control slot; a run
   // through the program's own input passes its key events instead.
@@ -142,6 +168,14 @@ class SolutionPlayer {
   std::uint32_t SeenStates() const { return mSeen; }
   const Solution& solution() const { return mSolution; }
   const std::optional<GroundBreach>& GroundBreachSeen() const { return mGround.breach(); }
+  // The player's one stop, once made: where, when and for how long.
+  struct Stop {
+    float x = 0;
+    float y = 0;
+    std::uint32_t at = 0;
+    std::uint32_t ms = 0;
+  };
+  const std::optional<Stop>& StopMade() const { return mStopMade; }
 
  private:
   struct Press {
@@ -161,8 +195,12 @@ class SolutionPlayer {
   // 0 to `range` inclusive.
   std::uint32_t Draw(std::uint32_t range);
   // Whether a sloppy jump comes now: the step's condition holds, or (an early jump) it holds
-  // for the hero carried `earlyMs` further along its motion.
+  // for the hero carried as far along its motion as the drawn offset is early.
   bool JumpDue(const SolutionCondition& at, cContext& context);
+  // 150 to 300 ms: a person's reaction.
+  std::uint32_t Reaction() { return 150 + Draw(150); }
+  // Starts or ends the player's one stop; true while it stands.
+  bool Stopping(cContext& context, const KeySink& keys);
 
   Solution mSolution;
   Sloppiness mSloppiness;
@@ -185,6 +223,27 @@ class SolutionPlayer {
   std::uint32_t mWaitEnd = 0;
   std::vector<Press> mPresses;
   std::uint32_t mSeen = 0;
+  // The step's own time to start, once its event was seen or its double-jump press drawn (for
+  // the step mTimedStep - 1); a key after a wait on an event waits for mReadyAt as well.
+  std::size_t mTimedStep = 0;
+  std::uint32_t mStepAt = 0;
+  std::uint32_t mReadyAt = 0;
+  // The step (its index + 1) held back for mReadyAt: it comes with no slack of its own.
+  std::size_t mGatedStep = 0;
+  // The release of a hold kept until an event, once the event held (0: not yet).
+  std::uint32_t mHoldUpAt = 0;
+  // Which keys the way holds down now.
+  bool mWayHeld[kKeySlots] = {};
+  // The stop: from which step on and how long after it began (mStopFrom once known), how long,
+  // the keys it let go and when it ends.
+  std::size_t mStopStep = 0;
+  std::uint32_t mStopDelay = 0;
+  std::optional<std::uint32_t> mStopFrom;
+  std::uint32_t mStopMs = 0;
+  std::uint32_t mStopEnd = 0;
+  bool mStopped = false;
+  std::vector<int> mStopKeys;
+  std::optional<Stop> mStopMade;
 };
 
 }  // namespace Wexo
