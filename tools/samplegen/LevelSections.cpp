@@ -521,8 +521,9 @@ void Course::Cannon() {
       .Position(x, y_ - 28)
       .Box(-20, -12, 40, 40)
       .Layer(layer_);
-  Line("at x >= " + Number(x - 4) + " press down 200");
-  Line("wait until cannon");
+  // Down is held from well before the cannon until the hero is in it: the hero gets in only
+  // while its middle is over the cannon, and a player pressing late still finds it there.
+  Line("at x >= " + Number(x - 60) + " hold down until cannon");
   Line("release right");
   Line("wait 300");
   Line("press slink 100");
