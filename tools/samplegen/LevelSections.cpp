@@ -396,13 +396,17 @@ void Course::Rope(float width) {
   if (width + kMargin > kRopeReach && error_.empty()) {
     error_ = "a pit of " + Number(width) + " px is wider than a rope carries the hero";
   }
+  // A narrow pit on the run-up: the jump over it leaves the camera above the hero (it follows a
+  // rising hero at 80 px and comes down after it slowly), so the view shows what hangs high over
+  // the take-off, whatever the hero did before.
+  Gap(120);
   Ground(200);
   const float edge = x_;
   Check(x_ + width);
-  // The rope's anchor is in view while the hero stands at the take-off: the camera keeps the
-  // hero's middle within 80 px of the view's, which is 300 px below the view's top, so the
-  // anchor hangs 320 px above the ground. The hero meets the rope past the jump's top, well
-  // below the anchor, to swing far enough; the rope's end hangs clear of a hero on the ground.
+  // The rope's anchor is in view while the hero stands at the take-off: with the hero's middle
+  // 80 px below the view's, the view reaches 380 px above it, and the anchor hangs 320 px above
+  // the ground. The hero meets the rope past the jump's top, well below the anchor, to swing far
+  // enough; the rope's end hangs clear of a hero on the ground.
   const float x = edge - kTakeOff + HeroReach::kJumpLength * 0.8f;
   constexpr int kPoints = 12;
   constexpr float kStep = 20;
