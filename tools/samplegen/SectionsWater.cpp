@@ -113,25 +113,27 @@ void Course::Dive(float width, float bubbleEvery) {
   const float edge = Basin(width + 2 * kOpen, kPoolDepth, kOpen, kOpen + width, kRoof);
   const float cliff = edge + kOpen;
   const float end = cliff + width;
-  // Light plays over the open water and dims in steps under the cliff, so that no hard edge
-  // cuts the pattern. Each piece but the last is a whole number of the picture's repeats wide,
-  // which keeps the pattern running on from one piece into the next; all reach up to the water
-  // line, placed before the cliff so that its rock covers what lies above the water under it.
+  // Light plays over the open water, fading in steps towards the cliff and faint under it, so
+  // that no hard edge cuts the pattern off. A piece that another follows is a whole number of
+  // the picture's repeats wide, which keeps the pattern running on from one into the next.
   constexpr float kRepeat = 128;
-  const float dimFrom = edge + 4 * kRepeat;
-  const float dimTo = dimFrom + kRepeat * std::max(0.0f, std::ceil((end - dimFrom) / kRepeat) - 1);
+  const float shadeTo = cliff + kRepeat + std::max(0.0f, std::floor((width - 3 * kRepeat) / kRepeat)) * kRepeat;
   const struct {
     const char* picture;
-    float from, to;
-  } lights[] = {{"caustic.tga", edge, dimFrom - kRepeat},
-                {"caustic_half.tga", dimFrom - kRepeat, dimFrom},
-                {"caustic_dim.tga", dimFrom, dimTo},
-                {"caustic_half.tga", dimTo, dimTo + kRepeat},
-                {"caustic.tga", dimTo + kRepeat, end + kOpen}};
+    float from, to, top;
+  } lights[] = {{"caustic.tga", edge, edge + kRepeat, 0},
+                {"caustic_fading.tga", edge + kRepeat, edge + 2 * kRepeat, 0},
+                {"caustic_faint.tga", edge + 2 * kRepeat, cliff, 0},
+                {"caustic_shade.tga", cliff, cliff + kRepeat, kRoof},
+                {"caustic_dim.tga", cliff + kRepeat, shadeTo, kRoof},
+                {"caustic_shade.tga", shadeTo, end, kRoof},
+                {"caustic_faint.tga", end, end + kRepeat, 0},
+                {"caustic_fading.tga", end + kRepeat, end + 2 * kRepeat, 0},
+                {"caustic.tga", end + 2 * kRepeat, end + kOpen, 0}};
   for (const auto& light : lights) {
-    if (light.to <= light.from) continue;
     MapProtoBuilder& caustic = Caustic(light.picture);
-    Wexo::SetSampleEffectProps(Place(caustic, light.from, 0, light.to - light.from, kPoolDepth), kTypeWaterCaustic);
+    Wexo::SetSampleEffectProps(Place(caustic, light.from, light.top, light.to - light.from, kPoolDepth - light.top),
+                               kTypeWaterCaustic);
   }
   Block(cliff, y_ - HeroReach::kDoubleJumpHeight - 120, end, kRoof);
   if (bubbleEvery > 0) {
@@ -290,7 +292,9 @@ bool WriteWaterPictures(const std::string& folder, const Writer& write) {
          write(folder + "/data/maps/pictures/water_top.tga", top.Tga()) &&
          write(folder + "/data/maps/pictures/water_plane.tga", plane.Tga()) &&
          write(folder + "/data/maps/pictures/caustic.tga", caustic(1.0f).Tga()) &&
-         write(folder + "/data/maps/pictures/caustic_half.tga", caustic(0.5f).Tga()) &&
+         write(folder + "/data/maps/pictures/caustic_fading.tga", caustic(0.7f).Tga()) &&
+         write(folder + "/data/maps/pictures/caustic_faint.tga", caustic(0.45f).Tga()) &&
+         write(folder + "/data/maps/pictures/caustic_shade.tga", caustic(0.32f).Tga()) &&
          write(folder + "/data/maps/pictures/caustic_dim.tga", caustic(0.2f).Tga());
 }
 
