@@ -127,8 +127,8 @@ class Obstacles {
 
 // What the player sees on the way, watched over a run: the anchor of each rope in view, below
 // the score line along the view's top, while the hero last stands on the ground before it (so
-// the player sees what the jump is at); and a secret's ledge never under the picture of a tip
-// shown at full strength.
+// the player sees what the jump is at); and a secret's ledge never under a tip shown at full
+// strength, its plate or its picture.
 class InView {
  public:
   explicit InView(const Wexo::cGame& game) {
@@ -164,10 +164,17 @@ class InView {
     if (tip.current < 0 || tip.fade < Wexo::kTutorialFadeMax) return;
     const Wexo::Image* picture = tip.pages[static_cast<std::size_t>(tip.current)].image;
     if (picture == nullptr) return;
-    const float x1 = static_cast<float>(tip.plateX + tip.imageX - picture->GetWidth() / 2);
-    const float y1 = static_cast<float>(tip.plateY + tip.imageY - picture->GetHeight() / 2);
-    const float x2 = x1 + static_cast<float>(picture->GetWidth());
-    const float y2 = y1 + static_cast<float>(picture->GetHeight());
+    float x1 = static_cast<float>(tip.plateX + tip.imageX - picture->GetWidth() / 2);
+    float y1 = static_cast<float>(tip.plateY + tip.imageY - picture->GetHeight() / 2);
+    float x2 = x1 + static_cast<float>(picture->GetWidth());
+    float y2 = y1 + static_cast<float>(picture->GetHeight());
+    // The plate the tip lies on hides what is behind it as well.
+    if (const Wexo::Image* plate = tip.plateImage) {
+      x1 = std::min(x1, static_cast<float>(tip.plateX));
+      y1 = std::min(y1, static_cast<float>(tip.plateY));
+      x2 = std::max(x2, static_cast<float>(tip.plateX + plate->GetWidth()));
+      y2 = std::max(y2, static_cast<float>(tip.plateY + plate->GetHeight()));
+    }
     for (Ledge& ledge : ledges_) {
       const float lx = ledge.x - left;
       const float ly = ledge.y - top;
@@ -184,7 +191,7 @@ class InView {
           << " of the view as the hero leaves the ground for it";
     }
     for (const Ledge& ledge : ledges_) {
-      EXPECT_FALSE(ledge.hidden) << "the secret's ledge at " << ledge.x << " lay under a tip's picture";
+      EXPECT_FALSE(ledge.hidden) << "the secret's ledge at " << ledge.x << " lay under a tip";
     }
   }
 
