@@ -299,6 +299,9 @@ void cGame::StepEndState() {
         } else {
           mEndState = END_PLAYING;
           Restart();
+          // The hero is back at its checkpoint: the camera is placed on it, not pulled from
+          // where the life was lost.
+          if (mHero != nullptr) mFollower.Init(this, HeroCentre());
         }
       }
       break;

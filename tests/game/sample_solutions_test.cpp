@@ -36,9 +36,11 @@
 #include "game/objects/cFallSurface.h"
 #include "game/objects/cRollingBarell.h"
 #include "game/objects/cRollingStone.h"
+#include "game/objects/cStair.h"
 #include "game/objects/cStaticCoin.h"
 #include "game/screens/LevelRequest.h"
 #include "game/screens/PlayerProfile.h"
+#include "game/screens/TutorialPlate.h"
 #include "game/screens/cGame.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
@@ -125,6 +127,96 @@ class Obstacles {
   std::vector<const Wexo::cBox*> boxes_;
 };
 
+// What the player sees on the way, watched over a run: the anchor of each rope in view, below
+// the score line along the view's top, while the hero last stands on the ground before it (so
+// the player sees what the jump is at); and a secret's ledge never under a tip shown at full
+// strength, its plate or its picture.
+class InView {
+ public:
+  explicit InView(const Wexo::cGame& game) {
+    for (Wexo::cInstance* object : game.mLevel->mObjects) {
+      const auto* point = dynamic_cast<const Wexo::cStair*>(object);
+      if (point != nullptr && point->mParent != nullptr && point->mIndex == 0 &&
+          (point->mFlags & (Wexo::kRopeSwinging | Wexo::kRopeRigid)) == Wexo::kRopeSwinging) {
+        anchors_.push_back({point->mX, point->mY});
+      }
+      // The secret's ledge lies along the bottom of the trigger's folder.
+      const Wexo::cInstance* folder = object->mParent;
+      if (object->TypeId() == Wexo::kTypeSecretTrigger && folder != nullptr) {
+        ledges_.push_back({folder->mX + folder->mBoxX, folder->mY + folder->mBoxY + folder->mBoxH, folder->mBoxW});
+      }
+    }
+  }
+
+  // After each update.
+  void Watch(const Wexo::cGame& game) {
+    const Wexo::cHero& hero = *game.mHero;
+    const Wexo::cLevel& level = *game.mLevel;
+    const float left = level.mCameraCenter.mX - static_cast<float>(level.mScreenWidth) / 2;
+    const float top = level.mCameraCenter.mY - static_cast<float>(level.mScreenHeight) / 2;
+    const bool onGround = hero.mAirTicks == 0 && hero.mLatched == 0 && hero.mSwimming == 0;
+    for (Anchor& anchor : anchors_) {
+      if (onGround && anchor.x > hero.mX && anchor.x - hero.mX < kReach) {
+        anchor.seen = true;
+        anchor.screenX = anchor.x - left;
+        anchor.screenY = anchor.y - top;
+      }
+    }
+    const Wexo::TutorialPlate& tip = game.mTutorial;
+    if (tip.current < 0 || tip.fade < Wexo::kTutorialFadeMax) return;
+    const Wexo::Image* picture = tip.pages[static_cast<std::size_t>(tip.current)].image;
+    if (picture == nullptr) return;
+    float x1 = static_cast<float>(tip.plateX + tip.imageX - picture->GetWidth() / 2);
+    float y1 = static_cast<float>(tip.plateY + tip.imageY - picture->GetHeight() / 2);
+    float x2 = x1 + static_cast<float>(picture->GetWidth());
+    float y2 = y1 + static_cast<float>(picture->GetHeight());
+    // The plate the tip lies on hides what is behind it as well.
+    if (const Wexo::Image* plate = tip.plateImage) {
+      x1 = std::min(x1, static_cast<float>(tip.plateX));
+      y1 = std::min(y1, static_cast<float>(tip.plateY));
+      x2 = std::max(x2, static_cast<float>(tip.plateX + plate->GetWidth()));
+      y2 = std::max(y2, static_cast<float>(tip.plateY + plate->GetHeight()));
+    }
+    for (Ledge& ledge : ledges_) {
+      const float lx = ledge.x - left;
+      const float ly = ledge.y - top;
+      if (lx < x2 && lx + ledge.width > x1 && ly < y2 && ly + kLedgeDepth > y1) ledge.hidden = true;
+    }
+  }
+
+  void Check() const {
+    for (const Anchor& anchor : anchors_) {
+      EXPECT_TRUE(anchor.seen) << "the hero never stood before the rope at " << anchor.x;
+      if (!anchor.seen) continue;
+      EXPECT_TRUE(anchor.screenY >= kScoreLine && anchor.screenX <= kViewWidth)
+          << "the rope at " << anchor.x << " hangs from " << anchor.screenX << ", " << anchor.screenY
+          << " of the view as the hero leaves the ground for it";
+    }
+    for (const Ledge& ledge : ledges_) {
+      EXPECT_FALSE(ledge.hidden) << "the secret's ledge at " << ledge.x << " lay under a tip";
+    }
+  }
+
+ private:
+  // How far ahead a rope is the one the hero stands before; the rope hangs over a pit, a jump on.
+  static constexpr float kReach = 400;
+  static constexpr float kScoreLine = 48;
+  static constexpr float kViewWidth = 800;
+  static constexpr float kLedgeDepth = 24;
+  struct Anchor {
+    float x, y;
+    bool seen = false;
+    float screenX = 0;
+    float screenY = 0;
+  };
+  struct Ledge {
+    float x, y, width;
+    bool hidden = false;
+  };
+  std::vector<Anchor> anchors_;
+  std::vector<Ledge> ledges_;
+};
+
 using SampleSolutions = wexo_sample_levels::SampleLevelTest;
 
 TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
@@ -163,6 +255,7 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
         }
       }
       Obstacles obstacles(*game->mLevel);
+      InView view(*game);
       std::set<std::pair<float, float>> thrown;
       std::set<std::pair<float, float>> carried;
       // Bubble sources stay where they are: each must give the hero air, the oxygen rising while
@@ -195,6 +288,7 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
         const float oxygen = game->mOxygen;
         game->Update();
         obstacles.Watch(*game->mHero, game->mArmor < armour);
+        view.Watch(*game);
         lowestArmor = std::min(lowestArmor, game->mArmor);
         for (Wexo::cInstance* object : game->mLevel->mObjects) {
           const auto* bomb = dynamic_cast<const Wexo::cBullet*>(object);
@@ -251,6 +345,7 @@ TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
         EXPECT_TRUE(carried.count({x, y}) != 0) << "the lift at " << x << ", " << y << " never carried the hero";
       }
       obstacles.Check();
+      view.Check();
       for (std::size_t b = 0; b < sources.size(); ++b) {
         EXPECT_TRUE(breathed[b]) << "the bubble source at " << sources[b]->mX << " never gave the hero air";
       }

@@ -189,6 +189,21 @@ samplegen::Picture CannonStand() {
   return stand;
 }
 
+// One rung's stretch of a ladder: two rails with a rung between, the picture repeated from the
+// ladder's top to the ground. Dark edges keep it apart from earth and grass behind it.
+samplegen::Picture LadderStretch() {
+  samplegen::Picture stretch(24, 24);
+  constexpr std::uint32_t kEdge = 0xFF3A2412u;
+  constexpr std::uint32_t kWood = 0xFFA87444u;
+  stretch.FillRect(3, 8, 18, 7, kEdge);
+  stretch.FillRect(3, 10, 18, 3, 0xFFC08A54u);
+  for (int x : {0, 18}) {
+    stretch.FillRect(x, 0, 6, 24, kEdge);
+    stretch.FillRect(x + 1, 0, 4, 24, kWood);
+  }
+  return stretch;
+}
+
 bool WriteThrownAndRolling(const std::string& root, const Writer& write) {
   const Pixel stone{130, 120, 110, 255};
   bool ok = write(root + "data/objects/other/gun.tga", Gun().Tga());
@@ -198,7 +213,7 @@ bool WriteThrownAndRolling(const std::string& root, const Writer& write) {
   ok = write(root + "data/objects/other/barrel.tga", Disc(32, 1, {150, 90, 40, 255})) && ok;
   ok = write(root + "data/objects/other/boulder.tga", Disc(40, 1, stone)) && ok;
   ok = write(root + "data/objects/other/rope.tga", Block(8, 32, {170, 140, 90, 255})) && ok;
-  return write(root + "data/objects/other/ladder.tga", Block(32, 10, {140, 100, 60, 255})) && ok;
+  return write(root + "data/objects/other/ladder.tga", LadderStretch().Tga()) && ok;
 }
 
 }  // namespace

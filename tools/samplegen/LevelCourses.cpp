@@ -138,8 +138,10 @@ void Level13(Course& c) {
   c.Gap(115);
   c.Sign("tu_plates");
   c.FallingPlates(3);
-  c.Run(400, 4);
+  // The double jump's sign stands a run before the secret's ledge, so that its tip has faded
+  // before the ledge comes into the band where tips show.
   c.Sign("tu_double");
+  c.Run(400, 4);
   c.Secret(0);
   c.Warrior(1);
   c.Step(120, 400);

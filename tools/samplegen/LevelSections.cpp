@@ -408,20 +408,29 @@ void Course::Elevator(bool onPath, float width) {
   Ground(200);
 }
 
-// A swinging rope hangs over the middle of a pit too wide for a double jump. The hero jumps at
-// it, catches it at the top of the jump, swings on with its speed and leaves it with a jump of
-// its own from high above the pit, which lands on the far side.
+// A swinging rope hangs over a pit too wide for a double jump. The hero jumps at it, catches it
+// as the jump comes down again, swings on with its speed and leaves it with a jump of its own
+// from high above the pit, which lands on the far side.
 void Course::Rope(float width) {
   if (width + kMargin > kRopeReach && error_.empty()) {
     error_ = "a pit of " + Number(width) + " px is wider than a rope carries the hero";
   }
+  // A narrow pit on the run-up: the jump over it leaves the camera above the hero (it follows a
+  // rising hero at 80 px and comes down after it slowly), so the view shows what hangs high over
+  // the take-off, whatever the hero did before.
+  Gap(120);
   Ground(200);
   const float edge = x_;
   Check(x_ + width);
-  const float x = edge - kTakeOff + HeroReach::kJumpLength / 2;
-  constexpr int kPoints = 14;
+  // The rope's anchor is in view while the hero stands at the take-off: with the hero's middle
+  // 80 px below the view's, the view reaches 380 px above it, and the anchor hangs 320 px above
+  // the ground. The hero meets the rope past the jump's top, well below the anchor, to swing far
+  // enough; the rope's end hangs clear of a hero on the ground.
+  const float x = edge - kTakeOff + HeroReach::kJumpLength * 0.8f;
+  constexpr int kPoints = 12;
   constexpr float kStep = 20;
-  const float top = y_ - HeroReach::kJumpHeight - 40 - (kPoints - 4) * kStep;
+  constexpr float kAnchorHeight = 320;
+  const float top = y_ - kAnchorHeight;
   if (rope_ == nullptr) {
     rope_ = &map_.Proto(Wexo::kTypeRopePoint).Image(std::string(kObjectFolder) + "rope.tga")
                  .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
@@ -452,8 +461,17 @@ void Course::Ladder(float height) {
   const float top = y_ - height - 10;
   const int points = static_cast<int>((height - 40) / kStep) + 1;
   if (ladder_ == nullptr) {
-    ladder_ = &map_.Proto(Wexo::kTypeRopePoint).Image(std::string(kObjectFolder) + "ladder.tga")
-                   .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+    ladder_ = &map_.Proto(Wexo::kTypeRopePoint)
+                   .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides | Wexo::kProtoNoImage);
+    ladderLook_ = &map_.Proto(Wexo::kTypeScenery).Image(std::string(kObjectFolder) + "ladder.tga");
+  }
+  // The points the hero holds are small and unseen; the ladder a player sees stands behind them
+  // in rung-high stretches from just above the ledge down to the ground at its foot.
+  const float lookTop = top - 12;
+  const int stretches = static_cast<int>(std::ceil((y_ - lookTop) / kStep));
+  const float stretch = (y_ - lookTop) / static_cast<float>(stretches);
+  for (int i = 0; i < stretches; ++i) {
+    Place(*ladderLook_, x - 13, lookTop + stretch * static_cast<float>(i), 24, stretch);
   }
   // A ladder is a rigid chain that hangs (both flags): a rigid chain alone is a taut one, held
   // along its width, which a chain straight down does not have.

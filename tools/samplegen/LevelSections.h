@@ -214,6 +214,9 @@ class Course {
   void Block(float x1, float y1, float x2, float y2);
   // Scenery showing the picture (a file under data/maps/pictures), one prototype a picture.
   Wexo::MapProtoBuilder& Scenery(const std::string& picture);
+  // The light playing in water, showing the picture (under data/maps/pictures), one prototype a
+  // picture.
+  Wexo::MapProtoBuilder& Caustic(const std::string& picture);
   // The water's body over x1..x2 from `top` (the line, y 0, with its surface) down to `bottom`,
   // seen through.
   void WaterBody(float x1, float x2, float top, float bottom);
@@ -228,11 +231,13 @@ class Course {
   std::vector<Span> spans_;
   std::vector<std::pair<std::int16_t, Wexo::MapProtoBuilder*>> protos_;
   std::vector<std::pair<std::string, Wexo::MapProtoBuilder*>> sceneries_;
+  std::vector<std::pair<std::string, Wexo::MapProtoBuilder*>> caustics_;
   Wexo::MapLayerBuilder* waterLayer_ = nullptr;
   Wexo::MapLayerBuilder* pitLayer_ = nullptr;
   Wexo::MapProtoBuilder* warrior_ = nullptr;
   Wexo::MapProtoBuilder* rope_ = nullptr;
   Wexo::MapProtoBuilder* ladder_ = nullptr;
+  Wexo::MapProtoBuilder* ladderLook_ = nullptr;
   std::string steps_;
   std::string expects_;
   std::string error_;

@@ -75,6 +75,15 @@ float Course::Basin(float width, float depth, float coverX1, float coverX2, floa
   return edge;
 }
 
+MapProtoBuilder& Course::Caustic(const std::string& picture) {
+  for (auto& [name, proto] : caustics_) {
+    if (name == picture) return *proto;
+  }
+  MapProtoBuilder* proto = &map_.Proto(kTypeWaterCaustic).Image(std::string(kPictureFolder) + picture);
+  caustics_.emplace_back(picture, proto);
+  return *proto;
+}
+
 void Course::ClimbOut(float x) {
   Line("at x " + Number(x) + " hold jump until not swim");
   Line("wait until ground");
@@ -104,6 +113,28 @@ void Course::Dive(float width, float bubbleEvery) {
   const float edge = Basin(width + 2 * kOpen, kPoolDepth, kOpen, kOpen + width, kRoof);
   const float cliff = edge + kOpen;
   const float end = cliff + width;
+  // Light plays over the open water, fading in steps towards the cliff and faint under it, so
+  // that no hard edge cuts the pattern off. A piece that another follows is a whole number of
+  // the picture's repeats wide, which keeps the pattern running on from one into the next.
+  constexpr float kRepeat = 128;
+  const float shadeTo = cliff + kRepeat + std::max(0.0f, std::floor((width - 3 * kRepeat) / kRepeat)) * kRepeat;
+  const struct {
+    const char* picture;
+    float from, to, top;
+  } lights[] = {{"caustic.tga", edge, edge + kRepeat, 0},
+                {"caustic_fading.tga", edge + kRepeat, edge + 2 * kRepeat, 0},
+                {"caustic_faint.tga", edge + 2 * kRepeat, cliff, 0},
+                {"caustic_shade.tga", cliff, cliff + kRepeat, kRoof},
+                {"caustic_dim.tga", cliff + kRepeat, shadeTo, kRoof},
+                {"caustic_shade.tga", shadeTo, end, kRoof},
+                {"caustic_faint.tga", end, end + kRepeat, 0},
+                {"caustic_fading.tga", end + kRepeat, end + 2 * kRepeat, 0},
+                {"caustic.tga", end + 2 * kRepeat, end + kOpen, 0}};
+  for (const auto& light : lights) {
+    MapProtoBuilder& caustic = Caustic(light.picture);
+    Wexo::SetSampleEffectProps(Place(caustic, light.from, light.top, light.to - light.from, kPoolDepth - light.top),
+                               kTypeWaterCaustic);
+  }
   Block(cliff, y_ - HeroReach::kDoubleJumpTop - 120, end, kRoof);
   if (bubbleEvery > 0) {
     MapProtoBuilder& source = Proto(Wexo::kTypeBubbleSource).Flags(kMoving | Wexo::kProtoNoImage);
@@ -115,11 +146,9 @@ void Course::Dive(float width, float bubbleEvery) {
       Place(vent, x - 32, kPoolDepth - 24, 64, 24);
     }
   }
-  // Light plays over the open water before the cliff.
-  MapProtoBuilder& caustic = Proto(kTypeWaterCaustic).Image(std::string(kPictureFolder) + "caustic.tga");
-  Wexo::SetSampleEffectProps(Place(caustic, edge, 0, kOpen, kPoolDepth), kTypeWaterCaustic);
-  // Loose bubbles rise from the floor of the open water.
-  MapProtoBuilder& bubble = Proto(Wexo::kTypeBubble).Flags(kMoving);
+  // Loose bubbles rise from the floor of the open water. Their body is drawn additively: its
+  // black surround shows nothing.
+  MapProtoBuilder& bubble = Proto(Wexo::kTypeBubble).Flags(kMoving | Wexo::kProtoAdditive);
   for (int i = 0; i < 2; ++i) Centred(bubble, edge + 90 + 120 * static_cast<float>(i), kPoolDepth - 40, 32, 32);
   Line("wait until swim");
   Line("hold down until y >= " + Number(kDeepFeet - 40));
@@ -241,24 +270,32 @@ bool WriteWaterPictures(const std::string& folder, const Writer& write) {
     }
   }
   // The caustic multiplies what lies under it by twice its grey: middle grey leaves it as it
-  // is, the bright web of light brightens it. The pattern repeats across and down.
-  Picture caustic(128, 128);
-  for (int y = 0; y < 128; ++y) {
-    for (int x = 0; x < 128; ++x) {
-      const float u = 2 * kPi * static_cast<float>(x) / 128;
-      const float v = 2 * kPi * static_cast<float>(y) / 128;
-      const float field = std::sin(2 * u + v) + std::sin(-u + 2 * v + 1.3f) + std::sin(3 * u - 2 * v + 2.1f);
-      const float web = std::max(0.0f, 1.0f - std::fabs(field) * 0.9f);
-      const auto grey = static_cast<std::uint32_t>(std::lround(122 + 56 * web * web));
-      caustic.Blend(x, y, 0xFF000000u | grey << 16 | grey << 8 | grey);
+  // is, the bright web of light brightens it. The pattern repeats across and down; the dimmer
+  // ones (under a cliff) are the same web, fainter.
+  const auto caustic = [](float strength) {
+    Picture light(128, 128);
+    for (int y = 0; y < 128; ++y) {
+      for (int x = 0; x < 128; ++x) {
+        const float u = 2 * kPi * static_cast<float>(x) / 128;
+        const float v = 2 * kPi * static_cast<float>(y) / 128;
+        const float field = std::sin(2 * u + v) + std::sin(-u + 2 * v + 1.3f) + std::sin(3 * u - 2 * v + 2.1f);
+        const float web = std::max(0.0f, 1.0f - std::fabs(field) * 0.9f);
+        const auto grey = static_cast<std::uint32_t>(std::lround(122 + 56 * strength * web * web));
+        light.Blend(x, y, 0xFF000000u | grey << 16 | grey << 8 | grey);
+      }
     }
-  }
+    return light;
+  };
   return write(folder + "/data/maps/pictures/vent.tga", vent.Tga()) &&
          write(folder + "/data/maps/pictures/awning.tga", awning.Tga()) &&
          write(folder + "/data/maps/pictures/water.tga", water.Tga()) &&
          write(folder + "/data/maps/pictures/water_top.tga", top.Tga()) &&
          write(folder + "/data/maps/pictures/water_plane.tga", plane.Tga()) &&
-         write(folder + "/data/maps/pictures/caustic.tga", caustic.Tga());
+         write(folder + "/data/maps/pictures/caustic.tga", caustic(1.0f).Tga()) &&
+         write(folder + "/data/maps/pictures/caustic_fading.tga", caustic(0.7f).Tga()) &&
+         write(folder + "/data/maps/pictures/caustic_faint.tga", caustic(0.45f).Tga()) &&
+         write(folder + "/data/maps/pictures/caustic_shade.tga", caustic(0.32f).Tga()) &&
+         write(folder + "/data/maps/pictures/caustic_dim.tga", caustic(0.2f).Tga());
 }
 
 }  // namespace samplegen

@@ -288,6 +288,8 @@ std::vector<ImageEntry> ImageEntries() {
       add(key, std::move(picture));
     }
   }
+  // The plate under a level's tip (data/tutorial/tutorial.ini): text and picture with a margin.
+  add("tip_plate", Plate(490, 124, 0xC8141C2Cu, 0xE0506880u));
   // The level screen's display, named in "data/game_menu.ini".
   add("hud_time_plate", Plate(160, 40, 0xC0203040u, 0xFF6080A0u));
   add("hud_item_plate", Plate(160, 40, 0xC0203040u, 0xFF6080A0u));

@@ -190,6 +190,30 @@ TEST_F(LevelScreen, ALostLifeWaitsForEveryLetterAndAPressThenRestarts) {
   }
 }
 
+// A life lost far from the checkpoint (here the hero fell deep into a pit): the restart puts
+// the hero back at its start and the camera with it, centred on the hero, not pulled up from
+// the pit to the edge of its dead zone.
+TEST_F(LevelScreen, ARestartPlacesTheCameraOnTheHeroAtItsCheckpoint) {
+  cGame* game = Build();
+  ASSERT_NE(game->mHero, nullptr);
+  Updates(5);
+  const FPoint start = game->HeroCentre();
+  game->mHero->mY += 700;
+  for (int i = 0; i < 50; ++i) game->mLevel->SetCamera(game->mFollower.Update(game->HeroCentre()));
+  ASSERT_GT(game->mLevel->mCameraCenter.mY, start.mY + 400);
+  game->OnLostLife();
+  Updates(150);
+  ASSERT_TRUE(game->mAllHold);
+  game->KeyDown('Q');
+  Updates(1);
+  ASSERT_EQ(game->mEndState, END_PLAYING);
+  EXPECT_NEAR(game->HeroCentre().mY, start.mY, 2.0f);
+  Updates(2);
+  const FPoint wanted = game->mFollower.ClampToLevel(game->HeroCentre());
+  EXPECT_NEAR(game->mLevel->mCameraCenter.mX, wanted.mX, 6.0f);
+  EXPECT_NEAR(game->mLevel->mCameraCenter.mY, wanted.mY, 6.0f);
+}
+
 TEST_F(LevelScreen, GameOverFadesToTheGameOverScreenAfterTheFlyOut) {
   cGame* game = Build();
   game->OnGameOver();

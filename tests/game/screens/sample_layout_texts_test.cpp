@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -296,6 +299,75 @@ TEST_F(SampleLayoutTexts, TheAirMeterLeavesTheTipClear) {
                          << b.top << ".." << b.bottom;
     }
   }
+}
+
+// Relative luminance of an 0xAARRGGBB colour, 0 for black to 1 for white.
+double Luminance(std::uint32_t argb) {
+  const auto channel = [argb](int shift) {
+    const double c = static_cast<double>((argb >> shift) & 0xFF) / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(16) + 0.7152 * channel(8) + 0.0722 * channel(0);
+}
+
+double Contrast(std::uint32_t a, std::uint32_t b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every tip a level shows reads over any sky behind it: over white, the pale sun's disc and a
+// midday blue, the strokes of its text stand out from what lies right behind them as much as
+// body text needs (a contrast of 4.5). Drawn once with and once without its text, the pixels
+// that differ are the text's.
+TEST_F(SampleLayoutTexts, EveryTipReadsOverAnySky) {
+  Wexo::TutorialPlate plate;
+  Wexo::LoadTutorialPlate(plate, "main");
+  ASSERT_NE(plate.font, nullptr);
+  std::vector<std::string> tips = {"tu_jump"};
+  for (const samplegen::TutorialPageText& page : samplegen::kTutorialPages) tips.push_back(page.name);
+  for (const std::string& tip : tips) Wexo::AddTutorialPage(plate, tip.c_str());
+  ASSERT_EQ(plate.pages.size(), tips.size());
+  const std::uint32_t skies[] = {0xFFFFFFFFu, 0xFFFFF4C8u, 0xFF78B4F0u};
+  const auto draw = [&plate](std::uint32_t sky, Wexo::MemoryImage& image) {
+    image.Create(kViewWidth, kViewHeight);
+    Wexo::Graphics g(&image);
+    g.SetColor(Wexo::Color(static_cast<int>(sky >> 16 & 0xFF), static_cast<int>(sky >> 8 & 0xFF),
+                           static_cast<int>(sky & 0xFF), 255));
+    g.FillRect(0, 0, kViewWidth, kViewHeight);
+    Wexo::DrawTutorial(plate, &g);
+  };
+  for (std::size_t i = 0; i < plate.pages.size(); ++i) {
+    Wexo::TutorialPage& page = plate.pages[i];
+    ASSERT_FALSE(page.text.empty()) << page.name;
+    plate.current = static_cast<int>(i);
+    plate.fade = Wexo::kTutorialFadeMax;
+    for (const std::uint32_t sky : skies) {
+      char colour[16];
+      std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(sky & 0xFFFFFFu));
+      SCOPED_TRACE(page.name + " over " + colour);
+      Wexo::MemoryImage with;
+      draw(sky, with);
+      const std::string text = page.text;
+      page.text.clear();
+      Wexo::MemoryImage without;
+      draw(sky, without);
+      page.text = text;
+      int strokes = 0;
+      double best = 1.0;
+      for (int p = 0; p < kViewWidth * kViewHeight; ++p) {
+        const std::uint32_t a = with.GetPixels()[p] | 0xFF000000u;
+        const std::uint32_t b = without.GetPixels()[p] | 0xFF000000u;
+        if (a == b) continue;
+        ++strokes;
+        best = std::max(best, Contrast(a, b));
+      }
+      EXPECT_GT(strokes, 50) << "the text hardly shows";
+      EXPECT_GE(best, 4.5) << "its strokes stand out by " << best << " only";
+    }
+  }
+  plate.current = -1;
+  Wexo::FreeTutorial(plate);
 }
 
 // Each message a level shows in a caption of its own is a whole phrase: two captions that split
