@@ -42,12 +42,14 @@ const char kHudIni[] =
     "font = FONT_GENERAL\nicon_x = 0\nicon_y = 0\nicon_sx = 40\nicon_sy = 40\n";
 
 // The page's picture is centred on image_x (160 wide, so from 320 on); the text keeps clear of it.
+// On the level-loading screen the tip's text lies on a plate: each track's picture is light
+// somewhere.
 const char kTutorialIni[] =
     "[main]\n"
     "plate_x = 200\nplate_y = 40\ntext_x = 20\ntext_y = 20\ntext_size_x = 290\ntext_size_y = 80\n"
     "image_x = 400\nimage_y = 60\nfont = FONT_TUTORIAL\n"
     "[tips]\n"
-    "plate_x = 200\nplate_y = 300\ntext_x = 20\ntext_y = 20\ntext_size_x = 290\ntext_size_y = 80\n"
+    "plate_x = 200\nplate_y = 300\nplate_image = load_tip_plate\ntext_x = 20\ntext_y = 20\ntext_size_x = 290\ntext_size_y = 80\n"
     "image_x = 400\nimage_y = 60\nfont = FONT_TUTORIAL\n";
 
 Bytes TextBytes(const char* text) { return Bytes(text, text + std::char_traits<char>::length(text)); }
