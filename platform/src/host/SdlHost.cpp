@@ -624,8 +624,10 @@ class SdlHost final : public Host {
     return origin;
   }
 
-  // Takes a desktop pointer standing inside one of our shown windows as over it.
+  // Takes a desktop pointer standing inside one of our shown windows as over it, until the first
+  // mouse event: later a pointer that left the window may stand over another one covering it.
   bool AdoptPointer() {
+    if (pointerEventSeen_) return false;
     SDL_Window* focus = SDL_GetMouseFocus();
     for (auto& [id, shown] : windows_) {
       if (shown.window == nullptr || (focus != nullptr && focus != shown.window)) continue;
@@ -695,6 +697,7 @@ class SdlHost final : public Host {
       spotHeld_ = false;
     }
     lastEventPoint_ = SDL_Point{x, y};
+    pointerEventSeen_ = true;
     const SDL_Point origin = OriginOf(s);
     desktopPointer_ = SDL_Point{origin.x + x, origin.y + y};
     pointerOverOurs_.store(true);
@@ -735,6 +738,7 @@ class SdlHost final : public Host {
   std::atomic<bool> pointerOverOurs_{false};
   SDL_Point desktopPointer_{0, 0};  // main thread
   SDL_Point lastEventPoint_{0, 0};  // the last mouse event's place in its window (main thread)
+  bool pointerEventSeen_ = false;   // main thread
   // The spot of the picture the pointer stood on when the window last changed its mode, until
   // the next frame puts the pointer back on it (main thread).
   SDL_Point spot_{0, 0};
