@@ -138,6 +138,8 @@ class WexoAppBase : public ButtonListener,
   virtual void ChangeDisplayMode(bool windowedMode, bool is3D, bool force);
   virtual void ChangeDisplayMode(bool windowedMode);
   virtual void ChangeDisplayMode();
+  // Posts a mouse move where the pointer stands over the window, after the picture moved under it.
+  void PostPointerMove();
   virtual void SetVideoMemoryScreen(bool on);
   virtual void ModalOpenedHook() {}
   virtual void ModalClosedHook() {}

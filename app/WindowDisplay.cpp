@@ -191,6 +191,22 @@ void WexoAppBase::ChangeDisplayMode(bool windowedMode, bool is3D, bool force) {
     w32::SetForegroundWindow(mainWindow);
   }
   if (soundManager != nullptr) soundManager->SetFocusWindow(mainWindow, windowedActual);
+  PostPointerMove();
+}
+
+// The picture was laid out anew under a pointer that has not moved: a move where it stands, in
+// the message queue like the desktop's own moves, makes the widgets' hover follow at once.
+void WexoAppBase::PostPointerMove() {
+  if (playingDemo || mainWindow == nullptr) return;
+  w32::POINT cursor = {0, 0};
+  if (!w32::GetCursorPos(&cursor) || w32::WindowFromPoint(cursor) != mainWindow) return;
+  w32::POINT client = cursor;
+  w32::ScreenToClient(mainWindow, &client);
+  w32::RECT area = {0, 0, 0, 0};
+  w32::GetClientRect(mainWindow, &area);
+  if (client.x < area.left || client.y < area.top || client.x >= area.right || client.y >= area.bottom) return;
+  w32::PostMessageA(mainWindow, w32::WM_MOUSEMOVE, 0,
+                    w32::MAKELPARAM(static_cast<w32::WORD>(client.x), static_cast<w32::WORD>(client.y)));
 }
 
 void WexoAppBase::ChangeDisplayMode(bool windowedMode) {

@@ -9,6 +9,7 @@
 #include "game/app/LevelObjectClasses.h"
 #include "game/app/ProgramServices.h"
 #include "game/core/GameRandom.h"
+#include "game/screens/CDialogOptions.h"
 #include "game/screens/CFade.h"
 #include "game/screens/HighScores.h"
 #include "game/screens/LayoutFile.h"
@@ -333,6 +334,8 @@ void GameApp::AppLostFocus() {
 void GameApp::AfterDisplayInitHook() {
   WexoAppBase::AfterDisplayInitHook();
   fullScreenSetting = !windowed;
+  // The mode can change under open options (Alt+Enter, a maximised window): their box follows.
+  if (auto* options = dynamic_cast<CDialogOptions*>(GetDialog(kOptionsDialogId))) options->ShowScreenMode();
 }
 
 void GameApp::AppGotFocus() {

@@ -6,10 +6,6 @@
 
 namespace Wexo {
 
-namespace {
-constexpr int kOptionsDialogId = 101;
-}  // namespace
-
 CDialogGameMenu::CDialogGameMenu(const std::string& sectionName, int id, Widget* caller, int fromScene)
     : CBaseDialog(sectionName, id, caller), mFromScene(fromScene) {
   gGamePaused = 1;

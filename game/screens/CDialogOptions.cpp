@@ -48,9 +48,13 @@ CDialogOptions::CDialogOptions(const std::string& sectionName, int dialogId)
     musicBar->SetValue(profile.musicVolume);
   }
   if (gGameApp != nullptr) {
-    if (screenBox != nullptr) screenBox->SetChecked(!gGameApp->fullScreenSetting);
+    ShowScreenMode();
     if (cursorBox != nullptr) cursorBox->SetChecked(!gGameApp->customCursorSetting);
   }
+}
+
+void CDialogOptions::ShowScreenMode() {
+  if (gGameApp != nullptr && screenBox != nullptr) screenBox->SetChecked(!gGameApp->fullScreenSetting);
 }
 
 CDialogOptions::~CDialogOptions() = default;

@@ -21,6 +21,8 @@ extern const char* const kActionButtonNames[kActionCount];
 // "< " + the key's name + " >".
 std::string KeyCaption(int code);
 
+constexpr int kOptionsDialogId = 101;
+
 class CDialogOptions : public CBaseDialog {
  public:
   CDialogOptions(const std::string& sectionName, int dialogId);
@@ -29,6 +31,8 @@ class CDialogOptions : public CBaseDialog {
   void OnSlide(std::string name, float value) override;
   void OnCheck(std::string name, bool checked) override;
   void OnClick(std::string name) override;
+  // The window box shows the mode the game runs in now.
+  void ShowScreenMode();
 
   sObjectBar* soundBar = nullptr;
   sObjectBar* musicBar = nullptr;

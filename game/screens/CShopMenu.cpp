@@ -15,6 +15,7 @@
 #include "game/screens/LayoutFile.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/cGame.h"
+#include "game/screens/sObjButton.h"
 #include "game/screens/sSprite.h"
 #include "game/screens/sText.h"
 #include "game/screens/sprites/LayoutKeys.h"
@@ -116,6 +117,13 @@ CShopMenu::CShopMenu(const std::string& sectionName, bool fromGameIn)
   UpdateButtons();
   particles = std::make_unique<cParticleSystem>();
   particles->Init(50, 500);
+  // Entered from the world map, a level's result or a story, the way on is the world map and
+  // this button leads to the main menu: it says so instead of "back".
+  if (fromGame) {
+    auto* menuButton = dynamic_cast<sObjButton*>(FindObject("button_menu", mObjects));
+    const std::string label = GetLayoutText("btn_main_menu");
+    if (menuButton != nullptr && !label.empty()) menuButton->mCaption = label;
+  }
 }
 
 CShopMenu::~CShopMenu() {
@@ -380,11 +388,7 @@ void CShopMenu::OnClick(std::string name) {
   if (name == "button_next") {
     gGameApp->FadeToScene(SCREEN_SHOP, SCREEN_MAP);
   } else if (name == "button_menu") {
-    if (!fromGame) {
-      gGameApp->FadeToScene(SCREEN_SHOP, SCREEN_MAIN_MENU);
-    } else {
-      cGame::OpenGameMenu(this, SCREEN_SHOP);
-    }
+    gGameApp->FadeToScene(SCREEN_SHOP, SCREEN_MAIN_MENU);
   }
 }
 

@@ -110,6 +110,8 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
   mSkipButton = FindObject("btnSkip", mObjects);
   mLastLevelOfGame = lastLevelOfGame;
   mLastLevelOfTrack = lastLevelOfTrack;
+  mPlayedTrack = profile.track;
+  mPlayedLevel = profile.level;
 
   TheDialogueSet.ClearDialogueLines();
   const std::string storyPath =

@@ -179,6 +179,10 @@ class cGame : public CBaseMenu, public cContext {
   sObject* mSkipButton = nullptr;
   bool mLastLevelOfGame = false;
   bool mLastLevelOfTrack = false;
+  // The level being played, as the display names it: going on from its result moves the
+  // profile to the next level while this one is still shown.
+  std::int32_t mPlayedTrack = 0;
+  std::int32_t mPlayedLevel = 0;
   int mMouseX = 0;
   int mMouseY = 0;
   // The pointer came over the level and its next position is where it stands, not a move.

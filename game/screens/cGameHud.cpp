@@ -210,8 +210,8 @@ void cGame::DrawHud(Graphics* g) {
 
   DrawHudImage(g, mHud.level.icon, mHud.level.iconX, mHud.level.iconY);
   DrawHudText(g, mHud.level.font,
-              FormatToBuffer("%lld-%lld", static_cast<long long>(profile.track) + 1,
-                             static_cast<long long>(profile.level) + 1),
+              FormatToBuffer("%lld-%lld", static_cast<long long>(mPlayedTrack) + 1,
+                             static_cast<long long>(mPlayedLevel) + 1),
               mHud.level.textX, mHud.level.textY, -1, 1);
 
   DrawHudImage(g, mHud.life.icon, mHud.life.iconX, mHud.life.iconY);

@@ -330,6 +330,40 @@ TEST_F(WindowAndDisplay, AltEnterAndMaximisingSwitchModes) {
   EXPECT_FALSE(app->windowedActual);
 }
 
+// A mode switch lays the picture out anew under a pointer that stays where it is: without any
+// move of its own the widgets get one at the pointer's new place in the picture, each way.
+TEST_F(WindowAndDisplay, AModeSwitchMovesTheHoverToWhereThePointerNowStands) {
+  auto app = NewApp();
+  app->Init();
+  // Alt+Enter, then whatever it posted, as the main loop takes them.
+  const auto switchMode = [&] {
+    w32::SendMessageA(app->mainWindow, w32::WM_SYSKEYDOWN, w32::VK_RETURN, 0);
+    do {
+      w32::MSG message;
+      while (w32::PeekMessageA(&message, nullptr, 0, 0, w32::PM_REMOVE)) w32::DispatchMessageA(&message);
+    } while (app->HandleQueuedMessage());
+  };
+  const w32::RECT window = WindowRect(app->mainWindow);
+  w32::SetCursorPos(window.left + 150, window.top + 120);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(app->windowed ? "into full screen" : "into a window");
+    app->widgets().calls.clear();
+    switchMode();
+    w32::POINT pointer = {0, 0};
+    w32::GetCursorPos(&pointer);
+    w32::ScreenToClient(app->mainWindow, &pointer);
+    int x = pointer.x;
+    int y = pointer.y;
+    app->widgetManager->MapMouseCoordinates(x, y);
+    EXPECT_EQ(app->widgets().Count("MouseMove " + std::to_string(x) + "," + std::to_string(y)), 1);
+  }
+  // A pointer away from the window is no move over it.
+  w32::SetCursorPos(-50, -50);
+  app->widgets().calls.clear();
+  switchMode();
+  for (const std::string& call : app->widgets().calls) EXPECT_NE(call.rfind("MouseMove", 0), 0u) << call;
+}
+
 TEST_F(WindowAndDisplay, TheCursorFollowsNumberPictureAndMode) {
   auto app = NewApp();
   app->Init();

@@ -250,12 +250,19 @@ std::vector<ImageEntry> ImageEntries() {
   for (int i = 0; i < 5; ++i) {
     add("loading" + std::to_string(i + 1), Backdrop(trackSkies[i][0], trackSkies[i][1], trackSkies[i][2]));
   }
+  // Plates under the level-loading screen's texts: each track's picture is light somewhere, and
+  // white letters stay readable on every one of them.
+  add("load_plate_title", Panel(300, 52));
+  add("load_plate", Panel(440, 124));
+  add("load_tip_plate", Panel(330, 120));
   add("panel_small", Panel(440, 240), true);
   add("panel_tall", Panel(460, 420), true);
   add("panel_large", Panel(600, 420), true);
   // The in-game menu's band across the lower part of the view: over a level's result it leaves
   // the result shown above it.
   add("panel_band", Panel(600, 160), true);
+  // The players dialog's box around its list.
+  add("list_box", Plate(312, 212, 0xFF101624u, 0xFF7088A8u));
   // The name field's box, around the longest name and its caret.
   add("field_box", Plate(320, 42, 0xFF101624u, 0xFF7088A8u));
   add("bubble_big", Bubble(32));

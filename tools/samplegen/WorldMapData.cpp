@@ -103,7 +103,9 @@ PointRole RoleOf(int track, int level) {
 }
 
 // Where a level's point stands on the world map: the tracks side by side from left to right,
-// each a zigzag of its points.
+// each a zigzag of its points. The bonus point of a track stands at a low corner of its zigzag:
+// its found-items count is written below it, where at a high corner the road runs down on both
+// sides.
 struct MapSpot {
   float x, y;
 };
@@ -111,7 +113,8 @@ MapSpot PointSpot(int track, int level) {
   const int length = samplegen::kTrackLengths[track];
   const float x = -1140.0f + 480.0f * static_cast<float>(track) +
                   400.0f * static_cast<float>(level) / static_cast<float>(length - 1);
-  return {x, level % 2 == 0 ? -40.0f - 20.0f * static_cast<float>(track % 2) : 60.0f};
+  const bool low = level % 2 == kBonusLevel[track] % 2;
+  return {x, low ? 60.0f : -40.0f - 20.0f * static_cast<float>(track % 2)};
 }
 
 // The landscape's three parts stand side by side from here, each 800 x 600 around y 0.

@@ -218,7 +218,10 @@ class SdlHost final : public Host {
     const SDL_Rect target = Letterbox(surface->w, surface->h, width, height);
     const bool remapped = !SDL_RectEquals(&target, &s.target);
     s.target = target;
-    // A mode change moves the picture under a pointer that may not move at all.
+    // A mode change moves the picture under a pointer that may not move at all: the pointer
+    // goes back onto the spot of the picture it stood on.
+    if (remapped && spotDue_ && pointerOverOurs_.load()) PutPointerOnSpot(s);
+    spotDue_ = false;
     if (remapped) RemapPointer(s);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     if (target.w == width && target.h == height && target.w == surface->w &&
@@ -312,6 +315,38 @@ class SdlHost final : public Host {
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         NoteDrawable(id, DrawableOf(s->window));
       }
+      // The pointer's last event was measured from where the window stood before the window
+      // manager moved it (made it cover the display, placed it): while the pointer has not moved
+      // since, a move where it now stands in the window is sent after this event.
+      if (event.type == SDL_WINDOWEVENT && pointerOverOurs_.load() && !spotHeld_ &&
+          (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+        const PointerPlace now = PointerNow(*s);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(s->window, &ww, &wh);
+        if ((now.window.x != lastEventPoint_.x || now.window.y != lastEventPoint_.y) && now.window.x >= 0 &&
+            now.window.y >= 0 && now.window.x < ww && now.window.y < wh) {
+          SDL_Event move{};
+          move.type = SDL_MOUSEMOTION;
+          move.motion.windowID = windowId;
+          move.motion.x = now.window.x;
+          move.motion.y = now.window.y;
+          move.motion.xrel = now.window.x - lastEventPoint_.x;
+          move.motion.yrel = now.window.y - lastEventPoint_.y;
+          move.motion.state = SDL_GetMouseState(nullptr, nullptr);
+          SDL_PushEvent(&move);
+        }
+      }
+      // A window manager places the new window after the pointer was put on its spot: the
+      // pointer goes along while nobody has moved it.
+      if (event.type == SDL_WINDOWEVENT && spotHeld_ && s->target.w > 0 &&
+          (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+        if (!MovedByHand(*s)) {
+          PutPointerOnSpot(*s);
+          RemapPointer(*s);
+        } else {
+          spotHeld_ = false;
+        }
+      }
       if (event.type == SDL_MOUSEMOTION) {
         NotePointer(*s, event.motion.x, event.motion.y);
         MapBack(*s, event.motion.x, event.motion.y);
@@ -343,8 +378,12 @@ class SdlHost final : public Host {
     if (IsMainThread() && !pointerOverOurs_.load()) {
       int x = 0, y = 0;
       SDL_GetGlobalMouseState(&x, &y);
-      StorePointer(x, y);
-      return POINT{x, y};
+      // Before its first mouse event a window the pointer already stands in (a full-screen
+      // start) shows the pointer where it is in the picture, as the events will.
+      if (!AdoptPointer()) {
+        StorePointer(x, y);
+        return POINT{x, y};
+      }
     }
     const std::uint64_t packed = pointer_.load();
     return POINT{static_cast<std::int32_t>(packed >> 32), static_cast<std::int32_t>(packed)};
@@ -496,6 +535,7 @@ class SdlHost final : public Host {
   }
 
   void Apply(int id, Shown& s, const HostWindowParams& p) {
+    if (p.fullScreen != s.fullScreen) NoteSpot(s);
     SDL_SetWindowTitle(s.window, p.titleUtf8.c_str());
     s.fullScreen = p.fullScreen;
     // Without a window manager SDL's full screen would change only SDL's idea of the window's
@@ -518,6 +558,110 @@ class SdlHost final : public Host {
     }
     s.inSurface = false;  // a new size gives the window a new surface
     NoteDrawable(id, DrawableOf(s.window));
+    // Until the next frame lays the picture out, the pointer reads as standing on its spot.
+    if (spotDue_) {
+      int wx = 0, wy = 0;
+      if (!s.fullScreen) SDL_GetWindowPosition(s.window, &wx, &wy);
+      StorePointer(wx + spot_.x, wy + spot_.y);
+    }
+  }
+
+  // The spot of the picture under the pointer, when the pointer stands over the shown picture.
+  void NoteSpot(const Shown& s) {
+    spotDue_ = false;
+    spotHeld_ = false;
+    if (!pointerOverOurs_.load() || s.frameWidth <= 0 || s.frameHeight <= 0 || s.target.w <= 0 ||
+        s.target.h <= 0) {
+      return;
+    }
+    // Where the pointer is now: a key switches the mode, and the last mouse event may be older
+    // than the pointer's last move.
+    const PointerPlace now = PointerNow(s);
+    lastPlace_ = now;
+    Sint32 x = now.window.x;
+    Sint32 y = now.window.y;
+    if (x < s.target.x || y < s.target.y || x >= s.target.x + s.target.w || y >= s.target.y + s.target.h) return;
+    MapBack(s, x, y);
+    spot_ = SDL_Point{x, y};
+    spotDue_ = true;
+  }
+
+  // Moves the pointer onto the noted spot of the picture in its new place in the window.
+  void PutPointerOnSpot(const Shown& s) {
+    if (s.frameWidth <= 0 || s.frameHeight <= 0) return;
+    // The middle of the spot's pixel, so that mapping back gives the spot again.
+    const int x = s.target.x + static_cast<int>((2LL * spot_.x + 1) * s.target.w / (2LL * s.frameWidth));
+    const int y = s.target.y + static_cast<int>((2LL * spot_.y + 1) * s.target.h / (2LL * s.frameHeight));
+    SDL_WarpMouseInWindow(s.window, x, y);
+    const SDL_Point origin = OriginOf(s);
+    desktopPointer_ = SDL_Point{origin.x + x, origin.y + y};
+    lastPlace_ = PointerNow(s);
+    spotHeld_ = true;
+  }
+
+  // The pointer now: on the desktop and in the window's drawable. The X server is asked where
+  // there is one; elsewhere SDL's desktop answer is measured from the window's place.
+  struct PointerPlace {
+    SDL_Point desktop{0, 0};
+    SDL_Point window{0, 0};
+  };
+  static PointerPlace PointerNow(const Shown& s) {
+    PointerPlace place;
+    if (PointerInWindow(s.window, place.desktop.x, place.desktop.y, place.window.x, place.window.y)) return place;
+    SDL_GetGlobalMouseState(&place.desktop.x, &place.desktop.y);
+    const SDL_Point origin = OriginOf(s);
+    place.window = SDL_Point{place.desktop.x - origin.x, place.desktop.y - origin.y};
+    return place;
+  }
+
+  // Whether the pointer moved on the desktop and in the window since it was last looked at. A
+  // window manager moving the window changes only its place in the window; the desktop moving
+  // the pointer along with the window (as some do while placing it) only its place on the
+  // desktop; a hand on the mouse both.
+  bool MovedByHand(const Shown& s) {
+    const PointerPlace now = PointerNow(s);
+    const bool onDesktop = now.desktop.x != lastPlace_.desktop.x || now.desktop.y != lastPlace_.desktop.y;
+    const bool inWindow = now.window.x != lastPlace_.window.x || now.window.y != lastPlace_.window.y;
+    lastPlace_ = now;
+    return onDesktop && inWindow;
+  }
+
+  // Where the window's drawable starts on the desktop. A full-screen window covers its display:
+  // under a window manager SDL learns the window's place only from the manager's answer, and
+  // until then reports the place it asked for.
+  static SDL_Point OriginOf(const Shown& s) {
+    SDL_Point origin{0, 0};
+    if (s.fullScreen) {
+      SDL_Rect bounds{};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(s.window)), &bounds) == 0) {
+        return SDL_Point{bounds.x, bounds.y};
+      }
+    }
+    SDL_GetWindowPosition(s.window, &origin.x, &origin.y);
+    return origin;
+  }
+
+  // Takes a desktop pointer standing inside one of our shown windows as over it, until the first
+  // mouse event: later a pointer that left the window may stand over another one covering it.
+  bool AdoptPointer() {
+    if (pointerEventSeen_) return false;
+    SDL_Window* focus = SDL_GetMouseFocus();
+    for (auto& [id, shown] : windows_) {
+      if (shown.window == nullptr || (focus != nullptr && focus != shown.window)) continue;
+      if ((SDL_GetWindowFlags(shown.window) & (SDL_WINDOW_SHOWN | SDL_WINDOW_MINIMIZED)) != SDL_WINDOW_SHOWN) {
+        continue;
+      }
+      const PointerPlace now = PointerNow(shown);
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(shown.window, &ww, &wh);
+      if (now.window.x < 0 || now.window.y < 0 || now.window.x >= ww || now.window.y >= wh) continue;
+      const SDL_Point origin = OriginOf(shown);
+      desktopPointer_ = SDL_Point{origin.x + now.window.x, origin.y + now.window.y};
+      pointerOverOurs_.store(true);
+      RemapPointer(shown);
+      return true;
+    }
+    return false;
   }
 
   void NoteDrawable(int id, Size size) {
@@ -564,10 +708,15 @@ class SdlHost final : public Host {
   }
 
   // Takes a mouse event's place in the window's drawable (before mapping back).
-  void NotePointer(const Shown& s, int x, int y) {
-    int wx = 0, wy = 0;
-    SDL_GetWindowPosition(s.window, &wx, &wy);
-    desktopPointer_ = SDL_Point{wx + x, wy + y};
+  void NotePointer(const Shown& s, Sint32 x, Sint32 y) {
+    if ((spotDue_ || spotHeld_) && MovedByHand(s)) {
+      spotDue_ = false;
+      spotHeld_ = false;
+    }
+    lastEventPoint_ = SDL_Point{x, y};
+    pointerEventSeen_ = true;
+    const SDL_Point origin = OriginOf(s);
+    desktopPointer_ = SDL_Point{origin.x + x, origin.y + y};
     pointerOverOurs_.store(true);
     RemapPointer(s);
   }
@@ -576,8 +725,8 @@ class SdlHost final : public Host {
   // window the frame's, in a captioned one the desktop's.
   void RemapPointer(const Shown& s) {
     if (!pointerOverOurs_.load()) return;
-    int wx = 0, wy = 0;
-    SDL_GetWindowPosition(s.window, &wx, &wy);
+    const SDL_Point origin = OriginOf(s);
+    const int wx = origin.x, wy = origin.y;
     Sint32 x = desktopPointer_.x - wx;
     Sint32 y = desktopPointer_.y - wy;
     MapBack(s, x, y);
@@ -605,6 +754,16 @@ class SdlHost final : public Host {
   // The last mouse event was one of our windows' and the pointer has not left them since.
   std::atomic<bool> pointerOverOurs_{false};
   SDL_Point desktopPointer_{0, 0};  // main thread
+  SDL_Point lastEventPoint_{0, 0};  // the last mouse event's place in its window (main thread)
+  bool pointerEventSeen_ = false;   // main thread
+  // The spot of the picture the pointer stood on when the window last changed its mode, until
+  // the next frame puts the pointer back on it (main thread).
+  SDL_Point spot_{0, 0};
+  bool spotDue_ = false;
+  // The pointer was put on the spot and has not moved since (main thread).
+  bool spotHeld_ = false;
+  // The pointer when the spot logic last looked at it (main thread).
+  PointerPlace lastPlace_;
   std::atomic<int> mouseFocus_{0};
 };
 

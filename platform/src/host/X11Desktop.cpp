@@ -122,6 +122,24 @@ bool WithoutWindowManager(SDL_Window* window) {
   return NoWindowManager(display);
 }
 
+bool PointerInWindow(SDL_Window* window, int& rootX, int& rootY, int& x, int& y) {
+  if (window == nullptr) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  QuietErrors quiet(display);
+  ::Window root = 0, child = 0;
+  int windowX = 0, windowY = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display, info.info.x11.window, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask)) {
+    return false;  // the pointer is on another screen
+  }
+  x = windowX;
+  y = windowY;
+  return true;
+}
+
 void KeepXErrorsNonFatal() {
   if (OnX11()) XSetErrorHandler(&ReportError);
 }
@@ -187,6 +205,8 @@ BoxKeyboard::~BoxKeyboard() {
 #else
 
 bool WithoutWindowManager(SDL_Window*) { return false; }
+
+bool PointerInWindow(SDL_Window*, int&, int&, int&, int&) { return false; }
 
 void KeepXErrorsNonFatal() {}
 

@@ -13,6 +13,11 @@ namespace w32::host {
 // then a request nobody carries out.
 bool WithoutWindowManager(SDL_Window* window);
 
+// The pointer's place on the desktop and relative to `window`'s drawable as the X server has it
+// now (SDL's own answers come from the last event or a cache that synthetic moves do not
+// refresh); false off X11 or when the pointer is on another screen.
+bool PointerInWindow(SDL_Window* window, int& rootX, int& rootY, int& x, int& y);
+
 // Makes an X error on the desktop's connections a line on stderr instead of the end of the
 // process (Xlib's own answer). A request may name a window that the window manager destroyed a
 // moment before (its frame around ours, while ours is hidden): SDL's window calls cannot rule

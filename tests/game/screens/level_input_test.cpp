@@ -298,6 +298,16 @@ TEST_F(HudText, ScoreLevelLivesStarsAndPowerUpTimes) {
       EXPECT_EQ(d.mX + font.StringWidth(d.mText), 99);
     }
   }
+
+  // Going on from the result moves the profile to the next level while the result still shows
+  // over this one: the display keeps naming the level that was played.
+  game->AdvanceProfile();
+  ASSERT_EQ(profile->level, 3);
+  drawn.clear();
+  game->DrawHud(&g);
+  const std::vector<std::string> after = Texts();
+  EXPECT_NE(std::find(after.begin(), after.end(), "2-3"), after.end());
+  EXPECT_EQ(std::find(after.begin(), after.end(), "2-4"), after.end());
 }
 
 TEST(PowerUpSlots, FadeInAndBlink) {

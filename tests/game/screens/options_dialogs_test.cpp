@@ -124,6 +124,20 @@ TEST_F(OptionsTest, TheBoxesShowTheInverseFlagsAndSwitchDisplayAndCursor) {
   EXPECT_FALSE(app.app->customCursors);
 }
 
+// Alt+Enter switches the mode with the options open (here from full screen into a window, as
+// its key does): the window box shows the new mode at once.
+TEST_F(OptionsTest, TheWindowBoxFollowsAModeSwitchWhileOpen) {
+  NewProfile("Tom");
+  app.app->windowed = false;
+  app.app->fullScreenSetting = true;
+  CDialogOptions* dialog = OpenOptions();
+  ASSERT_FALSE(dialog->screenBox->IsChecked());
+  app.app->ChangeDisplayMode(true);
+  ASSERT_TRUE(app.app->windowed);
+  EXPECT_TRUE(dialog->screenBox->IsChecked());
+  EXPECT_FALSE(app.app->fullScreenSetting);
+}
+
 TEST_F(OptionsTest, TheButtonsOpenCreditsAndControlsAndAnyOtherCloses) {
   NewProfile("Tom");
   CDialogOptions* dialog = OpenOptions();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/CBaseMenu.h"
 #include "game/screens/LayoutFile.h"
 #include "game/screens/PlayerProfile.h"
 #include "game/screens/TutorialPlate.h"
@@ -235,6 +236,30 @@ TEST_F(SampleLayoutTexts, TheNameFieldHasABoxAroundItsLongestName) {
   EXPECT_TRUE(field->mX > box->mX && right < box->mX + box->mWidth && field->mY > box->mY &&
               field->mY + field->mHeight < box->mY + box->mHeight)
       << "field " << field->mX << ".." << right << " in box " << box->mX << ".." << box->mX + box->mWidth;
+  Wexo::FreeObjectList(objects);
+}
+
+// The players dialog's Up and Down stand together right beside its list, inside the list's box:
+// a player finds them next to the names they move through.
+TEST_F(SampleLayoutTexts, ThePlayersListHasUpAndDownAtItsSide) {
+  Wexo::LayoutObjectList objects = Load("dlgPlayer");
+  Wexo::sObject* list = Wexo::FindObject("listPlayers", objects);
+  Wexo::sObject* box = Wexo::FindObject("sprListBox", objects);
+  Wexo::sObject* up = Wexo::FindObject("btnUp", objects);
+  Wexo::sObject* down = Wexo::FindObject("btnDown", objects);
+  ASSERT_TRUE(list != nullptr && box != nullptr && up != nullptr && down != nullptr);
+  EXPECT_TRUE(box->mX <= list->mX && box->mY <= list->mY && box->mX + box->mWidth >= list->mX + list->mWidth &&
+              box->mY + box->mHeight >= list->mY + list->mHeight)
+      << "the box does not hold the list";
+  const int side = box->mX + box->mWidth;
+  for (const Wexo::sObject* button : {up, down}) {
+    SCOPED_TRACE(button->mName);
+    EXPECT_GE(button->mX, side);
+    EXPECT_LE(button->mX - side, 12) << "stands away from the list";
+    EXPECT_TRUE(button->mY >= box->mY && button->mY + button->mHeight <= box->mY + box->mHeight);
+  }
+  EXPECT_GE(down->mY, up->mY + up->mHeight);
+  EXPECT_LE(down->mY - (up->mY + up->mHeight), 8) << "Up and Down stand apart";
   Wexo::FreeObjectList(objects);
 }
 
@@ -491,6 +516,87 @@ TEST_F(SampleLayoutTexts, EveryDialogIsCentredInTheView) {
     }
     Wexo::FreeObjectList(objects);
   }
+}
+
+// Every text reads against what lies behind it on its screen: each screen is drawn on black
+// with and without one text, and where the text's letters land their colour stands off the
+// picture below them by a luminance contrast ratio of at least 3 (the level-loading screen once
+// for each track's picture, with its tip).
+TEST_F(SampleLayoutTexts, EveryTextStandsOffWhatIsBehindIt) {
+  constexpr double kLeastContrast = 3.0;
+  // The loading screen's tip as the screen draws it over its layout.
+  Wexo::TutorialPlate tips;
+  Wexo::LoadTutorialPlate(tips, "tips");
+  Wexo::TutorialPage tip;
+  tip.text = Wexo::GetLayoutText("tu_jump");
+  ASSERT_FALSE(tip.text.empty());
+  const auto draw = [&](const Wexo::LayoutObjectList& objects, const Wexo::TutorialPage* page) {
+    Wexo::MemoryImage image;
+    image.Create(kViewWidth, kViewHeight);
+    {
+      Wexo::Graphics g(&image);
+      g.SetColor(Wexo::Color(0, 0, 0, 255));
+      g.FillRect(0, 0, kViewWidth, kViewHeight);
+      Wexo::DrawLayoutObjects(objects, &g);
+      if (page != nullptr) {
+        g.SetColor(Wexo::Color(255, 255, 255, 255));
+        g.SetTintImages(true);
+        Wexo::DrawTutorialPlate(tips, &g, *page);
+        g.SetTintImages(false);
+      }
+    }
+    const std::uint32_t* pixels = image.GetPixels();
+    return std::vector<std::uint32_t>(pixels, pixels + kViewWidth * kViewHeight);
+  };
+  int measured = 0;
+  // The contrast of the letters' cores (past their blended edges) where the two drawings differ.
+  const auto expectReadable = [&](const std::vector<std::uint32_t>& with, const std::vector<std::uint32_t>& without) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < with.size(); ++i) {
+      if (with[i] != without[i]) ratios.push_back(Contrast(with[i], without[i]));
+    }
+    if (ratios.empty()) return;  // drawn outside the view: the fitting test's matter
+    ++measured;
+    std::sort(ratios.begin(), ratios.end());
+    EXPECT_GE(ratios[ratios.size() * 3 / 4], kLeastContrast);
+  };
+  // As their screen sets it: a button lays its caption out over its hit box.
+  Wexo::sListener listener;
+  for (const char* section : kSections) {
+    Wexo::LayoutObjectList objects = Load(section);
+    for (Wexo::sObject* node : objects) node->SetListener(&listener);
+    // The level-loading screen shows the picture of the player's track.
+    std::vector<std::string> pictures;
+    for (Wexo::sObject* node : objects) {
+      if (node->mName.rfind("sprLoading", 0) == 0) pictures.push_back(node->mName);
+    }
+    if (pictures.empty()) pictures.push_back("");
+    for (const std::string& picture : pictures) {
+      for (Wexo::sObject* node : objects) {
+        if (node->mName.rfind("sprLoading", 0) == 0) node->SetVisible(node->mName == picture);
+      }
+      const std::vector<std::uint32_t> with = draw(objects, nullptr);
+      for (Wexo::sObject* node : objects) {
+        std::string* text = nullptr;
+        if (auto* label = dynamic_cast<Wexo::sText*>(node)) text = &label->mText;
+        if (auto* button = dynamic_cast<Wexo::sObjButton*>(node)) text = &button->mCaption;
+        if (text == nullptr || text->empty() || !node->mVisible) continue;
+        SCOPED_TRACE(std::string(section) + " " + picture + "/" + node->mName + " \"" + *text + "\"");
+        const std::string kept = *text;
+        text->clear();
+        const std::vector<std::uint32_t> without = draw(objects, nullptr);
+        *text = kept;
+        expectReadable(with, without);
+      }
+      if (!picture.empty()) {
+        SCOPED_TRACE(std::string(section) + " " + picture + "/tip \"" + tip.text + "\"");
+        const Wexo::TutorialPage blank;
+        expectReadable(draw(objects, &tip), draw(objects, &blank));
+      }
+    }
+    Wexo::FreeObjectList(objects);
+  }
+  EXPECT_GT(measured, 100);
 }
 
 // The result dialog's "Menu" opens the in-game menu over it, and the result stays shown: the

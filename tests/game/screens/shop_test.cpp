@@ -1,6 +1,6 @@
 // The shop: goods built from the layout and the profile, the button colours, hover, press and
 // release, the purchase's timeline with its coins, sparks and cross-fade, a purchase completed
-// by any way out, the tutorial, the two leaving buttons, and hostile profile values.
+// by any way out, the tutorial, the two leaving buttons and their captions, and hostile profile values.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,10 @@
 #include "game/particles/EmitterArea.h"
 #include "game/particles/EmitterTemplateTable.h"
 #include "game/particles/cParticleSystem.h"
-#include "game/screens/CDialogGameMenu.h"
 #include "game/screens/CShopMenu.h"
+#include "game/screens/LayoutFactory.h"
 #include "game/screens/LayoutFile.h"
+#include "game/screens/sObjButton.h"
 #include "game/screens/sSprite.h"
 #include "game/screens/sText.h"
 #include "tests/game/screens/MenuTestKit.h"
@@ -77,7 +78,12 @@ class ShopTest : public wexo_menu_test::MenuTest {
     }
     writer.AddSection("dlgShopTutorial").Node("dlgShopTutorial", 1, 0);
     writer.AddSection("dlgGame").Node("dlgGame", 1, 0);
+    root.Child("button_menu", 5, 2).Prop("_keyText", "menu_back");
+    root.Child("button_next", 5, 2).Prop("_keyText", "shop_next");
     writer.AddTextEntry({{"key", "shop_complete"}, {"text", "Complete"}});
+    writer.AddTextEntry({{"key", "menu_back"}, {"text", "Back"}});
+    writer.AddTextEntry({{"key", "shop_next"}, {"text", "World map"}});
+    writer.AddTextEntry({{"key", "btn_main_menu"}, {"text", "Main menu"}});
     Load(writer, pictures);
   }
   // The shop as entered from the main menu (or from elsewhere), the fade at rest.
@@ -327,22 +333,30 @@ TEST_F(ShopTest, TheTutorialOpensOncePerProfileAfterTheFadeIn) {
   EXPECT_EQ(app.app->GetDialog(112), nullptr);
 }
 
-TEST_F(ShopTest, TheMenuButtonLeadsToTheMainMenuOrOpensTheInGameMenu) {
+// Both leaving buttons lead where they say from every way in: the world map, and the main menu
+// under its own name unless the shop was entered from there ("Back"); no level menu opens over
+// the shop.
+TEST_F(ShopTest, TheLeavingButtonsLeadWhereTheirCaptionsSay) {
+  struct Case {
+    bool fromMenu;
+    const char* caption;
+  };
   LoadShop();
   Player(0);
-  CShopMenu* shop = Open(true);
-  EXPECT_FALSE(shop->fromGame);
-  shop->OnClick("button_menu");
-  EXPECT_EQ(FadeRequest(), "12 -> 2");
-  app.app->SwitchScene(Wexo::SCREEN_SHOP, -1);
-
-  shop = Open(false);
-  EXPECT_TRUE(shop->fromGame);
-  shop->OnClick("button_menu");
-  EXPECT_EQ(FadeRequest(), "");
-  auto* menu = DialogOf<Wexo::CDialogGameMenu>(107);
-  ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->mCaller.Get(), shop);
+  for (const Case& c : {Case{true, "Back"}, Case{false, "Main menu"}}) {
+    SCOPED_TRACE(c.fromMenu ? "from the main menu" : "from the world map");
+    CShopMenu* shop = Open(c.fromMenu);
+    auto* menuButton = dynamic_cast<Wexo::sObjButton*>(Wexo::FindObject("button_menu", shop->mObjects));
+    ASSERT_NE(menuButton, nullptr);
+    EXPECT_EQ(menuButton->mCaption, c.caption);
+    shop->OnClick("button_menu");
+    EXPECT_EQ(FadeRequest(), "12 -> 2");
+    EXPECT_EQ(app.app->GetDialog(107), nullptr);
+    app.app->fade->mState = Wexo::CFade::FADE_IDLE;
+    shop->OnClick("button_next");
+    EXPECT_EQ(FadeRequest(), "12 -> 13");
+    app.app->SwitchScene(Wexo::SCREEN_SHOP, -1);
+  }
 }
 
 TEST_F(ShopTest, HostileLevelsAndAFortuneReadInsideTheTablesAndCanBuy) {
