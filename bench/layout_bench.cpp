@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "bench/LayoutSectionFixture.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/sObjButton.h"
-#include "game/screens/sObjectBar.h"
-#include "game/screens/sSprite.h"
-#include "game/screens/sText.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/layout/sObjButton.h"
+#include "game/screens/layout/sObjectBar.h"
+#include "game/screens/layout/sSprite.h"
+#include "game/screens/layout/sText.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageHost.h"
 #include "graphics/MemoryImage.h"

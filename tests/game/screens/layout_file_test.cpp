@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/LayoutFactory.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/PlayerProfile.h"
-#include "game/screens/cGame.h"
-#include "game/screens/sObjButton.h"
-#include "game/screens/sSprite.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/layout/LayoutFactory.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/layout/sObjButton.h"
+#include "game/screens/layout/sSprite.h"
+#include "game/screens/level/cGame.h"
 #include "graphics/MemoryImage.h"
 #include "platform/testing/faults_host.h"
 #include "tests/support/ScratchFolder.h"

@@ -12,21 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/LayoutFile.h"
-#include "game/screens/PlayerProfile.h"
-#include "game/screens/TutorialPlate.h"
-#include "game/screens/cGame.h"
-#include "game/screens/sObjectBar.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/layout/sEditBox.h"
+#include "game/screens/layout/sObjButton.h"
+#include "game/screens/layout/sObjectBar.h"
+#include "game/screens/layout/sSprite.h"
+#include "game/screens/layout/sText.h"
+#include "game/screens/level/TutorialPlate.h"
+#include "game/screens/level/cGame.h"
 #include "game/screens/sprites/cMapArrow.h"
-#include "graphics/MemoryImage.h"
-#include "game/screens/sEditBox.h"
-#include "game/screens/sObjButton.h"
-#include "game/screens/sSprite.h"
-#include "game/screens/sText.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
-#include "tests/support/graphics/RecordingImage.h"
+#include "graphics/MemoryImage.h"
 #include "tests/game/screens/SampleRunKit.h"
+#include "tests/support/graphics/RecordingImage.h"
 #include "tools/samplegen/SampleData.h"
 
 namespace {
