@@ -46,6 +46,8 @@ GameApp::GameApp(std::unique_ptr<GameServices> services) : ownedServices_(std::m
   gGameApp = this;
   // Before the loading thread exists, so that levels only ever see the finished factory.
   RegisterLevelObjectClasses();
+  // The layout texts name the keys the current player has bound.
+  SetBoundKeysSource(&GameProfileKeys);
 
   // The layout file's own result is not looked at: a missing file shows as a missing section.
   LoadLayoutFile();

@@ -341,4 +341,38 @@ const LevelRecord* LevelRecordAt(const PlayerProfile& profile, int track, int le
   return &profile.levelRecords[track * kProfileLevelsPerTrack + level];
 }
 
+namespace {
+
+// The scratch record and how many holders keep it current.
+PlayerProfile gScratchProfile;
+int gScratchUsers = 0;
+
+}  // namespace
+
+PlayerProfile& GameProfile() {
+  if (gScratchUsers > 0) return gScratchProfile;
+  PlayerProfile* profile = CurrentProfile();
+  if (profile != nullptr) return *profile;
+  return gScratchProfile;
+}
+
+void SaveGameProgress() {
+  if (gScratchUsers > 0 || CurrentProfile() == nullptr) return;
+  SaveProfiles();
+}
+
+void SetScratchProfileInUse(bool on) {
+  if (on) {
+    // Every test-mode level starts from the values of a new profile.
+    if (gScratchUsers++ == 0) gScratchProfile = PlayerProfile();
+  } else if (gScratchUsers > 0) {
+    --gScratchUsers;
+  }
+}
+
+void GameProfileKeys(std::int32_t (&keys)[kProfileKeyCount]) {
+  const PlayerProfile& profile = GameProfile();
+  std::copy(std::begin(profile.keys), std::end(profile.keys), std::begin(keys));
+}
+
 }  // namespace Wexo

@@ -117,4 +117,15 @@ int CurrentProfilePosition();  // -1 when there is none
 LevelRecord* LevelRecordAt(PlayerProfile& profile, int track, int level);
 const LevelRecord* LevelRecordAt(const PlayerProfile& profile, int track, int level);
 
+// The profile the level screens read and write: a scratch record (new-profile values, never
+// saved) while a test-mode level exists or no profile is current; otherwise the real one.
+PlayerProfile& GameProfile();
+// Writes the profile list as the shutdown does, so that progress just kept survives a crash or a
+// kill; nothing while the screens use the scratch record, whose changes never reach the file.
+void SaveGameProgress();
+// Test-mode levels hold the scratch record on while they exist.
+void SetScratchProfileInUse(bool on);
+// The keys GameProfile() has bound now: what the application gives the layout texts to name.
+void GameProfileKeys(std::int32_t (&keys)[kProfileKeyCount]);
+
 }  // namespace Wexo

@@ -1,18 +1,18 @@
 #include "game/screens/layout/LayoutFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
 
 #include "app/WexoAppBase.h"
 #include "base/StringUtils.h"
-#include "game/screens/files/PlayerProfile.h"
 #include "game/screens/layout/KeyNamedText.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sObjButton.h"
 #include "game/screens/layout/sSprite.h"
-#include "game/screens/level/cGame.h"
 #include "graphics/Image.h"
 #include "graphics/MemoryImage.h"
 #include "platform/w32/crt.h"
@@ -34,6 +34,7 @@ struct LayoutTables {
   std::vector<LayoutImageEntry> images;
   std::vector<LayoutTextEntry> texts;
   LayoutImageLoader loader = &AppImageLoader;
+  BoundKeysSource boundKeys = nullptr;
 };
 
 LayoutTables& Tables() {
@@ -295,8 +296,16 @@ Image* GetLayoutImage(const std::string& key) {
   return Publish(tables, index, key, image, true);
 }
 
+void SetBoundKeysSource(BoundKeysSource source) {
+  LayoutTables& tables = Tables();
+  std::lock_guard<std::mutex> guard(tables.lock);
+  tables.boundKeys = source;
+}
+
 std::string GetLayoutText(const std::string& key) {
   std::string text;
+  std::int32_t keys[kKeyActionWordCount];
+  std::copy(std::begin(kDefaultBoundKeys), std::end(kDefaultBoundKeys), std::begin(keys));
   {
     LayoutTables& tables = Tables();
     std::lock_guard<std::mutex> guard(tables.lock);
@@ -306,10 +315,11 @@ std::string GetLayoutText(const std::string& key) {
         break;
       }
     }
+    // Only a text that names a key asks for the bound keys.
+    if (text.find('{') == std::string::npos) return text;
+    if (tables.boundKeys != nullptr) tables.boundKeys(keys);
   }
-  // Only a text that names a key reads the profile.
-  if (text.find('{') == std::string::npos) return text;
-  return NameBoundKeys(text, GameProfile().keys);
+  return NameBoundKeys(text, keys);
 }
 
 void ReleaseLayoutImage(const std::string& key) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/layout/KeyNamedText.h"
 #include "game/screens/layout/sObject.h"
 
 namespace Wexo {
@@ -50,6 +51,8 @@ Image* GetLayoutImage(const std::string& key);
 // The text of that key, each "{action}" in it naming the key bound to the action now
 // (KeyNamedText.h); empty for a key the table lacks.
 std::string GetLayoutText(const std::string& key);
+// Where GetLayoutText learns the keys bound now; null (the start) names kDefaultBoundKeys.
+void SetBoundKeysSource(BoundKeysSource source);
 void ReleaseLayoutImage(const std::string& key);
 
 int GetLayoutTextCount();

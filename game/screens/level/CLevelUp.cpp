@@ -11,6 +11,7 @@
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sText.h"
 #include "game/screens/level/cGame.h"
+#include "game/screens/menus/CDialogGameMenu.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
@@ -156,7 +157,7 @@ void CLevelUp::AdvanceOnce() {
 void CLevelUp::OnClick(std::string name) {
   if (name == "btnMenu") {
     AdvanceOnce();
-    cGame::OpenGameMenu(this, SCREEN_GAME);
+    OpenGameMenu(this, SCREEN_GAME);
     return;
   }
   CBaseDialog::OnClick(name);

@@ -11,7 +11,17 @@
 
 namespace Wexo {
 
+class cGame;
+struct LevelRequest;
 struct sObjectBar;
+
+// The level play screen built for play; null until a loading screen built one. Not owned: the
+// application keeps it as screen 15.
+extern cGame* gCurrentGame;
+
+// The level play screen on "mnGame" for the request; the level loads before it returns. The
+// one place where the loading screens build it.
+cGame* BuildGameScreen(const LevelRequest& request);
 
 class CLoadLevel : public CBaseMenu, public LoadProgressListener {
  public:

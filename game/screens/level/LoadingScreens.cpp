@@ -1,6 +1,7 @@
 // The two loading screens: the first one at start-up and the one before every level.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/DebugOutput.h"
@@ -24,6 +25,13 @@
 #include "widgets/WidgetManager.h"
 
 namespace Wexo {
+
+cGame* gCurrentGame = nullptr;
+
+cGame* BuildGameScreen(const LevelRequest& request) {
+  return new (std::nothrow) cGame("mnGame", request.lastLevelOfGame, request.lastLevelOfTrack,
+                                  request.mapPath, request.bonusLevel);
+}
 
 namespace {
 

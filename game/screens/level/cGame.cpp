@@ -15,8 +15,8 @@
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sObjButton.h"
-#include "game/screens/level/CDialogGameMenu.h"
 #include "game/screens/level/CLevelUp.h"
+#include "game/screens/menus/CDialogGameMenu.h"
 #include "game/screens/menus/CFade.h"
 #include "game/screens/story/DialogueSet.h"
 #include "game/world/BonusKind.h"
@@ -40,10 +40,6 @@ constexpr int kLuckyStarBits = 30;
 constexpr int kBonusStarsPossible = 30;
 constexpr int kBonusStarPenalty = 10;
 constexpr int kMessageX = 400;
-
-// The scratch record and how many holders keep it current.
-PlayerProfile gScratchProfile;
-int gScratchUsers = 0;
 
 bool FileReadable(const char* path) {
   std::FILE* file = plat::fopen(path, "rb");
@@ -72,27 +68,6 @@ Font* FontByName(const char* name) {
 }
 
 }  // namespace
-
-PlayerProfile& GameProfile() {
-  if (gScratchUsers > 0) return gScratchProfile;
-  PlayerProfile* profile = CurrentProfile();
-  if (profile != nullptr) return *profile;
-  return gScratchProfile;
-}
-
-void SaveGameProgress() {
-  if (gScratchUsers > 0 || CurrentProfile() == nullptr) return;
-  SaveProfiles();
-}
-
-void SetScratchProfileInUse(bool on) {
-  if (on) {
-    // Every test-mode level starts from the values of a new profile.
-    if (gScratchUsers++ == 0) gScratchProfile = PlayerProfile();
-  } else if (gScratchUsers > 0) {
-    --gScratchUsers;
-  }
-}
 
 int CountBits30(std::uint32_t mask) { return std::popcount(mask & ((1u << kLuckyStarBits) - 1)); }
 
@@ -646,12 +621,6 @@ void cGame::CollectTutorialMessages() {
       AddTutorialPage(mTutorial, sign->TutorialMessageName());
     }
   }
-}
-
-void cGame::OpenGameMenu(Widget* caller, int fromScene) {
-  if (gWexoApp != nullptr) gWexoApp->SetCursor(0);
-  auto* menu = new CDialogGameMenu("dlgGame", kGameMenuDialogId, caller, fromScene);
-  menu->Show();
 }
 
 }  // namespace Wexo

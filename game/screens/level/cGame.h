@@ -173,8 +173,6 @@ class cGame : public CBaseMenu, public cContext {
   // The hero's steering anchored where the pointer stands, taken from the widgets, which see it
   // on every screen and dialog (without them the last place this screen saw).
   void AnchorHeroAtPointer();
-  // Opens the in-game menu over `caller`; leaving it to the main menu fades from `fromScene`.
-  static void OpenGameMenu(Widget* caller, int fromScene);
 
   sObject* mMenuButton = nullptr;
   sObject* mMenuSprite = nullptr;
@@ -229,14 +227,5 @@ class cGame : public CBaseMenu, public cContext {
   // updates nor draws.
   bool HiddenBehindLoading() const;
 };
-
-// The profile the level screens read and write: a scratch record (new-profile values, never
-// saved) while a test-mode level exists or no profile is current; otherwise the real one.
-PlayerProfile& GameProfile();
-// Writes the profile list as the shutdown does, so that progress just kept survives a crash or a
-// kill; nothing while the screens use the scratch record, whose changes never reach the file.
-void SaveGameProgress();
-// Test-mode levels hold the scratch record on while they exist.
-void SetScratchProfileInUse(bool on);
 
 }  // namespace Wexo

@@ -11,6 +11,7 @@
 #include "game/screens/files/PlayerProfile.h"
 #include "game/screens/layout/sObjButton.h"
 #include "game/screens/level/cGame.h"
+#include "game/screens/menus/CDialogGameMenu.h"
 #include "game/screens/story/DialogueSet.h"
 #include "game/world/cHero.h"
 

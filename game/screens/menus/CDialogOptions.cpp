@@ -9,7 +9,6 @@
 #include "game/screens/layout/sObjCheckbox.h"
 #include "game/screens/layout/sObjectBar.h"
 #include "game/screens/layout/sText.h"
-#include "game/screens/level/cGame.h"
 
 namespace Wexo {
 

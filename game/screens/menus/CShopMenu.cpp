@@ -14,8 +14,8 @@
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sSprite.h"
 #include "game/screens/layout/sText.h"
-#include "game/screens/level/cGame.h"
 #include "game/screens/menus/CBaseDialog.h"
+#include "game/screens/menus/CDialogGameMenu.h"
 #include "game/screens/menus/CFade.h"
 #include "game/screens/sprites/LayoutKeys.h"
 
@@ -383,7 +383,7 @@ void CShopMenu::OnClick(std::string name) {
     if (!fromGame) {
       gGameApp->FadeToScene(SCREEN_SHOP, SCREEN_MAIN_MENU);
     } else {
-      cGame::OpenGameMenu(this, SCREEN_SHOP);
+      OpenGameMenu(this, SCREEN_SHOP);
     }
   }
 }

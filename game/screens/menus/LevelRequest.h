@@ -6,8 +6,6 @@
 
 namespace Wexo {
 
-class cGame;
-
 struct LevelRequest {
   std::string mapPath;
   // A map point's name holds up to 128 characters; the string keeps all of them.
@@ -18,14 +16,6 @@ struct LevelRequest {
 };
 
 extern LevelRequest gLevelRequest;
-
-// The level play screen built for play; null until a loading screen built one. Not owned: the
-// application keeps it as screen 15.
-extern cGame* gCurrentGame;
-
-// The level play screen on "mnGame" for the request; the level loads before it returns. The
-// one place where the loading screens build it.
-cGame* BuildGameScreen(const LevelRequest& request);
 
 // The scene fade has come to rest (also when the application has none): the loading screens
 // and the world map act only then.

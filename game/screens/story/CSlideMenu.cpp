@@ -4,7 +4,7 @@
 #include "game/app/GameGlobals.h"
 #include "game/core/TextureCache.h"
 #include "game/screens/files/PlayerProfile.h"
-#include "game/screens/level/cGame.h"
+#include "game/screens/menus/CDialogGameMenu.h"
 #include "game/screens/menus/ScreenTable.h"
 #include "game/screens/story/CFinalMenu.h"
 #include "game/screens/story/CWinMenu.h"
@@ -71,7 +71,7 @@ void CSlideMenu::OnClick(std::string name) {
     GoNext();
     mDone = true;
   } else if (name == "btnMenu") {
-    cGame::OpenGameMenu(this, mOwnScreen);
+    OpenGameMenu(this, mOwnScreen);
   }
 }
 

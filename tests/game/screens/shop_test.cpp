@@ -15,7 +15,7 @@
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sSprite.h"
 #include "game/screens/layout/sText.h"
-#include "game/screens/level/CDialogGameMenu.h"
+#include "game/screens/menus/CDialogGameMenu.h"
 #include "game/screens/menus/CShopMenu.h"
 #include "tests/game/screens/MenuTestKit.h"
 

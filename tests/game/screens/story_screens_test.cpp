@@ -19,7 +19,7 @@
 #include "game/screens/files/HighScores.h"
 #include "game/screens/files/PlayerProfile.h"
 #include "game/screens/layout/sSprite.h"
-#include "game/screens/level/CDialogGameMenu.h"
+#include "game/screens/menus/CDialogGameMenu.h"
 #include "game/screens/menus/CFade.h"
 #include "game/screens/menus/ScreenTable.h"
 #include "game/screens/story/CFinalMenu.h"

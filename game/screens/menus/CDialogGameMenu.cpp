@@ -1,4 +1,4 @@
-#include "game/screens/level/CDialogGameMenu.h"
+#include "game/screens/menus/CDialogGameMenu.h"
 
 #include "game/app/GameApp.h"
 #include "game/app/GameGlobals.h"
@@ -37,6 +37,12 @@ void CDialogGameMenu::OnDone(std::string name) {
   mDone = true;
   gGamePaused = 0;
   CBaseDialog::OnDone(name);
+}
+
+void OpenGameMenu(Widget* caller, int fromScene) {
+  if (gWexoApp != nullptr) gWexoApp->SetCursor(0);
+  auto* menu = new CDialogGameMenu("dlgGame", kGameMenuDialogId, caller, fromScene);
+  menu->Show();
 }
 
 }  // namespace Wexo

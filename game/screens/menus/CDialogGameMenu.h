@@ -27,4 +27,7 @@ class CDialogGameMenu : public CBaseDialog {
   bool mDone = false;
 };
 
+// Opens the in-game menu over `caller`; leaving it to the main menu fades from `fromScene`.
+void OpenGameMenu(Widget* caller, int fromScene);
+
 }  // namespace Wexo
