@@ -3,6 +3,7 @@
 // braces ("Press {jump} to jump") and is shown with the key bound to that action now, named as
 // the controls list names it; a rebinding changes every such text the next time it is fetched.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,7 +23,9 @@ inline constexpr std::int32_t kDefaultBoundKeys[kKeyActionWordCount] = {37, 39, 
 using BoundKeysSource = void (*)(std::int32_t (&keys)[kKeyActionWordCount]);
 
 // The text with each "{action}" replaced by the name of keys[action]; braces around anything
-// else stay as written.
-std::string NameBoundKeys(std::string_view text, const std::int32_t (&keys)[kKeyActionWordCount]);
+// else stay as written. Each byte of the text is looked at once: when scanned is given, it is
+// set to the number of bytes looked at.
+std::string NameBoundKeys(std::string_view text, const std::int32_t (&keys)[kKeyActionWordCount],
+                          std::size_t* scanned = nullptr);
 
 }  // namespace Wexo

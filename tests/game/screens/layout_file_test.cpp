@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/screens/files/PlayerProfile.h"
+#include "game/screens/layout/KeyNamedText.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sObjButton.h"
@@ -400,6 +401,32 @@ TEST_F(LayoutFileTest, DeepNestingStopsAtTheLimit) {
   EXPECT_EQ(cut[0]->mProperties[0].key.size(), 2047u);
   EXPECT_EQ(cut[0]->mProperties[0].value.size(), 2047u);
   Wexo::FreeObjectList(cut);
+}
+
+// Only the last "{" before a "}" can open an action's name, so the naming reads each byte of a
+// text once: a text of many "{" without a name between them costs no more than its length.
+TEST(KeyNamedTexts, EachByteIsReadOnce) {
+  const std::int32_t keys[Wexo::kKeyActionWordCount] = {37, 39, 38, 40, 32, 17, 16};
+  const std::string braces(100000, '{');
+  std::string repeated;
+  for (int i = 0; i < 30000; ++i) repeated += "{x}";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string named;
+  } cases[] = {
+      {"unmatched, one close at the end", braces + "}", braces + "}"},
+      {"unmatched, then a name", braces + "jump}", std::string(braces.size() - 1, '{') + "SPACE"},
+      {"unmatched, never closed", braces, braces},
+      {"closed non-names", repeated, repeated},
+      {"names among unmatched", "{{left}{}{walk}}{", "{LEFT{}SHIFT}{"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t scanned = 0;
+    EXPECT_EQ(Wexo::NameBoundKeys(c.text, keys, &scanned), c.named);
+    EXPECT_LE(scanned, c.text.size());
+  }
 }
 
 // A text names an action's key between braces and reads the key bound now from the source the
