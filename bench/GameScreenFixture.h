@@ -18,7 +18,7 @@
 
 #include "game/app/LevelObjectClasses.h"
 #include "game/effects/HomingItems.h"
-#include "game/screens/cGame.h"
+#include "game/screens/level/cGame.h"
 #include "game/world/cHero.h"
 #include "platform/w32/crt.h"
 #include "tools/levelrun/HeroSteering.h"

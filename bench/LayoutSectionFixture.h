@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/screens/LayoutFile.h"
+#include "game/screens/layout/LayoutFile.h"
 #include "graphics/Image.h"
 #include "tools/makelayout/LayoutWriter.h"
 

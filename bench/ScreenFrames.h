@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/AppWidgets.h"
-#include "game/screens/cGame.h"
+#include "game/screens/level/cGame.h"
 #include "tools/levelrun/Solution.h"
 #include "tools/samplerun/SampleRunner.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "game/particles/EmitterTemplateTable.h"
-#include "game/screens/CShopMenu.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/PlayerProfile.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/menus/CShopMenu.h"
 #include "tools/makelayout/LayoutWriter.h"
 
 namespace wexo_bench {

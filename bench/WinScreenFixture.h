@@ -7,7 +7,7 @@
 #include "game/core/GameRandom.h"
 #include "game/particles/EmitterTemplateTable.h"
 #include "game/particles/cParticleSystem.h"
-#include "game/screens/CWinMenu.h"
+#include "game/screens/story/CWinMenu.h"
 
 namespace wexo_bench {
 

@@ -15,9 +15,9 @@
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/TextureCache.h"
 #include "game/effects/HomingItems.h"
-#include "game/screens/CMapMenu.h"
-#include "game/screens/cMapHero.h"
-#include "game/screens/cMapPoint.h"
+#include "game/screens/map/CMapMenu.h"
+#include "game/screens/map/cMapHero.h"
+#include "game/screens/map/cMapPoint.h"
 #include "platform/w32/crt.h"
 #include "tools/mapwriter/MapBuilder.h"
 

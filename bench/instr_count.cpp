@@ -38,7 +38,7 @@
 #include "game/effects/cWaterMirror.h"
 #include "game/effects/cWaterPlane.h"
 #include "game/effects/cWaterfall.h"
-#include "game/screens/LayoutFile.h"
+#include "game/screens/layout/LayoutFile.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"

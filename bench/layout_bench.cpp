@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "bench/LayoutSectionFixture.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/sObjButton.h"
-#include "game/screens/sObjectBar.h"
-#include "game/screens/sSprite.h"
-#include "game/screens/sText.h"
+#include "game/screens/layout/KeyNamedText.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/layout/sObjButton.h"
+#include "game/screens/layout/sObjectBar.h"
+#include "game/screens/layout/sSprite.h"
+#include "game/screens/layout/sText.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageHost.h"
 #include "graphics/MemoryImage.h"
@@ -62,6 +63,17 @@ void BM_ReadSectionBytes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadSectionBytes);
+
+// Naming the bound keys in a text: a tip, and a text of many "{" closed once at its end (the
+// cost per byte stays flat as the text grows).
+void BM_NameBoundKeys(benchmark::State& state) {
+  const std::int32_t keys[Wexo::kKeyActionWordCount] = {37, 39, 38, 40, 32, 17, 16};
+  const std::string text = state.range(0) == 0 ? std::string("Press {jump} to jump, hold {slink} to sneak")
+                                               : std::string(static_cast<std::size_t>(state.range(0)), '{') + "}";
+  for (auto _ : state) benchmark::DoNotOptimize(Wexo::NameBoundKeys(text, keys));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_NameBoundKeys)->Arg(0)->Arg(4000)->Arg(400000);
 
 // ---- Drawing a screen.
 

@@ -23,9 +23,9 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileUtils.h"
-#include "game/screens/CBaseMenu.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/PlayerProfile.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/menus/CBaseMenu.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "platform/w32/crt.h"

@@ -14,7 +14,7 @@
 
 #include "bench/Device3D.h"
 #include "game/core/GameRandom.h"
-#include "game/screens/StoryPlayer.h"
+#include "game/screens/story/StoryPlayer.h"
 #include "graphics/Color.h"
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"

@@ -9,7 +9,7 @@
 
 #include "fuzz/StoryFuzz.h"
 #include "game/core/IniReader.h"
-#include "game/screens/DialogueSet.h"
+#include "game/screens/story/DialogueSet.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "platform/w32/crt.h"

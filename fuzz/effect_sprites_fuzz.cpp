@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "game/screens/LayoutFactory.h"
-#include "game/screens/LayoutFile.h"
+#include "game/screens/layout/LayoutFactory.h"
+#include "game/screens/layout/LayoutFile.h"
 #include "game/screens/sprites/SpriteClasses.h"
 #include "game/screens/sprites/cFishArea.h"
 #include "game/screens/sprites/sSpriteHorde.h"

@@ -10,7 +10,7 @@
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
 #include "game/core/IniReader.h"
-#include "game/screens/cGame.h"
+#include "game/screens/level/cGame.h"
 #include "graphics/Graphics.h"
 
 namespace {

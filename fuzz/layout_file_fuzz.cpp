@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/LayoutRecords.h"
-#include "game/screens/sObject.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/layout/LayoutRecords.h"
+#include "game/screens/layout/sObject.h"
 #include "game/screens/sprites/SpriteClasses.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"

@@ -10,7 +10,7 @@
 #include "fuzz/FuzzLevelRun.h"
 #include "fuzz/StoryFuzz.h"
 #include "game/core/ObjectTypes.h"
-#include "game/screens/cMapHero.h"
+#include "game/screens/map/cMapHero.h"
 #include "game/world/cLevel.h"
 #include "tools/mapwriter/MapBuilder.h"
 

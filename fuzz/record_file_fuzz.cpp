@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "fuzz/FuzzFiles.h"
-#include "game/screens/RecordFile.h"
+#include "game/screens/files/RecordFile.h"
 
 namespace {
 

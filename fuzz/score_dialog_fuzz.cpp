@@ -11,9 +11,9 @@
 
 #include "app/WexoAppBase.h"
 #include "fuzz/FuzzFiles.h"
-#include "game/screens/CDialogHighscore.h"
-#include "game/screens/HighScores.h"
-#include "game/screens/LayoutFile.h"
+#include "game/screens/files/HighScores.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/menus/CDialogHighscore.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "platform/testing/faults_host.h"

@@ -12,9 +12,9 @@
 
 #include "app/WexoAppBase.h"
 #include "fuzz/FuzzFiles.h"
-#include "game/screens/CShopMenu.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/PlayerProfile.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/menus/CShopMenu.h"
 #include "platform/testing/faults_host.h"
 #include "tools/makelayout/LayoutWriter.h"
 

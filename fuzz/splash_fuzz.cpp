@@ -11,7 +11,7 @@
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
 #include "game/core/IniReader.h"
-#include "game/screens/cIntroSplash.h"
+#include "game/screens/menus/cIntroSplash.h"
 #include "graphics/Graphics.h"
 
 namespace {

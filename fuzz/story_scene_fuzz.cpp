@@ -7,7 +7,7 @@
 
 #include "fuzz/StoryFuzz.h"
 #include "game/core/IniReader.h"
-#include "game/screens/StoryPlayer.h"
+#include "game/screens/story/StoryPlayer.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 

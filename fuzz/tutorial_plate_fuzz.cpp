@@ -11,7 +11,7 @@
 #include "fuzz/FuzzApp.h"
 #include "fuzz/FuzzFiles.h"
 #include "game/core/IniReader.h"
-#include "game/screens/TutorialPlate.h"
+#include "game/screens/level/TutorialPlate.h"
 #include "graphics/Graphics.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/IniReader.h"
 #include "game/core/TextureCache.h"
-#include "game/screens/CMapMenu.h"
-#include "game/screens/PlayerProfile.h"
-#include "game/screens/cMapPoint.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/map/CMapMenu.h"
+#include "game/screens/map/cMapPoint.h"
 #include "graphics/Graphics.h"
 #include "tools/mapwriter/MapBuilder.h"
 

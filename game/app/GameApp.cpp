@@ -9,12 +9,12 @@
 #include "game/app/LevelObjectClasses.h"
 #include "game/app/ProgramServices.h"
 #include "game/core/GameRandom.h"
-#include "game/screens/CDialogOptions.h"
-#include "game/screens/CFade.h"
-#include "game/screens/HighScores.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/PlayerProfile.h"
-#include "game/screens/RecordFile.h"
+#include "game/screens/files/HighScores.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/files/RecordFile.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/menus/CDialogOptions.h"
+#include "game/screens/menus/CFade.h"
 #include "graphics/SoftwareTriangles.h"
 #include "platform/w32/crt.h"
 #include "resources/ResourceBinding.h"
@@ -47,6 +47,8 @@ GameApp::GameApp(std::unique_ptr<GameServices> services) : ownedServices_(std::m
   gGameApp = this;
   // Before the loading thread exists, so that levels only ever see the finished factory.
   RegisterLevelObjectClasses();
+  // The layout texts name the keys the current player has bound.
+  SetBoundKeysSource(&GameProfileKeys);
 
   // The layout file's own result is not looked at: a missing file shows as a missing section.
   LoadLayoutFile();

@@ -9,7 +9,7 @@
 
 #include "app/WexoAppBase.h"
 #include "game/app/GameServices.h"
-#include "game/screens/CBaseMenu.h"
+#include "game/screens/menus/CBaseMenu.h"
 
 namespace Wexo {
 

@@ -3,11 +3,11 @@
 #include "game/effects/EffectClasses.h"
 #include "game/enemies/EnemyClasses.h"
 #include "game/objects/ObjectClasses.h"
-#include "game/screens/CGameOver.h"
-#include "game/screens/CMainMenu.h"
-#include "game/screens/CMapMenu.h"
-#include "game/screens/CSlideMenu.h"
+#include "game/screens/level/CGameOver.h"
+#include "game/screens/map/CMapMenu.h"
+#include "game/screens/menus/CMainMenu.h"
 #include "game/screens/sprites/SpriteClasses.h"
+#include "game/screens/story/CSlideMenu.h"
 
 namespace Wexo {
 

@@ -3,7 +3,7 @@
 #include "game/core/IniReader.h"
 #include "game/core/TextureCache.h"
 #include "game/particles/EmitterTemplateTable.h"
-#include "game/screens/DialogueSet.h"
+#include "game/screens/story/DialogueSet.h"
 #include "game/world/SoundTable.h"
 #include "graphics/Trig.h"
 

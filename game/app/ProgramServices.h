@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/app/GameServices.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/ScreenTable.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/menus/ScreenTable.h"
 
 namespace Wexo {
 

@@ -20,7 +20,7 @@
 #include "game/core/QuadDrawing.h"
 #include "game/core/TextureCache.h"
 #include "game/particles/EmitterTemplateTable.h"
-#include "game/screens/CFade.h"
+#include "game/screens/menus/CFade.h"
 #include "game/world/LoadProgress.h"
 #include "game/world/SoundTable.h"
 #include "game/world/cContext.h"

@@ -14,11 +14,11 @@
 
 #include "base/FileUtils.h"
 #include "game/app/GameApp.h"
-#include "game/screens/PlayerProfile.h"
-#include "game/screens/cGame.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/level/cGame.h"
 #include "tests/game/GameTestKit.h"
-#include "tests/support/ScratchFolder.h"
 #include "tests/game/SampleSolutionFile.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/app/AppTestKit.h"
 
 namespace wexo_sample_levels {

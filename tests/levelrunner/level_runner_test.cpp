@@ -12,11 +12,12 @@
 
 #include "game/app/LevelObjectClasses.h"
 #include "game/enemies/cWarrior.h"
+#include "game/screens/level/TutorialPlate.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "platform/testing/faults.h"
 #include "tests/support/ScratchFolder.h"
-#include "game/screens/TutorialPlate.h"
+#include "game/screens/level/TutorialPlate.h"
 #include "tools/levelrun/DoubleJump.h"
 #include "tools/levelrun/GeneratedLevelRun.h"
 #include "tools/levelrun/GroundCheck.h"

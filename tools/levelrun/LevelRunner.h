@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/TutorialPlate.h"
+#include "game/screens/level/TutorialPlate.h"
 #include "game/world/cContext.h"
 #include "tools/levelrun/GroundCheck.h"
 #include "tools/levelrun/Timeline.h"

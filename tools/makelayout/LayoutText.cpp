@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/screens/LayoutRecords.h"
+#include "game/screens/layout/LayoutRecords.h"
 
 namespace Wexo {
 

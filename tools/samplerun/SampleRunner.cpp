@@ -6,12 +6,12 @@
 #include <thread>
 
 #include "game/app/GameGlobals.h"
-#include "game/screens/CFade.h"
-#include "game/screens/PlayerProfile.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/menus/CFade.h"
 #include "game/world/cHero.h"
-#include "tools/levelrun/Solution.h"
 #include "platform/w32/user.h"
 #include "platform/w32/winmm.h"
+#include "tools/levelrun/Solution.h"
 
 namespace Wexo::headless {
 

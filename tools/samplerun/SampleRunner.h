@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "game/app/GameApp.h"
-#include "game/screens/CBaseDialog.h"
-#include "game/screens/LayoutFactory.h"
-#include "game/screens/cGame.h"
+#include "game/screens/layout/LayoutFactory.h"
+#include "game/screens/level/cGame.h"
+#include "game/screens/menus/CBaseDialog.h"
 #include "platform/w32/kernel.h"
 #include "tools/samplerun/GameGlobalsReset.h"
 #include "tools/samplerun/HostSandbox.h"

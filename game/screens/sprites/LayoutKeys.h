@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/StringUtils.h"
-#include "game/screens/sObject.h"
+#include "game/screens/layout/sObject.h"
 #include "graphics/Point.h"
 
 namespace Wexo {

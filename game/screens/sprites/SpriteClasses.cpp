@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "game/screens/LayoutFactory.h"
+#include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/sprites/cAnimSprite.h"
 #include "game/screens/sprites/cButtonGlow.h"
 #include "game/screens/sprites/cEmitterInterface.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Layout type 3, subtype 15: the image's cels played in turn over a period.
 
-#include "game/screens/sSprite.h"
+#include "game/screens/layout/sSprite.h"
 
 namespace Wexo {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "game/screens/LayoutFactory.h"
+#include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/sprites/LayoutKeys.h"
 #include "game/screens/sprites/cParticleInterface.h"
 

@@ -7,7 +7,7 @@
 
 #include "game/particles/EmitterTemplate.h"
 #include "game/particles/ParticleEmitter.h"
-#include "game/screens/sSprite.h"
+#include "game/screens/layout/sSprite.h"
 
 namespace Wexo {
 

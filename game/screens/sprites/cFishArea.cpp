@@ -4,7 +4,7 @@
 
 #include "game/core/Angles.h"
 #include "game/core/GameRandom.h"
-#include "game/screens/LayoutFile.h"
+#include "game/screens/layout/LayoutFile.h"
 #include "game/screens/sprites/LayoutKeys.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"

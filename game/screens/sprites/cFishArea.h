@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/screens/sSprite.h"
+#include "game/screens/layout/sSprite.h"
 #include "graphics/Point.h"
 
 namespace Wexo {

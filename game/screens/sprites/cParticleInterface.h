@@ -3,7 +3,7 @@
 // keys, into which the emitter sprites that name it spawn, and draws it.
 
 #include "game/particles/cParticleSystem.h"
-#include "game/screens/sSprite.h"
+#include "game/screens/layout/sSprite.h"
 
 namespace Wexo {
 

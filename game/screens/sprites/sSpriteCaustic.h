@@ -3,7 +3,7 @@
 // picture over the rectangle, the second mirrored. It moves and draws while hidden.
 
 #include "game/effects/WaveMesh.h"
-#include "game/screens/sSprite.h"
+#include "game/screens/layout/sSprite.h"
 
 namespace Wexo {
 

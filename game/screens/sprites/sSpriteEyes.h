@@ -2,7 +2,7 @@
 // Layout type 3, subtype 11: eyes that open and close after random delays drawn from the
 // game's generator. They draw whatever the visibility flag says.
 
-#include "game/screens/sSprite.h"
+#include "game/screens/layout/sSprite.h"
 
 namespace Wexo {
 

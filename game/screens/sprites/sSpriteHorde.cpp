@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/screens/LayoutFile.h"
+#include "game/screens/layout/LayoutFile.h"
 #include "game/screens/sprites/LayoutKeys.h"
 
 namespace Wexo {

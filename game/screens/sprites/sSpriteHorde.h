@@ -2,7 +2,7 @@
 // Layout type 3, subtype 7: a school of fish swimming in the sprite's rectangle, with gloss.
 
 #include "game/effects/SpriteSwarm.h"
-#include "game/screens/sSprite.h"
+#include "game/screens/layout/sSprite.h"
 
 namespace Wexo {
 

@@ -2,7 +2,7 @@
 // Layout type 3, subtype 2: a leaf swinging about a pivot, starting at a random point of its
 // swing (from GlobalRandom).
 
-#include "game/screens/sSprite.h"
+#include "game/screens/layout/sSprite.h"
 
 namespace Wexo {
 

@@ -2,7 +2,7 @@
 // Layout type 3, subtype 3: a cloud drifting sideways that wraps round the screen; while it
 // leaves one side it is drawn a second time entering from the other.
 
-#include "game/screens/sSprite.h"
+#include "game/screens/layout/sSprite.h"
 
 namespace Wexo {
 

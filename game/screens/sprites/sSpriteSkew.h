@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/screens/sSprite.h"
+#include "game/screens/layout/sSprite.h"
 #include "graphics/Point.h"
 #include "graphics/TriangleVertex.h"
 

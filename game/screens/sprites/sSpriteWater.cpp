@@ -5,7 +5,7 @@
 
 #include "app/WexoAppBase.h"
 #include "display/DDImage.h"
-#include "game/screens/LayoutFile.h"
+#include "game/screens/layout/LayoutFile.h"
 #include "game/screens/sprites/LayoutKeys.h"
 #include "graphics/Graphics.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/screens/sSprite.h"
+#include "game/screens/layout/sSprite.h"
 #include "graphics/Image.h"
 
 namespace Wexo {

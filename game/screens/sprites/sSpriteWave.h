@@ -3,7 +3,7 @@
 // down. It moves and draws while hidden, and leaves the draw mode as it was.
 
 #include "game/effects/WaveMesh.h"
-#include "game/screens/sSprite.h"
+#include "game/screens/layout/sSprite.h"
 
 namespace Wexo {
 

@@ -18,7 +18,7 @@
 #include "game/core/TextureCache.h"
 #include "game/particles/EmitterTemplate.h"
 #include "game/particles/EmitterTemplateTable.h"
-#include "game/screens/DialogueSet.h"
+#include "game/screens/story/DialogueSet.h"
 #include "game/world/SoundTable.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/Trig.h"

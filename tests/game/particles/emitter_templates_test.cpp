@@ -12,7 +12,7 @@
 #include "game/particles/EmitterTemplate.h"
 #include "game/particles/EmitterTemplateTable.h"
 #include "game/particles/cParticleSystem.h"
-#include "game/screens/LayoutFile.h"
+#include "game/screens/layout/LayoutFile.h"
 #include "graphics/Trig.h"
 #include "platform/testing/faults_host.h"
 #include "tests/game/particles/ParticleTestKit.h"

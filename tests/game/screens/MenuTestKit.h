@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "game/app/GameApp.h"
-#include "game/screens/CFade.h"
-#include "game/screens/HighScores.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/PlayerProfile.h"
+#include "game/screens/files/HighScores.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/menus/CFade.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/GameTestApp.h"

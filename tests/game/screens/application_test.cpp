@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/CBaseDialog.h"
-#include "game/screens/HighScores.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/PlayerProfile.h"
-#include "game/screens/RecordFile.h"
+#include "game/screens/files/HighScores.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/files/RecordFile.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/menus/CBaseDialog.h"
 #include "graphics/SoftwareTriangles.h"
 #include "platform/w32/kernel.h"
 #include "resources/ResourceBinding.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/CBaseDialog.h"
-#include "game/screens/sText.h"
+#include "game/screens/layout/sText.h"
+#include "game/screens/menus/CBaseDialog.h"
 #include "graphics/Graphics.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/app/AppTestKit.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/CBaseMenu.h"
-#include "game/screens/CFade.h"
-#include "game/screens/sObjButton.h"
+#include "game/screens/layout/sObjButton.h"
+#include "game/screens/menus/CBaseMenu.h"
+#include "game/screens/menus/CFade.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "tests/game/GameTestKit.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/Caption.h"
+#include "game/screens/level/Caption.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageFont.h"
 #include "tests/game/GameTestKit.h"

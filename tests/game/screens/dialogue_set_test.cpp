@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/core/TextureCache.h"
-#include "game/screens/DialogueSet.h"
-#include "game/screens/LayoutFile.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/story/DialogueSet.h"
 #include "graphics/Graphics.h"
 #include "resources/ResourceBinding.h"
 #include "tests/game/GameTestKit.h"

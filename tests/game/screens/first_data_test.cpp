@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "game/app/GameApp.h"
+#include "game/screens/menus/ScreenTable.h"
+#include "game/screens/menus/cIntroSplash.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageFont.h"
 #include "graphics/MemoryImage.h"
-#include "game/screens/ScreenTable.h"
-#include "game/screens/cIntroSplash.h"
 #include "resources/ResourceBinding.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/HighScores.h"
-#include "game/screens/PlayerProfile.h"
-#include "game/screens/RecordFile.h"
+#include "game/screens/files/HighScores.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/files/RecordFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/PlayerFileFixtures.h"
 

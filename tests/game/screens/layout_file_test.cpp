@@ -3,18 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "game/screens/LayoutFactory.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/PlayerProfile.h"
-#include "game/screens/cGame.h"
-#include "game/screens/sObjButton.h"
-#include "game/screens/sSprite.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/layout/KeyNamedText.h"
+#include "game/screens/layout/LayoutFactory.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/layout/sObjButton.h"
+#include "game/screens/layout/sSprite.h"
 #include "graphics/MemoryImage.h"
 #include "platform/testing/faults_host.h"
 #include "tests/support/ScratchFolder.h"
@@ -401,8 +403,35 @@ TEST_F(LayoutFileTest, DeepNestingStopsAtTheLimit) {
   Wexo::FreeObjectList(cut);
 }
 
-// A text names an action's key between braces and reads the key bound now: a rebinding shows
-// in the next fetch. Anything else between braces stays as written.
+// Only the last "{" before a "}" can open an action's name, so the naming reads each byte of a
+// text once: a text of many "{" without a name between them costs no more than its length.
+TEST(KeyNamedTexts, EachByteIsReadOnce) {
+  const std::int32_t keys[Wexo::kKeyActionWordCount] = {37, 39, 38, 40, 32, 17, 16};
+  const std::string braces(100000, '{');
+  std::string repeated;
+  for (int i = 0; i < 30000; ++i) repeated += "{x}";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string named;
+  } cases[] = {
+      {"unmatched, one close at the end", braces + "}", braces + "}"},
+      {"unmatched, then a name", braces + "jump}", std::string(braces.size() - 1, '{') + "SPACE"},
+      {"unmatched, never closed", braces, braces},
+      {"closed non-names", repeated, repeated},
+      {"names among unmatched", "{{left}{}{walk}}{", "{LEFT{}SHIFT}{"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t scanned = 0;
+    EXPECT_EQ(Wexo::NameBoundKeys(c.text, keys, &scanned), c.named);
+    EXPECT_LE(scanned, c.text.size());
+  }
+}
+
+// A text names an action's key between braces and reads the key bound now from the source the
+// application sets: a rebinding shows in the next fetch. Without a source the texts name a new
+// player's keys. Anything else between braces stays as written.
 TEST_F(LayoutFileTest, TextsNameTheKeysBoundNow) {
   Wexo::ClearProfiles();
   struct Case {
@@ -426,18 +455,28 @@ TEST_F(LayoutFileTest, TextsNameTheKeysBoundNow) {
   }
   ASSERT_TRUE(LoadFixtureLayout(writer));
   Wexo::PlayerProfile& profile = Wexo::GameProfile();
-  for (const bool rebound : {false, true}) {
-    if (rebound) {
+  const struct {
+    bool source;
+    bool rebound;
+  } steps[] = {{true, false}, {true, true}, {false, true}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.source ? "source" : "no source") + (step.rebound ? ", rebound" : ""));
+    Wexo::SetBoundKeysSource(step.source ? &Wexo::GameProfileKeys : nullptr);
+    if (step.rebound) {
       profile.keys[4] = 'J';
       profile.keys[5] = 'K';
       profile.keys[0] = 'A';
     }
+    const bool named = step.source && step.rebound;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
       SCOPED_TRACE(cases[i].text);
-      EXPECT_EQ(Wexo::GetLayoutText("t" + std::to_string(i)), rebound ? cases[i].rebound : cases[i].asDefault);
+      EXPECT_EQ(Wexo::GetLayoutText("t" + std::to_string(i)), named ? cases[i].rebound : cases[i].asDefault);
     }
   }
   profile = Wexo::PlayerProfile{};
+  // A new player's keys are the ones named without a source.
+  EXPECT_TRUE(std::equal(std::begin(profile.keys), std::end(profile.keys), std::begin(Wexo::kDefaultBoundKeys),
+                         std::end(Wexo::kDefaultBoundKeys)));
 }
 
 }  // namespace

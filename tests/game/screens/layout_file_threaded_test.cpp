@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "game/screens/LayoutFile.h"
+#include "game/screens/layout/LayoutFile.h"
 #include "platform/testing/faults_host.h"
 #include "platform/w32/user.h"
 #include "tests/support/ScratchFolder.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/LayoutFile.h"
+#include "game/screens/layout/LayoutFile.h"
 #include "platform/testing/faults_files.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/LayoutFixtures.h"

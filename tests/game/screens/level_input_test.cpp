@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "game/objects/cStaticCoin.h"
-#include "game/screens/CDialogGameMenu.h"
-#include "game/screens/CDialogOptions.h"
-#include "game/screens/CGameOver.h"
-#include "game/screens/CLevelUp.h"
-#include "game/screens/LayoutFactory.h"
-#include "game/screens/sText.h"
+#include "game/screens/layout/LayoutFactory.h"
+#include "game/screens/layout/sText.h"
+#include "game/screens/level/CGameOver.h"
+#include "game/screens/level/CLevelUp.h"
+#include "game/screens/menus/CDialogGameMenu.h"
+#include "game/screens/menus/CDialogOptions.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
@@ -358,7 +358,7 @@ TEST_F(LevelInput, EscapePausesTheLevelUntilTheMenuHasFadedOut) {
 
 TEST_F(LevelInput, TheMenusMainMenuButtonFadesToTheMainMenuWithItsMusic) {
   Build();
-  cGame::OpenGameMenu(app.app->scenes[SCREEN_GAME], SCREEN_GAME);
+  OpenGameMenu(app.app->scenes[SCREEN_GAME], SCREEN_GAME);
   DialogOf<CDialogGameMenu>(kGameMenuDialogId)->OnClick("btnMenu");
   EXPECT_EQ(FadeRequest(), "15 -> 2");
   EXPECT_EQ(gCurrentTrack, 0);

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "base/KeyNames.h"
-#include "game/screens/CDialogOptions.h"
-#include "game/screens/LayoutFactory.h"
-#include "game/screens/cGame.h"
-#include "game/screens/sObjButton.h"
-#include "game/screens/sObjCheckbox.h"
-#include "game/screens/sObjectBar.h"
-#include "game/screens/sText.h"
+#include "game/screens/layout/LayoutFactory.h"
+#include "game/screens/layout/sObjButton.h"
+#include "game/screens/layout/sObjCheckbox.h"
+#include "game/screens/layout/sObjectBar.h"
+#include "game/screens/layout/sText.h"
+#include "game/screens/level/cGame.h"
+#include "game/screens/menus/CDialogOptions.h"
 #include "tests/game/screens/MenuTestKit.h"
 
 namespace {

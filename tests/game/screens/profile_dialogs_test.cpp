@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/CDialogPlayer.h"
-#include "game/screens/sEditBox.h"
-#include "game/screens/sListBox.h"
+#include "game/screens/layout/sEditBox.h"
+#include "game/screens/layout/sListBox.h"
+#include "game/screens/menus/CDialogPlayer.h"
 #include "tests/game/screens/MenuTestKit.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "game/core/GameRandom.h"
-#include "game/screens/CDialogHighscore.h"
-#include "game/screens/HighScores.h"
-#include "game/screens/PlayerProfile.h"
-#include "game/screens/cGame.h"
+#include "game/screens/files/HighScores.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/level/cGame.h"
+#include "game/screens/menus/CDialogHighscore.h"
 #include "tests/game/SampleLevelKit.h"
 #include "tests/game/screens/SampleRunKit.h"
 #include "tools/levelrun/Solution.h"

@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "game/screens/CBaseDialog.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/PlayerProfile.h"
-#include "game/screens/cGame.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/layout/sObjCheckbox.h"
+#include "game/screens/layout/sObjectBar.h"
+#include "game/screens/level/cGame.h"
+#include "game/screens/menus/CBaseDialog.h"
 #include "graphics/Image.h"
-#include "game/screens/sObjCheckbox.h"
-#include "game/screens/sObjectBar.h"
 #include "tests/game/screens/SampleRunKit.h"
 
 namespace {

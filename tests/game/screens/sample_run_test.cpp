@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "game/app/GameGlobals.h"
-#include "game/screens/CDialogGameMenu.h"
-#include "game/screens/CLevelUp.h"
-#include "game/screens/CMapMenu.h"
-#include "game/screens/cGame.h"
-#include "game/screens/PlayerProfile.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/level/CLevelUp.h"
+#include "game/screens/level/cGame.h"
+#include "game/screens/map/CMapMenu.h"
+#include "game/screens/menus/CDialogGameMenu.h"
 #include "tests/game/screens/SampleRunKit.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -9,12 +9,12 @@
 
 #include "base/AtomicFile.h"
 #include "game/app/GameGlobals.h"
-#include "game/screens/CDialogHighscore.h"
-#include "game/screens/sText.h"
+#include "game/screens/layout/sText.h"
+#include "game/screens/menus/CDialogHighscore.h"
 #include "graphics/Graphics.h"
+#include "tests/game/screens/MenuTestKit.h"
 #include "tests/support/game/PlayerFileFixtures.h"
 #include "tests/support/graphics/RecordingImage.h"
-#include "tests/game/screens/MenuTestKit.h"
 
 namespace {
 

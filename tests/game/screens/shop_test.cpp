@@ -12,12 +12,12 @@
 #include "game/particles/EmitterArea.h"
 #include "game/particles/EmitterTemplateTable.h"
 #include "game/particles/cParticleSystem.h"
-#include "game/screens/CShopMenu.h"
-#include "game/screens/LayoutFactory.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/sObjButton.h"
-#include "game/screens/sSprite.h"
-#include "game/screens/sText.h"
+#include "game/screens/layout/LayoutFactory.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/layout/sObjButton.h"
+#include "game/screens/layout/sSprite.h"
+#include "game/screens/layout/sText.h"
+#include "game/screens/menus/CShopMenu.h"
 #include "tests/game/screens/MenuTestKit.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/cIntroSplash.h"
+#include "game/screens/menus/cIntroSplash.h"
 #include "graphics/Graphics.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ImageFixtures.h"

@@ -11,8 +11,8 @@
 
 #include "game/core/GameRandom.h"
 #include "game/core/TextureCache.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/StoryPlayer.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/story/StoryPlayer.h"
 #include "graphics/Graphics.h"
 #include "resources/ResourceBinding.h"
 #include "tests/game/GameTestKit.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "game/core/TextureCache.h"
-#include "game/screens/LayoutFile.h"
-#include "game/screens/PlayerProfile.h"
-#include "game/screens/cGame.h"
-#include "game/screens/TutorialPlate.h"
+#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/level/TutorialPlate.h"
+#include "game/screens/level/cGame.h"
 #include "graphics/Graphics.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ImageFixtures.h"

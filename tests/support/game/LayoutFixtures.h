@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 
-#include "game/screens/LayoutFile.h"
+#include "game/screens/layout/LayoutFile.h"
 #include "graphics/Image.h"
 #include "tools/makelayout/LayoutWriter.h"
 

@@ -11,8 +11,8 @@
 
 #include "base/MersenneTwister.h"
 #include "game/core/GameRandom.h"
-#include "game/screens/LayoutFactory.h"
-#include "game/screens/LayoutFile.h"
+#include "game/screens/layout/LayoutFactory.h"
+#include "game/screens/layout/LayoutFile.h"
 #include "graphics/Graphics.h"
 #include "tests/support/game/GameTestApp.h"
 #include "tests/support/game/LayoutFixtures.h"

@@ -1,0 +1,138 @@
+#include "game/screens/files/PlayerFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "base/AtomicFile.h"
+#include "base/DebugOutput.h"
+#include "base/FileUtils.h"
+#include "platform/w32/crt.h"
+#include "platform/w32/user.h"
+
+namespace Wexo {
+namespace {
+
+// Enough for any player; past it the set-aside fails and the old file stays where it is.
+constexpr int kMostSetAsideNames = 1000;
+
+bool Exists(const std::string& path, struct ::stat& info) {
+  return plat::stat(path.c_str(), &info) == 0;
+}
+
+// " in FOLDER": where the player files lie, for a message that names one.
+std::string InFolderText() {
+  char folder[4096];
+  return plat::getcwd(folder, sizeof folder) != nullptr ? std::string(" in ") + folder
+                                                         : std::string(" in the game's folder");
+}
+
+bool gUnsavedTold = false;
+
+// The player hears of the first save of a run that failed; the game goes on and the next save
+// tries again, so one box is enough.
+void TellOfUnsavedProgress(const char* name, const std::string& reason) {
+  if (gUnsavedTold) return;
+  gUnsavedTold = true;
+  const std::string text = std::string("Your progress could not be saved: the file ") + name +
+                           InFolderText() + " could not be written (" + reason +
+                           ").\r\nThe game goes on and tries again at the next save.";
+  w32::MessageBoxA(nullptr, text.c_str(), "Player file", w32::MB_OK | w32::MB_ICONWARNING);
+}
+
+}  // namespace
+
+void ReportPlayerFileProblem(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  DebugPrint("%s\n", line.c_str());
+}
+
+bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state, std::size_t most) {
+  // A run killed while saving left its temporary file beside this one.
+  RemoveStaleTemporaryFiles(name);
+  file = LoadedFile();
+  std::snprintf(file.name, sizeof file.name, "%s", name);
+  std::unique_ptr<std::uint8_t[]> data;
+  std::int32_t length = 0;
+  bool longer = false;
+  if (ReadFileHeadBytes(name, most, data, length, longer) && length > 0) {
+    file.data = std::move(data);
+    file.length = length;
+    // What lies past the most the file can hold is damage; the head is read as it stands.
+    state = longer ? PlayerFileState::kBad : PlayerFileState::kGood;
+    return true;
+  }
+  // Nothing there is a first start. Anything else is damage: the game never writes an empty
+  // player file, so an empty one was cut by a crash or by hand, and one that cannot be read
+  // (a folder, say) is no player file either.
+  struct ::stat info {};
+  state = Exists(name, info) ? PlayerFileState::kBad : PlayerFileState::kMissing;
+  return false;
+}
+
+void TellOfDamagedPlayerFile(const char* name, const std::string& what) {
+  std::string aside = FreeSetAsideName(name);
+  if (aside.empty()) aside = std::string(name) + ".bad";
+  struct ::stat info {};
+  const bool empty = Exists(name, info) && S_ISREG(info.st_mode) && info.st_size == 0;
+  const std::string text = std::string("The player file ") + name +
+                           (empty ? " is empty. " : " was damaged. ") + what + "\r\nThe " +
+                           (empty ? "empty" : "damaged") + " file will be kept as " + aside +
+                           InFolderText() + " when the game saves.";
+  w32::MessageBoxA(nullptr, text.c_str(), "Player file", w32::MB_OK | w32::MB_ICONWARNING);
+}
+
+void ForgetUnsavedProgressNoticeForTests() { gUnsavedTold = false; }
+
+std::string FreeSetAsideName(const char* name) {
+  struct ::stat info {};
+  for (int i = 0; i < kMostSetAsideNames; ++i) {
+    std::string candidate = std::string(name) + ".bad";
+    if (i > 0) candidate += std::to_string(i);
+    if (!Exists(candidate, info) && errno == ENOENT) return candidate;
+  }
+  return std::string();
+}
+
+bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const std::uint8_t> bytes) {
+  struct ::stat info {};
+  // A bad file the player has removed since leaves nothing to keep.
+  if (state == PlayerFileState::kBad && !Exists(name, info) && errno == ENOENT) {
+    state = PlayerFileState::kMissing;
+  }
+  AtomicFile file(name);
+  // The damaged file keeps its name until the new one replaces it: a kill or a power loss during
+  // the save leaves it there, to be read (and repaired) again at the next start.
+  std::string aside;
+  if (state == PlayerFileState::kBad) {
+    aside = FreeSetAsideName(name);
+    if (aside.empty()) {
+      ReportPlayerFileProblem(std::string(name) + " is damaged and no name to keep it under is free (" +
+                              name + ".bad ...); it was left as it is and not saved");
+      TellOfUnsavedProgress(name, "no free name to keep the damaged file under");
+      return false;
+    }
+    file.KeepCurrentAs(aside);
+  }
+  if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
+    file.Discard();
+    const std::string reason = std::strerror(file.Error() != 0 ? file.Error() : EIO);
+    ReportPlayerFileProblem(std::string("could not save ") + name + ": " + reason +
+                            "; the file on the disk is left as it was");
+    TellOfUnsavedProgress(name, reason);
+    return false;
+  }
+  if (file.KeptAside()) {
+    ReportPlayerFileProblem(std::string(name) + " was damaged; it is kept as " + aside +
+                            " and written anew");
+  }
+  state = PlayerFileState::kGood;
+  return true;
+}
+
+}  // namespace Wexo

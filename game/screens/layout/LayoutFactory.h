@@ -1,0 +1,52 @@
+#pragma once
+// The layout object factory (one table by type and subtype), the common property parser and
+// the look-ups over objects and lists.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "game/screens/layout/sObject.h"
+
+namespace Wexo {
+
+struct sSprite;
+
+using LayoutSpriteConstructor = sSprite* (*)();
+
+// The sprite kinds of type 3, subtypes 2 to 15, are the effect sprites. Until their module
+// registers them, each subtype yields an inert sprite that keeps its type and subtype and
+// draws and updates nothing. Other subtypes are ignored.
+void RegisterLayoutSpriteKind(int subtype, LayoutSpriteConstructor constructor);
+
+// One row of the factory's table: the nodes of that type and subtype become that kind.
+constexpr int kAnyLayoutSubtype = -1;
+struct LayoutKind {
+  int type;
+  // kAnyLayoutSubtype: every subtype of the type without a row of its own.
+  int subtype;
+  const char* name;
+};
+// Every row, in the order the factory matches them.
+std::span<const LayoutKind> LayoutKinds();
+// The index of the row a node of that type and subtype is made by, or -1 for none.
+int FindLayoutKind(std::uint32_t type, std::uint32_t subtype);
+
+// A new object for the node's type and subtype, or null for type 0, an unknown type or an
+// allocation failure.
+sObject* CreateLayoutObject(const LayoutNodeHeader& node);
+
+// Sets the common fields from the object's property list; runs before LoadProperties.
+void ParseObjectProperties(sObject* object);
+
+// Reads "_intX", "_intY", "_intWidth" and "_intHeight" into the rectangle; false for any other
+// key.
+bool ParseLayoutRectangle(sObject* object, const LayoutProperty& property);
+
+// The value of the first property with that key, or "".
+std::string GetObjectProperty(const std::string& key, const sObject* object);
+
+// The first object of the list with exactly that name, or null.
+sObject* FindObject(const std::string& name, const LayoutObjectList& list);
+
+}  // namespace Wexo

@@ -1,0 +1,23 @@
+#include "game/screens/level/CGameOver.h"
+
+#include "game/app/GameApp.h"
+#include "game/screens/menus/ScreenTable.h"
+
+namespace Wexo {
+
+CGameOver::CGameOver(const std::string& sectionName) : CBaseMenu(sectionName) {}
+
+void CGameOver::OnClick(std::string name) {
+  if (gGameApp == nullptr) return;
+  if (name == "btnYes") {
+    gGameApp->FadeToScene(SCREEN_GAME_OVER, SCREEN_LOAD_LEVEL);
+  } else if (name == "btnNo") {
+    gGameApp->FadeToScene(SCREEN_GAME_OVER, SCREEN_MAP);
+  }
+}
+
+void RegisterLevelPlayScreens() {
+  RegisterScreenClass(SCREEN_GAME_OVER, [](const ScreenArgs& args) -> CBaseMenu* { return new CGameOver(args.layout); });
+}
+
+}  // namespace Wexo

@@ -1,0 +1,122 @@
+#include "game/screens/menus/CBaseMenu.h"
+
+#include "game/app/GameApp.h"
+#include "game/screens/layout/LayoutFile.h"
+#include "game/screens/menus/CFade.h"
+#include "widgets/WidgetManager.h"
+
+namespace Wexo {
+
+sObject* FocusedRootChild(const LayoutObjectList& objects) {
+  if (objects.empty() || objects.front() == nullptr) return nullptr;
+  return objects.front()->mFocusedChild;
+}
+
+void AttachLayoutObjects(const LayoutObjectList& objects, sListener* listener) {
+  int index = 0;
+  for (sObject* object : objects) {
+    object->SetIndex(index++);
+    object->SetListener(listener);
+    object->TakeFocus();
+  }
+}
+
+void UpdateLayoutObjects(const LayoutObjectList& objects, int updateCount) {
+  for (sObject* object : objects) object->Update(updateCount);
+}
+
+void DrawLayoutObjects(const LayoutObjectList& objects, Graphics* g) {
+  for (sObject* object : objects) object->Draw(g);
+}
+
+void KeyCharToLayoutObjects(const LayoutObjectList& objects, char c) {
+  for (sObject* object : objects) object->KeyChar(c);
+}
+
+void KeyDownToLayoutObjects(const LayoutObjectList& objects, int key) {
+  for (sObject* object : objects) object->KeyDown(key);
+}
+
+void KeyUpToLayoutObjects(const LayoutObjectList& objects, int key) {
+  for (sObject* object : objects) object->KeyUp(key);
+}
+
+CBaseMenu::CBaseMenu(const std::string& sectionName) { LoadLayoutSection(sectionName, mObjects); }
+
+CBaseMenu::~CBaseMenu() {
+  FreeObjectList(mObjects);
+  mObjects.clear();
+}
+
+void CBaseMenu::OnAttached(WidgetManager* manager) {
+  Widget::OnAttached(manager);
+  AttachLayoutObjects(mObjects, this);
+}
+
+void CBaseMenu::OnDetached(WidgetManager* manager) { Widget::OnDetached(manager); }
+
+void CBaseMenu::Update() {
+  Widget::Update();
+  const int count = static_cast<int>(mUpdateCount);
+  // Hover follows objects that move under a pointer that stands still.
+  const WidgetManager* manager = mHasFocus ? mManager : nullptr;
+  for (sObject* object : mObjects) {
+    object->Update(count);
+    if (manager != nullptr) object->MouseMove(manager->mLastMouseX, manager->mLastMouseY);
+  }
+  const CFade* fade = gGameApp != nullptr ? gGameApp->fade : nullptr;
+  const bool fading = fade != nullptr && (fade->mState == CFade::FADE_IN || fade->IsFadingOut());
+  if (fading || (mUpdateCount & 1u) == 0) Invalidate();
+}
+
+void CBaseMenu::Draw(Graphics* g) { DrawLayoutObjects(mObjects, g); }
+
+void CBaseMenu::KeyChar(char c) {
+  KeyCharToLayoutObjects(mObjects, c);
+  Invalidate();
+}
+
+void CBaseMenu::KeyDown(int key) {
+  KeyDownToLayoutObjects(mObjects, key);
+  Invalidate();
+}
+
+void CBaseMenu::KeyUp(int key) {
+  KeyUpToLayoutObjects(mObjects, key);
+  Invalidate();
+}
+
+void CBaseMenu::MouseMove(int x, int y) {
+  for (sObject* object : mObjects) {
+    object->MouseMove(x, y);
+    object->CheckMouseLeave(x, y);
+  }
+  Invalidate();
+}
+
+void CBaseMenu::MouseDrag(int x, int y) { MouseMove(x, y); }
+
+void CBaseMenu::MouseDownCode(int x, int y, int code) {
+  Invalidate();
+  sObject* focused = FocusedRootChild(mObjects);
+  if (focused != nullptr && focused->MouseDown(x, y, code)) return;
+  OnMouseDown(x, y, code);
+}
+
+void CBaseMenu::MouseUpCode(int x, int y, int code) {
+  Invalidate();
+  sObject* focused = FocusedRootChild(mObjects);
+  if (focused != nullptr && focused->MouseUp(x, y, code)) return;
+  OnMouseUp(x, y, code);
+}
+
+void CBaseMenu::MouseWheel(int delta) {
+  if (sObject* focused = FocusedRootChild(mObjects)) focused->MouseWheel(0, 0, delta);
+  Invalidate();
+}
+
+void CBaseMenu::OnMouseDown(int, int, int) {}
+
+void CBaseMenu::OnMouseUp(int, int, int) {}
+
+}  // namespace Wexo

@@ -1,0 +1,33 @@
+#pragma once
+// The in-game menu ("dlgGame", id 107): opened over a level, a result dialog, a story slide or
+// the shop. While it is open the level stands still (gGamePaused).
+
+#include <string>
+
+#include "game/screens/menus/CBaseDialog.h"
+
+namespace Wexo {
+
+constexpr int kGameMenuDialogId = 107;
+
+class CDialogGameMenu : public CBaseDialog {
+ public:
+  // Sets gGamePaused.
+  CDialogGameMenu(const std::string& sectionName, int id, Widget* caller, int fromScene);
+  // Clears gGamePaused when OnDone never ran, so the pause cannot outlive the menu.
+  ~CDialogGameMenu() override;
+
+  // "btnMenu": menu music and a fade from fromScene to the main menu, then the closing fade;
+  // "btnRestart": nothing; "btnOptions": the options dialog over the menu; others: close.
+  void OnClick(std::string name) override;
+  // Clears the pause and closes.
+  void OnDone(std::string name) override;
+
+  int mFromScene = 0;
+  bool mDone = false;
+};
+
+// Opens the in-game menu over `caller`; leaving it to the main menu fades from `fromScene`.
+void OpenGameMenu(Widget* caller, int fromScene);
+
+}  // namespace Wexo

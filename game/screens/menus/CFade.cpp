@@ -1,0 +1,46 @@
+#include "game/screens/menus/CFade.h"
+
+#include "game/app/GameApp.h"
+#include "game/app/GameGlobals.h"
+#include "graphics/Graphics.h"
+#include "widgets/WidgetManager.h"
+
+namespace Wexo {
+
+void CFade::Update() {
+  Widget::Update();
+  if (mState == FADE_OUT) {
+    const int level = gFadeLevel + 5;
+    if (level >= 255) {
+      gFadeLevel = 255;
+      if (gGameApp != nullptr) gGameApp->SwitchScene(mFrom, mTo);
+      mState = FADE_IN;
+    } else {
+      gFadeLevel = level;
+    }
+  } else if (mState == FADE_IN) {
+    const int level = gFadeLevel - 5;
+    if (level <= 0) {
+      gFadeLevel = 0;
+      mState = FADE_IDLE;
+      if (mParent != nullptr) mParent->SendToBack(this);
+      // Only a screen that exists takes the focus: a switch may have built nothing.
+      CBaseMenu* screen = gGameApp != nullptr ? gGameApp->GetScene(mTo) : nullptr;
+      WidgetManager* manager = gGameApp != nullptr ? gGameApp->GetToolkitWidgetManager() : nullptr;
+      if (screen != nullptr && manager != nullptr) manager->SetFocus(screen);
+    } else {
+      gFadeLevel = level;
+    }
+  } else {
+    return;
+  }
+  Invalidate();
+}
+
+void CFade::Draw(Graphics* g) {
+  if (gGameApp == nullptr || mState == FADE_IDLE) return;
+  g->SetColor(Color(0, 0, 0, gFadeLevel));
+  g->FillRect(0, 0, gGameApp->width, gGameApp->height);
+}
+
+}  // namespace Wexo
