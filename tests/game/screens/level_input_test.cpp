@@ -299,9 +299,9 @@ TEST_F(HudText, ScoreLevelLivesStarsAndPowerUpTimes) {
     }
   }
 
-  // Going on from the result moves the profile to the next level while the result still shows
-  // over this one: the display keeps naming the level that was played.
-  game->AdvanceProfile();
+  // The kept result moves the profile to the next level while the result still shows over this
+  // one: the display keeps naming the level that was played.
+  game->CommitResult();
   ASSERT_EQ(profile->level, 3);
   drawn.clear();
   game->DrawHud(&g);
