@@ -18,8 +18,6 @@ namespace {
 
 constexpr float kSlipperyDamping = 0.99f;
 constexpr float kSlipperyFactor = 0.04f;
-constexpr float kAirLimit = 3;
-constexpr float kRunLimit = 3;
 constexpr float kWalkLimit = 1.5f;
 constexpr float kSlinkLimit = 0.75f;
 constexpr float kSlowStep = 0.1f;

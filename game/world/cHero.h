@@ -66,6 +66,9 @@ class cHero : public cKinematic, public cHeroControls {
   // Shared by the ground mode and the sequences.
   static constexpr float kGravity = 0.6f;
   static constexpr float kDamping = 0.9f;
+  // The greatest speed running on the ground and moving in the air (px a tick).
+  static constexpr float kRunLimit = 3;
+  static constexpr float kAirLimit = 3;
   static constexpr const char* kIniPath = "data\\objects\\hero\\cat.ini";
 
   cHero();

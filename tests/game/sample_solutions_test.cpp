@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/FileUtils.h"
@@ -47,6 +48,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "platform/testing/faults.h"
 #include "tests/support/app/AppTestKit.h"
+#include "tools/levelrun/DoubleJump.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/Solution.h"
 
@@ -418,6 +420,66 @@ TEST(SampleSolutionsInTheRunner, EveryDesignedLevelIsWonByTheLevelRunner) {
     }
   }
   EXPECT_GT(played, 0);
+}
+
+// A person presses jump again anywhere from 150 ms after the first press to 50 ms before the
+// second press stops counting. Every double jump of the designed levels (their ways name each
+// in a comment) clears what it meets by 20 px for a press anywhere in that span, by the hero's
+// own double jump measured in the runner: a step or ledge lies that far below the lowest top
+// (standing or running) and the highest step top reached at a run from the ways' take-off, and
+// a pit, from the earliest take-off, that far short of the shortest landing at a run. The ways'
+// own second press lies in the span.
+TEST(SampleSolutionsInTheRunner, EveryDoubleJumpClearsWithAPressAnywhereInAPersonsSpan) {
+  Wexo::testing::ScratchFolder folder{"wexo-double-jumps"};
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+  Wexo::RegisterLevelObjectClasses();
+  constexpr std::uint32_t kFromMs = 150;
+  constexpr std::uint32_t kBeforeCloseMs = 50;
+  constexpr float kSpare = 20;
+  // How far before a step's face the ways take off for a double jump up it.
+  constexpr float kStepTakeOff = 115;
+  Wexo::DoubleJumpCurve curves[2];
+  std::string error;
+  ASSERT_TRUE(Wexo::MeasureDoubleJump("flat.map", false, 10, 100, kStepTakeOff, curves[0], error)) << error;
+  ASSERT_TRUE(Wexo::MeasureDoubleJump("flat.map", true, 10, 100, kStepTakeOff, curves[1], error)) << error;
+  const std::uint32_t toMs = std::min(curves[0].WindowCloseMs(), curves[1].WindowCloseMs()) - kBeforeCloseMs;
+  ASSERT_GT(toMs, kFromMs);
+  const float height = std::min({curves[0].LowestHeight(kFromMs, toMs), curves[1].LowestHeight(kFromMs, toMs),
+                                  curves[1].LowestStepTop(kFromMs, toMs)});
+  const float width = curves[1].ShortestWidth(kFromMs, toMs);
+  int found = 0;
+  for (int track = 0; track < 5; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      const std::string path = std::string(WEXO_SAMPLE_SOLUTIONS_DIR) + "/" + MapName(track, level) + ".solution";
+      std::unique_ptr<std::uint8_t[]> data;
+      std::int32_t length = 0;
+      if (!Wexo::ReadWholeFileBytes(path.c_str(), data, length)) continue;
+      SCOPED_TRACE(MapName(track, level));
+      const std::string text(reinterpret_cast<const char*>(data.get()), static_cast<std::size_t>(length));
+      constexpr std::string_view kMark = "# double jump ";
+      for (std::size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + 1)) {
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        SCOPED_TRACE(line);
+        float size = 0;
+        float before = 0;
+        unsigned press = 0;
+        if (std::sscanf(line.c_str(), "# double jump up %f px, pressed again %u ms after", &size, &press) == 2) {
+          EXPECT_LE(size + kSpare, height) << "lowest top " << height;
+        } else if (std::sscanf(line.c_str(), "# double jump over %f px from %f px before it, pressed again %u ms after",
+                               &size, &before, &press) == 3) {
+          EXPECT_LE(before + size + kSpare, width) << "shortest landing " << width;
+        } else {
+          ADD_FAILURE() << "not a double jump's line";
+          continue;
+        }
+        EXPECT_GE(press, kFromMs);
+        EXPECT_LE(press, toMs);
+        ++found;
+      }
+    }
+  }
+  EXPECT_GT(found, 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/testing/faults.h"
 #include "tests/support/ScratchFolder.h"
 #include "game/screens/TutorialPlate.h"
+#include "tools/levelrun/DoubleJump.h"
 #include "tools/levelrun/GeneratedLevelRun.h"
 #include "tools/levelrun/GroundCheck.h"
 #include "tools/levelrun/LevelRunCommand.h"
@@ -655,6 +656,46 @@ TEST_F(WallRunner, SloppyPlayerTimesKeysWithinItsSlack) {
   }
   EXPECT_GT(early, 5);
   EXPECT_GT(late, 5);
+}
+
+// The double jump against the second press's time, standing and at a run: a press counts
+// only while the first jump still pushes (from its 12th tick to its 50th: the press is read a
+// tick after it comes, so from 120 ms to 510 ms after the first press), the height rises to one
+// best time in between and falls again, and a press outside does nothing.
+TEST_F(WallRunner, DoubleJumpCountsOnlyWhileTheFirstJumpPushes) {
+  for (const bool running : {false, true}) {
+    SCOPED_TRACE(running ? "running" : "standing");
+    DoubleJumpCurve curve;
+    std::string error;
+    ASSERT_TRUE(MeasureDoubleJump("flat.map", running, 10, 100, 0, curve, error)) << error;
+    EXPECT_NEAR(curve.single.height, 193, 2);
+    EXPECT_EQ(curve.WindowOpenMs(), 120u);
+    EXPECT_EQ(curve.WindowCloseMs(), 510u);
+    EXPECT_EQ(curve.BestMs(), 340u);
+    ASSERT_FALSE(curve.samples.empty());
+    EXPECT_EQ(curve.samples.back().pressMs, curve.WindowCloseMs() + 100);
+    const DoubleJumpSample* last = nullptr;
+    for (const DoubleJumpSample& sample : curve.samples) {
+      const bool inside = sample.pressMs >= curve.WindowOpenMs() && sample.pressMs <= curve.WindowCloseMs();
+      EXPECT_EQ(sample.doubled, inside) << sample.pressMs;
+      if (!inside) {
+        EXPECT_FLOAT_EQ(sample.height, curve.single.height) << sample.pressMs;
+        EXPECT_FLOAT_EQ(sample.width, curve.single.width) << sample.pressMs;
+        continue;
+      }
+      EXPECT_GT(sample.height, curve.single.height + 30) << sample.pressMs;
+      EXPECT_GT(sample.width, curve.single.width) << sample.pressMs;
+      // Up to the best time each later press rises higher, past it lower.
+      if (last != nullptr) {
+        if (sample.pressMs <= curve.BestMs()) {
+          EXPECT_GT(sample.height, last->height) << sample.pressMs;
+        } else {
+          EXPECT_LT(sample.height, last->height) << sample.pressMs;
+        }
+      }
+      last = &sample;
+    }
+  }
 }
 
 TEST(GeneratedRun, HeroKeepsRunningAlongTheFloor) {

@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <utility>
+
+#include <unistd.h>
 
 #include "base/FileUtils.h"
 #include "game/app/LevelObjectClasses.h"
@@ -14,6 +17,7 @@
 #include "game/world/cHero.h"
 #include "graphics/MemoryImage.h"
 #include "platform/testing/faults.h"
+#include "tools/levelrun/DoubleJump.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/ScriptedBodies.h"
 #include "tools/levelrun/Solution.h"
@@ -26,7 +30,8 @@ constexpr int kTickMs = 10;
 constexpr std::uint32_t kHourMs = 3600000;
 constexpr const char* kUsage =
     "usage: levelrun MAP [--ticks N] [--input FILE] [--solution FILE] [--every K] [--seed S] [--context-seed S] "
-    "[--no-drop] [--draw] [--sloppy MS SEED] [--pointer X Y]\n";
+    "[--no-drop] [--draw] [--sloppy MS SEED] [--pointer X Y]\n"
+    "       levelrun --double-jump [--step MS]\n";
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& value) {
@@ -37,6 +42,48 @@ bool ParseNumber(const std::string& text, T& value) {
   return true;
 }
 
+// The double jump's table, standing and running, on maps in the system's scratch folder; the
+// step taken off from as far before its face as the sample courses' ways do.
+constexpr float kStepTakeOff = 115;
+
+int RunDoubleJump(const std::vector<std::string>& args, std::string& out, std::string& err) {
+  std::uint32_t stepMs = 20;
+  if (args.size() == 3 && args[1] == "--step") {
+    if (!ParseNumber(args[2], stepMs) || stepMs == 0 || stepMs > 1000) {
+      err += kUsage;
+      return 1;
+    }
+  } else if (args.size() != 1) {
+    err += kUsage;
+    return 1;
+  }
+  std::error_code code;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(code);
+  if (code) {
+    err += "no scratch folder: " + code.message() + "\n";
+    return 2;
+  }
+  const std::string map = (folder / ("levelrun-double-jump-" + std::to_string(getpid()) + ".map")).string();
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+  RegisterLevelObjectClasses();
+  int status = 0;
+  for (const bool running : {false, true}) {
+    DoubleJumpCurve curve;
+    std::string error;
+    if (!MeasureDoubleJump(map, running, stepMs, 100, kStepTakeOff, curve, error)) {
+      err += error + "\n";
+      status = 2;
+      break;
+    }
+    out += DoubleJumpTable(curve);
+    out += "window " + std::to_string(curve.WindowOpenMs()) + "-" + std::to_string(curve.WindowCloseMs()) +
+           " ms, highest at " + std::to_string(curve.BestMs()) + " ms\n\n";
+  }
+  std::filesystem::remove(map, code);
+  return status;
+}
+
 }  // namespace
 
 int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::string& err) {
@@ -44,6 +91,7 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     err += kUsage;
     return 1;
   }
+  if (args[0] == "--double-jump") return RunDoubleJump(args, out, err);
   const std::string& map = args[0];
   // Without --ticks a timeline runs 100 ticks and a solution until the level is over or its
   // budget (or, without one, an hour of play) has run out.

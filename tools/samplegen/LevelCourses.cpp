@@ -230,7 +230,7 @@ void Level21(Course& c) {
   c.Step(80, 400);
   c.Elevator(false, 800);
   c.Step(-80, 400);
-  c.Gap(220);
+  c.Gap(200);
   c.Run(600, 5);
   c.Elevator(true, 900);
   c.Run(500, 4, 1);
@@ -272,7 +272,7 @@ void Level23(Course& c) {
   c.Rope(420);
   c.Checkpoint();
   c.Ladder(380);
-  c.Gap(220);
+  c.Gap(200);
   c.Run(300, 3, 1);
   c.Step(-380, 400);
   c.Elevator(false, 700);
@@ -365,7 +365,7 @@ void Level28(Course& c) {
   c.Run(400, 3);
   c.Elevator(false, 700);
   c.JumpPad(6, 340);
-  c.Gap(220);
+  c.Gap(200);
   c.Run(300, 3, 1);
   c.Step(-340, 400);
   c.Rope(420);
@@ -404,7 +404,7 @@ void Level31(Course& c) {
   c.Trap(1);
   c.Step(-80, 300);
   c.Tunnel(500);
-  c.Gap(220);
+  c.Gap(200);
   c.Run(400, 4, 1);
   c.Secret(0);
   c.Tunnel(300);
@@ -426,7 +426,7 @@ void Level32(Course& c) {
   c.Run(300, 3, 1);
   c.Presses(3);
   c.Step(100, 400);
-  c.Gap(240);
+  c.Gap(200);
   c.Step(-100, 300);
   c.Run(400, 4);
 }
@@ -486,7 +486,7 @@ void Level35(Course& c) {
   c.Trap(6);
   c.Presses(2);
   c.TimedTrap(5);
-  c.Gap(220);
+  c.Gap(200);
   c.Tunnel(500);
   c.Warrior(7);
   c.Run(400, 4);

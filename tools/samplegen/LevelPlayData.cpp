@@ -178,12 +178,17 @@ samplegen::Picture TipPage(const std::string& name) {
     page.FillPolygon({{88, 58}, {100, 58}, {94, 70}}, kInk);
     for (int i = 0; i < 3; ++i) page.FillCircle(86.0f + 12.0f * i, 40.0f - 4.0f * (i % 2), 3, 0xFFF0C020u);
   } else if (name == "tu_double") {
-    // Two arcs, the second starting from the top of the first, over a wide pit.
+    // Over a wide pit: the first jump's arc, pale past the second press, which comes on its
+    // way up (the star) and starts the second, higher arc that reaches the far bank.
     page.FillRect(0, 100, 30, 20, 0xFF6A4A2Au);
     page.FillRect(130, 100, 30, 20, 0xFF6A4A2Au);
-    Arc(page, 20, 96, 50, -50, 50, 8, 3);
-    Arc(page, 70, 46, 70, 50, 178, 8, 3);
-    page.FillCircle(70, 46, 7, 0xFFF0C020u);
+    for (int i = 4; i <= 10; ++i) {
+      const float t = static_cast<float>(i) / 10;
+      page.FillCircle(20 + 80 * t, 96 - 160 * t * (1 - t), 2, 0xFFA8B0C8u);
+    }
+    Arc(page, 20, 96, 32, -38.4f, 25.6f, 4, 3);
+    Arc(page, 52, 57.6f, 92, 38.4f, 210, 9, 3);
+    page.FillCircle(52, 57.6f, 7, 0xFFF0C020u);
   } else if (name == "tu_sleeper") {
     // A warrior lying asleep with its Zs, the hero's jump coming down on it.
     page.FillRect(0, 100, 160, 20, 0xFF6A4A2Au);

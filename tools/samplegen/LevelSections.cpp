@@ -104,6 +104,14 @@ void Course::Kind(const char* family, int kind, int count) {
 }
 
 void Course::Line(const std::string& text) { steps_ += text + "\n"; }
+
+void Course::DoubleJump(const std::string& at, const std::string& what) {
+  const std::string press = " press jump " + std::to_string(kFullJumpMs);
+  Comment("double jump " + what + ", pressed again " + std::to_string(HeroReach::kDoublePressMs) + " ms after");
+  Line(at + press);
+  Line("wait " + std::to_string(HeroReach::kDoublePressMs));
+  Line(press.substr(1));
+}
 void Course::Expect(const std::string& text) {
   const std::string line = "expect " + text + "\n";
   if (expects_.find(line) == std::string::npos) expects_ += line;
@@ -157,13 +165,20 @@ void Course::Gap(float width) {
   }
   // Single where the earliest take-off of the window still clears the pit by a landing's room.
   const bool single = width + kLandingRoom + 2 * slackPx_ <= HeroReach::kJumpLength - kTakeOff;
-  if (!single && width + kMargin > HeroReach::kDoubleJumpLength - kTakeOff && error_.empty()) {
-    error_ = "a gap of " + Number(width) + " px is wider than a double jump";
+  // A double jump from the earliest take-off of the window, pressed again at the worst time
+  // of a person's span, still lands its margin past the pit.
+  const float before = kTakeOff + 2 * slackPx_;
+  if (!single && before + width + HeroReach::kDoubleMargin > HeroReach::kDoubleJumpLength && error_.empty()) {
+    error_ = "a gap of " + Number(width) + " px is wider than a double jump pressed again late or early clears";
   }
   if (spans_.empty() || spans_.back().x2 != x_) Ground(120);
   const float edge = x_;
-  Line("at x " + Number(edge - kTakeOff - slackPx_) + " press jump " + std::to_string(kFullJumpMs));
-  if (!single) Line("at y <= " + Number(y_ - 140) + " press jump " + std::to_string(kFullJumpMs));
+  const std::string takeOff = "at x " + Number(edge - kTakeOff - slackPx_);
+  if (single) {
+    Line(takeOff + " press jump " + std::to_string(kFullJumpMs));
+  } else {
+    DoubleJump(takeOff, "over " + Number(width) + " px from " + Number(before) + " px before it");
+  }
   Check(x_ + width);
   x_ += width;
   distance_ += width;
@@ -182,11 +197,15 @@ void Course::Step(float height, float length) {
   }
   if (height > 0) {
     const bool single = height + kMargin <= HeroReach::kJumpHeight;
-    if (!single && height + kMargin > HeroReach::kDoubleJumpHeight && error_.empty()) {
-      error_ = "a step of " + Number(height) + " px is higher than a double jump";
+    if (!single && height + HeroReach::kDoubleMargin > HeroReach::kDoubleJumpHeight && error_.empty()) {
+      error_ = "a step of " + Number(height) + " px is higher than a double jump pressed again late or early";
     }
-    Line("at x " + Number(x_ - 40 - (single ? height : 150) / 2) + " press jump " + std::to_string(kFullJumpMs));
-    if (!single) Line("at y <= " + Number(y_ - 140) + " press jump " + std::to_string(kFullJumpMs));
+    const std::string takeOff = "at x " + Number(x_ - 40 - (single ? height : 150) / 2);
+    if (single) {
+      Line(takeOff + " press jump " + std::to_string(kFullJumpMs));
+    } else {
+      DoubleJump(takeOff, "up " + Number(height) + " px");
+    }
   }
   // Down a drop the hero falls for a while: what comes next waits until it stands again.
   if (height < 0) Line("at x " + Number(x_ + 20) + " wait until ground");
@@ -502,8 +521,9 @@ void Course::Cannon() {
       .Position(x, y_ - 28)
       .Box(-20, -12, 40, 40)
       .Layer(layer_);
-  Line("at x >= " + Number(x - 4) + " press down 200");
-  Line("wait until cannon");
+  // Down is held from well before the cannon until the hero is in it: the hero gets in only
+  // while its middle is over the cannon, and a player pressing late still finds it there.
+  Line("at x >= " + Number(x - 60) + " hold down until cannon");
   Line("release right");
   Line("wait 300");
   Line("press slink 100");
@@ -520,7 +540,8 @@ void Course::Cannon() {
 
 void Course::Secret(int order) {
   Ground(200);
-  const float top = y_ - (HeroReach::kDoubleJumpHeight - kMargin);
+  const float height = HeroReach::kDoubleJumpHeight - HeroReach::kDoubleMargin;
+  const float top = y_ - height;
   const float left = x_ + 20;
   const float right = left + 200;
   map_.Wall(left, top, right, top, 0);
@@ -530,8 +551,7 @@ void Course::Secret(int order) {
   Place(Proto(Wexo::kTypeSecretTrigger).Flags(Wexo::kProtoNoImage | Wexo::kProtoUnit), left + 80, top - 80, 40, 80)
       .Parent(group);
   Coin(left + 140, top - 24, 18, order);
-  Line("at x " + Number(left - 100) + " press jump " + std::to_string(kFullJumpMs));
-  Line("at y <= " + Number(y_ - 140) + " press jump " + std::to_string(kFullJumpMs));
+  DoubleJump("at x " + Number(left - 100), "up " + Number(height) + " px");
   ++secrets_;
   Ground(400);
 }

@@ -27,9 +27,25 @@ struct HeroReach {
   // level ground (the key's length does not matter).
   static constexpr float kJumpHeight = 193;
   static constexpr float kJumpLength = 250;
-  // With a second press once the feet rose 140 px: height and length.
-  static constexpr float kDoubleJumpHeight = 297;
-  static constexpr float kDoubleJumpLength = 370;
+  // The double jump. A second press counts only while the first jump still pushes (from
+  // kDoubleOpenMs to kDoubleCloseMs after the first press), and how high and far it carries
+  // depends on when in that time it comes: highest some 340 ms after the first press. A person
+  // presses again anywhere from kDoubleFromMs to kDoubleToMs; the courses ask no more than the
+  // worst press in that span gives (the earliest): the top its feet reach, standing or running
+  // (a step's top as well, taken off 115 px before its face), and how far on it comes down at a
+  // run. The ways press again kDoublePressMs after the first press, in the span's middle. What
+  // the best press reaches bounds what no double jump may reach, and how far the latest carries.
+  static constexpr std::uint32_t kDoubleOpenMs = 120;
+  static constexpr std::uint32_t kDoubleCloseMs = 510;
+  static constexpr std::uint32_t kDoubleFromMs = 150;
+  static constexpr std::uint32_t kDoubleToMs = kDoubleCloseMs - 50;
+  static constexpr std::uint32_t kDoublePressMs = (kDoubleFromMs + kDoubleToMs) / 2;
+  static constexpr float kDoubleJumpHeight = 253;
+  static constexpr float kDoubleJumpLength = 324;
+  static constexpr float kDoubleJumpTop = 318;
+  static constexpr float kDoubleJumpFarthest = 437;
+  // What a double jump clears keeps this much to the worst press's reach.
+  static constexpr float kDoubleMargin = 20;
   // A take-off this far before a sleeping warrior comes down on it (235 to 270 px all do).
   static constexpr float kStompDistance = 252;
   // The hero appears for 1.5 s before it moves.
@@ -177,6 +193,10 @@ class Course {
                     float h);
   void PlaceWarrior(int kind, float x, float y, float patrol);
   void Line(const std::string& text);
+  // A double jump's lines: the first press where `at` holds, the second in the middle of a
+  // person's span; a comment names `what` it clears ("up H px", "over W px from T px before
+  // it") for the checks that hold the courses to the hero's measured reach.
+  void DoubleJump(const std::string& at, const std::string& what);
   void Expect(const std::string& text);
   void Check(float right);
   void Finish();

@@ -43,7 +43,7 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_mine", "A mine blows up when touched: swim through the free lane"},
     {"tu_bird", "Birds drop bombs: wait under a roof while they fly over"},
     {"tu_warrior", "Land on a warrior from behind to knock it out. Keep clear of its strike"},
-    {"tu_double", "Press {jump} again in the air to jump twice as high and far"},
+    {"tu_double", "Press {jump} again quickly, while still rising, to jump higher and farther"},
     {"tu_sleeper", "A sleeping warrior wakes when you come near: press {jump} to jump and land on it first"},
     {"tu_spikes", "Spikes hurt: press {jump} to jump over them"},
     {"tu_trap", "A trap snaps up when you come near: press {jump} to jump over it"},

@@ -1,13 +1,14 @@
 #pragma once
 // What the course sections (LevelSections.cpp and the Sections*.cpp files) share: where their
-// pictures lie, the prototype flags of what moves, how long a jump key is held, and how a
-// distance is written into a way through.
+// pictures lie, the prototype flags of what moves, how long a jump key is held, the hero's
+// physics (the hero's own constants) and how a distance is written into a way through.
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "game/core/ObjectTypes.h"
+#include "game/world/cHero.h"
 
 namespace samplegen::sections {
 
@@ -24,19 +25,30 @@ inline constexpr std::uint32_t kTrackSlackMs[5] = {150, 100, 100, 60, 60};
 // How long the jump key is held (a jump is as high either way).
 inline constexpr int kFullJumpMs = 200;
 
-// The hero falling, as measured (px a tick): its gravity and its greatest speed.
-inline constexpr float kGravity = 0.235f;
-inline constexpr float kFallSpeed = 6;
+// The hero's own physics, as its movement reads them (px, ticks of 10 ms): each tick in the air
+// its speed is damped, then gravity is added, so that it falls faster and faster up to the
+// speed where the two balance; it runs at its run limit and keeps that speed in the air.
+inline constexpr float kGravity = Wexo::cHero::kGravity;
+inline constexpr float kDamping = Wexo::cHero::kDamping;
+inline constexpr float kRunSpeed = Wexo::cHero::kRunLimit;
+static_assert(Wexo::cHero::kAirLimit >= Wexo::cHero::kRunLimit, "the hero keeps its run speed in the air");
+// Half the hero's box, which stands on an edge until it has passed it.
+inline constexpr float kHeroHalfWidth = 11;
 
-// How far on from an edge a hero running off it (at the run speed, 3 px a tick) is when its
-// feet have come `fall` px down: it falls faster and faster up to its greatest speed, running
-// on all the while. What it lands on, this far on, is met whatever the player's timing.
+// How far on from an edge a hero running off it is when its feet have come `fall` px down: it
+// stands until its box has passed the edge and a tick more, then falls faster every tick,
+// running on all the while. What it lands on, this far on, is met whatever the player's
+// timing.
 inline float RunOffReach(float fall) {
-  const float speedTicks = kFallSpeed / kGravity;
-  const float speedDepth = kFallSpeed * speedTicks / 2;
-  const float ticks =
-      fall <= speedDepth ? std::sqrt(2 * fall / kGravity) : speedTicks + (fall - speedDepth) / kFallSpeed;
-  return 3 * ticks - 10;
+  float speed = 0;
+  float depth = 0;
+  int ticks = 1;
+  while (depth < fall && ticks < 10000) {
+    speed = speed * kDamping + kGravity;
+    depth += speed;
+    ++ticks;
+  }
+  return kHeroHalfWidth + kRunSpeed * static_cast<float>(ticks);
 }
 
 // A distance as a way's line names it: whole pixels.

@@ -84,10 +84,14 @@ void Course::AvoidedWarrior(int kind) {
   PlaceWarrior(kind, x, y_, kShortBeat);
   Comment("a warrior of kind " + std::to_string(kind) + " jumped over and left behind at x " + Number(x));
   Line("at x " + Number(x - 250) + Jump());
-  Line("at y <= " + Number(y_ - 140) + Jump());
+  Line("wait " + std::to_string(HeroReach::kDoublePressMs));
+  Line(Jump().substr(1));
   Line("wait until ground");
   ++avoided_;
-  Ground(HeroReach::kDoubleJumpLength + 60);
+  // However late the second press, the hero comes down well before the pit.
+  constexpr float kRunOn = 430;
+  static_assert(HeroReach::kDoubleJumpFarthest - 250 + 150 <= kRunOn);
+  Ground(kRunOn);
   Gap(150);
 }
 

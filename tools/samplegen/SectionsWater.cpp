@@ -104,7 +104,7 @@ void Course::Dive(float width, float bubbleEvery) {
   const float edge = Basin(width + 2 * kOpen, kPoolDepth, kOpen, kOpen + width, kRoof);
   const float cliff = edge + kOpen;
   const float end = cliff + width;
-  Block(cliff, y_ - HeroReach::kDoubleJumpHeight - 120, end, kRoof);
+  Block(cliff, y_ - HeroReach::kDoubleJumpTop - 120, end, kRoof);
   if (bubbleEvery > 0) {
     MapProtoBuilder& source = Proto(Wexo::kTypeBubbleSource).Flags(kMoving | Wexo::kProtoNoImage);
     MapProtoBuilder& vent = Scenery("vent.tga");
