@@ -173,7 +173,7 @@ void cHero::OnTouch(cInstance* other) {
       if (barrel == nullptr || barrel->IsRolling()) return;
       barrel->Kick(this);
       if (mJumpState <= 0) {
-        PlayAnimation(kAnimKick, false, false, false);
+        if (!Cramped()) PlayAnimation(kAnimKick, false, false, false);
         PlaySoundAt("HERO_KICK", 1);
       }
       return;
@@ -193,7 +193,7 @@ void cHero::OnTouch(cInstance* other) {
       bullet->SetBounceFactor(kKickBounce);
       mKickCooldown = kKickCooldown;
       if (mJumpState <= 0) {
-        PlayAnimation(kAnimKick, false, false, false);
+        if (!Cramped()) PlayAnimation(kAnimKick, false, false, false);
         PlaySoundAt("HERO_KICK", 1);
       }
       return;

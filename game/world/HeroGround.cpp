@@ -93,6 +93,9 @@ void cHero::GroundMove() {
   const std::uint32_t keptIdle = mIdleTime;
   mIdleTime = 0;
   UpdateAirState();
+  // A hero crouched where the standing box does not fit creeps, whatever the keys say.
+  const bool cramped = Cramped();
+  const bool slink = (mSlink != 0 && mStoryLock == 0) || cramped;
 
   const bool ice = mSlippery != 0 && !boots;
   mVelocity = Vec2Scale(mVelocity, ice ? kSlipperyDamping : kDamping);
@@ -108,7 +111,7 @@ void cHero::GroundMove() {
     Accelerate(mVelocity.mX, static_cast<float>(m), kAirLimit);
   } else {
     const float k = ice ? kSlipperyFactor : 1;
-    if (mSlink != 0 && mStoryLock == 0) {
+    if (slink) {
       mSlinking = 1;
       Accelerate(mVelocity.mX, m * kSlowStep * k, kSlinkLimit);
     } else if (mRunning != 0) {
@@ -129,17 +132,17 @@ void cHero::GroundMove() {
     }
   }
 
-  if (mHurtAnim != 0) PlayAnimation(kAnimDamage, false, false, false);
+  if (mHurtAnim != 0 && !cramped) PlayAnimation(kAnimDamage, false, false, false);
   if (mAnimIndex == kAnimDamage && !AnimFinished()) return;
 
   if (mJumpState == 0) {
-    if (mStoryLock == 0 && (mJump != 0 || mMoveY < 0) && mAirborne == 0) {
+    if (mStoryLock == 0 && (mJump != 0 || mMoveY < 0) && mAirborne == 0 && !cramped) {
       Jump(false);
       return;
     }
   } else if (mJumpState == 1) {
     const bool newPress = mStoryLock == 0 && ((mJump != mPrevJump && mJump != 0) || (mMoveY != mPrevMoveY && mMoveY != 0));
-    if (mDoubleJumped == 0 && newPress && mPushTicks < mPushTotal * 80 / 100) Jump(true);
+    if (mDoubleJumped == 0 && newPress && mPushTicks < mPushTotal * 80 / 100 && !cramped) Jump(true);
     if (mPushTicks > 0) {
       FPoint step = Vec2Scale({mPushX, mPushY}, static_cast<float>(mPushTicks));
       Vec2DivideInPlace(step, static_cast<float>(mPushTotal));
@@ -161,9 +164,11 @@ void cHero::GroundMove() {
   if (mRunning == 0) mFreezeLookX = 1;
 
   if (m != 0) {
-    if (mSlink != 0 && mStoryLock == 0) {
+    if (slink) {
       UpdatePeriodicSoundAt(mSounds[kSoundCrouch], *this);
       PlayAnimation(kAnimCrouch, true, false, false);
+      // Held still by a stop under a roof; creeping on plays it again.
+      mPlayer.mFlags |= kAnimPlaying;
     } else if (mRunning != 0) {
       UpdatePeriodicSoundAt(mSounds[kSoundRun], *this);
       PlayAnimation(kAnimRun, true, false, false);
@@ -182,6 +187,11 @@ void cHero::GroundMove() {
     mLookY = gStoredPointerPosition.mY > kScreenMiddleY ? 1 : -1;
   }
 
+  if (cramped) {
+    // Crouched still, on the frame it stopped at, with no idle animation.
+    mPlayer.mFlags &= static_cast<std::uint8_t>(~kAnimPlaying);
+    return;
+  }
   mIdleTime = keptIdle + 10;
   if (mIdleTime < mIdleDelay) {
     PlayAnimation(kAnimStand, true, false, false);
@@ -227,6 +237,24 @@ void cHero::GroundMove() {
       break;
   }
 }
+
+bool cHero::RoomToStand() {
+  const sAnimDesc& stand = mAnims[kAnimStand];
+  // Without its picture the stand changes no box.
+  if (mLevel == nullptr || stand.mImage == nullptr) return true;
+  const float top = mY + mBoundY;
+  const float rise = static_cast<float>(stand.mBby) - mBoundY;
+  if (!(rise < 0)) return true;
+  // The standing box's top edge raised from the present top: any solid surface it meets before
+  // the end lies inside the standing box. One touching the end only bounds it.
+  const float left = mX + static_cast<float>(stand.mBbx);
+  Contact contact;
+  return !ProbeMove({left, top}, {left + static_cast<float>(stand.mBbxs), top}, {0, rise}, kCategorySolidWall, this,
+                    false, *mLevel, false, contact) ||
+         !(contact.mT < 1);
+}
+
+bool cHero::Cramped() { return mAnimIndex == kAnimCrouch && !RoomToStand(); }
 
 void cHero::RunDust() {
   if (mSlinking != 0) return;

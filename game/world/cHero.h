@@ -103,6 +103,9 @@ class cHero : public cKinematic, public cHeroControls {
   // The impulse at once, the push each tick for the duration, scaled down linearly. False
   // (nothing changes) during the sequences.
   bool JumpadPush(FPoint impulse, FPoint push, std::int32_t ms);
+  // Whether the standing box fits where the hero is: nothing solid over the present box up to
+  // the standing box's top.
+  bool RoomToStand();
   void TunnelClimb();
   bool FindTunnel();
   void EnterTunnel();
@@ -249,6 +252,9 @@ class cHero : public cKinematic, public cHeroControls {
   // The sequences' damping and gravity.
   void SequenceStep();
   void SetFacing(int direction);
+  // Crouched under a roof too low to stand: the hero stays crouched, creeping or still, jumps
+  // not and shows no pose that stands it up.
+  bool Cramped();
   // OnTouch's choice among ropes, turning pads and cannons: the nearest whose box the hands
   // reach in this tick.
   void ChooseCandidate(cInstance* other);

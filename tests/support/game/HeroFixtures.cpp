@@ -30,6 +30,8 @@ std::string HeroIniText() {
   }
   // The surface is judged by this box, whatever animation plays.
   ini.Section("swim").Key("name", "data\\objects\\hero\\stand.tga").Key("bby", "-30").Key("bbys", "30");
+  // Slinking, the cat passes under a roof the standing cat meets.
+  ini.Section("crouch").Key("name", "data\\objects\\hero\\stand.tga").Key("bby", "-26").Key("bbys", "26");
   ini.Section("run").Key("name", "data\\objects\\hero\\run.tga").Key("frames", "4").Key("time", "400");
   ini.Section("jump_up").Key("name", "data\\objects\\hero\\jump.tga").Key("frames", "6");
   ini.Section("jump_down").Key("name", "data\\objects\\hero\\jump.tga").Key("frames", "4");

@@ -1,0 +1,97 @@
+// The hero under a low roof: a slinking cat that stops where the standing box does not fit stays
+// crouched, whatever keys are held, goes on when it moves again and stands once there is room.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/world/HeroLevelKit.h"
+
+namespace wexo_hero_test {
+namespace {
+
+class HeroUnderRoof : public HeroLevel {
+ protected:
+  // The floor along y 0 and a block of rock over x 100 to 700 whose underside stands
+  // `clearance` above it.
+  void Build(float clearance) {
+    map.Wall(-3000, 0, 3000, 0, 1);
+    roof = -clearance;
+    map.Wall(kRockLeft, roof, kRockLeft, kRockTop, 1);
+    map.Wall(kRockLeft, kRockTop, kRockRight, kRockTop, 1);
+    map.Wall(kRockRight, kRockTop, kRockRight, roof, 1);
+    map.Wall(kRockRight, roof, kRockLeft, roof, 1);
+    Load({0, 0}, 0);
+  }
+  // The top of the box is not above the roof while any of the box is under the rock.
+  void ExpectBelowRoof(const std::string& when) {
+    const float x = hero->mX;
+    if (x + hero->mBoundX + hero->mBoundW < kRockLeft || x + hero->mBoundX > kRockRight) return;
+    EXPECT_GE(hero->mY + hero->mBoundY, roof - 0.01f) << when << " at x " << x;
+  }
+  // Slinks in from the left until the hero's middle passes x.
+  void SlinkTo(float x) {
+    Key(kSlink, true);
+    Key(kRight, true);
+    for (int i = 0; i < 2000 && hero->mX < x; ++i) {
+      Tick();
+      ExpectBelowRoof("slinking in");
+    }
+    ASSERT_GE(hero->mX, x) << "anim " << hero->mAnimIndex << " box " << hero->mBoundY << " " << hero->mBoundH;
+  }
+
+  static constexpr float kRockLeft = 100, kRockRight = 700, kRockTop = -300;
+  float roof = 0;
+};
+
+// The keys held while the hero stands still under the rock.
+struct Stop {
+  const char* name;
+  std::vector<int> held;
+};
+
+class HeroStopsUnderRoof : public HeroUnderRoof, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(HeroStopsUnderRoof, StaysCrouchedAndGoesOn) {
+  Build(32);
+  SlinkTo(300);
+  Key(kRight, false);
+  Key(kSlink, false);
+  for (int slot : GetParam().held) Key(slot, true);
+  for (int i = 0; i < 200; ++i) {
+    Tick();
+    ExpectBelowRoof("stopped");
+    ASSERT_EQ(hero->mAnimIndex, cHero::kAnimCrouch) << "tick " << i;
+  }
+  EXPECT_LT(hero->mX, 320);
+  for (int slot : GetParam().held) Key(slot, false);
+  // On again with the run key alone: slinking while the roof is low, standing up after it.
+  Key(kRight, true);
+  for (int i = 0; i < 2000 && hero->mX < 800; ++i) {
+    Tick();
+    ExpectBelowRoof("going on");
+  }
+  EXPECT_GE(hero->mX, 800);
+  EXPECT_EQ(hero->mBoundH, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HeroStopsUnderRoof,
+                         ::testing::Values(Stop{"None", {}}, Stop{"Slink", {kSlink}}, Stop{"Jump", {kJump}},
+                                           Stop{"Up", {kUp}}, Stop{"Down", {kDown}}, Stop{"Walk", {8}},
+                                           Stop{"SlinkAndJump", {kSlink, kJump}}),
+                         [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
+
+TEST_F(HeroUnderRoof, StandsWhereTheStandingBoxFits) {
+  Build(40);
+  SlinkTo(300);
+  Key(kRight, false);
+  Key(kSlink, false);
+  Tick(5);
+  EXPECT_EQ(hero->mAnimIndex, cHero::kAnimStand);
+  EXPECT_EQ(hero->mBoundH, 40);
+  ExpectBelowRoof("standing");
+}
+
+}  // namespace
+}  // namespace wexo_hero_test
