@@ -96,9 +96,12 @@ void Course::Boulder() {
   MapProtoBuilder& boulder = Proto(Wexo::kTypeBoulder).Image(std::string(kObjectFolder) + "boulder.tga")
                                  .Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
   Centred(boulder, x_, y_ - 20, 40, 40).Effect("push_x", -300).Effect("push_ms", 0).Effect("delay", 0);
-  // The hero waits for it standing and jumps straight up as it comes, then runs on.
+  // The hero waits for it standing and jumps straight up as it comes, then runs on. A full jump
+  // clears the boulder rolling at 3 px a tick when it goes up with the boulder 48 to 162 px
+  // ahead. The way's cue (the boulder due within 38 px in 38 ticks: 152 px ahead) leaves a
+  // jump on its tick 10 px to spare, and one 150 to 300 ms later (107 to 62 px ahead) 14 px.
   Line("at x " + Number(stand) + " release right");
-  Line("wait until boulder 30");
+  Line("wait until boulder 38");
   Line("press jump " + std::to_string(kFullJumpMs));
   Line("wait until air");
   Line("wait until ground");
