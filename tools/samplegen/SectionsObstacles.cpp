@@ -138,10 +138,11 @@ void Course::Box() {
 
 // The pad turns 2 degrees a tick; the hero jumps into it from the pit's near edge, rides it and
 // jumps off while it points ahead. A throw anywhere from 264 to 20 degrees clears the pit; a
-// person presses 150 to 300 ms (30 to 60 degrees) after seeing the pad point flat ahead, so the
-// way waits for 280 degrees and the throw comes at 310 to 340, in the middle of that span.
+// person presses 150 to 300 ms (30 to 60 degrees) after seeing the pad point nearly flat
+// ahead, so the way waits for 280 degrees and the throw comes at 310 to 340, in the middle of
+// that span.
 void Course::TurningPad(float width) {
-  // Thrown off it at 310 to 340 degrees, the hero comes down some 650 px on from the near edge.
+  // Thrown off it at 310 to 340 degrees, the hero comes down 150 to 420 px past the far edge.
   constexpr float kReach = 600;
   if (width + 40 > kReach && error_.empty()) {
     error_ = "a pit of " + Number(width) + " px is wider than a turning pad throws the hero";
