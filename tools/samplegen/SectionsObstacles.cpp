@@ -96,9 +96,12 @@ void Course::Boulder() {
   MapProtoBuilder& boulder = Proto(Wexo::kTypeBoulder).Image(std::string(kObjectFolder) + "boulder.tga")
                                  .Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
   Centred(boulder, x_, y_ - 20, 40, 40).Effect("push_x", -300).Effect("push_ms", 0).Effect("delay", 0);
-  // The hero waits for it standing and jumps straight up as it comes, then runs on.
+  // The hero waits for it standing and jumps straight up as it comes, then runs on. A full jump
+  // clears the boulder rolling at 3 px a tick when it goes up with the boulder 48 to 162 px
+  // ahead. The way's cue (the boulder due within 38 px in 38 ticks: 152 px ahead) leaves a
+  // jump on its tick 10 px to spare, and one 150 to 300 ms later (107 to 62 px ahead) 14 px.
   Line("at x " + Number(stand) + " release right");
-  Line("wait until boulder 30");
+  Line("wait until boulder 38");
   Line("press jump " + std::to_string(kFullJumpMs));
   Line("wait until air");
   Line("wait until ground");
@@ -134,9 +137,12 @@ void Course::Box() {
 }
 
 // The pad turns 2 degrees a tick; the hero jumps into it from the pit's near edge, rides it and
-// jumps off with it turned a little ahead of straight up.
+// jumps off while it points ahead. A throw anywhere from 264 to 20 degrees clears the pit; a
+// person presses 150 to 300 ms (30 to 60 degrees) after seeing the pad point nearly flat
+// ahead, so the way waits for 280 degrees and the throw comes at 310 to 340, in the middle of
+// that span.
 void Course::TurningPad(float width) {
-  // Thrown off it at 330 degrees, the hero comes down some 650 px on from the near edge.
+  // Thrown off it at 310 to 340 degrees, the hero comes down 150 to 420 px past the far edge.
   constexpr float kReach = 600;
   if (width + 40 > kReach && error_.empty()) {
     error_ = "a pit of " + Number(width) + " px is wider than a turning pad throws the hero";
@@ -166,7 +172,7 @@ void Course::TurningPad(float width) {
   }
   Line("at x " + Number(takeOff) + " press jump " + std::to_string(kFullJumpMs));
   Line("wait until pad");
-  Line("wait until padangle 330");
+  Line("wait until padangle 280");
   Line("press jump " + std::to_string(kFullJumpMs));
   Line("wait until ground");
   waits_ += 2000;
