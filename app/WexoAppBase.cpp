@@ -328,8 +328,12 @@ void WexoAppBase::Init() {
     if (folders.function != nullptr) {
       char path[260] = {};
       if (folders.function(nullptr, w32::CSIDL_COMMON_APPDATA, nullptr, 0, path) == 0) {
-        SetDataFolder(StripTrailingSlash(path) + "\\" + vendorFolder + "\\" + productName +
-                      "\\");
+        // An empty name (a program without a vendor folder) adds no separator of its own.
+        std::string folder = StripTrailingSlash(path);
+        for (const std::string* name : {&vendorFolder, &productName}) {
+          if (!name->empty()) folder += "\\" + *name;
+        }
+        SetDataFolder(folder + "\\");
       }
     }
     if (folders.module != nullptr) w32::FreeLibrary(folders.module);

@@ -1,5 +1,7 @@
 #include "base/AtomicFile.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cerrno>
 #include <vector>
@@ -58,9 +60,12 @@ bool AtomicFile::Commit() {
   if (written && !closed) mError = errno;
   mFile = nullptr;
   bool renamed = false;
-  if (written && closed) {
+  if (written && closed && (mAside.empty() || KeepAside())) {
     renamed = plat::rename(mTemporaryPath.c_str(), mPath.c_str()) == 0;
-    if (!renamed) mError = errno;
+    if (!renamed) {
+      mError = errno;
+      UndoKeepAside();
+    }
   }
   if (!renamed) {
     Discard();
@@ -71,6 +76,82 @@ bool AtomicFile::Commit() {
   // survives a power loss, and either way a whole file is found after one.
   plat::fsyncdir(FolderOf(mPath).c_str());
   return true;
+}
+
+namespace {
+
+// `from`'s bytes as the whole new content of `to`; false with errno set. ENOENT when `from` has
+// gone.
+bool CopyWhole(const std::string& from, const std::string& to) {
+  std::FILE* source = plat::fopen(from.c_str(), "rb");
+  if (source == nullptr) return false;
+  AtomicFile copy(to);
+  char buffer[65536];
+  bool ok = copy.File() != nullptr;
+  while (ok) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, source);
+    if (n > 0 && !copy.Write(buffer, n)) ok = false;
+    if (n < sizeof buffer) {
+      if (std::ferror(source) != 0) {
+        ok = false;
+        copy.Discard();
+        std::fclose(source);
+        errno = EIO;
+        return false;
+      }
+      break;
+    }
+  }
+  std::fclose(source);
+  if (ok && copy.Commit()) return true;
+  errno = copy.Error() != 0 ? copy.Error() : EIO;
+  return false;
+}
+
+}  // namespace
+
+bool AtomicFile::KeepAside() {
+  struct ::stat info {};
+  if (plat::stat(mPath.c_str(), &info) != 0) {
+    if (errno == ENOENT) return true;  // nothing there to keep
+    mError = errno;
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    // A folder has no second name and no copy; while it holds the name no file can replace it.
+    if (plat::rename(mPath.c_str(), mAside.c_str()) == 0) {
+      mKept = mMovedAside = true;
+      return true;
+    }
+    if (errno == ENOENT) return true;
+    mError = errno;
+    return false;
+  }
+  if (plat::link(mPath.c_str(), mAside.c_str()) == 0) {
+    mKept = true;
+    return true;
+  }
+  if (errno == ENOENT) return true;
+  // Another file under the aside name is never replaced.
+  if (errno != EEXIST && CopyWhole(mPath, mAside)) {
+    mKept = true;
+    return true;
+  }
+  if (errno == ENOENT) return true;
+  mError = errno;
+  return false;
+}
+
+// After a failed rename the old file still holds its name: the aside name goes again, so that a
+// later commit keeps the file under the same name.
+void AtomicFile::UndoKeepAside() {
+  if (!mKept) return;
+  if (mMovedAside) {
+    plat::rename(mAside.c_str(), mPath.c_str());
+  } else {
+    plat::remove(mAside.c_str());
+  }
+  mKept = mMovedAside = false;
 }
 
 void AtomicFile::Discard() {

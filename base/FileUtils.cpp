@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -49,8 +50,12 @@ void MakeDirectories(const std::string& path) {
   plat::mkdir(path.c_str());
 }
 
-bool ReadWholeFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>& data,
-                        std::int32_t& length) {
+namespace {
+
+// The reader behind both: `most` bytes at most; a file longer than that is an error (EFBIG)
+// unless `longer` is given, which then tells of it.
+bool ReadFileBytes(const char* path, std::size_t most, std::unique_ptr<std::uint8_t[]>& data,
+                   std::int32_t& length, bool* longer) {
   if (path == nullptr) {
     errno = ENOENT;
     return false;
@@ -75,11 +80,12 @@ bool ReadWholeFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>& data,
     errno = S_ISDIR(info.st_mode) ? EISDIR : ESPIPE;
     return false;
   }
-  if (info.st_size < 0 || info.st_size > INT32_MAX) {
+  if (info.st_size < 0 || (longer == nullptr && static_cast<std::uint64_t>(info.st_size) > most)) {
     errno = EFBIG;
     return false;
   }
-  const auto size = static_cast<std::size_t>(info.st_size);
+  const bool cut = static_cast<std::uint64_t>(info.st_size) > most;
+  const auto size = cut ? most : static_cast<std::size_t>(info.st_size);
   std::unique_ptr<std::uint8_t[]> bytes;
   if (size > 0) {
     bytes.reset(new (std::nothrow) std::uint8_t[size]);
@@ -95,7 +101,20 @@ bool ReadWholeFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>& data,
   if (got == 0) bytes.reset();
   data = std::move(bytes);
   length = static_cast<std::int32_t>(got);
+  if (longer != nullptr) *longer = cut;
   return true;
+}
+
+}  // namespace
+
+bool ReadWholeFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>& data,
+                        std::int32_t& length) {
+  return ReadFileBytes(path, INT32_MAX, data, length, nullptr);
+}
+
+bool ReadFileHeadBytes(const char* path, std::size_t most, std::unique_ptr<std::uint8_t[]>& data,
+                       std::int32_t& length, bool& longer) {
+  return ReadFileBytes(path, std::min<std::size_t>(most, INT32_MAX), data, length, &longer);
 }
 
 bool DeleteDirectoryTree(const std::string& path) {

@@ -33,6 +33,10 @@ bool DeleteDirectoryTree(const std::string& path);
 // ENAMETOOLONG.
 bool ReadWholeFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>& data,
                         std::int32_t& length);
+// As ReadWholeFileBytes, but no more than the first `most` bytes (at most INT32_MAX): `longer`
+// then tells whether the file holds more. A file of any length can be read so.
+bool ReadFileHeadBytes(const char* path, std::size_t most, std::unique_ptr<std::uint8_t[]>& data,
+                       std::int32_t& length, bool& longer);
 
 // Last-write time in whole seconds since 1970-01-01 00:00 UTC; 0 when no file matches.
 std::int64_t GetFileModifiedTime(const std::string& path);

@@ -11,6 +11,7 @@
 #include "graphics/SysFont.h"
 #include "base/FileUtils.h"
 #include "formats/ImageLib.h"
+#include "formats/PakFile.h"
 #include "resources/ResourceManager.h"
 #include "base/StringUtils.h"
 #include "formats/XMLParser.h"
@@ -214,6 +215,25 @@ bool ResourceManager::ApplyAlphaGridImage(ImageRes* res, MemoryImage* image) {
   return true;
 }
 
+namespace {
+
+// The file a sound's name stands for, for a message. A name without an extension is looked for
+// as each kind the sound manager reads: the first file there is named (it could not be read),
+// or, with none there, the kinds looked for.
+std::string SoundFileText(const std::string& path) {
+  const std::size_t name = path.find_last_of("/\\");
+  if (path.find('.', name == std::string::npos ? 0 : name + 1) != std::string::npos) return path;
+  for (const char* extension : {".wav", ".ogg", ".au"}) {
+    if (PakFileHandle* file = PakFileOpen((path + extension).c_str(), "rb")) {
+      PakFileClose(file);
+      return path + extension;
+    }
+  }
+  return path + " (no .wav, .ogg or .au file of that name)";
+}
+
+}  // namespace
+
 bool ResourceManager::LoadSoundEntry(SoundRes* res) {
   SoundManager* sounds = mApp != nullptr ? mApp->GetSoundManager() : nullptr;
   if (sounds == nullptr)
@@ -221,7 +241,7 @@ bool ResourceManager::LoadSoundEntry(SoundRes* res) {
   const int id = sounds->FirstFreeSlot();
   if (id < 0) return RecordFailure("Out of free sound ids");
   if (!sounds->LoadSoundFile(id, res->mPath))
-    return RecordFailure(FormatString("Failed to load sound: %s", res->mPath.c_str()));
+    return RecordFailure(FormatString("Failed to load sound: %s", SoundFileText(res->mPath).c_str()));
   if (res->mVolume >= 0) sounds->SetSlotVolume(id, res->mVolume);
   if (res->mPanning != 0) sounds->SetSlotPan(id, res->mPanning);
   res->mSoundId = id;

@@ -35,8 +35,6 @@ constexpr int kLayoutText = 4;
 const char* const kStageTexts[kLastStage] = {nullptr, "txtScoresVal", "txtStarsVal", "txtSecretsVal",
                                              "txtMonstersVal", "txtTimeVal"};
 
-cGame* RunningGame() { return dynamic_cast<cGame*>(gRunningLevel); }
-
 void SetText(LayoutObjectList& objects, const char* name, const std::string& value) {
   if (auto* text = dynamic_cast<sText*>(FindObject(name, objects))) {
     text->mText = value;
@@ -63,8 +61,13 @@ CLevelUp::CLevelUp(const std::string& sectionName, int id, int maxStars, int sta
   mEarnedStars = stars;
   mMaxStars = maxStars;
   mStarImage = GetLayoutImage("stats-star");
-  mOldTrack = profile.track;
-  mOldLevel = profile.level;
+  mPlayedTrack = profile.track;
+  mPlayedLevel = profile.level;
+}
+
+void CLevelUp::SetPlayedLevel(std::int32_t track, std::int32_t level) {
+  mPlayedTrack = track;
+  mPlayedLevel = level;
 }
 
 CLevelUp::~CLevelUp() { mSparks.reset(); }
@@ -147,15 +150,8 @@ void CLevelUp::KeyUp(int key) {
   if ((key == kKeyEnter || key == kKeySpace) && mFade.mMode == DialogFade::IDLE) OnClick("btnNextLevel");
 }
 
-void CLevelUp::AdvanceOnce() {
-  if (mAdvanced) return;
-  if (cGame* game = RunningGame()) game->AdvanceProfile();
-  mAdvanced = true;
-}
-
 void CLevelUp::OnClick(std::string name) {
   if (name == "btnMenu") {
-    AdvanceOnce();
     cGame::OpenGameMenu(this, SCREEN_GAME);
     return;
   }
@@ -165,16 +161,12 @@ void CLevelUp::OnClick(std::string name) {
 void CLevelUp::OnDone(std::string name) {
   if (gGameApp == nullptr) return;
   if (name == "btnReplay") {
-    // The level was won: its result and the level it opened are kept, only the position
-    // stays on it so that the same level loads again.
-    if (mAdvanced) {
-      PlayerProfile& profile = GameProfile();
-      profile.track = mOldTrack;
-      profile.level = mOldLevel;
-      SaveGameProgress();
-    } else if (cGame* game = RunningGame()) {
-      game->OpenNextLevel();
-    }
+    // The level was won: its result and the level it opened are kept, only the position goes
+    // back on it so that the same level loads again.
+    PlayerProfile& profile = GameProfile();
+    profile.track = mPlayedTrack;
+    profile.level = mPlayedLevel;
+    SaveGameProgress();
     Close();
     gGameApp->FadeToScene(SCREEN_GAME, SCREEN_LOAD_LEVEL);
     return;
@@ -183,7 +175,6 @@ void CLevelUp::OnDone(std::string name) {
     Close();
     return;
   }
-  AdvanceOnce();
   Close();
   PlayerProfile& profile = GameProfile();
   struct Slide {

@@ -2,7 +2,9 @@
 // The dialog that closes a won level ("dlgLevelUp", or "dlgBonusComplete" after a bonus level;
 // id 108). It reveals the result values one after another with a sound and sparks, counts a
 // bonus level's stars in a row of star images, and offers to replay, to go on, or the in-game
-// menu. Going on moves the profile to the next level (once) and picks the next screen.
+// menu. The level screen has written the whole result, the move to the next level included,
+// before it opens the dialog; going on picks the next screen, a replay puts the position back on
+// the level played.
 
 #include <cstdint>
 #include <memory>
@@ -23,12 +25,16 @@ class CLevelUp : public CBaseDialog {
            int monsters, int secretsTotal, int secrets, int seconds, bool bonusResult);
   ~CLevelUp() override;
 
+  // The level the result is of, when the profile has moved on from it before the dialog was
+  // made (the profile's position at construction otherwise).
+  void SetPlayedLevel(std::int32_t track, std::int32_t level);
+
   void Update() override;
   void Draw(Graphics* g) override;
   void KeyDown(int key) override;
   // Enter or Space while not fading: as a click on "btnNextLevel".
   void KeyUp(int key) override;
-  // "btnMenu": advance the profile and open the in-game menu over this dialog.
+  // "btnMenu": open the in-game menu over this dialog.
   void OnClick(std::string name) override;
   void OnDone(std::string name) override;
 
@@ -37,8 +43,6 @@ class CLevelUp : public CBaseDialog {
   bool RevealValue(const char* name);
   // The three sparks bursts at a point, from template slots 35-37 (an empty slot starts none).
   void StartRevealBursts(int x, int y);
-  // Moves the profile on once per dialog, keeping the position from before.
-  void AdvanceOnce();
 
   std::unique_ptr<cParticleSystem> mSparks;
   int mTimer = 0;
@@ -49,11 +53,10 @@ class CLevelUp : public CBaseDialog {
   int mEarnedStars = 0;
   int mMaxStars = 0;
   Image* mStarImage = nullptr;
-  bool mAdvanced = false;
-  // The profile's position before this dialog's advance, restored by "btnReplay" (the opening
-  // the level earned stays).
-  std::int32_t mOldTrack = 0;
-  std::int32_t mOldLevel = 0;
+  // The level the result is of; the profile has already moved on from it. "btnReplay" puts the
+  // position back on it (the opening the level earned stays).
+  std::int32_t mPlayedTrack = 0;
+  std::int32_t mPlayedLevel = 0;
 };
 
 }  // namespace Wexo

@@ -23,8 +23,8 @@ bool IsEmpty(const HighScoreEntry& entry) { return entry.score == 0; }
 bool LoadHighScores() {
   ClearHighScores();
   LoadedFile file;
-  if (!ReadPlayerFile(kHighScoreFileName, file, gFileState)) return false;
-  // A shorter file fills the front; bytes past the table are never looked at.
+  // A shorter file fills the front; bytes past the table are never read.
+  if (!ReadPlayerFile(kHighScoreFileName, file, gFileState, kHighScoreFileSize)) return false;
   std::uint8_t bytes[kHighScoreFileSize] = {};
   std::memcpy(bytes, file.data.get(), static_cast<std::size_t>(std::min(file.length, kHighScoreFileSize)));
   bool bad = file.length != kHighScoreFileSize;

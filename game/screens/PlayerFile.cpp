@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "base/AtomicFile.h"
 #include "base/DebugOutput.h"
+#include "base/FileUtils.h"
 #include "platform/w32/crt.h"
 #include "platform/w32/user.h"
 
@@ -49,30 +52,38 @@ void ReportPlayerFileProblem(const std::string& line) {
   DebugPrint("%s\n", line.c_str());
 }
 
-bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state) {
+bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state, std::size_t most) {
   // A run killed while saving left its temporary file beside this one.
   RemoveStaleTemporaryFiles(name);
   file = LoadedFile();
   std::snprintf(file.name, sizeof file.name, "%s", name);
-  if (LoadWholeFile(file)) {
-    state = PlayerFileState::kGood;
+  std::unique_ptr<std::uint8_t[]> data;
+  std::int32_t length = 0;
+  bool longer = false;
+  if (ReadFileHeadBytes(name, most, data, length, longer) && length > 0) {
+    file.data = std::move(data);
+    file.length = length;
+    // What lies past the most the file can hold is damage; the head is read as it stands.
+    state = longer ? PlayerFileState::kBad : PlayerFileState::kGood;
     return true;
   }
-  // The reader takes an unreadable file for a missing one; only an empty file may be replaced
-  // without being kept.
+  // Nothing there is a first start. Anything else is damage: the game never writes an empty
+  // player file, so an empty one was cut by a crash or by hand, and one that cannot be read
+  // (a folder, say) is no player file either.
   struct ::stat info {};
-  const bool present = Exists(name, info);
-  const bool empty = present && S_ISREG(info.st_mode) && info.st_size == 0;
-  state = present && !empty ? PlayerFileState::kBad : PlayerFileState::kMissing;
+  state = Exists(name, info) ? PlayerFileState::kBad : PlayerFileState::kMissing;
   return false;
 }
 
 void TellOfDamagedPlayerFile(const char* name, const std::string& what) {
   std::string aside = FreeSetAsideName(name);
   if (aside.empty()) aside = std::string(name) + ".bad";
-  const std::string text = std::string("The player file ") + name + " was damaged. " + what +
-                           "\r\nThe damaged file will be kept as " + aside + InFolderText() +
-                           " when the game saves.";
+  struct ::stat info {};
+  const bool empty = Exists(name, info) && S_ISREG(info.st_mode) && info.st_size == 0;
+  const std::string text = std::string("The player file ") + name +
+                           (empty ? " is empty. " : " was damaged. ") + what + "\r\nThe " +
+                           (empty ? "empty" : "damaged") + " file will be kept as " + aside +
+                           InFolderText() + " when the game saves.";
   w32::MessageBoxA(nullptr, text.c_str(), "Player file", w32::MB_OK | w32::MB_ICONWARNING);
 }
 
@@ -94,26 +105,31 @@ bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const st
   if (state == PlayerFileState::kBad && !Exists(name, info) && errno == ENOENT) {
     state = PlayerFileState::kMissing;
   }
+  AtomicFile file(name);
+  // The damaged file keeps its name until the new one replaces it: a kill or a power loss during
+  // the save leaves it there, to be read (and repaired) again at the next start.
+  std::string aside;
   if (state == PlayerFileState::kBad) {
-    const std::string aside = FreeSetAsideName(name);
-    if (aside.empty() || plat::rename(name, aside.c_str()) != 0) {
-      const std::string reason = aside.empty() ? "no free name" : std::strerror(errno);
-      ReportPlayerFileProblem(std::string(name) + " is damaged and could not be renamed to " +
-                              (aside.empty() ? std::string(name) + ".bad" : aside) + " (" + reason +
-                              "); it was left as it is and not saved");
-      TellOfUnsavedProgress(name, reason);
+    aside = FreeSetAsideName(name);
+    if (aside.empty()) {
+      ReportPlayerFileProblem(std::string(name) + " is damaged and no name to keep it under is free (" +
+                              name + ".bad ...); it was left as it is and not saved");
+      TellOfUnsavedProgress(name, "no free name to keep the damaged file under");
       return false;
     }
-    ReportPlayerFileProblem(std::string(name) + " was damaged; it is kept as " + aside +
-                            " and written anew");
-    state = PlayerFileState::kMissing;
+    file.KeepCurrentAs(aside);
   }
-  if (!WriteWholeFile(name, bytes)) {
-    const std::string reason = std::strerror(errno);
+  if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
+    file.Discard();
+    const std::string reason = std::strerror(file.Error() != 0 ? file.Error() : EIO);
     ReportPlayerFileProblem(std::string("could not save ") + name + ": " + reason +
                             "; the file on the disk is left as it was");
     TellOfUnsavedProgress(name, reason);
     return false;
+  }
+  if (file.KeptAside()) {
+    ReportPlayerFileProblem(std::string(name) + " was damaged; it is kept as " + aside +
+                            " and written anew");
   }
   state = PlayerFileState::kGood;
   return true;

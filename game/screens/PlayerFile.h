@@ -1,10 +1,12 @@
 #pragma once
 // What the three player files share: they lie in the working folder under bare names, the
 // player may have edited or damaged them, and a file the game cannot take as it stands is never
-// overwritten. Before the first write that would replace such a file, it is renamed aside to
-// the first free name of "<name>.bad", "<name>.bad1", "<name>.bad2" ..., and one line on stderr
-// and in the debug output names both files. Writes are whole or nothing (WriteWholeFile).
+// overwritten. The first write that replaces such a file keeps it under the first free name of
+// "<name>.bad", "<name>.bad1", "<name>.bad2" ... (a second name or a copy, made after the new
+// file is on the disk and before it takes the name, so the name is never missing), and one line
+// on stderr and in the debug output names both files. Writes are whole or nothing (AtomicFile).
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,26 +17,27 @@ namespace Wexo {
 
 // What the last load found of a player file.
 enum class PlayerFileState {
-  kMissing,  // no such file, or an empty one: a save simply creates it
+  kMissing,  // no such file: a save simply creates it
   kGood,     // read and taken as it stands
   kBad,      // exists, but cannot be read or needed a repair: set aside before a save
 };
 
-// Reads the file `name` whole into `file`. True with at least one byte; otherwise `state` says
-// whether a file lies there all the same (an unreadable file or a folder is kBad; a missing or
-// empty one kMissing). On success `state` is kGood; the reader makes it kBad when it repairs.
-// Temporary files of earlier runs that were killed while saving it are removed first.
-bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state);
+// Reads the file `name` into `file`, no more than its first `most` bytes. True with at least one
+// byte; otherwise `state` says whether a file lies there all the same (an empty or unreadable
+// file or a folder is kBad; a missing one kMissing). On success `state` is kGood, or kBad when
+// the file holds more than `most` bytes; the reader makes it kBad when it repairs. Temporary
+// files of earlier runs that were killed while saving it are removed first.
+bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state, std::size_t most);
 
 // The first of "<name>.bad", "<name>.bad1", ... that names nothing; empty when none is free.
 std::string FreeSetAsideName(const char* name);
 
-// Writes `bytes` as the whole new content of `name`. A kBad file is renamed aside first (unless
-// it has gone meanwhile); when that rename fails nothing is written. Every failure is reported
-// on stderr and the debug output; the first of a run is also told to the player in a message box
-// naming the file and the reason (the game goes on, and the next save tries again). True when the new file is in place; `state` is then kGood. A
-// failed write after a successful set-aside leaves `state` kMissing (the old content is safe
-// under its new name).
+// Writes `bytes` as the whole new content of `name`. A kBad file is kept aside as it is replaced
+// (unless it has gone meanwhile); when it cannot be kept nothing is written. Every failure is
+// reported on stderr and the debug output; the first of a run is also told to the player in a
+// message box naming the file and the reason (the game goes on, and the next save tries again).
+// True when the new file is in place; `state` is then kGood. A failure leaves the old file under
+// its name and `state` as it was.
 bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const std::uint8_t> bytes);
 
 // The next failed save of this run is told in a box again.

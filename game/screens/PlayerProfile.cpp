@@ -194,7 +194,7 @@ bool LoadProfiles() {
   ClearProfiles();
   gStore.header = ProfileFileHeader();
   LoadedFile file;
-  if (!ReadPlayerFile(kProfileFileName, file, gStore.fileState)) return false;
+  if (!ReadPlayerFile(kProfileFileName, file, gStore.fileState, kLargestProfileFile)) return false;
   ProfileFileHeader& header = gStore.header;
   const auto length = static_cast<std::uint64_t>(file.length);
   if (length < kProfileHeaderSize) {

@@ -8,6 +8,7 @@
 // be taken as they stand is "bad" (see LoadProfiles): its whole records are loaded, repaired in
 // memory, and the file itself is set aside before it would be replaced (PlayerFile.h).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/screens/PlayerFile.h"
@@ -18,6 +19,11 @@ constexpr char kProfileFileName[] = "profile.dat";
 constexpr std::uint32_t kProfileRecordSize = 1760;
 constexpr std::uint32_t kProfileHeaderSize = 28;
 constexpr int kProfileNameSize = 20;  // with the terminating zero
+// The most profiles a file is read with, far beyond what players make by hand: a file of any
+// length (a damaged one, say) is read no further than this many records.
+constexpr std::uint32_t kMostProfiles = 4096;
+constexpr std::size_t kLargestProfileFile =
+    kProfileHeaderSize + std::size_t{kMostProfiles} * kProfileRecordSize;
 constexpr int kProfileTracks = 10;
 constexpr int kProfileLevelsPerTrack = 20;
 constexpr int kShopGoodCount = 4;      // home, land, ship, veran
@@ -72,8 +78,8 @@ const ProfileFileHeader& ProfileHeader();
 // What the last LoadProfiles found of the file.
 PlayerFileState ProfileFileState();
 
-// Empties the list and the header and reads "profile.dat". The file is bad when it is shorter
-// than its header, its record size is not 1760, its length is not exactly the header and `count`
+// Empties the list and the header and reads "profile.dat", no more than kLargestProfileFile bytes
+// of it. The file is bad when it is empty, longer than that or shorter than its header, its record size is not 1760, its length is not exactly the header and `count`
 // records, or a record or the current name needed a repair. For another record size no record
 // is loaded, unless that size is 1760 with one bit flipped and the file's length is the header
 // and whole records of 1760 bytes: that is a damaged field, not another kind of record. Otherwise

@@ -325,10 +325,7 @@ void cGame::StepEndState() {
       break;
     case END_GAME_WON:
       if (act) {
-        if (!mEndActed && !mTestMode) {
-          CommitResult();
-          AdvanceProfile();
-        }
+        if (!mEndActed && !mTestMode) CommitResult();
         mEndActed = true;
         FadeTo(SCREEN_GAME, SCREEN_FINAL);
       }
@@ -532,6 +529,14 @@ void cGame::CommitResult() {
   profile.lives = mLives;
   const long long stars = static_cast<long long>(profile.stars) + mLuckyStarsCollected;
   profile.stars = static_cast<std::int32_t>(std::clamp<long long>(stars, 0, 2147483647LL));
+  // The move to the next level belongs to the result: written with it, a kill while the result
+  // shows loses neither.
+  int track = 0;
+  int level = 0;
+  NextLevel(profile, track, level);
+  profile.track = track;
+  profile.level = level;
+  OpenLevel(profile, track, level);
   mResultCommitted = true;
   SaveGameProgress();
 }
@@ -558,32 +563,17 @@ void cGame::OpenLevel(PlayerProfile& profile, int track, int level) const {
   }
 }
 
-void cGame::AdvanceProfile() {
-  PlayerProfile& profile = GameProfile();
-  int track = 0;
-  int level = 0;
-  NextLevel(profile, track, level);
-  profile.track = track;
-  profile.level = level;
-  OpenLevel(profile, track, level);
-  SaveGameProgress();
-}
-
-void cGame::OpenNextLevel() {
-  PlayerProfile& profile = GameProfile();
-  int track = 0;
-  int level = 0;
-  NextLevel(profile, track, level);
-  OpenLevel(profile, track, level);
-  SaveGameProgress();
-}
-
+// The dialog is made once the result is in the profile: its money text includes this level's.
 void cGame::ShowLevelResult() {
+  const PlayerProfile& profile = GameProfile();
+  const int playedTrack = profile.track;
+  const int playedLevel = profile.level;
   CommitResult();
   auto* dialog = new CLevelUp("dlgLevelUp", kLevelUpDialogId, mMaxStars,
                               mStarsFoundBefore + mLuckyStarsCollected, mMonsterTotal,
                               mMonstersKnockedOut, mSecretTotal, mSecretsFound,
                               static_cast<int>(mGameTime / 1000), false);
+  dialog->SetPlayedLevel(playedTrack, playedLevel);
   dialog->Show();
 }
 
@@ -601,10 +591,13 @@ void cGame::ShowBonusResult() {
     record->foundMask |= stars >= 32 ? 0xFFFFFFFFu : (1u << stars) - 1u;
   }
   mLuckyStarsCollected = stars;
+  const int playedTrack = profile.track;
+  const int playedLevel = profile.level;
   CommitResult();
   auto* dialog = new CLevelUp("dlgBonusComplete", kLevelUpDialogId, kBonusStarsPossible, stars,
                               mMonsterTotal, mMonstersKnockedOut, mSecretTotal, mSecretsFound,
                               static_cast<int>(mGameTime / 1000), true);
+  dialog->SetPlayedLevel(playedTrack, playedLevel);
   dialog->Show();
 }
 

@@ -152,11 +152,9 @@ class cGame : public CBaseMenu, public cContext {
   bool IsStoryPlaying() override;
 
   // ---- Results (also called by the result dialog) -----------------------------------------------
+  // The whole result into the profile, saved at once: the money, lives and stars, and the move
+  // to the level after this one, which it opens.
   void CommitResult();
-  // Moves the profile to the level after this one and opens it.
-  void AdvanceProfile();
-  // Opens the level after this one without moving the profile there.
-  void OpenNextLevel();
   void ShowLevelResult();
   void ShowBonusResult();
   void ApplyProfileSecrets();

@@ -5,8 +5,9 @@
 // refuses what would make the level unbounded or unsafe: counts the bytes left cannot hold
 // (checked before anything is allocated), records shorter than their fixed part or reaching
 // past the end, prototype indexes out of range, more scenery records than the scenery count,
-// layer prototypes in the object list (a layer could end up among its own members), and sizes,
-// coordinates and parallax factors that are no numbers or far beyond any level. A rejected
+// layer prototypes in the object list (a layer could end up among its own members), sizes,
+// coordinates and parallax factors that are no numbers or far beyond any level, a level of no
+// width or height, and a version or settings block no map is written with. A rejected
 // file leaves the level as a wrong magic does: reset, empty, grids still built, nothing more
 // reported, though the load answers false so that the game does not play it. Harmless breaks (parent and member indexes naming no folder or object, unknown
 // tags and type ids) are left to the code that meets them.
@@ -69,6 +70,28 @@ bool PlacementSound(const cInstance& object, bool protoUnchanged = false) {
 }
 
 bool ParallaxSound(float value) { return std::isfinite(value) && value >= 0 && value <= kMaxParallax; }
+
+// The versions a map is written in: 3 without the settings block, 4 with it.
+constexpr std::uint32_t kOldestVersion = 3;
+constexpr std::uint32_t kNewestVersion = 4;
+constexpr std::uint8_t kKnownSettingsFlags = LevelSettings::kWaterBelowLine | LevelSettings::kWater |
+                                             LevelSettings::kDeadlyGround | LevelSettings::kCameraFloor;
+// The time plate shows minutes and seconds in two digits each.
+constexpr std::uint16_t kMaxTimeLimit = 99 * 60 + 59;
+constexpr int kSettingsReservedFrom = 6;
+
+// A settings block a map can hold: known flags, the all-coins flag 0 or 1, a time limit the
+// plate can show, and the reserved bytes zero. Anything else is damage, which would play as a
+// level under water, against a clock of seconds or on deadly ground.
+bool SettingsSound(const LevelSettings& settings) {
+  if ((settings.Flags() & ~kKnownSettingsFlags) != 0) return false;
+  if (settings.mBytes[1] > 1) return false;
+  if (settings.TimeLimit() > kMaxTimeLimit) return false;
+  for (int i = kSettingsReservedFrom; i < LevelSettings::kSize; ++i) {
+    if (settings.mBytes[i] != 0) return false;
+  }
+  return true;
+}
 
 template <int N>
 bool Read(cStream& stream, std::uint32_t& value) {
@@ -172,12 +195,13 @@ bool cLevel::Load(const char* path, std::string* refused) {
     cStream stream(buffer.get(), length);
     stream.Skip(sizeof kMagic);
     std::uint32_t version = 0;
-    bool parsed = Read<1>(stream, version);
+    bool parsed = Read<1>(stream, version) && version >= kOldestVersion && version <= kNewestVersion;
     if (parsed && version > 3) {
       parsed = stream.Left() >= LevelSettings::kSize;
       if (parsed) {
         std::memcpy(mSettings.mBytes, stream.Data() + stream.Position(), LevelSettings::kSize);
         stream.Skip(LevelSettings::kSize);
+        parsed = SettingsSound(mSettings);
       }
     }
     if (!parsed || !ParseMap(stream)) {
@@ -211,7 +235,8 @@ bool cLevel::ParseMap(cStream& stream) {
   if (!Read<4>(stream, width) || !Read<4>(stream, height) || !Read<2>(stream, count)) return false;
   mWidth = static_cast<std::int32_t>(width);
   mHeight = static_cast<std::int32_t>(height);
-  if (mWidth < 0 || mWidth > kMaxLevelSize || mHeight < 0 || mHeight > kMaxLevelSize) return false;
+  // A level of no width or height holds nothing to play.
+  if (mWidth <= 0 || mWidth > kMaxLevelSize || mHeight <= 0 || mHeight > kMaxLevelSize) return false;
 
   // Prototypes, each constructed as scenery and then given its record's type id.
   const auto protoCount = static_cast<std::int32_t>(count);

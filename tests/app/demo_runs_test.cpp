@@ -102,6 +102,21 @@ class DemoRuns : public ::testing::Test {
   std::string previous_;
 };
 
+// The data folder is the data home and the program's folder names, each joined by one
+// separator: a program without a vendor folder adds no empty name.
+TEST_F(DemoRuns, TheDataFolderJoinsItsNamesWithOneSeparatorEach) {
+  for (const std::string vendor : {"", "Maker"}) {
+    SCOPED_TRACE("vendor \"" + vendor + "\"");
+    auto probe = NewRun("");
+    probe->vendorFolder = vendor;
+    probe->productName = "Whisker Test";
+    probe->Init();
+    EndRun(probe);
+    EXPECT_EQ(Slashed(Wexo::GetDataFolder()),
+              sandbox.dataHome + "/" + (vendor.empty() ? "" : vendor + "/") + "Whisker Test/");
+  }
+}
+
 TEST_F(DemoRuns, NumberedRecordingsStayInTheDataFolderAndPlaybackFindsThem) {
   const std::string data = DataFolder();
   ASSERT_NE(data.rfind(start_, 0), 0u);

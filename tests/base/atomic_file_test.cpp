@@ -2,9 +2,13 @@
 // as it was and nothing beside it; a write that succeeds replaces the file.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using plat::testing::FailFileStep;
 using plat::testing::FileStep;
+using plat::testing::KillAtFileStep;
 
 // The names in a folder, sorted.
 std::vector<std::string> Names(const fs::path& folder = ".") {
@@ -100,6 +105,89 @@ TEST_F(AtomicFileTest, AFileLeftUncommittedOrWithoutAFolderChangesNothing) {
   EXPECT_FALSE(WriteWholeFile("missing/Saved.dat", "new"));
   EXPECT_EQ(testing::ReadFileText("Saved.dat"), "old");
   EXPECT_EQ(Names(), std::vector<std::string>{"Saved.dat"});
+}
+
+// Keeping the old file aside as it is replaced: at every moment, also when a step fails or the
+// process is killed there, "Saved.dat" holds the old file or the new one, whole.
+TEST_F(AtomicFileTest, TheOldFileKeptAsideHoldsItsNameUntilTheNewOneTakesIt) {
+  const std::string old("old\0damaged", 11);
+  // Whether the commit succeeded, and whether it kept an old file.
+  auto commit = [](const std::string& bytes = "new") {
+    AtomicFile file("Saved.dat");
+    file.KeepCurrentAs("Saved.dat.bad");
+    const bool ok = file.Write(bytes.data(), bytes.size()) && file.Commit();
+    return std::pair(ok, file.KeptAside());
+  };
+  const std::pair committedAndKept(true, true);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, FileStep>> faults;
+  };
+  const Case failing[] = {
+      {"the sync", {{"Saved.dat", FileStep::kSync}}},
+      {"the rename", {{"Saved.dat", FileStep::kRename}}},
+      {"the link and the copy", {{"Saved.dat", FileStep::kLink}, {"Saved.dat.bad", FileStep::kCreate}}},
+  };
+  for (const Case& c : failing) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : Names()) fs::remove(name);
+    testing::WriteFileBytes("Saved.dat", old);
+    std::vector<std::unique_ptr<FailFileStep>> faults;
+    for (const auto& [path, step] : c.faults) faults.push_back(std::make_unique<FailFileStep>(path, step));
+    EXPECT_EQ(commit(), std::pair(false, false));
+    EXPECT_EQ(testing::ReadFileText("Saved.dat"), old);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Saved.dat"});
+  }
+
+  // A kill before the new file is on the disk or before it takes the name leaves the old file
+  // (and its temporary file, which the next start removes).
+  for (FileStep step : {FileStep::kSync, FileStep::kLink, FileStep::kRename}) {
+    SCOPED_TRACE("killed at step " + std::to_string(static_cast<int>(step)));
+    for (const std::string& name : Names()) fs::remove(name);
+    testing::WriteFileBytes("Saved.dat", old);
+    EXPECT_EXIT(
+        {
+          const KillAtFileStep kill("Saved.dat", step);
+          commit();
+          std::_Exit(0);  // not reached
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(testing::ReadFileText("Saved.dat"), old);
+    RemoveStaleTemporaryFiles("Saved.dat");
+    for (const std::string& name : Names()) {
+      EXPECT_TRUE(name == "Saved.dat" || name == "Saved.dat.bad") << name;
+    }
+  }
+
+  // Kept by a second name, or by a copy where the file system has none.
+  for (bool links : {true, false}) {
+    SCOPED_TRACE(links ? "linked" : "copied");
+    for (const std::string& name : Names()) fs::remove(name);
+    testing::WriteFileBytes("Saved.dat", old);
+    std::optional<FailFileStep> noLinks;
+    if (!links) noLinks.emplace("Saved.dat", FileStep::kLink);
+    EXPECT_EQ(commit(), committedAndKept);
+    EXPECT_EQ(testing::ReadFileText("Saved.dat"), "new");
+    EXPECT_EQ(testing::ReadFileText("Saved.dat.bad"), old);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Saved.dat", "Saved.dat.bad"}));
+  }
+
+  // Nothing there keeps nothing; a file already under the aside name is never replaced.
+  for (const std::string& name : Names()) fs::remove(name);
+  EXPECT_EQ(commit(), std::pair(true, false));
+  EXPECT_EQ(Names(), std::vector<std::string>{"Saved.dat"});
+  testing::WriteFileBytes("Saved.dat.bad", "earlier");
+  EXPECT_EQ(commit("newer"), std::pair(false, false));
+  EXPECT_EQ(testing::ReadFileText("Saved.dat"), "new");
+  EXPECT_EQ(testing::ReadFileText("Saved.dat.bad"), "earlier");
+  // A folder cannot be linked or copied: it moves aside and the file takes its place.
+  fs::remove("Saved.dat");
+  fs::remove("Saved.dat.bad");
+  fs::create_directory("Saved.dat");
+  testing::WriteFileBytes("Saved.dat/inside", "kept");
+  EXPECT_EQ(commit(), committedAndKept);
+  EXPECT_EQ(testing::ReadFileText("Saved.dat"), "new");
+  EXPECT_EQ(testing::ReadFileText("Saved.dat.bad/inside"), "kept");
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // case-insensitive names.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -323,6 +326,87 @@ TEST_F(RegistryStore, ADamagedFileIsKeptAsideAtItsFirstRewrite) {
   EXPECT_EQ(SetDword(key, "C", 5), ERROR_SUCCESS);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(fs::exists(file + ".bad1"));
+}
+
+// The damaged file holds its name until the new one takes it: a failed step or a kill anywhere
+// in the rewrite leaves it in place, and the next run reads it (and keeps it aside) again.
+TEST_F(RegistryStore, ADamagedFileHoldsItsNameThroughAFailedOrKilledRewrite) {
+  using plat::testing::FileStep;
+  const std::string damaged =
+      "[HKEY_CURRENT_USER\\SOFTWARE\\Wexo]\n\"A\"=dword:00000001\n\"B\"=dword:xyz\n";
+  const std::string file = (root_ / "Wexo" / "registry.txt").string();
+  auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(root_ / "Wexo")) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  for (FileStep step : {FileStep::kSync, FileStep::kLink, FileStep::kRename}) {
+    for (bool killed : {false, true}) {
+      SCOPED_TRACE(std::string(killed ? "killed" : "failed") + " at step " +
+                   std::to_string(static_cast<int>(step)));
+      fs::remove_all(root_ / "Wexo");
+      WriteFile(damaged);
+      Restart();
+      HKEY key = Open();
+      ASSERT_NE(key, nullptr);
+      if (killed) {
+        EXPECT_EXIT(
+            {
+              const plat::testing::KillAtFileStep kill(file, step);
+              SetDword(key, "C", 3);
+              std::_Exit(0);  // not reached
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+      } else {
+        // Without a second name the file is copied: a copy that cannot be synced fails too.
+        const plat::testing::FailFileStep fault(file, step);
+        const plat::testing::FailFileStep noCopy(file + ".bad", FileStep::kSync);
+        EXPECT_EQ(SetDword(key, "C", 3), ERROR_ACCESS_DENIED);
+      }
+      EXPECT_EQ(FileText(), damaged);
+      // The next run removes the killed run's temporary file, reads the damaged file again and
+      // keeps it aside at its first rewrite.
+      Restart();
+      key = Open();
+      ASSERT_NE(key, nullptr);
+      ::testing::internal::CaptureStderr();
+      EXPECT_EQ(SetDword(key, "C", 4), ERROR_SUCCESS);
+      EXPECT_NE(::testing::internal::GetCapturedStderr().find("was damaged; it is kept as"), std::string::npos);
+      // A kill after the second name was made leaves it: then the next one is made beside it.
+      const std::vector<std::string> left = names();
+      ASSERT_GE(left.size(), 2u);
+      EXPECT_EQ(left[0], "registry.txt");
+      EXPECT_LE(left.size(), killed && step == FileStep::kRename ? 3u : 2u);
+      const std::string aside = left.back();
+      std::ifstream kept(root_ / "Wexo" / aside, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
+      DWORD value = 0;
+      EXPECT_TRUE(GetDword(key, "A", &value));
+      EXPECT_EQ(value, 1u);
+    }
+  }
+  // A file system without second names: the damaged file is copied aside whole.
+  fs::remove_all(root_ / "Wexo");
+  WriteFile(damaged);
+  Restart();
+  HKEY key = Open();
+  ASSERT_NE(key, nullptr);
+  {
+    const plat::testing::FailFileStep noLinks(file, FileStep::kLink);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(SetDword(key, "C", 3), ERROR_SUCCESS);
+    ::testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"registry.txt", "registry.txt.bad"}));
+  std::ifstream kept(file + ".bad", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
+  struct stat one {}, other {};
+  ASSERT_EQ(stat(file.c_str(), &one), 0);
+  ASSERT_EQ(stat((file + ".bad").c_str(), &other), 0);
+  EXPECT_NE(one.st_ino, other.st_ino);
 }
 
 // Temporary files of a rewrite carry the writer's process id; those of a process that has gone

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,6 +280,38 @@ TEST_F(ResourceLoadTest, SoundsTakeSlotsAndTheirSettings) {
   EXPECT_EQ(RequireSoundFailure("set"), "Failed to load sound: missing.wav");
   manager_.BeginGroupLoad("Nothing");
   EXPECT_EQ(RequireSoundFailure("set"), "Sound resource not found: set");
+}
+
+// A sound named without its extension is told by the file that was there and could not be read,
+// or, with none there, by the kinds looked for.
+TEST_F(ResourceLoadTest, AFailedSoundIsToldByTheFileLookedFor) {
+  struct Case {
+    const char* path;
+    const char* present;  // a file beside it, or null
+    std::string told;
+  };
+  const Case cases[] = {
+      {"sounds/hop", "sounds/hop.ogg", "sounds/hop.ogg"},
+      {"sounds/hop", "sounds/hop.au", "sounds/hop.au"},
+      {"sounds/hop", nullptr, "sounds/hop (no .wav, .ogg or .au file of that name)"},
+      {"sounds.v2/hop", nullptr, "sounds.v2/hop (no .wav, .ogg or .au file of that name)"},
+      {"sounds/hop.wav", nullptr, "sounds/hop.wav"},
+  };
+  std::string groups;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    groups += "<Resources id=\"Bad" + std::to_string(i) + "\"><Sound id=\"hop" + std::to_string(i) +
+              "\" path=\"" + cases[i].path + "\"/></Resources>";
+    app_.mSounds.mMissing.insert(cases[i].path);
+  }
+  ASSERT_TRUE(Parse(groups));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.told);
+    std::filesystem::remove_all("sounds");
+    if (c.present != nullptr) Put(c.present, "damaged");
+    EXPECT_FALSE(manager_.LoadGroup("Bad" + std::to_string(i)));
+    EXPECT_EQ(manager_.GetFailureText(), "Failed to load sound: " + c.told);
+  }
 }
 
 TEST_F(ResourceLoadTest, OutOfSoundSlots) {

@@ -356,6 +356,20 @@ int rename(const char* from, const char* to) {
   return 0;
 }
 
+int link(const char* from, const char* to) {
+  detail::ResolvedPath source;
+  detail::ResolvedPath target;
+  if (!Resolve(from, source) || !Resolve(to, target)) return -1;
+  if (detail::FileStepFault(testing::FileStep::kLink, source.path) ||
+      detail::FileStepFault(testing::FileStep::kLink, target.path)) {
+    errno = EPERM;
+    return -1;
+  }
+  if (::link(source.path.c_str(), target.path.c_str()) != 0) return -1;
+  detail::InvalidateParentOf(target.path);
+  return 0;
+}
+
 int stat(const char* path, struct ::stat* info) {
   detail::ResolvedPath resolved;
   if (!Resolve(path, resolved)) return -1;

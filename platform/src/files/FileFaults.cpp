@@ -1,5 +1,6 @@
 #include "platform/src/files/FileFaults.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@ struct StepFault {
   int id;
   std::string path;
   testing::FileStep step;
+  bool kill;  // the process is killed at the step instead
 };
 
 struct FaultState {
@@ -121,7 +123,10 @@ bool FileStepFault(testing::FileStep step, const std::string& resolvedPath) {
   }
   const std::string target = Absolute(resolvedPath);
   for (const StepFault& fault : faults) {
-    if (fault.step == step && Covers(fault.path, target)) return true;
+    if (fault.step == step && Covers(fault.path, target)) {
+      if (fault.kill) ::kill(::getpid(), SIGKILL);
+      return true;
+    }
   }
   return false;
 }
@@ -176,11 +181,26 @@ FailFileStep::FailFileStep(std::string path, FileStep step) {
   auto& state = Faults();
   std::lock_guard guard(state.lock);
   id_ = state.nextId++;
-  state.steps.push_back({id_, std::move(path), step});
+  state.steps.push_back({id_, std::move(path), step, false});
   gActiveFaults.fetch_add(1, std::memory_order_release);
 }
 
 FailFileStep::~FailFileStep() {
+  auto& state = Faults();
+  std::lock_guard guard(state.lock);
+  std::erase_if(state.steps, [&](const auto& fault) { return fault.id == id_; });
+  gActiveFaults.fetch_sub(1, std::memory_order_release);
+}
+
+KillAtFileStep::KillAtFileStep(std::string path, FileStep step) {
+  auto& state = Faults();
+  std::lock_guard guard(state.lock);
+  id_ = state.nextId++;
+  state.steps.push_back({id_, std::move(path), step, true});
+  gActiveFaults.fetch_add(1, std::memory_order_release);
+}
+
+KillAtFileStep::~KillAtFileStep() {
   auto& state = Faults();
   std::lock_guard guard(state.lock);
   std::erase_if(state.steps, [&](const auto& fault) { return fault.id == id_; });

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/src/files/DiskSync.h"
+#include "platform/src/files/FileFaults.h"
 #include "platform/src/registry/StoreFormat.h"
 #include "platform/testing/faults_host.h"
 #include "platform/w32/crt_process.h"
@@ -218,6 +219,53 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// `from`'s bytes as the whole content of the new file `to` (written, synced, then given its
+// name); 0 or an errno.
+int CopyWhole(const std::string& from, const std::string& to) {
+  std::string text;
+  bool missing = false;
+  if (!ReadWhole(from, text, missing)) return missing ? ENOENT : (errno != 0 ? errno : EIO);
+  // Named as the rewrite's temporary files are, so that one a kill leaves is removed as theirs.
+  const std::string folder = to.substr(0, to.rfind('/') + 1);
+  std::string temp = folder + kTemporaryPrefix + std::to_string(w32::GetCurrentProcessId()) + ".XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  temp = name.data();
+  bool ok = WriteAll(fd, text);
+  if (ok && plat::detail::FileStepFault(plat::testing::FileStep::kSync, to)) {
+    ok = false;
+    errno = EIO;
+  } else if (ok) {
+    ok = fsync(fd) == 0;
+  }
+  int error = ok ? 0 : (errno != 0 ? errno : EIO);
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temp.c_str(), to.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) unlink(temp.c_str());
+  return error;
+}
+
+// Keeps the file `from` under the name `to` as well, `from` staying in place: a second name
+// (a hard link), or a whole copy where the file system has no second names. 0, ENOENT when
+// `from` has gone, or another errno; another file under `to` is never replaced.
+int KeepAside(const std::string& from, const std::string& to) {
+  if (plat::detail::FileStepFault(plat::testing::FileStep::kLink, from)) {
+    errno = EPERM;
+  } else if (link(from.c_str(), to.c_str()) == 0) {
+    return 0;
+  }
+  if (errno == ENOENT || errno == EEXIST) return errno;
+  return CopyWhole(from, to);
+}
+
 // Replaces the file with the store's text: whole or not at all. A failure leaves its reason in
 // the store.
 bool Rewrite(Registry& r, StoreFile& file, const Store& store) {
@@ -244,7 +292,15 @@ bool Rewrite(Registry& r, StoreFile& file, const Store& store) {
     return false;
   }
   temp = name.data();
-  bool ok = WriteAll(fd, SerializeStore(store)) && fsync(fd) == 0;
+  // The steps below answer the file layer's test faults, named by the file they replace.
+  using plat::testing::FileStep;
+  bool ok = WriteAll(fd, SerializeStore(store));
+  if (ok && plat::detail::FileStepFault(FileStep::kSync, file.file)) {
+    ok = false;
+    errno = EIO;
+  } else if (ok) {
+    ok = fsync(fd) == 0;
+  }
   int error = ok ? 0 : errno;
   if (close(fd) != 0 && ok) {
     ok = false;
@@ -254,28 +310,32 @@ bool Rewrite(Registry& r, StoreFile& file, const Store& store) {
     ok = false;
     error = EIO;
   }
-  // A damaged file holds what this program could not read; it is kept, never overwritten.
+  // A damaged file holds what this program could not read; it is kept, never overwritten, and
+  // it keeps its own name until the new file takes it.
   std::string aside;
   if (ok && file.damaged) {
     aside = FreeSetAsideName(file.file);
     if (aside.empty()) {
       ok = false;
       error = EEXIST;
-    } else if (rename(file.file.c_str(), aside.c_str()) != 0) {
-      if (errno == ENOENT) {
-        aside.clear();  // removed meanwhile: nothing to keep
-      } else {
-        ok = false;
-        error = errno;
-      }
+    } else if (const int kept = KeepAside(file.file, aside); kept == ENOENT) {
+      aside.clear();  // removed meanwhile: nothing to keep
+    } else if (kept != 0) {
+      ok = false;
+      error = kept;
+      aside.clear();
     }
   }
-  if (ok && rename(temp.c_str(), file.file.c_str()) != 0) {
+  if (ok && plat::detail::FileStepFault(FileStep::kRename, file.file)) {
+    ok = false;
+    error = EACCES;
+  } else if (ok && rename(temp.c_str(), file.file.c_str()) != 0) {
     ok = false;
     error = errno;
-    if (!aside.empty()) rename(aside.c_str(), file.file.c_str());
   }
   if (!ok) {
+    // The old file still holds its name; the next rewrite keeps it under the same aside name.
+    if (!aside.empty()) unlink(aside.c_str());
     unlink(temp.c_str());
     file.failure = ErrorText(error);
     return false;

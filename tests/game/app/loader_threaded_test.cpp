@@ -302,10 +302,12 @@ TEST_F(Loader, AMissingSoundIsShownAtTheHandOverAndEndsTheRun) {
 
   const auto boxes = sandbox.host.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].textUtf8, "Failed to load sound: " + missing);
+  // Named without its extension in the manifest: the message says which files were looked for.
+  const std::string told = "Failed to load sound: " + missing + " (no .wav, .ogg or .au file of that name)";
+  EXPECT_EQ(boxes[0].textUtf8, told);
   // The run ends through the ordinary shut-down, but as a failed one, the text also on stderr
   // as a line of its own (the host's box line comes besides).
-  EXPECT_NE(("\n" + err).find("\nFailed to load sound: " + missing + "\n"), std::string::npos)
+  EXPECT_NE(("\n" + err).find("\n" + told + "\n"), std::string::npos)
       << err;
   EXPECT_EQ(Wexo::WexoAppBase::RunExitCode(), 1);
   EXPECT_EQ(boxes[0].threadId, w32::GetCurrentThreadId());

@@ -461,8 +461,10 @@ TEST_F(ResultDialog, RoutesAfterTheNextLevel) {
   }
 }
 
-TEST_F(ResultDialog, TheMenuButtonAdvancesOnceAndAReplayRestoresThePosition) {
+// The profile moved on when the result showed; the buttons move it no further.
+TEST_F(ResultDialog, TheButtonsMoveTheProfileNoFurtherAndAReplayRestoresThePosition) {
   CLevelUp* dialog = Win();
+  EXPECT_EQ(profile->level, 3);
   dialog->OnClick("btnMenu");
   EXPECT_EQ(profile->level, 3);
   ASSERT_NE(DialogOf<CDialogGameMenu>(kGameMenuDialogId), nullptr);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -219,20 +221,48 @@ TEST_F(LevelScreen, AnOrdinaryWinOpensTheResultDialogOnceAndCommitsOnce) {
   EXPECT_EQ(profile->money, 950u);
   EXPECT_EQ(profile->lives, 5);
   EXPECT_EQ(profile->stars, 1);
-  EXPECT_EQ(profile->level, 2);
+  EXPECT_EQ(profile->level, 3);
 }
 
-// What a won level gives the profile is on disk at once, not only at the exit: a crash later
-// keeps it.
+// What a won level gives the profile, the move to the next level and its opening included, is
+// on disk as soon as the result shows: a kill at the result dialog keeps it.
 TEST_F(LevelScreen, AKeptResultIsWrittenToTheProfileFileAtOnce) {
-  for (const bool last : {false, true}) {
-    SCOPED_TRACE(last ? "last level of the game" : "ordinary level");
+  struct Case {
+    const char* name;
+    bool lastOfTrack, lastOfGame;
+    int track, level, openTrack, openLevel;
+  };
+  const Case cases[] = {
+      {"ordinary level", false, false, 1, 3, 1, 3},
+      {"last level of a track", true, false, 2, 0, 2, 0},
+      {"last level of the game", true, true, 0, 0, 1, 2},
+  };
+  // A field of the first record, read from the file's bytes.
+  const auto field = [](const std::vector<std::uint8_t>& file, std::size_t offset) {
+    std::int32_t value = 0;
+    if (file.size() >= 28 + offset + 4) std::memcpy(&value, file.data() + 28 + offset, 4);
+    return value;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     std::filesystem::remove("profile.dat");
-    cGame* game = Build(false, last, last);
+    profile->track = 1;
+    profile->level = 2;
+    profile->openTrack = 1;
+    profile->openLevel = 2;
+    profile->money = 700;
+    cGame* game = Build(false, c.lastOfTrack, c.lastOfGame);
     game->mScore = 250;
     game->OnWin();
     Updates(600);
     ASSERT_TRUE(game->mResultCommitted);
+    EXPECT_EQ(DialogOf<CLevelUp>(kLevelUpDialogId) != nullptr, !c.lastOfGame);
+    const std::vector<std::uint8_t> file = Wexo::testing::ReadFileBytes("profile.dat");
+    EXPECT_EQ(field(file, 44), 950);
+    EXPECT_EQ(field(file, 32), c.track);
+    EXPECT_EQ(field(file, 40), c.level);
+    EXPECT_EQ(field(file, 36), c.openTrack);
+    EXPECT_EQ(field(file, 52), c.openLevel);
     EXPECT_TRUE(FileHoldsTheProfiles());
     app.app->DeleteAllScenes();
     app.app->DeleteQueuedWidgets();
@@ -286,6 +316,7 @@ TEST_F(LevelScreen, BonusResults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     profile->stars = 4;
+    profile->level = 2;  // the result moved the profile on
     LevelRecordAt(*profile, 1, 2)->foundMask = 0;
     cGame* game = Build(true);
     game->mEndState = c.endState;

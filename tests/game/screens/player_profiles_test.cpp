@@ -2,11 +2,13 @@
 // the damaged file kept aside before the first save, and saves that are whole or nothing.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "platform/testing/faults_files.h"
 #include "platform/testing/faults_host.h"
 #include "platform/testing/faults_kernel.h"
+#include "tests/support/CountingNew.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/PlayerFileFixtures.h"
 
@@ -244,7 +247,8 @@ TEST_F(ProfilesTest, ADamagedFileIsRepairedInMemoryAndKeptAsideAtTheFirstSave) {
        }},
       {"an unknown current name", ProfileFileBytes({.profiles = {a, b}, .currentName = "Zed"}), true,
        {"A", "B"}, "A", false, nullptr},
-      {"an empty file", {}, false, {}, "(none)", false, nullptr},
+      // The game never writes an empty file: one was cut.
+      {"an empty file", {}, false, {}, "(none)", true, nullptr},
       {"a header with count 0", ProfileFileBytes({.currentName = "A"}), false, {}, "(none)", false, nullptr},
   };
   for (const Case& c : cases) {
@@ -370,6 +374,55 @@ TEST_F(ProfilesTest, ADamagedSizeFieldOrACutLastRecordKeepsTheWholeRecordsAndTel
   }
 }
 
+// A file far longer than any profile file (a damaged one) is read no further than the most
+// records a file is read with; the whole records at its head are kept and the file is kept
+// aside whole at the next save.
+TEST_F(ProfilesTest, AHugeFileIsReadNoFurtherThanTheLargestProfileFile) {
+  w32::testing::NullHostSession host;
+  const std::vector<std::uint8_t> head = ProfileFileBytes(
+      {.profiles = {ProfileFields{.name = "Kit", .money = 9}, ProfileFields{.name = "Ada"}}, .currentName = "Kit"});
+  constexpr std::uintmax_t kHuge = std::uintmax_t{64} << 20;
+  for (const std::uintmax_t size : {std::uintmax_t{kLargestProfileFile}, std::uintmax_t{kLargestProfileFile} + 1, kHuge}) {
+    SCOPED_TRACE(size);
+    for (const std::string& name : FolderNames()) fs::remove(name);
+    WriteProfileFile(head);
+    fs::resize_file(kProfileFileName, size);  // sparse: the rest reads as zeros
+    const long long before = wexo_test::HeapBytes();
+    EXPECT_TRUE(LoadProfiles());
+    EXPECT_LT(wexo_test::HeapBytes() - before, static_cast<long long>(2 * kLargestProfileFile));
+    EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Kit", "Ada"}));
+    EXPECT_EQ(CurrentProfile()->money, 9u);
+    EXPECT_EQ(ProfileFileState(), PlayerFileState::kBad);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(SaveProfiles());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fs::file_size("profile.dat.bad"), size);
+    EXPECT_EQ(fs::file_size(kProfileFileName), 28u + 2 * 1760u);
+  }
+}
+
+// An empty file is no first start: it is told once and kept aside at the next save.
+TEST_F(ProfilesTest, AnEmptyFileIsToldAndKeptAside) {
+  w32::testing::NullHostSession host;
+  WriteProfileFile({});
+  EXPECT_FALSE(LoadProfiles());
+  EXPECT_EQ(ProfileFileState(), PlayerFileState::kBad);
+  TellOfDamagedProfileFile();
+  ASSERT_EQ(host.Boxes().size(), 1u);
+  const std::string text = host.Boxes()[0].textUtf8;
+  EXPECT_NE(text.find("profile.dat is empty"), std::string::npos) << text;
+  EXPECT_NE(text.find("kept as profile.dat.bad"), std::string::npos) << text;
+  ASSERT_TRUE(CreateProfile("Kit", true, true));
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(SaveProfiles());
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("kept as profile.dat.bad"), std::string::npos);
+  EXPECT_EQ(fs::file_size("profile.dat.bad"), 0u);
+  ASSERT_TRUE(LoadProfiles());
+  EXPECT_EQ(ProfileFileState(), PlayerFileState::kGood);
+  TellOfDamagedProfileFile();
+  EXPECT_EQ(host.Boxes().size(), 1u);
+}
+
 TEST_F(ProfilesTest, WhatCannotBeReadIsMovedAsideAsWell) {
   fs::create_directory(kProfileFileName);
   testing::WriteFileBytes("profile.dat/inside", "kept");
@@ -382,22 +435,27 @@ TEST_F(ProfilesTest, WhatCannotBeReadIsMovedAsideAsWell) {
   EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), ProfileFileBytes({}));
 }
 
-TEST_F(ProfilesTest, ADamagedFileThatCannotBeRenamedIsLeftAndNothingIsWritten) {
+TEST_F(ProfilesTest, ADamagedFileThatCannotBeKeptIsLeftAndNothingIsWritten) {
   const std::vector<std::uint8_t> file =
       ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .track = 12}}, .currentName = "A"});
   WriteProfileFile(file);
   ASSERT_TRUE(LoadProfiles());
   ASSERT_EQ(ProfileFileState(), PlayerFileState::kBad);
   {
-    const FailFileStep fault(kProfileFileName, FileStep::kRename);
+    // No second name for it, and no copy either.
+    const FailFileStep noLink(kProfileFileName, FileStep::kLink);
+    const FailFileStep noCopy("profile.dat.bad", FileStep::kCreate);
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveProfiles());
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("could not be renamed to profile.dat.bad"), std::string::npos) << said;
+    EXPECT_EQ(said.substr(0, said.find('\n')),
+              std::string("could not save profile.dat: ") + std::strerror(EACCES) +
+                  "; the file on the disk is left as it was")
+        << said;
   }
   EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), file);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{kProfileFileName});
-  // Once the rename works, the next save keeps it aside.
+  // Once it can be kept, the next save keeps it.
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(SaveProfiles());
   ::testing::internal::GetCapturedStderr();
@@ -471,21 +529,68 @@ TEST_F(ProfilesTest, AFailedSaveLeavesTheOldFileWholeAndIsReported) {
   EXPECT_EQ(CurrentProfile()->money, 6u);
 }
 
-TEST_F(ProfilesTest, ASaveFailingAfterTheSetAsideKeepsTheOldFileUnderItsNewName) {
-  const std::vector<std::uint8_t> file =
-      ProfileFileBytes({.profiles = {ProfileFields{.name = "A"}}, .count = 2});
-  WriteProfileFile(file);
-  ASSERT_TRUE(LoadProfiles());
-  {
-    const FailFileStep fault(kProfileFileName, FileStep::kWrite);
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(SaveProfiles());
-    ::testing::internal::GetCapturedStderr();
+// The first save after a damaged file: whatever step fails, and wherever the process is killed,
+// "profile.dat" still holds the damaged file, and the next start repairs the same records again.
+TEST_F(ProfilesTest, AFailureOrAKillInTheSaveAfterADamagedFileLeavesItToBeReadAgain) {
+  w32::testing::NullHostSession host;
+  // Two profiles; bit 0 of the count flipped, so that it reads 3.
+  std::vector<std::uint8_t> file = ProfileFileBytes(
+      {.profiles = {ProfileFields{.name = "Kit", .money = 700}, ProfileFields{.name = "Ada", .openLevel = 4}},
+       .currentName = "Ada"});
+  file[0] ^= 1;
+  const auto loads = [&](PlayerFileState state) {
+    ClearProfiles();
+    EXPECT_TRUE(LoadProfiles());
+    EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Kit", "Ada"}));
+    EXPECT_EQ(ProfileFileState(), state);
+    EXPECT_EQ(CurrentName(), "Ada");
+  };
+  const std::pair<const char*, FileStep> steps[] = {{"the new file's sync", FileStep::kSync},
+                                                     {"keeping the old file aside", FileStep::kLink},
+                                                     {"the rename", FileStep::kRename}};
+  for (const auto& [name, step] : steps) {
+    for (bool killed : {false, true}) {
+      SCOPED_TRACE(std::string(killed ? "killed at " : "failed at ") + name);
+      ForgetUnsavedProgressNoticeForTests();
+      for (const std::string& entry : FolderNames()) fs::remove(entry);
+      WriteProfileFile(file);
+      loads(PlayerFileState::kBad);
+      if (killed) {
+        EXPECT_EXIT(
+            {
+              const plat::testing::KillAtFileStep kill(kProfileFileName, step);
+              SaveProfiles();
+              std::_Exit(0);  // not reached
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+      } else {
+        // Without a second name the copy is made; fail that as well.
+        const FailFileStep fault(kProfileFileName, step);
+        const FailFileStep noCopy("profile.dat.bad", FileStep::kCreate);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(SaveProfiles());
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ProfileFileState(), PlayerFileState::kBad);
+      }
+      EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), file);
+      // The next start: the same records, the same repair, the same box.
+      loads(PlayerFileState::kBad);
+      for (const std::string& entry : FolderNames()) {
+        EXPECT_TRUE(entry == kProfileFileName || entry == "profile.dat.bad") << entry;
+      }
+      const std::size_t boxes = host.Boxes().size();
+      TellOfDamagedProfileFile();
+      EXPECT_EQ(host.Boxes().size(), boxes + 1);
+      // A save that goes through keeps the damaged bytes aside.
+      ::testing::internal::CaptureStderr();
+      ASSERT_TRUE(SaveProfiles());
+      const std::string said = ::testing::internal::GetCapturedStderr();
+      const std::string aside = fs::exists("profile.dat.bad1") ? "profile.dat.bad1" : "profile.dat.bad";
+      EXPECT_NE(said.find("kept as " + aside), std::string::npos) << said;
+      EXPECT_EQ(testing::ReadFileBytes(aside), file);
+      loads(PlayerFileState::kGood);
+    }
   }
-  EXPECT_EQ(FolderNames(), std::vector<std::string>{"profile.dat.bad"});
-  ASSERT_TRUE(SaveProfiles());
-  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"profile.dat", "profile.dat.bad"}));
-  EXPECT_EQ(testing::ReadFileBytes("profile.dat.bad"), file);
 }
 
 }  // namespace

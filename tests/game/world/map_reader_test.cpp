@@ -181,8 +181,6 @@ TEST_F(MapReader, VersionsAndSettings) {
   water[0] = 0x02;
   water[2] = 0x2C;
   water[3] = 0x01;
-  std::array<std::uint8_t, 64> reserved{};
-  for (std::size_t i = 0; i < reserved.size(); ++i) reserved[i] = static_cast<std::uint8_t>(0xA0 + i);
   std::string header(128, '\0');
   for (std::size_t i = 0; i < header.size(); ++i) header[i] = static_cast<char>(i * 7 + 1);
   struct Case {
@@ -194,12 +192,9 @@ TEST_F(MapReader, VersionsAndSettings) {
   };
   LevelSettings wantWater;
   std::memcpy(wantWater.mBytes, water.data(), 64);
-  LevelSettings wantReserved;
-  std::memcpy(wantReserved.mBytes, reserved.data(), 64);
   const Case cases[] = {
       {"version 3 keeps the constructed settings", 3, water, 9, LevelSettings()},
       {"version 4 reads water and a time limit", 4, water, 73, wantWater},
-      {"version 200 copies every settings byte", 200, reserved, 73, wantReserved},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,15 +205,115 @@ TEST_F(MapReader, VersionsAndSettings) {
     EXPECT_EQ(index.body, c.body);
     EXPECT_EQ(std::string(bytes.begin() + static_cast<long>(c.body), bytes.begin() + static_cast<long>(c.body) + 128), header);
     Load(map);
+    EXPECT_TRUE(taken);
     EXPECT_EQ(std::memcmp(level.mSettings.mBytes, c.want.mBytes, 64), 0);
     EXPECT_EQ(std::string(level.mHeader, 128), header);
   }
-  EXPECT_EQ(level.mSettings.TimeLimit(), 0xA3A2);
   MapBuilder map;
   map.SettingsBytes(water);
   Load(map);
   EXPECT_EQ(level.mSettings.Flags(), 0x02);
   EXPECT_EQ(level.mSettings.TimeLimit(), 300);
+}
+
+// A version or a settings block that no map is written with is damage: the map is refused as a
+// cut one is, never played under water, against a clock of seconds or on deadly ground. The
+// edges that maps hold still load.
+TEST_F(MapReader, ADamagedVersionOrSettingsBlockIsRefused) {
+  struct Case {
+    const char* name;
+    std::uint8_t version;
+    std::size_t at;  // a settings byte, and its value
+    std::uint8_t value;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"version 2", 2, 0, 0x01, false},
+      {"version 5", 5, 0, 0x01, false},
+      {"version 200", 200, 0, 0x01, false},
+      {"every known flag", 4, 0, 0x0F, true},
+      {"an unknown flag", 4, 0, 0x11, false},
+      {"the top flag", 4, 0, 0x81, false},
+      {"all coins 1", 4, 1, 1, true},
+      {"all coins 2", 4, 1, 2, false},
+      {"time limit 99:59", 4, 2, 0, true},  // the two bytes are set below
+      {"time limit 100:00", 4, 2, 0, false},
+      {"coin life 255", 4, 4, 255, true},
+      {"moving coins 255", 4, 5, 255, true},
+      {"the first reserved byte", 4, 6, 1, false},
+      {"the last reserved byte", 4, 63, 0x80, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<std::uint8_t, 64> settings{0x01};
+    settings[c.at] = c.value;
+    if (std::string_view(c.name).starts_with("time limit")) {
+      const std::uint16_t seconds = c.loads ? 5999 : 6000;
+      settings[2] = static_cast<std::uint8_t>(seconds);
+      settings[3] = static_cast<std::uint8_t>(seconds >> 8);
+    }
+    MapBuilder map;
+    map.Version(c.version).SettingsBytes(settings);
+    map.Object(map.Proto(kTypeHero)).Position(100, 100);
+    Load(map);
+    EXPECT_EQ(taken, c.loads);
+    if (c.loads) {
+      EXPECT_EQ(std::memcmp(level.mSettings.mBytes, settings.data(), 64), 0);
+      EXPECT_EQ(level.mObjects.Count(), 1);
+    } else {
+      ExpectEmpty(c.name);
+      EXPECT_EQ(refused, "x.map");
+    }
+  }
+  // A level of no width or height holds nothing to play.
+  for (auto [width, height] : {std::pair{0, 768}, {1024, 0}}) {
+    MapBuilder map;
+    map.Size(width, height);
+    Load(map);
+    EXPECT_FALSE(taken) << width << " x " << height;
+  }
+}
+
+// Random bytes over the version and the settings block of a map with a hero: every result is
+// refused, or loads the level whole with settings a map can hold, never a level without its hero.
+TEST_F(MapReader, RandomBytesOverTheSettingsNeverLeaveALevelWithoutItsHero) {
+  MapBuilder map;
+  map.Header("a level");
+  map.Object(map.Proto(kTypeHero)).Position(100, 100);
+  map.Object(map.Proto(200)).Position(300, 100);
+  const std::vector<std::uint8_t> good = map.Bytes();
+  int loaded = 0;
+  for (std::uint32_t seed : {1u, 7u, 42u, 1234u, 99991u, 20261216u}) {
+    std::vector<std::uint8_t> bytes = good;
+    std::uint32_t state = seed;
+    for (std::size_t i = 8; i < 72; ++i) {
+      state = state * 1664525u + 1013904223u;
+      bytes[i] = static_cast<std::uint8_t>(state >> 24);
+    }
+    LoadBytes(bytes);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    if (!taken) {
+      ExpectEmpty("refused");
+      continue;
+    }
+    ++loaded;
+    ASSERT_EQ(level.mObjects.Count(), 2);
+    EXPECT_EQ(level.mObjects[0]->mProto->mTypeId, kTypeHero);
+  }
+  // With a version byte of 3 or 4 the rest must also pass.
+  for (std::uint8_t version : {3, 4}) {
+    std::vector<std::uint8_t> bytes = good;
+    bytes[8] = version;
+    std::uint32_t state = version;
+    for (std::size_t i = 9; i < 72; ++i) {
+      state = state * 1664525u + 1013904223u;
+      bytes[i] = static_cast<std::uint8_t>(state >> 24);
+    }
+    LoadBytes(bytes);
+    EXPECT_FALSE(taken) << int(version);
+    ExpectEmpty("version " + std::to_string(version));
+  }
+  EXPECT_EQ(loaded, 0);
 }
 
 TEST_F(MapReader, ProgressFollowsTheRecordsAndDropsRepeats) {

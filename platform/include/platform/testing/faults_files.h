@@ -44,6 +44,7 @@ enum class FileStep {
   kWrite,   // the file is made, and every write to it fails with ENOSPC (a full disk)
   kSync,    // plat::fsync: -1 with EIO
   kRename,  // plat::rename from or to the path: -1 with EACCES
+  kLink,    // plat::link from or to the path: -1 with EPERM (a file system without hard links)
 };
 
 // Fails `step` for `path` and for every file beside it whose name is `path`'s name (in any case,
@@ -55,6 +56,20 @@ class FailFileStep {
   ~FailFileStep();
   FailFileStep(const FailFileStep&) = delete;
   FailFileStep& operator=(const FailFileStep&) = delete;
+
+ private:
+  int id_;
+};
+
+// The process kills itself with SIGKILL where FailFileStep would fail the step, before the step
+// is done: what a kill or a power loss at that moment leaves on the disk, for a test that runs
+// the save in a child process.
+class KillAtFileStep {
+ public:
+  KillAtFileStep(std::string path, FileStep step);
+  ~KillAtFileStep();
+  KillAtFileStep(const KillAtFileStep&) = delete;
+  KillAtFileStep& operator=(const KillAtFileStep&) = delete;
 
  private:
   int id_;

@@ -24,6 +24,10 @@ int rmdir(const char* path);
 int chdir(const char* path);
 int remove(const char* path);
 int rename(const char* from, const char* to);
+// Gives the file `from` the second name `to` (a hard link; a symbolic link is linked itself, not
+// followed). EEXIST when `to` names something already; EPERM, ENOTSUP or EXDEV where the file
+// system or the kind of file has no second names.
+int link(const char* from, const char* to);
 
 // Flushes the stream and returns once the system has put the file's bytes on the disk, so that
 // a rename after it cannot reach the disk before the data. 0, or -1 with errno set (EBADF for a
