@@ -77,9 +77,12 @@ stop() {
   fi
 }
 
-# True once the run's own code has put its SIGTERM handler in place (bit 15 of SigCgt).
+# True once the run's own code has put its SIGTERM handler in place (bit 15 of SigCgt). Until it
+# has started the program, the run is a fork of this shell, which catches SIGTERM for its exit
+# trap: its mask says nothing of the program's.
 handler_in_place() {
   local mask
+  [[ $(readlink "/proc/$run_pid/exe" 2>/dev/null) == "$scratch/game/wexo_game" ]] || return 1
   mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$run_pid/status" 2>/dev/null) || return 1
   [[ -n $mask ]] && (((0x$mask >> 14) & 1))
 }
