@@ -423,7 +423,7 @@ kill_run() {
   launch ./wexo_game
   start_driver
   sleep "$(random_wait 50 4000)"
-  kill -KILL "$pid" 2>/dev/null
+  running "$pid" "$started" && kill -KILL "$pid" 2>/dev/null
   wait_end "$pid" "$started" 10
   stop_driver
   runs=$((runs + 1))
@@ -447,10 +447,19 @@ kill_run() {
 # place when it came), from the process or, when it is already gone, from how it ended: only the
 # signal's own default action ends a program with 128 + 15.
 early_term_run() {
-  local label=$1 i
+  local label=$1
   launch ./wexo_game
-  for ((i = 0; i < 2000; i++)); do
-    [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */wexo_game ]] && break
+  # Until then the process is a fork of this shell, whose exit trap catches SIGTERM.
+  local deadline=$(($(now_ms) + 10000))
+  until [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */wexo_game ]]; do
+    if [ "$(now_ms)" -gt "$deadline" ] || ! running "$pid" "$started"; then
+      running "$pid" "$started" && kill -KILL "$pid" 2>/dev/null
+      wait_end "$pid" "$started" 10
+      other_fail=$((other_fail + 1))
+      failed=$((failed + 1))
+      echo "$label: the program was not started within 10 s"
+      return
+    fi
   done
   sleep "$(random_wait 0 700)"
   kill -TERM "$pid" 2>/dev/null
