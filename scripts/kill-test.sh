@@ -59,7 +59,10 @@ cleanup() {
     sleep 0.1
   done
   [ -n "$(jobs -pr)" ] && kill -KILL $(jobs -pr) 2>/dev/null
-  wait 2>/dev/null
+  # By their ids: a bare wait would also wait for the filter of this script's own stderr.
+  local left
+  left=$(jobs -p)
+  [ -n "$left" ] && wait $left 2>/dev/null
 }
 trap cleanup EXIT
 
