@@ -5,17 +5,22 @@
 # and left no temporary file; then kills a start with SIGKILL at a random moment, and the next
 # round's start must clean up what that left and find nothing torn. Each round also ends a start
 # with SIGTERM in its first 700 ms (code 0 expected), and in turn: SIGTERM while the box of a
-# damaged player file is up (code 0 within 2 s, the box's process gone), or SIGKILL inside the
-# save of the player file, the settings or a recorded demo (a shim kills the process at the
-# save's rename, its temporary file written; a high-score save's leftover is planted beside it).
-# Every start's log is searched for the one-copy guard turning it away (a lockout).
+# damaged player file is up (code 0 within 2 s, the box's process gone); SIGKILL inside the save
+# of the player file, the settings or a recorded demo (a shim kills the process at the save's
+# rename, its temporary file written; a high-score save's leftover is planted beside it); or
+# SIGKILL inside the first save after a damaged player file (two players in it, a bit of its
+# count flipped: the shim kills at the sync of the new file, SIGTERM having closed the box),
+# after which the next start must still find both players.
+# Every start's log is searched for the one-copy guard turning it away (a lockout). Every wait
+# has a limit: a start still running 30 s after its SIGTERM is killed and fails the run.
 #
 #   bash scripts/kill-test.sh [ROUNDS] [PROGRAM]
 #
 # ROUNDS defaults to 100. PROGRAM defaults to the Release tree's program (built when missing or
 # stale); its "data" folder must sit beside it. Everything runs in a fresh temporary folder with
-# its own HOME and XDG folders. A window manager (openbox) runs on the server when installed,
-# as on a desktop (WEXO_KILL_WM=0 leaves it out); WEXO_KILL_DISPLAY=N runs the server on :N. Needs Xvfb, xdotool and python3.
+# its own HOME and XDG folders, so runs side by side never meet. A window manager (openbox) runs
+# on the server when installed, as on a desktop (WEXO_KILL_WM=0 leaves it out);
+# WEXO_KILL_DISPLAY=N runs the server on :N. Needs Xvfb, xdotool, xwininfo and python3.
 # The last line sums up; the exit code is 0 when no run failed a check (the temporary folder is
 # then removed; otherwise it is kept for a look).
 set -uo pipefail
@@ -23,7 +28,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-100}
 program=${2:-}
 
-for tool in Xvfb xdotool python3 cc; do
+for tool in Xvfb xdotool xwininfo python3 cc; do
   command -v "$tool" >/dev/null || { echo "kill-test: $tool is not installed" >&2; exit 2; }
 done
 if [ -z "$program" ]; then
@@ -41,11 +46,23 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/wexo-kill.XXXXXX")
 server_pid=
 wm_pid=
 driver_pid=
+pid=
+# Ends what this script started, the program of an interrupted run first; waits up to 10 s.
 cleanup() {
+  [ -n "$pid" ] && running "$pid" "$started" && kill -KILL "$pid" 2>/dev/null
   [ -n "$driver_pid" ] && kill "$driver_pid" 2>/dev/null
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-  wait 2>/dev/null
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ -z "$(jobs -pr)" ] && break
+    sleep 0.1
+  done
+  [ -n "$(jobs -pr)" ] && kill -KILL $(jobs -pr) 2>/dev/null
+  # By their ids: a bare wait would also wait for the filter of this script's own stderr.
+  local left
+  left=$(jobs -p)
+  [ -n "$left" ] && wait $left 2>/dev/null
 }
 trap cleanup EXIT
 
@@ -81,13 +98,17 @@ if [ "${WEXO_KILL_WM:-1}" != 0 ] && command -v openbox >/dev/null; then
   sleep 1
 fi
 
+# Bash reports each start that a signal ended as a "Killed" line of its own; the runs' checks
+# say what matters.
+exec 2> >(grep --line-buffered -v -E '^[^ ]+: line [0-9]+: +[0-9]+ (Killed|Terminated) ' >&2)
+
 profile=$game/profile.dat
 settings=$XDG_CONFIG_HOME/Whisker\ Run/registry.txt
 
 # Prints "ok" or what is wrong with the player file: whole records after its header, the record
-# size it states, and the player of the first round in it.
+# size it states, and the players named after it (the player of the first round by default).
 check_profile() {
-  python3 - "$profile" <<'EOF'
+  python3 - "$profile" "${@:-Kit}" <<'EOF'
 import struct, sys
 try:
     data = open(sys.argv[1], 'rb').read()
@@ -100,7 +121,25 @@ size, = struct.unpack_from('<I', data, 24)
 if size != 1760 or len(data) != 28 + count * 1760:
     print('torn (count %d, record size %d, %d bytes)' % (count, size, len(data))); sys.exit()
 names = [data[28 + i * 1760:28 + i * 1760 + 20].split(b'\0')[0] for i in range(count)]
-print('ok' if b'Kit' in names else 'the player is gone (%r)' % names)
+gone = [n for n in sys.argv[2:] if n.encode() not in names]
+print('ok' if not gone else '%s gone (%r)' % (' and '.join(gone), names))
+EOF
+}
+
+# Writes the player file with the players named after it, each a copy of the first player's
+# record under another name, and a bit of its count flipped (not the bit that would make it
+# smaller than the records held): a damaged file whose two records are whole.
+damage_count_with_players() {
+  python3 - "$profile" "$((RANDOM % 31))" "$@" <<'EOF'
+import struct, sys
+path, bit, names = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+data = open(path, 'rb').read()
+first = data[28:28 + 1760]
+records = b''.join(n.encode().ljust(20, b'\0') + first[20:] for n in names)
+count = len(names)
+bit = bit + 1 if (1 << bit) & count else bit  # a set bit would drop records
+header = struct.pack('<I', count ^ (1 << bit)) + data[4:24] + struct.pack('<I', 1760)
+open(path, 'wb').write(header + records)
 EOF
 }
 
@@ -122,11 +161,13 @@ leftovers() {
 }
 
 # The shim that kills the program inside a save: at the rename of the file named by
-# WEXO_KILL_AT, the temporary file written and not yet renamed.
+# WEXO_KILL_AT, the temporary file written and not yet renamed; or at the sync of a temporary
+# file of the file named by WEXO_KILL_SYNC, before anything is renamed.
 cat >"$work/killshim.c" <<'SHIM'
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -135,6 +176,23 @@ int rename(const char* from, const char* to) {
   if (at != NULL && *at != 0 && strstr(to, at) != NULL) kill(getpid(), SIGKILL);
   int (*real)(const char*, const char*) = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
   return real(from, to);
+}
+int fsync(int fd) {
+  const char* at = getenv("WEXO_KILL_SYNC");
+  if (at != NULL && *at != 0) {
+    char link[64], path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n > 0) {
+      path[n] = 0;
+      const size_t length = (size_t)n;
+      if (strstr(path, at) != NULL && length > 4 && strcmp(path + length - 4, ".tmp") == 0) {
+        kill(getpid(), SIGKILL);
+      }
+    }
+  }
+  int (*real)(int) = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+  return real(fd);
 }
 SHIM
 cc -shared -fPIC -O2 -o "$work/killshim.so" "$work/killshim.c" -ldl || {
@@ -156,10 +214,66 @@ drive() {
   done
 }
 
-start_driver() { drive & driver_pid=$!; }
+# A process's start time, which tells it from a later process given the same id.
+start_time() { sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }
+
+# True while the process $1 that started at $2 runs (a zombie has ended).
+running() {
+  local fields
+  fields=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$fields" ] || return 1
+  set -- "$2" $fields
+  [ "$2" != Z ] && [ "$2" != X ] && [ "${21}" = "$1" ]
+}
+
+hung=0
+# Waits up to $3 seconds for the child $1 (started at $2) to end and leaves its exit code in
+# $rc. One still running then is killed and counted (a failure); $rc is "hung".
+wait_end() {
+  local pid=$1 started=$2 limit=$3 i
+  for ((i = 0; i < limit * 20; i++)); do
+    running "$pid" "$started" || break
+    sleep 0.05
+  done
+  if running "$pid" "$started"; then
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    rc=hung
+    return 1
+  fi
+  wait "$pid" 2>/dev/null
+  rc=$?
+}
+
+# Starts the program in its folder (the words given before it set its environment) with its
+# output in $log; leaves its id in $pid and its start time in $started.
+launch() {
+  (cd "$game" && exec env "$@") >"$log" 2>&1 &
+  pid=$!
+  started=$(start_time "$pid")
+}
+
+# Ends the run started by launch after a SIGTERM sent by the caller: up to 30 s, then it is
+# killed and the run fails as hung.
+end_run() {
+  local label=$1
+  if ! wait_end "$pid" "$started" 30; then
+    hung=$((hung + 1))
+    failed=$((failed + 1))
+    echo "$label: still running 30 s after SIGTERM"
+  fi
+}
+
+driver_started=
+start_driver() {
+  drive &
+  driver_pid=$!
+  driver_started=$(start_time "$driver_pid")
+}
 stop_driver() {
+  local rc  # the run's exit code stays the caller's
   kill "$driver_pid" 2>/dev/null
-  wait "$driver_pid" 2>/dev/null
+  wait_end "$driver_pid" "$driver_started" 5
   driver_pid=
 }
 
@@ -169,27 +283,53 @@ random_wait() {
   printf '%d.%03d' $((ms / 1000)) $((ms % 1000))
 }
 
+# The process of the run's box titled $1: once a window of that title is on the server, the
+# newest child of the run that is the program itself (the desktop shows a box from a fork of the
+# program; the program's libraries start children of their own, such as a session bus launcher
+# while the display opens, and only the box has a window). Waits up to 30 s; prints nothing
+# when no box came.
+box_of_run() {
+  local title=$1 i child child_start box= newest=0
+  for ((i = 0; i < 300; i++)); do
+    running "$pid" "$started" || return
+    if xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\": ("; then
+      for child in $(pgrep -P "$pid"); do
+        [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = "$game/wexo_game" ] || continue
+        child_start=$(start_time "$child")
+        if [ -n "$child_start" ] && [ "$child_start" -ge "$newest" ]; then
+          box=$child
+          newest=$child_start
+        fi
+      done
+      [ -n "$box" ] && { echo "$box"; return; }
+    fi
+    sleep 0.1
+  done
+}
+
 runs=0 failed=0 x_fatal=0 x_ignored=0 lost=0 torn=0 left_after_term=0 left_after_kill=0
 cleaned_at_start=0 other_fail=0 term_nonzero=0 lockouts=0 box_slow=0 box_left=0 shim_kills=0
-shim_left=0 before_handler=0 before_handler_ended=0
+shim_missed=0 shim_left=0 before_handler=0 damaged_rounds=0
+damaged_kept=0
 
-# Counts a SIGTERM run that did not end with code 0.
+# Counts a SIGTERM run that did not end with code 0 (one that hung is counted already).
 count_term_exit() {
-  if [ "$2" -ne 0 ]; then
+  if [ "$2" != 0 ] && [ "$2" != hung ]; then
     term_nonzero=$((term_nonzero + 1))
     failed=$((failed + 1))
     echo "$1: exit code $2"
   fi
 }
 
-# Counts a player file that is not whole with the player in it.
+# Counts a player file that is not whole with the players named after the label in it.
 count_torn_profile() {
-  local p
-  p=$(check_profile)
+  local label=$1 p
+  shift
+  p=$(check_profile "$@")
   if [ "$p" != ok ]; then
     torn=$((torn + 1))
     failed=$((failed + 1))
-    echo "$1: the player file is $p"
+    echo "$label: the player file is $p"
   fi
 }
 
@@ -201,6 +341,19 @@ count_lockout() {
     echo "$1: the start was kept out as if another copy ran"
   fi
 }
+
+# Counts a kill the shim was to make inside a save that did not come.
+count_shim_kill() {
+  if [ "$2" = 137 ]; then
+    shim_kills=$((shim_kills + 1))
+    shim_left=$((shim_left + $(leftovers)))
+  else
+    shim_missed=$((shim_missed + 1))
+    failed=$((failed + 1))
+    echo "$1: not killed inside the save (exit code $2)"
+  fi
+}
+
 x_lines() { grep -c "$1" "$2" 2>/dev/null || true; }
 # Every X error a run met is shown, ended by it or not.
 show_x_errors() {
@@ -219,27 +372,27 @@ count_x_errors() {
   if [ $((fatal + ignored)) -gt 0 ]; then show_x_errors "$1" "$2"; fi
 }
 
+log=$work/run.log
+
 # One start ended by SIGTERM after 2-4 s with input driven; checks everything.
 term_run() {
-  local label=$1 before after rc log=$work/run.log problems=()
+  local label=$1 before after problems=()
   before=$(stamp)
   local at_start
   at_start=$(leftovers)
-  (cd "$game" && exec ./wexo_game) >"$log" 2>&1 &
-  local pid=$!
+  launch ./wexo_game
   sleep 0.3
   start_driver
   sleep "$(random_wait 2000 4000)"
   kill -TERM "$pid" 2>/dev/null
-  wait "$pid"
-  rc=$?
+  end_run "$label"
   stop_driver
   runs=$((runs + 1))
   after=$(stamp)
   local fatal
   count_x_errors "$label" "$log"
   [ "$at_start" -gt 0 ] && [ "$(leftovers)" -eq 0 ] && cleaned_at_start=$((cleaned_at_start + 1))
-  [ "$rc" -ne 0 ] && problems+=("exit code $rc") && term_nonzero=$((term_nonzero + 1))
+  [ "$rc" != 0 ] && [ "$rc" != hung ] && problems+=("exit code $rc") && term_nonzero=$((term_nonzero + 1))
   [ "$fatal" -gt 0 ] && problems+=("X error ended it")
   count_lockout "$label" "$log"
   if [ "$before" = "$after" ]; then
@@ -269,13 +422,12 @@ term_run() {
 # One start killed with SIGKILL at a random moment (input driven); what it leaves is counted
 # and must be gone after the next start.
 kill_run() {
-  local label=$1 log=$work/run.log
-  (cd "$game" && exec ./wexo_game) >"$log" 2>&1 &
-  local pid=$!
+  local label=$1
+  launch ./wexo_game
   start_driver
   sleep "$(random_wait 50 4000)"
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
+  running "$pid" "$started" && kill -KILL "$pid" 2>/dev/null
+  wait_end "$pid" "$started" 10
   stop_driver
   runs=$((runs + 1))
   local fatal
@@ -294,25 +446,34 @@ kill_run() {
 # program (before it, the signal would end the shell that starts it): code 0, nothing torn, no
 # guard left. A signal sent before the program's handler was in place (while the system loads
 # its libraries, the first millisecond or two) ends it as it ends any program: counted apart.
+# Whether the handler was in place is read after the signal went (a handler in place then was in
+# place when it came), from the process or, when it is already gone, from how it ended: only the
+# signal's own default action ends a program with 128 + 15.
 early_term_run() {
-  local label=$1 log=$work/run.log rc
-  (cd "$game" && exec ./wexo_game) >"$log" 2>&1 &
-  local pid=$!
-  for _ in $(seq 2000); do
-    [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */wexo_game ]] && break
+  local label=$1
+  launch ./wexo_game
+  # Until then the process is a fork of this shell, whose exit trap catches SIGTERM.
+  local deadline=$(($(now_ms) + 10000))
+  until [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */wexo_game ]]; do
+    if [ "$(now_ms)" -gt "$deadline" ] || ! running "$pid" "$started"; then
+      running "$pid" "$started" && kill -KILL "$pid" 2>/dev/null
+      wait_end "$pid" "$started" 10
+      other_fail=$((other_fail + 1))
+      failed=$((failed + 1))
+      echo "$label: the program was not started within 10 s"
+      return
+    fi
   done
   sleep "$(random_wait 0 700)"
+  kill -TERM "$pid" 2>/dev/null
   local mask caught=0
   mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
   [ -n "$mask" ] && (((0x$mask >> 14) & 1)) && caught=1
-  kill -TERM "$pid" 2>/dev/null
-  wait "$pid"
-  rc=$?
+  end_run "$label"
   runs=$((runs + 1))
   count_lockout "$label" "$log"
-  if [ "$caught" -eq 0 ]; then
+  if [ "$caught" -eq 0 ] && [ "$rc" = 143 ]; then
     before_handler=$((before_handler + 1))
-    [ "$rc" -ne 0 ] && before_handler_ended=$((before_handler_ended + 1))
   else
     count_term_exit "$label" "$rc"
   fi
@@ -322,41 +483,20 @@ early_term_run() {
 # Milliseconds since the epoch.
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# One start on a damaged player file, ended with SIGTERM while its box is up: code 0 within 2 s
-# (later ends are counted as slow), and the box's process gone. The player file is put back.
-box_term_run() {
-  local label=$1 log=$work/run.log rc box=""
-  cp "$profile" "$work/profile.keep"
-  head -c 3000 /dev/urandom >"$profile"
-  (cd "$game" && exec ./wexo_game) >"$log" 2>&1 &
-  local pid=$!
-  for _ in $(seq 300); do
-    box=$(pgrep -P "$pid" | head -1)
-    [ -n "$box" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  runs=$((runs + 1))
-  if [ -z "$box" ]; then
-    failed=$((failed + 1))
-    other_fail=$((other_fail + 1))
-    echo "$label: no box came up"
-  fi
-  sleep 0.3
-  local start
+# Sends SIGTERM to the run while its box is up: the program must end with code 0 within 2 s
+# (a later end fails the run as slow), and the box's process must be gone.
+term_with_box_up() {
+  local label=$1 box=$2
+  local start took
   start=$(now_ms)
   kill -TERM "$pid" 2>/dev/null
-  for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.02
-  done
-  local took=$(($(now_ms) - start))
-  wait "$pid"
-  rc=$?
+  end_run "$label"
+  took=$(($(now_ms) - start))
   count_lockout "$label" "$log"
   count_term_exit "$label" "$rc"
   if [ "$took" -gt 2000 ]; then
     box_slow=$((box_slow + 1))
+    failed=$((failed + 1))
     echo "$label: ended $took ms after SIGTERM"
   fi
   if [ -n "$box" ]; then
@@ -370,6 +510,29 @@ box_term_run() {
       kill -KILL "$box" 2>/dev/null
     fi
   fi
+}
+
+# Waits for the box of a damaged player file; counts a start that showed none.
+player_file_box() {
+  box=$(box_of_run "Player file")
+  if [ -z "$box" ]; then
+    failed=$((failed + 1))
+    other_fail=$((other_fail + 1))
+    echo "$1: no box came up"
+  fi
+}
+
+# One start on a damaged player file, ended with SIGTERM while its box is up. The player file
+# is put back.
+box_term_run() {
+  local label=$1 box
+  cp "$profile" "$work/profile.keep"
+  head -c 3000 /dev/urandom >"$profile"
+  launch ./wexo_game
+  player_file_box "$label"
+  runs=$((runs + 1))
+  sleep 0.3
+  term_with_box_up "$label" "$box"
   cp "$work/profile.keep" "$profile"
   rm -f "$game"/profile.dat.bad*
 }
@@ -377,29 +540,21 @@ box_term_run() {
 # One start killed by the shim inside the save of the file named $2 (the exit save that SIGTERM
 # makes; with $3 the start records a demo). The file before it must stay as it was.
 shim_kill_run() {
-  local label=$1 at=$2 options=${3:-} log=$work/run.log rc
+  local label=$1 at=$2 options=${3:-}
   local target=$profile
   [ "$at" = registry.txt ] && target=$settings
   local before
   before=$(md5sum "$target" 2>/dev/null | cut -d' ' -f1)
-  (cd "$game" && WEXO_KILL_AT="$at" LD_PRELOAD="$work/killshim.so" exec ./wexo_game $options) \
-    >"$log" 2>&1 &
-  local pid=$!
+  launch WEXO_KILL_AT="$at" LD_PRELOAD="$work/killshim.so" ./wexo_game $options
   sleep 0.3
   start_driver
   sleep "$(random_wait 1500 3000)"
   kill -TERM "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  rc=$?
+  end_run "$label"
   stop_driver
   runs=$((runs + 1))
   count_lockout "$label" "$log"
-  if [ "$rc" -eq 137 ]; then
-    shim_kills=$((shim_kills + 1))
-    shim_left=$((shim_left + $(leftovers)))
-  else
-    echo "$label: not killed inside the save (exit code $rc)"
-  fi
+  count_shim_kill "$label" "$rc"
   local after
   after=$(md5sum "$target" 2>/dev/null | cut -d' ' -f1)
   if [ "$at" != .dmo ] && [ "$before" != "$after" ]; then
@@ -413,19 +568,60 @@ shim_kill_run() {
 }
 dead_pid=$(cat /proc/sys/kernel/pid_max 2>/dev/null || echo 4194304)
 
+# The first save after a damaged player file, killed: the file holds "Kit" and "Ada" whole with
+# a bit of its count flipped; SIGTERM closes the box that tells of it, and the shim kills the
+# exit save at the sync of its new file. A player file must still be there, and the next start
+# (its box closed by SIGTERM too, its exit save let through) must find both players and save
+# them whole. The player file is put back.
+damaged_save_kill_run() {
+  local label=$1 box
+  cp "$profile" "$work/profile.keep"
+  damage_count_with_players Kit Ada
+  launch WEXO_KILL_SYNC=profile.dat LD_PRELOAD="$work/killshim.so" ./wexo_game
+  player_file_box "$label"
+  runs=$((runs + 1))
+  sleep 0.3
+  kill -TERM "$pid" 2>/dev/null
+  end_run "$label"
+  count_lockout "$label" "$log"
+  count_shim_kill "$label" "$rc"
+  damaged_rounds=$((damaged_rounds + 1))
+  if [ ! -f "$profile" ]; then
+    torn=$((torn + 1))
+    failed=$((failed + 1))
+    echo "$label: no player file after the killed save"
+  fi
+  launch ./wexo_game
+  player_file_box "$label, the next start"
+  runs=$((runs + 1))
+  sleep 0.3
+  term_with_box_up "$label, the next start" "$box"
+  local p
+  p=$(check_profile Kit Ada)
+  if [ "$p" = ok ]; then
+    damaged_kept=$((damaged_kept + 1))
+  else
+    torn=$((torn + 1))
+    failed=$((failed + 1))
+    echo "$label: after the next start the player file is $p"
+  fi
+  cp "$work/profile.keep" "$profile"
+  rm -f "$game"/profile.dat.bad*
+}
+
 # The first start makes the player: "Click here" on the title screen, then the name dialog takes
 # "Kit". A slow machine gets longer for its loading on a second and third try.
 for attempt in 1 2 3; do
-  (cd "$game" && exec ./wexo_game) >"$work/first.log" 2>&1 &
-  first=$!
+  log=$work/first.log
+  launch ./wexo_game
   sleep $((5 * attempt))
   xdotool mousemove 512 535 click 1
   sleep $((2 * attempt))
   xdotool type Kit
   xdotool key Return
   sleep 1
-  kill -TERM "$first"
-  wait "$first"
+  kill -TERM "$pid"
+  end_run "the first start"
   [ "$(check_profile)" = ok ] && break
 done
 if [ "$(check_profile)" != ok ]; then
@@ -433,27 +629,30 @@ if [ "$(check_profile)" != ok ]; then
   cat "$work/first.log" >&2
   exit 1
 fi
+log=$work/run.log
 
 for round in $(seq 1 "$rounds"); do
   term_run "round $round, SIGTERM"
   kill_run "round $round, SIGKILL"
   early_term_run "round $round, early SIGTERM"
-  case $((round % 4)) in
+  case $((round % 5)) in
     0) box_term_run "round $round, SIGTERM with a box up" ;;
     1) shim_kill_run "round $round, SIGKILL inside the player file's save" profile.dat ;;
     2) shim_kill_run "round $round, SIGKILL inside the settings' save" registry.txt ;;
     3) shim_kill_run "round $round, SIGKILL inside a demo's save" .dmo -record ;;
+    4) damaged_save_kill_run "round $round, SIGKILL inside the first save after a damaged player file" ;;
   esac
 done
 term_run "after the last SIGKILL, SIGTERM"
 
 echo "rounds $rounds, starts $runs, failed $failed: X errors fatal $x_fatal, ignored $x_ignored;" \
-     "non-zero exits on SIGTERM $term_nonzero (and $before_handler_ended of $before_handler sent" \
-     "before the handler was in place); lockouts $lockouts; boxes left $box_left," \
-     "box ends over 2 s $box_slow; lost exit saves $lost; torn files $torn; kills inside saves" \
-     "$shim_kills leaving $shim_left temporary files; temporary files left after the next start" \
-     "$left_after_term, by SIGKILL runs $left_after_kill (starts that found and removed them" \
-     "$cleaned_at_start)"
+     "non-zero exits on SIGTERM $term_nonzero (early ones sent before the handler was in place," \
+     "ended by the signal itself: $before_handler); hung after SIGTERM $hung; lockouts $lockouts; boxes left" \
+     "$box_left, box ends over 2 s $box_slow; lost exit saves $lost; torn files $torn; kills" \
+     "inside saves $shim_kills (missed $shim_missed) leaving $shim_left temporary files;" \
+     "temporary files left after the next start $left_after_term, by SIGKILL runs" \
+     "$left_after_kill (starts that found and removed them $cleaned_at_start); damaged player" \
+     "files killed in their first save $damaged_rounds, both players kept $damaged_kept"
 if [ "$failed" -eq 0 ]; then
   rm -rf "$work"
   exit 0

@@ -1,11 +1,14 @@
 // The single-instance mutex and its socket, and termination signals as window messages.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -267,74 +270,187 @@ TEST(HostSignals, NoBoxIsShownOnceTheProgramIsAskedToEnd) {
   EXPECT_TRUE(windows.Session().Boxes().empty());
 }
 
-// A process forked while a box is up (the desktop shows boxes from one) holds none of the
-// program's locks, ends when the program does however it ends, and is ended by a termination
-// signal the program receives while the box is up.
+// A process forked while a box is up (the desktop shows boxes from one). Every wait below has
+// a deadline: a box that outlives the program, or a program stuck waiting for its box, fails the
+// case instead of hanging the run.
+using Clock = std::chrono::steady_clock;
+constexpr int kEndSeconds = 5;
+constexpr auto kEndLimit = std::chrono::seconds(kEndSeconds);
+
+// Waits for a child of this process to end; false when it still runs at the deadline.
+bool EndsWithin(pid_t pid, int* status, Clock::duration limit) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    const pid_t got = waitpid(pid, status, WNOHANG);
+    if (got == pid) return true;
+    if (got < 0 && errno != EINTR) return false;
+    if (Clock::now() >= deadline) return false;
+    usleep(2000);
+  }
+}
+
+// A process is gone once it is no more, or a zombie left for whoever inherited it.
+bool Gone(pid_t pid) {
+  FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (stat == nullptr) return true;
+  char state = 0;
+  const int fields = std::fscanf(stat, "%*d (%*[^)]) %c", &state);
+  std::fclose(stat);
+  return fields == 1 && (state == 'Z' || state == 'X');
+}
+
+bool GoneWithin(pid_t pid, Clock::duration limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!Gone(pid)) {
+    if (Clock::now() >= deadline) return false;
+    usleep(2000);
+  }
+  return true;
+}
+
+// Reads exactly `size` bytes, or fails at the deadline or the pipe's end.
+bool ReadWithin(int fd, void* into, std::size_t size, Clock::duration limit) {
+  const auto deadline = Clock::now() + limit;
+  auto* bytes = static_cast<char*>(into);
+  std::size_t got = 0;
+  while (got < size) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    const ssize_t n = read(fd, bytes + got, size - got);
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool LockIsFree(const char* name) {
+  HANDLE taken = CreateMutexA(nullptr, TRUE, name);
+  const bool free = taken != nullptr && GetLastError() == ERROR_SUCCESS;
+  if (taken != nullptr) CloseHandle(taken);
+  return free;
+}
+
+enum class BoxKind { kOrdinary, kClearsParentDeathSignal };
+
+// The program as the desktop host runs it: handlers in place, the one-copy lock held, a box
+// forked under the box scope and waited for. The box tells `ready` its id once it runs its own
+// code, its fork handlers done. The program's exit code says how its wait for the box ended: 0
+// with a termination asked for, 5 without one; a program stuck in the wait dies by its alarm.
+pid_t StartProgramWithBox(int ready, BoxKind kind) {
+  const pid_t program = fork();
+  if (program != 0) return program;
+  alarm(30);
+  host::InstallSignalHandlers();
+  host::ForgetTerminationForTests();  // whatever this test process was sent before
+  HANDLE guard = CreateMutexA(nullptr, TRUE, "BoxGuard");
+  if (guard == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) _exit(3);
+  {
+    host::BoxProcessScope up;
+    const pid_t box = fork();
+    if (box == 0) {
+      alarm(60);  // nothing of a failed case stays behind for long
+      if (kind == BoxKind::kClearsParentDeathSignal) prctl(PR_SET_PDEATHSIG, 0);
+      const pid_t self = getpid();
+      if (write(ready, &self, sizeof self) != static_cast<ssize_t>(sizeof self)) _exit(4);
+      for (;;) pause();
+    }
+    int status = 0;
+    while (waitpid(box, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  _exit(host::TerminationRequested() ? 0 : 5);
+}
+
+// A box holds none of the program's locks, ends when the program does however it ends (SIGKILL
+// leaves the parent-death signal; SIGTERM the handler, which ends the box so that the program's
+// wait for it returns and the program ends with code 0), and a box that escaped the parent-death
+// signal still keeps no later start out while it lives.
 TEST(HostSignals, ABoxProcessNeverOutlivesTheProgramNorHoldsItsLock) {
   const std::string folder = ::testing::TempDir() + "wexo-box-" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
   w32::testing::InstanceFolder instances(folder);
-  for (const int signal : {SIGKILL, SIGTERM}) {
-    SCOPED_TRACE(signal);
+  struct Case {
+    const char* name;
+    int signal;
+    BoxKind box;
+  };
+  const Case cases[] = {
+      {"SIGKILL", SIGKILL, BoxKind::kOrdinary},
+      {"SIGTERM", SIGTERM, BoxKind::kOrdinary},
+      {"SIGKILL, the box without the parent-death signal", SIGKILL, BoxKind::kClearsParentDeathSignal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    const pid_t program = fork();
-    if (program == 0) {
-      close(fds[0]);
-      host::InstallSignalHandlers();
-      HANDLE guard = CreateMutexA(nullptr, TRUE, "BoxGuard");
-      if (guard == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) _exit(3);
-      pid_t box = 0;
-      {
-        host::BoxProcessScope up;
-        box = fork();
-        if (box == 0) {
-          for (;;) pause();
-        }
-        if (write(fds[1], &box, sizeof box) != static_cast<ssize_t>(sizeof box)) _exit(4);
-        // The box ends when the termination comes; the program then goes on and ends.
-        int status = 0;
-        while (waitpid(box, &status, 0) < 0 && errno == EINTR) {
-        }
-      }
-      _exit(host::TerminationRequested() ? 0 : 5);
-    }
+    const pid_t program = StartProgramWithBox(fds[1], c.box);
+    ASSERT_GT(program, 0);
     close(fds[1]);
     pid_t box = 0;
-    ASSERT_EQ(read(fds[0], &box, sizeof box), static_cast<ssize_t>(sizeof box));
+    const bool ready = ReadWithin(fds[0], &box, sizeof box, std::chrono::seconds(20));
     close(fds[0]);
-    {
-      HANDLE taken = CreateMutexA(nullptr, TRUE, "BoxGuard");
-      EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-      CloseHandle(taken);
-    }
-    kill(program, signal);
     int status = 0;
-    waitpid(program, &status, 0);
-    if (signal == SIGTERM) {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    if (!ready) {
+      kill(program, SIGKILL);
+      EndsWithin(program, &status, kEndLimit);
+      FAIL() << "the box never said it was ready";
     }
-    // Gone (or a zombie about to be reaped by whoever inherited it) within a generous wait.
-    bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i) {
-      char state = 0;
-      FILE* stat = std::fopen(("/proc/" + std::to_string(box) + "/stat").c_str(), "r");
-      if (stat == nullptr) {
-        gone = true;
-        break;
-      }
-      const int fields = std::fscanf(stat, "%*d (%*[^)]) %c", &state);
-      std::fclose(stat);
-      gone = fields == 1 && (state == 'Z' || state == 'X');
-      if (!gone) usleep(10000);
+    EXPECT_FALSE(LockIsFree("BoxGuard")) << "the program holds the lock";
+
+    kill(program, c.signal);
+    const bool ended = EndsWithin(program, &status, kEndLimit);
+    EXPECT_TRUE(ended) << "the program still runs " << kEndSeconds << " s after the signal";
+    if (c.signal == SIGTERM && ended) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
-    EXPECT_TRUE(gone);
-    HANDLE again = CreateMutexA(nullptr, TRUE, "BoxGuard");
-    EXPECT_NE(again, nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "a later start is locked out";
-    CloseHandle(again);
+    if (!ended) {
+      kill(program, SIGKILL);
+      EndsWithin(program, &status, kEndLimit);
+    }
+    if (c.box == BoxKind::kClearsParentDeathSignal) {
+      EXPECT_FALSE(Gone(box)) << "the box that escaped the parent-death signal should still run";
+      EXPECT_TRUE(LockIsFree("BoxGuard")) << "the live box keeps a later start out";
+      kill(box, SIGKILL);
+    } else {
+      EXPECT_TRUE(GoneWithin(box, kEndLimit)) << "the box outlived the program";
+      kill(box, SIGKILL);
+      EXPECT_TRUE(LockIsFree("BoxGuard")) << "a later start is locked out";
+    }
   }
   std::filesystem::remove_all(folder);
+}
+
+// A termination that comes after the box scope began and before the box's process exists (the
+// handler finds no box to end): the new box sees the request in its fork handler and ends at
+// once, so the program's wait returns.
+TEST(HostSignals, ABoxForkedAfterTheTerminationEndsAtOnce) {
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    alarm(30);
+    host::InstallSignalHandlers();
+    host::ForgetTerminationForTests();
+    host::BoxProcessScope up;
+    raise(SIGTERM);
+    const pid_t box = fork();
+    if (box == 0) {
+      alarm(60);
+      for (;;) pause();
+    }
+    int status = 0;
+    while (waitpid(box, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFEXITED(status) && WEXITSTATUS(status) == 1 ? 0 : 6);
+  }
+  int status = 0;
+  const bool ended = EndsWithin(program, &status, kEndLimit);
+  if (!ended) kill(program, SIGKILL);
+  ASSERT_TRUE(ended) << "the program still waits for a box that should have ended itself";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace

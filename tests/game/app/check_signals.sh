@@ -77,9 +77,12 @@ stop() {
   fi
 }
 
-# True once the run's own code has put its SIGTERM handler in place (bit 15 of SigCgt).
+# True once the run's own code has put its SIGTERM handler in place (bit 15 of SigCgt). Until it
+# has started the program, the run is a fork of this shell, which catches SIGTERM for its exit
+# trap: its mask says nothing of the program's.
 handler_in_place() {
   local mask
+  [[ $(readlink "/proc/$run_pid/exe" 2>/dev/null) == "$scratch/game/wexo_game" ]] || return 1
   mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$run_pid/status" 2>/dev/null) || return 1
   [[ -n $mask ]] && (((0x$mask >> 14) & 1))
 }
@@ -103,9 +106,14 @@ next_start_runs() {
     grep -q "is already running" "$scratch/run.log" && break
     sleep 0.1
   done
-  if grep -q "is already running" "$scratch/run.log" || ! kill -0 "$run_pid" 2>/dev/null; then
+  if grep -q "is already running" "$scratch/run.log"; then
     fail "$label: the next start was kept out"
     stop
+    return
+  fi
+  if ! kill -0 "$run_pid" 2>/dev/null; then
+    wait_end 1
+    fail "$label: the next start ended by itself with $code"
     return
   fi
   kill -TERM "$run_pid"
@@ -133,8 +141,8 @@ for when in first 50 200 500; do
 done
 
 # ---- Boxes -----------------------------------------------------------------------------------
-if ! command -v Xvfb >/dev/null; then
-  echo "Xvfb is not installed: the message box cases are skipped"
+if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null; then
+  echo "Xvfb or xwininfo is not installed: the message box cases are skipped"
   exit $failed
 fi
 exec 4>"$scratch/display"
@@ -151,15 +159,29 @@ if [[ ! -s $scratch/display ]]; then
 fi
 display=:$(head -1 "$scratch/display")
 
-# Waits up to a minute for the run's box; leaves the box's process in $box. With $1 set, presses
-# Return over the window every second meanwhile (the game's test level starts on it).
+# Waits up to a minute for the run's box titled $1; leaves the box's process in $box. The box is
+# the newest child of the run that is the program itself, taken once a window of that title is
+# on the server: the program's libraries start children of their own (a session bus launcher
+# while the display opens, which may take a while to end on a busy machine), and only the box
+# has a window. With $2 set, presses Return over the window every second meanwhile (the game's
+# test level starts on it).
 box_of_run() {
+  local title=$1 child started newest=0
   box=""
   for i in $(seq 600); do
-    box=$(children | head -1)
-    [[ -n $box ]] && break
     kill -0 "$run_pid" 2>/dev/null || break
-    if [[ -n ${1:-} && $((i % 10)) == 0 ]]; then
+    if DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\": ("; then
+      for child in $(children); do
+        [[ $(readlink "/proc/$child/exe" 2>/dev/null) == "$scratch/game/wexo_game" ]] || continue
+        started=$(sed 's/^.*) //' "/proc/$child/stat" 2>/dev/null | cut -d' ' -f20)
+        if [[ -n $started && $started -ge $newest ]]; then
+          box=$child
+          newest=$started
+        fi
+      done
+      [[ -n $box ]] && return
+    fi
+    if [[ -n ${2:-} && $((i % 10)) == 0 ]]; then
       DISPLAY=$display xdotool mousemove 500 400 keydown Return sleep 0.1 keyup Return 2>/dev/null
     fi
     sleep 0.1
@@ -178,20 +200,21 @@ mended() {
   rm -f "$scratch/game/test.map" "$scratch/game/test.wrf" "$scratch/game/profile.dat"
 }
 
-cases=("start-up box:SIGTERM:damaged_profile:0" "start-up box:SIGKILL:damaged_profile:"
-       "box of a failed resource:SIGTERM:damaged_sound:1")
+cases=("start-up box:SIGTERM:damaged_profile:0:Player file"
+       "start-up box:SIGKILL:damaged_profile::Player file"
+       "box of a failed resource:SIGTERM:damaged_sound:1:FATAL ERROR")
 if command -v xdotool >/dev/null; then
-  cases+=("box of a refused level:SIGTERM:damaged_level:0")
+  cases+=("box of a refused level:SIGTERM:damaged_level:0:Level")
 else
   echo "xdotool is not installed: the refused level's box is skipped"
 fi
 for case in "${cases[@]}"; do
-  IFS=: read -r what signal damage expected <<<"$case"
+  IFS=: read -r what signal damage expected title <<<"$case"
   label="$signal with the $what up"
   rm -f "$scratch/game/profile.dat" "$scratch/game/profile.dat.bad"
   $damage
   start "$display"
-  box_of_run $([[ $damage == damaged_level ]] && echo press)
+  box_of_run "$title" $([[ $damage == damaged_level ]] && echo press)
   if [[ -z $box ]]; then
     fail "$label: no box came up"
     stop
