@@ -98,7 +98,7 @@ void Course::Boulder() {
   Centred(boulder, x_, y_ - 20, 40, 40).Effect("push_x", -300).Effect("push_ms", 0).Effect("delay", 0);
   // The hero waits for it standing and jumps straight up as it comes, then runs on.
   Line("at x " + Number(stand) + " release right");
-  Line("wait until boulder 30");
+  Line("wait until boulder 36");
   Line("press jump " + std::to_string(kFullJumpMs));
   Line("wait until air");
   Line("wait until ground");
