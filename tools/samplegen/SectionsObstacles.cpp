@@ -133,8 +133,10 @@ void Course::Box() {
   Ground(700);
 }
 
-// The pad turns 2 degrees a tick; the hero jumps into it from the pit's near edge, rides it and
-// jumps off with it turned a little ahead of straight up.
+// The pad turns 1 degree a tick; the hero jumps into it from the pit's near edge, rides it and
+// jumps off with it turned ahead of straight up. A person jumps off 150-300 ms after seeing the
+// pad at its angle, by when it has turned up to 30 degrees more towards straight up: the cue
+// comes early enough that every throw in that span carries over the pit.
 void Course::TurningPad(float width) {
   // Thrown off it at 330 degrees, the hero comes down some 650 px on from the near edge.
   constexpr float kReach = 600;
@@ -156,7 +158,7 @@ void Course::TurningPad(float width) {
       .Prop(70, Wexo::MapValue::Integer(Wexo::MapKind::kU8, 14))
       .Prop(69, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 500))
       .Prop(103, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -300))
-      .Prop(136, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 200));
+      .Prop(136, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 100));
   map_.Object(back).Position(x, y + 10).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
   MapProtoBuilder& cloud = Proto(Wexo::kTypeCloud).Image(std::string(kObjectFolder) + "cloud.tga")
                                .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
@@ -166,10 +168,11 @@ void Course::TurningPad(float width) {
   }
   Line("at x " + Number(takeOff) + " press jump " + std::to_string(kFullJumpMs));
   Line("wait until pad");
-  Line("wait until padangle 330");
+  Line("wait until padangle 310");
   Line("press jump " + std::to_string(kFullJumpMs));
   Line("wait until ground");
-  waits_ += 2000;
+  // Up to a whole turn until the pad comes round to the cue.
+  waits_ += 4000;
   Expect("pad");
   x_ += width;
   distance_ += width;
