@@ -174,7 +174,12 @@ void Course::Gap(float width) {
     error_ = "a gap of " + Number(width) + " px is wider than a double jump pressed again late or early clears";
   }
   if (spans_.empty() || spans_.back().x2 != x_) Ground(120);
+  // The earliest take-off over this pit keeps clear of where the last one's latest jump comes
+  // down, or a player jumping early presses while still in the air.
+  const float clear = gapLanding_ + kLandingRoom + kTakeOff + 2 * slackPx_;
+  if (x_ < clear) Ground(clear - x_);
   const float edge = x_;
+  gapLanding_ = single ? edge - kTakeOff + HeroReach::kJumpLength : -1e9f;
   const std::string takeOff = "at x " + Number(edge - kTakeOff - slackPx_);
   if (single) {
     Line(takeOff + " press jump " + std::to_string(kFullJumpMs));

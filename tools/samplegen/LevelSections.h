@@ -244,6 +244,8 @@ class Course {
   float gateEnd_ = 0;
   // The slack as distance run.
   float slackPx_ = 0;
+  // How far on the last single jump over a pit may come down, its latest take-off's landing.
+  float gapLanding_ = -1e9f;
   bool checkpoints_ = false;
   std::uint32_t waits_ = 0;
   int knockouts_ = 0;
