@@ -239,6 +239,13 @@ TEST_F(Runner, CommandExitCodes) {
   EXPECT_EQ(err.rfind("bad.txt:3: ", 0), 0u) << err;
   err.clear();
   EXPECT_EQ(RunLevelRun({"empty.map", "--ticks", "x"}, out, err), 1);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--double-jump", "--step", "0"}, {"--double-jump", "--step", "x"}, {"--double-jump", "--step"},
+           {"--double-jump", "more"}}) {
+    err.clear();
+    EXPECT_EQ(RunLevelRun(args, out, err), 1) << args.back();
+    EXPECT_EQ(err.rfind("usage: ", 0), 0u) << args.back();
+  }
   out.clear();
   EXPECT_EQ(RunLevelRun({"empty.map", "--ticks", "5", "--every", "2"}, out, err), 0);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3);

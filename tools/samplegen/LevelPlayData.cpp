@@ -182,13 +182,13 @@ samplegen::Picture TipPage(const std::string& name) {
     // way up (the star) and starts the second, higher arc that reaches the far bank.
     page.FillRect(0, 100, 30, 20, 0xFF6A4A2Au);
     page.FillRect(130, 100, 30, 20, 0xFF6A4A2Au);
-    for (int i = 4; i <= 10; ++i) {
+    for (int i = 3; i <= 10; ++i) {
       const float t = static_cast<float>(i) / 10;
       page.FillCircle(20 + 80 * t, 96 - 160 * t * (1 - t), 2, 0xFFA8B0C8u);
     }
-    Arc(page, 20, 96, 32, -38.4f, 25.6f, 4, 3);
-    Arc(page, 52, 57.6f, 92, 38.4f, 210, 9, 3);
-    page.FillCircle(52, 57.6f, 7, 0xFFF0C020u);
+    Arc(page, 20, 96, 24, -33.6f, 14.4f, 3, 3);
+    Arc(page, 44, 62.4f, 100, 33.6f, 220, 10, 3);
+    page.FillCircle(44, 62.4f, 7, 0xFFF0C020u);
   } else if (name == "tu_sleeper") {
     // A warrior lying asleep with its Zs, the hero's jump coming down on it.
     page.FillRect(0, 100, 160, 20, 0xFF6A4A2Au);
