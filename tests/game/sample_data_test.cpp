@@ -840,6 +840,51 @@ TEST_F(SampleLevels, EveryAnimationAndFigureTheDataNamesIsDrawn) {
   EXPECT_GE(scenes, 10);
 }
 
+// The cat's figure never reaches past the front of its body: against a wall, a ladder's ledge or
+// a pool's side it is drawn beside them, not inside, facing either way. (The double jump's spin
+// centres its frame on the body whatever the offset.)
+TEST_F(SampleLevels, TheCatsFigureStaysBehindTheFrontOfItsBody) {
+  const std::string file = "data\\objects\\hero\\cat.ini";
+  auto number = [&](const std::string& section, const char* key) {
+    const std::string own = Value(file, section, key);
+    return std::atoi((own.empty() ? Value(file, "default", key) : own).c_str());
+  };
+  int checked = 0;
+  for (const std::string& section : Sections(file)) {
+    const std::string picture = Value(file, section, "name");
+    if (picture.empty() || section.rfind("snd_", 0) == 0 || section == "jump_double") continue;
+    std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(picture, false));
+    ASSERT_NE(image, nullptr) << picture;
+    // The figure's columns over every frame.
+    int first = image->mWidth;
+    int last = -1;
+    for (int y = 0; y < image->mHeight; ++y) {
+      for (int x = 0; x < image->mWidth; ++x) {
+        if ((image->mBits[static_cast<std::ptrdiff_t>(y) * image->mWidth + x] >> 24) < 128) continue;
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+    ASSERT_GE(last, first) << section;
+    const int sprx = number(section, "sprx");
+    const int bbx = number(section, "bbx");
+    const int front = bbx + number(section, "bbxs");
+    // Mirrored, the frame turns about the body (the animation player's rule).
+    const int mirrored = bbx - ((sprx + image->mWidth) - front) + number(section, "flip_dx");
+    const struct {
+      const char* facing;
+      int reach;  // how far the figure passes the body's front, in pixels
+    } sides[] = {{"right", sprx + last + 1 - front}, {"left", bbx - (mirrored + image->mWidth - 1 - last)}};
+    for (const auto& side : sides) {
+      EXPECT_LE(side.reach, 1) << "[" << section << "] facing " << side.facing;
+    }
+    // And the body is under the figure, not beside it.
+    EXPECT_LT(sprx + first, front) << section;
+    ++checked;
+  }
+  EXPECT_GE(checked, 20);
+}
+
 // The generated layout file, walked as the game's reader walks it: every node of every section
 // with the section it belongs to, and the image table's columns by key.
 struct LayoutWalk : Wexo::LayoutNodeVisitor {

@@ -11,7 +11,9 @@ namespace samplegen {
 
 namespace {
 
-constexpr int kFrame = 64;  // frames are square; the feet stand on the bottom row's middle
+constexpr int kFrame = 64;  // frames are square; the feet stand on the bottom row
+// Half the width of the body's box, which stands about the position.
+constexpr int kBodyFront = 11;
 constexpr float kPi = 3.14159265f;
 
 constexpr std::uint32_t kFur = 0xFFE58A3A;
@@ -266,8 +268,10 @@ bool WriteHeroData(const std::string& folder) {
   const std::string dir = folder + "/data/objects/hero/";
   Wexo::MakeDirectories(dir);
   std::string ini = "; The cat: its animations (frames stacked in each picture, 64 x 64 each, the\r\n"
-                    "; feet on the bottom row's middle) and the sounds it repeats while moving.\r\n";
-  ini += "[default]\r\nframes=1\r\ntime=100\r\nbbx=-11\r\nbby=-40\r\nbbxs=22\r\nbbys=40\r\n"
+                    "; feet on the bottom row, the nose at the body's front) and the sounds it repeats\r\n"
+                    "; while moving.\r\n";
+  ini += "[default]\r\nframes=1\r\ntime=100\r\nbbx=" + std::to_string(-kBodyFront) + "\r\nbby=-40\r\nbbxs=" +
+         std::to_string(2 * kBodyFront) + "\r\nbbys=40\r\n"
          "sprx=-32\r\nspry=-64\r\nflip_dx=0\r\nflip_dy=0\r\n";
   bool ok = true;
   for (const Animation& animation : Animations()) {
@@ -277,10 +281,24 @@ bool WriteHeroData(const std::string& folder) {
               animation.pose(static_cast<float>(i) / static_cast<float>(animation.frames), i));
     }
     const std::string file = std::string(animation.section) + ".tga";
+    // The body is narrower than the cat seen from the side: its front edge stops the cat at a
+    // wall, a ladder's ledge or a pool's side, so the figure is placed with its nose at that
+    // edge (mirrored about the body when the cat looks left) and its tail reaching back. The
+    // double jump's spin centres the frame on the body whatever the offset.
+    std::string placement;
+    if (std::string(animation.section) != "jump_double") {
+      int front = -1;
+      for (int y = 0; y < strip.Height(); ++y) {
+        for (int x = front + 1; x < strip.Width(); ++x) {
+          if ((strip.At(x, y) >> 24) >= 128) front = x;
+        }
+      }
+      if (front >= 0) placement = "sprx=" + std::to_string(kBodyFront - (front + 1)) + "\r\n";
+    }
     ok = WriteIfChanged(dir + file, strip.Tga()) && ok;
     ini += std::string("[") + animation.section + "]\r\nname=data\\objects\\hero\\" + file +
            "\r\nframes=" + std::to_string(animation.frames) +
-           "\r\ntime=" + std::to_string(animation.milliseconds) + "\r\n";
+           "\r\ntime=" + std::to_string(animation.milliseconds) + "\r\n" + placement;
     // Creeping, the cat is low enough to pass under a ceiling the standing cat meets.
     if (std::string(animation.section) == "crouch") ini += "bby=-26\r\nbbys=26\r\n";
   }

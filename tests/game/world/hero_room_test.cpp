@@ -49,6 +49,8 @@ class HeroUnderRoof : public HeroLevel {
 struct Stop {
   const char* name;
   std::vector<int> held;
+  // A blow taken while stopped: the hurt pose stands, so it waits for room too.
+  bool hurt = false;
 };
 
 class HeroStopsUnderRoof : public HeroUnderRoof, public ::testing::WithParamInterface<Stop> {};
@@ -59,6 +61,11 @@ TEST_P(HeroStopsUnderRoof, StaysCrouchedAndGoesOn) {
   Key(kRight, false);
   Key(kSlink, false);
   for (int slot : GetParam().held) Key(slot, true);
+  if (GetParam().hurt) {
+    Tick();
+    ASSERT_TRUE(hero->Hit(-1, nullptr, {0, 0}, 1));
+    ASSERT_EQ(Count("HERO_DAMAGE0"), 1);
+  }
   for (int i = 0; i < 200; ++i) {
     Tick();
     ExpectBelowRoof("stopped");
@@ -79,7 +86,7 @@ TEST_P(HeroStopsUnderRoof, StaysCrouchedAndGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Keys, HeroStopsUnderRoof,
                          ::testing::Values(Stop{"None", {}}, Stop{"Slink", {kSlink}}, Stop{"Jump", {kJump}},
                                            Stop{"Up", {kUp}}, Stop{"Down", {kDown}}, Stop{"Walk", {8}},
-                                           Stop{"SlinkAndJump", {kSlink, kJump}}),
+                                           Stop{"SlinkAndJump", {kSlink, kJump}}, Stop{"Hurt", {}, true}),
                          [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
 
 TEST_F(HeroUnderRoof, StandsWhereTheStandingBoxFits) {

@@ -25,7 +25,7 @@ std::string HeroIniText() {
       .Key("bbys", "40")
       .Key("sprx", "-32")
       .Key("spry", "-64");
-  for (const char* section : {"stand", "win", "idle3", "idle3_in", "swim_idle", "swim_idle_in"}) {
+  for (const char* section : {"stand", "win", "idle3", "idle3_in", "swim_idle", "swim_idle_in", "damage", "kick"}) {
     ini.Section(section).Key("name", "data\\objects\\hero\\stand.tga");
   }
   // The surface is judged by this box, whatever animation plays.

@@ -11,8 +11,8 @@ namespace wexo_game_test {
 inline constexpr const char* kHeroIniFile = "Data/Objects/Hero/Cat.ini";
 
 // The cat.ini text: "jump_up" has 6 frames, "jump_down" 4, both on "jump.tga"; every other
-// animation takes 2 frames and 100 ms from "default" ("stand", "run", "win", "idle3", "idle3_in"
-// and the three swimming ones have strips too; "swim" has a box 30 high from -30, "crouch", on
+// animation takes 2 frames and 100 ms from "default" ("stand", "run", "win", "idle3", "idle3_in",
+// "damage", "kick" and the three swimming ones have strips too; "swim" has a box 30 high from -30, "crouch", on
 // the stand strip, one 26 high from -26);
 // "snd_<n>" names sound "SND_<n>" with period 1000 + n and offset n.
 std::string HeroIniText();
