@@ -500,8 +500,7 @@ void Level36(Course& c) {
   c.JumpPad(10, 300);
   c.Step(-300, 400);
   c.Elevator(false, 600);
-  // Room to land from the jump off the lift before the ball pad's ledge is jumped onto.
-  c.Run(200, 2);
+  c.Run(300, 3);
   c.JumpPad(13, 320);
   c.Run(300, 3, 1);
   c.Step(-320, 400);

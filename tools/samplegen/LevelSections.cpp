@@ -30,8 +30,10 @@ constexpr float kHeroHeight = 40;
 constexpr float kBraceReach = 100;
 // The longest level (ms of running) that needs no checkpoint.
 constexpr std::uint32_t kLongestWithoutCheckpointMs = 20000;
-// The falling plates' width (their picture's).
-constexpr float kPlateWidth = 144;
+// The falling plates' width (their picture's), and how far a landing or a take-off keeps from
+// a plate's ends.
+constexpr float kPlateWidth = 224;
+constexpr float kPlateRoom = 20;
 // How far past a pit's far edge a jump that clears it comes down at least.
 constexpr float kLandingRoom = 20;
 // The plain jump pads' throw: its impulse in hundredths of a pixel a tick, how long it pushes,
@@ -172,7 +174,12 @@ void Course::Gap(float width) {
     error_ = "a gap of " + Number(width) + " px is wider than a double jump pressed again late or early clears";
   }
   if (spans_.empty() || spans_.back().x2 != x_) Ground(120);
+  // The earliest take-off over this pit keeps clear of where the last one's latest jump comes
+  // down, or a player jumping early presses while still in the air.
+  const float clear = gapLanding_ + kLandingRoom + kTakeOff + 2 * slackPx_;
+  if (x_ < clear) Ground(clear - x_);
   const float edge = x_;
+  gapLanding_ = single ? edge - kTakeOff + HeroReach::kJumpLength : -1e9f;
   const std::string takeOff = "at x " + Number(edge - kTakeOff - slackPx_);
   if (single) {
     Line(takeOff + " press jump " + std::to_string(kFullJumpMs));
@@ -270,30 +277,33 @@ void Course::FallingPlates(int count) {
                                .Image(std::string(kObjectFolder) + "fall_plate.tga")
                                .Flags(kMoving | Wexo::kProtoEdgeSegments);
   // One plate a jump: the hero lands on each and leaps on before it falls. A player's jump
-  // comes up to the slack s early or late, so it takes off anywhere in 2s around its mark and
-  // lands as far from the next plate's mark. The plates stand a jump and s apart and the mark
-  // lies s/2 past a plate's middle: a late player, landing past the mark, jumps at once and
-  // comes down no further on than the next mark, so the errors never add up; take-offs keep
-  // within s/2 + s of the middle and landings within s/2 + s before it, on the plate.
+  // comes up to the slack s early or late, so it takes off anywhere in 2s around its mark; once
+  // it has landed it jumps no sooner than its reaction r after, wherever the mark lies. The
+  // marks stand a jump and r apart, so that a hero landing as far on as a late jump brings it
+  // still reaches the next mark after its reaction and the errors never add up: landings keep
+  // within s of r before a mark and take-offs within s of it, and the plate spans both.
   const float slack = slackPx_;
-  const float step = HeroReach::kJumpLength + slack;
-  const float mark = slack / 2;
+  const float reaction = HeroReach::kReactionPx;
+  const float step = HeroReach::kJumpLength + reaction;
+  if (reaction + 2 * slack + 2 * kPlateRoom > kPlateWidth && error_.empty()) {
+    error_ = "a falling plate of " + Number(kPlateWidth) + " px is too narrow to land, react and jump on";
+  }
   const float edge = x_;
   const float takeOff = edge - kTakeOff - slack;
-  const float first = takeOff + HeroReach::kJumpLength + slack / 2;
   Line("at x " + Number(takeOff) + " press jump " + std::to_string(kFullJumpMs));
-  float centre = first;
+  float mark = takeOff;
   for (int i = 0; i < count; ++i) {
-    centre = first + step * static_cast<float>(i);
+    mark += step;
+    const float centre = mark - reaction / 2;
     Wexo::SetSampleTerrainProps(Centred(plate, centre, y_ + 8, kPlateWidth, 16), Wexo::kTypeFallPlate);
     EdgeWalls(centre - kPlateWidth / 2, y_, kPlateWidth);
     Coin(centre, y_ - 30, 1);
     Line("wait until air");
     Line("wait until ground");
-    Line("at x " + Number(centre + mark) + " press jump " + std::to_string(kFullJumpMs));
+    Line("at x " + Number(mark) + " press jump " + std::to_string(kFullJumpMs));
   }
   // The far side begins where the earliest jump from the last plate comes down.
-  const float far = centre + mark - slack + HeroReach::kJumpLength - kLandingRoom;
+  const float far = mark - slack + HeroReach::kJumpLength - kLandingRoom;
   Check(far);
   distance_ += far - x_;
   x_ = far;

@@ -50,6 +50,10 @@ struct HeroReach {
   static constexpr float kStompDistance = 252;
   // The hero appears for 1.5 s before it moves.
   static constexpr float kAppearMs = 1500;
+  // A person's step after what it waits for (a landing, a catch, a pad's turn) comes up to this
+  // late, and the running hero covers kReactionPx meanwhile.
+  static constexpr float kReactionMs = 300;
+  static constexpr float kReactionPx = kRunSpeed * kReactionMs / 1000;
 };
 
 class Course {
@@ -245,6 +249,8 @@ class Course {
   float gateEnd_ = 0;
   // The slack as distance run.
   float slackPx_ = 0;
+  // How far on the last single jump over a pit may come down, its latest take-off's landing.
+  float gapLanding_ = -1e9f;
   bool checkpoints_ = false;
   std::uint32_t waits_ = 0;
   int knockouts_ = 0;

@@ -98,10 +98,10 @@ void Course::Boulder() {
   Centred(boulder, x_, y_ - 20, 40, 40).Effect("push_x", -300).Effect("push_ms", 0).Effect("delay", 0);
   // The hero waits for it standing and jumps straight up as it comes, then runs on. A full jump
   // clears the boulder rolling at 3 px a tick when it goes up with the boulder 48 to 162 px
-  // ahead. The way's cue (the boulder due within 38 px in 38 ticks: 152 px ahead) leaves a
-  // jump on its tick 10 px to spare, and one 150 to 300 ms later (107 to 62 px ahead) 14 px.
+  // ahead. The way's cue (the boulder due within 36 px in 36 ticks: 144 px ahead) leaves a
+  // jump 150 to 300 ms later (99 to 54 px ahead) room on both sides.
   Line("at x " + Number(stand) + " release right");
-  Line("wait until boulder 38");
+  Line("wait until boulder 36");
   Line("press jump " + std::to_string(kFullJumpMs));
   Line("wait until air");
   Line("wait until ground");
@@ -136,13 +136,12 @@ void Course::Box() {
   Ground(700);
 }
 
-// The pad turns 2 degrees a tick; the hero jumps into it from the pit's near edge, rides it and
-// jumps off while it points ahead. A throw anywhere from 264 to 20 degrees clears the pit; a
-// person presses 150 to 300 ms (30 to 60 degrees) after seeing the pad point nearly flat
-// ahead, so the way waits for 280 degrees and the throw comes at 310 to 340, in the middle of
-// that span.
+// The pad turns 1 degree a tick; the hero jumps into it from the pit's near edge, rides it and
+// jumps off with it turned ahead of straight up. A person jumps off 150-300 ms after seeing the
+// pad at its angle, by when it has turned up to 30 degrees more towards straight up: the cue
+// comes early enough that every throw in that span carries over the pit.
 void Course::TurningPad(float width) {
-  // Thrown off it at 310 to 340 degrees, the hero comes down 150 to 420 px past the far edge.
+  // Thrown off it at 325 to 340 degrees, the hero comes down well past the far edge.
   constexpr float kReach = 600;
   if (width + 40 > kReach && error_.empty()) {
     error_ = "a pit of " + Number(width) + " px is wider than a turning pad throws the hero";
@@ -162,7 +161,7 @@ void Course::TurningPad(float width) {
       .Prop(70, Wexo::MapValue::Integer(Wexo::MapKind::kU8, 14))
       .Prop(69, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 500))
       .Prop(103, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -300))
-      .Prop(136, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 200));
+      .Prop(136, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 100));
   map_.Object(back).Position(x, y + 10).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
   MapProtoBuilder& cloud = Proto(Wexo::kTypeCloud).Image(std::string(kObjectFolder) + "cloud.tga")
                                .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
@@ -172,10 +171,11 @@ void Course::TurningPad(float width) {
   }
   Line("at x " + Number(takeOff) + " press jump " + std::to_string(kFullJumpMs));
   Line("wait until pad");
-  Line("wait until padangle 280");
+  Line("wait until padangle 310");
   Line("press jump " + std::to_string(kFullJumpMs));
   Line("wait until ground");
-  waits_ += 2000;
+  // Up to a whole turn until the pad comes round to the cue.
+  waits_ += 4000;
   Expect("pad");
   x_ += width;
   distance_ += width;
