@@ -71,7 +71,7 @@ void Level12(Course& c) {
   c.Run(600, 5);
   c.Checkpoint();
   c.Slope(100, 600);
-  c.Gap(115);
+  c.Run(200, 2);
   c.Slope(-100, 600);
   c.Step(60, 300);
   c.Step(60, 400);
@@ -123,7 +123,7 @@ void Level15(Course& c) {
   c.Step(-220, 400);
   c.Checkpoint();
   c.Slope(100, 500);
-  c.Gap(115);
+  c.Run(200, 2);
   c.Slope(-100, 500);
   c.Warrior(7);
   c.Run(800, 6);
@@ -183,7 +183,7 @@ void Level16(Course& c) {
   c.Secret(0);
   c.Warrior(7);
   c.Slope(120, 500);
-  c.Gap(115);
+  c.Run(200, 2);
   c.Slope(-120, 500);
   c.Spikes(1);
   c.Run(600, 5, 2);

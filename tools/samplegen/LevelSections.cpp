@@ -161,9 +161,10 @@ void Course::Gap(float width) {
   // The hero braces between walls up to 100 px apart: a narrower pit would hold it up in the
   // air as a tunnel does.
   if (width <= kBraceReach && error_.empty()) error_ = "a pit of " + Number(width) + " px reads as a tunnel";
-  // Running down a slope, a player's jump comes late: the pit waits on level ground.
-  if (!spans_.empty() && spans_.back().x2 == x_ && spans_.back().y2 > spans_.back().y1 && error_.empty()) {
-    error_ = "a pit at the foot of a slope at x " + Number(x_);
+  // Running down a slope, a player's jump comes late; at the top of one the hero, standing,
+  // slides back down from the pit's edge: the pit waits on level ground.
+  if (!spans_.empty() && spans_.back().x2 == x_ && spans_.back().y2 != spans_.back().y1 && error_.empty()) {
+    error_ = "a pit at the end of a slope at x " + Number(x_);
   }
   // Single where the earliest take-off of the window still clears the pit by a landing's room.
   const bool single = width + kLandingRoom + 2 * slackPx_ <= HeroReach::kJumpLength - kTakeOff;
