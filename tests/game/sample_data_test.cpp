@@ -412,49 +412,53 @@ std::string Row(const std::string& family, int kind, const std::string& level) {
   return "{\"" + family + "\", " + std::to_string(kind) + ", \"" + level + "\"},";
 }
 
-// Every level of a track played along its way (its solution, or Right held) with a frame drawn
-// into the program's screen every few updates: the drawing of every kind, effect and layer the
-// levels hold, run where the sanitizers watch it, and the level still won.
+// Every level of a group of tracks (a bit for each track) played along its way (its solution, or
+// Right held) with a frame drawn into the program's screen every few updates: the drawing of
+// every kind, effect and layer the levels hold, run where the sanitizers watch it, and the level
+// still won.
 class SampleLevelsDrawn : public wexo_sample_levels::SampleLevelTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SampleLevelsDrawn, EveryLevelIsDrawnAlongItsWay) {
-  // A frame every this many updates (four seconds of play): a frame costs far more
+  // A frame every this many updates (eight seconds of play): a frame costs far more
   // than an update, most of all under the sanitizers.
-  constexpr int kDrawEvery = 400;
+  constexpr int kDrawEvery = 800;
   auto* manager = dynamic_cast<Wexo::ToolkitWidgetManager*>(app->widgetManager);
   ASSERT_NE(manager, nullptr);
   Wexo::Image* screen = manager->mManager.mScreenImage;
   ASSERT_NE(screen, nullptr);
-  const int track = GetParam();
-  for (int level = 0; level < kTrackLengths[track]; ++level) {
-    SCOPED_TRACE(LevelPath(track, level));
-    std::unique_ptr<Wexo::cGame> game = Open(track, level);
-    ASSERT_NE(game->mHero, nullptr);
-    std::unique_ptr<Wexo::SolutionPlayer> player = SolutionOf(track, level);
-    int updates = 6000;
-    if (player != nullptr) {
-      updates = static_cast<int>(player->solution().budgetMs / 10);
-    } else {
-      game->SetHeroKey(kRight, true, game->mGameTime + 1);
-    }
-    bool won = false;
-    int frames = 0;
-    for (int i = 0; i < updates && !won; ++i) {
-      if (player != nullptr) player->Steer(*game);
-      game->Update();
-      won = game->IsExitReached();
-      if (i % kDrawEvery == 0 || won) {
-        Wexo::Graphics g(screen);
-        game->Draw(&g);
-        ++frames;
+  for (int track = 0; track < 5; ++track) {
+    if ((GetParam() & (1 << track)) == 0) continue;
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      SCOPED_TRACE(LevelPath(track, level));
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mHero, nullptr);
+      std::unique_ptr<Wexo::SolutionPlayer> player = SolutionOf(track, level);
+      int updates = 6000;
+      if (player != nullptr) {
+        updates = static_cast<int>(player->solution().budgetMs / 10);
+      } else {
+        game->SetHeroKey(kRight, true, game->mGameTime + 1);
       }
+      bool won = false;
+      int frames = 0;
+      for (int i = 0; i < updates && !won; ++i) {
+        if (player != nullptr) player->Steer(*game);
+        game->Update();
+        won = game->IsExitReached();
+        if (i % kDrawEvery == 0 || won) {
+          Wexo::Graphics g(screen);
+          game->Draw(&g);
+          ++frames;
+        }
+      }
+      EXPECT_TRUE(won) << "the hero stopped at " << game->mHero->mX;
+      EXPECT_GE(frames, 2);
     }
-    EXPECT_TRUE(won) << "the hero stopped at " << game->mHero->mX;
-    EXPECT_GE(frames, 2);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Track, SampleLevelsDrawn, ::testing::Range(0, 5));
+// The two groups take about as long; each is one test part.
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleLevelsDrawn, ::testing::Values(0b10011, 0b01100));
 
 TEST_F(SampleLevels, EveryKindIsFirstMetOnTheCourseTheTableNames) {
   // The first course of the order of play that places each kind.
