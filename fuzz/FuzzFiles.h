@@ -3,15 +3,19 @@
 // paths. The working folder is never changed, so corpus folders and a -merge folder given by
 // relative paths stay where libFuzzer looks for them.
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "platform/w32/crt.h"
@@ -29,13 +33,36 @@ inline std::filesystem::path FuzzParent() {
   return std::filesystem::absolute(std::filesystem::temp_directory_path());
 }
 
+// The folders are named after their process. An end that runs no exit handlers (libFuzzer's
+// _Exit on an interrupt, a timeout, the memory limit or a crash) leaves the folder behind, so
+// each process removes those of processes that no longer exist before making its own.
+inline void RemoveFoldersOfEndedProcesses(const std::filesystem::path& parent) {
+  constexpr std::string_view kPrefix = "wexo-fuzz-";
+  std::error_code error;
+  std::filesystem::directory_iterator entries(parent, error);
+  if (error) return;
+  for (const std::filesystem::directory_entry& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+    // "wexo-fuzz-PID-XXXXXX"; folders of another form are not ours to judge.
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + kPrefix.size(), &end, 10);
+    if (pid <= 0 || end == nullptr || *end != '-') continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
 inline const std::string& FuzzFolder() {
   static const std::string folder = [] {
-    std::string pattern = (FuzzParent() / "wexo-fuzz-XXXXXX").string();
+    const std::filesystem::path parent = FuzzParent();
+    RemoveFoldersOfEndedProcesses(parent);
+    std::string pattern = (parent / ("wexo-fuzz-" + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     return pattern;
   }();
-  // A run that ends normally takes its folder with it; a crash leaves it beside the crash input.
+  // A run that ends normally takes its folder with it.
   static const bool removeAtExit = [] {
     std::atexit([] {
       std::error_code ignored;

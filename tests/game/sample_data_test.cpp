@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ToolkitWidgetManager.h"
 #include "base/FileUtils.h"
 #include "formats/ImageLib.h"
 #include "game/app/GameApp.h"
@@ -50,6 +51,7 @@
 #include "game/world/cHero.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
+#include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "resources/ResourceBinding.h"
 #include "tests/game/GameTestKit.h"
@@ -409,6 +411,54 @@ std::set<std::pair<std::string, int>> KindsPlaced(const Wexo::cGame& game) {
 std::string Row(const std::string& family, int kind, const std::string& level) {
   return "{\"" + family + "\", " + std::to_string(kind) + ", \"" + level + "\"},";
 }
+
+// Every level of a group of tracks (a bit for each track) played along its way (its solution, or
+// Right held) with a frame drawn into the program's screen every few updates: the drawing of
+// every kind, effect and layer the levels hold, run where the sanitizers watch it, and the level
+// still won.
+class SampleLevelsDrawn : public wexo_sample_levels::SampleLevelTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SampleLevelsDrawn, EveryLevelIsDrawnAlongItsWay) {
+  // A frame every this many updates (eight seconds of play): a frame costs far more
+  // than an update, most of all under the sanitizers.
+  constexpr int kDrawEvery = 800;
+  auto* manager = dynamic_cast<Wexo::ToolkitWidgetManager*>(app->widgetManager);
+  ASSERT_NE(manager, nullptr);
+  Wexo::Image* screen = manager->mManager.mScreenImage;
+  ASSERT_NE(screen, nullptr);
+  for (int track = 0; track < 5; ++track) {
+    if ((GetParam() & (1 << track)) == 0) continue;
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      SCOPED_TRACE(LevelPath(track, level));
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mHero, nullptr);
+      std::unique_ptr<Wexo::SolutionPlayer> player = SolutionOf(track, level);
+      int updates = 6000;
+      if (player != nullptr) {
+        updates = static_cast<int>(player->solution().budgetMs / 10);
+      } else {
+        game->SetHeroKey(kRight, true, game->mGameTime + 1);
+      }
+      bool won = false;
+      int frames = 0;
+      for (int i = 0; i < updates && !won; ++i) {
+        if (player != nullptr) player->Steer(*game);
+        game->Update();
+        won = game->IsExitReached();
+        if (i % kDrawEvery == 0 || won) {
+          Wexo::Graphics g(screen);
+          game->Draw(&g);
+          ++frames;
+        }
+      }
+      EXPECT_TRUE(won) << "the hero stopped at " << game->mHero->mX;
+      EXPECT_GE(frames, 2);
+    }
+  }
+}
+
+// The two groups take about as long; each is one test part.
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleLevelsDrawn, ::testing::Values(0b10011, 0b01100));
 
 TEST_F(SampleLevels, EveryKindIsFirstMetOnTheCourseTheTableNames) {
   // The first course of the order of play that places each kind.

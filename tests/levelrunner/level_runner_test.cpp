@@ -596,6 +596,74 @@ TEST_F(WallRunner, GroundCheckFindsABodyInsideTheGround) {
   EXPECT_FALSE(HeroInsideGround(context, 0).has_value());
 }
 
+// The ground check where surfaces lie over one another: the nearest surface above a point
+// decides, every point of the box counts (a pillar narrower than the box under its middle, a
+// slab through the middle of its height) and the edges of objects (a plate sunk into the
+// floor) are not ground.
+TEST_F(WallRunner, GroundCheckTakesTheNearestGroundUnderEveryPoint) {
+  MapBuilder map;
+  map.Size(20000, 4000);
+  MapProtoBuilder& heroProto = map.Proto(kTypeHero).Flags(kProtoUnit | kProtoUncelled | kProtoCollides);
+  map.Object(heroProto).Position(0, 100).Box(-11, -40, 22, 40);
+  map.Wall(-5000, 100, 5000, 100, 0x01);
+  // A block hanging over the floor: its underside at y -200, its top at -300.
+  map.Wall(-300, -300, -100, -300, 0x01);
+  map.Wall(-100, -300, -100, -200, 0x01);
+  map.Wall(-100, -200, -300, -200, 0x01);
+  map.Wall(-300, -200, -300, -300, 0x01);
+  // A cave's roof, seen only from below.
+  map.Wall(1400, -100, 1000, -100, 0x01);
+  // A pillar 6 px wide and 40 high standing on the floor.
+  map.Wall(1997, 100, 1997, 60, 0x01);
+  map.Wall(1997, 60, 2003, 60, 0x01);
+  map.Wall(2003, 60, 2003, 100, 0x01);
+  // A slab from y 70 to 90.
+  map.Wall(2500, 70, 2800, 70, 0x01);
+  map.Wall(2800, 70, 2800, 90, 0x01);
+  map.Wall(2800, 90, 2500, 90, 0x01);
+  map.Wall(2500, 90, 2500, 70, 0x01);
+  // A plate's edges, from y 80 to 120 across the floor.
+  map.Wall(3400, 80, 3600, 80, kSegmentSolid | kSegmentObjectEdge);
+  map.Wall(3600, 80, 3600, 120, kSegmentSolid | kSegmentObjectEdge);
+  map.Wall(3600, 120, 3400, 120, kSegmentSolid | kSegmentObjectEdge);
+  map.Wall(3400, 120, 3400, 80, kSegmentSolid | kSegmentObjectEdge);
+  ASSERT_TRUE(map.Write("ground.map")) << map.Error();
+
+  LevelRunner runner;
+  runner.Load("ground.map");
+  cContext& context = runner.context();
+  ASSERT_NE(context.mHero, nullptr);
+  context.mHero->mAppearing = 0;
+  int plateEdges = 0;
+  context.mLevel->mSegmentGrid.QueryBox(3390, 70, 3610, 130, [&](const WallSegment& s) {
+    if ((s.mFlags & kSegmentObjectEdge) != 0) ++plateEdges;
+  });
+  ASSERT_EQ(plateEdges, 4) << "the plate's edges must load as an object's";
+
+  struct Case {
+    const char* where;
+    float x;
+    float y;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"under the hanging block, on the floor", -200, 100, false},
+      {"under the hanging block, in the floor", -200, 140, true},
+      {"under the cave's roof, in the floor", 1200, 140, true},
+      {"astride the pillar", 2000, 100, true},
+      {"beside the pillar", 2020, 100, false},
+      {"the slab through the body's middle", 2650, 100, true},
+      {"inside the plate, just over the floor", 3500, 96, false},
+      {"in the floor under the plate's underside", 3500, 140, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    context.mHero->SetPosition({c.x, c.y});
+    const std::optional<GroundBreach> breach = HeroInsideGround(context, 3);
+    EXPECT_EQ(breach.has_value(), c.inside) << (breach ? breach->Text() : std::string("no breach"));
+  }
+}
+
 // A sloppy player presses the way's keys late by up to its slack (a jump as much early), lets go
 // from half the slack before the way's end to the slack after its late press ends, never under
 // 80 ms down, and the same seed plays the same. A player that stopped on the way before the

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/src/dx/soft3d/Soft3d.h"
@@ -730,6 +731,117 @@ TEST(D3dRaster, FastSpansGiveTheGeneralLoopsPixels) {
     wexo_test::DrawBothWays(fast.target, general.target, s, type, verts.data(),
                             static_cast<int>(verts.size()));
     ASSERT_EQ(fast.bytes, general.bytes) << "round " << round;
+  }
+}
+
+// Only an alpha of 255 lets an alpha blend write the source as it is: a flat diffuse alpha of
+// 254, alone or times an opaque texture's, still lets 1/255 of the target through.
+TEST(D3dRaster, DiffuseAlphaBelowFullStillBlends) {
+  Tex t(4, 4);
+  for (auto& v : t.texels) v = 0xFF000000u;
+  Texture view = t.View();
+  view.opaque = true;
+  struct Case {
+    std::uint32_t alpha;
+    bool textured;
+    std::uint32_t expected;  // black over white
+  };
+  const Case cases[] = {{254, false, 0x010101u}, {254, true, 0x010101u}, {255, false, 0u}, {255, true, 0u},
+                        {1, false, 0xFEFEFEu}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.alpha) + (k.textured ? " textured" : " plain"));
+    Canvas fast(12, 6), general(12, 6);
+    Fill(fast.target, Rect{0, 0, 12, 6}, 0xFFFFFFFFu);
+    Fill(general.target, Rect{0, 0, 12, 6}, 0xFFFFFFFFu);
+    PipelineState s = Plain(fast);
+    s.blendEnable = true;
+    s.srcBlend = D3DBLEND_SRCALPHA;
+    s.destBlend = D3DBLEND_INVSRCALPHA;
+    if (k.textured) {
+      s.stages[0].texture = &view;
+      s.stages[0].alphaOp = D3DTOP_MODULATE;
+      s.stages[0].alphaArg2 = D3DTA_DIFFUSE;
+    } else {
+      s.stages[0].colorOp = D3DTOP_SELECTARG1;
+      s.stages[0].colorArg1 = D3DTA_DIFFUSE;
+      s.stages[0].alphaOp = D3DTOP_SELECTARG1;
+      s.stages[0].alphaArg1 = D3DTA_DIFFUSE;
+    }
+    const std::uint32_t diffuse = k.alpha << 24;
+    const Vertex q[4] = {Corner(1.5f, 0.5f, diffuse, 0, 0), Corner(1.5f, 4.5f, diffuse, 0, 1),
+                         Corner(9.5f, 0.5f, diffuse, 1, 0), Corner(9.5f, 4.5f, diffuse, 1, 1)};
+    wexo_test::DrawBothWays(fast.target, general.target, s, D3DPT_TRIANGLESTRIP, q, 4);
+    EXPECT_EQ(Rgb(fast.At(5, 2)), k.expected);
+    EXPECT_EQ(Rgb(general.At(5, 2)), k.expected);
+    EXPECT_EQ(fast.bytes, general.bytes);
+  }
+}
+
+// Spans of many hundred pixels through the fast paths, and past the lengths their stack rows
+// hold (1024 pixels of an unscaled span reaching past the texture's sides, 1024 texels under a
+// stretched or shrunk one), where they fall back to per-pixel addressing or the general pair
+// loop: the pixels must be the general loop's.
+TEST(D3dRaster, WideSpansGiveTheGeneralLoopsPixels) {
+  std::mt19937 rng(17);
+  Tex narrow(64, 4), wide(2048, 4);
+  for (auto& v : narrow.texels) v = rng();
+  for (auto& v : wide.texels) v = rng();
+  const Texture narrowView = narrow.View(), wideView = wide.View();
+  struct Case {
+    const char* what;
+    const Texture* texture;
+    DWORD filter;
+    DWORD address;
+    float x0, x1;  // the quad's sides in pixels
+    float u0, u1;  // its texture coordinates there
+  };
+  // A texel is 1/64 of u on the narrow texture and 1/2048 on the wide one.
+  constexpr float kN = 1.0f / 64, kW = 1.0f / 2048;
+  const Case cases[] = {
+      {"unscaled, 300 px inside the texture", &wideView, D3DTFG_LINEAR, D3DTADDRESS_CLAMP, 3.5f, 303.5f,
+       100.25f * kW, 400.25f * kW},
+      {"unscaled, 1000 px wrapping", &narrowView, D3DTFG_LINEAR, D3DTADDRESS_WRAP, 2.5f, 1002.5f, 0.3f * kN,
+       1000.3f * kN},
+      {"unscaled, 1100 px wrapping", &narrowView, D3DTFG_LINEAR, D3DTADDRESS_WRAP, 2.5f, 1102.5f, -0.7f * kN,
+       1099.3f * kN},
+      {"unscaled, 1100 px clamped", &wideView, D3DTFG_LINEAR, D3DTADDRESS_CLAMP, 2.5f, 1102.5f, -3.6f * kW,
+       1096.4f * kW},
+      {"unscaled point, 1100 px wrapping", &narrowView, D3DTFG_POINT, D3DTADDRESS_WRAP, 1.5f, 1101.5f,
+       -5.0f * kN, 1095.0f * kN},
+      {"stretched, 700 texels over 1000 px", &wideView, D3DTFG_LINEAR, D3DTADDRESS_CLAMP, 0.5f, 1000.5f,
+       10.0f * kW, 710.0f * kW},
+      {"shrunk, 1500 texels over 600 px", &wideView, D3DTFG_LINEAR, D3DTADDRESS_CLAMP, 0.5f, 600.5f,
+       20.0f * kW, 1520.0f * kW},
+      {"stretched, wrapping 1400 texels over 1100 px", &narrowView, D3DTFG_LINEAR, D3DTADDRESS_WRAP, 0.5f,
+       1100.5f, 0, 1400.0f * kN},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (const wexo_test::Blend& blend : {wexo_test::kFastBlends[0], wexo_test::kFastBlends[1]}) {
+      Canvas fast(1110, 3), general(1110, 3);
+      for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 1110; ++x) {
+          const std::uint32_t bg = rng();
+          WritePixel(fast.target, x, y, bg);
+          WritePixel(general.target, x, y, bg);
+        }
+      }
+      PipelineState s = Plain(fast);
+      s.blendEnable = blend.enable;
+      s.srcBlend = blend.src;
+      s.destBlend = blend.dest;
+      s.stages[0].texture = k.texture;
+      s.stages[0].magFilter = s.stages[0].minFilter = k.filter;
+      s.stages[0].addressU = k.address;
+      s.stages[0].addressV = D3DTADDRESS_CLAMP;
+      // One row of the texture's, at a quarter texel down for the bilinear taps of two rows.
+      const float v = 1.25f / 4;
+      const std::uint32_t colour = 0xFFE0C0A0u;
+      const Vertex q[4] = {Corner(k.x0, 0.5f, colour, k.u0, v), Corner(k.x0, 2.5f, colour, k.u0, v),
+                           Corner(k.x1, 0.5f, colour, k.u1, v), Corner(k.x1, 2.5f, colour, k.u1, v)};
+      wexo_test::DrawBothWays(fast.target, general.target, s, D3DPT_TRIANGLESTRIP, q, 4);
+      ASSERT_EQ(fast.bytes, general.bytes) << "blend " << blend.enable;
+    }
   }
 }
 

@@ -1,8 +1,8 @@
 // A new player's first session on the generated sample data, through the host's input only:
 // the splash, the loading screen, the name dialog, the opening story, level 1-1 played to its
 // gate, the world map, the main menu and back, level 1-2 from the map, and the world map again.
-// A shorter session, up to part of the first level, is recorded as a demo, which plays it back
-// the same.
+// Two shorter sessions are recorded as demos, which play them back the same: one up to part of
+// the first level, one across the first level's end into the second.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,19 +119,85 @@ TEST(SamplePlay, ANewPlayerWalksTwoLevels) {
   PlayTheFirstSession(run);
 }
 
+// What a recorded run showed and left: its trace, its demo and "profile.dat".
+struct Recording {
+  SampleRun::Trace trace;
+  std::vector<std::uint8_t> demo;
+  std::filesystem::path demoInDataFolder;
+  std::vector<std::uint8_t> profile;
+  // Updates from `drawnFrom` on were drawn again after those from `undrawnFrom` on were not.
+  int undrawnFrom = -1;
+  int drawnFrom = -1;
+};
+
+// Closes the recording run and keeps what it showed and left.
+void FinishRecording(SampleRun& run, Recording& recording) {
+  for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
+  run.Close();
+  EXPECT_TRUE(run.ended);
+  recording.trace = run.trace;
+  recording.demo = Wexo::testing::ReadFileBytes(run.demoFile);
+  recording.demoInDataFolder = std::filesystem::relative(run.demoFile, run.sandbox.dataHome);
+  recording.profile = Wexo::testing::ReadFileBytes("profile.dat");
+}
+
+// The demo played back twice, each time in a fresh copy of the data (changed by `prepare` as the
+// recording's was), on a clock that starts elsewhere: from the start-up loading's hand-over on
+// (the loading thread runs on real time, and the demo's loading record puts the hand-over at the
+// same update), each playback shows the same frames and screens and leaves the same
+// "profile.dat". Updates the recording did not draw are not drawn here either.
+void ExpectPlaybacksTheSame(const Recording& live, const std::string& demoName,
+                            const std::function<void()>& prepare = {}) {
+  ASSERT_FALSE(live.demo.empty());
+  ASSERT_FALSE(live.profile.empty());
+  ASSERT_GE(live.trace.handOverUpdate, 0);
+  ASSERT_FALSE(live.trace.frames.empty());
+  for (const w32::DWORD clockStart : {987654u, 12345678u}) {
+    SCOPED_TRACE("playback on a clock from " + std::to_string(clockStart));
+    SampleRun replay(prepare);
+    Wexo::testing::WriteFileBytes(replay.sandbox.dataHome / live.demoInDataFolder, live.demo);
+    replay.playFrom = demoName;
+    replay.tracing = true;
+    replay.sandbox.clock.Advance(clockStart);
+    ASSERT_TRUE(replay.Start());
+    if (live.undrawnFrom >= 0) {
+      replay.app->beforeUpdate = [&] {
+        const int update = replay.app->updateCount;
+        replay.app->drawing = update < live.undrawnFrom || update >= live.drawnFrom;
+      };
+    }
+    ASSERT_TRUE(replay.RunUntilHandOver()) << replay.Slots();
+    replay.RunUntil([&] { return replay.ended; }, live.trace.frames.back().first + 500);
+    EXPECT_TRUE(replay.ended) << "the demo's close ends the playback";
+    // The time left stays inside the corner the hashes leave out.
+    if (const Wexo::DDImage* time = replay.app->DevOverlays().demoTimeImage; time != nullptr) {
+      EXPECT_LE(time->mWidth + 10, SampleRun::kCornerWidth);
+      EXPECT_LE(time->mHeight + 15, SampleRun::kCornerHeight);
+    } else {
+      ADD_FAILURE() << "the playback showed no time";
+    }
+    replay.Close();
+    for (const std::string& box : replay.BoxTexts()) ADD_FAILURE() << box;
+
+    const int from = std::max(live.trace.handOverUpdate, replay.trace.handOverUpdate);
+    const auto liveFrames = SampleRun::After(live.trace.frames, from);
+    const auto playedFrames = SampleRun::After(replay.trace.frames, from);
+    EXPECT_GT(liveFrames.size(), 100u);
+    EXPECT_EQ(playedFrames.size(), liveFrames.size());
+    for (std::size_t i = 0; i < liveFrames.size() && i < playedFrames.size(); ++i) {
+      ASSERT_EQ(playedFrames[i], liveFrames[i]) << "frame " << i << " of " << liveFrames.size();
+    }
+    EXPECT_EQ(SampleRun::After(replay.trace.screens, from), SampleRun::After(live.trace.screens, from));
+    EXPECT_EQ(Wexo::testing::ReadFileBytes("profile.dat"), live.profile);
+  }
+}
+
 // The shorter session is recorded as it is played: the first level's way, steered with the
-// keys, stops part way along the course and the window is closed there. The demo is played back
-// twice, each time in a fresh copy of the data, on a clock that starts elsewhere: from the
-// start-up loading's hand-over on (the loading thread runs on real time, and the demo's loading
-// record puts the hand-over at the same update), each playback shows the same frames and screens
-// and leaves the same "profile.dat".
+// keys, stops part way along the course and the window is closed there.
 TEST(SamplePlay, TheDemoOfAPlayerPartWayThroughTheFirstLevelPlaysBackTheSame) {
   // Four seconds of the course: the hero runs, jumps and picks up coins on the way.
   constexpr int kCourseUpdates = 400;
-  SampleRun::Trace live;
-  std::vector<std::uint8_t> demo;
-  std::vector<std::uint8_t> liveProfile;
-  std::filesystem::path demoInDataFolder;
+  Recording live;
   {
     SampleRun run;
     run.recordTo = "first.dmo";
@@ -146,51 +213,50 @@ TEST(SamplePlay, TheDemoOfAPlayerPartWayThroughTheFirstLevelPlaysBackTheSame) {
     ASSERT_NE(game, nullptr);
     ASSERT_NE(game->mHero, nullptr);
     EXPECT_GT(game->mHero->mX, game->mHero->mStart.mX + 500) << "the hero is on the course from " << game->mHero->mStart.mX;
-    for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
-    run.Close();
-    EXPECT_TRUE(run.ended);
-    live = run.trace;
-    demo = Wexo::testing::ReadFileBytes(run.demoFile);
-    demoInDataFolder = std::filesystem::relative(run.demoFile, run.sandbox.dataHome);
-    liveProfile = Wexo::testing::ReadFileBytes("profile.dat");
+    FinishRecording(run, live);
   }
-  ASSERT_FALSE(demo.empty());
-  ASSERT_FALSE(liveProfile.empty());
-  ASSERT_GE(live.handOverUpdate, 0);
-  ASSERT_FALSE(live.frames.empty());
+  ExpectPlaybacksTheSame(live, "first.dmo");
+}
 
-  for (const w32::DWORD clockStart : {987654u, 12345678u}) {
-    SCOPED_TRACE("playback on a clock from " + std::to_string(clockStart));
-    SampleRun replay;
-    Wexo::testing::WriteFileBytes(replay.sandbox.dataHome / demoInDataFolder, demo);
-    replay.playFrom = "first.dmo";
-    replay.tracing = true;
-    replay.sandbox.clock.Advance(clockStart);
-    ASSERT_TRUE(replay.Start());
-    ASSERT_TRUE(replay.RunUntilHandOver()) << replay.Slots();
-    replay.RunUntil([&] { return replay.ended; }, live.frames.back().first + 500);
-    EXPECT_TRUE(replay.ended) << "the demo's close ends the playback";
-    // The time left stays inside the corner the hashes leave out.
-    if (const Wexo::DDImage* time = replay.app->DevOverlays().demoTimeImage; time != nullptr) {
-      EXPECT_LE(time->mWidth + 10, SampleRun::kCornerWidth);
-      EXPECT_LE(time->mHeight + 15, SampleRun::kCornerHeight);
-    } else {
-      ADD_FAILURE() << "the playback showed no time";
-    }
-    replay.Close();
-    for (const std::string& box : replay.BoxTexts()) ADD_FAILURE() << box;
-
-    const int from = std::max(live.handOverUpdate, replay.trace.handOverUpdate);
-    const auto liveFrames = SampleRun::After(live.frames, from);
-    const auto playedFrames = SampleRun::After(replay.trace.frames, from);
-    EXPECT_GT(liveFrames.size(), 100u);
-    EXPECT_EQ(playedFrames.size(), liveFrames.size());
-    for (std::size_t i = 0; i < liveFrames.size() && i < playedFrames.size(); ++i) {
-      ASSERT_EQ(playedFrames[i], liveFrames[i]) << "frame " << i << " of " << liveFrames.size();
-    }
-    EXPECT_EQ(SampleRun::After(replay.trace.screens, from), SampleRun::After(live.screens, from));
-    EXPECT_EQ(Wexo::testing::ReadFileBytes("profile.dat"), liveProfile);
+// A player standing on the first level plays it to its gate, goes on from the result dialog to
+// the world map and from there into the second level, and closes the window part way along it.
+// The first level's own updates are not drawn (in the playbacks neither): what the demo must
+// carry across is the level's end, the result, the map and the next level's start.
+TEST(SamplePlay, TheDemoOfAPlayerCrossingALevelsEndPlaysBackTheSame) {
+  constexpr int kSecondLevelUpdates = 300;
+  const auto prepare = [] { Wexo::headless::MakeProfileOnLevel("Tom", 0, 0); };
+  Recording live;
+  {
+    SampleRun run(prepare);
+    run.recordTo = "cross.dmo";
+    run.tracing = true;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+    ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
+    ASSERT_NE(run.PlayFromMainMenu(), nullptr) << run.failure;
+    live.undrawnFrom = run.app->updateCount;
+    run.app->drawing = false;
+    const bool won = run.PlayLevel(0, 0);
+    run.app->drawing = true;
+    live.drawnFrom = run.app->updateCount;
+    ASSERT_TRUE(won);
+    ASSERT_NE(run.WaitForDialog(Wexo::kLevelUpDialogId, 4000), nullptr);
+    ASSERT_TRUE(run.ClickDialog(Wexo::kLevelUpDialogId, "btnNextLevel"));
+    ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAP));
+    EXPECT_EQ(Wexo::CurrentProfile()->level, 1);
+    ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAP, "btnPlay"));
+    ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"));
+    std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(0, 1);
+    ASSERT_NE(way, nullptr);
+    EXPECT_FALSE(run.Wexo::headless::SampleRunner::PlayLevel(way.get(), kSecondLevelUpdates));
+    EXPECT_EQ(run.failure.rfind("the gate was not reached", 0), 0u) << run.failure;
+    const auto* game = dynamic_cast<const Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->mHero, nullptr);
+    EXPECT_GT(game->mHero->mX, game->mHero->mStart.mX + 200) << "the hero is on the course from " << game->mHero->mStart.mX;
+    FinishRecording(run, live);
   }
+  ExpectPlaybacksTheSame(live, "cross.dmo", prepare);
 }
 
 }  // namespace
