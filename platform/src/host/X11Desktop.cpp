@@ -110,29 +110,36 @@ bool Viewable(Display* display, ::Window window) {
          attributes.map_state == IsViewable && !attributes.override_redirect;
 }
 
-}  // namespace
-
-bool WithoutWindowManager(SDL_Window* window) {
+// The X connection and window behind an SDL window; false for a window on another system.
+bool X11Window(SDL_Window* window, Display*& display, ::Window& handle) {
   if (window == nullptr) return false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* display = info.info.x11.display;
+  display = info.info.x11.display;
+  handle = info.info.x11.window;
+  return true;
+}
+
+}  // namespace
+
+bool WithoutWindowManager(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window handle = 0;
+  if (!X11Window(window, display, handle)) return false;
   QuietErrors quiet(display);
   return NoWindowManager(display);
 }
 
 bool PointerInWindow(SDL_Window* window, int& rootX, int& rootY, int& x, int& y) {
-  if (window == nullptr) return false;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* display = info.info.x11.display;
+  Display* display = nullptr;
+  ::Window handle = 0;
+  if (!X11Window(window, display, handle)) return false;
   QuietErrors quiet(display);
   ::Window root = 0, child = 0;
   int windowX = 0, windowY = 0;
   unsigned int mask = 0;
-  if (!XQueryPointer(display, info.info.x11.window, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask)) {
+  if (!XQueryPointer(display, handle, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask)) {
     return false;  // the pointer is on another screen
   }
   x = windowX;
