@@ -108,6 +108,14 @@ bool CopyWhole(const std::string& from, const std::string& to) {
   return false;
 }
 
+// Whether `path` names something, or cannot be told free; errno EEXIST when it does.
+bool NameTaken(const std::string& path) {
+  struct ::stat info {};
+  if (plat::stat(path.c_str(), &info) != 0 && errno == ENOENT) return false;
+  errno = EEXIST;
+  return true;
+}
+
 }  // namespace
 
 bool AtomicFile::KeepAside() {
@@ -132,8 +140,9 @@ bool AtomicFile::KeepAside() {
     return true;
   }
   if (errno == ENOENT) return true;
-  // Another file under the aside name is never replaced.
-  if (errno != EEXIST && CopyWhole(mPath, mAside)) {
+  // Another file under the aside name is never replaced: the link refuses one, and the copy's
+  // rename would replace it, so the copy is made only where the name is free.
+  if (errno != EEXIST && !NameTaken(mAside) && CopyWhole(mPath, mAside)) {
     mKept = true;
     return true;
   }

@@ -177,9 +177,14 @@ TEST_F(AtomicFileTest, TheOldFileKeptAsideHoldsItsNameUntilTheNewOneTakesIt) {
   EXPECT_EQ(commit(), std::pair(true, false));
   EXPECT_EQ(Names(), std::vector<std::string>{"Saved.dat"});
   testing::WriteFileBytes("Saved.dat.bad", "earlier");
-  EXPECT_EQ(commit("newer"), std::pair(false, false));
-  EXPECT_EQ(testing::ReadFileText("Saved.dat"), "new");
-  EXPECT_EQ(testing::ReadFileText("Saved.dat.bad"), "earlier");
+  for (bool links : {true, false}) {
+    SCOPED_TRACE(links ? "aside name taken, linked" : "aside name taken, copied");
+    std::optional<FailFileStep> noLinks;
+    if (!links) noLinks.emplace("Saved.dat", FileStep::kLink);
+    EXPECT_EQ(commit("newer"), std::pair(false, false));
+    EXPECT_EQ(testing::ReadFileText("Saved.dat"), "new");
+    EXPECT_EQ(testing::ReadFileText("Saved.dat.bad"), "earlier");
+  }
   // A folder cannot be linked or copied: it moves aside and the file takes its place.
   fs::remove("Saved.dat");
   fs::remove("Saved.dat.bad");
