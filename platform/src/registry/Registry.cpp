@@ -263,6 +263,9 @@ int KeepAside(const std::string& from, const std::string& to) {
     return 0;
   }
   if (errno == ENOENT || errno == EEXIST) return errno;
+  // The copy's rename would replace whatever holds the name: it is made only where none does.
+  struct stat st {};
+  if (lstat(to.c_str(), &st) == 0 || errno != ENOENT) return EEXIST;
   return CopyWhole(from, to);
 }
 
