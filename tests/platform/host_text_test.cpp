@@ -25,7 +25,7 @@ TEST(HostText, LinesAreBrokenAtSpacesThenAtSlashesThenAtTheLimit) {
       {"the spaces of a break dropped", "aaaa   bbbbbbbbb", 10, "aaaa\nbbbbbbbbb"},
       {"line ends kept, CR LF made LF", "one two three\r\nfour\nfive", 8, "one two\nthree\nfour\nfive"},
       {"a lone CR stays", "a\rb", 8, "a\rb"},
-      {"a path after its slashes", "/tmp/abc/defgh/profile.dat", 10, "/tmp/abc/\ndefgh/\nprofile.da\nt"},
+      {"a path after its slashes", "/srv/abc/defgh/profile.dat", 10, "/srv/abc/\ndefgh/\nprofile.da\nt"},
       {"a word longer than the limit", "abcdefghijkl", 5, "abcde\nfghij\nkl"},
       {"characters, not bytes", "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9", 3,
        "\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9\xC3\xA9"},
