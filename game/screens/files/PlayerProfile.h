@@ -79,8 +79,9 @@ const ProfileFileHeader& ProfileHeader();
 PlayerFileState ProfileFileState();
 
 // Empties the list and the header and reads "profile.dat", no more than kLargestProfileFile bytes
-// of it. The file is bad when it is empty, longer than that or shorter than its header, its record size is not 1760, its length is not exactly the header and `count`
-// records, or a record or the current name needed a repair. For another record size no record
+// of it. The file is bad when it is empty, longer than that or shorter than its header, its
+// record size is not 1760, its length is not exactly the header and `count` records, or a record
+// or the current name needed a repair. For another record size no record
 // is loaded, unless that size is 1760 with one bit flipped and the file's length is the header
 // and whole records of 1760 bytes: that is a damaged field, not another kind of record. Otherwise
 // every whole record is loaded (up to `count`), repaired: a name without its zero is cut at 19

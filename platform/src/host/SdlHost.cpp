@@ -449,8 +449,8 @@ class SdlHost final : public Host {
                  : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                                           : SDL_MESSAGEBOX_INFORMATION;
     data.flags |= SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    // The desktop's box takes each line as it comes: a long one made it wider than the screen,
-    // cut at both ends. Lines are broken to fit the screen.
+    // The desktop's box takes each line as it comes, and a long one would make it wider than the
+    // screen, cut at both ends: lines are broken to fit the screen.
     const std::string message = WrapLines(textUtf8, BoxColumns());
     data.title = captionUtf8.c_str();
     data.message = message.c_str();
