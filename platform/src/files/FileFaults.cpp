@@ -177,34 +177,33 @@ FailCreateFile::~FailCreateFile() {
   gActiveFaults.fetch_sub(1, std::memory_order_release);
 }
 
-FailFileStep::FailFileStep(std::string path, FileStep step) {
+namespace {
+
+// A step fault for FailFileStep and KillAtFileStep, which differ only in what the step does.
+int AddStepFault(std::string path, FileStep step, bool killAtStep) {
   auto& state = Faults();
   std::lock_guard guard(state.lock);
-  id_ = state.nextId++;
-  state.steps.push_back({id_, std::move(path), step, false});
+  const int id = state.nextId++;
+  state.steps.push_back({id, std::move(path), step, killAtStep});
   gActiveFaults.fetch_add(1, std::memory_order_release);
+  return id;
 }
 
-FailFileStep::~FailFileStep() {
+void RemoveStepFault(int id) {
   auto& state = Faults();
   std::lock_guard guard(state.lock);
-  std::erase_if(state.steps, [&](const auto& fault) { return fault.id == id_; });
+  std::erase_if(state.steps, [&](const auto& fault) { return fault.id == id; });
   gActiveFaults.fetch_sub(1, std::memory_order_release);
 }
 
-KillAtFileStep::KillAtFileStep(std::string path, FileStep step) {
-  auto& state = Faults();
-  std::lock_guard guard(state.lock);
-  id_ = state.nextId++;
-  state.steps.push_back({id_, std::move(path), step, true});
-  gActiveFaults.fetch_add(1, std::memory_order_release);
-}
+}  // namespace
 
-KillAtFileStep::~KillAtFileStep() {
-  auto& state = Faults();
-  std::lock_guard guard(state.lock);
-  std::erase_if(state.steps, [&](const auto& fault) { return fault.id == id_; });
-  gActiveFaults.fetch_sub(1, std::memory_order_release);
-}
+FailFileStep::FailFileStep(std::string path, FileStep step) : id_(AddStepFault(std::move(path), step, false)) {}
+
+FailFileStep::~FailFileStep() { RemoveStepFault(id_); }
+
+KillAtFileStep::KillAtFileStep(std::string path, FileStep step) : id_(AddStepFault(std::move(path), step, true)) {}
+
+KillAtFileStep::~KillAtFileStep() { RemoveStepFault(id_); }
 
 }  // namespace plat::testing
