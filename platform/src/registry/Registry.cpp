@@ -219,37 +219,44 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// `from`'s bytes as the whole content of the new file `to` (written, synced, then given its
-// name); 0 or an errno.
-int CopyWhole(const std::string& from, const std::string& to) {
-  std::string text;
-  bool missing = false;
-  if (!ReadWhole(from, text, missing)) return missing ? ENOENT : (errno != 0 ? errno : EIO);
-  // Named as the rewrite's temporary files are, so that one a kill leaves is removed as theirs.
-  const std::string folder = to.substr(0, to.rfind('/') + 1);
-  std::string temp = folder + kTemporaryPrefix + std::to_string(w32::GetCurrentProcessId()) + ".XXXXXX";
+// Writes `text` into a new temporary file in `folder` (named as the rewrite's temporary files
+// are, so that one a kill leaves is removed as theirs), syncs and closes it; its name goes into
+// `temp`. 0, or an errno with no temporary file left. The sync answers the file layer's test
+// faults named by `replaced`, the file the temporary file is to replace.
+int WriteSyncedTemporary(const std::string& folder, const std::string& text, const std::string& replaced,
+                         std::string& temp) {
+  temp = folder + "/" + kTemporaryPrefix + std::to_string(w32::GetCurrentProcessId()) + ".XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (fd < 0) return errno != 0 ? errno : EIO;
   temp = name.data();
   bool ok = WriteAll(fd, text);
-  if (ok && plat::detail::FileStepFault(plat::testing::FileStep::kSync, to)) {
+  if (ok && plat::detail::FileStepFault(plat::testing::FileStep::kSync, replaced)) {
     ok = false;
     errno = EIO;
   } else if (ok) {
     ok = fsync(fd) == 0;
   }
   int error = ok ? 0 : (errno != 0 ? errno : EIO);
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && rename(temp.c_str(), to.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) unlink(temp.c_str());
+  if (close(fd) != 0 && ok) error = errno != 0 ? errno : EIO;
+  if (error != 0) unlink(temp.c_str());
+  return error;
+}
+
+// `from`'s bytes as the whole content of the new file `to` (written, synced, then given its
+// name); 0 or an errno.
+int CopyWhole(const std::string& from, const std::string& to) {
+  std::string text;
+  bool missing = false;
+  if (!ReadWhole(from, text, missing)) return missing ? ENOENT : (errno != 0 ? errno : EIO);
+  const std::size_t slash = to.rfind('/');
+  std::string temp;
+  const int written = WriteSyncedTemporary(slash == std::string::npos ? "." : to.substr(0, slash), text, to, temp);
+  if (written != 0) return written;
+  if (rename(temp.c_str(), to.c_str()) == 0) return 0;
+  const int error = errno;
+  unlink(temp.c_str());
   return error;
 }
 
@@ -285,30 +292,15 @@ bool Rewrite(Registry& r, StoreFile& file, const Store& store) {
     file.failure = ErrorText(errno);
     return false;
   }
-  std::string temp = file.folder + "/" + kTemporaryPrefix +
-                     std::to_string(w32::GetCurrentProcessId()) + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    file.failure = ErrorText(errno);
-    return false;
-  }
-  temp = name.data();
   // The steps below answer the file layer's test faults, named by the file they replace.
   using plat::testing::FileStep;
-  bool ok = WriteAll(fd, SerializeStore(store));
-  if (ok && plat::detail::FileStepFault(FileStep::kSync, file.file)) {
-    ok = false;
-    errno = EIO;
-  } else if (ok) {
-    ok = fsync(fd) == 0;
+  std::string temp;
+  int error = WriteSyncedTemporary(file.folder, SerializeStore(store), file.file, temp);
+  if (error != 0) {
+    file.failure = ErrorText(error);
+    return false;
   }
-  int error = ok ? 0 : errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
+  bool ok = true;
   if (ok && r.failWrites > 0) {
     ok = false;
     error = EIO;
