@@ -411,13 +411,18 @@ TEST(HostSignals, ABoxProcessNeverOutlivesTheProgramNorHoldsItsLock) {
       kill(program, SIGKILL);
       EndsWithin(program, &status, kEndLimit);
     }
+    // Only a box that still runs is killed: the id of one that ended may name another process
+    // by now.
+    ASSERT_GT(box, 0);
     if (c.box == BoxKind::kClearsParentDeathSignal) {
-      EXPECT_FALSE(Gone(box)) << "the box that escaped the parent-death signal should still run";
+      const bool gone = Gone(box);
+      EXPECT_FALSE(gone) << "the box that escaped the parent-death signal should still run";
       EXPECT_TRUE(LockIsFree("BoxGuard")) << "the live box keeps a later start out";
-      kill(box, SIGKILL);
+      if (!gone) kill(box, SIGKILL);
     } else {
-      EXPECT_TRUE(GoneWithin(box, kEndLimit)) << "the box outlived the program";
-      kill(box, SIGKILL);
+      const bool gone = GoneWithin(box, kEndLimit);
+      EXPECT_TRUE(gone) << "the box outlived the program";
+      if (!gone) kill(box, SIGKILL);
       EXPECT_TRUE(LockIsFree("BoxGuard")) << "a later start is locked out";
     }
   }
@@ -448,7 +453,10 @@ TEST(HostSignals, ABoxForkedAfterTheTerminationEndsAtOnce) {
   }
   int status = 0;
   const bool ended = EndsWithin(program, &status, kEndLimit);
-  if (!ended) kill(program, SIGKILL);
+  if (!ended) {
+    kill(program, SIGKILL);
+    EndsWithin(program, &status, kEndLimit);
+  }
   ASSERT_TRUE(ended) << "the program still waits for a box that should have ended itself";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
