@@ -232,8 +232,11 @@ for case in "${cases[@]}"; do
     gone "$box" && break
     sleep 0.1
   done
-  gone "$box" || fail "$label: the box's process $box is still there"
-  kill -KILL "$box" 2>/dev/null
+  # Only a box still there is killed: the id of one that ended may name another process by now.
+  if ! gone "$box"; then
+    fail "$label: the box's process $box is still there"
+    kill -KILL "$box" 2>/dev/null
+  fi
   mended
   next_start_runs "$label" "$display"
 done
