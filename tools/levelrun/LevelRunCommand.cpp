@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <unistd.h>
@@ -36,8 +38,13 @@ constexpr const char* kUsage =
 template <typename T>
 bool ParseNumber(const std::string& text, T& value) {
   char* end = nullptr;
+  errno = 0;
   const long long parsed = std::strtoll(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end != '\0') return false;
+  if (end == text.c_str() || *end != '\0' || errno == ERANGE) return false;
+  // A number the field cannot hold is refused, not cut to fit.
+  if constexpr (std::is_integral_v<T>) {
+    if (!std::in_range<T>(parsed)) return false;
+  }
   value = static_cast<T>(parsed);
   return true;
 }
