@@ -136,6 +136,10 @@ float Least(const DoubleJumpCurve& curve, std::uint32_t fromMs, std::uint32_t to
 // `low` is known to be reached, `high` not.
 bool StepTop(const std::string& mapPath, bool running, std::uint32_t pressMs, float startX, float takeOff,
              float low, float high, float& stepTop, std::string& error) {
+  // Whole pixels at both ends, so that each probe lies strictly between them and the search
+  // ends: with a fractional top, floor((low + high) / 2) could come back to `low` for good.
+  low = std::floor(low);
+  high = std::ceil(high);
   while (high - low > 1) {
     const float height = std::floor((low + high) / 2);
     DoubleJumpSample landed;
