@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -426,7 +427,7 @@ TEST_P(SampleLevelsDrawn, EveryLevelIsDrawnAlongItsWay) {
   ASSERT_NE(manager, nullptr);
   Wexo::Image* screen = manager->mManager.mScreenImage;
   ASSERT_NE(screen, nullptr);
-  for (int track = 0; track < 5; ++track) {
+  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
     if ((GetParam() & (1 << track)) == 0) continue;
     for (int level = 0; level < kTrackLengths[track]; ++level) {
       SCOPED_TRACE(LevelPath(track, level));
@@ -457,8 +458,12 @@ TEST_P(SampleLevelsDrawn, EveryLevelIsDrawnAlongItsWay) {
   }
 }
 
-// The two groups take about as long; each is one test part.
-INSTANTIATE_TEST_SUITE_P(Tracks, SampleLevelsDrawn, ::testing::Values(0b10011, 0b01100));
+// The two groups take about as long; each is one test part. Together they hold every track.
+constexpr int kDrawnGroups[] = {0b10011, 0b01100};
+static_assert((kDrawnGroups[0] | kDrawnGroups[1]) == (1 << std::size(kTrackLengths)) - 1 &&
+                  (kDrawnGroups[0] & kDrawnGroups[1]) == 0,
+              "a track in no group is never drawn");
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleLevelsDrawn, ::testing::ValuesIn(kDrawnGroups));
 
 TEST_F(SampleLevels, EveryKindIsFirstMetOnTheCourseTheTableNames) {
   // The first course of the order of play that places each kind.
