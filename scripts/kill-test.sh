@@ -703,20 +703,29 @@ hold_right_until() {
   done
 }
 
-# How long after Right goes down the result dialog shows: the middle of three starts of its own
-# (the player file put back after each). Empty when no dialog came within 20 s.
+# How long after Right goes down the won level's result is saved (the player file replaced) and
+# its dialog shows: the middle of three starts of their own (the player file put back after
+# each). Empty when no save or no dialog came within 20 s.
 result_after=
 measure_result_dialog() {
-  local times=() try
+  local saves=() shows=() try before
   cp "$profile" "$work/profile.keep"
   for try in 1 2 3; do
+    before=$(stamp)
     launch ./wexo_game
     play_short_level
     if [ -n "$run_from" ]; then
       hold_right_until $((run_from + 2600))
       while [ "$(now_ms)" -lt $((run_from + 20000)) ]; do
+        if [ "$(stamp)" != "$before" ]; then
+          saves+=($(($(now_ms) - run_from)))
+          break
+        fi
+        sleep 0.01
+      done
+      while [ "$(now_ms)" -lt $((run_from + 20000)) ]; do
         if result_showing; then
-          times+=($(($(now_ms) - run_from)))
+          shows+=($(($(now_ms) - run_from)))
           break
         fi
         sleep 0.02
@@ -727,19 +736,21 @@ measure_result_dialog() {
     wait_end "$pid" "$started" 10
     cp "$work/profile.keep" "$profile"
   done
-  echo "the result dialog showed ${times[*]:-never} ms after Right went down"
-  [ ${#times[@]} -eq 3 ] && result_after=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p)
+  echo "after Right went down, the result was saved at ${saves[*]:-never} ms and its dialog showed at" \
+       "${shows[*]:-never} ms"
+  [ ${#saves[@]} -eq 3 ] && [ ${#shows[@]} -eq 3 ] &&
+    result_after=$(printf '%s\n' "${saves[@]}" | sort -n | sed -n 2p)
 }
 
-# The level won, killed with SIGKILL at a random moment from 800 ms before to 400 ms after its
-# result dialog shows; then a start ended by SIGTERM. The player file must hold the level not won
+# The level won, killed with SIGKILL at a random moment from 700 ms before to 700 ms after its
+# result is saved (the moment its dialog is made); then a start ended by SIGTERM. The player file must hold the level not won
 # (as before) or won whole (the money grown, the next level opened and the position on it).
 result_kill_run() {
   local label=$1
   if [ -z "$result_after" ]; then
     failed=$((failed + 1))
     other_fail=$((other_fail + 1))
-    echo "$label: the result dialog never showed"
+    echo "$label: the result was not saved or its dialog did not show"
     return
   fi
   cp "$profile" "$work/profile.keep"
@@ -756,7 +767,7 @@ result_kill_run() {
     cp "$work/profile.keep" "$profile"
     return
   fi
-  local at=$((run_from + result_after - 800 + (RANDOM * 32768 + RANDOM) % 1201))
+  local at=$((run_from + result_after - 700 + (RANDOM * 32768 + RANDOM) % 1401))
   hold_right_until "$at"
   running "$pid" "$started" && kill -KILL "$pid" 2>/dev/null
   xdotool keyup Right
