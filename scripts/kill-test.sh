@@ -744,7 +744,7 @@ measure_result_dialog() {
 
 # The level won, killed with SIGKILL at a random moment from 700 ms before to 700 ms after its
 # result is saved (the moment its dialog is made); then a start ended by SIGTERM. The player file must hold the level not won
-# (as before) or won whole (the money grown, the next level opened and the position on it).
+# (as before) or won whole (the next level opened and the position on it, the money not less).
 result_kill_run() {
   local label=$1
   if [ -z "$result_after" ]; then
@@ -788,7 +788,8 @@ result_kill_run() {
   read -r -a a <<<"$after"
   if [ "$after" = "$before" ]; then
     result_before=$((result_before + 1))
-  elif [ "${a[4]}" -gt "${b[4]}" ] && [ "${a[3]}" -gt "${b[3]}" ] && [ "${a[1]}" -gt "${b[1]}" ]; then
+  elif [ "${a[4]}" -ge "${b[4]}" ] && [ "${a[3]}" -gt "${b[3]}" ] && [ "${a[1]}" -gt "${b[1]}" ]; then
+    # A run that picked up no coin wins with the money as it was.
     result_kept=$((result_kept + 1))
   else
     result_torn=$((result_torn + 1))
