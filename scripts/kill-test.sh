@@ -10,7 +10,10 @@
 # rename, its temporary file written; a high-score save's leftover is planted beside it); or
 # SIGKILL inside the first save after a damaged player file (two players in it, a bit of its
 # count flipped: the shim kills at the sync of the new file, SIGTERM having closed the box),
-# after which the next start must still find both players.
+# after which the next start must still find both players; or SIGKILL around the moment the
+# result dialog of a won level shows (the copy's first level is a short run to its gate), after
+# which the player file must hold the level either not won or won whole: the money with the next
+# level opened and the position on it, never the money alone.
 # Every start's log is searched for the one-copy guard turning it away (a lockout). Every wait
 # has a limit: a start still running 30 s after its SIGTERM is killed and fails the run.
 #
@@ -20,7 +23,9 @@
 # stale); its "data" folder must sit beside it. Everything runs in a fresh temporary folder with
 # its own HOME and XDG folders, so runs side by side never meet. A window manager (openbox) runs
 # on the server when installed, as on a desktop (WEXO_KILL_WM=0 leaves it out);
-# WEXO_KILL_DISPLAY=N runs the server on :N. Needs Xvfb, xdotool, xwininfo and python3.
+# WEXO_KILL_DISPLAY=N runs the server on :N; WEXO_KILL_ONLY=result makes every round the kill at
+# the result dialog alone. Needs Xvfb, xdotool, xwininfo, ImageMagick's import and python3, and the
+# map writer of the tree beside the program (tools/mapwriter/mapwrite).
 # The last line sums up; the exit code is 0 when no run failed a check (the temporary folder is
 # then removed; otherwise it is kept for a look).
 set -uo pipefail
@@ -28,12 +33,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-100}
 program=${2:-}
 
-for tool in Xvfb xdotool xwininfo python3 cc; do
+for tool in Xvfb xdotool xwininfo import python3 cc; do
   command -v "$tool" >/dev/null || { echo "kill-test: $tool is not installed" >&2; exit 2; }
 done
 if [ -z "$program" ]; then
   source "$root/scripts/release-tree.sh"
-  cmake --build "$tree" --target wexo_game >/dev/null || exit 2
+  cmake --build "$tree" --target wexo_game mapwrite >/dev/null || exit 2
   program=$tree/wexo_game
 fi
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
@@ -41,6 +46,8 @@ program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
   echo "kill-test: $program or its data folder is missing" >&2
   exit 2
 }
+mapwrite=$(dirname "$program")/tools/mapwriter/mapwrite
+[ -x "$mapwrite" ] || { echo "kill-test: $mapwrite is missing" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wexo-kill.XXXXXX")
 server_pid=
@@ -71,6 +78,35 @@ game=$work/game
 mkdir -p "$game" "$work/home"
 cp "$program" "$game/wexo_game"
 cp -r "$(dirname "$program")/data" "$game/data"
+# The first level of the copy is a short run on flat ground: three coins (score, so that a won
+# result changes the money) and the gate a second's run right of the hero.
+cat >"$work/short.txt" <<'MAP'
+map version=4 width=1600 height=1200 header="short level"
+settings flags=0 time_limit=0 coin_life=0 moving_coins=0
+layer player parallax=1
+proto folder type=100 flags=0x4
+proto hero type=1001 flags=0xB
+proto ground type=200 image="data\maps\pictures\ground.tga"
+proto coin type=1103 flags=0x9
+proto gate type=1105 image="data\maps\pictures\gate_face.tga" flags=0x9
+proto flag type=1106 flags=0x8
+object hero proto=hero x=-600 y=200 box=-11,-40,22,40 layer=player
+object g1 proto=ground x=-800 y=200 box=0,0,800,64 layer=player
+object g2 proto=ground x=0 y=200 box=0,0,800,64 layer=player
+object c1 proto=coin x=-520 y=170 box=-8,-8,16,16 layer=player kind=0
+object c2 proto=coin x=-460 y=170 box=-8,-8,16,16 layer=player kind=0
+object c3 proto=coin x=-400 y=170 box=-8,-8,16,16 layer=player kind=0
+object exit proto=folder x=-324 y=136 box=0,0,88,64 layer=player
+object gate proto=gate x=-300 y=136 box=0,0,64,64 parent=exit layer=player
+object flag proto=flag x=-324 y=140 box=0,0,16,60 parent=exit layer=player
+wall x1=-800 y1=200 x2=800 y2=200 flags=3
+wall x1=-798 y1=200 x2=-798 y2=-600 flags=1
+wall x1=798 y1=-600 x2=798 y2=200 flags=1
+MAP
+"$mapwrite" "$work/short.txt" "$game/data/maps/map1-1.map" || {
+  echo "kill-test: the short level did not build" >&2
+  exit 2
+}
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_RUNTIME_DIR=$work/home/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -310,7 +346,7 @@ box_of_run() {
 runs=0 failed=0 x_fatal=0 x_ignored=0 lost=0 torn=0 left_after_term=0 left_after_kill=0
 cleaned_at_start=0 other_fail=0 term_nonzero=0 lockouts=0 box_slow=0 box_left=0 shim_kills=0
 shim_missed=0 shim_left=0 before_handler=0 damaged_rounds=0
-damaged_kept=0
+damaged_kept=0 result_rounds=0 result_before=0 result_kept=0 result_torn=0
 
 # Counts a SIGTERM run that did not end with code 0 (one that hung is counted already).
 count_term_exit() {
@@ -609,6 +645,160 @@ damaged_save_kill_run() {
   rm -f "$game"/profile.dat.bad*
 }
 
+# The player's position and result in the player file: "track level openTrack openLevel money
+# stars" of the first player.
+result_fields() {
+  python3 - "$profile" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+track, open_track, level, money, _, open_level, stars = struct.unpack_from('<iiiIiii', data, 28 + 32)
+print(track, level, open_track, open_level, money, stars)
+PY
+}
+
+# The colour of the screen's pixel at $1,$2 as "R G B".
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 rgb:- 2>/dev/null | od -An -tu1 | xargs; }
+
+# True while the result dialog is on the screen: its panel's colour where the level shows the
+# dark below its ground.
+result_showing() { [ "$(pixel 200 520)" = "39 48 69" ]; }
+
+# From the start of a run on the player made by the first start (position on the first level)
+# into that level, holding Right, each screen told by a pixel of its own and clicked on until it
+# is gone: the title's "Click here", Play, the story's "Skip", the loading screen's "Click here",
+# the level's opening words' "Skip", until the level's "Menu" button shows. Leaves the moment
+# Right went down in $run_from (ms), or empty when the level did not come within 40 s.
+play_short_level() {
+  local deadline=$(($(now_ms) + 40000)) here
+  run_from=
+  while [ "$(now_ms)" -lt "$deadline" ] && running "$pid" "$started"; do
+    here=$(pixel 930 32)
+    if [ "$here" = "75 99 137" ]; then
+      xdotool mousemove 512 100 keydown Right
+      run_from=$(now_ms)
+      return
+    elif [ "$(pixel 512 418)" = "96 176 240" ]; then
+      xdotool mousemove 512 535 click 1
+    elif [ "$(pixel 440 368)" = "74 116 168" ]; then
+      xdotool mousemove 511 368 click 1
+    elif [ "$(pixel 300 700)" = "39 49 69" ]; then
+      xdotool mousemove 511 729 click 1
+    else
+      xdotool mousemove 940 736 click 1
+    fi
+    sleep 0.5
+  done
+}
+
+# Waits until $1 (ms), Right let go 2.5 s after it went down (the hero stands at the gate by
+# then): no key held while the level's end shows, the dialog comes at the same time every run.
+hold_right_until() {
+  local up=$((run_from + 2500))
+  while [ "$(now_ms)" -lt "$1" ]; do
+    if [ -n "$up" ] && [ "$(now_ms)" -ge "$up" ]; then
+      xdotool keyup Right
+      up=
+    fi
+    sleep 0.01
+  done
+}
+
+# How long after Right goes down the won level's result is saved (the player file replaced) and
+# its dialog shows: the middle of three starts of their own (the player file put back after
+# each). Empty when no save or no dialog came within 20 s.
+result_after=
+measure_result_dialog() {
+  local saves=() shows=() try before
+  cp "$profile" "$work/profile.keep"
+  for try in 1 2 3; do
+    before=$(stamp)
+    launch ./wexo_game
+    play_short_level
+    if [ -n "$run_from" ]; then
+      hold_right_until $((run_from + 2600))
+      while [ "$(now_ms)" -lt $((run_from + 20000)) ]; do
+        if [ "$(stamp)" != "$before" ]; then
+          saves+=($(($(now_ms) - run_from)))
+          break
+        fi
+        sleep 0.01
+      done
+      while [ "$(now_ms)" -lt $((run_from + 20000)) ]; do
+        if result_showing; then
+          shows+=($(($(now_ms) - run_from)))
+          break
+        fi
+        sleep 0.02
+      done
+    fi
+    xdotool keyup Right
+    running "$pid" "$started" && kill -KILL "$pid" 2>/dev/null
+    wait_end "$pid" "$started" 10
+    cp "$work/profile.keep" "$profile"
+  done
+  echo "after Right went down, the result was saved at ${saves[*]:-never} ms and its dialog showed at" \
+       "${shows[*]:-never} ms"
+  [ ${#saves[@]} -eq 3 ] && [ ${#shows[@]} -eq 3 ] &&
+    result_after=$(printf '%s\n' "${saves[@]}" | sort -n | sed -n 2p)
+}
+
+# The level won, killed with SIGKILL at a random moment from 700 ms before to 700 ms after its
+# result is saved (the moment its dialog is made); then a start ended by SIGTERM. The player file must hold the level not won
+# (as before) or won whole (the next level opened and the position on it, the money not less).
+result_kill_run() {
+  local label=$1
+  if [ -z "$result_after" ]; then
+    failed=$((failed + 1))
+    other_fail=$((other_fail + 1))
+    echo "$label: the result was not saved or its dialog did not show"
+    return
+  fi
+  cp "$profile" "$work/profile.keep"
+  local before
+  before=$(result_fields)
+  launch ./wexo_game
+  play_short_level
+  if [ -z "$run_from" ]; then
+    running "$pid" "$started" && kill -KILL "$pid" 2>/dev/null
+    wait_end "$pid" "$started" 10
+    failed=$((failed + 1))
+    other_fail=$((other_fail + 1))
+    echo "$label: the level did not come within 40 s"
+    cp "$work/profile.keep" "$profile"
+    return
+  fi
+  local at=$((run_from + result_after - 700 + (RANDOM * 32768 + RANDOM) % 1401))
+  hold_right_until "$at"
+  running "$pid" "$started" && kill -KILL "$pid" 2>/dev/null
+  xdotool keyup Right
+  wait_end "$pid" "$started" 10
+  runs=$((runs + 1))
+  result_rounds=$((result_rounds + 1))
+  launch ./wexo_game
+  sleep 2
+  kill -TERM "$pid" 2>/dev/null
+  end_run "$label, the next start"
+  runs=$((runs + 1))
+  count_lockout "$label" "$log"
+  count_term_exit "$label, the next start" "$rc"
+  count_torn_profile "$label"
+  local after b a
+  after=$(result_fields)
+  read -r -a b <<<"$before"
+  read -r -a a <<<"$after"
+  if [ "$after" = "$before" ]; then
+    result_before=$((result_before + 1))
+  elif [ "${a[4]}" -ge "${b[4]}" ] && [ "${a[3]}" -gt "${b[3]}" ] && [ "${a[1]}" -gt "${b[1]}" ]; then
+    # A run that picked up no coin wins with the money as it was.
+    result_kept=$((result_kept + 1))
+  else
+    result_torn=$((result_torn + 1))
+    failed=$((failed + 1))
+    echo "$label: the result is torn (track level openTrack openLevel money stars: $before before, $after after)"
+  fi
+  cp "$work/profile.keep" "$profile"
+}
+
 # The first start makes the player: "Click here" on the title screen, then the name dialog takes
 # "Kit". A slow machine gets longer for its loading on a second and third try.
 for attempt in 1 2 3; do
@@ -630,12 +820,18 @@ if [ "$(check_profile)" != ok ]; then
   exit 1
 fi
 log=$work/run.log
+measure_result_dialog
 
 for round in $(seq 1 "$rounds"); do
+  if [ "${WEXO_KILL_ONLY:-}" = result ]; then
+    result_kill_run "round $round, SIGKILL at the result dialog"
+    continue
+  fi
   term_run "round $round, SIGTERM"
   kill_run "round $round, SIGKILL"
   early_term_run "round $round, early SIGTERM"
-  case $((round % 5)) in
+  case $((round % 6)) in
+    5) result_kill_run "round $round, SIGKILL at the result dialog" ;;
     0) box_term_run "round $round, SIGTERM with a box up" ;;
     1) shim_kill_run "round $round, SIGKILL inside the player file's save" profile.dat ;;
     2) shim_kill_run "round $round, SIGKILL inside the settings' save" registry.txt ;;
@@ -652,7 +848,9 @@ echo "rounds $rounds, starts $runs, failed $failed: X errors fatal $x_fatal, ign
      "inside saves $shim_kills (missed $shim_missed) leaving $shim_left temporary files;" \
      "temporary files left after the next start $left_after_term, by SIGKILL runs" \
      "$left_after_kill (starts that found and removed them $cleaned_at_start); damaged player" \
-     "files killed in their first save $damaged_rounds, both players kept $damaged_kept"
+     "files killed in their first save $damaged_rounds, both players kept $damaged_kept; kills" \
+     "at the result dialog $result_rounds: before the result $result_before, the result kept whole" \
+     "$result_kept, torn results $result_torn"
 if [ "$failed" -eq 0 ]; then
   rm -rf "$work"
   exit 0
