@@ -83,6 +83,33 @@ TEST_F(WindowAndDisplay, AWindowIsPlacedInsideTheWorkArea) {
   }
 }
 
+// Switched to from full screen, a window that cannot fit the screen with its frame keeps the
+// size it is given and its title bar on the screen, remembered place or not.
+TEST_F(WindowAndDisplay, AWindowLargerThanTheWorkAreaKeepsItsTitleBarOnIt) {
+  sandbox.host.SetDesktop(w32::RECT{0, 0, 800, 600}, w32::RECT{0, 0, 800, 600});
+  sandbox.host.SetFrameBorders(1, 20, 1, 1);
+  for (const int preferredX : {-1, 111}) {
+    SCOPED_TRACE(preferredX);
+    auto app = NewApp();
+    app->width = 800;
+    app->height = 600;
+    app->StoreSettingInt("ScreenMode", 1);
+    app->StoreSettingInt("PreferredX", preferredX);
+    app->StoreSettingInt("PreferredY", 44);
+    app->Init();
+    ASSERT_FALSE(app->windowedActual);
+    app->ChangeDisplayMode(true);
+    ASSERT_TRUE(app->windowedActual);
+    const w32::RECT rect = WindowRect(app->mainWindow);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    w32::RECT client = {};
+    w32::GetClientRect(app->mainWindow, &client);
+    EXPECT_EQ(client.right, 800);
+    EXPECT_EQ(client.bottom, 600);
+  }
+}
+
 TEST_F(WindowAndDisplay, AMovedWindowIsReopenedWhereTheUserLeftIt) {
   auto app = NewApp();
   app->Init();
