@@ -1,6 +1,7 @@
 // The main window, the display on it, switching between window and full screen and between
 // software and hardware drawing, the desktop mode, and the cursor in use.
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -64,6 +65,12 @@ void WexoAppBase::CreateMainWindow() {
     int outerHeight = outer.bottom - outer.top;
     w32::RECT work = {0, 0, 0, 0};
     w32::SystemParametersInfoA(w32::SPI_GETWORKAREA, 0, &work, 0);
+    // A window larger than the work area keeps its top left corner on it: the title bar the
+    // player moves the window by stays on the screen, and the rest runs off the far edges.
+    const auto keepCornerOnWorkArea = [&work](int& left, int& top) {
+      left = std::max(left, static_cast<int>(work.left));
+      top = std::max(top, static_cast<int>(work.top));
+    };
     int x = 64;
     int y = 64;
     if (preferredX != -1) {
@@ -73,6 +80,7 @@ void WexoAppBase::CreateMainWindow() {
       if (y < work.top + 4) y = work.top + 4;
       if (x + outerWidth > work.right - 4) x = work.right - 4 - outerWidth;
       if (y + outerHeight > work.bottom - 4) y = work.bottom - 4 - outerHeight;
+      keepCornerOnWorkArea(x, y);
     }
     mainWindow = w32::CreateWindowExA(0, "MainWindow", title.c_str(), kWindowedStyle, x, y,
                                       outerWidth, outerHeight, nullptr, nullptr, nullptr, nullptr);
@@ -81,6 +89,7 @@ void WexoAppBase::CreateMainWindow() {
       int workHeight = work.bottom - work.top;
       x = work.left + (workWidth - outerWidth) / 2;
       y = work.top + static_cast<int>(0.382 * (workHeight - outerHeight));
+      keepCornerOnWorkArea(x, y);
       w32::SetWindowPos(mainWindow, nullptr, x, y, 0, 0,
                         w32::SWP_NOSIZE | w32::SWP_NOZORDER | w32::SWP_NOACTIVATE);
     }

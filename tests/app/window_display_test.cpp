@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "graphics/MemoryImage.h"
 #include "platform/testing/faults.h"
 #include "platform/w32/user.h"
 #include "tests/support/app/AppTestKit.h"
+#include "tests/support/platform/host_events.h"
 
 namespace {
 
@@ -77,6 +80,33 @@ TEST_F(WindowAndDisplay, AWindowIsPlacedInsideTheWorkArea) {
     EXPECT_EQ(rect.right - rect.left, 640);
     EXPECT_TRUE(app->windowedActual);
     EXPECT_TRUE(app->initialized);
+  }
+}
+
+// Switched to from full screen, a window that cannot fit the screen with its frame keeps the
+// size it is given and its title bar on the screen, remembered place or not.
+TEST_F(WindowAndDisplay, AWindowLargerThanTheWorkAreaKeepsItsTitleBarOnIt) {
+  sandbox.host.SetDesktop(w32::RECT{0, 0, 800, 600}, w32::RECT{0, 0, 800, 600});
+  sandbox.host.SetFrameBorders(1, 20, 1, 1);
+  for (const int preferredX : {-1, 111}) {
+    SCOPED_TRACE(preferredX);
+    auto app = NewApp();
+    app->width = 800;
+    app->height = 600;
+    app->StoreSettingInt("ScreenMode", 1);
+    app->StoreSettingInt("PreferredX", preferredX);
+    app->StoreSettingInt("PreferredY", 44);
+    app->Init();
+    ASSERT_FALSE(app->windowedActual);
+    app->ChangeDisplayMode(true);
+    ASSERT_TRUE(app->windowedActual);
+    const w32::RECT rect = WindowRect(app->mainWindow);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    w32::RECT client = {};
+    w32::GetClientRect(app->mainWindow, &client);
+    EXPECT_EQ(client.right, 800);
+    EXPECT_EQ(client.bottom, 600);
   }
 }
 
@@ -362,6 +392,47 @@ TEST_F(WindowAndDisplay, AModeSwitchMovesTheHoverToWhereThePointerNowStands) {
   app->widgets().calls.clear();
   switchMode();
   for (const std::string& call : app->widgets().calls) EXPECT_NE(call.rfind("MouseMove", 0), 0u) << call;
+}
+
+// A full-screen picture fills the frame from its top left corner whatever place the desktop
+// reports for the window: a window manager framing it, or a move left over from the window it
+// replaced, must not push the picture down and leave the rows above it unpainted.
+TEST_F(WindowAndDisplay, AFullScreenPictureFillsTheFrameWhereverTheDesktopPutsTheWindow) {
+  sandbox.host.SetFrameBorders(1, 20, 1, 1);
+  auto app = NewApp();
+  app->Init();
+  app->ChangeDisplayMode(false);
+  ASSERT_FALSE(app->windowedActual);
+  struct Case {
+    w32::POINT reported;  // where the desktop says the client area now stands
+    std::uint32_t fill;
+  };
+  std::uint32_t before = 0;
+  for (const Case c : {Case{{1, 20}, 0x3366CC}, Case{{113, 84}, 0xCC9933}}) {
+    SCOPED_TRACE(::testing::Message() << c.reported.x << "," << c.reported.y);
+    sandbox.host.Inject(app->mainWindow,
+                        wexo_test::WindowEvent(SDL_WINDOWEVENT_MOVED, c.reported.x, c.reported.y));
+    do {
+      w32::MSG message;
+      while (w32::PeekMessageA(&message, nullptr, 0, 0, w32::PM_REMOVE)) w32::DispatchMessageA(&message);
+    } while (app->HandleQueuedMessage());
+    app->display->GetBackBufferImage()->FillRect(Wexo::Rect(0, 0, app->width, app->height),
+                                                 Wexo::Color(static_cast<int>(c.fill)), 0);
+    app->PresentScreen(nullptr);
+    const auto frames = sandbox.host.Frames();
+    ASSERT_FALSE(frames.empty());
+    const auto& frame = frames.back();
+    ASSERT_EQ(frame.width, app->width);
+    ASSERT_EQ(frame.height, app->height);
+    // The fill as the display's pixel format keeps it; the bottom right corner is covered in
+    // either place.
+    const std::uint32_t filled = frame.pixels.back() & 0xFFFFFFu;
+    EXPECT_NE(filled, before);
+    before = filled;
+    int unpainted = 0;
+    for (std::uint32_t pixel : frame.pixels) unpainted += (pixel & 0xFFFFFFu) != filled;
+    EXPECT_EQ(unpainted, 0);
+  }
 }
 
 TEST_F(WindowAndDisplay, TheCursorFollowsNumberPictureAndMode) {

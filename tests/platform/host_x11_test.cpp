@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -398,6 +399,60 @@ TEST_F(HostX11, AnXErrorIsToldAndTheProgramGoesOn) {
   EXPECT_EQ(got[0], 0) << "the request should have failed";
   EXPECT_EQ(got[1], 1) << "stderr does not name the error and the request";
   EXPECT_EQ(got[2], 1);
+}
+
+// A window manager that starts after the program made its full screen a window covering the
+// screen frames that window like any other, a title bar above the screen's whole height. The
+// host asks the manager for its full screen instead, as soon as it sees the window handled.
+TEST_F(HostX11, AManagerStartingLaterIsAskedForItsFullScreen) {
+  const std::string display = server_->Display();
+  const std::vector<long> got = InChild([&] {
+    HWND full = CreateWindowExA(WS_EX_TOPMOST, "MainWindow", "Full", WS_POPUP | WS_VISIBLE, 0,
+                                0, 320, 200, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(full, SW_SHOW);
+    Settle();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_Window* sdl = SdlWindowOf("Full");
+    if (!sdl || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) {
+      return std::vector<long>{-1};
+    }
+    const ::Window ours = info.info.x11.window;
+    // The manager: it names itself on the root window and hears the requests sent there.
+    ::Display* wm = XOpenDisplay(display.c_str());
+    if (wm == nullptr) return std::vector<long>{-2};
+    const ::Window root = DefaultRootWindow(wm);
+    const Atom check = XInternAtom(wm, "_NET_SUPPORTING_WM_CHECK", False);
+    const Atom state = XInternAtom(wm, "_NET_WM_STATE", False);
+    const Atom fullScreen = XInternAtom(wm, "_NET_WM_STATE_FULLSCREEN", False);
+    const ::Window self = XCreateSimpleWindow(wm, root, -10, -10, 1, 1, 0, 0, 0);
+    for (::Window on : {root, self}) {
+      XChangeProperty(wm, on, check, XA_WINDOW, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&self), 1);
+    }
+    XSelectInput(wm, root, SubstructureNotifyMask);
+    // It frames the window: the client area moves below a title bar.
+    XMoveWindow(wm, ours, 1, 20);
+    XSync(wm, False);
+    Settle();
+    XSync(wm, False);
+    long asked = 0;
+    while (XPending(wm) > 0) {
+      XEvent event{};
+      XNextEvent(wm, &event);
+      if (event.type == ClientMessage && event.xclient.window == ours &&
+          event.xclient.message_type == state && event.xclient.data.l[0] == 1 &&
+          static_cast<Atom>(event.xclient.data.l[1]) == fullScreen) {
+        asked = 1;
+      }
+    }
+    XDeleteProperty(wm, root, check);
+    XCloseDisplay(wm);
+    return std::vector<long>{asked};
+  });
+  if (got.empty()) GTEST_SKIP() << "SDL cannot use the X server";
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], 1) << "the manager was not asked for its full screen";
 }
 
 }  // namespace

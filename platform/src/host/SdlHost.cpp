@@ -26,6 +26,8 @@ struct Shown {
   SDL_Window* window = nullptr;
   HWND owner = nullptr;
   bool fullScreen = false;
+  // Full screen made as a window covering the screen, for want of a window manager.
+  bool covering = false;
   // Where the last frame landed in the drawable, for mapping the mouse back.
   SDL_Rect target{0, 0, 0, 0};
   int frameWidth = 0;
@@ -312,6 +314,13 @@ class SdlHost final : public Host {
       const int id = IdOfSdlWindow(windowId);
       if (id == 0) continue;
       Shown* s = &windows_[id];
+      // Framing a window moves its client area and shows it again.
+      if (event.type == SDL_WINDOWEVENT && s->covering &&
+          (event.window.event == SDL_WINDOWEVENT_MOVED ||
+           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+           event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+        TakeUpWindowManager(id, *s);
+      }
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         NoteDrawable(id, DrawableOf(s->window));
       }
@@ -541,6 +550,7 @@ class SdlHost final : public Host {
     // Without a window manager SDL's full screen would change only SDL's idea of the window's
     // size (a cut picture in an unchanged window): there a window covering the screen is it.
     const bool coverScreen = p.fullScreen && WithoutWindowManager(s.window);
+    s.covering = coverScreen;
     if (p.fullScreen && !coverScreen) {
       SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
@@ -564,6 +574,17 @@ class SdlHost final : public Host {
       if (!s.fullScreen) SDL_GetWindowPosition(s.window, &wx, &wy);
       StorePointer(wx + spot_.x, wy + spot_.y);
     }
+  }
+
+  // A window manager that started after a full-screen window was made to cover the screen
+  // frames it like any other: a title bar above a window of the screen's size pushes its bottom
+  // off the screen. Such a window becomes the manager's full screen as soon as one is seen.
+  void TakeUpWindowManager(int id, Shown& s) {
+    if (WithoutWindowManager(s.window)) return;
+    s.covering = false;
+    SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    s.inSurface = false;
+    NoteDrawable(id, DrawableOf(s.window));
   }
 
   // The spot of the picture under the pointer, when the pointer stands over the shown picture.

@@ -229,6 +229,11 @@ void HostMoved(HWND window, int clientX, int clientY) {
     std::lock_guard guard(s.lock);
     Window* w = Find(window);
     if (!w) return;
+    // A full-screen window stands at the origin of the frame it shows, whatever place the
+    // desktop reports: a window manager framing it, or a move meant for the window this desktop
+    // window served before, would otherwise shift the picture drawn at the client origin and
+    // leave the uncovered rows unpainted.
+    if (IsFullScreenStyle(w->style, w->exStyle, w->outer)) return;
     const RECT frame = FrameOf(w->style);
     const LONG width = w->outer.right - w->outer.left;
     const LONG height = w->outer.bottom - w->outer.top;
