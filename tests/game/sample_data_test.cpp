@@ -572,6 +572,72 @@ TEST_F(SampleLevels, EveryWaterPlaneHasTheWatersBodyUnderIt) {
   EXPECT_GT(planes, 0);
 }
 
+// On a water level a hero falling into a pit swims there (the water lies below the line y 0
+// everywhere): every pit below that line shows the water's body, not a dark hole.
+TEST_F(SampleLevels, EveryPitOfAWaterLevelShowsItsWater) {
+  const auto named = [](const Wexo::cInstance* object, const char* image) {
+    return object->TypeId() == Wexo::kTypeScenery && object->mProto != nullptr &&
+           std::string(object->mProto->mImageName).ends_with(image);
+  };
+  int waterPits = 0;
+  for (int track = 0; track < 5; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      if (SolutionOf(track, level) == nullptr) continue;
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mLevel, nullptr) << LevelPath(track, level);
+      std::vector<std::pair<Wexo::FPoint, Wexo::FPoint>> bodies;
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        if (!named(object, "\\water.tga")) continue;
+        Wexo::FPoint min;
+        Wexo::FPoint max;
+        object->PlainWorldBox(min, max);
+        bodies.emplace_back(min, max);
+      }
+      const bool water = !bodies.empty();
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        if (!water || !named(object, "\\pit.tga")) continue;
+        Wexo::FPoint min;
+        Wexo::FPoint max;
+        object->PlainWorldBox(min, max);
+        if (max.mY <= 0) continue;
+        ++waterPits;
+        // The middle of the pit tile's part below the line.
+        const float x = (min.mX + max.mX) / 2;
+        const float y = (std::max(min.mY, 0.0f) + max.mY) / 2;
+        const bool shown = std::any_of(bodies.begin(), bodies.end(), [&](const auto& b) {
+          return x >= b.first.mX && x < b.second.mX && y >= b.first.mY && y < b.second.mY;
+        });
+        EXPECT_TRUE(shown) << LevelPath(track, level) << ": the pit at x " << x << " shows no water at y " << y;
+      }
+    }
+  }
+  EXPECT_GT(waterPits, 0);
+}
+
+// A pad's back is drawn turned about its own position by the pad's angle: set apart from the
+// pad, it stays below it whatever way the pad faces, and a turning pad shows its board on the
+// wrong side, so that a player reads the throw the wrong way.
+TEST_F(SampleLevels, EveryPadsBackTurnsAboutThePad) {
+  int backs = 0;
+  for (int track = 0; track < 5; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      if (SolutionOf(track, level) == nullptr) continue;
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mLevel, nullptr) << LevelPath(track, level);
+      for (Wexo::cInstance* back : game->mLevel->mObjects) {
+        if (back->TypeId() != Wexo::kTypeJumpadBack || back->mParent == nullptr) continue;
+        for (Wexo::cInstance* pad : game->mLevel->mObjects) {
+          if (pad->mParent != back->mParent || dynamic_cast<Wexo::cJumpad*>(pad) == nullptr) continue;
+          ++backs;
+          EXPECT_EQ(back->mX, pad->mX) << LevelPath(track, level) << ": the back of the pad at x " << pad->mX;
+          EXPECT_EQ(back->mY, pad->mY) << LevelPath(track, level) << ": the back of the pad at x " << pad->mX;
+        }
+      }
+    }
+  }
+  EXPECT_GT(backs, 0);
+}
+
 // Section names of an INI file of the data, in file order.
 std::vector<std::string> Sections(const std::string& file) {
   std::vector<char> buffer(Wexo::kIniSectionListSize);

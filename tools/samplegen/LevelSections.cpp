@@ -362,7 +362,8 @@ void Course::JumpPad(int kind, float ledgeHeight) {
       .Prop(kTagPadKind, Wexo::MapValue::Integer(Wexo::MapKind::kU8, kind))
       .Prop(kTagPadLaunchMs, Wexo::MapValue::Integer(Wexo::MapKind::kU16, kPadLaunchMs))
       .Prop(kTagPadImpulseY, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -kPadImpulse));
-  map_.Object(back).Position(x, y_).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
+  // The back turns about the pad's own position, as one piece with it.
+  map_.Object(back).Position(x, y_ - 10).Box(-20, 0, 40, 20).Layer(layer_).Parent(group);
   if (ball) padObject.Prop(kTagPadBallImpulseY, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -kPadImpulse));
   Line("wait until pad");
   Line("wait until ground");
@@ -644,6 +645,9 @@ void Course::Finish() {
           map_.Object(pit).Position(x, y).Box(0, 0, w, std::min(kTile, halfH_ - y)).Layer(*pitLayer_);
         }
       }
+      // On a water level the water stands in every pit whose edges lie above its line: a hero
+      // falling in swims there, and a player must see water, not a hole.
+      if (waterLayer_ != nullptr && std::max(s.y2, spans_[i + 1].y1) < 0) WaterBody(x1, x2, 0, halfH_);
     }
   }
   // Whatever falls out of the level loses a life.

@@ -162,7 +162,9 @@ void Course::TurningPad(float width) {
       .Prop(69, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 500))
       .Prop(103, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -300))
       .Prop(136, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 100));
-  map_.Object(back).Position(x, y + 10).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
+  // The back turns about the pad's own position: placed apart, it would keep below the pad
+  // whatever way the pad faces, and show its face on the wrong side.
+  map_.Object(back).Position(x, y).Box(-20, 0, 40, 20).Layer(layer_).Parent(group);
   MapProtoBuilder& cloud = Proto(Wexo::kTypeCloud).Image(std::string(kObjectFolder) + "cloud.tga")
                                .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
   for (int i = 0; i < 2; ++i) {

@@ -231,10 +231,7 @@ void Course::Bird(int kind) {
   Line("hold right");
   waits_ += 3000;
   Ground(160);
-  // On a water level the pit beyond is water, and shows it.
-  const float pit = x_;
   Gap(200);
-  if (y_ < 0) WaterBody(pit, pit + 200, 0, halfH_);
   Ground(200);
 }
 
