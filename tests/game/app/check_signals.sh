@@ -145,12 +145,17 @@ if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null; then
   echo "Xvfb or xwininfo is not installed: the message box cases are skipped"
   exit $failed
 fi
+# -noreset: by default the server resets whenever its last client leaves (here after every
+# window search and between runs), and a client that connects during a reset is dropped: the
+# program then cannot open the display, and a search or a key press is lost. A busy machine
+# makes that likely.
 exec 4>"$scratch/display"
-Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 2>"$scratch/xvfb.log" &
+Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -noreset 2>"$scratch/xvfb.log" &
 server_pid=$!
 exec 4>&-
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   [[ -s $scratch/display ]] && break
+  kill -0 "$server_pid" 2>/dev/null || break
   sleep 0.1
 done
 if [[ ! -s $scratch/display ]]; then
