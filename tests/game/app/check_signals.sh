@@ -168,8 +168,9 @@ display=:$(head -1 "$scratch/display")
 # the newest child of the run that is the program itself, taken once a window of that title is
 # on the server: the program's libraries start children of their own (a session bus launcher
 # while the display opens, which may take a while to end on a busy machine), and only the box
-# has a window. With $2 set, presses Return over the window every second meanwhile (the game's
-# test level starts on it).
+# has a window. With $2 set, presses Space every second meanwhile: the game's loading screen
+# starts the test level on it. Not Return: the box takes the keyboard as it comes up and answers
+# Return, so a press just after the box came up, before a search saw it, would close the box.
 box_of_run() {
   local title=$1 child started newest=0
   box=""
@@ -187,7 +188,7 @@ box_of_run() {
       [[ -n $box ]] && return
     fi
     if [[ -n ${2:-} && $((i % 10)) == 0 ]]; then
-      DISPLAY=$display xdotool mousemove 500 400 keydown Return sleep 0.1 keyup Return 2>/dev/null
+      DISPLAY=$display xdotool mousemove 500 400 keydown space sleep 0.1 keyup space 2>/dev/null
     fi
     sleep 0.1
   done
