@@ -222,7 +222,13 @@ for case in "${cases[@]}"; do
   start "$display"
   box_of_run "$title" $([[ $damage == damaged_level ]] && echo press)
   if [[ -z $box ]]; then
-    fail "$label: no box came up"
+    # Whether the program waited without a box or ended tells the causes apart.
+    if kill -0 "$run_pid" 2>/dev/null; then
+      fail "$label: no box came up within a minute (the program still runs)"
+    else
+      wait_end 1
+      fail "$label: no box came up (the program ended with $code)"
+    fi
     stop
     mended
     continue
