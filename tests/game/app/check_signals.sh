@@ -18,7 +18,19 @@ server_pid=""
 run_pid=""
 finish() {
   [[ -n $run_pid ]] && kill -KILL "$run_pid" 2>/dev/null
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null
+  if [[ -n $server_pid ]]; then
+    # A server can sleep through a SIGTERM that comes just as it starts to wait for its clients:
+    # it has a few seconds, then it is killed. (No command substitution here: its subshell
+    # would run this exit trap again.)
+    kill "$server_pid" 2>/dev/null
+    local _pid _name state
+    for _ in {1..50}; do
+      read -r _pid _name state _ 2>/dev/null <"/proc/$server_pid/stat" || break
+      [[ $state == Z ]] && break
+      sleep 0.1
+    done
+    kill -KILL "$server_pid" 2>/dev/null
+  fi
   wait 2>/dev/null
   rm -rf "$scratch"
 }
