@@ -18,7 +18,19 @@ server_pid=""
 run_pid=""
 finish() {
   [[ -n $run_pid ]] && kill -KILL "$run_pid" 2>/dev/null
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null
+  if [[ -n $server_pid ]]; then
+    # A server can sleep through a SIGTERM that comes just as it starts to wait for its clients:
+    # it has a few seconds, then it is killed. (No command substitution here: its subshell
+    # would run this exit trap again.)
+    kill "$server_pid" 2>/dev/null
+    local _pid _name state
+    for _ in {1..50}; do
+      read -r _pid _name state _ 2>/dev/null <"/proc/$server_pid/stat" || break
+      [[ $state == Z ]] && break
+      sleep 0.1
+    done
+    kill -KILL "$server_pid" 2>/dev/null
+  fi
   wait 2>/dev/null
   rm -rf "$scratch"
 }
@@ -145,12 +157,17 @@ if ! command -v Xvfb >/dev/null || ! command -v xwininfo >/dev/null; then
   echo "Xvfb or xwininfo is not installed: the message box cases are skipped"
   exit $failed
 fi
+# -noreset: by default the server resets whenever its last client leaves (here after every
+# window search and between runs), and a client that connects during a reset is dropped: the
+# program then cannot open the display, and a search or a key press is lost. A busy machine
+# makes that likely.
 exec 4>"$scratch/display"
-Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 2>"$scratch/xvfb.log" &
+Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -noreset 2>"$scratch/xvfb.log" &
 server_pid=$!
 exec 4>&-
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   [[ -s $scratch/display ]] && break
+  kill -0 "$server_pid" 2>/dev/null || break
   sleep 0.1
 done
 if [[ ! -s $scratch/display ]]; then
@@ -163,8 +180,9 @@ display=:$(head -1 "$scratch/display")
 # the newest child of the run that is the program itself, taken once a window of that title is
 # on the server: the program's libraries start children of their own (a session bus launcher
 # while the display opens, which may take a while to end on a busy machine), and only the box
-# has a window. With $2 set, presses Return over the window every second meanwhile (the game's
-# test level starts on it).
+# has a window. With $2 set, presses Space every second meanwhile: the game's loading screen
+# starts the test level on it. Not Return: the box takes the keyboard as it comes up and answers
+# Return, so a press just after the box came up, before a search saw it, would close the box.
 box_of_run() {
   local title=$1 child started newest=0
   box=""
@@ -182,7 +200,7 @@ box_of_run() {
       [[ -n $box ]] && return
     fi
     if [[ -n ${2:-} && $((i % 10)) == 0 ]]; then
-      DISPLAY=$display xdotool mousemove 500 400 keydown Return sleep 0.1 keyup Return 2>/dev/null
+      DISPLAY=$display xdotool mousemove 500 400 keydown space sleep 0.1 keyup space 2>/dev/null
     fi
     sleep 0.1
   done
@@ -216,7 +234,13 @@ for case in "${cases[@]}"; do
   start "$display"
   box_of_run "$title" $([[ $damage == damaged_level ]] && echo press)
   if [[ -z $box ]]; then
-    fail "$label: no box came up"
+    # Whether the program waited without a box or ended tells the causes apart.
+    if kill -0 "$run_pid" 2>/dev/null; then
+      fail "$label: no box came up within a minute (the program still runs)"
+    else
+      wait_end 1
+      fail "$label: no box came up (the program ended with $code)"
+    fi
     stop
     mended
     continue
