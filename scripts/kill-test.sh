@@ -111,15 +111,17 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 export XDG_RUNTIME_DIR=$work/home/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-# A private server on the display number WEXO_KILL_DISPLAY names, or on one it picks itself.
+# A private server on the display number WEXO_KILL_DISPLAY names, or on one it picks itself;
+# -noreset, or it resets whenever its last client leaves (between runs without a window manager)
+# and drops a client that connects meanwhile.
 if [ -n "${WEXO_KILL_DISPLAY:-}" ]; then
   echo "${WEXO_KILL_DISPLAY#:}" >"$work/display"
-  Xvfb ":${WEXO_KILL_DISPLAY#:}" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+  Xvfb ":${WEXO_KILL_DISPLAY#:}" -screen 0 1024x768x24 -nolisten tcp -noreset 2>"$work/xvfb.log" &
   server_pid=$!
   sleep 1
   kill -0 "$server_pid" 2>/dev/null || { echo "kill-test: Xvfb did not start" >&2; exit 2; }
 else
-  Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -noreset 4>"$work/display" 2>"$work/xvfb.log" &
   server_pid=$!
 fi
 for _ in $(seq 100); do

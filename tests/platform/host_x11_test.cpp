@@ -51,8 +51,10 @@ class PrivateServer {
       const std::string fd = std::to_string(fds[1]);
       const std::string screen =
           std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+      // -noreset: the server would reset whenever its last client leaves (between the cases'
+      // child processes), and drop a client that connects while it resets.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
+             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -73,8 +75,18 @@ class PrivateServer {
   }
   ~PrivateServer() {
     if (pid_ > 0) {
+      // A server can sleep through a SIGTERM that comes just as it goes idle: it has five
+      // seconds, then it is killed.
       kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+      bool ended = false;
+      for (int i = 0; i < 50 && !ended; ++i) {
+        ended = waitpid(pid_, nullptr, WNOHANG) != 0;
+        if (!ended) usleep(100000);
+      }
+      if (!ended) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+      }
     }
   }
   const std::string& Display() const { return display_; }
