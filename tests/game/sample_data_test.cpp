@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -121,6 +122,18 @@ class SampleLevels : public wexo_sample_levels::SampleLevelTest {
     for (Wexo::cInstance* object : game.mLevel->mObjects) {
       placed.insert(object->TypeId());
       if (object->IsAwake() || (object->mState & Wexo::kStateDrawn) != 0) awake.insert(object->TypeId());
+    }
+  }
+
+  // Every designed level opened in turn, in the order of play.
+  void ForEachCourse(const std::function<void(int track, int level, Wexo::cGame& game)>& body) {
+    for (int track = 0; track < 5; ++track) {
+      for (int level = 0; level < kTrackLengths[track]; ++level) {
+        if (SolutionOf(track, level) == nullptr) continue;
+        std::unique_ptr<Wexo::cGame> game = Open(track, level);
+        ASSERT_NE(game->mLevel, nullptr) << LevelPath(track, level);
+        body(track, level, *game);
+      }
     }
   }
 
@@ -468,14 +481,9 @@ INSTANTIATE_TEST_SUITE_P(Tracks, SampleLevelsDrawn, ::testing::ValuesIn(kDrawnGr
 TEST_F(SampleLevels, EveryKindIsFirstMetOnTheCourseTheTableNames) {
   // The first course of the order of play that places each kind.
   std::map<std::pair<std::string, int>, std::string> first;
-  for (int track = 0; track < 5; ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      if (SolutionOf(track, level) == nullptr) continue;
-      std::unique_ptr<Wexo::cGame> game = Open(track, level);
-      ASSERT_NE(game->mLevel, nullptr) << LevelPath(track, level);
-      for (const auto& kind : KindsPlaced(*game)) first.emplace(kind, wexo_sample_levels::MapName(track, level));
-    }
-  }
+  ForEachCourse([&](int track, int level, Wexo::cGame& game) {
+    for (const auto& kind : KindsPlaced(game)) first.emplace(kind, wexo_sample_levels::MapName(track, level));
+  });
   // One row for every placed id and every kind of each family, and no other.
   std::set<std::pair<std::string, int>> wanted;
   for (int type : kPlacedTypes) wanted.insert({"type", type});
@@ -546,29 +554,24 @@ TEST_F(SampleLevels, ASignStandsBeforeEachDangerAndMechanicWhereItIsFirstMet) {
 // it too, or a player sees no water in play where the hero swims.
 TEST_F(SampleLevels, EveryWaterPlaneHasTheWatersBodyUnderIt) {
   int planes = 0;
-  for (int track = 0; track < 5; ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      if (SolutionOf(track, level) == nullptr) continue;
-      std::unique_ptr<Wexo::cGame> game = Open(track, level);
-      ASSERT_NE(game->mLevel, nullptr) << LevelPath(track, level);
-      std::vector<float> bodies;
-      for (Wexo::cInstance* object : game->mLevel->mObjects) {
-        if (object->TypeId() == Wexo::kTypeScenery && object->mProto != nullptr &&
-            std::string(object->mProto->mImageName).ends_with("\\water.tga")) {
-          bodies.push_back(object->mX);
-        }
-      }
-      for (Wexo::cInstance* object : game->mLevel->mObjects) {
-        if (object->TypeId() != Wexo::kTypeWaterPlane) continue;
-        ++planes;
-        Wexo::FPoint min;
-        Wexo::FPoint max;
-        object->PlainWorldBox(min, max);
-        const bool covered = std::any_of(bodies.begin(), bodies.end(), [&](float x) { return x >= min.mX && x < max.mX; });
-        EXPECT_TRUE(covered) << LevelPath(track, level) << ": the water plane at x " << min.mX << " has no water under it";
+  ForEachCourse([&](int track, int level, Wexo::cGame& game) {
+    std::vector<float> bodies;
+    for (Wexo::cInstance* object : game.mLevel->mObjects) {
+      if (object->TypeId() == Wexo::kTypeScenery && object->mProto != nullptr &&
+          std::string(object->mProto->mImageName).ends_with("\\water.tga")) {
+        bodies.push_back(object->mX);
       }
     }
-  }
+    for (Wexo::cInstance* object : game.mLevel->mObjects) {
+      if (object->TypeId() != Wexo::kTypeWaterPlane) continue;
+      ++planes;
+      Wexo::FPoint min;
+      Wexo::FPoint max;
+      object->PlainWorldBox(min, max);
+      const bool covered = std::any_of(bodies.begin(), bodies.end(), [&](float x) { return x >= min.mX && x < max.mX; });
+      EXPECT_TRUE(covered) << LevelPath(track, level) << ": the water plane at x " << min.mX << " has no water under it";
+    }
+  });
   EXPECT_GT(planes, 0);
 }
 
@@ -580,37 +583,32 @@ TEST_F(SampleLevels, EveryPitOfAWaterLevelShowsItsWater) {
            std::string(object->mProto->mImageName).ends_with(image);
   };
   int waterPits = 0;
-  for (int track = 0; track < 5; ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      if (SolutionOf(track, level) == nullptr) continue;
-      std::unique_ptr<Wexo::cGame> game = Open(track, level);
-      ASSERT_NE(game->mLevel, nullptr) << LevelPath(track, level);
-      std::vector<std::pair<Wexo::FPoint, Wexo::FPoint>> bodies;
-      for (Wexo::cInstance* object : game->mLevel->mObjects) {
-        if (!named(object, "\\water.tga")) continue;
-        Wexo::FPoint min;
-        Wexo::FPoint max;
-        object->PlainWorldBox(min, max);
-        bodies.emplace_back(min, max);
-      }
-      const bool water = !bodies.empty();
-      for (Wexo::cInstance* object : game->mLevel->mObjects) {
-        if (!water || !named(object, "\\pit.tga")) continue;
-        Wexo::FPoint min;
-        Wexo::FPoint max;
-        object->PlainWorldBox(min, max);
-        if (max.mY <= 0) continue;
-        ++waterPits;
-        // The middle of the pit tile's part below the line.
-        const float x = (min.mX + max.mX) / 2;
-        const float y = (std::max(min.mY, 0.0f) + max.mY) / 2;
-        const bool shown = std::any_of(bodies.begin(), bodies.end(), [&](const auto& b) {
-          return x >= b.first.mX && x < b.second.mX && y >= b.first.mY && y < b.second.mY;
-        });
-        EXPECT_TRUE(shown) << LevelPath(track, level) << ": the pit at x " << x << " shows no water at y " << y;
-      }
+  ForEachCourse([&](int track, int level, Wexo::cGame& game) {
+    std::vector<std::pair<Wexo::FPoint, Wexo::FPoint>> bodies;
+    for (Wexo::cInstance* object : game.mLevel->mObjects) {
+      if (!named(object, "\\water.tga")) continue;
+      Wexo::FPoint min;
+      Wexo::FPoint max;
+      object->PlainWorldBox(min, max);
+      bodies.emplace_back(min, max);
     }
-  }
+    const bool water = (game.mLevel->mSettings.Flags() & Wexo::LevelSettings::kWater) != 0;
+    for (Wexo::cInstance* object : game.mLevel->mObjects) {
+      if (!water || !named(object, "\\pit.tga")) continue;
+      Wexo::FPoint min;
+      Wexo::FPoint max;
+      object->PlainWorldBox(min, max);
+      if (max.mY <= 0) continue;
+      ++waterPits;
+      // The middle of the pit tile's part below the line.
+      const float x = (min.mX + max.mX) / 2;
+      const float y = (std::max(min.mY, 0.0f) + max.mY) / 2;
+      const bool shown = std::any_of(bodies.begin(), bodies.end(), [&](const auto& b) {
+        return x >= b.first.mX && x < b.second.mX && y >= b.first.mY && y < b.second.mY;
+      });
+      EXPECT_TRUE(shown) << LevelPath(track, level) << ": the pit at x " << x << " shows no water at y " << y;
+    }
+  });
   EXPECT_GT(waterPits, 0);
 }
 
@@ -619,22 +617,17 @@ TEST_F(SampleLevels, EveryPitOfAWaterLevelShowsItsWater) {
 // wrong side, so that a player reads the throw the wrong way.
 TEST_F(SampleLevels, EveryPadsBackTurnsAboutThePad) {
   int backs = 0;
-  for (int track = 0; track < 5; ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      if (SolutionOf(track, level) == nullptr) continue;
-      std::unique_ptr<Wexo::cGame> game = Open(track, level);
-      ASSERT_NE(game->mLevel, nullptr) << LevelPath(track, level);
-      for (Wexo::cInstance* back : game->mLevel->mObjects) {
-        if (back->TypeId() != Wexo::kTypeJumpadBack || back->mParent == nullptr) continue;
-        for (Wexo::cInstance* pad : game->mLevel->mObjects) {
-          if (pad->mParent != back->mParent || dynamic_cast<Wexo::cJumpad*>(pad) == nullptr) continue;
-          ++backs;
-          EXPECT_EQ(back->mX, pad->mX) << LevelPath(track, level) << ": the back of the pad at x " << pad->mX;
-          EXPECT_EQ(back->mY, pad->mY) << LevelPath(track, level) << ": the back of the pad at x " << pad->mX;
-        }
+  ForEachCourse([&](int track, int level, Wexo::cGame& game) {
+    for (Wexo::cInstance* back : game.mLevel->mObjects) {
+      if (back->TypeId() != Wexo::kTypeJumpadBack || back->mParent == nullptr) continue;
+      for (Wexo::cInstance* pad : game.mLevel->mObjects) {
+        if (pad->mParent != back->mParent || dynamic_cast<Wexo::cJumpad*>(pad) == nullptr) continue;
+        ++backs;
+        EXPECT_EQ(back->mX, pad->mX) << LevelPath(track, level) << ": the back of the pad at x " << pad->mX;
+        EXPECT_EQ(back->mY, pad->mY) << LevelPath(track, level) << ": the back of the pad at x " << pad->mX;
       }
     }
-  }
+  });
   EXPECT_GT(backs, 0);
 }
 
