@@ -446,16 +446,19 @@ TEST_F(HostX11, AManagerStartingLaterIsAskedForItsFullScreen) {
     // It frames the window: the client area moves below a title bar.
     XMoveWindow(wm, ours, 1, 20);
     XSync(wm, False);
-    Settle();
-    XSync(wm, False);
+    // The request may come late on a busy machine: up to 5 s.
     long asked = 0;
-    while (XPending(wm) > 0) {
-      XEvent event{};
-      XNextEvent(wm, &event);
-      if (event.type == ClientMessage && event.xclient.window == ours &&
-          event.xclient.message_type == state && event.xclient.data.l[0] == 1 &&
-          static_cast<Atom>(event.xclient.data.l[1]) == fullScreen) {
-        asked = 1;
+    for (int round = 0; round < 25 && asked == 0; ++round) {
+      Settle();
+      XSync(wm, False);
+      while (XPending(wm) > 0) {
+        XEvent event{};
+        XNextEvent(wm, &event);
+        if (event.type == ClientMessage && event.xclient.window == ours &&
+            event.xclient.message_type == state && event.xclient.data.l[0] == 1 &&
+            static_cast<Atom>(event.xclient.data.l[1]) == fullScreen) {
+          asked = 1;
+        }
       }
     }
     XDeleteProperty(wm, root, check);
