@@ -226,13 +226,33 @@ if command -v xdotool >/dev/null; then
 else
   echo "xdotool is not installed: the refused level's box is skipped"
 fi
+# Under the address sanitizer a box can hang before it shows: the desktop's box is a forked copy
+# of the program, and a fork while another thread (the sound's, a loader) is inside the
+# sanitizer's allocator, which unlike the C library's takes no lock around a fork, leaves the
+# copy waiting on that lock forever. There a case whose forked copy is still there without a
+# window is run again, at most twice; without the sanitizer a box that never shows fails at once.
+sanitized=""
+ldd "$program" 2>/dev/null | grep -q libasan && sanitized=1
+forked_copies() {
+  local child
+  for child in $(children); do
+    [[ $(readlink "/proc/$child/exe" 2>/dev/null) == "$scratch/game/wexo_game" ]] && echo "$child"
+  done
+}
 for case in "${cases[@]}"; do
   IFS=: read -r what signal damage expected title <<<"$case"
   label="$signal with the $what up"
-  rm -f "$scratch/game/profile.dat" "$scratch/game/profile.dat.bad"
-  $damage
-  start "$display"
-  box_of_run "$title" $([[ $damage == damaged_level ]] && echo press)
+  for attempt in 1 2 3; do
+    rm -f "$scratch/game/profile.dat" "$scratch/game/profile.dat.bad"
+    $damage
+    start "$display"
+    box_of_run "$title" $([[ $damage == damaged_level ]] && echo press)
+    [[ -n $box || -z $sanitized || $attempt == 3 ]] && break
+    kill -0 "$run_pid" 2>/dev/null && [[ -n $(forked_copies) ]] || break
+    echo "$label: the box's forked copy hung before it showed (the sanitizer's allocator); again"
+    stop
+    mended
+  done
   if [[ -z $box ]]; then
     # Whether the program waited without a box or ended tells the causes apart.
     if kill -0 "$run_pid" 2>/dev/null; then
