@@ -130,6 +130,19 @@ struct Recording {
   int drawnFrom = -1;
 };
 
+// Plays a level's way for `updates` updates, which end before its gate with no life lost, and
+// checks the hero is more than `ahead` along the course from its start.
+void PlayPartWay(SampleRun& run, int track, int level, int updates, float ahead) {
+  std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
+  ASSERT_NE(way, nullptr);
+  EXPECT_FALSE(run.Wexo::headless::SampleRunner::PlayLevel(way.get(), updates));
+  EXPECT_EQ(run.failure.rfind("the gate was not reached", 0), 0u) << run.failure;
+  const auto* game = dynamic_cast<const Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(game->mHero, nullptr);
+  EXPECT_GT(game->mHero->mX, game->mHero->mStart.mX + ahead) << "the hero is on the course from " << game->mHero->mStart.mX;
+}
+
 // Closes the recording run and keeps what it showed and left.
 void FinishRecording(SampleRun& run, Recording& recording) {
   for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
@@ -204,15 +217,8 @@ TEST(SamplePlay, TheDemoOfAPlayerPartWayThroughTheFirstLevelPlaysBackTheSame) {
     run.tracing = true;
     ComeToTheFirstLevel(run);
     if (HasFatalFailure()) return;
-    std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(0, 0);
-    ASSERT_NE(way, nullptr);
-    // The updates ran out on the way, with no life lost.
-    EXPECT_FALSE(run.Wexo::headless::SampleRunner::PlayLevel(way.get(), kCourseUpdates));
-    EXPECT_EQ(run.failure.rfind("the gate was not reached", 0), 0u) << run.failure;
-    const auto* game = dynamic_cast<const Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
-    ASSERT_NE(game, nullptr);
-    ASSERT_NE(game->mHero, nullptr);
-    EXPECT_GT(game->mHero->mX, game->mHero->mStart.mX + 500) << "the hero is on the course from " << game->mHero->mStart.mX;
+    PlayPartWay(run, 0, 0, kCourseUpdates, 500);
+    if (HasFatalFailure()) return;
     FinishRecording(run, live);
   }
   ExpectPlaybacksTheSame(live, "first.dmo");
@@ -246,14 +252,8 @@ TEST(SamplePlay, TheDemoOfAPlayerCrossingALevelsEndPlaysBackTheSame) {
     EXPECT_EQ(Wexo::CurrentProfile()->level, 1);
     ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAP, "btnPlay"));
     ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOAD_LEVEL, "btnClickHere"));
-    std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(0, 1);
-    ASSERT_NE(way, nullptr);
-    EXPECT_FALSE(run.Wexo::headless::SampleRunner::PlayLevel(way.get(), kSecondLevelUpdates));
-    EXPECT_EQ(run.failure.rfind("the gate was not reached", 0), 0u) << run.failure;
-    const auto* game = dynamic_cast<const Wexo::cGame*>(run.app->GetScene(Wexo::SCREEN_GAME));
-    ASSERT_NE(game, nullptr);
-    ASSERT_NE(game->mHero, nullptr);
-    EXPECT_GT(game->mHero->mX, game->mHero->mStart.mX + 200) << "the hero is on the course from " << game->mHero->mStart.mX;
+    PlayPartWay(run, 0, 1, kSecondLevelUpdates, 200);
+    if (HasFatalFailure()) return;
     FinishRecording(run, live);
   }
   ExpectPlaybacksTheSame(live, "cross.dmo", prepare);
