@@ -300,11 +300,8 @@ bool Rewrite(Registry& r, StoreFile& file, const Store& store) {
     file.failure = ErrorText(error);
     return false;
   }
-  bool ok = true;
-  if (ok && r.failWrites > 0) {
-    ok = false;
-    error = EIO;
-  }
+  bool ok = r.failWrites <= 0;
+  if (!ok) error = EIO;
   // A damaged file holds what this program could not read; it is kept, never overwritten, and
   // it keeps its own name until the new file takes it.
   std::string aside;
