@@ -99,6 +99,14 @@ MapObjectBuilder& Course::Centred(MapProtoBuilder& proto, float x, float y, floa
 // walled: side walls would stop the hero at the seams of the ground.
 void Course::EdgeWalls(float x, float y, float w) { map_.Wall(x, y, x + w, y, 0x1 | 0x8); }
 
+// The back is drawn turned about its own position by the pad's angle: it shares the pad's
+// position and lies below it by its box, or it would keep below the pad whatever way the pad
+// faced and show the board on the wrong side.
+void Course::PadBack(float x, float y, MapObjectBuilder& group) {
+  MapProtoBuilder& back = Proto(Wexo::kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
+  map_.Object(back).Position(x, y).Box(-20, 0, 40, 20).Layer(layer_).Parent(group);
+}
+
 void Course::Kind(const char* family, int kind, int count) {
   if ((kind < 0 || kind >= count) && error_.empty()) {
     error_ = std::string("no data file for ") + family + " kind " + std::to_string(kind);
@@ -355,15 +363,13 @@ void Course::JumpPad(int kind, float ledgeHeight) {
     x = x_ + 30;
   }
   MapProtoBuilder& pad = Proto(Wexo::kTypeJumpad).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
-  MapProtoBuilder& back = Proto(Wexo::kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
   MapObjectBuilder& group = Place(folder_, x - 20, y_ - 20, 40, 30);
   MapObjectBuilder& padObject = map_.Object(pad).Position(x, y_ - 10).Box(-20, -10, 40, 20).Layer(layer_).Parent(group);
   padObject
       .Prop(kTagPadKind, Wexo::MapValue::Integer(Wexo::MapKind::kU8, kind))
       .Prop(kTagPadLaunchMs, Wexo::MapValue::Integer(Wexo::MapKind::kU16, kPadLaunchMs))
       .Prop(kTagPadImpulseY, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -kPadImpulse));
-  // The back turns about the pad's own position, as one piece with it.
-  map_.Object(back).Position(x, y_ - 10).Box(-20, 0, 40, 20).Layer(layer_).Parent(group);
+  PadBack(x, y_ - 10, group);
   if (ball) padObject.Prop(kTagPadBallImpulseY, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -kPadImpulse));
   Line("wait until pad");
   Line("wait until ground");

@@ -190,6 +190,8 @@ class Course {
   void Ground(float length);
   void Extend(float length, float endY);
   void EdgeWalls(float x, float y, float w);
+  // A pad's back in its folder `group`, under the pad at (x, y).
+  void PadBack(float x, float y, Wexo::MapObjectBuilder& group);
   void Kind(const char* family, int kind, int count);
   // A hazard of the family's kind (`type`, its picture `w` x `h`) on the ground, jumped from half
   // a jump's length before it.

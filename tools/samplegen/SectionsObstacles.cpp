@@ -155,16 +155,13 @@ void Course::TurningPad(float width) {
   const float x = takeOff + HeroReach::kJumpLength / 2;
   const float y = y_ - HeroReach::kJumpHeight - 15;
   MapProtoBuilder& pad = Proto(Wexo::kTypeJumpad).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
-  MapProtoBuilder& back = Proto(Wexo::kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
   MapObjectBuilder& group = Place(folder_, x - 20, y - 20, 40, 40);
   map_.Object(pad).Position(x, y).Box(-20, -10, 40, 20).Layer(layer_).Parent(group)
       .Prop(70, Wexo::MapValue::Integer(Wexo::MapKind::kU8, 14))
       .Prop(69, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 500))
       .Prop(103, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -300))
       .Prop(136, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 100));
-  // The back turns about the pad's own position: placed apart, it would keep below the pad
-  // whatever way the pad faces, and show its face on the wrong side.
-  map_.Object(back).Position(x, y).Box(-20, 0, 40, 20).Layer(layer_).Parent(group);
+  PadBack(x, y, group);
   MapProtoBuilder& cloud = Proto(Wexo::kTypeCloud).Image(std::string(kObjectFolder) + "cloud.tga")
                                .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
   for (int i = 0; i < 2; ++i) {
