@@ -188,6 +188,8 @@ box_of_run() {
   box=""
   for i in $(seq 600); do
     kill -0 "$run_pid" 2>/dev/null || break
+    # A box the desktop cannot show has its caption and text written to stderr instead.
+    grep -q "^$title: " "$scratch/run.log" 2>/dev/null && return
     if DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\": ("; then
       for child in $(children); do
         [[ $(readlink "/proc/$child/exe" 2>/dev/null) == "$scratch/game/wexo_game" ]] || continue
@@ -254,8 +256,11 @@ for case in "${cases[@]}"; do
     mended
   done
   if [[ -z $box ]]; then
-    # Whether the program waited without a box or ended tells the causes apart.
-    if kill -0 "$run_pid" 2>/dev/null; then
+    # Whether the desktop refused the box, the program waited without one or it ended tells the
+    # causes apart.
+    if grep -q "^$title: " "$scratch/run.log"; then
+      fail "$label: the desktop could not show the box (its text went to stderr)"
+    elif kill -0 "$run_pid" 2>/dev/null; then
       fail "$label: no box came up within a minute (the program still runs)"
     else
       wait_end 1
