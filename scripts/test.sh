@@ -24,13 +24,14 @@ done_stage() {
   echo "=== $1 took $((SECONDS - stage_start)) s (CPU $(($(cpu_seconds) - stage_cpu)) s)"
 }
 # The ten longest tests of a tree's last CTest run, passed or not: a test drifting towards its
-# timeout shows here runs before it fails one.
+# timeout shows here runs before it fails one. The list is cut by a reader of the whole input:
+# `head` would leave early, and the sort still writing would end on SIGPIPE, failing the run.
 slowest_tests() {
   local log="$1/Testing/Temporary/LastTest.log"
   [ -f "$log" ] || return 0
   echo "slowest tests (wall seconds):"
   awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^Test time = / { printf "%8.1f  %s\n", $4, name }' "$log" |
-    sort -rn | head -n 10
+    sort -rn | awk 'NR <= 10'
 }
 
 stage install
