@@ -5,6 +5,7 @@
 // dialogs and the host's message boxes and frames. The tests and the gallery tool share it.
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ class SampleApp : public Wexo::GameApp {
   // A level being built presents its loading screen from inside one update, many frames in
   // one step of the loop: a watcher sees each frame as it is presented.
   void PresentScreen(const Wexo::Rect* rect) override {
-    if (!drawing) return;
+    if (!Drawing()) return;
     GameApp::PresentScreen(rect);
     if (onPresent) onPresent();
   }
@@ -46,13 +47,22 @@ class SampleApp : public Wexo::GameApp {
   // the sanitizers), and a run that looks at no picture does not need it. The level loading
   // screen still draws its progress, unpresented.
   bool DrawDirtyWidgets() override {
-    if (drawing) return GameApp::DrawDirtyWidgets();
+    if (Drawing()) return GameApp::DrawDirtyWidgets();
     updatedSinceDraw = false;
     return false;
   }
   std::function<void()> onPresent;
   std::function<void()> beforeUpdate;
   bool drawing = true;
+  // Also off while the update count is past `undrawnAfter` and short of `drawnFrom`. Decided by
+  // the count at each drawing, not where a caller's steps end, so that a recording and its
+  // playback, whose updates come in steps of their own, leave out the same frames; a frame
+  // drawn in a step without an update counts as its update's.
+  int undrawnAfter = std::numeric_limits<int>::max();
+  int drawnFrom = std::numeric_limits<int>::max();
+
+ private:
+  bool Drawing() const { return drawing && (updateCount <= undrawnAfter || updateCount >= drawnFrom); }
 };
 
 // For a run's `prepare`: the copy's only profile, named `name`, standing on level `level` of

@@ -125,8 +125,8 @@ struct Recording {
   std::vector<std::uint8_t> demo;
   std::filesystem::path demoInDataFolder;
   std::vector<std::uint8_t> profile;
-  // Updates from `drawnFrom` on were drawn again after those from `undrawnFrom` on were not.
-  int undrawnFrom = -1;
+  // Updates past `undrawnAfter` and short of `drawnFrom` were not drawn (none when negative).
+  int undrawnAfter = -1;
   int drawnFrom = -1;
 };
 
@@ -173,11 +173,9 @@ void ExpectPlaybacksTheSame(const Recording& live, const std::string& demoName,
     replay.tracing = true;
     replay.sandbox.clock.Advance(clockStart);
     ASSERT_TRUE(replay.Start());
-    if (live.undrawnFrom >= 0) {
-      replay.app->beforeUpdate = [&] {
-        const int update = replay.app->updateCount;
-        replay.app->drawing = update < live.undrawnFrom || update >= live.drawnFrom;
-      };
+    if (live.undrawnAfter >= 0) {
+      replay.app->undrawnAfter = live.undrawnAfter;
+      replay.app->drawnFrom = live.drawnFrom;
     }
     ASSERT_TRUE(replay.RunUntilHandOver()) << replay.Slots();
     replay.RunUntil([&] { return replay.ended; }, live.trace.frames.back().first + 500);
@@ -240,11 +238,9 @@ TEST(SamplePlay, TheDemoOfAPlayerCrossingALevelsEndPlaysBackTheSame) {
     ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
     ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
     ASSERT_NE(run.PlayFromMainMenu(), nullptr) << run.failure;
-    live.undrawnFrom = run.app->updateCount;
-    run.app->drawing = false;
+    live.undrawnAfter = run.app->undrawnAfter = run.app->updateCount;
     const bool won = run.PlayLevel(0, 0);
-    run.app->drawing = true;
-    live.drawnFrom = run.app->updateCount;
+    live.drawnFrom = run.app->drawnFrom = run.app->updateCount;
     ASSERT_TRUE(won);
     ASSERT_NE(run.WaitForDialog(Wexo::kLevelUpDialogId, 4000), nullptr);
     ASSERT_TRUE(run.ClickDialog(Wexo::kLevelUpDialogId, "btnNextLevel"));
