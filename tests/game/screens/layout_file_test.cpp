@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/screens/files/PlayerProfile.h"
@@ -403,13 +404,34 @@ TEST_F(LayoutFileTest, DeepNestingStopsAtTheLimit) {
   Wexo::FreeObjectList(cut);
 }
 
-// Only the last "{" before a "}" can open an action's name, so the naming reads each byte of a
-// text once: a text of many "{" without a name between them costs no more than its length.
+// A text that counts the reads of its bytes, whoever makes them.
+class CountedText {
+ public:
+  explicit CountedText(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t size() const { return bytes_.size(); }
+  char operator[](std::size_t at) const {
+    ++reads_;
+    return bytes_[at];
+  }
+  std::size_t reads() const { return reads_; }
+
+ private:
+  std::string_view bytes_;
+  mutable std::size_t reads_ = 0;
+};
+
+// Only the last "{" before a "}" can open an action's name, so the naming scans each byte of a
+// text once (a name's letters and the copy read it again: three reads at most): a text of many
+// "{" without a name between them costs no more than its length, where a scan that starts again
+// after each unmatched "{" reads the rest of the text for each of them.
 TEST(KeyNamedTexts, EachByteIsReadOnce) {
   const std::int32_t keys[Wexo::kKeyActionWordCount] = {37, 39, 38, 40, 32, 17, 16};
-  const std::string braces(100000, '{');
+  const std::string braces(20000, '{');
   std::string repeated;
-  for (int i = 0; i < 30000; ++i) repeated += "{x}";
+  for (int i = 0; i < 6000; ++i) repeated += "{x}";
+  std::string longWords;
+  for (int i = 0; i < 2000; ++i) longWords += "{slinking";
+  longWords += "}";
   const struct {
     const char* name;
     std::string text;
@@ -418,14 +440,16 @@ TEST(KeyNamedTexts, EachByteIsReadOnce) {
       {"unmatched, one close at the end", braces + "}", braces + "}"},
       {"unmatched, then a name", braces + "jump}", std::string(braces.size() - 1, '{') + "SPACE"},
       {"unmatched, never closed", braces, braces},
+      {"unmatched, each followed by a long word", longWords, longWords},
       {"closed non-names", repeated, repeated},
       {"names among unmatched", "{{left}{}{walk}}{", "{LEFT{}SHIFT}{"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::size_t scanned = 0;
-    EXPECT_EQ(Wexo::NameBoundKeys(c.text, keys, &scanned), c.named);
-    EXPECT_LE(scanned, c.text.size());
+    CountedText text(c.text);
+    EXPECT_EQ(Wexo::NameBoundKeysIn(text, keys), c.named);
+    EXPECT_LE(text.reads(), 3 * c.text.size());
+    EXPECT_EQ(Wexo::NameBoundKeys(c.text, keys), c.named);
   }
 }
 
