@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct Case {
   int level;  // of track 3, from 0
   std::uint32_t ms;
 };
+
+// A failing row prints as the level and the stop, not as raw bytes.
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << "level " << c.level + 1 << " of track 3, stopped " << c.ms << " ms";
+}
 
 class SampleTunnelStops : public ::testing::TestWithParam<Case> {
  protected:

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/game/world/HeroLevelKit.h"
+#include "tests/support/game/KickFakes.h"
 
 namespace wexo_hero_test {
 namespace {
@@ -53,6 +56,13 @@ struct Stop {
   bool hurt = false;
 };
 
+// A failing row prints as its name, keys and blow, not as raw bytes.
+void PrintTo(const Stop& stop, std::ostream* out) {
+  *out << stop.name << " (key slots held:";
+  for (int slot : stop.held) *out << ' ' << slot;
+  *out << (stop.hurt ? "; hurt)" : ")");
+}
+
 class HeroStopsUnderRoof : public HeroUnderRoof, public ::testing::WithParamInterface<Stop> {};
 
 TEST_P(HeroStopsUnderRoof, StaysCrouchedAndGoesOn) {
@@ -98,6 +108,46 @@ TEST_F(HeroUnderRoof, StandsWhereTheStandingBoxFits) {
   EXPECT_EQ(hero->mAnimIndex, cHero::kAnimStand);
   EXPECT_EQ(hero->mBoundH, 40);
   ExpectBelowRoof("standing");
+}
+
+// A cramped hero that kicks a barrel or a falling bullet stays crouched: the kick pose stands,
+// and there is no room for it under the rock. The kick itself happens.
+TEST_F(HeroUnderRoof, KicksWhileCrampedStayCrouched) {
+  Build(32);
+  SlinkTo(300);
+  Key(kRight, false);
+  Key(kSlink, false);
+  Tick(5);
+  ASSERT_EQ(hero->mAnimIndex, cHero::kAnimCrouch);
+  cProto barrelProto;
+  barrelProto.mTypeId = kTypeBarrel;
+  Wexo::testing::FakeBarrel barrel;
+  barrel.mProto = &barrelProto;
+  cProto bulletProto;
+  bulletProto.mTypeId = kTypeProjectile;
+  Wexo::testing::FakeProjectile bullet;
+  bullet.mProto = &bulletProto;
+  bullet.mX = hero->mX + 30;
+  bullet.mY = hero->mY;
+  struct Kick {
+    const char* what;
+    cInstance* object;
+    std::function<bool()> kicked;
+  };
+  const Kick kicks[] = {
+      {"a barrel", &barrel, [&] { return barrel.kickedBy == hero; }},
+      {"a falling bullet", &bullet, [&] { return (bullet.flags & kProjectileKicked) != 0; }},
+  };
+  for (const Kick& kick : kicks) {
+    SCOPED_TRACE(kick.what);
+    hero->OnTouch(kick.object);
+    EXPECT_TRUE(kick.kicked());
+    for (int i = 0; i < 30; ++i) {
+      EXPECT_EQ(hero->mAnimIndex, cHero::kAnimCrouch) << "tick " << i;
+      ExpectBelowRoof(std::string("after kicking ") + kick.what);
+      Tick();
+    }
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "tests/support/game/HitLog.h"
 #include "tests/support/game/HoldFakes.h"
 #include "tests/support/game/IniWriter.h"
+#include "tests/support/game/KickFakes.h"
 #include "tests/support/game/TemplateFixtures.h"
 #include "tests/support/widgets/FakeApp.h"
 #include "tools/mapwriter/MapBuilder.h"
@@ -1126,28 +1127,8 @@ TEST_F(HeroWorld, ForceWinPlaysTheWinAndReports) {
 
 // --- Contacts ---------------------------------------------------------------------------
 
-class FakeBarrel : public cKinematic, public BarrelView {
- public:
-  bool IsRolling() const override { return rolling; }
-  void Kick(cInstance* kicker) override { kickedBy = kicker; }
-  bool rolling = false;
-  cInstance* kickedBy = nullptr;
-};
-
-class FakeProjectile : public cKinematic, public ProjectileView {
- public:
-  cInstance* IgnoredObject() const override { return ignored; }
-  cInstance* Owner() const override { return owner; }
-  std::uint32_t Flags() const override { return flags; }
-  void SetFlags(std::uint32_t f) override { flags = f; }
-  float AccelerationY() const override { return accelerationY; }
-  void SetBounceFactor(float factor) override { bounce = factor; }
-  cInstance* ignored = nullptr;
-  cInstance* owner = nullptr;
-  std::uint32_t flags = kProjectileKickable;
-  float accelerationY = 2;
-  float bounce = 0;
-};
+using testing::FakeBarrel;
+using testing::FakeProjectile;
 
 TEST_F(HeroWorld, KicksBarrelsAndProjectiles) {
   Load();
