@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -226,6 +228,7 @@ TEST_F(MapReader, ADamagedVersionOrSettingsBlockIsRefused) {
     std::size_t at;  // a settings byte, and its value
     std::uint8_t value;
     bool loads;
+    int timeLimit = -1;  // seconds written over bytes 2 and 3, when not -1
   };
   const Case cases[] = {
       {"version 2", 2, 0, 0x01, false},
@@ -236,8 +239,8 @@ TEST_F(MapReader, ADamagedVersionOrSettingsBlockIsRefused) {
       {"the top flag", 4, 0, 0x81, false},
       {"all coins 1", 4, 1, 1, true},
       {"all coins 2", 4, 1, 2, false},
-      {"time limit 99:59", 4, 2, 0, true},  // the two bytes are set below
-      {"time limit 100:00", 4, 2, 0, false},
+      {"time limit 99:59", 4, 2, 0, true, 5999},
+      {"time limit 100:00", 4, 2, 0, false, 6000},
       {"coin life 255", 4, 4, 255, true},
       {"moving coins 255", 4, 5, 255, true},
       {"the first reserved byte", 4, 6, 1, false},
@@ -247,10 +250,9 @@ TEST_F(MapReader, ADamagedVersionOrSettingsBlockIsRefused) {
     SCOPED_TRACE(c.name);
     std::array<std::uint8_t, 64> settings{0x01};
     settings[c.at] = c.value;
-    if (std::string_view(c.name).starts_with("time limit")) {
-      const std::uint16_t seconds = c.loads ? 5999 : 6000;
-      settings[2] = static_cast<std::uint8_t>(seconds);
-      settings[3] = static_cast<std::uint8_t>(seconds >> 8);
+    if (c.timeLimit >= 0) {
+      settings[2] = static_cast<std::uint8_t>(c.timeLimit);
+      settings[3] = static_cast<std::uint8_t>(c.timeLimit >> 8);
     }
     MapBuilder map;
     map.Version(c.version).SettingsBytes(settings);
@@ -274,46 +276,65 @@ TEST_F(MapReader, ADamagedVersionOrSettingsBlockIsRefused) {
   }
 }
 
-// Random bytes over the version and the settings block of a map with a hero: every result is
-// refused, or loads the level whole with settings a map can hold, never a level without its hero.
+// Random bytes over the version and the settings block of a map with a hero are damage (a
+// reserved byte that is not 0 alone refuses them): the map is refused whole. Random settings
+// that a map can hold load the level whole, its hero first, with the settings as written.
 TEST_F(MapReader, RandomBytesOverTheSettingsNeverLeaveALevelWithoutItsHero) {
   MapBuilder map;
   map.Header("a level");
   map.Object(map.Proto(kTypeHero)).Position(100, 100);
   map.Object(map.Proto(200)).Position(300, 100);
   const std::vector<std::uint8_t> good = map.Bytes();
-  int loaded = 0;
-  for (std::uint32_t seed : {1u, 7u, 42u, 1234u, 99991u, 20261216u}) {
-    std::vector<std::uint8_t> bytes = good;
-    std::uint32_t state = seed;
-    for (std::size_t i = 8; i < 72; ++i) {
+  // The version byte, then the settings block.
+  constexpr std::size_t kVersionAt = 8;
+  constexpr std::size_t kSettingsAt = 9;
+  struct Draws {
+    std::uint32_t state;
+    std::uint8_t Next() {
       state = state * 1664525u + 1013904223u;
-      bytes[i] = static_cast<std::uint8_t>(state >> 24);
+      return static_cast<std::uint8_t>(state >> 24);
     }
-    LoadBytes(bytes);
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    if (!taken) {
+  };
+  struct Row {
+    const char* what;
+    std::size_t from;  // the first byte drawn; those before it up to the version are kept
+    std::uint8_t version;
+  };
+  const Row damaged[] = {{"the version and the settings", kVersionAt, 0},
+                         {"the settings of version 3", kSettingsAt, 3},
+                         {"the settings of version 4", kSettingsAt, 4}};
+  for (const Row& row : damaged) {
+    for (std::uint32_t seed : {1u, 7u, 42u, 1234u, 99991u, 20261216u}) {
+      SCOPED_TRACE(std::string(row.what) + ", seed " + std::to_string(seed));
+      std::vector<std::uint8_t> bytes = good;
+      bytes[kVersionAt] = row.version;
+      Draws draws{seed};
+      for (std::size_t i = row.from; i < kSettingsAt + 64; ++i) bytes[i] = draws.Next();
+      LoadBytes(bytes);
+      EXPECT_FALSE(taken);
       ExpectEmpty("refused");
-      continue;
     }
-    ++loaded;
+  }
+  for (std::uint32_t seed : {3u, 11u, 500u, 65537u}) {
+    SCOPED_TRACE("settings a map can hold, seed " + std::to_string(seed));
+    Draws draws{seed};
+    std::array<std::uint8_t, 64> settings{};
+    settings[0] = draws.Next() & 0x0F;
+    settings[1] = draws.Next() & 0x01;
+    const std::uint16_t seconds = static_cast<std::uint16_t>((draws.Next() << 8 | draws.Next()) % 6000);
+    settings[2] = static_cast<std::uint8_t>(seconds);
+    settings[3] = static_cast<std::uint8_t>(seconds >> 8);
+    settings[4] = draws.Next();
+    settings[5] = draws.Next();
+    std::vector<std::uint8_t> bytes = good;
+    bytes[kVersionAt] = 4;
+    std::copy(settings.begin(), settings.end(), bytes.begin() + kSettingsAt);
+    LoadBytes(bytes);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(std::memcmp(level.mSettings.mBytes, settings.data(), 64), 0);
     ASSERT_EQ(level.mObjects.Count(), 2);
     EXPECT_EQ(level.mObjects[0]->mProto->mTypeId, kTypeHero);
   }
-  // With a version byte of 3 or 4 the rest must also pass.
-  for (std::uint8_t version : {3, 4}) {
-    std::vector<std::uint8_t> bytes = good;
-    bytes[8] = version;
-    std::uint32_t state = version;
-    for (std::size_t i = 9; i < 72; ++i) {
-      state = state * 1664525u + 1013904223u;
-      bytes[i] = static_cast<std::uint8_t>(state >> 24);
-    }
-    LoadBytes(bytes);
-    EXPECT_FALSE(taken) << int(version);
-    ExpectEmpty("version " + std::to_string(version));
-  }
-  EXPECT_EQ(loaded, 0);
 }
 
 TEST_F(MapReader, ProgressFollowsTheRecordsAndDropsRepeats) {
