@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -253,6 +255,29 @@ TEST_F(Runner, CommandExitCodes) {
   EXPECT_EQ(RunLevelRun({"empty.map", "--ticks", "5", "--every", "2"}, out, err), 0);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3);
   EXPECT_NE(out.find("\"hero\":null"), std::string::npos);
+}
+
+// The double jump's table is played on scratch maps in the system's temporary folder; the run
+// takes every file it wrote there away again (the maps and the wall caches their loads write).
+TEST_F(Runner, DoubleJumpLeavesNoScratchFileBehind) {
+  const std::filesystem::path temporary = std::filesystem::absolute("temporary");
+  std::filesystem::create_directory(temporary);
+  const char* previous = std::getenv("TMPDIR");
+  const std::optional<std::string> kept = previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
+  setenv("TMPDIR", temporary.c_str(), 1);
+  std::string out;
+  std::string err;
+  const int status = RunLevelRun({"--double-jump", "--step", "1000"}, out, err);
+  if (kept) {
+    setenv("TMPDIR", kept->c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_NE(out.find("window "), std::string::npos) << out;
+  for (const auto& left : std::filesystem::recursive_directory_iterator(temporary)) {
+    ADD_FAILURE() << "left behind: " << left.path().lexically_relative(temporary);
+  }
 }
 
 std::string RunProcess(const std::string& command) {
@@ -667,9 +692,10 @@ TEST_F(WallRunner, GroundCheckTakesTheNearestGroundUnderEveryPoint) {
 }
 
 // A sloppy player presses the way's keys late by up to its slack (a jump as much early), lets go
-// from half the slack before the way's end to the slack after its late press ends, never under
+// from half the slack before the way's end (the way's press, made when the hero reaches the
+// jump's place or early, and its 200 ms) to the slack after its late press ends, never under
 // 80 ms down, and the same seed plays the same. A player that stopped on the way before the
-// jump (its one stop) jumps later by that much and more.
+// jump (its one stop) jumps later by up to the stop's length more.
 TEST_F(WallRunner, SloppyPlayerTimesKeysWithinItsSlack) {
   Solution solution;
   TimelineError error;
@@ -681,11 +707,16 @@ TEST_F(WallRunner, SloppyPlayerTimesKeysWithinItsSlack) {
     std::uint32_t down = 0;
     std::uint32_t up = 0;
   };
-  // The exact player's jump, then each sloppy one's.
+  // The exact player's jump, then each sloppy one's: the stop it made before the jump, if any,
+  // and when the hero first stood at the jump's place.
+  std::uint32_t stopMs = 0;
   bool stoppedFirst = false;
+  std::uint32_t placeReached = 0;
   auto play = [&](Sloppiness sloppiness, Press& jump, Press& left) {
     SolutionPlayer player(solution, sloppiness);
     stoppedFirst = false;
+    stopMs = 0;
+    placeReached = 0;
     LevelRunner runner;
     runner.Load("wall.map");
     cContext& context = runner.context();
@@ -695,10 +726,12 @@ TEST_F(WallRunner, SloppyPlayerTimesKeysWithinItsSlack) {
       context.SetHeroKey(slot, down, context.mGameTime + 1);
     };
     for (int tick = 0; tick < 1500 && !player.Finished(); ++tick) {
+      if (placeReached == 0 && context.mHero != nullptr && context.mHero->mX >= 480) placeReached = context.mGameTime;
       player.Steer(context, sink);
       runner.Tick();
     }
     stoppedFirst = player.StopMade() && player.StopMade()->at < jump.down;
+    if (stoppedFirst) stopMs = player.StopMade()->ms;
     // A jump late enough meets the wall; the presses are what is looked at.
     EXPECT_TRUE(player.Finished() || sloppiness.ms != 0);
     EXPECT_FALSE(runner.groundBreach().has_value());
@@ -717,10 +750,11 @@ TEST_F(WallRunner, SloppyPlayerTimesKeysWithinItsSlack) {
     play({seed, kSlack}, jump, left);
     // Times fall on the 10 ms ticks.
     EXPECT_GE(jump.down + kSlack + 10, exact.down);
-    if (!stoppedFirst) {
-      EXPECT_LE(jump.down, exact.down + kSlack + 10);
-    }
-    EXPECT_GE(jump.up - jump.down + 10, std::max<std::int64_t>(200 - std::int64_t{kSlack} * 3 / 2, 80));
+    EXPECT_LE(jump.down, exact.down + kSlack + 10 + stopMs);
+    ASSERT_NE(placeReached, 0u);
+    const std::uint32_t wayDown = std::min(jump.down, placeReached);
+    EXPECT_GE(jump.up + 10, wayDown + 200 - kSlack / 2) << "let go more than half the slack before the way";
+    EXPECT_GE(jump.up - jump.down + 10, 80u);
     EXPECT_LE(jump.up - jump.down, 200 + kSlack + 10);
     EXPECT_GE(left.up - left.down, 30u) << "a short press stays as long as the way's";
     EXPECT_LE(left.up - left.down, 30 + kSlack + 10);

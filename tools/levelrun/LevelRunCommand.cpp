@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -64,13 +65,16 @@ int RunDoubleJump(const std::vector<std::string>& args, std::string& out, std::s
     err += kUsage;
     return 1;
   }
+  // The maps and the wall caches their loads write go into a folder of the run's own, removed
+  // whole at the end.
   std::error_code code;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path(code);
-  if (code) {
-    err += "no scratch folder: " + code.message() + "\n";
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path(code);
+  std::string folder = (temporary / "levelrun-double-jump-XXXXXX").string();
+  if (code || mkdtemp(folder.data()) == nullptr) {
+    err += "no scratch folder: " + (code ? code.message() : std::string(std::strerror(errno))) + "\n";
     return 2;
   }
-  const std::string map = (folder / ("levelrun-double-jump-" + std::to_string(getpid()) + ".map")).string();
+  const std::string map = (std::filesystem::path(folder) / "double-jump.map").string();
   w32::testing::NullHostSession host;
   w32::testing::ManualClock clock;
   RegisterLevelObjectClasses();
@@ -87,7 +91,7 @@ int RunDoubleJump(const std::vector<std::string>& args, std::string& out, std::s
     out += "window " + std::to_string(curve.WindowOpenMs()) + "-" + std::to_string(curve.WindowCloseMs()) +
            " ms, highest at " + std::to_string(curve.BestMs()) + " ms\n\n";
   }
-  std::filesystem::remove(map, code);
+  std::filesystem::remove_all(folder, code);
   return status;
 }
 
