@@ -9,9 +9,19 @@
 #
 #   bash check_signals.sh PROGRAM
 #
-# Waits are generous: a busy machine slows the program, never fails the check.
+# Waits are generous: a busy machine slows the program, never fails the check. Every wait also
+# ends with the check's own time (9 minutes, under CTest's 10), which then says what it was doing
+# and fails, rather than leaving a bare timeout.
 set -uo pipefail
 program=$1
+budget=540
+check_end=$((SECONDS + budget))
+# The end of a wait of $1 seconds from now, never past the check's end.
+until_in() {
+  local end=$((SECONDS + $1))
+  ((end > check_end)) && end=$check_end
+  echo "$end"
+}
 data=$(dirname "$program")/data
 scratch=$(mktemp -d)
 server_pid=""
@@ -23,8 +33,8 @@ finish() {
     # it has a few seconds, then it is killed. (No command substitution here: its subshell
     # would run this exit trap again.)
     kill "$server_pid" 2>/dev/null
-    local _pid _name state
-    for _ in {1..50}; do
+    local _pid _name state end=$((SECONDS + 5))
+    while ((SECONDS < end)); do
       read -r _pid _name state _ 2>/dev/null <"/proc/$server_pid/stat" || break
       [[ $state == Z ]] && break
       sleep 0.1
@@ -42,6 +52,13 @@ chmod 700 "$scratch/runtime"
 cp "$program" "$scratch/game/wexo_game"
 cp -r "$data" "$scratch/game/data"
 failed=0
+# Fails the check with its own message once its time is over: $1 says what was under way.
+in_time() {
+  ((SECONDS < check_end)) && return 0
+  echo "the check ran out of its ${budget} s during: $1"
+  failed=1
+  exit 1
+}
 fail() {
   echo "$*"
   [[ -f $scratch/run.log ]] && sed 's/^/    /' "$scratch/run.log" | grep -v '^    audio:' | head -10
@@ -66,8 +83,9 @@ start() {
 
 # Waits up to $1 seconds for the run to end; leaves its exit code, or "running", in $code.
 wait_end() {
-  local tenths=$(($1 * 10))
-  for _ in $(seq "$tenths"); do
+  local end
+  end=$(until_in "$1")
+  while ((SECONDS < end)); do
     kill -0 "$run_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -111,9 +129,10 @@ gone() {
 
 # The next start after a case: not kept out by the guard (it says so and ends at once).
 next_start_runs() {
-  local label=$1 display=$2
+  local label=$1 display=$2 end
   start "$display"
-  for _ in $(seq 30); do
+  end=$(until_in 3)
+  while ((SECONDS < end)); do
     kill -0 "$run_pid" 2>/dev/null || break
     grep -q "is already running" "$scratch/run.log" && break
     sleep 0.1
@@ -130,24 +149,31 @@ next_start_runs() {
   fi
   kill -TERM "$run_pid"
   wait_end 60
+  in_time "$label: the next start's end"
   [[ $code == 0 ]] || fail "$label: the next start ended with $code on SIGTERM"
   stop
 }
 
 # ---- SIGTERM during the start ----------------------------------------------------------------
 for when in first 50 200 500; do
+  in_time "SIGTERM at $when ms of the start"
   rm -f "$scratch/game/profile.dat"
   start ""
   # The system's loader runs before any code of the program can take a signal; on a busy
   # machine or a sanitizer build it may still be loading after 50 ms, so a timed signal waits
-  # for the handler when the program is not that far yet.
+  # for the handler when the program is not that far yet (looking every few milliseconds, so
+  # the signal still comes early in the program's own start).
   [[ $when == first ]] || sleep "0.$(printf '%03d' "$when")"
-  for _ in $(seq 5000); do
+  end=$(until_in 60)
+  while ((SECONDS < end)); do
     handler_in_place && break
     kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.002
   done
+  in_time "SIGTERM at $when ms of the start: waiting for the program's handler"
   kill -TERM "$run_pid"
   wait_end 60
+  in_time "SIGTERM at $when ms of the start: waiting for the end"
   [[ $code == 0 ]] || fail "SIGTERM at $when ms of the start: exit $code (0 expected)"
   stop
 done
@@ -165,7 +191,8 @@ exec 4>"$scratch/display"
 Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -noreset 2>"$scratch/xvfb.log" &
 server_pid=$!
 exec 4>&-
-for _ in $(seq 600); do
+end=$(until_in 60)
+while ((SECONDS < end)); do
   [[ -s $scratch/display ]] && break
   kill -0 "$server_pid" 2>/dev/null || break
   sleep 0.1
@@ -184,9 +211,10 @@ display=:$(head -1 "$scratch/display")
 # starts the test level on it. Not Return: the box takes the keyboard as it comes up and answers
 # Return, so a press just after the box came up, before a search saw it, would close the box.
 box_of_run() {
-  local title=$1 child started newest=0
+  local title=$1 child started newest=0 end pressed=$SECONDS
   box=""
-  for i in $(seq 600); do
+  end=$(until_in 60)
+  while ((SECONDS < end)); do
     kill -0 "$run_pid" 2>/dev/null || break
     # A box the desktop cannot show has its caption and text written to stderr instead.
     grep -q "^$title: " "$scratch/run.log" 2>/dev/null && return
@@ -201,8 +229,9 @@ box_of_run() {
       done
       [[ -n $box ]] && return
     fi
-    if [[ -n ${2:-} && $((i % 10)) == 0 ]]; then
+    if [[ -n ${2:-} ]] && ((SECONDS > pressed)); then
       DISPLAY=$display xdotool mousemove 500 400 keydown space sleep 0.1 keyup space 2>/dev/null
+      pressed=$SECONDS
     fi
     sleep 0.1
   done
@@ -232,7 +261,8 @@ fi
 # of the program, and a fork while another thread (the sound's, a loader) is inside the
 # sanitizer's allocator, which unlike the C library's takes no lock around a fork, leaves the
 # copy waiting on that lock forever. There a case whose forked copy is still there without a
-# window is run again, at most twice; without the sanitizer a box that never shows fails at once.
+# window is run again, at most twice and while the check has time for it; without the sanitizer a
+# box that never shows fails at once.
 sanitized=""
 ldd "$program" 2>/dev/null | grep -q libasan && sanitized=1
 forked_copies() {
@@ -245,17 +275,20 @@ for case in "${cases[@]}"; do
   IFS=: read -r what signal damage expected title <<<"$case"
   label="$signal with the $what up"
   for attempt in 1 2 3; do
+    in_time "$label"
     rm -f "$scratch/game/profile.dat" "$scratch/game/profile.dat.bad"
     $damage
     start "$display"
     box_of_run "$title" $([[ $damage == damaged_level ]] && echo press)
     [[ -n $box || -z $sanitized || $attempt == 3 ]] && break
+    in_time "$label: waiting for the box"
     kill -0 "$run_pid" 2>/dev/null && [[ -n $(forked_copies) ]] || break
     echo "$label: the box's forked copy hung before it showed (the sanitizer's allocator); again"
     stop
     mended
   done
   if [[ -z $box ]]; then
+    in_time "$label: waiting for the box"
     # Whether the desktop refused the box, the program waited without one or it ended tells the
     # causes apart.
     if grep -q "^$title: " "$scratch/run.log"; then
@@ -273,11 +306,13 @@ for case in "${cases[@]}"; do
   sleep 0.5
   kill "-$signal" "$run_pid"
   wait_end 10
+  in_time "$label: waiting for the end"
   if [[ -n $expected && $code != "$expected" ]]; then
     fail "$label: exit $code ($expected expected within 10 s)"
   fi
   stop
-  for _ in $(seq 100); do
+  end=$(until_in 10)
+  while ((SECONDS < end)); do
     gone "$box" && break
     sleep 0.1
   done
