@@ -1,5 +1,6 @@
-// Seeds of layout_file_fuzz: a file using every object kind and table form, and the hostile
-// shapes the tests pin (cut records, counts past the end, deep nesting, long properties).
+// Seeds of layout_file_fuzz: a file using every object kind and table form, the hostile
+// shapes the tests pin (cut records, counts past the end, deep nesting, long properties), and
+// texts naming keys between braces, matched, unmatched and nested, shown by a text and a button.
 
 #include <cstdint>
 #include <string>
@@ -84,4 +85,27 @@ WEXO_SEEDS(layout_file) {
   for (int i = 0; i < 80; ++i) node = &node->Child("n", 3, 0);
   node->Prop(std::string(3000, 'k'), std::string(4000, 'v'));
   if (deep.Build(built)) sink.Add("deep_and_long", built.bytes);
+
+  const struct {
+    const char* name;
+    std::string text;
+  } keyTexts[] = {
+      {"keys_named", "Press {jump} to jump, hold {slink} and {walk}; {left} {right} {up} {down}"},
+      {"keys_unmatched_open", "{{{jump} {{ {slink"},
+      {"keys_unmatched_close", "}jump} }}{walk}}"},
+      {"keys_nested", "{{jump}} {a{left}b} {{{{up}}}}"},
+      {"keys_not_names", "{} {x} {JUMP} {jumping} {jum} {slinky}{"},
+      {"keys_many_open", std::string(3000, '{') + "jump}" + std::string(500, '{')},
+  };
+  for (const auto& keyText : keyTexts) {
+    Wexo::LayoutWriter keys;
+    auto& menu = keys.AddSection("mnKeys").Node("mnKeys", 1, 0);
+    menu.Child("txt", 4, 0).Prop("_keyText", "t").Prop("_strFontName", "FONT_GENERAL").Prop("_intWidth", "60")
+        .Prop("_intHeight", "20");
+    menu.Child("btn", 5, 2).Prop("_keyImg", "a").Prop("_keyText", "t").Prop("_strFontName", "FONT_GENERAL")
+        .Prop("_intWidth", "20").Prop("_intHeight", "10");
+    keys.AddImageEntry({{"key", "a"}, {"path", "a.png"}});
+    keys.AddTextEntry({{"key", "t"}, {"text", keyText.text}});
+    if (keys.Build(built)) sink.Add(keyText.name, built.bytes);
+  }
 }
