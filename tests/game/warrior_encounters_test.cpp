@@ -1,11 +1,12 @@
 // Meetings with the walking warriors of the sample levels. The hero walks into a warrior and,
-// after the blow, walks on, turns back, jumps, turns back jumping, or stands still. Whatever it
-// does, the blow is followed by a second of safety: never two stars lost within a second. Every
-// kind, placed as its level places it, is met on a floor of its own from either side, where every
-// way but standing still ends past the warrior or away from it with no second star lost; and
-// every warrior the designed levels' ways meet is met there, where the ways that jump get past
-// it or away (a hero that only holds a direction stops at the next face, and a warrior that
-// reaches it there strikes again, a second later).
+// after the blow, walks on, turns back, jumps at once or late, turns back jumping, or stands
+// still. Whatever it does, the blow is followed by a second of safety: never two stars lost
+// within a second. Every kind, placed as its level places it, is met on a floor of its own from
+// either side: walking on or jumping the hero gets past the warrior or away from it with no
+// second star, and turning back it is not struck again (a runner as fast as the hero may follow
+// it). Every warrior the designed levels' ways meet is met where the way meets it, and at least
+// one of the moving ways gets past it or away (a hero that only holds a direction stops at the
+// next face, where a warrior that catches up strikes again, a second later).
 
 #include <gtest/gtest.h>
 
@@ -53,15 +54,18 @@ constexpr float kAwayBy = 120;
 // A star lost this close to the warrior is its doing.
 constexpr float kNear = 90;
 
-enum class After { kWalkOn, kTurnBack, kJump, kTurnBackJumping, kStandStill };
-constexpr After kAfters[] = {After::kWalkOn, After::kTurnBack, After::kJump, After::kTurnBackJumping,
-                             After::kStandStill};
+enum class After { kWalkOn, kTurnBack, kJump, kJumpLate, kTurnBackJumping, kStandStill };
+constexpr After kAfters[] = {After::kWalkOn,           After::kTurnBack,   After::kJump, After::kJumpLate,
+                             After::kTurnBackJumping, After::kStandStill};
+// A late jump comes this long after the blow, when the warrior may be at the hero again.
+constexpr int kLateJumpTicks = 60;
 
 const char* Name(After after) {
   switch (after) {
     case After::kWalkOn: return "walks on";
     case After::kTurnBack: return "turns back";
     case After::kJump: return "jumps";
+    case After::kJumpLate: return "jumps late";
     case After::kTurnBackJumping: return "turns back jumping";
     case After::kStandStill: return "stands still";
   }
@@ -119,6 +123,8 @@ Outcome Meet(Wexo::LevelRunner& runner, Wexo::cWarrior& warrior, After after) {
           case After::kJump:
             key(kJumpKey, true);
             break;
+          case After::kJumpLate:
+            break;
           case After::kTurnBackJumping:
             key(toward, false);
             key(back, true);
@@ -131,6 +137,7 @@ Outcome Meet(Wexo::LevelRunner& runner, Wexo::cWarrior& warrior, After after) {
       }
     }
     armor = context.mArmor;
+    if (after == After::kJumpLate && firstLoss >= 0 && tick == firstLoss + kLateJumpTicks) key(kJumpKey, true);
     if (hero.mDeathState != 0 || context.IsLevelOver()) break;
     const bool out = !warrior.IsAlive() || warrior.mWarriorState == Wexo::kWarriorKnockedOut;
     const float beyond = fromLeft ? hero.mX - warrior.mX : warrior.mX - hero.mX;
