@@ -6,6 +6,7 @@
 #include "game/world/SegmentGrid.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
+#include "game/world/ViewFollower.h"
 #include "game/world/cLevel.h"
 
 namespace Wexo {
@@ -29,7 +30,17 @@ float DepthBehind(const WallSegment& s, FPoint p) {
 }  // namespace
 
 std::string GroundBreach::Text() const {
-  char text[200];
+  char text[240];
+  if (outOfView) {
+    std::snprintf(text, sizeof text,
+                  "the hero was out of view at tick %d: hero at (%.1f, %.1f), its box from (%.1f, %.1f) to (%.1f, %.1f) "
+                  "in a view from (%.1f, %.1f) to (%.1f, %.1f)",
+                  tick, static_cast<double>(hero.mX), static_cast<double>(hero.mY), static_cast<double>(boxMin.mX),
+                  static_cast<double>(boxMin.mY), static_cast<double>(boxMax.mX), static_cast<double>(boxMax.mY),
+                  static_cast<double>(viewMin.mX), static_cast<double>(viewMin.mY), static_cast<double>(viewMax.mX),
+                  static_cast<double>(viewMax.mY));
+    return text;
+  }
   std::snprintf(text, sizeof text,
                 "the hero was inside the ground at tick %d: hero at (%.1f, %.1f), its box's point (%.1f, %.1f) under "
                 "the ground from (%.0f, %.0f) to (%.0f, %.0f)",
@@ -39,13 +50,19 @@ std::string GroundBreach::Text() const {
   return text;
 }
 
+namespace {
+
+bool InPlay(const cHero* hero) {
+  return hero != nullptr && hero->IsAlive() && hero->mDeathState == 0 && hero->mWinState == 0 &&
+         hero->mAppearing == 0 && !hero->IsInCannon();
+}
+
+}  // namespace
+
 std::optional<GroundBreach> HeroInsideGround(const cContext& context, int tick) {
   const cHero* hero = context.mHero;
   cLevel* level = context.mLevel;
-  if (hero == nullptr || level == nullptr || !hero->IsAlive() || hero->mDeathState != 0 || hero->mWinState != 0 ||
-      hero->mAppearing != 0 || hero->IsInCannon()) {
-    return std::nullopt;
-  }
+  if (level == nullptr || !InPlay(hero)) return std::nullopt;
   FPoint offset;
   FPoint size;
   hero->GetBox(offset, size);
@@ -84,10 +101,53 @@ std::optional<GroundBreach> HeroInsideGround(const cContext& context, int tick) 
   for (int i = 0; i < kPoints; ++i) {
     if (nearest[i] != nullptr && DepthBehind(*nearest[i], points[i]) > kTolerance) {
       const WallSegment& s = *nearest[i];
-      return GroundBreach{tick, origin, points[i], {s.mX1, s.mY1}, {s.mX2, s.mY2}};
+      GroundBreach breach;
+      breach.tick = tick;
+      breach.hero = origin;
+      breach.point = points[i];
+      breach.segmentA = {s.mX1, s.mY1};
+      breach.segmentB = {s.mX2, s.mY2};
+      return breach;
     }
   }
   return std::nullopt;
+}
+
+std::optional<GroundBreach> HeroOutOfView(const cContext& context, int tick) {
+  const cHero* hero = context.mHero;
+  const cLevel* level = context.mLevel;
+  if (level == nullptr || !InPlay(hero) || context.mCameraHeld != 0) return std::nullopt;
+  FPoint offset;
+  FPoint size;
+  hero->GetBox(offset, size);
+  const FPoint origin = hero->GetPosition();
+  const FPoint boxMin{origin.mX + offset.mX, origin.mY + offset.mY};
+  const FPoint boxMax{boxMin.mX + size.mX, boxMin.mY + size.mY};
+  // What any camera the follower allows could show: its centre kept in the level (and above the
+  // floor of a level that has one), half a screen around it. A hero beyond that is out of reach of
+  // every camera; only the part of its box that a camera could show has to be in the view.
+  constexpr float kFar = 1e9f;
+  const FPoint lowest = context.mFollower.ClampToLevel({-kFar, -kFar});
+  const FPoint highest = context.mFollower.ClampToLevel({kFar, kFar});
+  const FPoint half{static_cast<float>(level->mScreenWidth) / 2, static_cast<float>(level->mScreenHeight) / 2};
+  const FPoint reachMin{lowest.mX - half.mX, lowest.mY - half.mY};
+  const FPoint reachMax{highest.mX + half.mX, highest.mY + half.mY};
+  const FPoint shownMin{std::fmax(boxMin.mX, reachMin.mX), std::fmax(boxMin.mY, reachMin.mY)};
+  const FPoint shownMax{std::fmin(boxMax.mX, reachMax.mX), std::fmin(boxMax.mY, reachMax.mY)};
+  if (shownMin.mX >= shownMax.mX || shownMin.mY >= shownMax.mY) return std::nullopt;
+  if (shownMin.mX >= level->mViewMin.mX && shownMin.mY >= level->mViewMin.mY && shownMax.mX <= level->mViewMax.mX &&
+      shownMax.mY <= level->mViewMax.mY) {
+    return std::nullopt;
+  }
+  GroundBreach breach;
+  breach.tick = tick;
+  breach.hero = origin;
+  breach.outOfView = true;
+  breach.boxMin = boxMin;
+  breach.boxMax = boxMax;
+  breach.viewMin = level->mViewMin;
+  breach.viewMax = level->mViewMax;
+  return breach;
 }
 
 }  // namespace Wexo

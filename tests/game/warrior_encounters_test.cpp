@@ -1,0 +1,326 @@
+// Meetings with the walking warriors of the sample levels. The hero walks into a warrior and,
+// after the blow, walks on, turns back, jumps at once or late, turns back jumping, or stands
+// still. Whatever it does, the blow is followed by a second of safety: never two stars lost
+// within a second. Every kind, placed as its level places it, is met on a floor of its own from
+// either side: walking on or jumping the hero gets past the warrior or away from it with no
+// second star, and turning back it is not struck again (a runner as fast as the hero may follow
+// it). Every warrior the designed levels' ways meet is met where the way meets it, and at least
+// one of the moving ways gets past it or away (a hero that only holds a direction stops at the
+// next face, where a warrior that catches up strikes again, a second later).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/app/LevelObjectClasses.h"
+#include "game/core/ObjectTypes.h"
+#include "game/enemies/cWarrior.h"
+#include "game/world/cHero.h"
+#include "game/world/cLevel.h"
+#include "platform/testing/faults.h"
+#include "tests/game/SampleSolutionFile.h"
+#include "tests/support/ScratchFolder.h"
+#include "tools/levelrun/LevelRunner.h"
+#include "tools/levelrun/Solution.h"
+#include "tools/mapwriter/MapBuilder.h"
+
+namespace {
+
+using wexo_sample_levels::kTrackLengths;
+using wexo_sample_levels::MapName;
+
+constexpr int kLeftKey = 0;
+constexpr int kRightKey = 1;
+constexpr int kJumpKey = 4;
+constexpr int kKeySlots = 9;
+// The hero's safe time after a blow.
+constexpr int kSafeTicks = 100;
+// How long the hero may take to reach the warrior, and how long the meeting is watched after
+// the first blow.
+constexpr int kApproachTicks = 1500;
+constexpr int kAfterTicks = 800;
+// Past: beyond the warrior by this much on its far side; away: this far from it on the near
+// side (out of reach of its strike).
+constexpr float kPastBy = 60;
+constexpr float kAwayBy = 120;
+// A star lost this close to the warrior is its doing.
+constexpr float kNear = 90;
+
+enum class After { kWalkOn, kTurnBack, kJump, kJumpLate, kTurnBackJumping, kStandStill };
+constexpr After kAfters[] = {After::kWalkOn,           After::kTurnBack,   After::kJump, After::kJumpLate,
+                             After::kTurnBackJumping, After::kStandStill};
+// A late jump comes this long after the blow, when the warrior may be at the hero again.
+constexpr int kLateJumpTicks = 60;
+
+const char* Name(After after) {
+  switch (after) {
+    case After::kWalkOn: return "walks on";
+    case After::kTurnBack: return "turns back";
+    case After::kJump: return "jumps";
+    case After::kJumpLate: return "jumps late";
+    case After::kTurnBackJumping: return "turns back jumping";
+    case After::kStandStill: return "stands still";
+  }
+  return "";
+}
+
+struct Outcome {
+  bool hurt = false;
+  // The fewest ticks between two stars lost, and the stars the warrior took after the first.
+  int shortestGap = 1 << 30;
+  int nearLossesAfterFirst = 0;
+  // The hero got past the warrior or away from it (or knocked it out) alive.
+  bool pastOrAway = false;
+  std::string text;
+};
+
+// From the runner's present tick: the hero walks into the warrior, then does `after`. A moving
+// hero's meeting ends once it is past the warrior or away from it; one that stands still is
+// watched for the whole time.
+Outcome Meet(Wexo::LevelRunner& runner, Wexo::cWarrior& warrior, After after) {
+  Wexo::cContext& context = runner.context();
+  Wexo::cHero& hero = *context.mHero;
+  auto key = [&](int slot, bool down) { context.SetHeroKey(slot, down, context.mGameTime + 1); };
+  for (int slot = 0; slot < kKeySlots; ++slot) key(slot, false);
+  const bool fromLeft = hero.mX < warrior.mX;
+  const int toward = fromLeft ? kRightKey : kLeftKey;
+  const int back = fromLeft ? kLeftKey : kRightKey;
+  key(toward, true);
+  Outcome outcome;
+  outcome.text = std::string("kind ") + std::to_string(warrior.mKind) + " from the " + (fromLeft ? "left" : "right") +
+                 ", " + Name(after) + ":";
+  float armor = context.mArmor;
+  int lastLoss = -1;
+  int firstLoss = -1;
+  for (int tick = 0; tick < (firstLoss < 0 ? kApproachTicks : firstLoss + kAfterTicks); ++tick) {
+    runner.Tick();
+    if (context.mArmor < armor) {
+      const bool near = std::fabs(hero.mX - warrior.mX) < kNear;
+      outcome.text += " star lost at tick " + std::to_string(tick) + (near ? " by the warrior" : " elsewhere") +
+                      " (hero x " + std::to_string(static_cast<int>(hero.mX)) + ", warrior x " +
+                      std::to_string(static_cast<int>(warrior.mX)) + ");";
+      if (lastLoss >= 0) outcome.shortestGap = std::min(outcome.shortestGap, tick - lastLoss);
+      if (firstLoss >= 0 && near) ++outcome.nearLossesAfterFirst;
+      lastLoss = tick;
+      if (firstLoss < 0) {
+        firstLoss = tick;
+        outcome.hurt = true;
+        switch (after) {
+          case After::kWalkOn:
+            break;
+          case After::kTurnBack:
+            key(toward, false);
+            key(back, true);
+            break;
+          case After::kJump:
+            key(kJumpKey, true);
+            break;
+          case After::kJumpLate:
+            break;
+          case After::kTurnBackJumping:
+            key(toward, false);
+            key(back, true);
+            key(kJumpKey, true);
+            break;
+          case After::kStandStill:
+            key(toward, false);
+            break;
+        }
+      }
+    }
+    armor = context.mArmor;
+    if (after == After::kJumpLate && firstLoss >= 0 && tick == firstLoss + kLateJumpTicks) key(kJumpKey, true);
+    if (hero.mDeathState != 0 || context.IsLevelOver()) break;
+    const bool out = !warrior.IsAlive() || warrior.mWarriorState == Wexo::kWarriorKnockedOut;
+    const float beyond = fromLeft ? hero.mX - warrior.mX : warrior.mX - hero.mX;
+    if (out || beyond > kPastBy || (firstLoss >= 0 && beyond < -kAwayBy)) {
+      outcome.pastOrAway = true;
+      if (after != After::kStandStill) break;
+    }
+  }
+  outcome.text += " the hero ends at x " + std::to_string(static_cast<int>(hero.mX)) + (hero.mDeathState != 0 ? " dead" : "") +
+                  ", the warrior at x " + std::to_string(static_cast<int>(warrior.mX)) +
+                  (warrior.mWarriorState == Wexo::kWarriorKnockedOut ? " knocked out" : "");
+  return outcome;
+}
+
+Wexo::cWarrior* WarriorAt(Wexo::cContext& context, int index) {
+  return dynamic_cast<Wexo::cWarrior*>(context.mLevel->mObjects[index]);
+}
+
+class WarriorEncounters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+    Wexo::RegisterLevelObjectClasses();
+  }
+  Wexo::testing::ScratchFolder folder{"wexo-warrior-encounters"};
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+};
+
+// A warrior as a sample level places it.
+struct Placed {
+  int kind = 0;
+  std::uint32_t kindValue = 0;
+  std::uint32_t idleTime = 0;
+  int patrolX = 0;
+  Wexo::FPoint boxOffset;
+  Wexo::FPoint boxSize;
+  std::string level;
+};
+
+// The first warrior of each kind in the sample levels, an awake one where there is one.
+std::map<int, Placed> SampleKinds() {
+  std::map<int, Placed> kinds;
+  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      Wexo::LevelRunner runner;
+      runner.Load(wexo_sample_levels::LevelPath(track, level));
+      for (Wexo::cInstance* object : runner.context().mLevel->mObjects) {
+        const auto* w = dynamic_cast<const Wexo::cWarrior*>(object);
+        if (w == nullptr) continue;
+        const auto known = kinds.find(w->mKind);
+        if (known != kinds.end() && (known->second.kindValue != 0 || w->mKindValue == 0)) continue;
+        kinds[w->mKind] = {w->mKind,        w->mKindValue,           w->mIdleTime, w->mPatrolRangeX,
+                           {w->mBoxX, w->mBoxY}, {w->mBoxW, w->mBoxH}, MapName(track, level)};
+      }
+    }
+  }
+  return kinds;
+}
+
+// The warrior at x 600 on a floor 8000 px long, the hero 500 px to one side of it.
+bool WriteFloor(const Placed& w, bool heroLeft) {
+  constexpr float kWarriorX = 600;
+  constexpr float kFloorY = 100;
+  Wexo::MapBuilder map;
+  map.Size(8000, 2000);
+  Wexo::MapProtoBuilder& hero =
+      map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+  map.Object(hero).Position(heroLeft ? kWarriorX - 500 : kWarriorX + 500, kFloorY).Box(-11, -40, 22, 40);
+  Wexo::MapProtoBuilder& warrior =
+      map.Proto(Wexo::kTypeWarrior).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+  map.Object(warrior)
+      .Position(kWarriorX, kFloorY)
+      .Box(w.boxOffset.mX, w.boxOffset.mY, w.boxSize.mX, w.boxSize.mY)
+      .Effect("kind", w.kind)
+      .Effect("kind_value", w.kindValue)
+      .Effect("idle_time", w.idleTime)
+      .Effect("patrol_x", w.patrolX);
+  map.Wall(-4000, kFloorY, 4000, kFloorY, 0x01);
+  return map.Write("floor.map");
+}
+
+TEST_F(WarriorEncounters, EveryKindOnOpenGroundFromEitherSide) {
+  const std::map<int, Placed> kinds = SampleKinds();
+  ASSERT_FALSE(kinds.empty());
+  for (const auto& [kind, placed] : kinds) {
+    for (const bool heroLeft : {true, false}) {
+      ASSERT_TRUE(WriteFloor(placed, heroLeft));
+      for (const After after : kAfters) {
+        Wexo::LevelRunner runner;
+        runner.Load("floor.map");
+        Wexo::cContext& context = runner.context();
+        ASSERT_NE(context.mHero, nullptr);
+        Wexo::cWarrior* warrior = nullptr;
+        for (Wexo::cInstance* object : context.mLevel->mObjects) {
+          if (auto* w = dynamic_cast<Wexo::cWarrior*>(object)) warrior = w;
+        }
+        ASSERT_NE(warrior, nullptr);
+        const Outcome o = Meet(runner, *warrior, after);
+        SCOPED_TRACE("as in " + placed.level + ": " + o.text);
+        EXPECT_TRUE(o.hurt);
+        EXPECT_GE(o.shortestGap, kSafeTicks);
+        if (after == After::kStandStill) continue;
+        EXPECT_EQ(o.nearLossesAfterFirst, 0);
+        // A runner may follow a hero that runs back at the same speed, never closing in.
+        if (after != After::kTurnBack) {
+          EXPECT_TRUE(o.pastOrAway);
+        }
+      }
+    }
+  }
+}
+
+// Where the way first stands on the ground within 250 px of an awake warrior, level with it.
+struct Meeting {
+  int track;
+  int level;
+  int tick;
+  int object;
+};
+
+std::vector<Meeting> MeetingsOf(int track, int level) {
+  std::vector<Meeting> meetings;
+  std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(track, level);
+  if (player == nullptr) return meetings;
+  Wexo::LevelRunner runner;
+  runner.Load(wexo_sample_levels::LevelPath(track, level));
+  Wexo::cContext& context = runner.context();
+  const Wexo::cHero* hero = context.mHero;
+  if (hero == nullptr) return meetings;
+  std::vector<bool> met(static_cast<std::size_t>(context.mLevel->mObjects.Count()), false);
+  const int ticks = static_cast<int>(player->solution().budgetMs / 10);
+  for (int tick = 0; tick < ticks && !context.IsLevelOver(); ++tick) {
+    for (int i = 0; i < context.mLevel->mObjects.Count() && hero->mAirborne == 0 && hero->mSwimming == 0; ++i) {
+      const Wexo::cWarrior* w = WarriorAt(context, i);
+      if (w == nullptr || met[static_cast<std::size_t>(i)] || !w->IsAwake() ||
+          w->mWarriorState == Wexo::kWarriorKnockedOut || std::fabs(w->mX - hero->mX) >= 250 ||
+          std::fabs(w->mY - hero->mY) >= 40) {
+        continue;
+      }
+      met[static_cast<std::size_t>(i)] = true;
+      meetings.push_back({track, level, tick, i});
+    }
+    player->Steer(context);
+    runner.Tick();
+  }
+  return meetings;
+}
+
+TEST_F(WarriorEncounters, EveryWarriorTheWaysMeet) {
+  int meetings = 0;
+  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      for (const Meeting& m : MeetingsOf(track, level)) {
+        ++meetings;
+        std::string escapes;
+        std::string pinned;
+        for (const After after : kAfters) {
+          // The way played up to the meeting again, then the meeting.
+          std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(track, level);
+          ASSERT_NE(player, nullptr);
+          Wexo::LevelRunner runner;
+          runner.Load(wexo_sample_levels::LevelPath(track, level));
+          Wexo::cContext& context = runner.context();
+          for (int tick = 0; tick < m.tick; ++tick) {
+            player->Steer(context);
+            runner.Tick();
+          }
+          Wexo::cWarrior* warrior = WarriorAt(context, m.object);
+          ASSERT_NE(warrior, nullptr);
+          const Outcome o = Meet(runner, *warrior, after);
+          const std::string text = MapName(track, level) + " at " + std::to_string(m.tick) + " ticks: " + o.text;
+          EXPECT_GE(o.shortestGap, kSafeTicks) << text;
+          if (after != After::kStandStill && o.pastOrAway && o.nearLossesAfterFirst == 0) escapes += "\n  " + text;
+          if (after != After::kStandStill && !(o.pastOrAway && o.nearLossesAfterFirst == 0)) pinned += "\n  " + text;
+        }
+        EXPECT_FALSE(escapes.empty()) << "no way past or away:" << pinned;
+        escapes.clear();
+        pinned.clear();
+      }
+    }
+  }
+  EXPECT_GT(meetings, 20);
+}
+
+}  // namespace
