@@ -253,8 +253,8 @@ TEST_F(SampleCourses, EveryStandingThingsFootIsOnTheGround) {
 }
 
 // A rope hangs from a hook under a beam, and the beam rests on a post (which stands on the
-// ground, above).
-TEST_F(SampleCourses, EveryRopeHangsFromABeamOnAPost) {
+// ground, above). Players fall at ropes most: between two ropes a checkpoint stands.
+TEST_F(SampleCourses, EveryRopeHangsFromABeamOnAPostAndACheckpointLiesBetweenTwo) {
   int ropes = 0;
   ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
     Wexo::cLevel& world = *runner.context().mLevel;
@@ -271,7 +271,9 @@ TEST_F(SampleCourses, EveryRopeHangsFromABeamOnAPost) {
     std::vector<Box> beams;
     std::vector<Box> hooks;
     std::vector<Box> posts;
+    std::vector<float> checkpoints;
     for (Wexo::cInstance* object : world.mObjects) {
+      if (object->TypeId() == Wexo::kTypeCheckpoint) checkpoints.push_back(object->mX);
       if (Shows(object, "beam.tga")) beams.push_back(WorldBox(object));
       if (Shows(object, "hook.tga")) hooks.push_back(WorldBox(object));
       if (Shows(object, "post.tga")) posts.push_back(WorldBox(object));
@@ -288,11 +290,23 @@ TEST_F(SampleCourses, EveryRopeHangsFromABeamOnAPost) {
       const auto beam = std::find_if(beams.begin(), beams.end(), [&](const Box& b) {
         return b.left <= x && x <= b.right && b.bottom <= y && y - b.bottom <= 12;
       });
-      ASSERT_NE(beam, beams.end()) << where << " has no beam above it";
+      if (beam == beams.end()) {
+        ADD_FAILURE() << where << " has no beam above it";
+        continue;
+      }
       const bool held = std::any_of(posts.begin(), posts.end(), [&](const Box& p) {
         return p.left < beam->right && beam->left < p.right && p.top <= beam->bottom && beam->top <= p.top + 2;
       });
       EXPECT_TRUE(held) << where << ": its beam rests on no post";
+    }
+    std::vector<float> ropeXs;
+    for (const auto& [chain, top] : tops) ropeXs.push_back(top->mX);
+    std::sort(ropeXs.begin(), ropeXs.end());
+    for (std::size_t i = 1; i < ropeXs.size(); ++i) {
+      const bool between = std::any_of(checkpoints.begin(), checkpoints.end(),
+                                       [&](float x) { return x > ropeXs[i - 1] && x < ropeXs[i]; });
+      EXPECT_TRUE(between) << MapName(track, level) << ": no checkpoint between the ropes at x " << ropeXs[i - 1]
+                           << " and " << ropeXs[i];
     }
   });
   EXPECT_GT(ropes, 10);
