@@ -378,32 +378,42 @@ TEST_F(SampleCourses, NothingWaitsRightAfterATunnelsExit) {
   EXPECT_EQ(tunnels, 0);
 }
 
+// The way through a level played as written in the runner: the game times at which the hero
+// touched a checkpoint (its restart place moved), and at the end the time the gate was reached;
+// empty when the way does not win.
+std::vector<std::uint32_t> CheckpointTimes(int track, int level, Wexo::LevelRunner& runner) {
+  std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(track, level);
+  if (player == nullptr) return {};
+  Wexo::cContext& context = runner.context();
+  Wexo::cHero& hero = *context.mHero;
+  std::vector<std::uint32_t> times;
+  Wexo::FPoint start = hero.mStart;
+  const int ticks = static_cast<int>(player->solution().budgetMs / 10) * 2;
+  for (int i = 0; i < ticks && !context.IsExitReached(); ++i) {
+    player->Steer(context);
+    runner.Tick();
+    if (hero.mStart.mX != start.mX || hero.mStart.mY != start.mY) {
+      start = hero.mStart;
+      times.push_back(context.mGameTime);
+    }
+  }
+  if (!context.IsExitReached()) return {};
+  times.push_back(context.mGameTime);
+  return times;
+}
+
 // The way through each level played as written: every checkpoint is reached along it, and no
 // more than 40 s of it lie between the start, the checkpoints one after the other, and the gate.
 TEST_F(SampleCourses, CheckpointsComeAtMostFortySecondsApart) {
   constexpr std::uint32_t kMostMs = 40000;
   ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
-    std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(track, level);
-    ASSERT_NE(player, nullptr);
-    Wexo::cContext& context = runner.context();
-    Wexo::cHero& hero = *context.mHero;
     int checkpoints = 0;
-    for (Wexo::cInstance* object : context.mLevel->mObjects) checkpoints += object->TypeId() == Wexo::kTypeCheckpoint;
-    std::vector<std::uint32_t> times{0};
-    Wexo::FPoint start = hero.mStart;
-    const int ticks = static_cast<int>(player->solution().budgetMs / 10) * 2;
-    bool won = false;
-    for (int i = 0; i < ticks && !won; ++i) {
-      player->Steer(context);
-      runner.Tick();
-      if (hero.mStart.mX != start.mX || hero.mStart.mY != start.mY) {
-        start = hero.mStart;
-        times.push_back(context.mGameTime);
-      }
-      won = context.IsExitReached();
+    for (Wexo::cInstance* object : runner.context().mLevel->mObjects) {
+      checkpoints += object->TypeId() == Wexo::kTypeCheckpoint;
     }
-    ASSERT_TRUE(won) << MapName(track, level);
-    times.push_back(context.mGameTime);
+    std::vector<std::uint32_t> times = CheckpointTimes(track, level, runner);
+    ASSERT_FALSE(times.empty()) << MapName(track, level) << ": the way does not win";
+    times.insert(times.begin(), 0);
     EXPECT_EQ(static_cast<int>(times.size()) - 2, checkpoints) << MapName(track, level) << ": checkpoints passed by";
     for (std::size_t i = 1; i < times.size(); ++i) {
       EXPECT_LE(times[i] - times[i - 1], kMostMs)
@@ -414,7 +424,7 @@ TEST_F(SampleCourses, CheckpointsComeAtMostFortySecondsApart) {
 }
 
 // The places a person playing by hand, or a sloppy player, lost most at: a checkpoint follows
-// each before the next of them, so that a fall there costs only the way since.
+// each, so that a fall after it costs only the way since.
 TEST_F(SampleCourses, ACheckpointFollowsEachPlacePlayersFallAt) {
   // A row: the level, and the part of the way (from, to, as fractions of the way's time) in
   // which a checkpoint is reached.
@@ -429,26 +439,13 @@ TEST_F(SampleCourses, ACheckpointFollowsEachPlacePlayersFallAt) {
       {1, 4, 0.45, 0.75, "2-5: a fall after the double-jump pit went back before the pad and the pit"},
   };
   for (const Row& row : rows) {
-    std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(row.track, row.level);
-    ASSERT_NE(player, nullptr) << row.why;
     Wexo::LevelRunner runner;
     runner.Load(LevelPath(row.track, row.level));
-    Wexo::cContext& context = runner.context();
-    ASSERT_NE(context.mHero, nullptr) << row.why;
-    Wexo::FPoint start = context.mHero->mStart;
-    std::vector<std::uint32_t> reached;
-    const int ticks = static_cast<int>(player->solution().budgetMs / 10) * 2;
-    for (int i = 0; i < ticks && !context.IsExitReached(); ++i) {
-      player->Steer(context);
-      runner.Tick();
-      if (context.mHero->mStart.mX != start.mX) {
-        start = context.mHero->mStart;
-        reached.push_back(context.mGameTime);
-      }
-    }
-    ASSERT_TRUE(context.IsExitReached()) << row.why;
-    const double total = context.mGameTime;
-    EXPECT_TRUE(std::any_of(reached.begin(), reached.end(),
+    ASSERT_NE(runner.context().mHero, nullptr) << row.why;
+    const std::vector<std::uint32_t> times = CheckpointTimes(row.track, row.level, runner);
+    ASSERT_FALSE(times.empty()) << row.why << ": the way does not win";
+    const double total = times.back();
+    EXPECT_TRUE(std::any_of(times.begin(), times.end() - 1,
                             [&](std::uint32_t t) { return t >= row.from * total && t <= row.to * total; }))
         << row.why;
   }
