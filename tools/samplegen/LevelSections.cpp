@@ -268,9 +268,8 @@ void Course::Checkpoint() {
   Stretch();
   Ground(60);
   lastCheckpointX_ = x_;
-  // Touched by the hero, it becomes where the hero restarts.
-  // Its figure stands on its position (the pole's foot on the frame's bottom row), and the hero
-  // restarts there: both on the ground.
+  // Touched by the hero, it becomes where the hero restarts. Its figure stands on its position
+  // (the pole's foot on the frame's bottom row), so the figure and the restart are on the ground.
   MapProtoBuilder& checkpoint = Proto(Wexo::kTypeCheckpoint).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
   map_.Object(checkpoint.Image("data\\maps\\pictures\\glass.tga"))
       .Position(x_, y_)
@@ -637,14 +636,14 @@ void Course::Post(float x, float top) {
   map_.Object(Scenery("post.tga"))
       .Position(x - kPostWidth / 2, top)
       .Box(0, 0, kPostWidth, y_ - top)
-      .Layer(pitLayer_ != nullptr ? *pitLayer_ : layer_);
+      .Layer(BackLayer());
 }
 
 void Course::DropSign(float x) {
   map_.Object(Scenery("drop_sign.tga"))
       .Position(x - 24, y_ - 64)
       .Box(0, 0, 48, 64)
-      .Layer(pitLayer_ != nullptr ? *pitLayer_ : layer_);
+      .Layer(BackLayer());
 }
 
 void Course::Gate() {

@@ -224,6 +224,8 @@ class Course {
   void AfterHardPart();
   // The way since the last checkpoint (or the start) ends here: it may not be too long.
   void Stretch();
+  // Behind the play, where the hero passes in front of what stands there.
+  Wexo::MapLayerBuilder& BackLayer() { return pitLayer_ != nullptr ? *pitLayer_ : layer_; }
   // A wooden post at x from `top` down to the ground it stands on (its foot at the cursor's
   // height), drawn behind the play.
   void Post(float x, float top);
