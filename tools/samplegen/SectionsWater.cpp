@@ -186,7 +186,9 @@ void Course::Mines(int columns) {
   for (int i = 0; i < columns; ++i) {
     const float x = edge + 300 + kSpacing * static_cast<float>(i);
     const bool low = i % 2 == 0;
-    // Mines fill the column but for its lane (the hero's feet at the surface or deep down).
+    // Mines fill the column but for its lane (the hero's feet at the surface or deep down; the
+    // swimming box sits well above the feet, so the deep lane is taken with the feet below the
+    // middle of its gap).
     const float high[] = {230, 320, 410};
     const float deep[] = {50, 140, 220, 410};
     const float* ys = low ? deep : high;
@@ -200,7 +202,7 @@ void Course::Mines(int columns) {
           .Effect("phase", 300 * m);
     }
     const float from = i == 0 ? edge : x - kSpacing + 40;
-    Line("at x >= " + Number(from) + (low ? " hold down until y >= " + Number(kDeepFeet + 20)
+    Line("at x >= " + Number(from) + (low ? " hold down until y >= " + Number(kDeepFeet + 50)
                                          : " hold up until y <= " + Number(kSurfaceFeet)));
   }
   ClimbOut(edge + width - 160);
