@@ -451,6 +451,49 @@ TEST_F(SampleCourses, ACheckpointFollowsEachPlacePlayersFallAt) {
   }
 }
 
+// A hero that touched a checkpoint and then lost a life comes back there: standing on the
+// ground at the flag, never inside it.
+TEST_F(SampleCourses, AHeroRestartsStandingAtEachCheckpoint) {
+  int restarts = 0;
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
+    Wexo::cContext& context = runner.context();
+    Wexo::cHero& hero = *context.mHero;
+    std::vector<Wexo::FPoint> flags;
+    for (Wexo::cInstance* object : context.mLevel->mObjects) {
+      if (object->TypeId() == Wexo::kTypeCheckpoint) flags.push_back({object->mX, object->mY});
+    }
+    for (int i = 0; i < 200; ++i) runner.Tick();
+    for (const Wexo::FPoint& flag : flags) {
+      const std::string where = MapName(track, level) + ": the checkpoint at x " + std::to_string(static_cast<int>(flag.mX));
+      hero.mX = flag.mX - 30;
+      hero.mY = flag.mY - 1;
+      hero.mVelocity = {0, 0};
+      context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
+      for (int i = 0; i < 40 && hero.mStart.mX != flag.mX; ++i) runner.Tick();
+      context.SetHeroKey(kRightKey, false, context.mGameTime + 1);
+      ASSERT_EQ(hero.mStart.mX, flag.mX) << where << " is not touched by the hero running through it";
+      hero.mInvulnTicks = 0;
+      hero.Hit(-100, &hero, {0, 0}, 1);
+      ASSERT_NE(hero.mDeathState, 0) << where << ": the hero did not die";
+      // The level screen starts the level again once the hero has died; the runner is told to.
+      for (int i = 0; i < 200; ++i) runner.Tick();
+      context.Restart();
+      bool standing = false;
+      for (int i = 0; i < 600 && !standing && !runner.groundBreach(); ++i) {
+        runner.Tick();
+        standing = hero.mDeathState == 0 && hero.mAppearing == 0 && hero.mAirTicks == 0;
+      }
+      ASSERT_FALSE(runner.groundBreach()) << where << ": " << runner.groundBreach()->Text();
+      ++restarts;
+      EXPECT_TRUE(standing) << where << ": the hero does not stand after its restart";
+      EXPECT_NEAR(hero.mX, flag.mX, 1) << where;
+      const std::optional<float> ground = FloorNear(*context.mLevel, hero.mX, hero.mY, 2);
+      EXPECT_TRUE(ground.has_value()) << where << ": the hero restarts at y " << hero.mY << ", off the ground";
+    }
+  });
+  EXPECT_GT(restarts, 40);
+}
+
 // The board under a pad shows the side it throws to: turned upside down (as a turning pad turns
 // it) it looks different, so that a player reads where the pad points.
 TEST_F(SampleCourses, ThePadsBoardShowsWhichWayItThrows) {
