@@ -29,6 +29,7 @@
 #include "game/world/sAnimDesc.h"
 #include "graphics/Image.h"
 #include "platform/testing/faults.h"
+#include "tests/game/SampleGround.h"
 #include "tests/game/SampleSolutionFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/levelrun/LevelRunner.h"
@@ -44,8 +45,6 @@ using wexo_sample_levels::MapName;
 constexpr int kRightKey = 1;
 constexpr int kUpKey = 2;
 constexpr int kJumpKey = 4;
-// The hero's standing box.
-constexpr float kStandingHeight = 40;
 // Below the water's line (y 0) a rising swimmer is braked from here up.
 constexpr float kBrakeLine = 120;
 
@@ -75,17 +74,6 @@ std::optional<float> FloorNear(Wexo::cLevel& level, float x, float y, float reac
     if (std::fabs(at - y) <= reach && (!found || std::fabs(at - y) < std::fabs(*found - y))) found = at;
   });
   return found;
-}
-
-// A solid underside lower than the standing hero over the ground at x.
-bool LowRoofAt(Wexo::cLevel& level, float x, float floor) {
-  bool low = false;
-  level.mSegmentGrid.QueryBox(x - 1, floor - kStandingHeight, x + 1, floor - 1, [&](Wexo::WallSegment& s) {
-    if ((s.mFlags & Wexo::kSegmentSolid) == 0 || !(s.mX1 > s.mX2) || x < s.mX2 || x > s.mX1) return;
-    const float at = s.mY1 + (s.mY2 - s.mY1) * (x - s.mX1) / (s.mX2 - s.mX1);
-    if (at > floor - kStandingHeight && at < floor - 1) low = true;
-  });
-  return low;
 }
 
 class SampleCourses : public ::testing::Test {
@@ -365,7 +353,7 @@ TEST_F(SampleCourses, NothingWaitsRightAfterATunnelsExit) {
       ++checked;
       for (float x = box.left - samplegen::sections::kTunnelExitStrip; x < box.left; x += 8) {
         const std::optional<float> ground = FloorNear(world, x, *floor, 4);
-        if (ground && LowRoofAt(world, x, *ground)) {
+        if (ground && wexo_sample_levels::LowRoofOver(world, x, *ground)) {
           ++tunnels;
           ADD_FAILURE() << MapName(track, level) << ": a hazard of type " << object->TypeId() << " at x " << box.left
                         << " waits " << box.left - x << " px after a tunnel's exit";
