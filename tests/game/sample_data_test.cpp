@@ -62,6 +62,7 @@
 #include "tests/support/app/AppTestKit.h"
 #include "tools/levelrun/GroundCheck.h"
 #include "tools/levelrun/Solution.h"
+#include "tools/samplegen/SectionKit.h"
 
 namespace {
 
@@ -576,7 +577,7 @@ TEST_F(SampleLevels, EveryWaterPlaneHasTheWatersBodyUnderIt) {
 }
 
 // On a water level a hero falling into a pit swims there (the water lies below the line y 0
-// everywhere): every pit below that line shows the water's body, not a dark hole.
+// everywhere): every pit below the line the levels draw shows the water, not a dark hole.
 TEST_F(SampleLevels, EveryPitOfAWaterLevelShowsItsWater) {
   const auto named = [](const Wexo::cInstance* object, const char* image) {
     return object->TypeId() == Wexo::kTypeScenery && object->mProto != nullptr &&
@@ -586,7 +587,7 @@ TEST_F(SampleLevels, EveryPitOfAWaterLevelShowsItsWater) {
   ForEachCourse([&](int track, int level, Wexo::cGame& game) {
     std::vector<std::pair<Wexo::FPoint, Wexo::FPoint>> bodies;
     for (Wexo::cInstance* object : game.mLevel->mObjects) {
-      if (!named(object, "\\water.tga")) continue;
+      if (!named(object, "\\water.tga") && !named(object, "\\water_top.tga")) continue;
       Wexo::FPoint min;
       Wexo::FPoint max;
       object->PlainWorldBox(min, max);
@@ -598,11 +599,12 @@ TEST_F(SampleLevels, EveryPitOfAWaterLevelShowsItsWater) {
       Wexo::FPoint min;
       Wexo::FPoint max;
       object->PlainWorldBox(min, max);
-      if (max.mY <= 0) continue;
+      const float line = samplegen::sections::kDrawnWaterLine;
+      if (max.mY <= line) continue;
       ++waterPits;
       // The middle of the pit tile's part below the line.
       const float x = (min.mX + max.mX) / 2;
-      const float y = (std::max(min.mY, 0.0f) + max.mY) / 2;
+      const float y = (std::max(min.mY, line) + max.mY) / 2;
       const bool shown = std::any_of(bodies.begin(), bodies.end(), [&](const auto& b) {
         return x >= b.first.mX && x < b.second.mX && y >= b.first.mY && y < b.second.mY;
       });

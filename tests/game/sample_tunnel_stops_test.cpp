@@ -17,6 +17,7 @@
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "platform/testing/faults.h"
+#include "tests/game/SampleGround.h"
 #include "tests/game/SampleSolutionFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/levelrun/LevelRunner.h"
@@ -29,23 +30,13 @@ using wexo_sample_levels::MapName;
 constexpr int kRightKey = 1;
 // How far the hero creeps under the rock before it stops.
 constexpr float kStopDepth = 100;
-// A roof closer than the standing box's height over the feet.
-constexpr float kStandingHeight = 40;
 
 // The hero's feet on the ground under a solid surface lower than the standing box.
 bool UnderLowRoof(Wexo::cContext& context) {
   const Wexo::cHero* hero = context.mHero;
   if (hero == nullptr || context.mLevel == nullptr || hero->mAirborne != 0) return false;
   const float x = hero->mX + hero->mBoundX + hero->mBoundW / 2;
-  const float feet = hero->mY + hero->mBoundY + hero->mBoundH;
-  bool low = false;
-  context.mLevel->mSegmentGrid.QueryBox(x, feet - kStandingHeight, x, feet - 1, [&](Wexo::WallSegment& s) {
-    if ((s.mFlags & Wexo::kSegmentSolid) == 0 || s.mX1 == s.mX2) return;
-    if (x < std::fmin(s.mX1, s.mX2) || x > std::fmax(s.mX1, s.mX2)) return;
-    const float y = s.mY1 + (s.mY2 - s.mY1) * (x - s.mX1) / (s.mX2 - s.mX1);
-    if (y > feet - kStandingHeight && y < feet - 1) low = true;
-  });
-  return low;
+  return wexo_sample_levels::LowRoofOver(*context.mLevel, x, hero->mY + hero->mBoundY + hero->mBoundH);
 }
 
 struct Case {

@@ -6,6 +6,7 @@
 #include "base/FileUtils.h"
 #include "tools/samplegen/Figures.h"
 #include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SectionKit.h"
 
 namespace samplegen {
 
@@ -254,6 +255,27 @@ Picture WaveRings() {
   return picture;
 }
 
+// The swimming cat floats with its position held between the water's fall-back line (90 px
+// below the water's line, y 0) and its brake line (120): there its figure and box sit raised,
+// so that its head shows at the line the levels draw (kDrawnWaterLine), and the box is low
+// enough that the surface (position + box offset - 1.5 box heights above the line) is reached
+// just below the brake line: a cat swimming up with the jump key held leaves the water as it
+// comes into that band, not after crawling through it.
+constexpr int kSwimRaise = 32;
+constexpr int kSwimBoxHeight = 34;
+constexpr float kBrakeLine = 120;
+constexpr float kFallBackLine = 90;
+constexpr int kSwimBoxTop = -40 - kSwimRaise;
+static_assert(-kSwimBoxTop + 1.5f * kSwimBoxHeight > kBrakeLine &&
+                  -kSwimBoxTop + 1.5f * kSwimBoxHeight < kBrakeLine + 5,
+              "the surface is reached as the swimming cat comes into the braking band");
+static_assert(kFallBackLine - 40 - kSwimRaise <= sections::kDrawnWaterLine, "the floating cat's head shows");
+
+std::string SwimmingPlacement() {
+  return "spry=" + std::to_string(-kFrame - kSwimRaise) + "\r\nbby=" + std::to_string(kSwimBoxTop) +
+         "\r\nbbys=" + std::to_string(kSwimBoxHeight) + "\r\n";
+}
+
 }  // namespace
 
 void DrawCatFigure(Picture& picture, float top, bool waving) {
@@ -301,6 +323,7 @@ bool WriteHeroData(const std::string& folder) {
            "\r\ntime=" + std::to_string(animation.milliseconds) + "\r\n" + placement;
     // Creeping, the cat is low enough to pass under a ceiling the standing cat meets.
     if (std::string(animation.section) == "crouch") ini += "bby=-26\r\nbbys=26\r\n";
+    if (std::string(animation.section).starts_with("swim")) ini += SwimmingPlacement();
   }
   for (const PeriodicSound& sound : kSounds) {
     ini += std::string("[") + sound.section + "]\r\nname=" + sound.name +

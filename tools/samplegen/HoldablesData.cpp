@@ -84,6 +84,19 @@ Bytes Block(int width, int height, Pixel colour) {
   });
 }
 
+// The board under a pad, its top edge against the pad: a bright stripe along that edge and an
+// arrow pointing at it mark the side the pad throws to, and turn with a turning pad.
+Bytes PadBoard() {
+  constexpr int kH = 24;
+  samplegen::Picture board(kPadW, kH, 0xFF6E5A46u);
+  board.FillRect(0, kH - 2, kPadW, 2, 0xFF372D23u);
+  board.FillRect(0, 0, kPadW, 5, 0xFFF0C830u);
+  const float mid = kPadW / 2.0f;
+  board.FillPolygon({{mid, 6}, {mid + 12, 16}, {mid + 5, 16}, {mid + 5, 22}, {mid - 5, 22}, {mid - 5, 16}, {mid - 12, 16}},
+                    0xFFF0C830u);
+  return board.Tga();
+}
+
 std::string Anim(const char* section, const std::string& image, int frames, int ms) {
   return std::string("[") + section + "]\nname=" + image + "\nframes=" + std::to_string(frames) +
          "\ntime=" + std::to_string(ms) + "\n";
@@ -107,7 +120,7 @@ bool WritePads(const std::string& root, const Writer& write) {
     const Bytes picture = pad.sphere ? Disc(kPadW, kPadFrames, pad.colour) : PadStrip(pad.colour, kPadFrames);
     ok = write(root + "data/objects/jumpad/" + stem + ".tga", picture) && ok;
   }
-  return write(root + "data/objects/jumpad/back.tga", Block(kPadW, 24, {110, 90, 70, 255})) && ok;
+  return write(root + "data/objects/jumpad/back.tga", PadBoard()) && ok;
 }
 
 // The checkpoint's pole in frames of 32 x 48 stacked downwards: asleep its flag hangs furled and

@@ -200,6 +200,7 @@ void Level17(Course& c) {
   c.Step(100, 400);
   c.Gap(115);
   c.Step(-300, 300);
+  c.Checkpoint();
   c.Spikes(0);
   c.FallingPlates(5);
   c.Checkpoint();
@@ -908,7 +909,7 @@ const CourseLevel kCourses[] = {
     {4, 3, 16000, Level54},
     {4, 4, 16000, Level55, true},
     {4, 5, 16000, Level56},
-    {4, 6, 20000, Level57, true},
+    {4, 6, 22000, Level57, true},
 };
 
 }  // namespace
@@ -1031,7 +1032,35 @@ bool WriteCoursePictures(const std::string& folder, const Writer& write) {
     pit.FillEllipse(14.0f + static_cast<float>((i * 53) % 100), 16.0f + static_cast<float>((i * 37) % 96), 7, 4,
                     0xFF2C2016u);
   }
-  return write(folder + "/data/maps/pictures/earth.tga", earth.Tga()) &&
+  // Wood for posts (grain running down) and beams (grain running along), and an iron hook.
+  Picture post(16, 64, 0xFF7A5634u);
+  Picture beam(64, 16, 0xFF7A5634u);
+  for (int i = 0; i < 3; ++i) {
+    post.FillRect(3 + 4 * i, 0, 1, 64, 0xFF5C3E22u);
+    beam.FillRect(0, 3 + 4 * i, 64, 1, 0xFF5C3E22u);
+  }
+  post.FillRect(0, 0, 2, 64, 0xFF4A321Cu);
+  post.FillRect(14, 0, 2, 64, 0xFF4A321Cu);
+  beam.FillRect(0, 14, 64, 2, 0xFF4A321Cu);
+  Picture hook(16, 16);
+  hook.Line(8, 0, 8, 9, 3, 0xFF505860u);
+  hook.Line(8, 9, 4, 13, 3, 0xFF505860u);
+  // The sign at a drop's edge: a board on a post, an arrow going down over an edge onto the
+  // ground below.
+  Picture dropSign(48, 64);
+  dropSign.FillRect(21, 28, 6, 36, 0xFF5C3E22u);
+  dropSign.FillRect(2, 2, 44, 30, 0xFF4A321Cu);
+  dropSign.FillRect(4, 4, 40, 26, 0xFFE8D8A8u);
+  dropSign.FillRect(6, 9, 14, 3, 0xFF3A7A30u);
+  dropSign.FillRect(28, 25, 14, 3, 0xFF3A7A30u);
+  dropSign.Line(14, 10, 30, 11, 2.5f, 0xFFC02820u);
+  dropSign.Line(30, 11, 34, 19, 2.5f, 0xFFC02820u);
+  dropSign.FillPolygon({{29, 18}, {39, 18}, {34, 24}}, 0xFFC02820u);
+  return write(folder + "/data/maps/pictures/post.tga", post.Tga()) &&
+         write(folder + "/data/maps/pictures/drop_sign.tga", dropSign.Tga()) &&
+         write(folder + "/data/maps/pictures/beam.tga", beam.Tga()) &&
+         write(folder + "/data/maps/pictures/hook.tga", hook.Tga()) &&
+         write(folder + "/data/maps/pictures/earth.tga", earth.Tga()) &&
          write(folder + "/data/maps/pictures/pit.tga", pit.Tga()) && WriteWaterPictures(folder, write);
 }
 

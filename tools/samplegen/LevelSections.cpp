@@ -28,8 +28,12 @@ constexpr float kTakeOff = 24;
 // The hero's box, and how far apart walls may stand for it to brace between them.
 constexpr float kHeroHeight = 40;
 constexpr float kBraceReach = 100;
-// The longest level (ms of running) that needs no checkpoint.
+// The longest level (ms of running) that needs no checkpoint, and the most of the way that may
+// lie between two checkpoints (or the start or the gate and the nearest one).
 constexpr std::uint32_t kLongestWithoutCheckpointMs = 20000;
+constexpr std::uint32_t kMostBetweenCheckpointsMs = 40000;
+// A checkpoint asked for less than this after the last one is that one.
+constexpr float kCheckpointRoom = 400;
 // The falling plates' width (their picture's), and how far a landing or a take-off keeps from
 // a plate's ends.
 constexpr float kPlateWidth = 224;
@@ -204,6 +208,7 @@ void Course::Gap(float width) {
     Coin(edge + width * t, y_ - 60 - 80 * (1 - (2 * t - 1) * (2 * t - 1)), 0);
   }
   Ground(160);
+  if (!single) AfterHardPart();
 }
 
 void Course::Step(float height, float length) {
@@ -223,8 +228,11 @@ void Course::Step(float height, float length) {
       DoubleJump(takeOff, "up " + Number(height) + " px");
     }
   }
-  // Down a drop the hero falls for a while: what comes next waits until it stands again.
+  // Down a drop the hero falls for a while: what comes next waits until it stands again. A drop
+  // whose foot the view does not show from its edge is signed there, so that it does not look
+  // like a pit.
   if (height < 0) Line("at x " + Number(x_ + 20) + " wait until ground");
+  if (-height > kDropSeen) DropSign(x_ - 60);
   y_ -= height;
   Ground(length);
 }
@@ -255,11 +263,18 @@ void Course::Sign(const char* page) {
 }
 
 void Course::Checkpoint() {
+  if (x_ - lastCheckpointX_ < kCheckpointRoom) return;
   checkpoints_ = true;
+  Stretch();
   Ground(60);
-  // Touched by the hero, it becomes where the hero restarts.
+  lastCheckpointX_ = x_;
+  // Touched by the hero, it becomes where the hero restarts. Its figure stands on its position
+  // (the pole's foot on the frame's bottom row), so the figure and the restart are on the ground.
   MapProtoBuilder& checkpoint = Proto(Wexo::kTypeCheckpoint).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
-  Place(checkpoint.Image("data\\maps\\pictures\\glass.tga"), x_, y_ - 32, 32, 32);
+  map_.Object(checkpoint.Image("data\\maps\\pictures\\glass.tga"))
+      .Position(x_, y_)
+      .Box(-16, -48, 32, 48)
+      .Layer(layer_);
   Ground(120);
 }
 
@@ -317,6 +332,7 @@ void Course::FallingPlates(int count) {
   distance_ += far - x_;
   x_ = far;
   Ground(200);
+  AfterHardPart();
 }
 
 void Course::BreakingBridge(int pieces) {
@@ -336,6 +352,7 @@ void Course::BreakingBridge(int pieces) {
   x_ += width;
   distance_ += width;
   Ground(160);
+  AfterHardPart();
 }
 
 // A pad throws the hero that touches it with its impulse (hundredths of a pixel a tick, added
@@ -408,8 +425,12 @@ void Course::Elevator(bool onPath, float width) {
         .Effect("wait_for_hero", 1)
         .Effect("end_wait", 1500);
     MapProtoBuilder& point = Proto(Wexo::kTypeWayPoint).Flags(Wexo::kProtoNoImage);
-    const float points[][2] = {{startX, y}, {startX + (endX - startX) / 3, y + 160},
-                               {startX + (endX - startX) * 2 / 3, y + 160}, {endX, y}};
+    // Over water the lift dips no deeper than keeps its rider out of it (the hero swims once the
+    // middle of its box is below the line), or the ride ends in a swim.
+    float dip = 160;
+    if (waterLayer_ != nullptr) dip = std::min(dip, -y_ - kDrop + kHeroHeight / 2 - 10);
+    const float points[][2] = {{startX, y}, {startX + (endX - startX) / 3, y + dip},
+                               {startX + (endX - startX) * 2 / 3, y + dip}, {endX, y}};
     for (const auto& p : points) Centred(point, p[0], p[1], 8, 8).Parent(path);
   }
   // Off the edge onto it, stand while it carries the hero over, then up onto the far side.
@@ -456,6 +477,12 @@ void Course::Rope(float width) {
   MapProtoBuilder& point = *rope_;
   Wexo::AddSampleChain(map_, layer_, Place(folder_, x - 10, top, 20, kStep * kPoints), point,
                        {x, top, 0, kStep, kPoints, Wexo::kSampleRopeSwinging});
+  // It hangs from a gallows: a post on the near ground, clear of the take-off, with an arm out
+  // over the pit to a hook above the rope's top.
+  const float post = edge - kTakeOff - 60;
+  Post(post, top - 16);
+  Place(Scenery("beam.tga"), post - 6, top - 16, x + 14 - (post - 6), 10);
+  Place(Scenery("hook.tga"), x - 6, top - 8, 12, 12);
   Line("at x " + Number(edge - kTakeOff) + " press jump " + std::to_string(kFullJumpMs));
   // It leaves on the forward swing, past the anchor, wherever on the rope it caught it.
   Line("wait until rope");
@@ -467,6 +494,7 @@ void Course::Rope(float width) {
   x_ += width;
   distance_ += width;
   Ground(200);
+  AfterHardPart();
 }
 
 // A ladder hangs down the face of a ledge no double jump reaches. The hero jumps at it and
@@ -532,7 +560,7 @@ void Course::Pool(float width, float depth) {
   // The water's body as the basins have it, and over it the plane of its surface.
   WaterBody(edge, edge + width, 0, depth);
   MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Image(std::string(kPictureFolder) + "water_plane.tga");
-  Wexo::SetSampleEffectProps(Place(plane, edge, 0, width, depth), Wexo::kTypeWaterPlane);
+  Wexo::SetSampleEffectProps(Place(plane, edge, kDrawnWaterLine, width, depth - kDrawnWaterLine), Wexo::kTypeWaterPlane);
   for (int i = 1; i <= 3; ++i) Coin(edge + width * static_cast<float>(i) / 4, depth / 2, 1);
   Line("wait until swim");
   Line("at x " + Number(edge + width - 140) + " hold jump until not swim");
@@ -592,6 +620,32 @@ void Course::Secret(int order) {
   Ground(400);
 }
 
+void Course::Stretch() {
+  const std::uint32_t now = PlayMs();
+  if (now - lastCheckpointMs_ > kMostBetweenCheckpointsMs && error_.empty()) {
+    error_ = Number(static_cast<float>(now - lastCheckpointMs_) / 1000) + " s of the way before x " + Number(x_) +
+             " with no checkpoint";
+  }
+  lastCheckpointMs_ = now;
+}
+
+void Course::AfterHardPart() { Checkpoint(); }
+
+void Course::Post(float x, float top) {
+  constexpr float kPostWidth = 12;
+  map_.Object(Scenery("post.tga"))
+      .Position(x - kPostWidth / 2, top)
+      .Box(0, 0, kPostWidth, y_ - top)
+      .Layer(BackLayer());
+}
+
+void Course::DropSign(float x) {
+  map_.Object(Scenery("drop_sign.tga"))
+      .Position(x - 24, y_ - 64)
+      .Box(0, 0, 48, 64)
+      .Layer(BackLayer());
+}
+
 void Course::Gate() {
   Ground(200);
   MapProtoBuilder& gate = Proto(Wexo::kTypeExitGate)
@@ -605,6 +659,7 @@ void Course::Gate() {
   Line("wait until won");
   Ground(200);
   gateEnd_ = x_;
+  Stretch();
   // A life lost on a long level does not send the player back to its start.
   if (!checkpoints_ && PlayMs() > kLongestWithoutCheckpointMs && error_.empty()) {
     error_ = "a level of " + Number(static_cast<float>(PlayMs()) / 1000) + " s of running has no checkpoint";

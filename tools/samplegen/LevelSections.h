@@ -99,6 +99,9 @@ class Course {
   void Effect(std::int16_t type);
   // Two round lights, warm and cold, over 500 px of ground ahead.
   void Lights();
+  // Where the hero restarts after a lost life. One less than a short run after the last is that
+  // one; more than 40 s of the way between two (or the start or the gate and the nearest) is an
+  // error.
   void Checkpoint();
   // A tutorial sign showing the page (a name of kTutorialPages) to the hero passing it.
   void Sign(const char* page);
@@ -216,6 +219,18 @@ class Course {
   float Basin(float width, float depth, float coverX1 = 0, float coverX2 = 0, float coverBottom = 0);
   // The way out of a basin: up from x on, out at the surface, onto the far bank.
   void ClimbOut(float x);
+  // Where a player most often falls (a rope, a pit only a double jump clears, falling plates, a
+  // breaking bridge, a turning pad): a checkpoint right after it keeps what was won.
+  void AfterHardPart();
+  // The way since the last checkpoint (or the start) ends here: it may not be too long.
+  void Stretch();
+  // Behind the play, where the hero passes in front of what stands there.
+  Wexo::MapLayerBuilder& BackLayer() { return pitLayer_ != nullptr ? *pitLayer_ : layer_; }
+  // A wooden post at x from `top` down to the ground it stands on (its foot at the cursor's
+  // height), drawn behind the play.
+  void Post(float x, float top);
+  // A sign on the ground at x: the way goes down over the edge ahead onto ground below.
+  void DropSign(float x);
   // A solid block of earth with grass on top (the ground's pictures), walled all round.
   void Block(float x1, float y1, float x2, float y2);
   // Scenery showing the picture (a file under data/maps/pictures), one prototype a picture.
@@ -254,6 +269,8 @@ class Course {
   // How far on the last single jump over a pit may come down, its latest take-off's landing.
   float gapLanding_ = -1e9f;
   bool checkpoints_ = false;
+  float lastCheckpointX_ = -1e9f;
+  std::uint32_t lastCheckpointMs_ = 0;
   std::uint32_t waits_ = 0;
   int knockouts_ = 0;
   int avoided_ = 0;

@@ -22,6 +22,15 @@ inline constexpr float kMargin = 40;
 // first track forgives most. The ways take off this much before their latest point, and a jump
 // is single only where it clears its pit from anywhere in that window.
 inline constexpr std::uint32_t kTrackSlackMs[5] = {150, 100, 100, 60, 60};
+// Where the levels draw the line of their water (its physics starts at y 0): where the hero's
+// splash and bubbles meet it, and where the swimming cat's head shows as it floats at the
+// surface (the cat's swimming figure in HeroData.cpp).
+inline constexpr float kDrawnWaterLine = 32;
+// The open ground after a tunnel's exit before anything the hero must jump or meet.
+inline constexpr float kTunnelExitStrip = 400;
+// How far below the feet of a hero standing at an edge the view shows the ground; a drop deeper
+// than this is signed at its edge.
+inline constexpr float kDropSeen = 160;
 // How long the jump key is held (a jump is as high either way).
 inline constexpr int kFullJumpMs = 200;
 

@@ -49,7 +49,9 @@ void Course::Tunnel(float length) {
   Ground(length);
   // Creeping covers 75 px a second; the run's 300 are counted with the distance.
   waits_ += static_cast<std::uint32_t>(length * (1000.0f / 75 - 1000.0f / HeroReach::kRunSpeed));
-  Ground(200);
+  // The hero comes out creeping and slow, and a player lets go of the slink key only once it is
+  // out: nothing waits on the strip after the exit.
+  Ground(kTunnelExitStrip);
 }
 
 // A press is a block of iron over the way that waits up high, crashes down to the ground, holds
@@ -179,6 +181,7 @@ void Course::TurningPad(float width) {
   x_ += width;
   distance_ += width;
   Ground(300);
+  AfterHardPart();
 }
 
 // A trap hanging under a slab of rock over the way drops its part every few seconds. The hero

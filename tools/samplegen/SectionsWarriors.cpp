@@ -126,6 +126,7 @@ void Course::ThrowerBelowDrop(int kind, float height) {
   }
   Ground(300);
   const float edge = x_;
+  if (height > kDropSeen) DropSign(x_ - 60);
   y_ += height;
   // The hero running off the edge comes down on the thrower's head this far on.
   const float reach = RunOffReach(height - kThrowerHeight);

@@ -44,10 +44,11 @@ void Course::WaterBody(float x1, float x2, float top, float bottom) {
   MapProtoBuilder& surface = Scenery("water_top.tga");
   MapProtoBuilder& body = Scenery("water.tga");
   Wexo::MapLayerBuilder& layer = waterLayer_ != nullptr ? *waterLayer_ : layer_;
+  // Water from the surface (top 0, where its physics starts) shows from the line the levels draw.
   for (float x = x1; x < x2; x += 128) {
     const float w = std::min(128.0f, x2 - x);
-    const float from = std::max(top, 16.0f);
-    if (top <= 0) map_.Object(surface).Position(x, 0).Box(0, 0, w, 16).Layer(layer);
+    const float from = std::max(top, kDrawnWaterLine + 16);
+    if (top <= 0) map_.Object(surface).Position(x, kDrawnWaterLine).Box(0, 0, w, 16).Layer(layer);
     map_.Object(body).Position(x, from).Box(0, 0, w, bottom - from).Layer(layer);
   }
 }
@@ -121,15 +122,15 @@ void Course::Dive(float width, float bubbleEvery) {
   const struct {
     const char* picture;
     float from, to, top;
-  } lights[] = {{"caustic.tga", edge, edge + kRepeat, 0},
-                {"caustic_fading.tga", edge + kRepeat, edge + 2 * kRepeat, 0},
-                {"caustic_faint.tga", edge + 2 * kRepeat, cliff, 0},
+  } lights[] = {{"caustic.tga", edge, edge + kRepeat, kDrawnWaterLine},
+                {"caustic_fading.tga", edge + kRepeat, edge + 2 * kRepeat, kDrawnWaterLine},
+                {"caustic_faint.tga", edge + 2 * kRepeat, cliff, kDrawnWaterLine},
                 {"caustic_shade.tga", cliff, cliff + kRepeat, kRoof},
                 {"caustic_dim.tga", cliff + kRepeat, shadeTo, kRoof},
                 {"caustic_shade.tga", shadeTo, end, kRoof},
-                {"caustic_faint.tga", end, end + kRepeat, 0},
-                {"caustic_fading.tga", end + kRepeat, end + 2 * kRepeat, 0},
-                {"caustic.tga", end + 2 * kRepeat, end + kOpen, 0}};
+                {"caustic_faint.tga", end, end + kRepeat, kDrawnWaterLine},
+                {"caustic_fading.tga", end + kRepeat, end + 2 * kRepeat, kDrawnWaterLine},
+                {"caustic.tga", end + 2 * kRepeat, end + kOpen, kDrawnWaterLine}};
   for (const auto& light : lights) {
     MapProtoBuilder& caustic = Caustic(light.picture);
     Wexo::SetSampleEffectProps(Place(caustic, light.from, light.top, light.to - light.from, kPoolDepth - light.top),
@@ -185,7 +186,9 @@ void Course::Mines(int columns) {
   for (int i = 0; i < columns; ++i) {
     const float x = edge + 300 + kSpacing * static_cast<float>(i);
     const bool low = i % 2 == 0;
-    // Mines fill the column but for its lane (the hero's feet at the surface or deep down).
+    // Mines fill the column but for its lane (the hero's feet at the surface or deep down; the
+    // swimming box sits well above the feet, so the deep lane is taken with the feet below the
+    // middle of its gap).
     const float high[] = {230, 320, 410};
     const float deep[] = {50, 140, 220, 410};
     const float* ys = low ? deep : high;
@@ -199,7 +202,7 @@ void Course::Mines(int columns) {
           .Effect("phase", 300 * m);
     }
     const float from = i == 0 ? edge : x - kSpacing + 40;
-    Line("at x >= " + Number(from) + (low ? " hold down until y >= " + Number(kDeepFeet + 20)
+    Line("at x >= " + Number(from) + (low ? " hold down until y >= " + Number(kDeepFeet + 50)
                                          : " hold up until y <= " + Number(kSurfaceFeet)));
   }
   ClimbOut(edge + width - 160);
@@ -218,6 +221,9 @@ void Course::Bird(int kind) {
   map_.Wall(awning, roof, awning + kAwningW, roof, 0x1);
   map_.Wall(awning + kAwningW, roof + 20, awning, roof + 20, 0x1);
   Place(Scenery("awning.tga"), awning - 10, roof - 8, kAwningW + 20, 40);
+  // Its roof rests on a post at each end.
+  Post(awning, roof + 20);
+  Post(awning + kAwningW, roof + 20);
   Ground(kAwningW);
   const float x = awning + 560;
   MapObjectBuilder& bird = Centred(Proto(Wexo::kTypeBombBird).Flags(kMoving), x, y_ - 230, 48, 48);
