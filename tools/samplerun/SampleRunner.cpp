@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "game/app/GameGlobals.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/menus/CFade.h"
 #include "game/world/cHero.h"
 #include "platform/w32/user.h"

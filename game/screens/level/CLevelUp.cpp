@@ -5,7 +5,7 @@
 #include "game/app/GameApp.h"
 #include "game/effects/HomingItems.h"
 #include "game/particles/cParticleSystem.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/FormatBuffer.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/LayoutFile.h"

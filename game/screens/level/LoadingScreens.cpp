@@ -10,7 +10,7 @@
 #include "display/DDInterface.h"
 #include "game/app/GameApp.h"
 #include "game/app/GameGlobals.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sObjButton.h"
 #include "game/screens/layout/sObjectBar.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "game/app/GameApp.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/sObjButton.h"
 #include "game/screens/level/cGame.h"
 #include "game/screens/menus/CDialogGameMenu.h"

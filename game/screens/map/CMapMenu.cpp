@@ -11,7 +11,7 @@
 #include "game/core/QuadDrawing.h"
 #include "game/core/TextureCache.h"
 #include "game/effects/HomingItems.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sText.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/app/GameApp.h"
-#include "game/screens/files/HighScores.h"
+#include "game/player/HighScores.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sText.h"
 #include "game/screens/sprites/LayoutKeys.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "game/app/GameApp.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sText.h"
 #include "game/screens/menus/CDialogHighscore.h"

@@ -3,7 +3,7 @@
 #include "game/app/GameApp.h"
 #include "game/app/GameGlobals.h"
 #include "game/core/TextureCache.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/menus/CDialogGameMenu.h"
 #include "game/screens/menus/ScreenTable.h"
 #include "game/screens/story/CFinalMenu.h"

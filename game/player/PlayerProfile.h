@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/screens/files/PlayerFile.h"
+#include "game/player/PlayerFile.h"
 
 namespace Wexo {
 
