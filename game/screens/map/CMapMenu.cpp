@@ -15,14 +15,11 @@
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sText.h"
-#include "game/screens/level/CLoadingMenuGame.h"
-#include "game/screens/level/cGame.h"
 #include "game/screens/map/CDialogBuyLevel.h"
 #include "game/screens/map/cMapHero.h"
 #include "game/screens/map/cMapPoint.h"
 #include "game/screens/menus/LevelRequest.h"
 #include "game/screens/menus/ScreenTable.h"
-#include "game/screens/menus/cIntroSplash.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
@@ -702,10 +699,6 @@ void CMapMenu::Draw(Graphics* g) {
 
 void RegisterWorldMapScreens() {
   RegisterScreenClass(SCREEN_MAP, &MakeMap);
-  RegisterLoadingScreens();
-  RegisterScreenClass(SCREEN_SPLASH, [](const ScreenArgs& args) -> CBaseMenu* {
-    return new (std::nothrow) cIntroSplash(args.layout);
-  });
   RegisterMapObjectClasses();
 }
 
