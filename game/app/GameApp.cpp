@@ -5,7 +5,7 @@
 #include "app/DialogRegistry.h"
 #include "base/DebugOutput.h"
 #include "display/DDInterface.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/app/ProgramServices.h"
 #include "game/core/GameRandom.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "formats/ImageLib.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/player/HighScores.h"
 #include "game/player/PlayerProfile.h"
 #include "game/screens/level/CLevelUp.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/player/PlayerProfile.h"
 #include "game/screens/menus/CFade.h"
 #include "game/world/cHero.h"

@@ -9,7 +9,7 @@
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "game/app/GameApp.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sObjButton.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "game/app/GameApp.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/core/TextureCache.h"
 #include "game/effects/HomingItems.h"
 #include "game/objects/cDynamicCoin.h"

@@ -1,7 +1,7 @@
 #include "game/screens/menus/CDialogGameMenu.h"
 
 #include "game/app/GameApp.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/screens/menus/CDialogOptions.h"
 
 namespace Wexo {

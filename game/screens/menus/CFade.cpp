@@ -1,7 +1,7 @@
 #include "game/screens/menus/CFade.h"
 
 #include "game/app/GameApp.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "graphics/Graphics.h"
 #include "widgets/WidgetManager.h"
 

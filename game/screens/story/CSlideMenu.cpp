@@ -1,7 +1,7 @@
 #include "game/screens/story/CSlideMenu.h"
 
 #include "game/app/GameApp.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/core/TextureCache.h"
 #include "game/player/PlayerProfile.h"
 #include "game/screens/menus/CDialogGameMenu.h"

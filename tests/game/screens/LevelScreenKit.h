@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/core/ObjectTypes.h"
 #include "game/particles/EmitterTemplateTable.h"
 #include "game/particles/cParticleSystem.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/player/PlayerProfile.h"
 #include "game/screens/level/CLevelUp.h"
 #include "game/screens/level/cGame.h"
