@@ -7,7 +7,7 @@
 #include <new>
 
 #include "base/DebugOutput.h"
-#include "game/app/GameApp.h"
+#include "game/screens/menus/ScreenHost.h"
 #include "game/core/QuadDrawing.h"
 #include "game/core/TextureCache.h"
 #include "game/effects/HomingItems.h"
@@ -100,7 +100,7 @@ sText* FindText(const char* name, const LayoutObjectList& objects) {
 }
 
 void Fade(int to) {
-  if (gGameApp != nullptr) gGameApp->FadeToScene(SCREEN_MAP, to);
+  if (gScreenHost != nullptr) gScreenHost->FadeToScene(SCREEN_MAP, to);
 }
 
 CBaseMenu* MakeMap(const ScreenArgs& args) { return new (std::nothrow) CMapMenu(args.layout); }
@@ -400,7 +400,7 @@ void CMapMenu::StepPurchase() {
 void CMapMenu::OfferPurchase(cMapPoint* point) {
   mOffered = point;
   // Only the application shows and later deletes dialogs; without one the offer just stands.
-  if (gGameApp == nullptr) return;
+  if (gScreenHost == nullptr) return;
   auto* dialog = new (std::nothrow) CDialogBuyLevel("dlgBuyLevel", CDialogBuyLevel::kDialogId, this, point->mStarCost);
   if (dialog != nullptr) dialog->Show();
 }
@@ -496,7 +496,7 @@ void CMapMenu::MouseDownCode(int x, int y, int code) {
   if (!point->mLocked) {
     mPressed = point;
     point->mPressed = true;
-  } else if (point->mBonus != 0 && WithinProgress(point->mTrack, point->mLevelNo) && gGameApp != nullptr) {
+  } else if (point->mBonus != 0 && WithinProgress(point->mTrack, point->mLevelNo) && gScreenHost != nullptr) {
     auto* dialog = new (std::nothrow) CBaseDialog("dlgNotStar", 110, nullptr);
     if (dialog != nullptr) dialog->Show();
   }

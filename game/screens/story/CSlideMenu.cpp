@@ -1,6 +1,6 @@
 #include "game/screens/story/CSlideMenu.h"
 
-#include "game/app/GameApp.h"
+#include "game/screens/menus/ScreenHost.h"
 #include "game/screens/menus/GameGlobals.h"
 #include "game/core/TextureCache.h"
 #include "game/player/PlayerProfile.h"
@@ -19,7 +19,7 @@ namespace {
 constexpr std::uint32_t kShopMoney = 3000;
 
 void FadeTo(int from, int to) {
-  if (gGameApp != nullptr) gGameApp->FadeToScene(from, to);
+  if (gScreenHost != nullptr) gScreenHost->FadeToScene(from, to);
 }
 
 }  // namespace
