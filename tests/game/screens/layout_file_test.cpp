@@ -475,8 +475,8 @@ TEST_F(LayoutFileTest, TextsNameTheKeysBoundNow) {
   }
   profile = Wexo::PlayerProfile{};
   // A new player's keys are the ones named without a source.
-  EXPECT_TRUE(std::equal(std::begin(profile.keys), std::end(profile.keys), std::begin(Wexo::kDefaultBoundKeys),
-                         std::end(Wexo::kDefaultBoundKeys)));
+  EXPECT_TRUE(std::equal(std::begin(profile.keys), std::end(profile.keys), std::begin(Wexo::kNewPlayerKeys),
+                         std::end(Wexo::kNewPlayerKeys)));
 }
 
 }  // namespace
