@@ -142,3 +142,43 @@ TEST(PointerSpot, WindowPixelsMapToTheFramePixelShownThere) {
 }
 
 }  // namespace
+
+// Alt+Enter and back: the spot noted in the window is put back in the scaled full screen, noted
+// there at the next switch and put back in the window. Each leg must keep the frame's pixel, or
+// a pointer resting just inside a button's edge ends up outside it after a round trip or two.
+TEST(PointerSpot, ThePixelPutOnShowsTheSpotAtEveryScale) {
+  const struct Case {
+    const char* name;
+    FrameTarget target;
+  } cases[] = {
+      {"unscaled", {0, 0, 800, 600, 800, 600}},
+      {"unscaled between bars", {112, 84, 800, 600, 800, 600}},
+      {"1.28 times", {0, 0, 1024, 768, 800, 600}},
+      {"1.28 times between bars", {171, 0, 1024, 768, 800, 600}},
+      {"1.8 times", {240, 0, 1440, 1080, 800, 600}},
+      {"twice", {0, 32, 1280, 960, 640, 480}},
+      {"1.6 by 1.5", {0, 0, 1280, 900, 800, 600}},
+      {"2.4 times", {0, 0, 1920, 1440, 800, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FrameTarget window{0, 0, c.target.frameWidth, c.target.frameHeight, c.target.frameWidth,
+                             c.target.frameHeight};
+    int wrong = 0;
+    for (int i = 0; i < c.target.frameWidth && wrong < 3; ++i) {
+      const PixelPoint spot{i, i * c.target.frameHeight / c.target.frameWidth};
+      const PixelPoint put = w32::host::FrameToWindow(c.target, spot);
+      // The pixel put on lies inside the picture, and shows the spot.
+      const bool inside = put.x >= c.target.x && put.x < c.target.x + c.target.w && put.y >= c.target.y &&
+                          put.y < c.target.y + c.target.h;
+      const PixelPoint shown = w32::host::WindowToFrame(c.target, put);
+      // Back in the window, noted and put again.
+      const PixelPoint back = w32::host::WindowToFrame(window, w32::host::FrameToWindow(window, shown));
+      if (!inside || shown != spot || back != spot) {
+        ++wrong;
+        ADD_FAILURE() << "spot (" << spot.x << ", " << spot.y << ") put on (" << put.x << ", " << put.y
+                      << ") shows (" << shown.x << ", " << shown.y << ")";
+      }
+    }
+  }
+}

@@ -11,10 +11,24 @@ PixelPoint WindowToFrame(const FrameTarget& t, PixelPoint place) {
                     static_cast<int>(fy >= 0 ? fy / t.h : -((-fy + t.h - 1) / t.h))};
 }
 
+namespace {
+
+// The middle one of the drawable's pixels that WindowToFrame maps onto `spot` along one axis, so
+// that the pointer put there reads as the spot again: a pixel of the drawable shows the frame's
+// pixel under its left (upper) edge. The middle of the spot's pixel itself may fall on a pixel
+// whose edge still shows the one before it. A shrunk picture may show no pixel for the spot:
+// then the last one before it.
+int MiddlePixelOf(int spot, int shown, int frame) {
+  const long long first = (static_cast<long long>(spot) * shown + frame - 1) / frame;
+  const long long last = (static_cast<long long>(spot + 1) * shown + frame - 1) / frame - 1;
+  return static_cast<int>(last < first ? last : first + (last - first) / 2);
+}
+
+}  // namespace
+
 PixelPoint FrameToWindow(const FrameTarget& t, PixelPoint spot) {
-  // The middle of the spot's pixel, so that mapping back gives the spot again.
-  return PixelPoint{t.x + static_cast<int>((2LL * spot.x + 1) * t.w / (2LL * t.frameWidth)),
-                    t.y + static_cast<int>((2LL * spot.y + 1) * t.h / (2LL * t.frameHeight))};
+  return PixelPoint{t.x + MiddlePixelOf(spot.x, t.w, t.frameWidth),
+                    t.y + MiddlePixelOf(spot.y, t.h, t.frameHeight)};
 }
 
 void PointerSpot::Note(PixelPoint spot, const PointerPlace& now) {

@@ -32,7 +32,8 @@ struct FrameTarget {
 // The frame's pixel shown at a place of the drawable; the place itself while no frame is laid
 // out or the frame is shown unscaled at the drawable's corner.
 PixelPoint WindowToFrame(const FrameTarget& target, PixelPoint place);
-// The drawable's pixel the pointer is put on to stand on the frame's pixel `spot`.
+// The drawable's pixel the pointer is put on to stand on the frame's pixel `spot`, which
+// WindowToFrame maps back to it wherever the picture shows it; for a laid-out frame only.
 PixelPoint FrameToWindow(const FrameTarget& target, PixelPoint spot);
 
 class PointerSpot {
