@@ -201,6 +201,7 @@ TEST_F(Application, AnUnusableApplicationSectionEndsTheProgram) {
     EXPECT_EQ(sandbox.host.Boxes().size(), before + 1);
     EXPECT_EQ(LastBox(), kParlorMessage);
     EXPECT_EQ(Wexo::gGameApp, nullptr);
+    EXPECT_EQ(Wexo::gScreenHost, nullptr);
   }
 }
 
