@@ -10,7 +10,7 @@
 #include <string>
 
 #include "game/particles/EmitterTemplateTable.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/menus/CShopMenu.h"
 #include "tools/makelayout/LayoutWriter.h"

@@ -67,7 +67,7 @@ BENCHMARK(BM_ReadSectionBytes);
 // Naming the bound keys in a text: a tip, and a text of many "{" closed once at its end (the
 // cost per byte stays flat as the text grows).
 void BM_NameBoundKeys(benchmark::State& state) {
-  const auto& keys = Wexo::kDefaultBoundKeys;
+  const auto& keys = Wexo::kNewPlayerKeys;
   const std::string text = state.range(0) == 0 ? std::string("Press {jump} to jump, hold {slink} to sneak")
                                                : std::string(static_cast<std::size_t>(state.range(0)), '{') + "}";
   for (auto _ : state) benchmark::DoNotOptimize(Wexo::NameBoundKeys(text, keys));

@@ -23,7 +23,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/FileUtils.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/menus/CBaseMenu.h"
 #include "graphics/Graphics.h"

@@ -12,7 +12,7 @@
 #include "bench/Device3D.h"
 #include "bench/ShopFixture.h"
 #include "game/particles/EmitterTemplateTable.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "base/FileUtils.h"
 #include "fuzz/FuzzFiles.h"
-#include "game/screens/files/HighScores.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/HighScores.h"
+#include "game/player/PlayerProfile.h"
 #include "platform/w32/crt.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "base/FileUtils.h"
 #include "fuzz/FuzzFiles.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "platform/w32/crt.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "fuzz/FuzzFiles.h"
-#include "game/screens/files/RecordFile.h"
+#include "game/player/RecordFile.h"
 
 namespace {
 

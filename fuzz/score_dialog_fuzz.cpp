@@ -11,7 +11,7 @@
 
 #include "app/WexoAppBase.h"
 #include "fuzz/FuzzFiles.h"
-#include "game/screens/files/HighScores.h"
+#include "game/player/HighScores.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/menus/CDialogHighscore.h"
 #include "graphics/Graphics.h"

@@ -12,7 +12,7 @@
 
 #include "app/WexoAppBase.h"
 #include "fuzz/FuzzFiles.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/menus/CShopMenu.h"
 #include "platform/testing/faults_host.h"

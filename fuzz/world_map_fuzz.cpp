@@ -20,7 +20,7 @@
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/IniReader.h"
 #include "game/core/TextureCache.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/map/CMapMenu.h"
 #include "game/screens/map/cMapPoint.h"
 #include "graphics/Graphics.h"

@@ -5,13 +5,13 @@
 #include "app/DialogRegistry.h"
 #include "base/DebugOutput.h"
 #include "display/DDInterface.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/app/ProgramServices.h"
 #include "game/core/GameRandom.h"
-#include "game/screens/files/HighScores.h"
-#include "game/screens/files/PlayerProfile.h"
-#include "game/screens/files/RecordFile.h"
+#include "game/player/HighScores.h"
+#include "game/player/PlayerProfile.h"
+#include "game/player/RecordFile.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/menus/CDialogOptions.h"
 #include "game/screens/menus/CFade.h"
@@ -45,6 +45,7 @@ GameApp::GameApp(std::unique_ptr<GameServices> services) : ownedServices_(std::m
   if (ownedServices_ == nullptr) ownedServices_ = std::make_unique<ProgramServices>();
   this->services = ownedServices_.get();
   gGameApp = this;
+  gScreenHost = this;
   // Before the loading thread exists, so that levels only ever see the finished factory.
   RegisterLevelObjectClasses();
   // The layout texts name the keys the current player has bound.
@@ -61,6 +62,7 @@ GameApp::GameApp(std::unique_ptr<GameServices> services) : ownedServices_(std::m
     appSection.clear();
     FreeLayoutFile();
     gGameApp = nullptr;
+    gScreenHost = nullptr;
     ShowFatalError("The application section \"Parlor\" of data/resources.dtm is missing or "
                    "invalid.");
     ExitNow(1);
@@ -86,6 +88,7 @@ GameApp::GameApp(std::unique_ptr<GameServices> services) : ownedServices_(std::m
 GameApp::~GameApp() {
   DestroyGame();
   if (gGameApp == this) gGameApp = nullptr;
+  if (gScreenHost == this) gScreenHost = nullptr;
 }
 
 void GameApp::DestroyAndDelete(int flags) {
@@ -100,6 +103,7 @@ void GameApp::DestroyAndDelete(int flags) {
 void GameApp::Init() {
   WexoAppBase::Init();
   gGameApp = this;
+  gScreenHost = this;
   if (shutDown) return;
 
   LoadRecords();
@@ -247,6 +251,10 @@ CBaseMenu* GameApp::GetScene(int id) const {
   return id >= 0 && id < SCREEN_COUNT ? scenes[id] : nullptr;
 }
 
+void GameApp::SetScene(int id, CBaseMenu* screen) {
+  if (id >= 0 && id < SCREEN_COUNT) scenes[id] = screen;
+}
+
 void GameApp::StartScenes(int firstScreen) {
   WidgetManager* manager = GetToolkitWidgetManager();
   if (fade == nullptr) {
@@ -389,6 +397,16 @@ void GameApp::SwitchMusicTrack(int track) {
   }
   gPreviousTrack = old;
   gCurrentTrack = track;
+}
+
+void GameApp::ChooseFullScreen(bool on) {
+  fullScreenSetting = on;
+  ChangeDisplayMode(!on, hardware3DSetting, false);
+}
+
+void GameApp::ChooseCustomCursor(bool on) {
+  customCursorSetting = on;
+  SetOwnCursorsEnabled(on);
 }
 
 void GameApp::StopMusic() {

@@ -10,6 +10,7 @@
 #include "app/WexoAppBase.h"
 #include "game/app/GameServices.h"
 #include "game/screens/menus/CBaseMenu.h"
+#include "game/screens/menus/ScreenHost.h"
 
 namespace Wexo {
 
@@ -17,28 +18,7 @@ class CFade;
 class Image;
 struct sObject;
 
-enum ScreenId {
-  SCREEN_LOADING = 0,
-  SCREEN_SPLASH = 1,
-  SCREEN_MAIN_MENU = 2,
-  SCREEN_STORY_INTRO = 3,
-  SCREEN_STORY_RED = 4,
-  SCREEN_STORY_YELLOW = 5,
-  SCREEN_STORY_GREEN = 6,
-  SCREEN_STORY_BLUE = 7,
-  SCREEN_STORY_MAGENTA = 8,
-  SCREEN_FINAL = 9,
-  SCREEN_GAME_OVER = 10,
-  SCREEN_WIN = 11,
-  SCREEN_SHOP = 12,
-  SCREEN_MAP = 13,
-  SCREEN_LOAD_LEVEL = 14,
-  SCREEN_GAME = 15,
-  SCREEN_QUIT = 16,
-  SCREEN_COUNT = 17
-};
-
-class GameApp : public WexoAppBase {
+class GameApp : public WexoAppBase, public ScreenHost {
  public:
   // Reads the window size, title and registry key from the layout file's application section
   // in the start folder (a missing or invalid one ends the process with exit code 1), installs
@@ -59,16 +39,18 @@ class GameApp : public WexoAppBase {
   void SetGameCursorImage(int index);
   // The loading screen's side of the bar: true, with the value, when the loading thread asked
   // for a redraw since the last call. The loading thread never touches the screen itself.
-  bool TakeLoadingBar(float& value);
+  bool TakeLoadingBar(float& value) override;
 
   // ---- Screens --------------------------------------------------------------------------------
   // Makes the fade widget (fading in over full black) and switches to the first screen.
   void StartScenes(int firstScreen);
-  void FadeToScene(int from, int to);
-  void SwitchScene(int from, int to);
+  void FadeToScene(int from, int to) override;
+  void SwitchScene(int from, int to) override;
   void DeleteAllScenes();
   // The screen of a slot; null for an empty slot or an id outside 0-16.
-  CBaseMenu* GetScene(int id) const;
+  CBaseMenu* GetScene(int id) const override;
+  void SetScene(int id, CBaseMenu* screen) override;
+  CFade* SceneFade() const override { return fade; }
   void AppGotFocus() override;
   void AppLostFocus() override;
   // Every mode switch (the options, Alt+Enter, a maximised window, a fallback) leaves the
@@ -78,9 +60,16 @@ class GameApp : public WexoAppBase {
   // ---- Music ----------------------------------------------------------------------------------
   void PlayMenuMusic();
   void LoadMusicTracks();
-  void PlayRandomTheme();
-  void SwitchMusicTrack(int track);
-  void StopMusic();
+  void PlayRandomTheme() override;
+  void SwitchMusicTrack(int track) override;
+  void StopMusic() override;
+
+  // ---- What the screens ask of the application -------------------------------------------------
+  WexoAppBase& Shell() override { return *this; }
+  bool FullScreenChosen() const override { return fullScreenSetting; }
+  bool CustomCursorChosen() const override { return customCursorSetting; }
+  void ChooseFullScreen(bool on) override;
+  void ChooseCustomCursor(bool on) override;
 
   // The layout file's application section; its first object is the sMain read above.
   std::vector<sObject*> appSection;

@@ -5,19 +5,12 @@
 
 #include <string>
 
+#include "game/screens/menus/ScreenArgs.h"
+
 namespace Wexo {
 
 class CBaseMenu;
 class Image;
-
-// What a screen is built from: its layout section and, for some, extra arguments.
-struct ScreenArgs {
-  std::string layout;
-  std::string slideSet;  // slide screens only
-  int ownId = -1;        // slide screens only
-  int nextId = -1;       // slide screens only
-  bool fromElsewhere = false;  // the shop: opened from any screen but the main menu
-};
 
 class GameServices {
  public:

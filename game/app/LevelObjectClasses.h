@@ -7,6 +7,7 @@
 
 namespace Wexo {
 
+// Every screen's class by its id: each room's own, and the loading screens and the intro splash.
 void RegisterScreenClasses();
 void RegisterLevelObjectClasses();
 

@@ -13,7 +13,7 @@
 #include "display/D3DInterface.h"
 #include "display/DDInterface.h"
 #include "game/app/GameApp.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/app/ProgramServices.h"
 #include "game/core/GameRandom.h"
 #include "game/core/IniReader.h"

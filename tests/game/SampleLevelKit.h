@@ -14,7 +14,7 @@
 
 #include "base/FileUtils.h"
 #include "game/app/GameApp.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/level/cGame.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/game/SampleSolutionFile.h"

@@ -43,7 +43,7 @@
 #include "game/objects/cStaticCoin.h"
 #include "game/objects/cTutorial.h"
 #include "game/objects/cTutorialPreset.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/LayoutRecords.h"

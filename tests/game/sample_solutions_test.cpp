@@ -38,7 +38,7 @@
 #include "game/objects/cRollingStone.h"
 #include "game/objects/cStair.h"
 #include "game/objects/cStaticCoin.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/level/TutorialPlate.h"
 #include "game/screens/level/cGame.h"
 #include "game/screens/menus/LevelRequest.h"

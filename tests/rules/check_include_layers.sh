@@ -7,18 +7,17 @@ root=${1:?root folder}
 # Each folder's rank, lowest first; a file may include a folder of lower rank or its own folder.
 # Folders of one rank do not include each other, but for the pairs named in peers. swtri stands
 # on graphics' images, colours and vertices, so it ranks just above it. The game's folders are
-# layers of their own above the framework's (a subfolder belongs to its game folder). The
+# layers of their own above the framework's (a subfolder belongs to its game folder); the
+# player's files (profiles, records, high scores) sit below the screens, which use them. The
 # screens are rooms, each a layer of its own (a file straight in game/screens belongs to none):
-# the layout engine, the player files, the layout's effect sprites, the menus with their
-# dialogs, the stories, level play, the world map. The application stands above them, and it
-# and every room may include each other.
+# the layout engine, the layout's effect sprites, the menus with their dialogs, the stories,
+# level play, the world map. The application stands above them all; a room reaches it only
+# through the screen host interface that the menus declare and the application implements.
 ranks='platform=0 base=1 formats=2 graphics=3 sound=3 swtri=4 resources=5 widgets=6 display=6 app=7
        game/core=8 game/particles=9 game/world=10 game/effects=11 game/objects=12 game/enemies=13
-       game/screens/layout=14 game/screens/files=15 game/screens/sprites=16 game/screens/menus=17
+       game/player=14 game/screens/layout=15 game/screens/sprites=16 game/screens/menus=17
        game/screens/story=18 game/screens/level=19 game/screens/map=20 game/app=21'
-peers='game/screens/layout:game/app game/screens/files:game/app game/screens/sprites:game/app
-       game/screens/menus:game/app game/screens/story:game/app game/screens/level:game/app
-       game/screens/map:game/app'
+peers=''
 folders=()
 for pair in $ranks; do
   name=${pair%%=*}

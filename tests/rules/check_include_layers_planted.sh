@@ -7,7 +7,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/base" "$work/graphics" "$work/widgets" "$work/display" "$work/game" \
          "$work/game/core" "$work/game/world" "$work/game/objects" "$work/game/enemies" \
          "$work/game/effects" "$work/game/screens/sprites" "$work/game/app" "$work/game/extra" \
-         "$work/game/screens/layout" "$work/game/screens/files" "$work/game/screens/menus" \
+         "$work/game/screens/layout" "$work/game/player" "$work/game/screens/menus" \
          "$work/game/screens/story" "$work/game/screens/level" "$work/game/screens/map" \
          "$work/game/screens/extra" "$work/app"
 expect() {  # expect pass|fail FILE TEXT
@@ -34,28 +34,40 @@ expect pass game/world/A.cpp   '#include "game/core/PtrArray.h"'
 expect pass game/world/A.cpp   '#include "game/particles/cParticleSystem.h"'
 expect pass game/enemies/A.cpp '#include "game/objects/cDynamicCoin.h"'
 expect pass game/app/A.cpp     '#include "game/screens/sprites/SpriteClasses.h"'
-expect fail game/world/A.cpp   '#include "game/app/GameGlobals.h"'
+expect fail game/world/A.cpp   '#include "game/app/GameApp.h"'
 expect fail game/world/A.cpp   '#include "game/effects/Explosions.h"'
 expect fail game/core/A.cpp    '#include "game/world/cLevel.h"'
 expect fail game/objects/A.cpp '#include "game/enemies/cEnemyPreset.h"'
 expect fail game/effects/A.cpp '#include "game/screens/sprites/LayoutKeys.h"'
-expect pass game/screens/sprites/A.cpp '#include "game/app/GameGlobals.h"'
+expect fail game/screens/sprites/A.cpp '#include "game/app/GameApp.h"'
 expect fail game/extra/A.cpp   '#include "game/core/PtrArray.h"'
 expect fail app/A.cpp          '#include "game/core/PtrArray.h"'
-# The screens' rooms: downward in the order layout, files, sprites, menus, story, level, map;
-# each room and the application may include each other.
+# The player's files stand below the screens and include none of them.
+expect pass game/player/A.cpp          '#include "game/player/PlayerFile.h"'
+expect pass game/player/A.cpp          '#include "game/core/IniReader.h"'
+expect pass game/screens/layout/A.cpp  '#include "game/player/PlayerProfile.h"'
+expect pass game/screens/menus/A.cpp   '#include "game/player/PlayerProfile.h"'
+expect fail game/player/A.cpp          '#include "game/screens/layout/KeyNamedText.h"'
+expect fail game/player/A.cpp          '#include "game/screens/menus/CBaseMenu.h"'
+expect fail game/player/A.cpp          '#include "game/app/GameApp.h"'
+expect fail game/enemies/A.cpp         '#include "game/player/PlayerProfile.h"'
+# The screens' rooms: downward in the order layout, sprites, menus, story, level, map; the
+# application stands above every room and no room includes it.
 expect pass game/screens/sprites/A.cpp '#include "game/screens/layout/sSprite.h"'
-expect pass game/screens/files/A.cpp   '#include "game/screens/files/PlayerFile.h"'
-expect pass game/screens/menus/A.cpp   '#include "game/screens/files/PlayerProfile.h"'
 expect pass game/screens/story/A.cpp   '#include "game/screens/menus/CBaseMenu.h"'
 expect pass game/screens/level/A.cpp   '#include "game/screens/story/DialogueSet.h"'
 expect pass game/screens/map/A.cpp     '#include "game/screens/level/CLoadingMenuGame.h"'
-expect pass game/screens/layout/A.cpp  '#include "game/app/GameApp.h"'
-expect pass game/screens/map/A.cpp     '#include "game/app/GameGlobals.h"'
+expect pass game/screens/story/A.cpp   '#include "game/screens/menus/ScreenHost.h"'
 expect pass game/app/A.cpp             '#include "game/screens/level/cGame.h"'
+expect pass game/app/A.cpp             '#include "game/screens/map/CMapMenu.h"'
+expect pass game/app/A.cpp             '#include "game/player/PlayerProfile.h"'
+expect fail game/screens/layout/A.cpp  '#include "game/app/GameApp.h"'
+expect fail game/screens/menus/A.cpp   '#include "game/app/GameServices.h"'
+expect fail game/screens/story/A.cpp   '#include "game/app/GameApp.h"'
+expect fail game/screens/level/A.cpp   '#include "game/app/ProgramServices.h"'
+expect fail game/screens/map/A.cpp     '#include "game/app/GameApp.h"'
 expect pass game/screens/level/A.cpp   '#include "game/world/cLevel.h"'
 expect fail game/screens/layout/A.cpp  '#include "game/screens/level/cGame.h"'
-expect fail game/screens/layout/A.cpp  '#include "game/screens/files/PlayerProfile.h"'
 expect fail game/screens/layout/A.cpp  '#include "game/screens/sprites/LayoutKeys.h"'
 expect fail game/screens/menus/A.cpp   '#include "game/screens/story/DialogueSet.h"'
 expect fail game/screens/story/A.cpp   '#include "game/screens/level/cGame.h"'

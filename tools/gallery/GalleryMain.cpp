@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "formats/ImageLib.h"
-#include "game/app/GameGlobals.h"
-#include "game/screens/files/HighScores.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/menus/GameGlobals.h"
+#include "game/player/HighScores.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/level/CLevelUp.h"
 #include "game/screens/level/cGame.h"
 #include "game/screens/map/CDialogBuyLevel.h"

@@ -2,7 +2,7 @@
 // The program-wide values of the game put back as a fresh process has them, before and after a
 // run, so that runs in one process start alike.
 
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/core/GameRandom.h"
 #include "game/core/IniReader.h"
 #include "game/core/QuadDrawing.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "game/app/GameGlobals.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/menus/GameGlobals.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/menus/CFade.h"
 #include "game/world/cHero.h"
 #include "platform/w32/user.h"

@@ -6,20 +6,19 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "base/KeyNames.h"
+#include "game/player/PlayerKeys.h"
 
 namespace Wexo {
 
 // The actions in the order of the profile's key codes.
 inline constexpr const char* kKeyActionWords[] = {"left", "right", "up", "down", "jump", "slink", "walk"};
-inline constexpr int kKeyActionWordCount = 7;
-
-// The keys a new player starts with, in the order of the actions: what the texts name while no
-// source of bound keys is set (tools and tests that read layouts without the application).
-inline constexpr std::int32_t kDefaultBoundKeys[kKeyActionWordCount] = {37, 39, 38, 40, 32, 17, 16};
+inline constexpr int kKeyActionWordCount = kProfileKeyCount;
+static_assert(std::size(kKeyActionWords) == kKeyActionWordCount);
 
 // Fills in the key bound to each action now. The application sets one (SetBoundKeysSource in
 // LayoutFile.h); it is called with the text table's lock held, so it must not fetch layout texts.

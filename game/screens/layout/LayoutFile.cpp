@@ -305,7 +305,7 @@ void SetBoundKeysSource(BoundKeysSource source) {
 std::string GetLayoutText(const std::string& key) {
   std::string text;
   std::int32_t keys[kKeyActionWordCount];
-  std::copy(std::begin(kDefaultBoundKeys), std::end(kDefaultBoundKeys), std::begin(keys));
+  std::copy(std::begin(kNewPlayerKeys), std::end(kNewPlayerKeys), std::begin(keys));
   {
     LayoutTables& tables = Tables();
     std::lock_guard<std::mutex> guard(tables.lock);

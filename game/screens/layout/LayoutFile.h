@@ -51,7 +51,7 @@ Image* GetLayoutImage(const std::string& key);
 // The text of that key, each "{action}" in it naming the key bound to the action now
 // (KeyNamedText.h); empty for a key the table lacks.
 std::string GetLayoutText(const std::string& key);
-// Where GetLayoutText learns the keys bound now; null (the start) names kDefaultBoundKeys.
+// Where GetLayoutText learns the keys bound now; null (the start) names kNewPlayerKeys.
 void SetBoundKeysSource(BoundKeysSource source);
 void ReleaseLayoutImage(const std::string& key);
 

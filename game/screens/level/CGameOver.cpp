@@ -1,6 +1,6 @@
 #include "game/screens/level/CGameOver.h"
 
-#include "game/app/GameApp.h"
+#include "game/screens/menus/ScreenHost.h"
 #include "game/screens/menus/ScreenTable.h"
 
 namespace Wexo {
@@ -8,11 +8,11 @@ namespace Wexo {
 CGameOver::CGameOver(const std::string& sectionName) : CBaseMenu(sectionName) {}
 
 void CGameOver::OnClick(std::string name) {
-  if (gGameApp == nullptr) return;
+  if (gScreenHost == nullptr) return;
   if (name == "btnYes") {
-    gGameApp->FadeToScene(SCREEN_GAME_OVER, SCREEN_LOAD_LEVEL);
+    gScreenHost->FadeToScene(SCREEN_GAME_OVER, SCREEN_LOAD_LEVEL);
   } else if (name == "btnNo") {
-    gGameApp->FadeToScene(SCREEN_GAME_OVER, SCREEN_MAP);
+    gScreenHost->FadeToScene(SCREEN_GAME_OVER, SCREEN_MAP);
   }
 }
 

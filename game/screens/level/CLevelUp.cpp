@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "game/app/GameApp.h"
+#include "game/screens/menus/ScreenHost.h"
 #include "game/effects/HomingItems.h"
 #include "game/particles/cParticleSystem.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/FormatBuffer.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/LayoutFile.h"
@@ -48,7 +48,7 @@ void SetText(LayoutObjectList& objects, const char* name, const std::string& val
 CLevelUp::CLevelUp(const std::string& sectionName, int id, int maxStars, int stars, int monstersTotal,
                    int monsters, int secretsTotal, int secrets, int seconds, bool bonusResult)
     : CBaseDialog(sectionName, id, nullptr) {
-  if (gGameApp != nullptr) gGameApp->SwitchMusicTrack(0);
+  if (gScreenHost != nullptr) gScreenHost->SwitchMusicTrack(0);
   mSparks = std::make_unique<cParticleSystem>();
   mSparks->Init(10, 500);
   const PlayerProfile& profile = GameProfile();
@@ -160,7 +160,7 @@ void CLevelUp::OnClick(std::string name) {
 }
 
 void CLevelUp::OnDone(std::string name) {
-  if (gGameApp == nullptr) return;
+  if (gScreenHost == nullptr) return;
   if (name == "btnReplay") {
     // The level was won: its result and the level it opened are kept, only the position goes
     // back on it so that the same level loads again.
@@ -169,7 +169,7 @@ void CLevelUp::OnDone(std::string name) {
     profile.level = mPlayedLevel;
     SaveGameProgress();
     Close();
-    gGameApp->FadeToScene(SCREEN_GAME, SCREEN_LOAD_LEVEL);
+    gScreenHost->FadeToScene(SCREEN_GAME, SCREEN_LOAD_LEVEL);
     return;
   }
   if (name != "btnNextLevel") {
@@ -188,7 +188,7 @@ void CLevelUp::OnDone(std::string name) {
                                {4, 6, SCREEN_STORY_MAGENTA}};
   for (const Slide& slide : kSlides) {
     if (profile.track == slide.track && profile.level == slide.level) {
-      gGameApp->FadeToScene(SCREEN_GAME, slide.screen);
+      gScreenHost->FadeToScene(SCREEN_GAME, slide.screen);
       return;
     }
   }
@@ -201,7 +201,7 @@ void CLevelUp::OnDone(std::string name) {
   } else if (profile.shopIntro == 1) {
     profile.shopIntro = 2;
   }
-  gGameApp->FadeToScene(SCREEN_GAME, next);
+  gScreenHost->FadeToScene(SCREEN_GAME, next);
 }
 
 }  // namespace Wexo

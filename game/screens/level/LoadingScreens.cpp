@@ -8,9 +8,9 @@
 #include "base/PathUtils.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
-#include "game/app/GameApp.h"
-#include "game/app/GameGlobals.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/menus/ScreenHost.h"
+#include "game/screens/menus/GameGlobals.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sObjButton.h"
 #include "game/screens/layout/sObjectBar.h"
@@ -61,9 +61,9 @@ bool IsPageName(const std::string& name) {
 
 // Puts the level screen in its slot, sized like `owner`, into the widget tree.
 void InstallGameScreen(CBaseMenu* game, const Widget& owner) {
-  if (gGameApp == nullptr || game == nullptr) return;
+  if (gScreenHost == nullptr || game == nullptr) return;
   game->Resize(0, 0, owner.mWidth, owner.mHeight);
-  if (WidgetManager* manager = gGameApp->GetToolkitWidgetManager()) manager->AddWidget(game);
+  if (WidgetManager* manager = gScreenHost->Shell().GetToolkitWidgetManager()) manager->AddWidget(game);
 }
 
 // A level the map reader refused is not played: its screen is dropped unseen, the player is
@@ -75,16 +75,16 @@ bool TurnBackRefusedLevel(cGame* game, int owner, int back) {
   text.append(" is damaged.\r\nYou are taken back to ");
   text.append(back == SCREEN_MAP ? "the world map." : "the main menu.");
   delete game;
-  if (gGameApp == nullptr) return true;
-  gGameApp->ShowMessageBoxA(text, "Level", w32::MB_OK | w32::MB_ICONWARNING);
-  gGameApp->FadeToScene(owner, back);
+  if (gScreenHost == nullptr) return true;
+  gScreenHost->Shell().ShowMessageBoxA(text, "Level", w32::MB_OK | w32::MB_ICONWARNING);
+  gScreenHost->FadeToScene(owner, back);
   return true;
 }
 
 // Keeps the built level screen where the application and the level code find it.
 void StoreGameScreen(cGame* game) {
   gCurrentGame = game;
-  if (gGameApp != nullptr) gGameApp->scenes[SCREEN_GAME] = game;
+  if (gScreenHost != nullptr) gScreenHost->SetScene(SCREEN_GAME, game);
 }
 
 template <typename T>
@@ -105,7 +105,7 @@ CLoadingMenuGame::CLoadingMenuGame(const std::string& sectionName) : CBaseMenu(s
 void CLoadingMenuGame::Update() {
   CBaseMenu::Update();
   float value = 0;
-  if (gGameApp != nullptr && gGameApp->TakeLoadingBar(value) && mBar != nullptr) {
+  if (gScreenHost != nullptr && gScreenHost->TakeLoadingBar(value) && mBar != nullptr) {
     mBar->mTarget = value;
     Invalidate();
   }
@@ -128,7 +128,7 @@ void CLoadingMenuGame::OnClick(std::string name) {
 void CLoadingMenuGame::StartPending() {
   if (mStarted) return;
   mStarted = true;
-  if (gGameApp == nullptr) return;
+  if (gScreenHost == nullptr) return;
   if (!gTestMapPath.empty()) {
     gLevelRequest = LevelRequest{};
     gLevelRequest.mapPath = gTestMapPath;
@@ -136,10 +136,10 @@ void CLoadingMenuGame::StartPending() {
     if (TurnBackRefusedLevel(game, SCREEN_LOADING, SCREEN_MAIN_MENU)) return;
     StoreGameScreen(game);
     InstallGameScreen(game, *this);
-    gGameApp->FadeToScene(SCREEN_LOADING, SCREEN_GAME);
+    gScreenHost->FadeToScene(SCREEN_LOADING, SCREEN_GAME);
     return;
   }
-  gGameApp->FadeToScene(SCREEN_LOADING, SCREEN_MAIN_MENU);
+  gScreenHost->FadeToScene(SCREEN_LOADING, SCREEN_MAIN_MENU);
 }
 
 // ---- CLoadLevel ---------------------------------------------------------------------------------
@@ -191,8 +191,8 @@ void CLoadLevel::OnLoadProgress(int percent) {
   }
   // The main loop is blocked inside this update until the level is in, so the screen draws and
   // presents itself here.
-  if (gGameApp == nullptr || gGameApp->display == nullptr) return;
-  DDImage* screen = gGameApp->display->GetBackBufferImage();
+  if (gScreenHost == nullptr || gScreenHost->Shell().display == nullptr) return;
+  DDImage* screen = gScreenHost->Shell().display->GetBackBufferImage();
   if (screen == nullptr) return;
   {
     ImageSurface* surface = screen->GetImageSurface();
@@ -201,7 +201,7 @@ void CLoadLevel::OnLoadProgress(int percent) {
     Draw(&g);
     if (locked) surface->UnlockSurface();
   }
-  gGameApp->PresentScreen(nullptr);
+  gScreenHost->Shell().PresentScreen(nullptr);
 }
 
 void CLoadLevel::Draw(Graphics* g) {
@@ -225,9 +225,9 @@ void CLoadLevel::StartGame() {
   // The first start leaves the loaded state, so a second key or click finds nothing to start.
   if (mLoadState != LOAD_DONE) return;
   mLoadState = LOAD_LEAVING;
-  if (gGameApp == nullptr) return;
-  InstallGameScreen(gGameApp->scenes[SCREEN_GAME], *this);
-  gGameApp->FadeToScene(SCREEN_LOAD_LEVEL, SCREEN_GAME);
+  if (gScreenHost == nullptr) return;
+  InstallGameScreen(gScreenHost->GetScene(SCREEN_GAME), *this);
+  gScreenHost->FadeToScene(SCREEN_LOAD_LEVEL, SCREEN_GAME);
 }
 
 void RegisterLoadingScreens() {

@@ -4,13 +4,13 @@
 #include <bit>
 #include <utility>
 
-#include "game/app/GameApp.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/ScreenHost.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/core/TextureCache.h"
 #include "game/effects/HomingItems.h"
 #include "game/objects/cDynamicCoin.h"
 #include "game/objects/cStaticCoin.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/FormatBuffer.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/LayoutFile.h"
@@ -58,7 +58,7 @@ int ButtonState(const sObject* object) {
 }
 
 void FadeTo(int from, int to) {
-  if (gGameApp != nullptr) gGameApp->FadeToScene(from, to);
+  if (gScreenHost != nullptr) gScreenHost->FadeToScene(from, to);
 }
 
 Font* FontByName(const char* name) {
@@ -143,11 +143,11 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
   ApplyProfileSecrets();
   ReportLoadProgress(90);
 
-  if (gGameApp != nullptr) {
+  if (gScreenHost != nullptr) {
     if (bonusLevel) {
-      gGameApp->SwitchMusicTrack(kMusicBonusTrack);
+      gScreenHost->SwitchMusicTrack(kMusicBonusTrack);
     } else {
-      gGameApp->PlayRandomTheme();
+      gScreenHost->PlayRandomTheme();
     }
   }
 
@@ -175,15 +175,15 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
 
 cGame::~cGame() {
   // Dialogs this level or its result dialog opened must not outlive it: they call back into it.
-  if (gGameApp != nullptr) {
-    if (auto* menu = dynamic_cast<CDialogGameMenu*>(gGameApp->GetDialog(kGameMenuDialogId))) {
+  if (gScreenHost != nullptr) {
+    if (auto* menu = dynamic_cast<CDialogGameMenu*>(gScreenHost->Shell().GetDialog(kGameMenuDialogId))) {
       Widget* caller = menu->mCaller.Get();
       if (caller == this || dynamic_cast<CLevelUp*>(caller) != nullptr) {
-        gGameApp->RemoveDialog(kGameMenuDialogId, true, true);
+        gScreenHost->Shell().RemoveDialog(kGameMenuDialogId, true, true);
       }
     }
-    if (dynamic_cast<CLevelUp*>(gGameApp->GetDialog(kLevelUpDialogId)) != nullptr) {
-      gGameApp->RemoveDialog(kLevelUpDialogId, true, true);
+    if (dynamic_cast<CLevelUp*>(gScreenHost->Shell().GetDialog(kLevelUpDialogId)) != nullptr) {
+      gScreenHost->Shell().RemoveDialog(kLevelUpDialogId, true, true);
     }
   }
   ClearPresets();
@@ -201,9 +201,9 @@ cGame::~cGame() {
 }
 
 bool cGame::HiddenBehindLoading() const {
-  if (mTestMode || gGameApp == nullptr) return false;
-  return gGameApp->scenes[SCREEN_LOAD_LEVEL] != nullptr && gGameApp->fade != nullptr &&
-         gGameApp->fade->IsFadingOut();
+  if (mTestMode || gScreenHost == nullptr) return false;
+  return gScreenHost->GetScene(SCREEN_LOAD_LEVEL) != nullptr && gScreenHost->SceneFade() != nullptr &&
+         gScreenHost->SceneFade()->IsFadingOut();
 }
 
 // ---- One update ---------------------------------------------------------------------------------
@@ -317,7 +317,7 @@ void cGame::StepEndState() {
 
 void cGame::AnchorHeroAtPointer() {
   const WidgetManager* manager = mManager;
-  if (manager == nullptr && gGameApp != nullptr) manager = gGameApp->GetToolkitWidgetManager();
+  if (manager == nullptr && gScreenHost != nullptr) manager = gScreenHost->Shell().GetToolkitWidgetManager();
   if (manager != nullptr) {
     mMouseX = manager->mLastMouseX - mX;
     mMouseY = manager->mLastMouseY - mY;
@@ -359,9 +359,9 @@ std::int32_t cGame::GetSleepTimeLeft() {
 
 void cGame::OnExitTouched(cInstance* gate) {
   mExitGate = gate;
-  if (gGameApp != nullptr) {
+  if (gScreenHost != nullptr) {
     const int playing = gCurrentTrack;
-    gGameApp->StopMusic();
+    gScreenHost->StopMusic();
     gPreviousTrack = playing;
   }
 }

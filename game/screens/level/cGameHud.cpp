@@ -10,7 +10,7 @@
 #include "game/effects/HomingItems.h"
 #include "game/objects/cDynamicCoin.h"
 #include "game/objects/cStaticCoin.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/FormatBuffer.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/level/cGame.h"

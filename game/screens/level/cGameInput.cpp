@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "game/app/GameApp.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/menus/ScreenHost.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/sObjButton.h"
 #include "game/screens/level/cGame.h"
 #include "game/screens/menus/CDialogGameMenu.h"
@@ -101,7 +101,7 @@ void cGame::KeyChar(char c) {
   } else if (TypedKeysEndWith("zxstage1") || TypedKeysEndWith("zxstage2") || TypedKeysEndWith("zxstage3") ||
              TypedKeysEndWith("zxstage4") || TypedKeysEndWith("zxstage5")) {
     // The buffer was emptied by the match; the digit is the character just typed.
-    if (gGameApp != nullptr) gGameApp->SwitchMusicTrack(c - '0');
+    if (gScreenHost != nullptr) gScreenHost->SwitchMusicTrack(c - '0');
   } else if (TypedKeysEndWith("zxgate")) {
     PlayerProfile& profile = GameProfile();
     profile.openTrack = 5;

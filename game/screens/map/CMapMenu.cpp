@@ -7,22 +7,19 @@
 #include <new>
 
 #include "base/DebugOutput.h"
-#include "game/app/GameApp.h"
+#include "game/screens/menus/ScreenHost.h"
 #include "game/core/QuadDrawing.h"
 #include "game/core/TextureCache.h"
 #include "game/effects/HomingItems.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sText.h"
-#include "game/screens/level/CLoadingMenuGame.h"
-#include "game/screens/level/cGame.h"
 #include "game/screens/map/CDialogBuyLevel.h"
 #include "game/screens/map/cMapHero.h"
 #include "game/screens/map/cMapPoint.h"
 #include "game/screens/menus/LevelRequest.h"
 #include "game/screens/menus/ScreenTable.h"
-#include "game/screens/menus/cIntroSplash.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
@@ -103,7 +100,7 @@ sText* FindText(const char* name, const LayoutObjectList& objects) {
 }
 
 void Fade(int to) {
-  if (gGameApp != nullptr) gGameApp->FadeToScene(SCREEN_MAP, to);
+  if (gScreenHost != nullptr) gScreenHost->FadeToScene(SCREEN_MAP, to);
 }
 
 CBaseMenu* MakeMap(const ScreenArgs& args) { return new (std::nothrow) CMapMenu(args.layout); }
@@ -403,7 +400,7 @@ void CMapMenu::StepPurchase() {
 void CMapMenu::OfferPurchase(cMapPoint* point) {
   mOffered = point;
   // Only the application shows and later deletes dialogs; without one the offer just stands.
-  if (gGameApp == nullptr) return;
+  if (gScreenHost == nullptr) return;
   auto* dialog = new (std::nothrow) CDialogBuyLevel("dlgBuyLevel", CDialogBuyLevel::kDialogId, this, point->mStarCost);
   if (dialog != nullptr) dialog->Show();
 }
@@ -499,7 +496,7 @@ void CMapMenu::MouseDownCode(int x, int y, int code) {
   if (!point->mLocked) {
     mPressed = point;
     point->mPressed = true;
-  } else if (point->mBonus != 0 && WithinProgress(point->mTrack, point->mLevelNo) && gGameApp != nullptr) {
+  } else if (point->mBonus != 0 && WithinProgress(point->mTrack, point->mLevelNo) && gScreenHost != nullptr) {
     auto* dialog = new (std::nothrow) CBaseDialog("dlgNotStar", 110, nullptr);
     if (dialog != nullptr) dialog->Show();
   }
@@ -702,10 +699,6 @@ void CMapMenu::Draw(Graphics* g) {
 
 void RegisterWorldMapScreens() {
   RegisterScreenClass(SCREEN_MAP, &MakeMap);
-  RegisterLoadingScreens();
-  RegisterScreenClass(SCREEN_SPLASH, [](const ScreenArgs& args) -> CBaseMenu* {
-    return new (std::nothrow) cIntroSplash(args.layout);
-  });
   RegisterMapObjectClasses();
 }
 

@@ -1,6 +1,6 @@
 #include "game/screens/menus/CBaseDialog.h"
 
-#include "game/app/GameApp.h"
+#include "game/screens/menus/ScreenHost.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sEditBox.h"
 #include "game/screens/layout/sListBox.h"
@@ -99,7 +99,7 @@ void CBaseDialog::Update() {
 
 void CBaseDialog::Draw(Graphics* g) {
   g->SetColor(Color(0, 0, 0, mFade.mOverlayAlpha));
-  if (gGameApp != nullptr) g->FillRect(0, 0, gGameApp->width, gGameApp->height);
+  if (gScreenHost != nullptr) g->FillRect(0, 0, gScreenHost->Shell().width, gScreenHost->Shell().height);
   if (mFade.mMode != DialogFade::IDLE) {
     mFade.DrawObjectsFaded(g);
     return;
@@ -150,9 +150,9 @@ void CBaseDialog::MouseWheel(int delta) {
 }
 
 void CBaseDialog::Show() {
-  if (gGameApp == nullptr) return;
-  gGameApp->AddDialog(mId, this);
-  Resize(0, 0, gGameApp->width, gGameApp->height);
+  if (gScreenHost == nullptr) return;
+  gScreenHost->Shell().AddDialog(mId, this);
+  Resize(0, 0, gScreenHost->Shell().width, gScreenHost->Shell().height);
   mFade.mMode = DialogFade::OPENING;
   mFade.mAlpha = 0;
   mFade.mOverlayAlpha = 0;
@@ -161,9 +161,9 @@ void CBaseDialog::Show() {
 void CBaseDialog::Close() {
   // Removing the dialog queues it for deletion: keep what is needed afterwards.
   const WidgetRef caller = mCaller;
-  if (gGameApp == nullptr) return;
-  WidgetManager* manager = gGameApp->GetToolkitWidgetManager();
-  gGameApp->RemoveDialog(mId);
+  if (gScreenHost == nullptr) return;
+  WidgetManager* manager = gScreenHost->Shell().GetToolkitWidgetManager();
+  gScreenHost->Shell().RemoveDialog(mId);
   Widget* target = caller.Get();
   // The scene fade may have deleted the calling screen, or a newer dialog replaced the calling
   // one: only a live caller still in the tree takes the focus.

@@ -1,6 +1,6 @@
 #include "game/screens/menus/CBaseMenu.h"
 
-#include "game/app/GameApp.h"
+#include "game/screens/menus/ScreenHost.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/menus/CFade.h"
 #include "widgets/WidgetManager.h"
@@ -64,7 +64,7 @@ void CBaseMenu::Update() {
     object->Update(count);
     if (manager != nullptr) object->MouseMove(manager->mLastMouseX, manager->mLastMouseY);
   }
-  const CFade* fade = gGameApp != nullptr ? gGameApp->fade : nullptr;
+  const CFade* fade = gScreenHost != nullptr ? gScreenHost->SceneFade() : nullptr;
   const bool fading = fade != nullptr && (fade->mState == CFade::FADE_IN || fade->IsFadingOut());
   if (fading || (mUpdateCount & 1u) == 0) Invalidate();
 }

@@ -1,7 +1,7 @@
 #include "game/screens/menus/CDialogGameMenu.h"
 
-#include "game/app/GameApp.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/ScreenHost.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/screens/menus/CDialogOptions.h"
 
 namespace Wexo {
@@ -22,9 +22,9 @@ void CDialogGameMenu::OnClick(std::string name) {
     options->Show();
     return;
   }
-  if (name == "btnMenu" && mClickedName.empty() && gGameApp != nullptr) {
-    gGameApp->SwitchMusicTrack(0);
-    gGameApp->FadeToScene(mFromScene, SCREEN_MAIN_MENU);
+  if (name == "btnMenu" && mClickedName.empty() && gScreenHost != nullptr) {
+    gScreenHost->SwitchMusicTrack(0);
+    gScreenHost->FadeToScene(mFromScene, SCREEN_MAIN_MENU);
   }
   CBaseDialog::OnClick(name);
 }

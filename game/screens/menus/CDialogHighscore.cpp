@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 
-#include "game/app/GameApp.h"
-#include "game/screens/files/HighScores.h"
+#include "game/screens/menus/ScreenHost.h"
+#include "game/player/HighScores.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sText.h"
 #include "game/screens/sprites/LayoutKeys.h"
@@ -111,9 +111,9 @@ void CDialogHighscore::OnClick(std::string name) {
   // Once closing, a second click would fade the screen or open a dialog over a dying one.
   if (!mClickedName.empty()) return;
   if (name == "btnOk") {
-    if (gGameApp != nullptr) {
-      gGameApp->SwitchMusicTrack(0);
-      if (highlightRank) gGameApp->FadeToScene(SCREEN_WIN, SCREEN_MAIN_MENU);
+    if (gScreenHost != nullptr) {
+      gScreenHost->SwitchMusicTrack(0);
+      if (highlightRank) gScreenHost->FadeToScene(SCREEN_WIN, SCREEN_MAIN_MENU);
     }
     CBaseDialog::OnClick(name);
   } else if (name == "btnClear") {
@@ -131,12 +131,12 @@ void CDialogClearScore::OnDone(std::string name) {
 }
 
 void CDialogExit::OnDone(std::string name) {
-  if (name == "btnYes" && gGameApp != nullptr) gGameApp->FadeToScene(SCREEN_MAIN_MENU, SCREEN_QUIT);
+  if (name == "btnYes" && gScreenHost != nullptr) gScreenHost->FadeToScene(SCREEN_MAIN_MENU, SCREEN_QUIT);
   CBaseDialog::OnDone(name);
 }
 
 CDialogHighscore* OpenHighScoreDialog(int rank, bool fromWinScreen) {
-  if (gGameApp == nullptr) return nullptr;
+  if (gScreenHost == nullptr) return nullptr;
   auto* dialog = new CDialogHighscore("dlgScore", 102, rank);
   dialog->highlightRank = fromWinScreen;
   dialog->Show();

@@ -1,8 +1,8 @@
 #include "game/screens/menus/CDialogOptions.h"
 
 #include "base/KeyNames.h"
-#include "game/app/GameApp.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/menus/ScreenHost.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sObjButton.h"
@@ -46,14 +46,14 @@ CDialogOptions::CDialogOptions(const std::string& sectionName, int dialogId)
     musicBar->mInteractive = true;
     musicBar->SetValue(profile.musicVolume);
   }
-  if (gGameApp != nullptr) {
+  if (gScreenHost != nullptr) {
     ShowScreenMode();
-    if (cursorBox != nullptr) cursorBox->SetChecked(!gGameApp->customCursorSetting);
+    if (cursorBox != nullptr) cursorBox->SetChecked(!gScreenHost->CustomCursorChosen());
   }
 }
 
 void CDialogOptions::ShowScreenMode() {
-  if (gGameApp != nullptr && screenBox != nullptr) screenBox->SetChecked(!gGameApp->fullScreenSetting);
+  if (gScreenHost != nullptr && screenBox != nullptr) screenBox->SetChecked(!gScreenHost->FullScreenChosen());
 }
 
 CDialogOptions::~CDialogOptions() = default;
@@ -62,24 +62,22 @@ void CDialogOptions::OnSlide(std::string name, float) {
   PlayerProfile& profile = GameProfile();
   if (name == "barSound" && soundBar != nullptr) {
     profile.soundVolume = soundBar->GetValue();
-    if (gGameApp != nullptr) gGameApp->SetSfxVolume(profile.soundVolume);
+    if (gScreenHost != nullptr) gScreenHost->Shell().SetSfxVolume(profile.soundVolume);
   } else if (name == "barMusic" && musicBar != nullptr) {
     profile.musicVolume = musicBar->GetValue();
-    if (gGameApp != nullptr) gGameApp->SetMusicVolume(profile.musicVolume);
+    if (gScreenHost != nullptr) gScreenHost->Shell().SetMusicVolume(profile.musicVolume);
   }
 }
 
 void CDialogOptions::OnCheck(std::string name, bool checked) {
-  if (gGameApp == nullptr) return;
+  if (gScreenHost == nullptr) return;
   PlayerProfile& profile = GameProfile();
   if (name == "btnChkScreen") {
-    gGameApp->fullScreenSetting = !checked;
-    profile.fullScreen = gGameApp->fullScreenSetting ? 1 : 0;
-    gGameApp->ChangeDisplayMode(checked, gGameApp->hardware3DSetting, false);
+    profile.fullScreen = !checked ? 1 : 0;
+    gScreenHost->ChooseFullScreen(!checked);
   } else if (name == "btnChkCursor") {
-    gGameApp->customCursorSetting = !checked;
-    profile.customCursor = gGameApp->customCursorSetting ? 1 : 0;
-    gGameApp->SetOwnCursorsEnabled(gGameApp->customCursorSetting);
+    profile.customCursor = !checked ? 1 : 0;
+    gScreenHost->ChooseCustomCursor(!checked);
   }
 }
 

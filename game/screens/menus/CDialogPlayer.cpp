@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "game/app/GameApp.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/menus/ScreenHost.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sEditBox.h"
 #include "game/screens/layout/sListBox.h"
@@ -91,8 +91,8 @@ void CDialogName::OnClick(std::string name) {
   if (!mClickedName.empty() || edit == nullptr) return;
   const std::string text = edit->GetText();
   if (text.empty()) return;
-  const bool fullScreen = gGameApp == nullptr || gGameApp->fullScreenSetting;
-  const bool customCursor = gGameApp == nullptr || gGameApp->customCursorSetting;
+  const bool fullScreen = gScreenHost == nullptr || gScreenHost->FullScreenChosen();
+  const bool customCursor = gScreenHost == nullptr || gScreenHost->CustomCursorChosen();
   if (CreateProfile(text.c_str(), fullScreen, customCursor)) {
     CBaseDialog::OnClick(name);
   } else {

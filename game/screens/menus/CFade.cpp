@@ -1,7 +1,8 @@
 #include "game/screens/menus/CFade.h"
 
-#include "game/app/GameApp.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/CBaseMenu.h"
+#include "game/screens/menus/ScreenHost.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "graphics/Graphics.h"
 #include "widgets/WidgetManager.h"
 
@@ -13,7 +14,7 @@ void CFade::Update() {
     const int level = gFadeLevel + 5;
     if (level >= 255) {
       gFadeLevel = 255;
-      if (gGameApp != nullptr) gGameApp->SwitchScene(mFrom, mTo);
+      if (gScreenHost != nullptr) gScreenHost->SwitchScene(mFrom, mTo);
       mState = FADE_IN;
     } else {
       gFadeLevel = level;
@@ -25,8 +26,8 @@ void CFade::Update() {
       mState = FADE_IDLE;
       if (mParent != nullptr) mParent->SendToBack(this);
       // Only a screen that exists takes the focus: a switch may have built nothing.
-      CBaseMenu* screen = gGameApp != nullptr ? gGameApp->GetScene(mTo) : nullptr;
-      WidgetManager* manager = gGameApp != nullptr ? gGameApp->GetToolkitWidgetManager() : nullptr;
+      CBaseMenu* screen = gScreenHost != nullptr ? gScreenHost->GetScene(mTo) : nullptr;
+      WidgetManager* manager = gScreenHost != nullptr ? gScreenHost->Shell().GetToolkitWidgetManager() : nullptr;
       if (screen != nullptr && manager != nullptr) manager->SetFocus(screen);
     } else {
       gFadeLevel = level;
@@ -38,9 +39,9 @@ void CFade::Update() {
 }
 
 void CFade::Draw(Graphics* g) {
-  if (gGameApp == nullptr || mState == FADE_IDLE) return;
+  if (gScreenHost == nullptr || mState == FADE_IDLE) return;
   g->SetColor(Color(0, 0, 0, gFadeLevel));
-  g->FillRect(0, 0, gGameApp->width, gGameApp->height);
+  g->FillRect(0, 0, gScreenHost->Shell().width, gScreenHost->Shell().height);
 }
 
 }  // namespace Wexo

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "game/app/GameApp.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/menus/ScreenHost.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sText.h"
 #include "game/screens/menus/CDialogHighscore.h"
@@ -25,18 +25,18 @@ constexpr int kEnterKey = 13;
 constexpr int kSpaceKey = 32;
 
 bool FadeAtRest() {
-  const CFade* fade = gGameApp != nullptr ? gGameApp->fade : nullptr;
+  const CFade* fade = gScreenHost != nullptr ? gScreenHost->SceneFade() : nullptr;
   return fade == nullptr || fade->IsIdle();
 }
 
 void FadeTo(int to) {
-  if (gGameApp != nullptr) gGameApp->FadeToScene(SCREEN_MAIN_MENU, to);
+  if (gScreenHost != nullptr) gScreenHost->FadeToScene(SCREEN_MAIN_MENU, to);
 }
 
 }  // namespace
 
 CMainMenu::CMainMenu(const std::string& sectionName) : CBaseMenu(sectionName) {
-  if (gGameApp != nullptr) gGameApp->SwitchMusicTrack(0);
+  if (gScreenHost != nullptr) gScreenHost->SwitchMusicTrack(0);
   ShowWelcome();
 }
 
@@ -60,7 +60,7 @@ void CMainMenu::OnAttached(WidgetManager* manager) {
 
 void CMainMenu::Update() {
   CBaseMenu::Update();
-  if (!nameDialogOpened && CurrentProfile() == nullptr && FadeAtRest() && gGameApp != nullptr) {
+  if (!nameDialogOpened && CurrentProfile() == nullptr && FadeAtRest() && gScreenHost != nullptr) {
     (new CDialogName("dlgName", 103, nullptr))->Show();
     nameDialogOpened = true;
   }
@@ -130,8 +130,8 @@ void CMainMenu::MouseMove(int x, int y) {
 }
 
 CMainMenu* FindMainMenu() {
-  if (gGameApp == nullptr) return nullptr;
-  return dynamic_cast<CMainMenu*>(gGameApp->GetScene(SCREEN_MAIN_MENU));
+  if (gScreenHost == nullptr) return nullptr;
+  return dynamic_cast<CMainMenu*>(gScreenHost->GetScene(SCREEN_MAIN_MENU));
 }
 
 void RegisterMenuScreens() {

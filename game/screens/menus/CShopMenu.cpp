@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/app/GameApp.h"
+#include "game/screens/menus/ScreenHost.h"
 #include "game/effects/HomingItems.h"
 #include "game/particles/EmitterArea.h"
 #include "game/particles/EmitterSlots.h"
 #include "game/particles/EmitterTemplateTable.h"
 #include "game/particles/cParticleSystem.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sObjButton.h"
@@ -324,8 +324,8 @@ void CShopMenu::SendCoin() {
 void CShopMenu::Update() {
   CBaseMenu::Update();
   PlayerProfile& profile = GameProfile();
-  const CFade* fade = gGameApp != nullptr ? gGameApp->fade : nullptr;
-  if ((fade == nullptr || fade->IsIdle()) && profile.shopTutorialShown == 0 && gGameApp != nullptr) {
+  const CFade* fade = gScreenHost != nullptr ? gScreenHost->SceneFade() : nullptr;
+  if ((fade == nullptr || fade->IsIdle()) && profile.shopTutorialShown == 0 && gScreenHost != nullptr) {
     (new CBaseDialog("dlgShopTutorial", 112, nullptr))->Show();
     profile.shopTutorialShown = 1;
   }
@@ -383,11 +383,11 @@ void CShopMenu::Draw(Graphics* g) {
 }
 
 void CShopMenu::OnClick(std::string name) {
-  if (gGameApp == nullptr) return;
+  if (gScreenHost == nullptr) return;
   if (name == "button_next") {
-    gGameApp->FadeToScene(SCREEN_SHOP, SCREEN_MAP);
+    gScreenHost->FadeToScene(SCREEN_SHOP, SCREEN_MAP);
   } else if (name == "button_menu") {
-    gGameApp->FadeToScene(SCREEN_SHOP, SCREEN_MAIN_MENU);
+    gScreenHost->FadeToScene(SCREEN_SHOP, SCREEN_MAIN_MENU);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "game/screens/menus/LevelRequest.h"
 
-#include "game/app/GameApp.h"
+#include "game/screens/menus/ScreenHost.h"
 #include "game/screens/menus/CFade.h"
 
 namespace Wexo {
@@ -8,7 +8,7 @@ namespace Wexo {
 LevelRequest gLevelRequest;
 
 bool SceneFadeIsIdle() {
-  return gGameApp == nullptr || gGameApp->fade == nullptr || gGameApp->fade->IsIdle();
+  return gScreenHost == nullptr || gScreenHost->SceneFade() == nullptr || gScreenHost->SceneFade()->IsIdle();
 }
 
 }  // namespace Wexo

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "game/app/GameServices.h"
 #include "game/screens/menus/CBaseMenu.h"
+#include "game/screens/menus/ScreenArgs.h"
 
 namespace Wexo {
 

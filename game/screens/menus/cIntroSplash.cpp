@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "game/app/GameApp.h"
+#include "game/screens/menus/ScreenHost.h"
 #include "game/core/IniReader.h"
 #include "game/core/TextureCache.h"
 #include "graphics/Graphics.h"
@@ -100,7 +100,7 @@ void cIntroSplash::Update() {
   }
   if (mDone == 0) {
     mDone = 1;
-    if (gGameApp != nullptr) gGameApp->FadeToScene(SCREEN_SPLASH, SCREEN_LOADING);
+    if (gScreenHost != nullptr) gScreenHost->FadeToScene(SCREEN_SPLASH, SCREEN_LOADING);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "game/screens/story/CFinalMenu.h"
 
-#include "game/app/GameApp.h"
+#include "game/screens/menus/ScreenHost.h"
 #include "game/screens/story/CSlideMenu.h"
 #include "game/screens/story/DialogueSet.h"
 #include "graphics/Graphics.h"
@@ -34,7 +34,7 @@ void CFinalMenu::Update() {
   mStory->UpdateStory();
   TheDialogueSet.UpdateDialogue();
   if (!mDone && mStory->finished) {
-    if (gGameApp != nullptr) gGameApp->FadeToScene(SCREEN_FINAL, SCREEN_WIN);
+    if (gScreenHost != nullptr) gScreenHost->FadeToScene(SCREEN_FINAL, SCREEN_WIN);
     mDone = true;
     return;
   }
@@ -77,7 +77,7 @@ void CFinalMenu::OnMouseUp(int, int, int) { TheDialogueSet.NextDialogueLine(); }
 
 void CFinalMenu::OnClick(std::string name) {
   if (name != "btnSkip") return;
-  if (gGameApp != nullptr) gGameApp->FadeToScene(SCREEN_FINAL, SCREEN_WIN);
+  if (gScreenHost != nullptr) gScreenHost->FadeToScene(SCREEN_FINAL, SCREEN_WIN);
   mDone = true;
 }
 

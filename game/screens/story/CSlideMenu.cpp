@@ -1,9 +1,9 @@
 #include "game/screens/story/CSlideMenu.h"
 
-#include "game/app/GameApp.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/ScreenHost.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/core/TextureCache.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/menus/CDialogGameMenu.h"
 #include "game/screens/menus/ScreenTable.h"
 #include "game/screens/story/CFinalMenu.h"
@@ -19,7 +19,7 @@ namespace {
 constexpr std::uint32_t kShopMoney = 3000;
 
 void FadeTo(int from, int to) {
-  if (gGameApp != nullptr) gGameApp->FadeToScene(from, to);
+  if (gScreenHost != nullptr) gScreenHost->FadeToScene(from, to);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "game/particles/EmitterTemplateTable.h"
 #include "game/particles/ParticleEmitter.h"
 #include "game/particles/cParticleSystem.h"
-#include "game/screens/files/HighScores.h"
+#include "game/player/HighScores.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sSprite.h"
 #include "game/screens/menus/CDialogHighscore.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/src/host/MainThread.h"
+#include "platform/src/host/PointerSpot.h"
 #include "platform/src/host/Text.h"
 #include "platform/src/host/X11Desktop.h"
 
@@ -222,8 +223,8 @@ class SdlHost final : public Host {
     s.target = target;
     // A mode change moves the picture under a pointer that may not move at all: the pointer
     // goes back onto the spot of the picture it stood on.
-    if (remapped && spotDue_ && pointerOverOurs_.load()) PutPointerOnSpot(s);
-    spotDue_ = false;
+    if (remapped && spot_.Due() && pointerOverOurs_.load()) PutPointerOnSpot(s);
+    spot_.FrameShown();
     if (remapped) RemapPointer(s);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     if (target.w == width && target.h == height && target.w == surface->w &&
@@ -327,33 +328,32 @@ class SdlHost final : public Host {
       // The pointer's last event was measured from where the window stood before the window
       // manager moved it (made it cover the display, placed it): while the pointer has not moved
       // since, a move where it now stands in the window is sent after this event.
-      if (event.type == SDL_WINDOWEVENT && pointerOverOurs_.load() && !spotHeld_ &&
+      if (event.type == SDL_WINDOWEVENT && pointerOverOurs_.load() && !spot_.Held() &&
           (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
         const PointerPlace now = PointerNow(*s);
         int ww = 0, wh = 0;
         SDL_GetWindowSize(s->window, &ww, &wh);
-        if ((now.window.x != lastEventPoint_.x || now.window.y != lastEventPoint_.y) && now.window.x >= 0 &&
+        const PixelPoint last = spot_.LastEvent();
+        if (now.window != last && now.window.x >= 0 &&
             now.window.y >= 0 && now.window.x < ww && now.window.y < wh) {
           SDL_Event move{};
           move.type = SDL_MOUSEMOTION;
           move.motion.windowID = windowId;
           move.motion.x = now.window.x;
           move.motion.y = now.window.y;
-          move.motion.xrel = now.window.x - lastEventPoint_.x;
-          move.motion.yrel = now.window.y - lastEventPoint_.y;
+          move.motion.xrel = now.window.x - last.x;
+          move.motion.yrel = now.window.y - last.y;
           move.motion.state = SDL_GetMouseState(nullptr, nullptr);
           SDL_PushEvent(&move);
         }
       }
       // A window manager places the new window after the pointer was put on its spot: the
       // pointer goes along while nobody has moved it.
-      if (event.type == SDL_WINDOWEVENT && spotHeld_ && s->target.w > 0 &&
+      if (event.type == SDL_WINDOWEVENT && spot_.Held() && s->target.w > 0 &&
           (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-        if (!MovedByHand(*s)) {
+        if (!spot_.LetGoIfMovedByHand(PointerNow(*s))) {
           PutPointerOnSpot(*s);
           RemapPointer(*s);
-        } else {
-          spotHeld_ = false;
         }
       }
       if (event.type == SDL_MOUSEMOTION) {
@@ -569,10 +569,10 @@ class SdlHost final : public Host {
     s.inSurface = false;  // a new size gives the window a new surface
     NoteDrawable(id, DrawableOf(s.window));
     // Until the next frame lays the picture out, the pointer reads as standing on its spot.
-    if (spotDue_) {
+    if (spot_.Due()) {
       int wx = 0, wy = 0;
       if (!s.fullScreen) SDL_GetWindowPosition(s.window, &wx, &wy);
-      StorePointer(wx + spot_.x, wy + spot_.y);
+      StorePointer(wx + spot_.Spot().x, wy + spot_.Spot().y);
     }
   }
 
@@ -589,8 +589,7 @@ class SdlHost final : public Host {
 
   // The spot of the picture under the pointer, when the pointer stands over the shown picture.
   void NoteSpot(const Shown& s) {
-    spotDue_ = false;
-    spotHeld_ = false;
+    spot_.LetGo();
     if (!pointerOverOurs_.load() || s.frameWidth <= 0 || s.frameHeight <= 0 || s.target.w <= 0 ||
         s.target.h <= 0) {
       return;
@@ -598,53 +597,31 @@ class SdlHost final : public Host {
     // Where the pointer is now: a key switches the mode, and the last mouse event may be older
     // than the pointer's last move.
     const PointerPlace now = PointerNow(s);
-    lastPlace_ = now;
-    Sint32 x = now.window.x;
-    Sint32 y = now.window.y;
+    const int x = now.window.x;
+    const int y = now.window.y;
     if (x < s.target.x || y < s.target.y || x >= s.target.x + s.target.w || y >= s.target.y + s.target.h) return;
-    MapBack(s, x, y);
-    spot_ = SDL_Point{x, y};
-    spotDue_ = true;
+    spot_.Note(WindowToFrame(TargetOf(s), now.window), now);
   }
 
   // Moves the pointer onto the noted spot of the picture in its new place in the window.
   void PutPointerOnSpot(const Shown& s) {
     if (s.frameWidth <= 0 || s.frameHeight <= 0) return;
-    // The middle of the spot's pixel, so that mapping back gives the spot again.
-    const int x = s.target.x + static_cast<int>((2LL * spot_.x + 1) * s.target.w / (2LL * s.frameWidth));
-    const int y = s.target.y + static_cast<int>((2LL * spot_.y + 1) * s.target.h / (2LL * s.frameHeight));
-    SDL_WarpMouseInWindow(s.window, x, y);
+    const PixelPoint put = FrameToWindow(TargetOf(s), spot_.Spot());
+    SDL_WarpMouseInWindow(s.window, put.x, put.y);
     const SDL_Point origin = OriginOf(s);
-    desktopPointer_ = SDL_Point{origin.x + x, origin.y + y};
-    lastPlace_ = PointerNow(s);
-    spotHeld_ = true;
+    desktopPointer_ = SDL_Point{origin.x + put.x, origin.y + put.y};
+    spot_.PutOn(PointerNow(s));
   }
 
   // The pointer now: on the desktop and in the window's drawable. The X server is asked where
   // there is one; elsewhere SDL's desktop answer is measured from the window's place.
-  struct PointerPlace {
-    SDL_Point desktop{0, 0};
-    SDL_Point window{0, 0};
-  };
   static PointerPlace PointerNow(const Shown& s) {
     PointerPlace place;
     if (PointerInWindow(s.window, place.desktop.x, place.desktop.y, place.window.x, place.window.y)) return place;
     SDL_GetGlobalMouseState(&place.desktop.x, &place.desktop.y);
     const SDL_Point origin = OriginOf(s);
-    place.window = SDL_Point{place.desktop.x - origin.x, place.desktop.y - origin.y};
+    place.window = PixelPoint{place.desktop.x - origin.x, place.desktop.y - origin.y};
     return place;
-  }
-
-  // Whether the pointer moved on the desktop and in the window since it was last looked at. A
-  // window manager moving the window changes only its place in the window; the desktop moving
-  // the pointer along with the window (as some do while placing it) only its place on the
-  // desktop; a hand on the mouse both.
-  bool MovedByHand(const Shown& s) {
-    const PointerPlace now = PointerNow(s);
-    const bool onDesktop = now.desktop.x != lastPlace_.desktop.x || now.desktop.y != lastPlace_.desktop.y;
-    const bool inWindow = now.window.x != lastPlace_.window.x || now.window.y != lastPlace_.window.y;
-    lastPlace_ = now;
-    return onDesktop && inWindow;
   }
 
   // Where the window's drawable starts on the desktop. A full-screen window covers its display:
@@ -665,7 +642,7 @@ class SdlHost final : public Host {
   // Takes a desktop pointer standing inside one of our shown windows as over it, until the first
   // mouse event: later a pointer that left the window may stand over another one covering it.
   bool AdoptPointer() {
-    if (pointerEventSeen_) return false;
+    if (spot_.EventSeen()) return false;
     SDL_Window* focus = SDL_GetMouseFocus();
     for (auto& [id, shown] : windows_) {
       if (shown.window == nullptr || (focus != nullptr && focus != shown.window)) continue;
@@ -717,25 +694,19 @@ class SdlHost final : public Host {
 
   // Window coordinates to frame coordinates when the frame was scaled into the window.
   static void MapBack(const Shown& s, Sint32& x, Sint32& y) {
-    if (s.target.w <= 0 || s.target.h <= 0 || s.frameWidth <= 0 || s.frameHeight <= 0) return;
-    if (s.target.x == 0 && s.target.y == 0 && s.target.w == s.frameWidth &&
-        s.target.h == s.frameHeight) {
-      return;
-    }
-    const long long fx = static_cast<long long>(x - s.target.x) * s.frameWidth;
-    const long long fy = static_cast<long long>(y - s.target.y) * s.frameHeight;
-    x = static_cast<Sint32>(fx >= 0 ? fx / s.target.w : -((-fx + s.target.w - 1) / s.target.w));
-    y = static_cast<Sint32>(fy >= 0 ? fy / s.target.h : -((-fy + s.target.h - 1) / s.target.h));
+    const PixelPoint frame = WindowToFrame(TargetOf(s), PixelPoint{x, y});
+    x = frame.x;
+    y = frame.y;
+  }
+
+  static FrameTarget TargetOf(const Shown& s) {
+    return FrameTarget{s.target.x, s.target.y, s.target.w, s.target.h, s.frameWidth, s.frameHeight};
   }
 
   // Takes a mouse event's place in the window's drawable (before mapping back).
   void NotePointer(const Shown& s, Sint32 x, Sint32 y) {
-    if ((spotDue_ || spotHeld_) && MovedByHand(s)) {
-      spotDue_ = false;
-      spotHeld_ = false;
-    }
-    lastEventPoint_ = SDL_Point{x, y};
-    pointerEventSeen_ = true;
+    if (spot_.state() != PointerSpot::State::kNone) spot_.LetGoIfMovedByHand(PointerNow(s));
+    spot_.MouseEvent(PixelPoint{x, y});
     const SDL_Point origin = OriginOf(s);
     desktopPointer_ = SDL_Point{origin.x + x, origin.y + y};
     pointerOverOurs_.store(true);
@@ -775,16 +746,8 @@ class SdlHost final : public Host {
   // The last mouse event was one of our windows' and the pointer has not left them since.
   std::atomic<bool> pointerOverOurs_{false};
   SDL_Point desktopPointer_{0, 0};  // main thread
-  SDL_Point lastEventPoint_{0, 0};  // the last mouse event's place in its window (main thread)
-  bool pointerEventSeen_ = false;   // main thread
-  // The spot of the picture the pointer stood on when the window last changed its mode, until
-  // the next frame puts the pointer back on it (main thread).
-  SDL_Point spot_{0, 0};
-  bool spotDue_ = false;
-  // The pointer was put on the spot and has not moved since (main thread).
-  bool spotHeld_ = false;
-  // The pointer when the spot logic last looked at it (main thread).
-  PointerPlace lastPlace_;
+  // The spot of the picture kept across mode switches, and the last mouse event (main thread).
+  PointerSpot spot_;
   std::atomic<int> mouseFocus_{0};
 };
 

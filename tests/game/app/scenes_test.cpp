@@ -163,6 +163,18 @@ TEST_F(Scenes, TheLoadingScreenIsKnownWhileItLives) {
   EXPECT_EQ(app->loadingScreen, nullptr);
 }
 
+// The screens reach the application through the host it sets, and find none once it is gone
+// (a screen freed after it must not call into a freed application).
+TEST_F(Scenes, TheScreensHostIsTheApplicationWhileItLives) {
+  EXPECT_EQ(Wexo::gScreenHost, static_cast<Wexo::ScreenHost*>(app.get()));
+  app->StartScenes(Wexo::SCREEN_MAIN_MENU);
+  EXPECT_EQ(Wexo::gScreenHost->GetScene(Wexo::SCREEN_MAIN_MENU), Scene(Wexo::SCREEN_MAIN_MENU));
+  EXPECT_EQ(Wexo::gScreenHost->SceneFade(), app->fade);
+  EXPECT_EQ(&Wexo::gScreenHost->Shell(), static_cast<Wexo::WexoAppBase*>(app.get()));
+  app.reset();
+  EXPECT_EQ(Wexo::gScreenHost, nullptr);
+}
+
 TEST_F(Scenes, FocusChangesPauseTheLevelPlayScreenOnly) {
   app->AppLostFocus();  // no level: nothing
   EXPECT_EQ(Wexo::gGamePaused, 0);

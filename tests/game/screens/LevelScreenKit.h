@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/core/ObjectTypes.h"
 #include "game/particles/EmitterTemplateTable.h"
 #include "game/particles/cParticleSystem.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/level/cGame.h"
 #include "game/world/LoadProgress.h"
 #include "tests/game/screens/MenuTestKit.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/app/GameApp.h"
-#include "game/screens/files/HighScores.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/HighScores.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/menus/CFade.h"
 #include "tests/game/GameTestKit.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "game/app/GameApp.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "tests/game/SampleSolutionFile.h"
 #include "tests/support/platform/host_events.h"
 #include "tools/samplerun/SampleRunner.h"

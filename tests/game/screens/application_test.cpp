@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/files/HighScores.h"
-#include "game/screens/files/PlayerProfile.h"
-#include "game/screens/files/RecordFile.h"
+#include "game/player/HighScores.h"
+#include "game/player/PlayerProfile.h"
+#include "game/player/RecordFile.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/menus/CBaseDialog.h"
 #include "graphics/SoftwareTriangles.h"
@@ -201,6 +201,7 @@ TEST_F(Application, AnUnusableApplicationSectionEndsTheProgram) {
     EXPECT_EQ(sandbox.host.Boxes().size(), before + 1);
     EXPECT_EQ(LastBox(), kParlorMessage);
     EXPECT_EQ(Wexo::gGameApp, nullptr);
+    EXPECT_EQ(Wexo::gScreenHost, nullptr);
   }
 }
 

@@ -11,7 +11,7 @@
 #include "base/KeyNames.h"
 #include "base/MersenneTwister.h"
 #include "game/app/GameApp.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/core/GameRandom.h"
 #include "game/core/IniReader.h"
 #include "game/screens/menus/CBaseMenu.h"

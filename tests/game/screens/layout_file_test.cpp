@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/KeyNamedText.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/LayoutFile.h"
@@ -499,8 +499,8 @@ TEST_F(LayoutFileTest, TextsNameTheKeysBoundNow) {
   }
   profile = Wexo::PlayerProfile{};
   // A new player's keys are the ones named without a source.
-  EXPECT_TRUE(std::equal(std::begin(profile.keys), std::end(profile.keys), std::begin(Wexo::kDefaultBoundKeys),
-                         std::end(Wexo::kDefaultBoundKeys)));
+  EXPECT_TRUE(std::equal(std::begin(profile.keys), std::end(profile.keys), std::begin(Wexo::kNewPlayerKeys),
+                         std::end(Wexo::kNewPlayerKeys)));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "display/DDInterface.h"
 #include "game/core/TextureCache.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sObjButton.h"
 #include "game/screens/layout/sObjectBar.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sText.h"
 #include "game/screens/menus/CDialogHighscore.h"

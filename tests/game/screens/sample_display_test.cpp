@@ -17,7 +17,7 @@
 #include "display/DDInterface.h"
 #include "game/core/GameRandom.h"
 #include "game/core/TextureCache.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/level/CLevelUp.h"
 #include "game/screens/map/CMapMenu.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "game/core/GameRandom.h"
-#include "game/screens/files/HighScores.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/HighScores.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/level/cGame.h"
 #include "game/screens/menus/CDialogHighscore.h"
 #include "tests/game/SampleLevelKit.h"

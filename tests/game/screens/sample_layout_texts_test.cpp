@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sEditBox.h"
 #include "game/screens/layout/sObjButton.h"

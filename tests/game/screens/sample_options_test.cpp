@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sObjCheckbox.h"
 #include "game/screens/layout/sObjectBar.h"

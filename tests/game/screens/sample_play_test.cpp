@@ -18,7 +18,7 @@
 #include "app/DevTools.h"
 #include "display/DDImage.h"
 #include "game/core/GameRandom.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/level/CLevelUp.h"
 #include "game/screens/level/cGame.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameGlobals.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/screens/menus/GameGlobals.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/level/CLevelUp.h"
 #include "game/screens/level/cGame.h"
 #include "game/screens/map/CMapMenu.h"

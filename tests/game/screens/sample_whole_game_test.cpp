@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/screens/files/HighScores.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/HighScores.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/level/CLevelUp.h"
 #include "game/screens/level/cGame.h"
 #include "game/screens/map/CDialogBuyLevel.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/AtomicFile.h"
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 #include "game/screens/layout/sText.h"
 #include "game/screens/menus/CDialogHighscore.h"
 #include "graphics/Graphics.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/core/TextureCache.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/level/TutorialPlate.h"
 #include "game/screens/level/cGame.h"

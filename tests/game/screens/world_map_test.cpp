@@ -14,7 +14,7 @@
 #include "game/particles/EmitterTemplateTable.h"
 #include "game/particles/ParticleEmitter.h"
 #include "game/particles/cParticleSystem.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sText.h"
 #include "game/screens/map/CDialogBuyLevel.h"

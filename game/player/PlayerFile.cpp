@@ -1,4 +1,4 @@
-#include "game/screens/files/PlayerFile.h"
+#include "game/player/PlayerFile.h"
 
 #include <sys/stat.h>
 

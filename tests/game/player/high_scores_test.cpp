@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/files/HighScores.h"
-#include "game/screens/files/PlayerProfile.h"
-#include "game/screens/files/RecordFile.h"
+#include "game/player/HighScores.h"
+#include "game/player/PlayerProfile.h"
+#include "game/player/RecordFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/PlayerFileFixtures.h"
 

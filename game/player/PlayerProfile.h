@@ -11,7 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/screens/files/PlayerFile.h"
+#include "game/player/PlayerFile.h"
+#include "game/player/PlayerKeys.h"
 
 namespace Wexo {
 
@@ -27,7 +28,6 @@ constexpr std::size_t kLargestProfileFile =
 constexpr int kProfileTracks = 10;
 constexpr int kProfileLevelsPerTrack = 20;
 constexpr int kShopGoodCount = 4;      // home, land, ship, veran
-constexpr int kProfileKeyCount = 7;    // left, right, up, down, jump, slink, walk
 constexpr int kProfileReservedSize = 64;
 
 // 8 bytes; the file offset of each field is on its right.
@@ -61,7 +61,9 @@ struct PlayerProfile {
   std::uint8_t shopTutorialShown = 0;  // 1665
   std::uint8_t newGame = 1;            // 1666
   std::uint8_t padding1667 = 0;        // 1667
-  std::int32_t keys[kProfileKeyCount] = {37, 39, 38, 40, 32, 17, 16};  // 1668
+  std::int32_t keys[kProfileKeyCount] = {kNewPlayerKeys[0], kNewPlayerKeys[1], kNewPlayerKeys[2],
+                                         kNewPlayerKeys[3], kNewPlayerKeys[4], kNewPlayerKeys[5],
+                                         kNewPlayerKeys[6]};  // 1668
   std::uint8_t reserved[kProfileReservedSize] = {};                    // 1696
 };
 

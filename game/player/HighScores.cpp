@@ -1,4 +1,4 @@
-#include "game/screens/files/HighScores.h"
+#include "game/player/HighScores.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "base/StringUtils.h"
 #include "game/core/cStream.h"
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 
 namespace Wexo {
 namespace {

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 #include "platform/testing/faults_files.h"
 #include "platform/testing/faults_host.h"
 #include "platform/testing/faults_kernel.h"

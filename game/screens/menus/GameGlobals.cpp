@@ -1,4 +1,4 @@
-#include "game/app/GameGlobals.h"
+#include "game/screens/menus/GameGlobals.h"
 
 namespace Wexo {
 

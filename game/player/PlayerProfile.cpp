@@ -1,4 +1,4 @@
-#include "game/screens/files/PlayerProfile.h"
+#include "game/player/PlayerProfile.h"
 
 #include <string.h>
 

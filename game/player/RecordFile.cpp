@@ -1,4 +1,4 @@
-#include "game/screens/files/RecordFile.h"
+#include "game/player/RecordFile.h"
 
 #include <cstdio>
 #include <cstring>

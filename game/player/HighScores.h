@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/screens/files/PlayerFile.h"
+#include "game/player/PlayerFile.h"
 
 namespace Wexo {
 

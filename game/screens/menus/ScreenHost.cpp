@@ -1,0 +1,7 @@
+#include "game/screens/menus/ScreenHost.h"
+
+namespace Wexo {
+
+ScreenHost* gScreenHost = nullptr;
+
+}  // namespace Wexo

@@ -1,0 +1,74 @@
+#pragma once
+// What the screens ask of the application they run in: the screen slots and the fade between
+// them, the start-up loading bar, the music, the profile's display choices, and the framework's
+// application underneath. The game's application implements it and sets gScreenHost while it
+// exists, so the screens reach up through this and never include the application's header.
+
+#include "app/WexoAppBase.h"
+
+namespace Wexo {
+
+class CBaseMenu;
+class CFade;
+
+enum ScreenId {
+  SCREEN_LOADING = 0,
+  SCREEN_SPLASH = 1,
+  SCREEN_MAIN_MENU = 2,
+  SCREEN_STORY_INTRO = 3,
+  SCREEN_STORY_RED = 4,
+  SCREEN_STORY_YELLOW = 5,
+  SCREEN_STORY_GREEN = 6,
+  SCREEN_STORY_BLUE = 7,
+  SCREEN_STORY_MAGENTA = 8,
+  SCREEN_FINAL = 9,
+  SCREEN_GAME_OVER = 10,
+  SCREEN_WIN = 11,
+  SCREEN_SHOP = 12,
+  SCREEN_MAP = 13,
+  SCREEN_LOAD_LEVEL = 14,
+  SCREEN_GAME = 15,
+  SCREEN_QUIT = 16,
+  SCREEN_COUNT = 17
+};
+
+class ScreenHost {
+ public:
+  // The framework's application: its size, dialogs, widget manager, display, volumes, cursors
+  // and message boxes.
+  virtual WexoAppBase& Shell() = 0;
+
+  // ---- Screens --------------------------------------------------------------------------------
+  virtual void FadeToScene(int from, int to) = 0;
+  virtual void SwitchScene(int from, int to) = 0;
+  // The screen of a slot; null for an empty slot or an id outside 0-16.
+  virtual CBaseMenu* GetScene(int id) const = 0;
+  // Puts a built screen in its slot, which then owns it; what the slot held is not freed.
+  virtual void SetScene(int id, CBaseMenu* screen) = 0;
+  // The fade every screen change goes through; null until the screens start.
+  virtual CFade* SceneFade() const = 0;
+  // The loading screen's side of the start-up bar: true, with the value, when the loading
+  // thread asked for a redraw since the last call.
+  virtual bool TakeLoadingBar(float& value) = 0;
+
+  // ---- Music ----------------------------------------------------------------------------------
+  virtual void SwitchMusicTrack(int track) = 0;
+  virtual void PlayRandomTheme() = 0;
+  virtual void StopMusic() = 0;
+
+  // ---- The current profile's display choices --------------------------------------------------
+  virtual bool FullScreenChosen() const = 0;
+  virtual bool CustomCursorChosen() const = 0;
+  // Records the choice, then switches the display to it.
+  virtual void ChooseFullScreen(bool on) = 0;
+  // Records the choice, then turns the game's own cursors on or off by it.
+  virtual void ChooseCustomCursor(bool on) = 0;
+
+ protected:
+  ~ScreenHost() = default;
+};
+
+// The application the screens run in while it exists; null in tests that build screens alone.
+extern ScreenHost* gScreenHost;
+
+}  // namespace Wexo
