@@ -349,6 +349,17 @@ TEST_F(ProfilesTest, ADamagedSizeFieldOrACutLastRecordKeepsTheWholeRecordsAndTel
        {"A", "B"}, "B", "2 profiles could be read"},
       {"the only record cut", cut(ProfileFileBytes({.profiles = {a}, .currentName = "A"}), 1), {}, "(none)",
        "0 profiles could be read"},
+      // A count that disagrees with a file of whole records: the length tells how many there are.
+      {"count 0 of one whole record", ProfileFileBytes({.profiles = {a}, .currentName = "A", .count = 0}),
+       {"A"}, "A", "1 profile could be read"},
+      {"count 1 of three whole records", ProfileFileBytes({.profiles = {a, b, c}, .currentName = "B", .count = 1}),
+       {"A", "B", "C"}, "B", "3 profiles could be read"},
+      {"count 9 of two whole records", ProfileFileBytes({.profiles = {a, b}, .currentName = "B", .count = 9}),
+       {"A", "B"}, "B", "2 profiles could be read"},
+      // With a cut last record the count still says how many of the whole ones were meant.
+      {"count 1 of two whole records and a cut one",
+       cut(ProfileFileBytes({.profiles = {a, b, c}, .currentName = "A", .count = 1}), 1000), {"A"}, "A",
+       "1 profile could be read"},
   };
   const std::string folder = fs::current_path().string();
   for (const Case& c : cases) {
