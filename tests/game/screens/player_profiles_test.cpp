@@ -286,19 +286,22 @@ TEST_F(ProfilesTest, ADamagedFileIsRepairedInMemoryAndKeptAsideAtTheFirstSave) {
       ::testing::internal::CaptureStderr();
       ASSERT_TRUE(SaveProfiles());
       const std::string said = ::testing::internal::GetCapturedStderr();
-      const std::string aside = badTaken ? "profile.dat.bad1" : "profile.dat.bad";
+      // One name keeps the damaged file: a newer one replaces an earlier one there.
+      const std::string aside = "profile.dat.bad";
       if (c.bad) {
         EXPECT_EQ(testing::ReadFileBytes(aside), c.file);
-        EXPECT_NE(said.find("profile.dat was damaged"), std::string::npos) << said;
-        EXPECT_NE(said.find(aside), std::string::npos) << said;
+        EXPECT_NE(said.find(c.file.empty() ? "profile.dat was empty" : "profile.dat was damaged"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("kept as " + aside + " and"), std::string::npos) << said;
         EXPECT_EQ(debug.Text(), said);
+      } else if (badTaken) {
+        EXPECT_EQ(testing::ReadFileText(aside), earlier);
+        EXPECT_EQ(said, "");
       } else {
         EXPECT_FALSE(fs::exists(aside));
         EXPECT_EQ(said, "");
       }
-      if (badTaken) {
-        EXPECT_EQ(testing::ReadFileText("profile.dat.bad"), earlier);
-      }
+      EXPECT_FALSE(fs::exists("profile.dat.bad1"));
 
       // What was written reads back as it stood in memory, and is no longer bad.
       const std::vector<std::string> saved = ProfileNames();
@@ -609,9 +612,10 @@ TEST_F(ProfilesTest, AFailureOrAKillInTheSaveAfterADamagedFileLeavesItToBeReadAg
       ::testing::internal::CaptureStderr();
       ASSERT_TRUE(SaveProfiles());
       const std::string said = ::testing::internal::GetCapturedStderr();
-      const std::string aside = fs::exists("profile.dat.bad1") ? "profile.dat.bad1" : "profile.dat.bad";
-      EXPECT_NE(said.find("kept as " + aside), std::string::npos) << said;
-      EXPECT_EQ(testing::ReadFileBytes(aside), file);
+      // One name, whatever a killed save left there before.
+      EXPECT_NE(said.find("kept as profile.dat.bad and"), std::string::npos) << said;
+      EXPECT_EQ(testing::ReadFileBytes("profile.dat.bad"), file);
+      EXPECT_EQ(FolderNames(), (std::vector<std::string>{kProfileFileName, "profile.dat.bad"}));
       loads(PlayerFileState::kGood);
     }
   }
