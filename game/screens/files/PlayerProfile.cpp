@@ -355,6 +355,18 @@ const LevelRecord* LevelRecordAt(const PlayerProfile& profile, int track, int le
   return &profile.levelRecords[track * kProfileLevelsPerTrack + level];
 }
 
+bool BeginsNewGame(const PlayerProfile& profile) {
+  return profile.newGame != 0 && profile.track == 0 && profile.level == 0;
+}
+
+void StartNewGame(PlayerProfile& profile) {
+  profile.money = 0;
+  profile.lives = 3;
+  profile.newGame = 0;
+}
+
+void FinishGame(PlayerProfile& profile) { profile.newGame = 1; }
+
 namespace {
 
 // The scratch record and how many holders keep it current.

@@ -124,6 +124,17 @@ int CurrentProfilePosition();  // -1 when there is none
 LevelRecord* LevelRecordAt(PlayerProfile& profile, int track, int level);
 const LevelRecord* LevelRecordAt(const PlayerProfile& profile, int track, int level);
 
+// Whether the first level, chosen now, begins a new game: the profile is at the first level of
+// the first track and has begun no game since it was made or since it finished the game (its
+// `newGame` flag). Choosing the first level again in a game under way begins nothing: the money
+// and lives earned stay.
+bool BeginsNewGame(const PlayerProfile& profile);
+// A new game: money 0 and 3 lives, and the profile's game is under way.
+void StartNewGame(PlayerProfile& profile);
+// The last level of the game was won: the next start of the first level begins a new game (the
+// money stays until then, for the high-score table and the win screens).
+void FinishGame(PlayerProfile& profile);
+
 // The profile the level screens read and write: a scratch record (new-profile values, never
 // saved) while a test-mode level exists or no profile is current; otherwise the real one.
 PlayerProfile& GameProfile();
