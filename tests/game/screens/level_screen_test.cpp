@@ -298,6 +298,7 @@ TEST_F(LevelScreen, AKeptResultIsWrittenToTheProfileFileAtOnce) {
 }
 
 TEST_F(LevelScreen, WinningTheLastLevelCommitsAndAdvancesOnceThenFadesToTheFinalStory) {
+  profile->newGame = 0;
   cGame* game = Build(false, true, true);
   game->mScore = 10;
   game->OnWin();
