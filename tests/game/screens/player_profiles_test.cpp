@@ -462,6 +462,22 @@ TEST_F(ProfilesTest, WhatCannotBeReadIsMovedAsideAsWell) {
   EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), ProfileFileBytes({}));
 }
 
+// A name that cannot even be examined (a link that leads to itself) is no proof of nothing
+// there: it is kept aside as it is, never replaced unkept.
+TEST_F(ProfilesTest, ANameThatCannotBeExaminedIsKeptAsideNotTakenForNoFile) {
+  fs::create_symlink(kProfileFileName, kProfileFileName);
+  EXPECT_FALSE(LoadProfiles());
+  EXPECT_EQ(ProfileFileState(), PlayerFileState::kBad);
+  ASSERT_TRUE(CreateProfile("Kit", true, true));
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(SaveProfiles());
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("kept as profile.dat.bad"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink("profile.dat.bad"));
+  EXPECT_EQ(fs::read_symlink("profile.dat.bad"), fs::path(kProfileFileName));
+  ASSERT_TRUE(LoadProfiles());
+  EXPECT_EQ(ProfileNames(), std::vector<std::string>{"Kit"});
+}
+
 TEST_F(ProfilesTest, ADamagedFileThatCannotBeKeptIsLeftAndNothingIsWritten) {
   const std::vector<std::uint8_t> file =
       ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .track = 12}}, .currentName = "A"});
