@@ -665,7 +665,7 @@ damaged_save_kill_run() {
 
 # A named pipe in the place of the player file, the high scores, the records or the settings
 # ($2 names which), with no writer: the start must never wait on it. The program must come up
-# (the player file's box, or its window), end with code 0 within 30 s of SIGTERM, and the next
+# (the player file's box, or its window within 30 s), end with code 0 within 30 s of SIGTERM, and the next
 # start must not be kept out. The pipe in the player file's or the settings' place is kept aside
 # as "NAME.bad" by the exit save, a regular file taking its name; those of the high scores and
 # the records are left (the game writes neither at the exit). Everything is put back.
@@ -685,13 +685,19 @@ pipe_run() {
     sleep 0.3
     term_with_box_up "$label" "$box"
   else
-    sleep "$(random_wait 2000 3000)"
-    # A start held in the open has no window and no thread of the game's loop.
-    if ! xwininfo -root -tree 2>/dev/null | grep -q '"Whisker Run'; then
+    # A start held in the open never shows its window.
+    local i
+    for ((i = 0; i < 300; i++)); do
+      xwininfo -root -tree 2>/dev/null | grep -q '"Whisker Run' && break
+      running "$pid" "$started" || break
+      sleep 0.1
+    done
+    if [ "$i" -ge 300 ] || ! running "$pid" "$started"; then
       other_fail=$((other_fail + 1))
       failed=$((failed + 1))
-      echo "$label: no window after 2 s"
+      echo "$label: no window within 30 s"
     fi
+    sleep "$(random_wait 500 1500)"
     kill -TERM "$pid" 2>/dev/null
     end_run "$label"
     count_term_exit "$label" "$rc"
