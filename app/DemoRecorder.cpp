@@ -79,8 +79,10 @@ class BitWalker {
   std::int64_t pos_;
 };
 
-// The payload of a record in the walk; false when it runs past the end.
-bool SkipPayload(BitWalker& walker, bool shortForm, int kind) {
+// The payload of a record in the walk; false when it runs past the end. `known` is cleared for
+// a type no recording writes.
+bool SkipPayload(BitWalker& walker, bool shortForm, int kind, bool& known) {
+  known = true;
   std::uint32_t value = 0;
   if (shortForm) return walker.Skip(kind == kDemoMouseRelative ? 12 : 4);
   switch (kind) {
@@ -113,7 +115,15 @@ bool SkipPayload(BitWalker& walker, bool shortForm, int kind) {
     case kDemoDataBlock:
       if (!walker.Read(32, value)) return false;
       return walker.Skip(std::int64_t{value} * 8);
+    case kDemoClose:
+    case kDemoMouseEnter:
+    case kDemoMouseLeave:
+    case kDemoLoadingDone:
+    case kDemoKeyStatesCleared:
+    case kDemoFiller:
+      return true;
     default:
+      known = false;
       return true;
   }
 }
@@ -133,24 +143,28 @@ void PutU32Bytes(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }  // namespace
 
 std::int64_t WalkDemoStream(const std::uint8_t* bytes, std::size_t size, bool& cut,
-                            std::uint32_t& lastUpdate) {
+                            std::uint32_t& lastUpdate, std::int64_t* strange) {
   BitWalker walker(bytes, size);
   cut = false;
   lastUpdate = 0;
+  if (strange != nullptr) *strange = -1;
   std::uint32_t update = 0;
   std::int64_t whole = 0;
   while (walker.Left() >= DemoRecorder::kShortestRecordBits) {
     std::uint32_t delta = 0;
     std::uint32_t form = 0;
     std::uint32_t kind = 0;
+    const std::int64_t start = static_cast<std::int64_t>(size) * 8 - walker.Left();
     walker.Read(kDeltaBits, delta);
     walker.Read(1, form);
     update += delta;
+    bool known = true;
     if (!walker.Read(form != 0 ? 1 : 5, kind) ||
-        !SkipPayload(walker, form != 0, static_cast<int>(kind))) {
+        !SkipPayload(walker, form != 0, static_cast<int>(kind), known)) {
       cut = true;
       return whole;
     }
+    if (!known && strange != nullptr && *strange < 0) *strange = start;
     whole = static_cast<std::int64_t>(size) * 8 - walker.Left();
     lastUpdate = update;
   }
@@ -195,6 +209,12 @@ bool DemoRecorder::ReadDemoFile(const std::string& path, std::string& errorText)
   }
   if (!ParseDemoFile(bytes.data(), bytes.size(), errorText)) return false;
   cutFile_ = SlashedPath(path);
+  // Such a record plays as one that does nothing; the player is told that the file is damaged.
+  if (strangeAtByte_ >= 0) {
+    std::fprintf(stderr, "the demo file %s is damaged: a record of type %u at byte %lld is of no kind a recording writes\n",
+                 cutFile_.c_str(), strangeType_, static_cast<long long>(strangeAtByte_));
+    std::fflush(stderr);
+  }
   return true;
 }
 
@@ -264,7 +284,8 @@ bool DemoRecorder::ParseDemoFile(const std::uint8_t* bytes, std::size_t size,
   const std::uint8_t* stream = bytes + reader.Position();
   bool cut = false;
   std::uint32_t lastUpdate = 0;
-  const std::int64_t wholeBits = WalkDemoStream(stream, reader.Left(), cut, lastUpdate);
+  std::int64_t strangeBit = -1;
+  const std::int64_t wholeBits = WalkDemoStream(stream, reader.Left(), cut, lastUpdate, &strangeBit);
 
   app_.randomSeed = seed;
   SeedGlobalRandom(seed);
@@ -283,6 +304,12 @@ bool DemoRecorder::ParseDemoFile(const std::uint8_t* bytes, std::size_t size,
   cutAfterUpdate_ = lastUpdate;
   cutFile_.clear();
   cutReported_ = false;
+  strangeAtByte_ = -1;
+  if (strangeBit >= 0) {
+    strangeAtByte_ = static_cast<std::int64_t>(reader.Position()) + strangeBit / 8;
+    BitWalker at(stream, reader.Left(), strangeBit + kDeltaBits + 1);
+    at.Read(5, strangeType_);
+  }
   return true;
 }
 
@@ -629,7 +656,8 @@ void DemoRecorder::PlayDemoInput(WexoAppBase&) {
         BitWalker walker(demoStream.Data(), static_cast<std::size_t>(demoStream.ByteSize()),
                          demoStream.ReadBitPosition());
         const std::int64_t before = walker.Left();
-        if (!SkipPayload(walker, false, recordType)) {
+        bool known = true;
+        if (!SkipPayload(walker, false, recordType, known)) {
           EndStream();
           break;
         }

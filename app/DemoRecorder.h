@@ -155,13 +155,19 @@ class DemoRecorder : public DemoLink, public HTTPDemoLink, public CrashDemoWrite
   std::uint32_t cutAfterUpdate_ = 0;
   std::string cutFile_;
   bool cutReported_ = false;
+  // The stream's first record of a type no recording writes, in bytes from the file's start and
+  // with its type; -1 without one.
+  std::int64_t strangeAtByte_ = -1;
+  std::uint32_t strangeType_ = 0;
   bool crashWriterSet_ = false;
 };
 
 // Walks the record stream as playback would read it, allocating nothing: the bits of its whole
 // records. When a record runs past the end, `cut` is set and `lastUpdate` is the update of the
-// last whole record (0 without one).
+// last whole record (0 without one). `strange`, when given, gets the bit position of the first
+// record of a type no recording writes (played as one without payload, but a sign of damage),
+// or -1.
 std::int64_t WalkDemoStream(const std::uint8_t* bytes, std::size_t size, bool& cut,
-                            std::uint32_t& lastUpdate);
+                            std::uint32_t& lastUpdate, std::int64_t* strange = nullptr);
 
 }  // namespace Wexo

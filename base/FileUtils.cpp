@@ -52,6 +52,14 @@ void MakeDirectories(const std::string& path) {
 
 namespace {
 
+// True for a regular file; otherwise false with errno telling what lies there instead: a folder
+// (EISDIR), a pipe or a socket, which have no length to read by (ESPIPE), or a device (ENODEV).
+bool IsRegularFile(const struct ::stat& info) {
+  if (S_ISREG(info.st_mode)) return true;
+  errno = S_ISDIR(info.st_mode) ? EISDIR : (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) ? ESPIPE : ENODEV;
+  return false;
+}
+
 // The reader behind both: `most` bytes at most; a file longer than that is an error (EFBIG)
 // unless `longer` is given, which then tells of it.
 bool ReadFileBytes(const char* path, std::size_t most, std::unique_ptr<std::uint8_t[]>& data,
@@ -60,6 +68,11 @@ bool ReadFileBytes(const char* path, std::size_t most, std::unique_ptr<std::uint
     errno = ENOENT;
     return false;
   }
+  // The kind of file is asked before the open: opening a pipe to read waits for a writer, and
+  // one that never comes would hold the program there for good.
+  struct ::stat info{};
+  if (plat::stat(path, &info) != 0) return false;
+  if (!IsRegularFile(info)) return false;
   std::FILE* file = plat::fopen(path, "rb");
   if (file == nullptr) return false;
   struct Closer {
@@ -73,13 +86,8 @@ bool ReadFileBytes(const char* path, std::size_t most, std::unique_ptr<std::uint
   // Unbuffered, the read below goes straight into our buffer: no stream buffer to allocate,
   // fill and copy from.
   if (std::setvbuf(file, nullptr, _IONBF, 0) != 0) return false;
-  struct ::stat info{};
-  if (plat::fstat(file, &info) != 0) return false;
-  // A folder opens like a file, and a pipe has no length to read by.
-  if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode)) {
-    errno = S_ISDIR(info.st_mode) ? EISDIR : ESPIPE;
-    return false;
-  }
+  // Asked again of what was opened, in case the name was given to something else meanwhile.
+  if (plat::fstat(file, &info) != 0 || !IsRegularFile(info)) return false;
   if (info.st_size < 0 || (longer == nullptr && static_cast<std::uint64_t>(info.st_size) > most)) {
     errno = EFBIG;
     return false;

@@ -25,11 +25,12 @@ bool DeleteDirectoryTree(const std::string& path);
 // resolver, never through the pack layer. True when the file was opened and read: `length` is
 // then the number of bytes read and `data` holds them (null when the file is empty). The length
 // is the one the file had when opened: a file that grows meanwhile is read that far, one that
-// shrinks as far as it goes. A missing or unreadable file, a folder, a pipe, or a length outside
-// 0..INT32_MAX gives false and leaves both untouched; errno then tells "nothing there" (ENOENT,
-// also for a null path or a missing folder above) from "there but unreadable" (EISDIR for a
-// folder, ESPIPE for a pipe, EFBIG for the length, ENOMEM, or the open's or the read's own
-// error such as EACCES). A path that cannot name a file gives the open's ENOTDIR or
+// shrinks as far as it goes. A missing or unreadable file, anything but a regular file, or a
+// length outside 0..INT32_MAX gives false and leaves both untouched; errno then tells "nothing
+// there" (ENOENT, also for a null path or a missing folder above) from "there but unreadable"
+// (EISDIR for a folder, ESPIPE for a pipe or a socket, ENODEV for a device, EFBIG for the length,
+// ENOMEM, or the open's or the read's own error such as EACCES). The kind of file is asked
+// before it is opened, and the open never waits: a pipe never holds the caller. A path that cannot name a file gives the open's ENOTDIR or
 // ENAMETOOLONG.
 bool ReadWholeFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>& data,
                         std::int32_t& length);

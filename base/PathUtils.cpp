@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/w32/crt.h"
+
 namespace Wexo {
 namespace {
 
@@ -93,9 +95,6 @@ std::string ResolveRelativePath(const std::string& path, const std::string& base
   return drive + base + rest;
 }
 
-std::string SlashedPath(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
+std::string SlashedPath(std::string path) { return plat::DiskPath(path.c_str()); }
 
 }  // namespace Wexo

@@ -15,7 +15,8 @@ std::string FileBaseName(const std::string& path);
 // Without one trailing separator.
 std::string StripTrailingSlash(const std::string& path);
 
-// The path as the file system shows it, for messages: '/' between components.
+// The path as the file system shows it, for messages: '/' between components, and each one that
+// exists spelled as on the disk (plat::DiskPath).
 std::string SlashedPath(std::string path);
 
 // With '\\' appended, unless the text is empty or already ends in a separator.

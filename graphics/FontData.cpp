@@ -432,23 +432,28 @@ bool FontData::LoadFromWidthsFile(Image* image, const std::string& file) {
   const int header = std::fscanf(in, "%d%d", &blank, &ascent);
   if (header >= 1) layer->glyphs[static_cast<unsigned char>(' ')].width = blank;
   if (header >= 2) layer->ascent = ascent;
-  bool bad = false;
+  // A file that is not a list of widths (random bytes, say) would give a font that draws
+  // nothing: it is refused, so the loader says which file is at fault.
+  bool bad = header != 2;
+  int glyphs = 0;
   long long x = 0;
-  while (true) {
+  while (!bad) {
     char character[2] = {};
     int width = 0;
-    if (std::fscanf(in, "%1s%d", character, &width) < 1) break;
-    if (width < 0) {
+    const int fields = std::fscanf(in, "%1s%d", character, &width);
+    if (fields == EOF) break;
+    if (fields != 2 || width < 0) {
       bad = true;
       break;
     }
+    ++glyphs;
     GlyphInfo& glyph = layer->glyphs[Byte(character[0])];
     glyph.imageRect = Rect(static_cast<int>(std::min<long long>(x, INT_MAX)), 0, width, imageHeight);
     glyph.width = width;
     x += width;
   }
   std::fclose(in);
-  if (bad) return false;
+  if (bad || glyphs == 0) return false;
   for (int c = 'A'; c <= 'Z'; ++c) {
     if (layer->glyphs[c].width == 0 && layer->glyphs[c - 'A' + 'a'].width != 0)
       charMap[c] = static_cast<std::uint8_t>(c - 'A' + 'a');

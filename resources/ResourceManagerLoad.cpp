@@ -10,6 +10,7 @@
 #include "graphics/MemoryImage.h"
 #include "graphics/SysFont.h"
 #include "base/FileUtils.h"
+#include "base/PathUtils.h"
 #include "formats/ImageLib.h"
 #include "formats/PakFile.h"
 #include "resources/ResourceManager.h"
@@ -136,7 +137,7 @@ bool ResourceManager::LoadImageEntry(ImageRes* res) {
     ImageLib::gAlphaImageColor = kDefaultAlphaColor;
   }
   auto* image = dynamic_cast<MemoryImage*>(handle.GetImage());
-  if (image == nullptr) return RecordFailure(FormatString("Failed to load image: %s", res->mPath.c_str()));
+  if (image == nullptr) return RecordFailure(FormatString("Failed to load image: %s", SlashedPath(res->mPath).c_str()));
 
   // Only the entry that brought the shared image in applies its alpha pictures; the pixels are
   // then shared by every later entry of the same path and variant.
@@ -179,14 +180,14 @@ bool ResourceManager::LoadImageEntry(ImageRes* res) {
 bool ResourceManager::ApplyAlphaImage(ImageRes* res, MemoryImage* image) {
   std::unique_ptr<ImageLib::Image> alpha(ImageLib::LoadAnyImage(res->mAlphaImage, true));
   if (alpha == nullptr)
-    return RecordFailure(FormatString("Failed to load image: %s", res->mAlphaImage.c_str()));
+    return RecordFailure(FormatString("Failed to load image: %s", SlashedPath(res->mAlphaImage).c_str()));
   if (alpha->mWidth != image->mWidth || alpha->mHeight != image->mHeight) {
     return RecordFailure(FormatString("AlphaImage size mismatch between %s and %s",
                                       res->mPath.c_str(), res->mAlphaImage.c_str()));
   }
   std::uint32_t* bits = image->GetPixels();
   if (bits == nullptr)
-    return RecordFailure(FormatString("Failed to load image: %s", res->mPath.c_str()));
+    return RecordFailure(FormatString("Failed to load image: %s", SlashedPath(res->mPath).c_str()));
   CopyAlphaBlock(bits, image->mWidth, *alpha, 0, 0);
   image->OnPixelsChanged();
   return true;
@@ -195,7 +196,7 @@ bool ResourceManager::ApplyAlphaImage(ImageRes* res, MemoryImage* image) {
 bool ResourceManager::ApplyAlphaGridImage(ImageRes* res, MemoryImage* image) {
   std::unique_ptr<ImageLib::Image> grid(ImageLib::LoadAnyImage(res->mAlphaGridImage, true));
   if (grid == nullptr)
-    return RecordFailure(FormatString("Failed to load image: %s", res->mAlphaGridImage.c_str()));
+    return RecordFailure(FormatString("Failed to load image: %s", SlashedPath(res->mAlphaGridImage).c_str()));
   const int rows = std::max(res->mRows, 1);
   const int cols = std::max(res->mCols, 1);
   const int tileWidth = image->mWidth / cols;
@@ -206,7 +207,7 @@ bool ResourceManager::ApplyAlphaGridImage(ImageRes* res, MemoryImage* image) {
   }
   std::uint32_t* bits = image->GetPixels();
   if (bits == nullptr)
-    return RecordFailure(FormatString("Failed to load image: %s", res->mPath.c_str()));
+    return RecordFailure(FormatString("Failed to load image: %s", SlashedPath(res->mPath).c_str()));
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < cols; ++col)
       CopyAlphaBlock(bits, image->mWidth, *grid, col * tileWidth, row * tileHeight);
@@ -237,11 +238,11 @@ std::string SoundFileText(const std::string& path) {
 bool ResourceManager::LoadSoundEntry(SoundRes* res) {
   SoundManager* sounds = mApp != nullptr ? mApp->GetSoundManager() : nullptr;
   if (sounds == nullptr)
-    return RecordFailure(FormatString("Failed to load sound: %s", res->mPath.c_str()));
+    return RecordFailure(FormatString("Failed to load sound: %s", SlashedPath(res->mPath).c_str()));
   const int id = sounds->FirstFreeSlot();
   if (id < 0) return RecordFailure("Out of free sound ids");
   if (!sounds->LoadSoundFile(id, res->mPath))
-    return RecordFailure(FormatString("Failed to load sound: %s", SoundFileText(res->mPath).c_str()));
+    return RecordFailure(FormatString("Failed to load sound: %s", SoundFileText(SlashedPath(res->mPath)).c_str()));
   if (res->mVolume >= 0) sounds->SetSlotVolume(id, res->mVolume);
   if (res->mPanning != 0) sounds->SetSlotPan(id, res->mPanning);
   res->mSoundId = id;
@@ -261,7 +262,7 @@ bool ResourceManager::LoadFontEntry(FontRes* res) {
   } else if (!res->mImagePath.empty()) {
     Image* image = mApp != nullptr ? mApp->GetImage(res->mImagePath, true) : nullptr;
     if (image == nullptr)
-      return RecordFailure(FormatString("Failed to load image: %s", res->mImagePath.c_str()));
+      return RecordFailure(FormatString("Failed to load image: %s", SlashedPath(res->mImagePath).c_str()));
     delete res->mImage;
     res->mImage = image;
     font = new ImageFont(image, res->mPath);
@@ -279,7 +280,7 @@ bool ResourceManager::LoadFontEntry(FontRes* res) {
       delete font;
       delete res->mImage;
       res->mImage = nullptr;
-      return RecordFailure(FormatString("Failed to load font: %s", res->mPath.c_str()));
+      return RecordFailure(FormatString("Failed to load font: %s", SlashedPath(res->mPath).c_str()));
     }
     if (!res->mTags.empty()) {
       const std::string text = res->mTags.substr(0, kMaxTagText);

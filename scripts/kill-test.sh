@@ -4,7 +4,7 @@
 # exit save (the player file rewritten, whole, the player still in it; the settings file whole)
 # and left no temporary file; then kills a start with SIGKILL at a random moment, and the next
 # round's start must clean up what that left and find nothing torn. Each round also ends a start
-# with SIGTERM in its first 700 ms (code 0 expected), and in turn: SIGTERM while the box of a
+# with SIGTERM in its first 700 ms (code 0 expected), and in turn (eight kinds): SIGTERM while the box of a
 # damaged player file is up (code 0 within 2 s, the box's process gone); SIGKILL inside the save
 # of the player file, the settings or a recorded demo (a shim kills the process at the save's
 # rename, its temporary file written; a high-score save's leftover is planted beside it); or
@@ -13,7 +13,10 @@
 # after which the next start must still find both players; or SIGKILL around the moment the
 # result dialog of a won level shows (the copy's first level is a short run to its gate), after
 # which the player file must hold the level either not won or won whole: the money with the next
-# level opened and the position on it, never the money alone.
+# level opened and the position on it, never the money alone; or a named pipe with no writer in
+# the place of the player file, the high scores, the records or the settings (one after the
+# other), which must neither hold the start nor keep the next one out; or a "record.dat" of 1 GiB,
+# which must not be read whole (the peak memory and the time to end on SIGTERM are checked).
 # Every start's log is searched for the one-copy guard turning it away (a lockout). Every wait
 # has a limit: a start still running 30 s after its SIGTERM is killed and fails the run.
 #
@@ -24,8 +27,9 @@
 # its own HOME and XDG folders, so runs side by side never meet. A window manager (openbox) runs
 # on the server when installed, as on a desktop (WEXO_KILL_WM=0 leaves it out);
 # WEXO_KILL_DISPLAY=N runs the server on :N; WEXO_KILL_ONLY=result makes every round the kill at
-# the result dialog alone. Needs Xvfb, xdotool, xwininfo, ImageMagick's import and python3, and the
-# map writer of the tree beside the program (tools/mapwriter/mapwrite).
+# the result dialog alone, =pipe the named pipe (each file in turn), =huge the 1 GiB record file.
+# Needs Xvfb, xdotool, xwininfo, ImageMagick's import and python3, and the map writer of the tree
+# beside the program (tools/mapwriter/mapwrite).
 # The last line sums up; the exit code is 0 when no run failed a check (the temporary folder is
 # then removed; otherwise it is kept for a look).
 set -uo pipefail
@@ -190,10 +194,10 @@ check_settings() {
   [ -z "$bad" ] && echo ok || echo "bad line: $bad"
 }
 
-# The temporary files of a save: the settings' ".registry.txt.XXXXXX", the player files'
-# and the demos' "NAME.PID.N.tmp".
+# The temporary files of a save: "NAME.PID.N.tmp" of the settings, the player files and the
+# demos (and ".registry.txt.XXXXXX" of older builds' settings).
 leftovers() {
-  { find "$XDG_CONFIG_HOME" -name '.registry.txt.*' 2>/dev/null
+  { find "$XDG_CONFIG_HOME" \( -name '.registry.txt.*' -o -name '*.tmp' \) 2>/dev/null
     find "$XDG_DATA_HOME" -name '*.tmp' 2>/dev/null
     find "$game" -maxdepth 1 -name '*.tmp' 2>/dev/null; } | wc -l
 }
@@ -348,7 +352,8 @@ box_of_run() {
 runs=0 failed=0 x_fatal=0 x_ignored=0 lost=0 torn=0 left_after_term=0 left_after_kill=0
 cleaned_at_start=0 other_fail=0 term_nonzero=0 lockouts=0 box_slow=0 box_left=0 shim_kills=0
 shim_missed=0 shim_left=0 before_handler=0 damaged_rounds=0
-damaged_kept=0 result_rounds=0 result_before=0 result_kept=0 result_torn=0
+damaged_kept=0 result_rounds=0 result_before=0 result_kept=0 result_torn=0 pipe_rounds=0
+pipes_kept=0 huge_rounds=0 huge_peak=0
 
 # Counts a SIGTERM run that did not end with code 0 (one that hung is counted already).
 count_term_exit() {
@@ -550,6 +555,17 @@ term_with_box_up() {
   fi
 }
 
+# The start after the run labelled $1, ended by SIGTERM after 2 s: code 0 and not kept out.
+next_start() {
+  launch ./wexo_game
+  sleep 2
+  kill -TERM "$pid" 2>/dev/null
+  end_run "$1, the next start"
+  runs=$((runs + 1))
+  count_lockout "$1, the next start" "$log"
+  count_term_exit "$1, the next start" "$rc"
+}
+
 # Waits for the box of a damaged player file; counts a start that showed none.
 player_file_box() {
   box=$(box_of_run "Player file")
@@ -645,6 +661,95 @@ damaged_save_kill_run() {
   fi
   cp "$work/profile.keep" "$profile"
   rm -f "$game"/profile.dat.bad*
+}
+
+# A named pipe in the place of the player file, the high scores, the records or the settings
+# ($2 names which), with no writer: the start must never wait on it. The program must come up
+# (the player file's box, or its window within 30 s), end with code 0 within 30 s of SIGTERM, and the next
+# start must not be kept out. The pipe in the player file's or the settings' place is kept aside
+# as "NAME.bad" by the exit save, a regular file taking its name; those of the high scores and
+# the records are left (the game writes neither at the exit). Everything is put back.
+pipe_run() {
+  local label=$1 which=$2 target box
+  case $which in
+    registry.txt) target=$settings ;;
+    *) target=$game/$which ;;
+  esac
+  cp "$profile" "$work/profile.keep"
+  [ -f "$settings" ] && cp "$settings" "$work/settings.keep"
+  rm -f "$target"
+  mkfifo "$target"
+  launch ./wexo_game
+  if [ "$which" = profile.dat ]; then
+    player_file_box "$label"
+    sleep 0.3
+    term_with_box_up "$label" "$box"
+  else
+    # A start held in the open never shows its window.
+    local i
+    for ((i = 0; i < 300; i++)); do
+      xwininfo -root -tree 2>/dev/null | grep -q '"Whisker Run' && break
+      running "$pid" "$started" || break
+      sleep 0.1
+    done
+    if [ "$i" -ge 300 ] || ! running "$pid" "$started"; then
+      other_fail=$((other_fail + 1))
+      failed=$((failed + 1))
+      echo "$label: no window within 30 s"
+    fi
+    sleep "$(random_wait 500 1500)"
+    kill -TERM "$pid" 2>/dev/null
+    end_run "$label"
+    count_term_exit "$label" "$rc"
+  fi
+  runs=$((runs + 1))
+  count_lockout "$label" "$log"
+  pipe_rounds=$((pipe_rounds + 1))
+  case $which in
+    profile.dat | registry.txt)
+      if [ -p "$target.bad" ] && [ -f "$target" ] && [ ! -p "$target" ]; then
+        pipes_kept=$((pipes_kept + 1))
+      else
+        failed=$((failed + 1))
+        other_fail=$((other_fail + 1))
+        echo "$label: the pipe was not kept aside as $which.bad with a file in its place"
+      fi
+      ;;
+  esac
+  # The next start is not kept out as if the held one still ran.
+  next_start "$label"
+  rm -f "$target" "$target.bad"
+  cp "$work/profile.keep" "$profile"
+  [ -f "$work/settings.keep" ] && cp "$work/settings.keep" "$settings"
+  return 0
+}
+pipe_files=(profile.dat highscore.dat record.dat registry.txt)
+
+# A "record.dat" of 1 GiB (sparse, so it takes no disk): the start reads no more of it than the
+# records it holds at most, so its memory stays small, and SIGTERM ends it at once (code 0 within
+# 2 s). The peak is read from the process just before the signal.
+huge_record_run() {
+  local label=$1 peak start took
+  truncate -s 1G "$game/record.dat"
+  launch ./wexo_game
+  sleep "$(random_wait 2000 3000)"
+  peak=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+  start=$(now_ms)
+  kill -TERM "$pid" 2>/dev/null
+  end_run "$label"
+  took=$(($(now_ms) - start))
+  runs=$((runs + 1))
+  huge_rounds=$((huge_rounds + 1))
+  count_lockout "$label" "$log"
+  count_term_exit "$label" "$rc"
+  count_torn_profile "$label"
+  [ -n "$peak" ] && [ "$peak" -gt "$huge_peak" ] && huge_peak=$peak
+  if [ -z "$peak" ] || [ "$peak" -gt 400000 ] || [ "$took" -gt 2000 ]; then
+    failed=$((failed + 1))
+    other_fail=$((other_fail + 1))
+    echo "$label: peak ${peak:-unknown} kB, ended $took ms after SIGTERM"
+  fi
+  rm -f "$game/record.dat"
 }
 
 # The player's position and result in the player file: "track level openTrack openLevel money
@@ -776,13 +881,7 @@ result_kill_run() {
   wait_end "$pid" "$started" 10
   runs=$((runs + 1))
   result_rounds=$((result_rounds + 1))
-  launch ./wexo_game
-  sleep 2
-  kill -TERM "$pid" 2>/dev/null
-  end_run "$label, the next start"
-  runs=$((runs + 1))
-  count_lockout "$label" "$log"
-  count_term_exit "$label, the next start" "$rc"
+  next_start "$label"
   count_torn_profile "$label"
   local after b a
   after=$(result_fields)
@@ -825,20 +924,31 @@ log=$work/run.log
 measure_result_dialog
 
 for round in $(seq 1 "$rounds"); do
-  if [ "${WEXO_KILL_ONLY:-}" = result ]; then
-    result_kill_run "round $round, SIGKILL at the result dialog"
-    continue
-  fi
+  pipe_file=${pipe_files[$(((round - 1) / 8 % 4))]}
+  case ${WEXO_KILL_ONLY:-} in
+    result)
+      result_kill_run "round $round, SIGKILL at the result dialog"
+      continue ;;
+    pipe)
+      pipe_file=${pipe_files[$(((round - 1) % 4))]}
+      pipe_run "round $round, a named pipe as $pipe_file" "$pipe_file"
+      continue ;;
+    huge)
+      huge_record_run "round $round, a 1 GiB record.dat"
+      continue ;;
+  esac
   term_run "round $round, SIGTERM"
   kill_run "round $round, SIGKILL"
   early_term_run "round $round, early SIGTERM"
-  case $((round % 6)) in
-    5) result_kill_run "round $round, SIGKILL at the result dialog" ;;
-    0) box_term_run "round $round, SIGTERM with a box up" ;;
+  case $((round % 8)) in
     1) shim_kill_run "round $round, SIGKILL inside the player file's save" profile.dat ;;
-    2) shim_kill_run "round $round, SIGKILL inside the settings' save" registry.txt ;;
-    3) shim_kill_run "round $round, SIGKILL inside a demo's save" .dmo -record ;;
-    4) damaged_save_kill_run "round $round, SIGKILL inside the first save after a damaged player file" ;;
+    2) pipe_run "round $round, a named pipe as $pipe_file" "$pipe_file" ;;
+    3) shim_kill_run "round $round, SIGKILL inside the settings' save" registry.txt ;;
+    4) huge_record_run "round $round, a 1 GiB record.dat" ;;
+    5) shim_kill_run "round $round, SIGKILL inside a demo's save" .dmo -record ;;
+    6) damaged_save_kill_run "round $round, SIGKILL inside the first save after a damaged player file" ;;
+    7) result_kill_run "round $round, SIGKILL at the result dialog" ;;
+    0) box_term_run "round $round, SIGTERM with a box up" ;;
   esac
 done
 term_run "after the last SIGKILL, SIGTERM"
@@ -852,7 +962,9 @@ echo "rounds $rounds, starts $runs, failed $failed: X errors fatal $x_fatal, ign
      "$left_after_kill (starts that found and removed them $cleaned_at_start); damaged player" \
      "files killed in their first save $damaged_rounds, both players kept $damaged_kept; kills" \
      "at the result dialog $result_rounds: before the result $result_before, the result kept whole" \
-     "$result_kept, torn results $result_torn"
+     "$result_kept, torn results $result_torn; named pipes $pipe_rounds (player file or" \
+     "settings pipes kept aside $pipes_kept); 1 GiB record files $huge_rounds (peak" \
+     "$((huge_peak / 1024)) MB)"
 if [ "$failed" -eq 0 ]; then
   rm -rf "$work"
   exit 0

@@ -125,6 +125,7 @@ void GameApp::Init() {
   PlayMenuMusic();
   ChangeDisplayMode(!fullScreenSetting, hardware3DSetting, false);
   LoadHighScores();
+  TellOfDamagedHighScoreFile();
 
   // Ends the process when the manifest cannot be read.
   LoadResourceIndex("data/data.xml");

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -11,7 +15,9 @@
 #endif
 
 #include "base/FileUtils.h"
+#include "base/PathUtils.h"
 #include "base/StringUtils.h"
+#include "platform/w32/user.h"
 
 namespace Wexo {
 
@@ -474,6 +480,33 @@ void IniGetSectionNames(const char* file, char* buffer) {
     used += length + 1;
     return false;
   });
+}
+
+bool IniFileIsDamaged(const char* file) {
+  LoadedFile loaded;
+  std::snprintf(loaded.name, sizeof loaded.name, "%s", file);
+  if (!LoadWholeFile(loaded)) return false;
+  const std::uint8_t* begin = loaded.data.get();
+  const std::uint8_t* end = begin + loaded.length;
+  const bool binary = std::any_of(begin, end, [](std::uint8_t b) {
+    return (b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F;
+  });
+  const std::uint8_t* open = std::find(begin, end, '[');
+  return binary || open == end || std::find(open, end, ']') == end;
+}
+
+void TellOfDamagedDataFile(const char* file, const std::string& without) {
+  static std::mutex lock;
+  static std::set<std::string> told;
+  const std::string name = SlashedPath(file);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!told.insert(name).second) return;
+  }
+  const std::string text = "The game's data file " + name + " is damaged: it is no settings text. " + without;
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  w32::MessageBoxA(nullptr, text.c_str(), "Damaged data", w32::MB_OK | w32::MB_ICONWARNING);
 }
 
 }  // namespace Wexo

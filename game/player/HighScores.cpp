@@ -69,6 +69,14 @@ int SubmitHighScore() {
   return place + 1;
 }
 
+void TellOfDamagedHighScoreFile() {
+  if (gFileState != PlayerFileState::kBad) return;
+  const auto count = std::count_if(std::begin(gTable), std::end(gTable),
+                                   [](const HighScoreEntry& entry) { return !IsEmpty(entry); });
+  TellOfDamagedPlayerFile(kHighScoreFileName,
+                          std::to_string(count) + (count == 1 ? " score" : " scores") + " could be read from it.");
+}
+
 void ClearHighScores() {
   for (HighScoreEntry& entry : gTable) entry = HighScoreEntry();
 }

@@ -32,6 +32,10 @@ bool LoadHighScores();
 // changed, nothing written) for money 0, no current profile, or a score that does not enter.
 // When it enters the file is written; a failed write is reported and the entry stays in memory.
 int SubmitHighScore();
+// After a load that found the file bad: the player is told in a box and on stderr that the file
+// was damaged (or is empty), how many scores could be read, and where it will be kept when the
+// next score is saved. Nothing after any other load.
+void TellOfDamagedHighScoreFile();
 // Empties the table in memory only; the file keeps its entries until the next one enters.
 void ClearHighScores();
 

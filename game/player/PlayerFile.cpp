@@ -17,9 +17,6 @@
 namespace Wexo {
 namespace {
 
-// Enough for any player; past it the set-aside fails and the old file stays where it is.
-constexpr int kMostSetAsideNames = 1000;
-
 bool Exists(const std::string& path, struct ::stat& info) {
   return plat::stat(path.c_str(), &info) == 0;
 }
@@ -69,17 +66,21 @@ bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state, 
   }
   // Nothing there is a first start. Anything else is damage: the game never writes an empty
   // player file, so an empty one was cut by a crash or by hand, and one that cannot be read
-  // (a folder, say) is no player file either.
+  // (a folder or a pipe, say) is no player file either. What cannot even be asked about is no
+  // proof of nothing: it is left alone too, as the save then finds.
   struct ::stat info {};
-  state = Exists(name, info) ? PlayerFileState::kBad : PlayerFileState::kMissing;
+  state = !Exists(name, info) && errno == ENOENT ? PlayerFileState::kMissing : PlayerFileState::kBad;
   return false;
 }
 
+std::string SetAsideName(const char* name) { return std::string(name) + ".bad"; }
+
 void TellOfDamagedPlayerFile(const char* name, const std::string& what) {
-  std::string aside = FreeSetAsideName(name);
-  if (aside.empty()) aside = std::string(name) + ".bad";
   struct ::stat info {};
   const bool empty = Exists(name, info) && S_ISREG(info.st_mode) && info.st_size == 0;
+  const std::string aside = SetAsideName(name);
+  ReportPlayerFileProblem(std::string(name) + (empty ? " is empty. " : " was damaged. ") + what + " It will be kept as " +
+                          aside + " when the game saves.");
   const std::string text = std::string("The player file ") + name +
                            (empty ? " is empty. " : " was damaged. ") + what + "\r\nThe " +
                            (empty ? "empty" : "damaged") + " file will be kept as " + aside +
@@ -88,16 +89,6 @@ void TellOfDamagedPlayerFile(const char* name, const std::string& what) {
 }
 
 void ForgetUnsavedProgressNoticeForTests() { gUnsavedTold = false; }
-
-std::string FreeSetAsideName(const char* name) {
-  struct ::stat info {};
-  for (int i = 0; i < kMostSetAsideNames; ++i) {
-    std::string candidate = std::string(name) + ".bad";
-    if (i > 0) candidate += std::to_string(i);
-    if (!Exists(candidate, info) && errno == ENOENT) return candidate;
-  }
-  return std::string();
-}
 
 bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const std::uint8_t> bytes) {
   struct ::stat info {};
@@ -108,17 +99,8 @@ bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const st
   AtomicFile file(name);
   // The damaged file keeps its name until the new one replaces it: a kill or a power loss during
   // the save leaves it there, to be read (and repaired) again at the next start.
-  std::string aside;
-  if (state == PlayerFileState::kBad) {
-    aside = FreeSetAsideName(name);
-    if (aside.empty()) {
-      ReportPlayerFileProblem(std::string(name) + " is damaged and no name to keep it under is free (" +
-                              name + ".bad ...); it was left as it is and not saved");
-      TellOfUnsavedProgress(name, "no free name to keep the damaged file under");
-      return false;
-    }
-    file.KeepCurrentAs(aside);
-  }
+  const std::string aside = SetAsideName(name);
+  if (state == PlayerFileState::kBad) file.KeepCurrentAs(aside);
   if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
     file.Discard();
     const std::string reason = std::strerror(file.Error() != 0 ? file.Error() : EIO);
@@ -128,7 +110,9 @@ bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const st
     return false;
   }
   if (file.KeptAside()) {
-    ReportPlayerFileProblem(std::string(name) + " was damaged; it is kept as " + aside +
+    struct ::stat kept {};
+    const bool empty = plat::lstat(aside.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) && kept.st_size == 0;
+    ReportPlayerFileProblem(std::string(name) + (empty ? " was empty" : " was damaged") + "; it is kept as " + aside +
                             " and written anew");
   }
   state = PlayerFileState::kGood;

@@ -1,9 +1,9 @@
 #pragma once
 // What the three player files share: they lie in the working folder under bare names, the
 // player may have edited or damaged them, and a file the game cannot take as it stands is never
-// overwritten. The first write that replaces such a file keeps it under the first free name of
-// "<name>.bad", "<name>.bad1", "<name>.bad2" ... (a second name or a copy, made after the new
-// file is on the disk and before it takes the name, so the name is never missing), and one line
+// overwritten. The first write that replaces such a file keeps it as "<name>.bad" (a second
+// name or a copy, made after the new file is on the disk and before it takes the name, so the
+// name is never missing; a damaged file found later replaces an older one there), and one line
 // on stderr and in the debug output names both files. Writes are whole or nothing (AtomicFile).
 
 #include <cstddef>
@@ -24,13 +24,14 @@ enum class PlayerFileState {
 
 // Reads the file `name` into `file`, no more than its first `most` bytes. True with at least one
 // byte; otherwise `state` says whether a file lies there all the same (an empty or unreadable
-// file or a folder is kBad; a missing one kMissing). On success `state` is kGood, or kBad when
+// file, anything but a regular file, or a name that cannot be examined is kBad; a missing one
+// kMissing). On success `state` is kGood, or kBad when
 // the file holds more than `most` bytes; the reader makes it kBad when it repairs. Temporary
 // files of earlier runs that were killed while saving it are removed first.
 bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state, std::size_t most);
 
-// The first of "<name>.bad", "<name>.bad1", ... that names nothing; empty when none is free.
-std::string FreeSetAsideName(const char* name);
+// "<name>.bad": where a damaged file is kept.
+std::string SetAsideName(const char* name);
 
 // Writes `bytes` as the whole new content of `name`. A kBad file is kept aside as it is replaced
 // (unless it has gone meanwhile); when it cannot be kept nothing is written. Every failure is
@@ -46,7 +47,8 @@ void ForgetUnsavedProgressNoticeForTests();
 // One line on stderr and in the debug output.
 void ReportPlayerFileProblem(const std::string& line);
 
-// Tells the player in a message box that the file `name` was damaged, what could be read of it
+// Tells the player in a message box, and on stderr, that the file `name` was damaged (or is
+// empty), what could be read of it
 // (`what`, a sentence), and the name and folder under which the damaged file will be kept when
 // the game next saves it.
 void TellOfDamagedPlayerFile(const char* name, const std::string& what);

@@ -195,6 +195,8 @@ bool LoadProfiles() {
   gStore.header = ProfileFileHeader();
   LoadedFile file;
   if (!ReadPlayerFile(kProfileFileName, file, gStore.fileState, kLargestProfileFile)) return false;
+  // Only the head of a longer file was read: its length tells nothing of its records.
+  const bool headOnly = gStore.fileState == PlayerFileState::kBad;
   ProfileFileHeader& header = gStore.header;
   const auto length = static_cast<std::uint64_t>(file.length);
   if (length < kProfileHeaderSize) {
@@ -226,9 +228,20 @@ bool LoadProfiles() {
   // In 64 bits, so no count can wrap the length test; only records the file holds are read.
   const std::uint64_t stated = header.count;
   if (kProfileHeaderSize + stated * kProfileRecordSize != length) bad = true;
-  const std::uint64_t loaded = std::min(stated, (length - kProfileHeaderSize) / kProfileRecordSize);
-  gStore.list.reserve(static_cast<std::size_t>(loaded));
+  // A file of whole records was written whole: its length tells the count better than a count
+  // field that disagrees with it, which is what a damaged byte looks like. Only a cut last record
+  // leaves the count to say how many of the whole ones were meant. Past the count, a record of
+  // zeros is no player (every profile holds its keys and volumes): it is what a file grown by
+  // zeros holds.
+  const std::uint64_t whole = (length - kProfileHeaderSize) / kProfileRecordSize;
+  const bool onlyWholeRecords = !headOnly && (length - kProfileHeaderSize) % kProfileRecordSize == 0;
+  const std::uint64_t loaded = onlyWholeRecords ? whole : std::min(stated, whole);
   for (std::uint64_t i = 0; i < loaded; ++i) {
+    const std::uint8_t* at = in.Data() + in.Position();
+    if (i >= stated && std::all_of(at, at + kProfileRecordSize, [](std::uint8_t b) { return b == 0; })) {
+      in.Skip(static_cast<std::int32_t>(kProfileRecordSize));
+      continue;
+    }
     auto profile = std::make_unique<PlayerProfile>();
     ReadProfileRecord(in, *profile);
     bad |= RepairProfile(*profile);
@@ -341,6 +354,18 @@ const LevelRecord* LevelRecordAt(const PlayerProfile& profile, int track, int le
   }
   return &profile.levelRecords[track * kProfileLevelsPerTrack + level];
 }
+
+bool BeginsNewGame(const PlayerProfile& profile) {
+  return profile.newGame != 0 && profile.track == 0 && profile.level == 0;
+}
+
+void StartNewGame(PlayerProfile& profile) {
+  profile.money = 0;
+  profile.lives = 3;
+  profile.newGame = 0;
+}
+
+void FinishGame(PlayerProfile& profile) { profile.newGame = 1; }
 
 namespace {
 

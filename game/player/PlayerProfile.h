@@ -86,7 +86,7 @@ PlayerFileState ProfileFileState();
 // or the current name needed a repair. For another record size no record
 // is loaded, unless that size is 1760 with one bit flipped and the file's length is the header
 // and whole records of 1760 bytes: that is a damaged field, not another kind of record. Otherwise
-// every whole record is loaded (up to `count`), repaired: a name without its zero is cut at 19
+// every whole record is loaded (up to `count` only where the last record is cut), repaired: a name without its zero is cut at 19
 // bytes; `track` outside 0..9 and `level` outside 0..19 become 0; `shopLevels` are clamped into
 // -1..4; a volume that is not finite takes its default, others are clamped into 0..1. The
 // record named by the current name becomes current; when none has that name, the first does.
@@ -125,6 +125,17 @@ int CurrentProfilePosition();  // -1 when there is none
 // The entry of (track, level), both 0-based: index track x 20 + level. Null outside 10 x 20.
 LevelRecord* LevelRecordAt(PlayerProfile& profile, int track, int level);
 const LevelRecord* LevelRecordAt(const PlayerProfile& profile, int track, int level);
+
+// Whether the first level, chosen now, begins a new game: the profile is at the first level of
+// the first track and has begun no game since it was made or since it finished the game (its
+// `newGame` flag). Choosing the first level again in a game under way begins nothing: the money
+// and lives earned stay.
+bool BeginsNewGame(const PlayerProfile& profile);
+// A new game: money 0 and 3 lives, and the profile's game is under way.
+void StartNewGame(PlayerProfile& profile);
+// The last level of the game was won: the next start of the first level begins a new game (the
+// money stays until then, for the high-score table and the win screens).
+void FinishGame(PlayerProfile& profile);
 
 // The profile the level screens read and write: a scratch record (new-profile values, never
 // saved) while a test-mode level exists or no profile is current; otherwise the real one.

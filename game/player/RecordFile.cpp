@@ -1,10 +1,15 @@
 #include "game/player/RecordFile.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/core/IniReader.h"
+#include "game/player/PlayerFile.h"
+#include "platform/w32/crt.h"
 
 namespace Wexo {
 namespace {
@@ -16,8 +21,17 @@ std::vector<RecordEntry> gRecords;
 bool LoadRecords() {
   ClearRecords();
   LoadedFile file;
-  std::snprintf(file.name, sizeof file.name, "%s", kRecordFileName);
-  if (!LoadWholeFile(file)) return false;
+  PlayerFileState state = PlayerFileState::kMissing;
+  const bool read = ReadPlayerFile(kRecordFileName, file, state, kMostRecords * kRecordEntrySize);
+  // An empty file holds no records and is no damage here.
+  struct ::stat info {};
+  const bool empty = plat::stat(kRecordFileName, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+  if (state == PlayerFileState::kBad && !empty) {
+    ReportPlayerFileProblem(read ? std::string(kRecordFileName) + " holds more than " + std::to_string(kMostRecords) +
+                                       " records; only the first ones are read"
+                                 : std::string(kRecordFileName) + " is not a file the game can read; it is left as it is");
+  }
+  if (!read) return false;
   const std::size_t count = static_cast<std::size_t>(file.length) / kRecordEntrySize;
   GrowRecords(count);
   for (std::size_t i = 0; i < count; ++i) {

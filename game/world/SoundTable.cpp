@@ -136,6 +136,9 @@ void SoundEntry::Read(const char* section, bool isGroup) {
 }
 
 void SoundTable::Load() {
+  if (IniFileIsDamaged(kSoundFile)) {
+    TellOfDamagedDataFile(kSoundFile, "The levels are played without their sounds.");
+  }
   std::vector<char> names(kIniSectionListSize);
   IniGetSectionNames(kSoundFile, names.data());
   for (const char* name = names.data(); *name != '\0'; name += std::strlen(name) + 1) {

@@ -15,6 +15,7 @@
 #include "app/DemoRecorder.h"
 #include "platform/w32/user.h"
 #include "tests/support/DemoFixtures.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/app/AppTestKit.h"
 
 namespace {
@@ -410,6 +411,35 @@ TEST_F(DemoFiles, ACutFilePlaysItsWholeRecordsThenSaysWhereItWasCut) {
             "the demo file " + path + " is cut at byte " + std::to_string(streamStart + 4) +
                 ": played up to update 3 of 100\n");
   EXPECT_EQ(player.app->widgets().calls, (std::vector<std::string>{"KeyDown 65", "KeyUp 65"}));
+}
+
+// A record of a type no recording writes (its kind field damaged) plays as one that does
+// nothing, and the start says on stderr that the file is damaged and where; a file of known
+// types says nothing.
+TEST_F(DemoFiles, ARecordOfATypeNoRecordingWritesIsToldAsDamage) {
+  DemoFileLayout layout;
+  layout.productVersion = "1.0";
+  for (const int kind : {14, 3}) {
+    SCOPED_TRACE(kind);
+    // The key record fills 18 bits: the second record starts in the stream's third byte.
+    layout.stream = DemoStreamBuilder()
+                        .Header(1, false, 3).Bits(0x41, 8)
+                        .Header(2, false, kind).Bits(0x41, 8)
+                        .Take();
+    const std::vector<std::uint8_t> bytes = wexo_test::BuildDemoFileBytes(layout);
+    const std::size_t streamStart = bytes.size() - layout.stream.size();
+    const std::string path = sandbox.scratch.path() + "/strange.dmo";
+    Wexo::testing::WriteFileBytes(path, bytes);
+    DemoApp player;
+    player.app->playingDemo = true;
+    std::string error;
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(player.recorder->ReadDemoFile(path, error)) << error;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              kind == 3 ? std::string()
+                        : "the demo file " + path + " is damaged: a record of type 14 at byte " +
+                              std::to_string(streamStart + 2) + " is of no kind a recording writes\n");
+  }
 }
 
 TEST_F(DemoFiles, FilesAboveTheSizeLimitAreInvalid) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -172,19 +173,30 @@ TEST_F(AtomicFileTest, TheOldFileKeptAsideHoldsItsNameUntilTheNewOneTakesIt) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"Saved.dat", "Saved.dat.bad"}));
   }
 
-  // Nothing there keeps nothing; a file already under the aside name is never replaced.
+  // Nothing there keeps nothing. One aside name serves every commit: an earlier file there gives
+  // way to the newer one, whole at every moment.
   for (const std::string& name : Names()) fs::remove(name);
   EXPECT_EQ(commit(), std::pair(true, false));
   EXPECT_EQ(Names(), std::vector<std::string>{"Saved.dat"});
-  testing::WriteFileBytes("Saved.dat.bad", "earlier");
   for (bool links : {true, false}) {
     SCOPED_TRACE(links ? "aside name taken, linked" : "aside name taken, copied");
+    testing::WriteFileBytes("Saved.dat", old);
+    testing::WriteFileBytes("Saved.dat.bad", "earlier");
     std::optional<FailFileStep> noLinks;
     if (!links) noLinks.emplace("Saved.dat", FileStep::kLink);
-    EXPECT_EQ(commit("newer"), std::pair(false, false));
-    EXPECT_EQ(testing::ReadFileText("Saved.dat"), "new");
-    EXPECT_EQ(testing::ReadFileText("Saved.dat.bad"), "earlier");
+    EXPECT_EQ(commit("newer"), committedAndKept);
+    EXPECT_EQ(testing::ReadFileText("Saved.dat"), "newer");
+    EXPECT_EQ(testing::ReadFileText("Saved.dat.bad"), old);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Saved.dat", "Saved.dat.bad"}));
   }
+  // A kill between the keeping and the rename leaves the old file under both names: the next
+  // commit finds it kept already and adds no other name.
+  for (const std::string& name : Names()) fs::remove(name);
+  testing::WriteFileBytes("Saved.dat", old);
+  fs::create_hard_link("Saved.dat", "Saved.dat.bad");
+  EXPECT_EQ(commit(), committedAndKept);
+  EXPECT_EQ(testing::ReadFileText("Saved.dat.bad"), old);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Saved.dat", "Saved.dat.bad"}));
   // A folder cannot be linked or copied: it moves aside and the file takes its place.
   fs::remove("Saved.dat");
   fs::remove("Saved.dat.bad");
@@ -193,6 +205,35 @@ TEST_F(AtomicFileTest, TheOldFileKeptAsideHoldsItsNameUntilTheNewOneTakesIt) {
   EXPECT_EQ(commit(), committedAndKept);
   EXPECT_EQ(testing::ReadFileText("Saved.dat"), "new");
   EXPECT_EQ(testing::ReadFileText("Saved.dat.bad/inside"), "kept");
+}
+
+// A kill while the old file is copied aside (a file system without hard links) leaves the copy's
+// temporary file; the sweep of the destination's name removes it with the destination's own,
+// once the writer no longer runs, and leaves a live writer's and foreign names alone.
+TEST_F(AtomicFileTest, TheSweepRemovesTheTemporaryFilesOfTheFileAndOfItsAsideCopy) {
+  testing::WriteFileBytes("Saved.dat", "old");
+  EXPECT_EXIT(
+      {
+        const FailFileStep noLinks("Saved.dat", FileStep::kLink);
+        const KillAtFileStep kill("Saved.dat.bad", FileStep::kSync);
+        AtomicFile file("Saved.dat");
+        file.KeepCurrentAs("Saved.dat.bad");
+        file.Write("new", 3);
+        file.Commit();
+        std::_Exit(0);  // not reached
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  std::vector<std::string> left = Names();
+  ASSERT_EQ(left.size(), 3u);  // the file, its temporary file and the copy's
+  EXPECT_EQ(left[0], "Saved.dat");
+  EXPECT_EQ(left[1].rfind("Saved.dat.", 0), 0u);
+  EXPECT_EQ(left[2].rfind("Saved.dat.bad.", 0), 0u);
+  const std::string live = "Saved.dat.bad." + std::to_string(::getpid()) + ".1.tmp";
+  for (const char* name : {"Saved.dat.x.tmp", "Other.dat.1.2.tmp"}) testing::WriteFileBytes(name, "x");
+  testing::WriteFileBytes(live, "x");
+  RemoveStaleTemporaryFiles("Saved.dat");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Other.dat.1.2.tmp", "Saved.dat", live, "Saved.dat.x.tmp"}));
+  EXPECT_EQ(testing::ReadFileText("Saved.dat"), "old");
 }
 
 }  // namespace

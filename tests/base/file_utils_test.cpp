@@ -77,6 +77,9 @@ TEST_F(FileUtilsTest, ReadWholeFileBytesAnswersPerKindOfPath) {
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
   const int writer = ::open("pipe", O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
+  ASSERT_EQ(::mkfifo("lone pipe", 0600), 0);
+  // A reader that waits on the lone pipe ends the test here instead of hanging it.
+  ::alarm(60);
   struct Case {
     const char* path;
     bool result;
@@ -91,6 +94,9 @@ TEST_F(FileUtilsTest, ReadWholeFileBytesAnswersPerKindOfPath) {
       {"folder", false, "keep", EISDIR},
       {"huge.bin", false, "keep", EFBIG},
       {"pipe", false, "keep", ESPIPE},
+      // No writer ever comes: an open to read would wait for one for ever.
+      {"lone pipe", false, "keep", ESPIPE},
+      {"/dev/null", false, "keep", ENODEV},
       {nullptr, false, "keep", ENOENT},
   };
   for (const Case& c : cases) {
@@ -108,6 +114,7 @@ TEST_F(FileUtilsTest, ReadWholeFileBytesAnswersPerKindOfPath) {
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.get()), length), c.bytes);
     }
   }
+  ::alarm(0);
   ::close(writer);
 }
 

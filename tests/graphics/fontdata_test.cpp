@@ -235,10 +235,22 @@ TEST_F(WidthsFileTest, BadFilesReturnFalse) {
   FontData missing;
   EXPECT_FALSE(missing.LoadFromWidthsFile(image.get(), "absent.txt"));
   EXPECT_FALSE(missing.loaded);
-  Put("neg.txt", "4 4\nA 3\nB -2\n");
-  FontData negative;
-  EXPECT_FALSE(negative.LoadFromWidthsFile(image.get(), "neg.txt"));
-  EXPECT_FALSE(negative.loaded);
+  // What is no list of widths gives no font that would draw nothing.
+  const std::pair<const char*, std::string> damaged[] = {
+      {"neg.txt", "4 4\nA 3\nB -2\n"},
+      {"random.txt", std::string("\x9c\x01Zq\xff\x00 7 \x83 e\x12\x80", 15)},
+      {"no header.txt", "A 3\nB 2\n"},
+      {"no width.txt", "4 4\nA 3\nB x\n"},
+      {"no glyph.txt", "4 4\n"},
+      {"empty.txt", ""},
+  };
+  for (const auto& [name, text] : damaged) {
+    SCOPED_TRACE(name);
+    Put(name, text);
+    FontData data;
+    EXPECT_FALSE(data.LoadFromWidthsFile(image.get(), name));
+    EXPECT_FALSE(data.loaded);
+  }
   // Widths past the image are kept; the glyphs just lie outside it.
   Put("wide.txt", "4 4\nA 2147483647\nB 2147483647\nC 1\n");
   FontData wide;

@@ -236,6 +236,19 @@ TEST_F(Runner, CommandExitCodes) {
   testing::WriteFileBytes("notamap.map", std::string("MAP_V2.0 and more"));
   err.clear();
   EXPECT_EQ(RunLevelRun({"notamap.map"}, out, err), 2);
+  // A map whose header is right but whose settings the reader refuses plays no empty level.
+  std::vector<std::uint8_t> damaged = map.Bytes();
+  std::uint32_t state = 7;
+  for (std::size_t i = 8; i < 72; ++i) {
+    state = state * 1664525u + 1013904223u;
+    damaged[i] = static_cast<std::uint8_t>(state >> 24);
+  }
+  testing::WriteFileBytes("damaged.map", damaged);
+  err.clear();
+  out.clear();
+  EXPECT_EQ(RunLevelRun({"damaged.map"}, out, err), 2);
+  EXPECT_EQ(err, "cannot read map: damaged.map\n");
+  EXPECT_EQ(out, "");
   testing::WriteFileBytes("bad.txt", std::string("0 key 1 down\n# fine\n10 key one down\n"));
   err.clear();
   EXPECT_EQ(RunLevelRun({"empty.map", "--input", "bad.txt"}, out, err), 1);

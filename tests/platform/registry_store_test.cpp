@@ -304,9 +304,10 @@ TEST_F(RegistryStore, ADamagedFileIsKeptAsideAtItsFirstRewrite) {
   const std::string file = (root_ / "Wexo" / "registry.txt").string();
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(SetDword(key, "C", 3), ERROR_SUCCESS);
+  // One name keeps it: the newer damaged file replaces the older one there.
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            file + " was damaged; it is kept as " + file + ".bad1 and written anew\n");
-  std::ifstream kept(file + ".bad1", std::ios::binary);
+            file + " was damaged; it is kept as " + file + ".bad and written anew\n");
+  std::ifstream kept(file + ".bad", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
   EXPECT_EQ(FileText(),
             "[HKEY_CURRENT_USER\\SOFTWARE\\Wexo]\n\"A\"=dword:00000001\n\"C\"=dword:00000003\n");
@@ -314,18 +315,18 @@ TEST_F(RegistryStore, ADamagedFileIsKeptAsideAtItsFirstRewrite) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(SetDword(key, "C", 4), ERROR_SUCCESS);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_FALSE(fs::exists(file + ".bad2"));
+  EXPECT_FALSE(fs::exists(file + ".bad1"));
 
   // Comments and blank lines are no damage.
   Restart();
   WriteFile("; a note\n\n[HKEY_CURRENT_USER\\SOFTWARE\\Wexo]\n\"A\"=dword:00000001\n");
-  fs::remove(file + ".bad1");
+  fs::remove(file + ".bad");
   key = Open();
   ASSERT_NE(key, nullptr);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(SetDword(key, "C", 5), ERROR_SUCCESS);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_FALSE(fs::exists(file + ".bad1"));
+  EXPECT_FALSE(fs::exists(file + ".bad"));
 }
 
 // The damaged file holds its name until the new one takes it: a failed step or a kill anywhere
@@ -375,13 +376,10 @@ TEST_F(RegistryStore, ADamagedFileHoldsItsNameThroughAFailedOrKilledRewrite) {
       ::testing::internal::CaptureStderr();
       EXPECT_EQ(SetDword(key, "C", 4), ERROR_SUCCESS);
       EXPECT_NE(::testing::internal::GetCapturedStderr().find("was damaged; it is kept as"), std::string::npos);
-      // A kill after the second name was made leaves it: then the next one is made beside it.
-      const std::vector<std::string> left = names();
-      ASSERT_GE(left.size(), 2u);
-      EXPECT_EQ(left[0], "registry.txt");
-      EXPECT_LE(left.size(), killed && step == FileStep::kRename ? 3u : 2u);
-      const std::string aside = left.back();
-      std::ifstream kept(root_ / "Wexo" / aside, std::ios::binary);
+      // Whatever a killed rewrite left, the next one keeps the file under the one name, and
+      // the killed run's temporary files are gone.
+      EXPECT_EQ(names(), (std::vector<std::string>{"registry.txt", "registry.txt.bad"}));
+      std::ifstream kept(root_ / "Wexo" / "registry.txt.bad", std::ios::binary);
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damaged);
       DWORD value = 0;
       EXPECT_TRUE(GetDword(key, "A", &value));
@@ -415,14 +413,17 @@ TEST_F(RegistryStore, TemporariesOfAGoneProcessAreRemovedAtStart) {
   // Process ids stay below pid_max: that one never runs.
   unsigned long gone = 4194304;
   std::ifstream("/proc/sys/kernel/pid_max") >> gone;
-  const std::string dead = ".registry.txt." + std::to_string(gone) + ".AbC123";
-  const std::string live = ".registry.txt." + std::to_string(getpid()) + ".AbC123";
-  const std::string other = ".registry.txt.AbC123";
+  const std::string dead = "registry.txt." + std::to_string(gone) + ".3.tmp";
+  // The copy of a damaged file on its way to its aside name, on a file system without links.
+  const std::string deadCopy = "registry.txt.bad." + std::to_string(gone) + ".4.tmp";
+  const std::string live = "registry.txt." + std::to_string(getpid()) + ".5.tmp";
+  const std::string other = "registry.txt.AbC123.tmp";
   WriteFile("[HKEY_CURRENT_USER\\SOFTWARE\\Wexo]\n\"A\"=dword:00000001\n");
-  for (const std::string& name : {dead, live, other}) std::ofstream(root_ / "Wexo" / name) << "x";
+  for (const std::string& name : {dead, deadCopy, live, other}) std::ofstream(root_ / "Wexo" / name) << "x";
   HKEY key = Open();
   ASSERT_NE(key, nullptr);
   EXPECT_FALSE(fs::exists(root_ / "Wexo" / dead));
+  EXPECT_FALSE(fs::exists(root_ / "Wexo" / deadCopy));
   EXPECT_TRUE(fs::exists(root_ / "Wexo" / live));
   EXPECT_TRUE(fs::exists(root_ / "Wexo" / other));
   // A rewrite's own temporary file is gone once it is done.
@@ -474,20 +475,55 @@ TEST_F(RegistryStore, NoChangeNoRewrite) {
   EXPECT_EQ(w32::testing::RegistryWriteCount(), writes + 1);
 }
 
-TEST_F(RegistryStore, AnUnreadableFileGivesAnEmptyStoreWhoseWritesFail) {
-  fs::create_directories(root_ / "Wexo" / "registry.txt");  // a folder in the file's place
+// What cannot even be examined (a loop of links) is left alone: the store is empty and every
+// write fails.
+TEST_F(RegistryStore, AFileThatCannotBeExaminedGivesAnEmptyStoreWhoseWritesFail) {
+  fs::create_directories(root_ / "Wexo");
+  fs::create_symlink("registry.txt", root_ / "Wexo" / "registry.txt");
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Wexo", 0, KEY_READ, &key),
             ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Wexo", 0, nullptr, 0, KEY_ALL_ACCESS,
                             nullptr, &key, nullptr),
             ERROR_ACCESS_DENIED);
-  EXPECT_TRUE(fs::is_directory(root_ / "Wexo" / "registry.txt"));
+  EXPECT_TRUE(fs::is_symlink(root_ / "Wexo" / "registry.txt"));
+  EXPECT_FALSE(fs::exists(root_ / "Wexo" / "registry.txt.bad"));
 
   w32::testing::RegistryFolder nowhere("");
   EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Wexo", 0, nullptr, 0, KEY_ALL_ACCESS,
                             nullptr, &key, nullptr),
             ERROR_ACCESS_DENIED);
+}
+
+// Anything but a regular file in the file's place (a folder, a pipe no writer holds open) is
+// damage: it is read as an empty store without waiting, kept aside at the first rewrite and
+// said so.
+TEST_F(RegistryStore, SomethingOtherThanAFileIsKeptAsideWithoutWaiting) {
+  const fs::path file = root_ / "Wexo" / "registry.txt";
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "a pipe" : "a folder");
+    Restart();
+    fs::remove_all(root_ / "Wexo");
+    fs::create_directories(root_ / "Wexo");
+    if (pipe) {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    } else {
+      fs::create_directories(file / "inside");
+    }
+    // An open that waits for a writer ends the test here instead of hanging it.
+    alarm(60);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Wexo", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    ::testing::internal::CaptureStderr();
+    key = Create();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              file.string() + " was damaged; it is kept as " + file.string() + ".bad and written anew\n");
+    alarm(0);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(SetDword(key, "A", 7), ERROR_SUCCESS);
+    EXPECT_EQ(FileText(), "[HKEY_CURRENT_USER\\SOFTWARE\\Wexo]\n\"A\"=dword:00000007\n");
+    EXPECT_EQ(pipe ? fs::is_fifo(file.string() + ".bad") : fs::is_directory(file.string() + ".bad/inside"), true);
+  }
 }
 
 TEST(RegistryFormat, ReadingWhatWasWrittenGivesTheSameValues) {

@@ -209,7 +209,11 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
   }
   {
     LevelRunner runner(options);
-    runner.Load(map);
+    // A map the program refuses would play as an empty level: it is no map to run.
+    if (std::string refused; !runner.Load(map, &refused)) {
+      err += "cannot read map: " + (refused.empty() ? map : refused) + "\n";
+      return 2;
+    }
     runner.SetTimeline(std::move(timeline));
     const bool untilOver = ticks < 0 && player != nullptr;
     if (ticks < 0) {

@@ -196,7 +196,7 @@ LevelRunner::~LevelRunner() {
   if (mOwnsImageReader) gImageFileReader = nullptr;
 }
 
-void LevelRunner::Load(const std::string& mapPath) {
+bool LevelRunner::Load(const std::string& mapPath, std::string* refused) {
   // The pointer rests where the options put it from the start, through the hero's reset.
   gStoredPointerPosition = mOptions.pointer;
   gGameRandom.mState = mOptions.seed;
@@ -206,7 +206,7 @@ void LevelRunner::Load(const std::string& mapPath) {
   mContext.mProfileByte = mOptions.profileByte;
   ++gLevelGeneration;
   gTextureCache->mGeneration = gLevelGeneration;
-  mContext.LoadLevel(mapPath.c_str());
+  const bool loaded = mContext.LoadLevel(mapPath.c_str(), refused);
   gTextureCache->mGeneration = 0;
   gTextureCache->PurgeOtherGenerations();
   mContext.mLives = mOptions.lives;
@@ -230,6 +230,7 @@ void LevelRunner::Load(const std::string& mapPath) {
   }
   mTicks = 0;
   mNext = 0;
+  return loaded;
 }
 
 void LevelRunner::Tick() {

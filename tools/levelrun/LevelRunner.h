@@ -81,8 +81,9 @@ class LevelRunner {
   LevelRunner(const LevelRunner&) = delete;
   LevelRunner& operator=(const LevelRunner&) = delete;
 
-  // Sets both seeds, then loads the map as the level play screen does.
-  void Load(const std::string& mapPath);
+  // Sets both seeds, then loads the map as the level play screen does. False when the map was
+  // refused (the level is then empty); `refused`, when given, names the file at fault.
+  bool Load(const std::string& mapPath, std::string* refused = nullptr);
   void SetTimeline(std::vector<TimelineEvent> events) { mTimeline = std::move(events); mNext = 0; }
   // Due input events, game time + 10 ms, the pointer steering, the level's tick, the drawing.
   void Tick();

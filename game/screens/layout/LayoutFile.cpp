@@ -1,13 +1,17 @@
 #include "game/screens/layout/LayoutFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
 
 #include "app/WexoAppBase.h"
+#include "base/PathUtils.h"
 #include "base/StringUtils.h"
 #include "game/screens/layout/KeyNamedText.h"
 #include "game/screens/layout/LayoutFactory.h"
@@ -168,6 +172,36 @@ void ShowBox(const std::string& text, const char* caption) {
   w32::MessageBoxA(nullptr, text.c_str(), caption, w32::MB_OK);
 }
 
+// What keeps the picture at `path` from loading: a word for the box, a sentence for stderr.
+struct PictureFault {
+  const char* word;
+  const char* sentence;
+};
+
+PictureFault FaultOfPicture(const std::string& path) {
+  struct ::stat info {};
+  if (plat::stat(path.c_str(), &info) != 0) return {"not found", "the file was not found"};
+  if (!S_ISREG(info.st_mode)) return {"not a file", "it is not a file"};
+  if (info.st_size == 0) return {"empty", "the file is empty"};
+  return {"damaged", "the file is damaged"};
+}
+
+// A picture of the program's own data that could not be loaded, told in a box and on stderr,
+// named as the disk spells it. The game goes on without it.
+void TellOfPictureFault(const std::string& key, const std::string& path, bool preloading) {
+  const std::string file = SlashedPath(path);
+  const PictureFault fault = FaultOfPicture(path);
+  std::fprintf(stderr, "The picture %s (%s) could not be loaded: %s\n", file.c_str(), key.c_str(), fault.sentence);
+  std::fflush(stderr);
+  if (preloading) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%s - resource\n %s - %s", key.c_str(), file.c_str(), fault.word);
+    ShowBox(text, "Error");
+  } else {
+    ShowBox(std::string("Not Found Item!\n") + file + " - " + fault.word, file.c_str());
+  }
+}
+
 struct SectionBuilder : LayoutNodeVisitor {
   explicit SectionBuilder(LayoutObjectList& list) : mList(list) {}
 
@@ -261,10 +295,7 @@ void LoadPreloadImages() {
     if (entry.image != nullptr || !entry.preload || entry.path.empty()) continue;
     Image* image = LoadEntryImage(loader, entry.path, entry.column, entry.row);
     if (image == nullptr) {
-      char text[256];
-      std::snprintf(text, sizeof text, "%s - resource\n %s - not found", entry.key.c_str(),
-                    entry.path.c_str());
-      ShowBox(text, "Error");
+      TellOfPictureFault(entry.key, entry.path, true);
       continue;
     }
     Publish(tables, i, entry.key, image, false);
@@ -290,7 +321,7 @@ Image* GetLayoutImage(const std::string& key) {
   }
   Image* image = LoadEntryImage(loader, entry.path, entry.column, entry.row);
   if (image == nullptr) {
-    ShowBox("Not Found Item!", entry.path.c_str());
+    TellOfPictureFault(entry.key, entry.path, false);
     return nullptr;
   }
   return Publish(tables, index, key, image, true);

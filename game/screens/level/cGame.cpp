@@ -102,13 +102,6 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
     mStoryDone = true;
   }
 
-  const std::uint32_t moneyBefore = profile.money;
-  const auto livesBefore = profile.lives;
-  if (profile.track == 0 && profile.level == 0) {
-    profile.money = 0;
-    profile.lives = 3;
-  }
-
   gGamePaused = 0;
   NewLevel();
   mTrack = static_cast<std::uint8_t>(profile.track);
@@ -124,10 +117,8 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
     gTextureCache->PurgeOtherGenerations();
   }
   if (mLoadRefused) {
-    // The level is not played, so this start is undone and the screen goes unused: the
-    // profile keeps what it held, no story waits, no music changes, no 100 percent is reported.
-    profile.money = moneyBefore;
-    profile.lives = livesBefore;
+    // The level is not played, so the screen goes unused: no story waits, no music changes, no
+    // 100 percent is reported.
     TheDialogueSet.ClearDialogueLines();
     return;
   }
@@ -517,6 +508,7 @@ void cGame::CommitResult() {
   profile.track = track;
   profile.level = level;
   OpenLevel(profile, track, level);
+  if (mLastLevelOfGame) FinishGame(profile);
   mResultCommitted = true;
   SaveGameProgress();
 }

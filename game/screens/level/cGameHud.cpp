@@ -97,6 +97,9 @@ LevelDrawTransform LevelTransform(const cLevel& level) {
 
 void ReadHudLayout(HudLayout& hud, const char* iniPath) {
   hud = HudLayout();
+  if (IniFileIsDamaged(iniPath)) {
+    TellOfDamagedDataFile(iniPath, "The level's display is drawn where it would be without it.");
+  }
   HudReader condition{iniPath, "condition"};
   hud.textX = condition.Int("text_x");
   hud.textY = condition.Int("text_y");

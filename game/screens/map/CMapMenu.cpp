@@ -561,8 +561,15 @@ void CMapMenu::OpenLevel() {
   gLevelRequest.bonusLevel = point->mBonus != 0;
   gLevelRequest.lastLevelOfGame = next == nullptr;
   gLevelRequest.lastLevelOfTrack = next == nullptr || next->mTrack != point->mTrack;
-  const PlayerProfile& profile = *Profile();
-  Fade(profile.track == 0 && profile.level == 0 ? SCREEN_STORY_INTRO : SCREEN_LOAD_LEVEL);
+  // The opening story belongs to a new game only: a player who comes back to the first level
+  // keeps what was earned and plays it as any other.
+  PlayerProfile& profile = *Profile();
+  if (BeginsNewGame(profile)) {
+    StartNewGame(profile);
+    Fade(SCREEN_STORY_INTRO);
+  } else {
+    Fade(SCREEN_LOAD_LEVEL);
+  }
 }
 
 void CMapMenu::BuyLevel() {

@@ -94,12 +94,12 @@ void CMainMenu::KeyUp(int key) {
 void CMainMenu::StartGame() {
   PlayerProfile* profile = CurrentProfile();
   if (profile == nullptr) return;
-  if (profile->newGame != 0 && profile->track == 0 && profile->level == 0) {
+  if (BeginsNewGame(*profile)) {
     gLevelRequest = LevelRequest();
     gLevelRequest.mapPath = "DATA\\MAPS\\map1-1.map";
     gLevelRequest.tutorialName = "tu_jump";
     FadeTo(SCREEN_STORY_INTRO);
-    profile->newGame = 0;
+    StartNewGame(*profile);
   } else {
     FadeTo(SCREEN_MAP);
   }

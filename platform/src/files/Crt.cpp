@@ -286,13 +286,27 @@ std::FILE* fopen(const char* path, const char* modeText) {
     if (file != nullptr) detail::InvalidateParentOf(resolved.path);
     return file;
   }
+  // Opening a pipe only to read waits for a writer, maybe for ever: such an open never waits, and
+  // what it gives reads as empty or fails rather than wait (a regular file is not affected).
+  const int noWait = mode.flags == O_RDONLY ? O_NONBLOCK : 0;
+  if (noWait != 0 && mode.binary) {
+    const int fd = ::open(resolved.path.c_str(), mode.flags | noWait | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, mode.stdioMode);
+    if (file == nullptr) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+    }
+    return file;
+  }
   if (mode.binary || !mode.readable) {
     // The C library opens the resolved path itself: one system call, like any plain open.
     std::FILE* file = ::fopen(resolved.path.c_str(), mode.stdioMode);
     if (file != nullptr && mode.creates) detail::InvalidateParentOf(resolved.path);
     return file;
   }
-  const int fd = ::open(resolved.path.c_str(), mode.flags | O_CLOEXEC, 0666);
+  const int fd = ::open(resolved.path.c_str(), mode.flags | noWait | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   if (mode.creates) detail::InvalidateParentOf(resolved.path);
   auto* stream = new TextStream(fd, (mode.flags & O_APPEND) != 0);
@@ -374,6 +388,22 @@ int stat(const char* path, struct ::stat* info) {
   detail::ResolvedPath resolved;
   if (!Resolve(path, resolved)) return -1;
   return ::stat(resolved.path.c_str(), info);
+}
+
+std::string DiskPath(const char* path) {
+  detail::ResolvedPath resolved;
+  if (path != nullptr && detail::ResolvePath(path, resolved) == w32::ERROR_SUCCESS) return resolved.path;
+  std::string text = path != nullptr ? path : "";
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  return text;
+}
+
+int lstat(const char* path, struct ::stat* info) {
+  detail::ResolvedPath resolved;
+  if (!Resolve(path, resolved)) return -1;
+  return ::lstat(resolved.path.c_str(), info);
 }
 
 int fstat(std::FILE* file, struct ::stat* info) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -19,8 +20,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/src/files/DiskSync.h"
-#include "platform/src/files/FileFaults.h"
+#include "platform/atomicfile.h"
 #include "platform/src/registry/StoreFormat.h"
 #include "platform/testing/faults_host.h"
 #include "platform/w32/crt_process.h"
@@ -99,66 +99,46 @@ std::string FolderFor(const std::string& home, const std::string& safe) {
   return home + "/" + safe;
 }
 
-bool ReadWhole(const std::string& path, std::string& text, bool& missing) {
-  missing = false;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    missing = errno == ENOENT || errno == ENOTDIR;
-    return false;
-  }
+// Far beyond what the program keeps there: a longer file is damage, read no further.
+constexpr std::size_t kLargestStore = 16 * 1024 * 1024;
+
+enum class ReadAnswer { kRead, kMissing, kUnreadable, kDamaged };
+
+// Reads the store's file, no more than kLargestStore bytes of it. kDamaged for what is not a
+// regular file (a folder, a pipe) or is longer than that: the file there cannot be taken as it
+// stands, and whatever was read of it goes into `text`. The kind of file is asked before the
+// open, and the open never waits: a pipe would hold it until a writer came.
+ReadAnswer ReadWhole(const std::string& path, std::string& text) {
   struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? ReadAnswer::kMissing : ReadAnswer::kUnreadable;
+  }
+  if (!S_ISREG(st.st_mode)) return ReadAnswer::kDamaged;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadAnswer::kMissing : ReadAnswer::kUnreadable;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return false;
+    return ReadAnswer::kDamaged;
   }
   char buffer[65536];
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    const std::size_t room = kLargestStore + 1 - text.size();
+    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, room));
     if (n < 0) {
       if (errno == EINTR) continue;
       close(fd);
-      return false;
+      return ReadAnswer::kUnreadable;
     }
     if (n == 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kLargestStore) {
+      close(fd);
+      text.resize(kLargestStore);
+      return ReadAnswer::kDamaged;
+    }
   }
   close(fd);
-  return true;
-}
-
-// The rewrite's temporary files are ".registry.txt.<pid>.XXXXXX": those of a process that no
-// longer runs were left by a kill or a crash and are removed.
-constexpr char kTemporaryPrefix[] = ".registry.txt.";
-
-void RemoveStaleTemporaries(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  const std::size_t prefix = sizeof kTemporaryPrefix - 1;
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.compare(0, prefix, kTemporaryPrefix) != 0) continue;
-    const std::size_t dot = name.find('.', prefix);
-    if (dot == std::string::npos || dot == prefix || dot - prefix > 10) continue;
-    std::uint64_t pid = 0;
-    bool digits = true;
-    for (std::size_t i = prefix; i < dot && digits; ++i) {
-      digits = name[i] >= '0' && name[i] <= '9';
-      pid = pid * 10 + static_cast<std::uint64_t>(name[i] - '0');
-    }
-    if (!digits || name.size() != dot + 7 || pid > 0xFFFFFFFFu) continue;
-    if (!plat::ProcessRunning(static_cast<unsigned long>(pid))) unlink((folder + "/" + name).c_str());
-  }
-  closedir(dir);
-}
-
-// The first of "<file>.bad", "<file>.bad1", ... that names nothing; empty when none is free.
-std::string FreeSetAsideName(const std::string& file) {
-  struct stat st {};
-  for (int i = 0; i < 1000; ++i) {
-    const std::string candidate = file + ".bad" + (i > 0 ? std::to_string(i) : std::string());
-    if (lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) return candidate;
-  }
-  return std::string();
+  return ReadAnswer::kRead;
 }
 
 StoreFile& StoreFor(Registry& r, const std::string& key) {
@@ -175,12 +155,14 @@ StoreFile& StoreFor(Registry& r, const std::string& key) {
     file->folder = FolderFor(home, SafeFolderName(key));
     file->file = file->folder + "/registry.txt";
     std::string text;
-    bool missing = false;
-    RemoveStaleTemporaries(file->folder);
-    if (ReadWhole(file->file, text, missing)) {
+    // A run killed while rewriting left its temporary files beside the file.
+    plat::RemoveStaleTemporaryFiles(file->file);
+    const ReadAnswer answer = ReadWhole(file->file, text);
+    if (answer == ReadAnswer::kRead || answer == ReadAnswer::kDamaged) {
       file->store = ParseStore(text, root, &file->damaged);
+      if (answer == ReadAnswer::kDamaged) file->damaged = true;
     } else {
-      file->usable = missing;
+      file->usable = answer == ReadAnswer::kMissing;
       file->store.root = root;
     }
   }
@@ -206,76 +188,6 @@ bool MakeFolders(const std::string& path) {
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes `text` into a new temporary file in `folder` (named as the rewrite's temporary files
-// are, so that one a kill leaves is removed as theirs), syncs and closes it; its name goes into
-// `temp`. 0, or an errno with no temporary file left. The sync answers the file layer's test
-// faults named by `replaced`, the file the temporary file is to replace.
-int WriteSyncedTemporary(const std::string& folder, const std::string& text, const std::string& replaced,
-                         std::string& temp) {
-  temp = folder + "/" + kTemporaryPrefix + std::to_string(w32::GetCurrentProcessId()) + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return errno != 0 ? errno : EIO;
-  temp = name.data();
-  bool ok = WriteAll(fd, text);
-  if (ok && plat::detail::FileStepFault(plat::testing::FileStep::kSync, replaced)) {
-    ok = false;
-    errno = EIO;
-  } else if (ok) {
-    ok = fsync(fd) == 0;
-  }
-  int error = ok ? 0 : (errno != 0 ? errno : EIO);
-  if (close(fd) != 0 && ok) error = errno != 0 ? errno : EIO;
-  if (error != 0) unlink(temp.c_str());
-  return error;
-}
-
-// `from`'s bytes as the whole content of the new file `to` (written, synced, then given its
-// name); 0 or an errno.
-int CopyWhole(const std::string& from, const std::string& to) {
-  std::string text;
-  bool missing = false;
-  if (!ReadWhole(from, text, missing)) return missing ? ENOENT : (errno != 0 ? errno : EIO);
-  const std::size_t slash = to.rfind('/');
-  std::string temp;
-  const int written = WriteSyncedTemporary(slash == std::string::npos ? "." : to.substr(0, slash), text, to, temp);
-  if (written != 0) return written;
-  if (rename(temp.c_str(), to.c_str()) == 0) return 0;
-  const int error = errno;
-  unlink(temp.c_str());
-  return error;
-}
-
-// Keeps the file `from` under the name `to` as well, `from` staying in place: a second name
-// (a hard link), or a whole copy where the file system has no second names. 0, ENOENT when
-// `from` has gone, or another errno; another file under `to` is never replaced.
-int KeepAside(const std::string& from, const std::string& to) {
-  if (plat::detail::FileStepFault(plat::testing::FileStep::kLink, from)) {
-    errno = EPERM;
-  } else if (link(from.c_str(), to.c_str()) == 0) {
-    return 0;
-  }
-  if (errno == ENOENT || errno == EEXIST) return errno;
-  // The copy's rename would replace whatever holds the name: it is made only where none does.
-  struct stat st {};
-  if (lstat(to.c_str(), &st) == 0 || errno != ENOENT) return EEXIST;
-  return CopyWhole(from, to);
-}
-
 // Replaces the file with the store's text: whole or not at all. A failure leaves its reason in
 // the store.
 bool Rewrite(Registry& r, StoreFile& file, const Store& store) {
@@ -292,57 +204,29 @@ bool Rewrite(Registry& r, StoreFile& file, const Store& store) {
     file.failure = ErrorText(errno);
     return false;
   }
-  // The steps below answer the file layer's test faults, named by the file they replace.
-  using plat::testing::FileStep;
-  std::string temp;
-  int error = WriteSyncedTemporary(file.folder, SerializeStore(store), file.file, temp);
-  if (error != 0) {
-    file.failure = ErrorText(error);
-    return false;
-  }
-  bool ok = r.failWrites <= 0;
-  if (!ok) error = EIO;
+  plat::AtomicFile out(file.file);
   // A damaged file holds what this program could not read; it is kept, never overwritten, and
   // it keeps its own name until the new file takes it.
-  std::string aside;
-  if (ok && file.damaged) {
-    aside = FreeSetAsideName(file.file);
-    if (aside.empty()) {
-      ok = false;
-      error = EEXIST;
-    } else if (const int kept = KeepAside(file.file, aside); kept == ENOENT) {
-      aside.clear();  // removed meanwhile: nothing to keep
-    } else if (kept != 0) {
-      ok = false;
-      error = kept;
-      aside.clear();
-    }
+  const std::string aside = file.file + ".bad";
+  if (file.damaged) out.KeepCurrentAs(aside);
+  const std::string text = SerializeStore(store);
+  if (r.failWrites > 0) {
+    file.failure = ErrorText(EIO);
+    return false;
   }
-  if (ok && plat::detail::FileStepFault(FileStep::kRename, file.file)) {
-    ok = false;
-    error = EACCES;
-  } else if (ok && rename(temp.c_str(), file.file.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    // The old file still holds its name; the next rewrite keeps it under the same aside name.
-    if (!aside.empty()) unlink(aside.c_str());
-    unlink(temp.c_str());
-    file.failure = ErrorText(error);
+  if (!out.Write(text.data(), text.size()) || !out.Commit()) {
+    out.Discard();
+    file.failure = ErrorText(out.Error() != 0 ? out.Error() : EIO);
     return false;
   }
   if (file.damaged) {
     file.damaged = false;
-    if (!aside.empty()) {
+    if (out.KeptAside()) {
       std::fprintf(stderr, "%s was damaged; it is kept as %s and written anew\n",
                    file.file.c_str(), aside.c_str());
       std::fflush(stderr);
     }
   }
-  // The rename is done; the folder's sync only decides whether it survives a power loss, and
-  // either way a whole file is found.
-  plat::detail::SyncFolder(file.folder);
   ++r.writes;
   return true;
 }

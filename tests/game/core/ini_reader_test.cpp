@@ -14,6 +14,7 @@
 
 #include "base/StringUtils.h"
 #include "game/core/IniReader.h"
+#include "platform/testing/faults_host.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/IniWriter.h"
@@ -517,6 +518,39 @@ TEST(LoadWholeFileTest, Results) {
   EXPECT_FALSE(LoadWholeFile(file));
   EXPECT_EQ(file.length, 0);
   EXPECT_EQ(file.data, nullptr);
+}
+
+// The program's own INI files: random bytes or text without a section are damage, told once a
+// run in a box and on stderr with the file named as the disk spells it; a missing or empty file,
+// or one of sections and keys in any case of line end, is not.
+TEST(IniDamage, ANonTextOrSectionlessFileIsDamagedAndToldOnce) {
+  testing::ScratchFolder folder{"wexo-ini-damage"};
+  w32::testing::NullHostSession host;
+  std::string random(300, '\0');
+  std::mt19937 bytes(7);
+  for (char& c : random) c = static_cast<char>(bytes() & 0xFF);
+  const std::pair<const char*, std::string> cases[] = {
+      {"random bytes", random},
+      {"no section", "volume = 3\nrange = 4\n"},
+      {"a section never closed", "[sound\nvolume = 3\n"},
+  };
+  for (const auto& [what, text] : cases) {
+    SCOPED_TRACE(what);
+    testing::WriteFileBytes("data/sound/sound.ini", text);
+    EXPECT_TRUE(IniFileIsDamaged("DATA\\SOUND\\SOUND.INI"));
+  }
+  for (const std::string& good : {"[a]\nk = 1\n"s, "[a]\r\nk = \xe9t\xe9\r\n\t[b]\r\n"s, ""s}) {
+    testing::WriteFileBytes("data/sound/sound.ini", good);
+    EXPECT_FALSE(IniFileIsDamaged("DATA\\SOUND\\SOUND.INI")) << good;
+  }
+  EXPECT_FALSE(IniFileIsDamaged("data\\missing.ini"));
+
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 2; ++i) TellOfDamagedDataFile("DATA\\SOUND\\SOUND.INI", "No sounds.");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(host.Boxes().size(), 1u);
+  EXPECT_EQ(host.Boxes()[0].textUtf8, "The game's data file data/sound/sound.ini is damaged: it is no settings text. No sounds.");
+  EXPECT_EQ(said.rfind(host.Boxes()[0].textUtf8 + "\n", 0), 0u) << said;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the whole records of the record file.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +15,8 @@
 #include "game/player/HighScores.h"
 #include "game/player/PlayerProfile.h"
 #include "game/player/RecordFile.h"
+#include "platform/testing/faults_host.h"
+#include "tests/support/CountingNew.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/PlayerFileFixtures.h"
 
@@ -53,6 +57,7 @@ class HighScoresTest : public ::testing::Test {
   static void SetMoney(std::uint32_t money) { CurrentProfile()->money = money; }
 
   testing::ScratchFolder folder_{"wexo-scores"};
+  w32::testing::NullHostSession host;
 };
 
 TEST_F(HighScoresTest, AScoreEntersBelowEqualOnesAndTheFileFollows) {
@@ -155,6 +160,18 @@ TEST_F(HighScoresTest, ADamagedFileFillsTheTableAndIsKeptAsideBeforeTheRewrite) 
     EXPECT_EQ(Scores(), Padded(c.scores));
     const std::vector<std::string> names = Names();
     EXPECT_TRUE(std::equal(c.names.begin(), c.names.end(), names.begin()));
+    // The player is told at the start: one box, one line on stderr.
+    const std::size_t boxes = host.Boxes().size();
+    ::testing::internal::CaptureStderr();
+    TellOfDamagedHighScoreFile();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(host.Boxes().size(), boxes + 1);
+    const std::string counted = std::to_string(c.scores.size()) + (c.scores.size() == 1 ? " score" : " scores");
+    EXPECT_EQ(told.rfind("highscore.dat was damaged. " + counted +
+                             " could be read from it. It will be kept as highscore.dat.bad when the game saves.\n",
+                         0),
+              0u)
+        << told;
 
     SetMoney(800);
     ::testing::internal::CaptureStderr();
@@ -167,6 +184,35 @@ TEST_F(HighScoresTest, ADamagedFileFillsTheTableAndIsKeptAsideBeforeTheRewrite) 
     SetMoney(850);
     EXPECT_EQ(SubmitHighScore(), 2);
     EXPECT_FALSE(fs::exists("highscore.dat.bad1"));
+  }
+  // An empty file and a pipe (never waited on) are no table either: told, and kept aside at the
+  // first score saved. A good file tells nothing.
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "a pipe" : "an empty file");
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(kHighScoreFileName, 0600), 0);
+    } else {
+      testing::WriteFileBytes(kHighScoreFileName, std::vector<std::uint8_t>());
+    }
+    ::alarm(60);
+    EXPECT_FALSE(LoadHighScores());
+    ::alarm(0);
+    EXPECT_EQ(HighScoreFileState(), PlayerFileState::kBad);
+    ::testing::internal::CaptureStderr();
+    TellOfDamagedHighScoreFile();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind(pipe ? "highscore.dat was damaged. 0 scores"
+                                                                  : "highscore.dat is empty. 0 scores", 0),
+              0u);
+    SetMoney(800);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(SubmitHighScore(), 1);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(pipe ? fs::is_fifo("highscore.dat.bad") : fs::file_size("highscore.dat.bad") == 0, true);
+    ASSERT_TRUE(LoadHighScores());
+    const std::size_t boxes = host.Boxes().size();
+    TellOfDamagedHighScoreFile();
+    EXPECT_EQ(host.Boxes().size(), boxes);
   }
 }
 
@@ -226,6 +272,48 @@ TEST_F(RecordFileTest, OnlyWholeRecordsAreRead) {
   EXPECT_EQ(RecordAt(1)->bytes[31], 0);
   ClearRecords();
   EXPECT_EQ(RecordCount(), 0u);
+}
+
+// A damaged "record.dat" far longer than any the game knows is read no further than the most
+// records, and a pipe in its place is never waited on; both are told on stderr and left as they
+// are, as the game never writes the file.
+TEST_F(RecordFileTest, AHugeFileOrAPipeIsToldAndNeverHoldsTheStart) {
+  struct Case {
+    const char* name;
+    bool pipe;
+    bool loads;
+    std::size_t count;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"a gibibyte", false, true, kMostRecords, "record.dat holds more than 65536 records"},
+      {"a pipe", true, false, 0, "record.dat is not a file the game can read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(kRecordFileName);
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo(kRecordFileName, 0600), 0);
+    } else {
+      testing::WriteFileBytes(kRecordFileName, std::vector<std::uint8_t>(32, 9));
+      fs::resize_file(kRecordFileName, std::uintmax_t{1} << 30);  // sparse: no disk taken
+    }
+    // A reader that waits on the pipe ends the test here instead of hanging it.
+    ::alarm(60);
+    const long long before = wexo_test::HeapBytes();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadRecords(), c.loads);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ::alarm(0);
+    EXPECT_LT(wexo_test::HeapBytes() - before, static_cast<long long>(4 * kMostRecords * kRecordEntrySize));
+    EXPECT_EQ(RecordCount(), c.count);
+    if (c.count > 0) {
+      EXPECT_EQ(RecordAt(0)->bytes[0], 9);
+    }
+    EXPECT_NE(said.find(c.told), std::string::npos) << said;
+    EXPECT_EQ(c.pipe ? fs::is_fifo(kRecordFileName) : fs::file_size(kRecordFileName) == std::uintmax_t{1} << 30, true);
+    ClearRecords();
+  }
 }
 
 }  // namespace

@@ -286,19 +286,22 @@ TEST_F(ProfilesTest, ADamagedFileIsRepairedInMemoryAndKeptAsideAtTheFirstSave) {
       ::testing::internal::CaptureStderr();
       ASSERT_TRUE(SaveProfiles());
       const std::string said = ::testing::internal::GetCapturedStderr();
-      const std::string aside = badTaken ? "profile.dat.bad1" : "profile.dat.bad";
+      // One name keeps the damaged file: a newer one replaces an earlier one there.
+      const std::string aside = "profile.dat.bad";
       if (c.bad) {
         EXPECT_EQ(testing::ReadFileBytes(aside), c.file);
-        EXPECT_NE(said.find("profile.dat was damaged"), std::string::npos) << said;
-        EXPECT_NE(said.find(aside), std::string::npos) << said;
+        EXPECT_NE(said.find(c.file.empty() ? "profile.dat was empty" : "profile.dat was damaged"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("kept as " + aside + " and"), std::string::npos) << said;
         EXPECT_EQ(debug.Text(), said);
+      } else if (badTaken) {
+        EXPECT_EQ(testing::ReadFileText(aside), earlier);
+        EXPECT_EQ(said, "");
       } else {
         EXPECT_FALSE(fs::exists(aside));
         EXPECT_EQ(said, "");
       }
-      if (badTaken) {
-        EXPECT_EQ(testing::ReadFileText("profile.dat.bad"), earlier);
-      }
+      EXPECT_FALSE(fs::exists("profile.dat.bad1"));
 
       // What was written reads back as it stood in memory, and is no longer bad.
       const std::vector<std::string> saved = ProfileNames();
@@ -349,6 +352,17 @@ TEST_F(ProfilesTest, ADamagedSizeFieldOrACutLastRecordKeepsTheWholeRecordsAndTel
        {"A", "B"}, "B", "2 profiles could be read"},
       {"the only record cut", cut(ProfileFileBytes({.profiles = {a}, .currentName = "A"}), 1), {}, "(none)",
        "0 profiles could be read"},
+      // A count that disagrees with a file of whole records: the length tells how many there are.
+      {"count 0 of one whole record", ProfileFileBytes({.profiles = {a}, .currentName = "A", .count = 0}),
+       {"A"}, "A", "1 profile could be read"},
+      {"count 1 of three whole records", ProfileFileBytes({.profiles = {a, b, c}, .currentName = "B", .count = 1}),
+       {"A", "B", "C"}, "B", "3 profiles could be read"},
+      {"count 9 of two whole records", ProfileFileBytes({.profiles = {a, b}, .currentName = "B", .count = 9}),
+       {"A", "B"}, "B", "2 profiles could be read"},
+      // With a cut last record the count still says how many of the whole ones were meant.
+      {"count 1 of two whole records and a cut one",
+       cut(ProfileFileBytes({.profiles = {a, b, c}, .currentName = "A", .count = 1}), 1000), {"A"}, "A",
+       "1 profile could be read"},
   };
   const std::string folder = fs::current_path().string();
   for (const Case& c : cases) {
@@ -446,6 +460,22 @@ TEST_F(ProfilesTest, WhatCannotBeReadIsMovedAsideAsWell) {
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(testing::ReadFileText("profile.dat.bad/inside"), "kept");
   EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), ProfileFileBytes({}));
+}
+
+// A name that cannot even be examined (a link that leads to itself) is no proof of nothing
+// there: it is kept aside as it is, never replaced unkept.
+TEST_F(ProfilesTest, ANameThatCannotBeExaminedIsKeptAsideNotTakenForNoFile) {
+  fs::create_symlink(kProfileFileName, kProfileFileName);
+  EXPECT_FALSE(LoadProfiles());
+  EXPECT_EQ(ProfileFileState(), PlayerFileState::kBad);
+  ASSERT_TRUE(CreateProfile("Kit", true, true));
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(SaveProfiles());
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("kept as profile.dat.bad"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink("profile.dat.bad"));
+  EXPECT_EQ(fs::read_symlink("profile.dat.bad"), fs::path(kProfileFileName));
+  ASSERT_TRUE(LoadProfiles());
+  EXPECT_EQ(ProfileNames(), std::vector<std::string>{"Kit"});
 }
 
 TEST_F(ProfilesTest, ADamagedFileThatCannotBeKeptIsLeftAndNothingIsWritten) {
@@ -598,9 +628,10 @@ TEST_F(ProfilesTest, AFailureOrAKillInTheSaveAfterADamagedFileLeavesItToBeReadAg
       ::testing::internal::CaptureStderr();
       ASSERT_TRUE(SaveProfiles());
       const std::string said = ::testing::internal::GetCapturedStderr();
-      const std::string aside = fs::exists("profile.dat.bad1") ? "profile.dat.bad1" : "profile.dat.bad";
-      EXPECT_NE(said.find("kept as " + aside), std::string::npos) << said;
-      EXPECT_EQ(testing::ReadFileBytes(aside), file);
+      // One name, whatever a killed save left there before.
+      EXPECT_NE(said.find("kept as profile.dat.bad and"), std::string::npos) << said;
+      EXPECT_EQ(testing::ReadFileBytes("profile.dat.bad"), file);
+      EXPECT_EQ(FolderNames(), (std::vector<std::string>{kProfileFileName, "profile.dat.bad"}));
       loads(PlayerFileState::kGood);
     }
   }

@@ -234,27 +234,43 @@ TEST_F(LayoutFileTest, LookUpFailuresAndPreloadErrors) {
   writer.AddImageEntry({{"key", "gone"}, {"path", "DATA\\gone.png"}, {"preload", "1"}});
   writer.AddImageEntry({{"key", std::string(400, 'k')}, {"path", "x.png"}, {"preload", "1"}});
   writer.AddImageEntry({{"key", "ok"}, {"path", "ok.png"}, {"preload", "1"}});
+  writer.AddImageEntry({{"key", "splash"}, {"path", "DATA\\SPLASH.tga"}});
   writer.AddTextEntry({{"key", "t"}, {"text", "hello"}});
   images.Add("ok", 4, 4);
   ASSERT_TRUE(LoadFixtureLayout(writer));
 
   EXPECT_EQ(Wexo::GetLayoutImage("unknown"), nullptr);
   EXPECT_TRUE(host.Boxes().empty());
+  ::testing::internal::CaptureStderr();
   for (int i = 0; i < 2; ++i) EXPECT_EQ(Wexo::GetLayoutImage("gone"), nullptr);
-  auto boxes = host.Boxes();
-  ASSERT_EQ(boxes.size(), 2u);
-  for (const auto& box : boxes) {
-    EXPECT_EQ(box.captionUtf8, "DATA\\gone.png");
-    EXPECT_EQ(box.textUtf8, "Not Found Item!");
-    EXPECT_EQ(box.owner, nullptr);
+  // A file that is there but holds no picture is named as the disk spells it, with what is wrong.
+  Wexo::testing::WriteFileBytes("data/splash.tga", std::string());
+  EXPECT_EQ(Wexo::GetLayoutImage("splash"), nullptr);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  for (const char* line : {"The picture DATA/gone.png (gone) could not be loaded: the file was not found\n",
+                           "The picture data/splash.tga (splash) could not be loaded: the file is empty\n"}) {
+    EXPECT_NE(said.find(line), std::string::npos) << said;
   }
+  auto boxes = host.Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(boxes[i].captionUtf8, "DATA/gone.png");
+    EXPECT_EQ(boxes[i].textUtf8, "Not Found Item!\nDATA/gone.png - not found");
+    EXPECT_EQ(boxes[i].owner, nullptr);
+  }
+  EXPECT_EQ(boxes[2].captionUtf8, "data/splash.tga");
+  EXPECT_EQ(boxes[2].textUtf8, "Not Found Item!\ndata/splash.tga - empty");
 
+  ::testing::internal::CaptureStderr();
   Wexo::LoadPreloadImages();
+  ::testing::internal::GetCapturedStderr();
   boxes = host.Boxes();
-  ASSERT_EQ(boxes.size(), 4u);
-  EXPECT_EQ(boxes[2].captionUtf8, "Error");
-  EXPECT_EQ(boxes[2].textUtf8, "gone - resource\n DATA\\gone.png - not found");
-  EXPECT_EQ(boxes[3].textUtf8.size(), 255u);
+  ASSERT_EQ(boxes.size(), 6u);
+  EXPECT_EQ(boxes[3].captionUtf8, "Error");
+  // The folder "data" is there now: a missing file's path takes its spelling as far as it goes.
+  EXPECT_EQ(boxes[3].textUtf8, "gone - resource\n data/gone.png - not found");
+  EXPECT_EQ(boxes[4].textUtf8.size(), 255u);
+  EXPECT_EQ(boxes[5].textUtf8, "splash - resource\n data/splash.tga - empty");
   Wexo::LayoutImageEntry entry;
   ASSERT_TRUE(Wexo::GetLayoutImageEntry(2, entry));
   EXPECT_NE(entry.image, nullptr);  // went on after the failures

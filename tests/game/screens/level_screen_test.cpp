@@ -111,12 +111,16 @@ TEST_F(LevelScreen, AStoryShowsTheSkipButtonUntilItHasFinished) {
   TheDialogueSet.Release();
 }
 
-TEST_F(LevelScreen, TheFirstLevelStartsANewGame) {
+// The first level played again keeps what the player earned: only the menus begin a new game.
+TEST_F(LevelScreen, TheFirstLevelPlayedAgainKeepsTheMoneyAndLives) {
   profile->track = 0;
   profile->level = 0;
-  Build();
-  EXPECT_EQ(profile->money, 0u);
-  EXPECT_EQ(profile->lives, 3);
+  profile->money = 780;
+  profile->newGame = 0;
+  cGame* game = Build();
+  EXPECT_EQ(profile->money, 780u);
+  EXPECT_EQ(profile->lives, 5);
+  EXPECT_EQ(game->mLives, 5);
 }
 
 TEST_F(LevelScreen, LivesComeFromTheProfileAndTheMusicFromTheBonusFlag) {
@@ -294,6 +298,7 @@ TEST_F(LevelScreen, AKeptResultIsWrittenToTheProfileFileAtOnce) {
 }
 
 TEST_F(LevelScreen, WinningTheLastLevelCommitsAndAdvancesOnceThenFadesToTheFinalStory) {
+  profile->newGame = 0;
   cGame* game = Build(false, true, true);
   game->mScore = 10;
   game->OnWin();
@@ -303,6 +308,8 @@ TEST_F(LevelScreen, WinningTheLastLevelCommitsAndAdvancesOnceThenFadesToTheFinal
   EXPECT_EQ(profile->track, 0);
   EXPECT_EQ(profile->level, 0);
   EXPECT_EQ(profile->money, 710u);
+  // The money stays for the win screens; the next start of the first level begins a new game.
+  EXPECT_TRUE(BeginsNewGame(*profile));
   Updates(20);
   EXPECT_EQ(profile->money, 710u);
 }

@@ -99,11 +99,17 @@ TEST_F(MainMenuTest, StartGameSendsANewPlayerToTheOpeningStoryOnceAndOthersToThe
     tom.newGame = static_cast<std::uint8_t>(c.newGame);
     tom.track = c.track;
     tom.level = c.level;
+    tom.money = 640;
+    tom.lives = 7;
     Wexo::gLevelRequest = Wexo::LevelRequest{"old", "old", true, true, true};
     CMainMenu* menu = Open();
     menu->OnClick("btnStart");
     EXPECT_EQ(FadeRequest(), c.firstFade);
     EXPECT_EQ(tom.newGame, c.newGameAfter);
+    // A new game begins from nothing (a profile whose game was finished holds its old money).
+    const bool begun = std::string(c.firstFade) == "2 -> 3";
+    EXPECT_EQ(tom.money, begun ? 0u : 640u);
+    EXPECT_EQ(tom.lives, begun ? 3 : 7);
     if (std::string(c.firstFade) == "2 -> 3") {
       EXPECT_EQ(Wexo::gLevelRequest.mapPath, "DATA\\MAPS\\map1-1.map");
       EXPECT_EQ(Wexo::gLevelRequest.tutorialName, "tu_jump");

@@ -218,13 +218,14 @@ void Damage(const char* file, RefusedLevel::Damage damage) {
 
 TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
   const RefusedLevel cases[] = {
-      // The first level would start a new game (money 0, lives 3): the refusal undoes that.
-      {"first map cut", 0, "data/maps/map1-1.map", RefusedLevel::kCutInHalf, "DATA/MAPS/map1-1.map"},
-      {"second map emptied", 1, "data/maps/map1-2.map", RefusedLevel::kEmptied, "DATA/MAPS/map1-2.map"},
-      {"second map's walls cut", 1, "data/maps/map1-2.wrf", RefusedLevel::kCutInHalf, "DATA/MAPS/map1-2.wrf"},
+      // The message names each file as the disk spells it, not as the game asks for it
+      // ("DATA\\MAPS\\map1-1.map").
+      {"first map cut", 0, "data/maps/map1-1.map", RefusedLevel::kCutInHalf, "data/maps/map1-1.map"},
+      {"second map emptied", 1, "data/maps/map1-2.map", RefusedLevel::kEmptied, "data/maps/map1-2.map"},
+      {"second map's walls cut", 1, "data/maps/map1-2.wrf", RefusedLevel::kCutInHalf, "data/maps/map1-2.wrf"},
       {"second map's walls counted beyond the file", 1, "data/maps/map1-2.wrf",
-       RefusedLevel::kCountBeyondTheRecords, "DATA/MAPS/map1-2.wrf"},
-      {"second map's walls emptied", 1, "data/maps/map1-2.wrf", RefusedLevel::kEmptied, "DATA/MAPS/map1-2.wrf"},
+       RefusedLevel::kCountBeyondTheRecords, "data/maps/map1-2.wrf"},
+      {"second map's walls emptied", 1, "data/maps/map1-2.wrf", RefusedLevel::kEmptied, "data/maps/map1-2.wrf"},
   };
   for (const RefusedLevel& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,10 +249,8 @@ TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
     ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
     ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
     ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnStart"));
+    // A game under way: the first level too goes straight to its loading, without the story.
     ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAP, "btnPlay"));
-    if (c.level == 0) {
-      ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_STORY_INTRO, "btnSkip"));
-    }
     ASSERT_TRUE(run.RunUntil([&] { return !run.BoxTexts().empty(); })) << run.Slots();
     ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAP));
     EXPECT_EQ(run.app->GetScene(Wexo::SCREEN_GAME), nullptr);

@@ -784,6 +784,37 @@ TEST_F(WorldMap, OpeningWritesTheRequestAndFadesToTheLoadingScreenOrTheStory) {
   }
 }
 
+// Only a game not yet begun starts with the opening story and from nothing; a player who comes
+// back to the first level keeps the money and lives earned and goes straight to its loading.
+TEST_F(WorldMap, TheFirstLevelBeginsANewGameOnlyForAGameNotYetBegun) {
+  ASSERT_TRUE(WriteMap(DefaultPoints()));
+  struct Case {
+    int newGame;
+    int to;
+    std::uint32_t money;
+    int lives;
+  } cases[] = {
+      {0, Wexo::SCREEN_LOAD_LEVEL, 780, 5},
+      {1, Wexo::SCREEN_STORY_INTRO, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.newGame);
+    profile->track = 0;
+    profile->level = 0;
+    profile->money = 780;
+    profile->lives = 5;
+    profile->newGame = static_cast<std::uint8_t>(c.newGame);
+    CMapMenu* map = Open();
+    map->OpenLevel();
+    EXPECT_EQ(app->fade->mFrom, Wexo::SCREEN_MAP);
+    EXPECT_EQ(app->fade->mTo, c.to);
+    EXPECT_EQ(profile->money, c.money);
+    EXPECT_EQ(profile->lives, c.lives);
+    EXPECT_EQ(profile->newGame, 0);
+    app->DeleteAllScenes();
+  }
+}
+
 TEST_F(WorldMap, ThePlayRequestOpensTheLevelWhenTheTokenIsGone) {
   ASSERT_TRUE(WriteMap(DefaultPoints()));
   CMapMenu* map = Open();

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 struct stat;
 
@@ -37,6 +38,12 @@ int fsync(std::FILE* file);
 // new name survives a power loss. 0, or -1 with errno set.
 int fsyncdir(const char* path);
 
+// The path as it names a file on this system, for messages: each component that exists as the
+// disk spells it ("DATA\\MAPS\\x.map" gives "data/maps/x.map" where those are the names), the
+// others as given, '/' between them. A path the resolver refuses comes back with its '\\' turned
+// into '/'.
+std::string DiskPath(const char* path);
+
 // Copies the current directory into buffer (size bytes with the terminator); null with errno
 // ERANGE when it does not fit, EINVAL for a null buffer or size 0.
 char* getcwd(char* buffer, std::size_t size);
@@ -45,6 +52,9 @@ char* getcwd(char* buffer, std::size_t size);
 // apart from one already seen by its device and inode). 0, or -1 with errno set: ENOENT for a
 // dangling link, ELOOP for a cycle of links.
 int stat(const char* path, struct ::stat* info);
+// What the path's last component is itself: a symbolic link is not followed. 0, or -1 with
+// errno set.
+int lstat(const char* path, struct ::stat* info);
 // What an open stream's file is now, whatever became of its name since it was opened. 0, or -1
 // with errno set (EBADF for a stream that reads through the text-mode translation).
 int fstat(std::FILE* file, struct ::stat* info);

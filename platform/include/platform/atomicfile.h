@@ -1,0 +1,79 @@
+#pragma once
+// A file written whole or not at all: the bytes go to a temporary file beside the destination,
+// which reaches the disk before it is renamed onto the destination. A kill or a power loss at
+// any moment leaves the old file or the new one, never a part of either. Every whole file the
+// program writes goes through here, the settings store included (the crash report, written
+// inside a signal handler, keeps its own path). Paths go through the layer's resolver.
+//
+// Temporary files are named "<destination>.<pid>.<n>.tmp"; the copy that keeps an old file
+// aside is written as "<aside>.<pid>.<n>.tmp", and an aside name starts with the destination's
+// name and a dot, so one sweep of the destination's name finds both.
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace plat {
+
+class AtomicFile {
+ public:
+  // Opens the temporary file for binary writing; File() is null when that fails.
+  explicit AtomicFile(std::string path);
+  // Removes the temporary file unless Commit succeeded.
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // For writers that write through a stream of their own (the image codecs).
+  std::FILE* File() const { return mFile; }
+
+  // False when the file is not open or not every byte was taken.
+  bool Write(const void* bytes, std::size_t size);
+
+  // At the commit, after the new file is on the disk and before the rename, the file then at
+  // the destination is kept under the name `aside` as well (which starts with the destination's
+  // name and a dot): a second name for it (a hard link), or, where the file system has none, a
+  // whole copy written as this file is; either reaches `aside` by a rename, so `aside` holds an
+  // earlier file or this one whole at every moment. The destination's name so holds the old file
+  // or the new one at every moment. Something other than a regular file or a link there (a
+  // folder, a pipe) is renamed to `aside` instead. One name serves every commit: a file already
+  // under it is the one kept before (a second name of the destination itself, left by a kill
+  // before the rename, is kept as it is) or an older one, which the newer file replaces. Nothing
+  // at the destination keeps nothing; a destination that cannot be examined fails the commit
+  // and is left alone.
+  void KeepCurrentAs(std::string aside) { mAside = std::move(aside); }
+  // Whether the commit kept the old file under the name given to KeepCurrentAs.
+  bool KeptAside() const { return mKept; }
+
+  // Puts the temporary file on the disk, closes it, keeps the old file aside when asked to,
+  // renames the new one onto the destination and syncs the folder. False when a write, the sync,
+  // the close, the keeping aside or the rename failed; the temporary file is then removed, and
+  // the destination is as it was (an aside name made for it is removed again).
+  bool Commit();
+  // Closes and removes the temporary file.
+  void Discard();
+  // The errno of the step that failed (the open, a write, the sync, the close, the keeping
+  // aside or the rename); 0 while nothing has failed.
+  int Error() const { return mError; }
+
+ private:
+  bool KeepAside();
+  void UndoKeepAside();
+
+  std::string mPath;
+  std::string mTemporaryPath;
+  std::string mAside;
+  std::FILE* mFile = nullptr;
+  int mError = 0;
+  bool mKept = false;
+  bool mAsideMade = false;   // the aside name named nothing before this commit
+  bool mMovedAside = false;  // the aside name is the old destination itself, not a second name
+};
+
+// Removes the temporary files that writers of `path` (and of its aside names) left when they
+// were killed between the open and the rename, once their process no longer runs.
+void RemoveStaleTemporaryFiles(const std::string& path);
+// The same for every destination in `folder`: a folder the program writes files of any name into.
+void RemoveStaleTemporaryFilesIn(const std::string& folder);
+
+}  // namespace plat

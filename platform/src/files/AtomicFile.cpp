@@ -1,0 +1,253 @@
+#include "platform/atomicfile.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <vector>
+
+#include "platform/w32/crt.h"
+#include "platform/w32/crt_process.h"
+#include "platform/w32/files.h"
+#include "platform/w32/kernel.h"
+
+namespace plat {
+namespace {
+
+std::atomic<unsigned> gTemporaryCounter{0};
+
+// Where the folder part of `path` ends (its last separator), or npos for a bare name.
+std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+
+// The folder that holds `path`'s name, for its sync after the rename.
+std::string FolderOf(const std::string& path) {
+  const std::size_t cut = LastSeparator(path);
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
+}
+
+// A name of our own beside `path`: the process id and a counter keep two writers (threads or
+// processes) off each other's file.
+std::string TemporaryNameFor(const std::string& path) {
+  return path + "." + std::to_string(w32::GetCurrentProcessId()) + "." +
+         std::to_string(gTemporaryCounter.fetch_add(1)) + ".tmp";
+}
+
+// `from`'s bytes as the whole new content of `to`, through a file of our own; false with errno
+// set, ENOENT when `from` has gone.
+bool CopyWhole(const std::string& from, const std::string& to) {
+  std::FILE* source = plat::fopen(from.c_str(), "rb");
+  if (source == nullptr) return false;
+  AtomicFile copy(to);
+  char buffer[65536];
+  bool ok = copy.File() != nullptr;
+  while (ok) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, source);
+    if (n > 0 && !copy.Write(buffer, n)) ok = false;
+    if (n < sizeof buffer) {
+      if (std::ferror(source) != 0) {
+        copy.Discard();
+        std::fclose(source);
+        errno = EIO;
+        return false;
+      }
+      break;
+    }
+  }
+  std::fclose(source);
+  if (ok && copy.Commit()) return true;
+  errno = copy.Error() != 0 ? copy.Error() : EIO;
+  return false;
+}
+
+bool SameFile(const struct ::stat& one, const struct ::stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string path) : mPath(std::move(path)) {
+  mTemporaryPath = TemporaryNameFor(mPath);
+  mFile = plat::fopen(mTemporaryPath.c_str(), "wb");
+  if (mFile == nullptr) {
+    mError = errno;
+    mTemporaryPath.clear();
+  }
+}
+
+AtomicFile::~AtomicFile() { Discard(); }
+
+bool AtomicFile::Write(const void* bytes, std::size_t size) {
+  if (mFile == nullptr) return false;
+  if (size == 0 || std::fwrite(bytes, 1, size, mFile) == size) return true;
+  if (mError == 0) mError = errno;
+  return false;
+}
+
+bool AtomicFile::Commit() {
+  if (mFile == nullptr) return false;
+  // The data must be on the disk before the new name is: a power loss between the two would
+  // otherwise leave the destination empty or cut.
+  bool written = std::ferror(mFile) == 0;
+  if (!written && mError == 0) mError = errno != 0 ? errno : EIO;
+  if (written && plat::fsync(mFile) != 0) {
+    written = false;
+    mError = errno;
+  }
+  const bool closed = std::fclose(mFile) == 0;
+  if (written && !closed) mError = errno;
+  mFile = nullptr;
+  bool renamed = false;
+  if (written && closed && (mAside.empty() || KeepAside())) {
+    renamed = plat::rename(mTemporaryPath.c_str(), mPath.c_str()) == 0;
+    if (!renamed) {
+      mError = errno;
+      UndoKeepAside();
+    }
+  }
+  if (!renamed) {
+    Discard();
+    return false;
+  }
+  mTemporaryPath.clear();
+  // The rename stands whatever the folder's sync answers: it only decides whether the new name
+  // survives a power loss, and either way a whole file is found after one.
+  plat::fsyncdir(FolderOf(mPath).c_str());
+  return true;
+}
+
+bool AtomicFile::KeepAside() {
+  // The name itself is asked, not what a link there points to: a link is kept as a link.
+  struct ::stat current {};
+  if (plat::lstat(mPath.c_str(), &current) != 0) {
+    if (errno == ENOENT) return true;  // nothing there to keep
+    mError = errno;
+    return false;
+  }
+  struct ::stat kept {};
+  const bool asideTaken = plat::lstat(mAside.c_str(), &kept) == 0;
+  if (!asideTaken && errno != ENOENT) {
+    mError = errno;
+    return false;
+  }
+  // A kill between the keeping and the rename left the file under both names: it is kept.
+  if (asideTaken && SameFile(current, kept)) {
+    mKept = true;
+    return true;
+  }
+  mAsideMade = !asideTaken;
+  if (!S_ISREG(current.st_mode) && !S_ISLNK(current.st_mode)) {
+    // A folder has no copy, and no file can replace it while it holds the name.
+    if (plat::rename(mPath.c_str(), mAside.c_str()) == 0) {
+      mKept = mMovedAside = true;
+      return true;
+    }
+    if (errno == ENOENT) return true;
+    mError = errno;
+    return false;
+  }
+  // A second name made beside the aside name and renamed onto it, so that the aside name never
+  // holds less than a whole file.
+  const std::string second = TemporaryNameFor(mAside);
+  if (plat::link(mPath.c_str(), second.c_str()) == 0) {
+    if (plat::rename(second.c_str(), mAside.c_str()) == 0) {
+      mKept = true;
+      return true;
+    }
+    mError = errno;
+    plat::remove(second.c_str());
+    return false;
+  }
+  if (errno == ENOENT) return true;
+  // No second names here: a whole copy, written as any file is.
+  if (CopyWhole(mPath, mAside)) {
+    mKept = true;
+    return true;
+  }
+  if (errno == ENOENT) return true;
+  mError = errno;
+  return false;
+}
+
+// After a failed rename the old file still holds its name: what this commit put under the aside
+// name goes again (an older file it replaced cannot come back, and the old one is there twice).
+void AtomicFile::UndoKeepAside() {
+  if (!mKept) return;
+  if (mMovedAside) {
+    plat::rename(mAside.c_str(), mPath.c_str());
+  } else if (mAsideMade) {
+    plat::remove(mAside.c_str());
+  }
+  mKept = mMovedAside = mAsideMade = false;
+}
+
+void AtomicFile::Discard() {
+  if (mFile != nullptr) {
+    std::fclose(mFile);
+    mFile = nullptr;
+  }
+  if (!mTemporaryPath.empty()) {
+    plat::remove(mTemporaryPath.c_str());
+    mTemporaryPath.clear();
+  }
+}
+
+namespace {
+
+// Removes from `folder` the names "<destination>.<pid>.<n>.tmp" and "<destination>.<more>.<pid>.
+// <n>.tmp" (an aside name's) of writers no longer running, for one destination name or, when
+// `destination` is empty, for any.
+void RemoveStaleIn(const std::string& folder, const std::string& destination) {
+  const std::string prefix =
+      folder.empty() ? std::string() : (folder.back() == '/' || folder.back() == '\\' ? folder : folder + "/");
+  const std::string pattern = prefix + (destination.empty() ? "*" : destination) + ".*.tmp";
+  w32::WIN32_FIND_DATAA entry;
+  const w32::HANDLE search = w32::FindFirstFileA(pattern.c_str(), &entry);
+  if (search == w32::INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> stale;
+  do {
+    // The name as TemporaryNameFor makes it: the destination's name, the pid, the counter.
+    const std::string name = entry.cFileName;
+    if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+    const std::string stem = name.substr(0, name.size() - 4);
+    const std::size_t counterDot = stem.rfind('.');
+    if (counterDot == std::string::npos || counterDot == 0) continue;
+    const std::size_t pidDot = stem.rfind('.', counterDot - 1);
+    if (pidDot == std::string::npos || pidDot == 0) continue;
+    const std::string pid = stem.substr(pidDot + 1, counterDot - pidDot - 1);
+    const std::string counter = stem.substr(counterDot + 1);
+    if (pid.empty() || pid.size() > 10 || counter.empty() ||
+        pid.find_first_not_of("0123456789") != std::string::npos ||
+        counter.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    // The destination itself, or one of its aside names.
+    const std::string written = stem.substr(0, pidDot);
+    if (!destination.empty() && written != destination &&
+        written.compare(0, destination.size() + 1, destination + ".") != 0) {
+      continue;
+    }
+    if (!plat::ProcessRunning(std::stoul(pid))) stale.push_back(name);
+  } while (w32::FindNextFileA(search, &entry));
+  w32::FindClose(search);
+  for (const std::string& name : stale) plat::remove((prefix + name).c_str());
+}
+
+}  // namespace
+
+void RemoveStaleTemporaryFiles(const std::string& path) {
+  const std::size_t cut = LastSeparator(path);
+  if (cut == std::string::npos) {
+    RemoveStaleIn(std::string(), path);
+  } else {
+    RemoveStaleIn(path.substr(0, cut == 0 ? 1 : cut), path.substr(cut + 1));
+  }
+}
+
+void RemoveStaleTemporaryFilesIn(const std::string& folder) {
+  std::string trimmed = folder;
+  while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.pop_back();
+  RemoveStaleIn(trimmed, std::string());
+}
+
+}  // namespace plat
