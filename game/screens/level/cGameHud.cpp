@@ -209,10 +209,7 @@ void cGame::DrawHud(Graphics* g) {
               mHud.scores.textY, 0, -1);
 
   DrawHudImage(g, mHud.level.icon, mHud.level.iconX, mHud.level.iconY);
-  DrawHudText(g, mHud.level.font,
-              FormatToBuffer("%lld-%lld", static_cast<long long>(mPlayedTrack) + 1,
-                             static_cast<long long>(mPlayedLevel) + 1),
-              mHud.level.textX, mHud.level.textY, -1, 1);
+  DrawHudText(g, mHud.level.font, mLevelLabel, mHud.level.textX, mHud.level.textY, -1, 1);
 
   DrawHudImage(g, mHud.life.icon, mHud.life.iconX, mHud.life.iconY);
   DrawHudText(g, mHud.life.font, FormatToBuffer("x %d", mLives), mHud.life.textX, mHud.life.textY, 0, -1);
