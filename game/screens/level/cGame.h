@@ -204,6 +204,8 @@ class cGame : public CBaseMenu, public cContext {
   bool mPressed = false;
   // The hero takes the held keys on the next update (the screen got the focus back).
   bool mTakeHeldKeys = false;
+  // Bit n: the key of profile action n holds the hero's slot down, as this screen last heard.
+  std::uint32_t mKeySlots = 0;
   Caption mCaptions[3];
   bool mAllHold = true;
   bool mAllDone = true;

@@ -40,6 +40,11 @@ std::int32_t AddSaturated(std::int32_t value, std::int32_t amount) {
   return static_cast<std::int32_t>(std::clamp<long long>(sum, -2147483647LL - 1, 2147483647LL));
 }
 
+void SetBit(std::uint32_t& bits, int index, bool on) {
+  const std::uint32_t bit = 1u << index;
+  bits = on ? bits | bit : bits & ~bit;
+}
+
 int MouseSlot(int code) {
   if (code == 1 || code == 2) return kSlotLeftButton;
   if (code == -1 || code == -2) return kSlotRightButton;
@@ -70,6 +75,7 @@ int cGame::KeyAction(int key, bool down) {
   for (int action = 0; action < kProfileKeyCount; ++action) {
     if (profile.keys[action] != key) continue;
     SetHeroKey(kActionSlots[action], down, mGameTime);
+    SetBit(mKeySlots, action, down);
     return action;
   }
   return -1;
@@ -115,7 +121,10 @@ void cGame::TakeHeldKeys() {
     if (std::find(profile.keys, profile.keys + action, key) != profile.keys + action) continue;
     const bool held = manager->IsKeyDown(key);
     const int slot = kActionSlots[action];
-    if (held == (mHero->mKeys[slot].mDown != 0)) continue;
+    const bool fromKey = (mKeySlots >> action & 1u) != 0;
+    SetBit(mKeySlots, action, held);
+    // Only a slot a key pressed is let go here: whatever else steers the hero keeps its own.
+    if (held == (mHero->mKeys[slot].mDown != 0) || (!held && !fromKey)) continue;
     SetHeroKey(slot, held, mGameTime);
     if (held && kActionMouseCodes[action] == 1) direction = true;
   }

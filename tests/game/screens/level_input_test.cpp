@@ -431,6 +431,16 @@ TEST_F(HudText, ScoreLevelLivesStarsAndPowerUpTimes) {
   const std::vector<std::string> after = Texts();
   EXPECT_NE(std::find(after.begin(), after.end(), "2-3"), after.end());
   EXPECT_EQ(std::find(after.begin(), after.end(), "2-4"), after.end());
+
+  // A name wider than the room left of text_x (a test map's) starts beside the level icon (here
+  // none, at x 0) instead of running off to the left.
+  game->mLevelLabel = "a test map with a long name";
+  ASSERT_GT(font.StringWidth(game->mLevelLabel), 99);
+  drawn.clear();
+  game->DrawHud(&g);
+  const auto named = std::find_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.mText == game->mLevelLabel; });
+  ASSERT_NE(named, drawn.end());
+  EXPECT_EQ(named->mX, 8);
 }
 
 TEST(PowerUpSlots, FadeInAndBlink) {
