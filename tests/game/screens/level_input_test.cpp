@@ -150,6 +150,7 @@ TEST_F(LevelInput, AnyNewKeyGoesOnFromAMessage) {
 
 // Play resumes after a lost life or a closed menu with the keys as the keyboard holds them: one
 // held through it moves the hero at once, one let go while the level did not hear it stops it.
+// A slot no key put down (a way that steers the hero directly) is left as it is.
 TEST_F(LevelInput, AKeyHeldWhenPlayResumesCountsAsHeld) {
   enum Way { kOuch, kMenu };
   struct Case {
@@ -157,6 +158,7 @@ TEST_F(LevelInput, AKeyHeldWhenPlayResumesCountsAsHeld) {
     Way way;
     bool downBefore;  // right went down while the level heard it
     bool downAfter;   // right is down when play resumes
+    bool steered = false;  // right is held by a way written into the slot, not by a key
   };
   const Case cases[] = {
       {"held through Ouch", kOuch, true, true},
@@ -164,6 +166,7 @@ TEST_F(LevelInput, AKeyHeldWhenPlayResumesCountsAsHeld) {
       {"held through the menu", kMenu, true, true},
       {"pressed on the menu", kMenu, false, true},
       {"let go on the menu", kMenu, true, false},
+      {"steered without a key through the menu", kMenu, false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,6 +174,7 @@ TEST_F(LevelInput, AKeyHeldWhenPlayResumesCountsAsHeld) {
     ASSERT_NE(game->mHero, nullptr);
     Updates(5);
     if (c.downBefore) manager->KeyDown(39);
+    if (c.steered) game->SetHeroKey(1, true, game->mGameTime);
     if (c.way == kOuch) {
       game->mArmor = 1.0f;
       game->OnLostLife();
@@ -188,7 +192,7 @@ TEST_F(LevelInput, AKeyHeldWhenPlayResumesCountsAsHeld) {
       auto* menu = DialogOf<CDialogGameMenu>(kGameMenuDialogId);
       ASSERT_NE(menu, nullptr);
       if (c.downBefore && !c.downAfter) manager->KeyUp(39);
-      if (!c.downBefore && c.downAfter) manager->KeyDown(39);
+      if (!c.downBefore && c.downAfter && !c.steered) manager->KeyDown(39);
       menu->OnClick("btnBack");
       Updates(60);
       ASSERT_EQ(gGamePaused, 0);
