@@ -129,6 +129,12 @@ void Widget::GotFocus() { mHasFocus = true; }
 
 void Widget::LostFocus() { mHasFocus = false; }
 
+bool Widget::TakesKey(int, bool, bool) { return true; }
+
+bool Widget::TakesChar(char) { return true; }
+
+bool Widget::TakesButton(int, bool) { return true; }
+
 void Widget::KeyChar(char) {}
 
 void Widget::KeyDown(int key) {

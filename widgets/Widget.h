@@ -61,6 +61,12 @@ class Widget : public WidgetContainer {
   virtual void DrawOverlay(Graphics* g);
   virtual void GotFocus();
   virtual void LostFocus();
+  // Asked by the widget manager before it hands this widget a key, a typed character or a
+  // mouse button's press or release: a widget that refuses one never sees it. `repeat`: the
+  // key's press came while it was held already (the keyboard repeating it). All true here.
+  virtual bool TakesKey(int key, bool down, bool repeat);
+  virtual bool TakesChar(char c);
+  virtual bool TakesButton(int code, bool down);
   virtual void KeyChar(char c);
   virtual void KeyDown(int key);
   virtual void KeyUp(int key);

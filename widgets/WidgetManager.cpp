@@ -15,12 +15,6 @@ namespace Wexo {
 
 namespace {
 
-std::uint32_t ButtonBit(int code) {
-  if (code < 0) return 0x2;
-  if (code == 3) return 0x4;
-  return 0x1;
-}
-
 int SaturateToInt(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
@@ -29,6 +23,12 @@ int SaturateToInt(std::int64_t v) {
 int Offset(int x, int position) { return SaturateToInt(std::int64_t{x} - position); }
 
 }  // namespace
+
+std::uint32_t MouseButtonBit(int code) {
+  if (code < 0) return 0x2;
+  if (code == 3) return 0x4;
+  return 0x1;
+}
 
 WidgetManager::WidgetManager(AppLink* app) : mApp(app) { mManager = this; }
 
@@ -174,23 +174,25 @@ bool WidgetManager::MouseDown(int x, int y, int code) {
     }
     target = mLastDownWidget;
   }
-  mHeldButtons |= ButtonBit(code);
+  mHeldButtons |= MouseButtonBit(code);
   mLastDownWidget = target;
   if (target == nullptr) return true;
   if (target->WantsFocus()) SetFocus(target);
   target->mIsDown = true;
-  target->MouseDownCode(lx, ly, code);
+  if (target->TakesButton(code, true)) target->MouseDownCode(lx, ly, code);
   return true;
 }
 
 bool WidgetManager::MouseUp(int x, int y, int code) {
-  const std::uint32_t bit = ButtonBit(code);
+  const std::uint32_t bit = MouseButtonBit(code);
   Widget* widget = mLastDownWidget;
   if (widget != nullptr && (mHeldButtons & bit) != 0) {
     mHeldButtons &= ~bit;
     if (mHeldButtons == 0) mLastDownWidget = nullptr;
     widget->mIsDown = false;
-    widget->MouseUpCode(Offset(x, widget->mX), Offset(y, widget->mY), code);
+    if (widget->TakesButton(code, false)) {
+      widget->MouseUpCode(Offset(x, widget->mX), Offset(y, widget->mY), code);
+    }
   } else {
     mHeldButtons &= ~bit;
   }
@@ -209,15 +211,16 @@ void WidgetManager::MouseWheel(int delta) {
 }
 
 bool WidgetManager::KeyDown(int key) {
+  const bool repeat = IsKeyDown(key);
   if (key >= 0 && key < kKeyCount) mKeyDown[key] = true;
-  if (mFocusWidget != nullptr) mFocusWidget->KeyDown(key);
+  if (mFocusWidget != nullptr && mFocusWidget->TakesKey(key, true, repeat)) mFocusWidget->KeyDown(key);
   return true;
 }
 
 bool WidgetManager::KeyUp(int key) {
   if (key >= 0 && key < kKeyCount) mKeyDown[key] = false;
   if (key == w32::VK_TAB && IsKeyDown(w32::VK_CONTROL)) return true;
-  if (mFocusWidget != nullptr) mFocusWidget->KeyUp(key);
+  if (mFocusWidget != nullptr && mFocusWidget->TakesKey(key, false, false)) mFocusWidget->KeyUp(key);
   return true;
 }
 
@@ -226,7 +229,7 @@ bool WidgetManager::KeyChar(char c) {
     if (mCtrlTabWidget != nullptr) mCtrlTabWidget->KeyChar(c);
     return true;
   }
-  if (mFocusWidget != nullptr) mFocusWidget->KeyChar(c);
+  if (mFocusWidget != nullptr && mFocusWidget->TakesChar(c)) mFocusWidget->KeyChar(c);
   return true;
 }
 
@@ -262,6 +265,7 @@ void WidgetManager::SendMouseUps(Widget* widget, std::uint32_t held) {
   for (const auto& button : kButtons) {
     if ((held & button.bit) == 0) continue;
     widget->mIsDown = false;
+    if (!widget->TakesButton(button.code, false)) continue;
     widget->MouseUpCode(Offset(mLastMouseX, widget->mX), Offset(mLastMouseY, widget->mY),
                         button.code);
   }

@@ -31,6 +31,9 @@ struct OverlayRequest {
   int mPriority = 0;
 };
 
+// The bit of mHeldButtons of a click code: 0x1 left, 0x2 right, 0x4 middle.
+std::uint32_t MouseButtonBit(int code);
+
 class WidgetManager : public WidgetContainer {
  public:
   static constexpr int kKeyCount = 255;
@@ -59,7 +62,7 @@ class WidgetManager : public WidgetContainer {
   bool mMouseIn = false;
   int mLastMouseX = 0;
   int mLastMouseY = 0;
-  std::uint32_t mHeldButtons = 0;  // 0x1 left, 0x2 right, 0x4 middle
+  std::uint32_t mHeldButtons = 0;  // MouseButtonBit of each held button
   bool mKeyDown[kKeyCount] = {};
   std::uint32_t mDefaultFlags = WIDGETFLAGS_DEFAULT;
 

@@ -236,6 +236,47 @@ TEST_F(ManagerTest, OnlyKeysInTheTableAreRecorded) {
   EXPECT_EQ(Take(), (Log{"F keyup 255", "F keyup -7"}));
 }
 
+// A widget asked before every key, character and button: it hears of a key's repeat, and what
+// it refuses never reaches it, while the held-key table and the button bookkeeping go on as ever.
+TEST_F(ManagerTest, TheTargetIsAskedBeforeEachPressAndARefusedOneNeverReachesIt) {
+  class Asked : public RecordingWidget {
+   public:
+    explicit Asked(Log* log) : RecordingWidget("W", log), asks(log) {}
+    bool TakesKey(int key, bool down, bool repeat) override {
+      asks->push_back(std::string(down ? "W ask key " : "W ask keyup ") + std::to_string(key) + (repeat ? " repeat" : ""));
+      return take;
+    }
+    bool TakesChar(char) override { return take; }
+    bool TakesButton(int code, bool down) override {
+      asks->push_back(std::string(down ? "W ask down " : "W ask up ") + std::to_string(code));
+      return take;
+    }
+    Log* asks;
+    bool take = true;
+  };
+  Asked w(&log);
+  Add(w, 0, 0, 100, 100);
+  manager.SetFocus(&w);
+  Take();
+  manager.KeyDown(65);
+  manager.KeyDown(65);
+  manager.KeyChar('a');
+  manager.KeyUp(65);
+  EXPECT_EQ(Take(), (Log{"W ask key 65", "W key 65", "W ask key 65 repeat", "W key 65", "W char 97", "W ask keyup 65", "W keyup 65"}));
+
+  w.take = false;
+  manager.KeyDown(66);
+  manager.KeyChar('b');
+  EXPECT_TRUE(manager.IsKeyDown(66));
+  manager.KeyUp(66);
+  manager.MouseDown(10, 10, 1);
+  EXPECT_TRUE(w.mIsDown);
+  manager.MouseUp(10, 10, 1);
+  EXPECT_EQ(Take(), (Log{"W ask key 66", "W ask keyup 66", "W enter", "W move 10 10", "W ask down 1", "W ask up 1"}));
+  EXPECT_FALSE(w.mIsDown);
+  EXPECT_EQ(manager.mHeldButtons, 0u);
+}
+
 TEST_F(ManagerTest, CtrlTabGoesToItsOwnReceiver) {
   RecordingWidget f("F", &log), c("C", &log);
   Add(f, 0, 0, 10, 10);

@@ -7,11 +7,13 @@
 
 #include "game/screens/menus/GameGlobals.h"
 #include "game/player/PlayerProfile.h"
+#include "game/screens/menus/CBaseMenu.h"
 #include "game/screens/menus/CFade.h"
 #include "game/world/cHero.h"
 #include "platform/w32/user.h"
 #include "platform/w32/winmm.h"
 #include "tools/levelrun/Solution.h"
+#include "widgets/WidgetManager.h"
 
 namespace Wexo::headless {
 
@@ -153,6 +155,10 @@ bool SampleRunner::ClickOn(const Wexo::LayoutObjectList& objects, const std::str
     failure = name + " stays hidden";
     return false;
   }
+  if (!WaitUntilPressesTaken()) {
+    failure = name + ": its screen never takes a press";
+    return false;
+  }
   const int x = object->mX + object->mWidth / 2;
   const int y = object->mY + object->mHeight / 2;
   Inject(MotionEvent(x, y));
@@ -285,7 +291,15 @@ void SampleRunner::Key(bool down, SDL_Keycode key, SDL_Scancode scancode) {
   Inject(KeyEvent(down, key, scancode));
 }
 
+bool SampleRunner::WaitUntilPressesTaken() {
+  return RunUntil([&] {
+    const Wexo::WidgetManager* manager = app->GetToolkitWidgetManager();
+    return manager == nullptr || Wexo::TakesPressesNow(manager->mFocusWidget);
+  });
+}
+
 void SampleRunner::Press(SDL_Keycode key, SDL_Scancode scancode) {
+  WaitUntilPressesTaken();
   Key(true, key, scancode);
   RunUpdates(2);
   Key(false, key, scancode);
@@ -293,6 +307,7 @@ void SampleRunner::Press(SDL_Keycode key, SDL_Scancode scancode) {
 }
 
 void SampleRunner::Type(const std::string& text) {
+  WaitUntilPressesTaken();
   Inject(TextEvent(text));
   RunUpdates(2);
 }

@@ -103,11 +103,16 @@ class SampleRunner {
   // The open dialog of that id once its opening fade is over, or null.
   Wexo::CBaseDialog* OpenDialog(int id) const;
 
+  // Steps until the focused screen or dialog takes new presses (it has shown for a while), as a
+  // player waits to see it before pressing; false when the budget ran out.
+  bool WaitUntilPressesTaken();
+
   // The steps below note why they failed in `failure`.
   bool WaitForScreen(int id, int updates = 3000);
   Wexo::CBaseDialog* WaitForDialog(int id, int updates = 3000);
   // A press and release of the left button on the middle of the named object of the dialog, or
-  // of the screen of that slot, through the host's input, once the object shows.
+  // of the screen of that slot, through the host's input, once the object shows and presses
+  // are taken.
   bool ClickOn(const Wexo::LayoutObjectList& objects, const std::string& name);
   // Waits for the screen with no dialog over it.
   bool ClickScreen(int id, const std::string& name);
@@ -123,6 +128,7 @@ class SampleRunner {
   bool PlayLevel(Wexo::SolutionPlayer* way, int updates);
 
   void Key(bool down, SDL_Keycode key, SDL_Scancode scancode);
+  // A key's press and release, and typed text, once presses are taken.
   void Press(SDL_Keycode key, SDL_Scancode scancode);
   void Type(const std::string& text);
   void Inject(const SDL_Event& event);

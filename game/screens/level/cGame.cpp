@@ -40,6 +40,8 @@ constexpr int kLuckyStarBits = 30;
 constexpr int kBonusStarsPossible = 30;
 constexpr int kBonusStarPenalty = 10;
 constexpr int kMessageX = 400;
+// An end message takes presses once it has shown this long, as the screens do.
+constexpr int kEndMessageShownUpdates = PressGate::kShownUpdates;
 
 bool FileReadable(const char* path) {
   std::FILE* file = plat::fopen(path, "rb");
@@ -67,6 +69,27 @@ Font* FontByName(const char* name) {
   return font;
 }
 
+// A test map is named by the text its header starts with (the maps' own name), else by its
+// file name without the folder and the extension.
+std::string TestMapLabel(const cLevel* level, const std::string& mapPath) {
+  std::string label;
+  if (level != nullptr) {
+    for (char c : level->mHeader) {
+      if (c == '\0') break;
+      // Printable text only: the display's text operation reads '^' as the start of a colour.
+      const auto byte = static_cast<unsigned char>(c);
+      label.push_back(byte < 0x20 || byte == 0x7F || c == '^' ? ' ' : c);
+    }
+  }
+  const auto first = label.find_first_not_of(' ');
+  const auto last = label.find_last_not_of(' ');
+  label = first == std::string::npos ? std::string() : label.substr(first, last - first + 1);
+  if (!label.empty()) return label;
+  std::string name = mapPath.substr(mapPath.find_last_of("\\/") + 1);
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 }  // namespace
 
 int CountBits30(std::uint32_t mask) { return std::popcount(mask & ((1u << kLuckyStarBits) - 1)); }
@@ -76,7 +99,13 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
     : CBaseMenu(sectionName) {
   gRunningLevel = this;
   mTestMode = !gTestMapPath.empty();
-  if (mTestMode) SetScratchProfileInUse(true);
+  if (mTestMode) {
+    SetScratchProfileInUse(true);
+    // The test level is played with the player's own keys.
+    if (const PlayerProfile* player = CurrentProfile()) {
+      std::copy(std::begin(player->keys), std::end(player->keys), std::begin(GameProfile().keys));
+    }
+  }
   PlayerProfile& profile = GameProfile();
 
   ReportLoadProgress(0);
@@ -125,6 +154,9 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
 
   // The result dialog's "found / possible": every lucky star the level places.
   mMaxStars = mLuckyStarsTotal;
+  mLevelLabel = mTestMode ? TestMapLabel(mLevel, mapPath)
+                          : FormatToBuffer("%lld-%lld", static_cast<long long>(mPlayedTrack) + 1,
+                                           static_cast<long long>(mPlayedLevel) + 1);
 
   mFlyingIcons = std::make_unique<HomingItems>();
   mFlyingIcons->Init();
@@ -156,7 +188,6 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
     HeroMouse(0, static_cast<std::int16_t>(mMouseX), static_cast<std::int16_t>(mMouseY));
     UpdateLevel();
   }
-  mButtonHeld = false;
   mPressed = false;
   mEndState = END_PLAYING;
   mResultCommitted = false;
@@ -192,9 +223,12 @@ cGame::~cGame() {
 }
 
 bool cGame::HiddenBehindLoading() const {
-  if (mTestMode || gScreenHost == nullptr) return false;
-  return gScreenHost->GetScene(SCREEN_LOAD_LEVEL) != nullptr && gScreenHost->SceneFade() != nullptr &&
-         gScreenHost->SceneFade()->IsFadingOut();
+  if (gScreenHost == nullptr) return false;
+  // A test map comes from the start-up loading screen the first time and from the level-loading
+  // screen after each win or game over.
+  const bool loading = gScreenHost->GetScene(SCREEN_LOAD_LEVEL) != nullptr ||
+                       (mTestMode && gScreenHost->GetScene(SCREEN_LOADING) != nullptr);
+  return loading && gScreenHost->SceneFade() != nullptr && gScreenHost->SceneFade()->IsFadingOut();
 }
 
 // ---- One update ---------------------------------------------------------------------------------
@@ -223,6 +257,8 @@ void cGame::Update() {
   }
 
   if (mHero != nullptr && mHero->mDeathState == 0 && mHero->mWinState == 0) mGameTime += kUpdateMs;
+  // After the clock: a press stamped with game time 0 never counts.
+  if (std::exchange(mTakeHeldKeys, false)) TakeHeldKeys();
 
   if (mEndState != END_PLAYING) {
     if (gWexoApp != nullptr) gWexoApp->SetCursor(0);
@@ -251,42 +287,54 @@ void cGame::Update() {
     mOxygenFade = std::max(mOxygenFade - 1, 0);
   }
 
+  if (mEndState != END_PLAYING) {
+    if (mEndUpdates < kEndMessageShownUpdates) {
+      ++mEndUpdates;
+    } else if (mPressed) {
+      mEndPress = true;
+    }
+  }
   StepEndState();
   mPressed = false;
   Invalidate();
 }
 
 void cGame::StepEndState() {
-  const bool act = (mPressed && mAllHold) || mAllDone;
+  const bool act = (mEndPress && mAllHold) || mAllDone;
   switch (mEndState) {
     case END_LOST_LIFE:
-      if (mPressed && mAllHold) {
+      if (mEndPress && mAllHold) {
         HideMessages();
         if (mBonusLevel != 0 && !mTestMode) {
           if (!mResultCommitted) ShowBonusResult();
         } else {
-          mEndState = END_PLAYING;
           Restart();
           // The hero is back at its checkpoint: the camera is placed on it, not pulled from
           // where the life was lost.
           if (mHero != nullptr) mFollower.Init(this, HeroCentre());
+          TakeHeldKeys();
         }
       }
       break;
     case END_GAME_OVER:
       if (act) {
-        if (!mTestMode) {
-          PlayerProfile& profile = GameProfile();
-          profile.money = 0;
-          profile.lives = 3;
+        if (mTestMode) {
+          FadeTo(SCREEN_GAME, SCREEN_LOAD_LEVEL);
+          break;
         }
+        PlayerProfile& profile = GameProfile();
+        profile.money = 0;
+        profile.lives = 3;
         FadeTo(SCREEN_GAME, SCREEN_GAME_OVER);
       }
       break;
     case END_LEVEL_COMPLETE:
     case END_TIME_OUT:
     case END_ITEMS_GATHERED:
-      if (act && !mResultCommitted && !mTestMode) {
+      // A test map has no result and no world map: it is loaded again.
+      if (act && mTestMode) {
+        FadeTo(SCREEN_GAME, SCREEN_LOAD_LEVEL);
+      } else if (act && !mResultCommitted) {
         if (mBonusLevel != 0) {
           ShowBonusResult();
         } else {
@@ -327,7 +375,7 @@ void cGame::Restart() {
   mOxygenMax = kOxygenMax;
   mCameraHeld = 0;
   if (mHero != nullptr) mHero->Reset();
-  mEndState = END_PLAYING;
+  EnterEndState(END_PLAYING);
   for (int index : {kPowerUpLavaBoots, kPowerUpIceBoots}) {
     mPowerUps[index].timeLeft = 0;
     mPowerUps[index].duration = 0;
@@ -377,34 +425,40 @@ void cGame::SetMessages(const char* key0, const char* font0, int y0, const char*
   }
 }
 
+void cGame::EnterEndState(int state) {
+  mEndState = state;
+  mEndUpdates = 0;
+  mEndPress = false;
+}
+
 void cGame::OnLostLife() {
   SetMessages("lost_life", "FONT_STAGE", 280, "try_again", "FONT_GENERAL", 320, nullptr, nullptr, 0, -1);
-  mEndState = END_LOST_LIFE;
+  EnterEndState(END_LOST_LIFE);
 }
 
 void cGame::OnTimeout() {
   SetMessages("game_timeout", "FONT_STAGE", 280, "try_again", "FONT_GENERAL", 320, nullptr, nullptr, 0, -1);
-  mEndState = END_TIME_OUT;
+  EnterEndState(END_TIME_OUT);
 }
 
 void cGame::OnGatherEnd() {
   SetMessages("game_item_gather0", "FONT_STAGE", 260, "game_item_gather1", "FONT_STAGE", 320,
               "try_again", "FONT_GENERAL", 380, -1);
-  mEndState = END_ITEMS_GATHERED;
+  EnterEndState(END_ITEMS_GATHERED);
 }
 
 void cGame::OnGameOver() {
   SetMessages("game_over", "FONT_STAGE", 280, "try_again", "FONT_GENERAL", 320, nullptr, nullptr, 0, 5000);
-  mEndState = END_GAME_OVER;
+  EnterEndState(END_GAME_OVER);
 }
 
 void cGame::OnWin() {
   if (mLastLevelOfTrack && mLastLevelOfGame) {
     SetMessages("game_win", "FONT_STAGE", 280, "try_again", "FONT_GENERAL", 320, nullptr, nullptr, 0, 5000);
-    mEndState = END_GAME_WON;
+    EnterEndState(END_GAME_WON);
   } else {
     SetMessages("level_up", "FONT_STAGE", 280, "try_again", "FONT_GENERAL", 320, nullptr, nullptr, 0, 5000);
-    mEndState = END_LEVEL_COMPLETE;
+    EnterEndState(END_LEVEL_COMPLETE);
   }
 }
 

@@ -120,6 +120,13 @@ class cGame : public CBaseMenu, public cContext {
   // ---- Widget / CBaseMenu ----------------------------------------------------------------------
   void Update() override;
   void Draw(Graphics* g) override;
+  // Every key and button reaches the hero, also while the screen comes in and for keys held
+  // from before; only the messages wait for a new press.
+  bool TakesKey(int key, bool down, bool repeat) override;
+  bool TakesChar(char c) override;
+  bool TakesButton(int code, bool down) override;
+  void GotFocus() override;
+  bool TakesPressesNow() const override { return true; }
   void KeyChar(char c) override;
   void KeyDown(int key) override;
   void KeyUp(int key) override;
@@ -171,6 +178,9 @@ class cGame : public CBaseMenu, public cContext {
   // The hero's steering anchored where the pointer stands, taken from the widgets, which see it
   // on every screen and dialog (without them the last place this screen saw).
   void AnchorHeroAtPointer();
+  // Play resumes: the hero's action slots take what the keyboard holds now, so a key held
+  // through a menu or a message counts as held and one let go meanwhile as released.
+  void TakeHeldKeys();
 
   sObject* mMenuButton = nullptr;
   sObject* mMenuSprite = nullptr;
@@ -188,12 +198,22 @@ class cGame : public CBaseMenu, public cContext {
   // The level was paused (a menu or dialog over it, or the window lost the focus): its next
   // update anchors the hero's steering where the pointer stands.
   bool mResumed = false;
-  bool mButtonHeld = false;
+  // The key going down now is the keyboard repeating one held already.
+  bool mKeyRepeat = false;
+  // A new key or button press came since the last update.
   bool mPressed = false;
+  // The hero takes the held keys on the next update (the screen got the focus back).
+  bool mTakeHeldKeys = false;
+  // Bit n: the key of profile action n holds the hero's slot down, as this screen last heard.
+  std::uint32_t mKeySlots = 0;
   Caption mCaptions[3];
   bool mAllHold = true;
   bool mAllDone = true;
   int mEndState = END_PLAYING;
+  // Updates since the end message came, and a new press made once it had shown: the message
+  // acts on it as soon as all of its letters hold.
+  int mEndUpdates = 0;
+  bool mEndPress = false;
   HudLayout mHud;
   TutorialPlate mTutorial;
   bool mResultCommitted = false;
@@ -204,6 +224,8 @@ class cGame : public CBaseMenu, public cContext {
   bool mStoryDone = true;
   // Set when this level runs on the test map: no story, the profile left alone.
   bool mTestMode = false;
+  // What the display names the level by: "track-level", or a test map's own name.
+  std::string mLevelLabel;
   // The fade request of states 2 and 6 was made.
   bool mEndActed = false;
   // The map reader refused the level (mRefusedFile names the file at fault): the screen was
@@ -221,6 +243,7 @@ class cGame : public CBaseMenu, public cContext {
                    const char* font1, int y1, const char* key2, const char* font2, int y2,
                    int outTime);
   void StartPowerUp(int index, std::uint32_t time);
+  void EnterEndState(int state);
   void StepEndState();
   // Matches a key against the profile's seven actions in order; the matched slot gets the
   // game time and the state. -1 when the key is bound to nothing.

@@ -18,6 +18,7 @@
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
 #include "graphics/DrawMode.h"
+#include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "graphics/IntConvert.h"
@@ -36,6 +37,8 @@ int PlateCoordinate(float value) {
 
 constexpr int kHudNameSize = 512;
 constexpr int kOxygenFadeMax = 20;
+// Between the level icon and a level name that starts beside it.
+constexpr int kLevelLabelGap = 8;
 // Far more hearts than any screen holds; keeps a wild armor value from looping for long.
 constexpr int kMaxHearts = 256;
 
@@ -212,10 +215,15 @@ void cGame::DrawHud(Graphics* g) {
               mHud.scores.textY, 0, -1);
 
   DrawHudImage(g, mHud.level.icon, mHud.level.iconX, mHud.level.iconY);
-  DrawHudText(g, mHud.level.font,
-              FormatToBuffer("%lld-%lld", static_cast<long long>(mPlayedTrack) + 1,
-                             static_cast<long long>(mPlayedLevel) + 1),
-              mHud.level.textX, mHud.level.textY, -1, 1);
+  // A name too long for the room between the icon and the text's right end (a test map's own
+  // name) starts beside the icon instead of running over it.
+  const int iconRight = Sum(mHud.level.iconX, mHud.level.icon != nullptr ? mHud.level.icon->GetWidth() : 0);
+  if (mHud.level.font != nullptr &&
+      Sum(mHud.level.textX, -1LL - mHud.level.font->StringWidth(mLevelLabel)) < iconRight) {
+    DrawHudText(g, mHud.level.font, mLevelLabel, Sum(iconRight, kLevelLabelGap), mHud.level.textY, 0, -1);
+  } else {
+    DrawHudText(g, mHud.level.font, mLevelLabel, mHud.level.textX, mHud.level.textY, -1, 1);
+  }
 
   DrawHudImage(g, mHud.life.icon, mHud.life.iconX, mHud.life.iconY);
   DrawHudText(g, mHud.life.font, FormatToBuffer("x %d", mLives), mHud.life.textX, mHud.life.textY, 0, -1);

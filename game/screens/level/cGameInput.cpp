@@ -14,6 +14,7 @@
 #include "game/screens/menus/CDialogGameMenu.h"
 #include "game/screens/story/DialogueSet.h"
 #include "game/world/cHero.h"
+#include "widgets/WidgetManager.h"
 
 namespace Wexo {
 
@@ -37,6 +38,11 @@ std::string& TypedKeyBuffer() {
 std::int32_t AddSaturated(std::int32_t value, std::int32_t amount) {
   const long long sum = static_cast<long long>(value) + amount;
   return static_cast<std::int32_t>(std::clamp<long long>(sum, -2147483647LL - 1, 2147483647LL));
+}
+
+void SetBit(std::uint32_t& bits, int index, bool on) {
+  const std::uint32_t bit = 1u << index;
+  bits = on ? bits | bit : bits & ~bit;
 }
 
 int MouseSlot(int code) {
@@ -69,25 +75,60 @@ int cGame::KeyAction(int key, bool down) {
   for (int action = 0; action < kProfileKeyCount; ++action) {
     if (profile.keys[action] != key) continue;
     SetHeroKey(kActionSlots[action], down, mGameTime);
+    SetBit(mKeySlots, action, down);
     return action;
   }
   return -1;
 }
 
+bool cGame::TakesKey(int, bool down, bool repeat) {
+  mKeyRepeat = down && repeat;
+  return true;
+}
+
+bool cGame::TakesChar(char) { return true; }
+
+bool cGame::TakesButton(int, bool) { return true; }
+
+void cGame::GotFocus() {
+  CBaseMenu::GotFocus();
+  mTakeHeldKeys = true;
+}
+
 void cGame::KeyDown(int key) {
+  const bool repeat = std::exchange(mKeyRepeat, false);
   const int action = KeyAction(key, true);
   if (action >= 0) {
     HeroMouse(kActionMouseCodes[action], static_cast<std::int16_t>(mMouseX), static_cast<std::int16_t>(mMouseY));
-  } else if (key == kKeyEscape) {
+  } else if (key == kKeyEscape && !repeat) {
     OpenGameMenu(this, SCREEN_GAME);
   }
-  if (!mButtonHeld) mPressed = true;
-  mButtonHeld = true;
+  // Any new press counts, whatever else is held; the keyboard's repeat of a held key does not.
+  if (!repeat) mPressed = true;
 }
 
-void cGame::KeyUp(int key) {
-  KeyAction(key, false);
-  mButtonHeld = false;
+void cGame::KeyUp(int key) { KeyAction(key, false); }
+
+void cGame::TakeHeldKeys() {
+  const WidgetManager* manager = mManager;
+  if (manager == nullptr && gScreenHost != nullptr) manager = gScreenHost->Shell().GetToolkitWidgetManager();
+  if (manager == nullptr || mHero == nullptr) return;
+  const PlayerProfile& profile = GameProfile();
+  bool direction = false;
+  for (int action = 0; action < kProfileKeyCount; ++action) {
+    const int key = profile.keys[action];
+    // A key bound twice acts as its first action only, as when it is pressed.
+    if (std::find(profile.keys, profile.keys + action, key) != profile.keys + action) continue;
+    const bool held = manager->IsKeyDown(key);
+    const int slot = kActionSlots[action];
+    const bool fromKey = (mKeySlots >> action & 1u) != 0;
+    SetBit(mKeySlots, action, held);
+    // Only a slot a key pressed is let go here: whatever else steers the hero keeps its own.
+    if (held == (mHero->mKeys[slot].mDown != 0) || (!held && !fromKey)) continue;
+    SetHeroKey(slot, held, mGameTime);
+    if (held && kActionMouseCodes[action] == 1) direction = true;
+  }
+  if (direction) HeroMouse(1, static_cast<std::int16_t>(mMouseX), static_cast<std::int16_t>(mMouseY));
 }
 
 void cGame::KeyChar(char c) {
@@ -143,8 +184,7 @@ void cGame::OnMouseDown(int x, int y, int code) {
   const int slot = MouseSlot(code);
   if (slot >= 0) SetHeroKey(slot, true, mGameTime);
   HeroMouse(-1, static_cast<std::int16_t>(mMouseX), static_cast<std::int16_t>(mMouseY));
-  if (!mButtonHeld) mPressed = true;
-  mButtonHeld = true;
+  mPressed = true;
 }
 
 void cGame::OnMouseUp(int x, int y, int code) {
@@ -152,7 +192,6 @@ void cGame::OnMouseUp(int x, int y, int code) {
   mMouseY = y;
   const int slot = MouseSlot(code);
   if (slot >= 0) SetHeroKey(slot, false, mGameTime);
-  mButtonHeld = false;
 }
 
 void cGame::OnClick(std::string name) {

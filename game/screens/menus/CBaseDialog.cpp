@@ -6,7 +6,6 @@
 #include "game/screens/layout/sListBox.h"
 #include "game/screens/layout/sObjButton.h"
 #include "game/screens/layout/sText.h"
-#include "game/screens/menus/CBaseMenu.h"
 #include "graphics/Graphics.h"
 #include "widgets/WidgetManager.h"
 
@@ -94,6 +93,7 @@ void CBaseDialog::OnDetached(WidgetManager* manager) { WidgetContainer::OnDetach
 void CBaseDialog::Update() {
   UpdateLayoutObjects(mObjects, static_cast<int>(mUpdateCount));
   if (mFade.mMode != DialogFade::IDLE) mFade.Step(mClickedName);
+  mPressGate.Count(mFade.mMode != DialogFade::OPENING);
   Widget::Update();
 }
 
@@ -110,6 +110,17 @@ void CBaseDialog::Draw(Graphics* g) {
 void CBaseDialog::Resize(int x, int y, int width, int height) {
   Dialog::Resize(x, y, width, height);
   if (mManager != nullptr) mManager->SetFocus(this);
+}
+
+bool CBaseDialog::TakesKey(int key, bool down, bool repeat) { return mPressGate.TakeKey(key, down, repeat); }
+
+bool CBaseDialog::TakesChar(char) { return mPressGate.TakeChar(); }
+
+bool CBaseDialog::TakesButton(int code, bool down) { return mPressGate.TakeButton(code, down); }
+
+void CBaseDialog::GotFocus() {
+  Dialog::GotFocus();
+  mPressGate.ForgetHeld();
 }
 
 void CBaseDialog::KeyChar(char c) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/screens/layout/sObject.h"
+#include "game/screens/menus/CBaseMenu.h"
 #include "widgets/Dialog.h"
 
 namespace Wexo {
@@ -38,6 +39,10 @@ class CBaseDialog : public Dialog, public sListener {
   void Update() override;
   void Draw(Graphics* g) override;
   void Resize(int x, int y, int width, int height) override;
+  bool TakesKey(int key, bool down, bool repeat) override;
+  bool TakesChar(char c) override;
+  bool TakesButton(int code, bool down) override;
+  void GotFocus() override;
   void KeyChar(char c) override;
   void KeyDown(int key) override;
   void KeyUp(int key) override;
@@ -63,6 +68,8 @@ class CBaseDialog : public Dialog, public sListener {
   std::string mClickedName;
   DialogFade mFade;
   WidgetRef mCaller;
+  // Counts from the end of the opening fade.
+  PressGate mPressGate;
 };
 
 }  // namespace Wexo

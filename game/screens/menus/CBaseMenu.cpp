@@ -2,6 +2,7 @@
 
 #include "game/screens/menus/ScreenHost.h"
 #include "game/screens/layout/LayoutFile.h"
+#include "game/screens/menus/CBaseDialog.h"
 #include "game/screens/menus/CFade.h"
 #include "widgets/WidgetManager.h"
 
@@ -41,6 +42,52 @@ void KeyUpToLayoutObjects(const LayoutObjectList& objects, int key) {
   for (sObject* object : objects) object->KeyUp(key);
 }
 
+void PressGate::Count(bool shown) {
+  if (shown && mShownUpdates < kShownUpdates) ++mShownUpdates;
+}
+
+bool PressGate::TakeKey(int key, bool down, bool repeat) {
+  // The widget manager tracks no other keys, so none of their presses can be told new.
+  if (key < 0 || key >= static_cast<int>(mHeldKeys.size())) {
+    if (down) mLastKeyRefused = true;
+    return false;
+  }
+  const bool held = mHeldKeys.test(static_cast<std::size_t>(key));
+  if (!down) {
+    mHeldKeys.reset(static_cast<std::size_t>(key));
+    return held;
+  }
+  // A repeat goes on only for a press taken here.
+  const bool taken = repeat ? held : IsOpen();
+  mHeldKeys.set(static_cast<std::size_t>(key), taken);
+  mLastKeyRefused = !taken;
+  return taken;
+}
+
+bool PressGate::TakeButton(int code, bool down) {
+  const std::uint32_t bit = MouseButtonBit(code);
+  const bool held = (mHeldButtons & bit) != 0;
+  if (!down) {
+    mHeldButtons &= ~bit;
+    return held;
+  }
+  if (!IsOpen()) return false;
+  mHeldButtons |= bit;
+  return true;
+}
+
+void PressGate::ForgetHeld() {
+  mHeldKeys.reset();
+  mHeldButtons = 0;
+  mLastKeyRefused = false;
+}
+
+bool TakesPressesNow(const Widget* widget) {
+  if (const auto* screen = dynamic_cast<const CBaseMenu*>(widget)) return screen->TakesPressesNow();
+  if (const auto* dialog = dynamic_cast<const CBaseDialog*>(widget)) return dialog->mPressGate.IsOpen();
+  return true;
+}
+
 CBaseMenu::CBaseMenu(const std::string& sectionName) { LoadLayoutSection(sectionName, mObjects); }
 
 CBaseMenu::~CBaseMenu() {
@@ -66,7 +113,19 @@ void CBaseMenu::Update() {
   }
   const CFade* fade = gScreenHost != nullptr ? gScreenHost->SceneFade() : nullptr;
   const bool fading = fade != nullptr && (fade->mState == CFade::FADE_IN || fade->IsFadingOut());
+  mPressGate.Count(!fading);
   if (fading || (mUpdateCount & 1u) == 0) Invalidate();
+}
+
+bool CBaseMenu::TakesKey(int key, bool down, bool repeat) { return mPressGate.TakeKey(key, down, repeat); }
+
+bool CBaseMenu::TakesChar(char) { return mPressGate.TakeChar(); }
+
+bool CBaseMenu::TakesButton(int code, bool down) { return mPressGate.TakeButton(code, down); }
+
+void CBaseMenu::GotFocus() {
+  Widget::GotFocus();
+  mPressGate.ForgetHeld();
 }
 
 void CBaseMenu::Draw(Graphics* g) { DrawLayoutObjects(mObjects, g); }

@@ -107,7 +107,7 @@ class LevelScreenTest : public wexo_menu_test::MenuTest {
     }
     auto& over = writer.AddSection("mnGameOver");
     over.Child("btnYes", 5, 2);
-    over.Child("btnNo", 5, 2);
+    over.Child("btnNo", 5, 2).Prop("_intWidth", "50").Prop("_intHeight", "20");
     for (const char* key : {"lost_life", "try_again", "game_over", "level_up", "game_win", "game_timeout",
                             "game_item_gather0", "game_item_gather1", "secret1", "secret2"}) {
       writer.AddTextEntry({{"key", key}, {"text", std::string("T_") + key}});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "game/screens/level/CLevelUp.h"
 #include "game/screens/menus/CDialogGameMenu.h"
 #include "game/screens/menus/CDialogOptions.h"
+#include "game/screens/menus/LevelRequest.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "graphics/Graphics.h"
@@ -73,15 +75,141 @@ TEST_F(LevelInput, KeysActOnTheFirstMatchingAction) {
   }
 }
 
-TEST_F(LevelInput, PressedIsAnEdgeAndAnyReleaseClearsTheHold) {
-  cGame* game = Build();
-  game->KeyDown(37);
-  EXPECT_TRUE(game->mPressed);
-  game->mPressed = false;
-  game->KeyDown(39);
-  EXPECT_FALSE(game->mPressed);
-  game->KeyUp(39);
-  EXPECT_FALSE(game->mButtonHeld);
+// A message goes on with the first new press once it has shown, through the widgets as a
+// player's keys come: whatever else is held (a move key kept down through it), whatever went
+// where the level did not hear it (the Escape that opened a menu, let go on the menu), and a
+// press made while its letters still come in. A key held from before, repeating, is no press.
+TEST_F(LevelInput, AnyNewKeyGoesOnFromAMessage) {
+  enum Message { kOuch, kGameOver };
+  struct Case {
+    const char* name;
+    Message message;
+    bool menuFirst;         // Escape opened the menu and "Play on" closed it before the message
+    std::vector<int> held;  // down before the message and kept down
+    int pressAfter;         // updates of the message before Return goes down
+    int repeatsFirst;       // Return, held from before the message, repeats this many times
+    bool goesOn;
+  };
+  const Case cases[] = {
+      {"Ouch, nothing else held", kOuch, false, {}, 150, 0, true},
+      {"Ouch, right held through it", kOuch, false, {39}, 150, 0, true},
+      {"Ouch, after the menu was played on", kOuch, true, {}, 150, 0, true},
+      {"game over, right and jump held", kGameOver, false, {39, 32}, 150, 0, true},
+      {"game over, after the menu was played on", kGameOver, true, {}, 150, 0, true},
+      {"Ouch, pressed while the letters come in", kOuch, false, {}, 60, 0, true},
+      {"Ouch, pressed as it came up", kOuch, false, {}, 2, 0, false},
+      {"Ouch, Return repeating from before", kOuch, false, {}, -1, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cGame* game = Build();
+    ASSERT_NE(game->mHero, nullptr);
+    Updates(5);
+    if (c.menuFirst) {
+      manager->KeyDown(27);
+      auto* menu = DialogOf<CDialogGameMenu>(kGameMenuDialogId);
+      ASSERT_NE(menu, nullptr);
+      manager->KeyUp(27);
+      menu->OnClick("btnBack");
+      Updates(60);
+      ASSERT_EQ(gGamePaused, 0);
+    }
+    for (int key : c.held) manager->KeyDown(key);
+    if (c.repeatsFirst > 0) manager->KeyDown(13);
+    game->mArmor = 1.0f;
+    if (c.message == kOuch) {
+      game->OnLostLife();
+    } else {
+      game->OnGameOver();
+    }
+    const int endState = game->mEndState;
+    for (int update = 0; update < 150; ++update) {
+      if (update == c.pressAfter) manager->KeyDown(13);
+      if (c.repeatsFirst > 0 && update >= 100 && update < 100 + c.repeatsFirst) manager->KeyDown(13);
+      Updates(1);
+      if (update == c.pressAfter) manager->KeyUp(13);
+    }
+    if (c.pressAfter == 150) {
+      ASSERT_TRUE(game->mAllHold);
+      manager->KeyDown(13);
+      Updates(1);
+      manager->KeyUp(13);
+    }
+    const bool wentOn = c.message == kOuch ? game->mEndState == END_PLAYING : FadeRequest() == "15 -> 10";
+    EXPECT_EQ(wentOn, c.goesOn);
+    if (!wentOn) {
+      EXPECT_EQ(game->mEndState, endState);
+    }
+    manager->KeyUp(13);
+    for (int key : c.held) manager->KeyUp(key);
+    app.app->fade->mState = CFade::FADE_IDLE;
+    app.app->DeleteAllScenes();
+    app.app->DeleteQueuedWidgets();
+  }
+}
+
+// Play resumes after a lost life or a closed menu with the keys as the keyboard holds them: one
+// held through it moves the hero at once, one let go while the level did not hear it stops it.
+// A slot no key put down (a way that steers the hero directly) is left as it is.
+TEST_F(LevelInput, AKeyHeldWhenPlayResumesCountsAsHeld) {
+  enum Way { kOuch, kMenu };
+  struct Case {
+    const char* name;
+    Way way;
+    bool downBefore;  // right went down while the level heard it
+    bool downAfter;   // right is down when play resumes
+    bool steered = false;  // right is held by a way written into the slot, not by a key
+  };
+  const Case cases[] = {
+      {"held through Ouch", kOuch, true, true},
+      {"pressed while Ouch showed", kOuch, false, true},
+      {"held through the menu", kMenu, true, true},
+      {"pressed on the menu", kMenu, false, true},
+      {"let go on the menu", kMenu, true, false},
+      {"steered without a key through the menu", kMenu, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cGame* game = Build();
+    ASSERT_NE(game->mHero, nullptr);
+    Updates(5);
+    if (c.downBefore) manager->KeyDown(39);
+    if (c.steered) game->SetHeroKey(1, true, game->mGameTime);
+    if (c.way == kOuch) {
+      game->mArmor = 1.0f;
+      game->OnLostLife();
+      Updates(20);
+      if (!c.downBefore && c.downAfter) manager->KeyDown(39);
+      Updates(130);
+      ASSERT_TRUE(game->mAllHold);
+      manager->KeyDown(13);
+      manager->KeyUp(13);
+      Updates(2);
+      ASSERT_EQ(game->mEndState, END_PLAYING);
+    } else {
+      manager->KeyDown(27);
+      manager->KeyUp(27);
+      auto* menu = DialogOf<CDialogGameMenu>(kGameMenuDialogId);
+      ASSERT_NE(menu, nullptr);
+      if (c.downBefore && !c.downAfter) manager->KeyUp(39);
+      if (!c.downBefore && c.downAfter && !c.steered) manager->KeyDown(39);
+      menu->OnClick("btnBack");
+      Updates(60);
+      ASSERT_EQ(gGamePaused, 0);
+    }
+    Updates(1);
+    const HeroKey& right = game->mHero->mKeys[1];
+    EXPECT_EQ(right.mDown, c.downAfter ? 1 : 0);
+    if (c.downAfter) {
+      EXPECT_GT(right.mTime, 0u);
+      EXPECT_EQ(game->mHero->mMoveX, 1);
+    } else {
+      EXPECT_EQ(game->mHero->mMoveX, 0);
+    }
+    manager->KeyUp(39);
+    app.app->DeleteAllScenes();
+    app.app->DeleteQueuedWidgets();
+  }
 }
 
 TEST_F(LevelInput, MouseButtonsUseTheirSlots) {
@@ -102,7 +230,6 @@ TEST_F(LevelInput, MouseButtonsUseTheirSlots) {
     if (c.slot >= 0) {
       EXPECT_EQ(game->mHero->mKeys[c.slot].mDown, 0);
     }
-    EXPECT_FALSE(game->mButtonHeld);
     app.app->DeleteAllScenes();
     app.app->DeleteQueuedWidgets();
   }
@@ -308,6 +435,16 @@ TEST_F(HudText, ScoreLevelLivesStarsAndPowerUpTimes) {
   const std::vector<std::string> after = Texts();
   EXPECT_NE(std::find(after.begin(), after.end(), "2-3"), after.end());
   EXPECT_EQ(std::find(after.begin(), after.end(), "2-4"), after.end());
+
+  // A name wider than the room left of text_x (a test map's) starts beside the level icon (here
+  // none, at x 0) instead of running off to the left.
+  game->mLevelLabel = "a test map with a long name";
+  ASSERT_GT(font.StringWidth(game->mLevelLabel), 99);
+  drawn.clear();
+  game->DrawHud(&g);
+  const auto named = std::find_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.mText == game->mLevelLabel; });
+  ASSERT_NE(named, drawn.end());
+  EXPECT_EQ(named->mX, 8);
 }
 
 TEST(PowerUpSlots, FadeInAndBlink) {
@@ -370,6 +507,99 @@ TEST_F(LevelInput, TheGameOverScreenReplaysOrGoesToTheMap) {
   EXPECT_EQ(FadeRequest(), "10 -> 14");
   over.OnClick("btnNo");
   EXPECT_EQ(FadeRequest(), "10 -> 13");
+}
+
+// Every screen and dialog that ends a level or leads into the next one takes a press only once
+// it has shown for about half a second, and only a new one: a key held from before, repeating
+// and let go, and a press made as it comes up go by without acting. Keys and clicks alike, as
+// the widgets deliver them.
+TEST_F(LevelInput, ScreensTakeOnlyNewPressesOnceTheyHaveShown) {
+  enum Press { kSpace, kClick };
+  struct Screen {
+    const char* name;
+    Press press;
+    std::function<Widget*()> bring;  // returns the screen or dialog once it is fully shown
+    std::function<bool()> wentOn;
+  };
+  const auto fadeTo = [this](int id) -> Widget* {
+    app.app->FadeToScene(-1, id);
+    for (int i = 0; i < 200 && !app.app->fade->IsIdle(); ++i) Updates(1);
+    return app.app->scenes[id];
+  };
+  const auto openedDialog = [this](int id) -> Widget* {
+    auto* dialog = dynamic_cast<CBaseDialog*>(app.app->GetDialog(id));
+    for (int i = 0; i < 100 && dialog != nullptr && dialog->mFade.mMode != DialogFade::IDLE; ++i) Updates(1);
+    return dialog;
+  };
+  gLevelRequest.mapPath = "level.map";
+  const Screen screens[] = {
+      {"result dialog", kSpace,
+       [&] {
+         Build()->ShowLevelResult();
+         return openedDialog(kLevelUpDialogId);
+       },
+       [&] {
+         auto* dialog = DialogOf<CLevelUp>(kLevelUpDialogId);
+         return dialog == nullptr || dialog->mClickedName == "btnNextLevel";
+       }},
+      {"level-loading screen", kSpace, [&] { return fadeTo(SCREEN_LOAD_LEVEL); },
+       [&] { return FadeRequest() == "14 -> 15"; }},
+      {"game-over screen", kClick, [&] { return fadeTo(SCREEN_GAME_OVER); },
+       [&] { return FadeRequest() == "10 -> 13"; }},
+      {"in-game menu", kClick,
+       [&] {
+         Build()->OnClick("btnMenu");
+         return openedDialog(kGameMenuDialogId);
+       },
+       [&] {
+         auto* menu = DialogOf<CDialogGameMenu>(kGameMenuDialogId);
+         return menu == nullptr || menu->mClickedName == "btnBack";
+       }},
+  };
+  struct Case {
+    const char* name;
+    bool heldBefore;  // down before the screen came, repeating after it showed, then let go
+    int pressAfter;   // updates after it showed; -1: none
+    bool goesOn;
+  };
+  const Case cases[] = {
+      {"held from before", true, -1, false},
+      {"pressed as it shows", false, 10, false},
+      {"pressed once it has shown", false, 60, true},
+  };
+  for (const Screen& screen : screens) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(screen.name) + ", " + c.name);
+      if (screen.press == kSpace && c.heldBefore) manager->KeyDown(32);
+      if (screen.press == kClick && c.heldBefore) continue;
+      Widget* shown = screen.bring();
+      ASSERT_NE(shown, nullptr);
+      // The pointer rests on the button the screen or dialog has there ("btnNo", "btnBack").
+      manager->MouseMove(25, 10);
+      for (int update = 0; update < 80; ++update) {
+        if (c.heldBefore && update >= 60 && update < 64) manager->KeyDown(32);
+        if (c.heldBefore && update == 64) manager->KeyUp(32);
+        if (update == c.pressAfter) {
+          if (screen.press == kSpace) {
+            manager->KeyDown(32);
+            manager->KeyUp(32);
+          } else {
+            manager->MouseDown(25, 10, 1);
+            manager->MouseUp(25, 10, 1);
+          }
+        }
+        Updates(1);
+        if (screen.wentOn()) break;
+      }
+      EXPECT_EQ(screen.wentOn(), c.goesOn);
+      app.app->RemoveDialog(kGameMenuDialogId, true, true);
+      app.app->RemoveDialog(kLevelUpDialogId, true, true);
+      app.app->DeleteAllScenes();
+      app.app->DeleteQueuedWidgets();
+      app.app->fade->mState = CFade::FADE_IDLE;
+      gGamePaused = 0;
+    }
+  }
 }
 
 class ResultDialog : public LevelScreenTest {

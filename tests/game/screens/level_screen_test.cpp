@@ -461,13 +461,15 @@ TEST_F(LevelScreen, AMenuDeletedWithoutItsEndClearsThePause) {
   EXPECT_EQ(gGamePaused, 0);
 }
 
-// A level on the test map played to its end (a lucky star, the money cheat, a win, a lost life,
-// game over) leaves the profiles alone: saved again afterwards, "profile.dat" has its bytes.
-TEST_F(LevelScreen, TestModeLeavesTheProfileAloneAndWaitsForEver) {
+// A level on the test map played to its end (a lucky star, the money cheat, every kind of end,
+// a lost life) leaves the profiles alone: saved again afterwards, "profile.dat" has its bytes.
+// It is played with the player's keys, and every end takes a key back to the test map.
+TEST_F(LevelScreen, TestModeLeavesTheProfileAloneAndGoesBackToTheTestMap) {
   gTestMapPath = "test.map";
   WriteMap("test.map");
   profile->track = 0;
   profile->level = 0;
+  profile->keys[4] = 'A';
   ASSERT_TRUE(SaveProfiles());
   const std::vector<std::uint8_t> before = Wexo::testing::ReadFileBytes("profile.dat");
   ASSERT_FALSE(before.empty());
@@ -475,20 +477,47 @@ TEST_F(LevelScreen, TestModeLeavesTheProfileAloneAndWaitsForEver) {
   cGame* game = Build(false, false, false, "mnGame", "test.map");
   EXPECT_EQ(game->mLives, 3);
   EXPECT_TRUE(game->mStoryDone);
+  // The player's own keys: jump is on 'A'.
+  game->mGameTime = 100;
+  game->KeyDown('A');
+  EXPECT_EQ(game->mHero->mKeys[4].mDown, 1);
+  game->KeyUp('A');
   cStaticCoin* star = Stars(game).front();
   game->OnBonus(star);
   for (char c : std::string("zxcoin")) game->KeyChar(c);
   game->mScore = 500;
-  game->OnWin();
-  Updates(700);
-  EXPECT_EQ(app.app->GetDialog(kLevelUpDialogId), nullptr);
-  game->mEndState = END_PLAYING;
   game->OnLostLife();
   Updates(100);
-  game->mPressed = true;
+  manager->KeyDown(13);
   Updates(1);
-  game->OnGameOver();
-  Updates(600);
+  manager->KeyUp(13);
+  EXPECT_EQ(game->mEndState, END_PLAYING);
+
+  // Every end of the level goes back to the level-loading screen, which loads the test map
+  // again, on a key once its message shows: no result, no game-over screen, no world map.
+  const struct {
+    const char* name;
+    void (cGame::*end)();
+  } ends[] = {
+      {"win", &cGame::OnWin},
+      {"time out", &cGame::OnTimeout},
+      {"game over", &cGame::OnGameOver},
+      {"all gathered", &cGame::OnGatherEnd},
+  };
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.name);
+    (game->*e.end)();
+    Updates(150);
+    EXPECT_EQ(FadeRequest(), "");
+    manager->KeyDown(13);
+    Updates(1);
+    manager->KeyUp(13);
+    EXPECT_EQ(FadeRequest(), "15 -> 14");
+    EXPECT_EQ(app.app->GetDialog(kLevelUpDialogId), nullptr);
+    app.app->fade->mState = CFade::FADE_IDLE;
+    game->Restart();
+    game->HideMessages();
+  }
   app.app->DeleteAllScenes();
   EXPECT_EQ(profile->money, saved.money);
   EXPECT_EQ(profile->lives, saved.lives);
@@ -496,6 +525,35 @@ TEST_F(LevelScreen, TestModeLeavesTheProfileAloneAndWaitsForEver) {
   EXPECT_EQ(profile->track, saved.track);
   ASSERT_TRUE(SaveProfiles());
   EXPECT_EQ(Wexo::testing::ReadFileBytes("profile.dat"), before);
+}
+
+// The display names a test map by the name its file gives it, not by the profile's level; a
+// map that gives none by its file name.
+TEST_F(LevelScreen, TheDisplayNamesATestMapByItsOwnName) {
+  struct Case {
+    const char* name;
+    std::string header;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"named", "Cave of tests", "Cave of tests"},
+      {"named, with a colour mark and a tab", "^Steep\tclimb ", "Steep climb"},
+      {"unnamed", "", "test"},
+  };
+  gTestMapPath = "test.map";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wexo::MapBuilder map;
+    map.Size(2000, 2000);
+    map.Header(c.header);
+    map.Object(map.Proto(Wexo::kTypeHero)).Position(100, 100).Box(0, 0, 40, 80);
+    ASSERT_TRUE(map.Write("test.map")) << map.Error();
+    cGame* game = Build(false, false, false, "mnGame", "test.map");
+    EXPECT_EQ(game->mLevelLabel, c.label);
+    app.app->DeleteAllScenes();
+  }
+  gTestMapPath.clear();
+  EXPECT_EQ(Build()->mLevelLabel, "2-3");
 }
 
 TEST_F(LevelScreen, ShowTextAtDrawsOnlyDuringTheDraw) {

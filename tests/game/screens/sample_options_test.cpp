@@ -36,6 +36,8 @@ class SampleOptions : public ::testing::Test {
     ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAIN_MENU, "btnOptions"));
     dialog = run.WaitForDialog(kOptionsDialogId);
     ASSERT_NE(dialog, nullptr);
+    // The drags below come as raw input: a player lets the dialog show before using it.
+    ASSERT_TRUE(run.WaitUntilPressesTaken());
   }
   template <typename T>
   T* Find(const char* name) {

@@ -832,6 +832,44 @@ TEST_F(WorldMap, ThePlayRequestOpensTheLevelWhenTheTokenIsGone) {
   EXPECT_EQ(app->fade->mTo, Wexo::SCREEN_LOAD_LEVEL);
 }
 
+// Play by key comes only from a new press made once the map has shown for about half a second:
+// Space held from the screen before, repeating and let go, and a press as the map comes up do
+// not open a level.
+TEST_F(WorldMap, PlayTakesOnlyANewKeyOnceTheMapHasShown) {
+  ASSERT_TRUE(WriteMap(DefaultPoints()));
+  struct Case {
+    const char* name;
+    bool heldBefore;
+    int pressAfter;  // updates after the fade-in; -1: none
+    bool plays;
+  };
+  const Case cases[] = {
+      {"held from before", true, -1, false},
+      {"pressed as it shows", false, 10, false},
+      {"pressed once it has shown", false, 60, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.heldBefore) manager->KeyDown(32);
+    // The map comes in through a whole fade from black, as after the screen before.
+    Wexo::gFadeLevel = 255;
+    CMapMenu* map = Open();
+    ASSERT_EQ(manager->mFocusWidget, map);
+    for (int update = 0; update < 80; ++update) {
+      if (c.heldBefore && update >= 60 && update < 64) manager->KeyDown(32);
+      if (c.heldBefore && update == 64) manager->KeyUp(32);
+      if (update == c.pressAfter) {
+        manager->KeyDown(32);
+        manager->KeyUp(32);
+      }
+      Updates(1);
+    }
+    EXPECT_EQ(map->mPlayRequested, c.plays);
+    app->DeleteAllScenes();
+    app->DeleteQueuedWidgets();
+  }
+}
+
 // ---- Bonus purchase -----------------------------------------------------------------------------
 
 TEST_F(WorldMap, AnArrivalOfferBuysWithStarsThatFlyToTheCounter) {
