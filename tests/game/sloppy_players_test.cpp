@@ -29,6 +29,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tools/samplegen/SectionKit.h"
 #include "tools/levelrun/LevelRunner.h"
+#include "tools/levelrun/PersonTiming.h"
 #include "tools/levelrun/Solution.h"
 #include "tools/mapwriter/MapBuilder.h"
 
@@ -206,26 +207,47 @@ TEST_F(SloppyModel, ReactsToAWaitedEvent150To300MsLate) {
   }
 }
 
-// The second of two jump presses comes 150 to 450 ms after the first went down, spread over all
-// of that, wherever the hero then is; the hero takes every one of them as a double jump.
+// The second of two jump presses comes anywhere in a person's span after the first went down,
+// spread over all of it, wherever the hero then is, whether the way keys it to the time since
+// the first press or to a height; the hero takes every one of them as a double jump. The exact
+// player presses again when the way says.
 TEST_F(SloppyModel, SecondPressOfADoubleJumpComesAnywhereInItsSpan) {
-  std::uint32_t least = ~0u;
-  std::uint32_t most = 0;
-  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
-    SCOPED_TRACE(seed);
-    const Run run = Play("hold right\nat x 200 press jump 200\nat y <= 60 press jump 200\nwait until ground", {seed, 60},
-                         400);
-    const std::optional<std::uint32_t> first = First(run, kJump, true);
-    const std::optional<std::uint32_t> second = First(run, kJump, true, 1);
-    ASSERT_TRUE(first.has_value() && second.has_value());
-    EXPECT_TRUE(run.doubleJumped);
-    least = std::min(least, *second - *first);
-    most = std::max(most, *second - *first);
+  struct Case {
+    const char* way;
+    // The exact player's gap (0: by the hero's height, not checked).
+    std::uint32_t exactGap;
+  };
+  const Case cases[] = {
+      {"hold right\nat x 200 press jump 200\nat y <= 60 press jump 200\nwait until ground", 0},
+      {"hold right\nat x 200 press jump 200\nat jumped 300 press jump 200\nwait until ground", 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    if (c.exactGap != 0) {
+      const Run exact = Play(c.way, {}, 400);
+      const std::optional<std::uint32_t> first = First(exact, kJump, true);
+      const std::optional<std::uint32_t> second = First(exact, kJump, true, 1);
+      ASSERT_TRUE(first.has_value() && second.has_value());
+      EXPECT_EQ(*second - *first, c.exactGap);
+      EXPECT_TRUE(exact.doubleJumped);
+    }
+    std::uint32_t least = ~0u;
+    std::uint32_t most = 0;
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+      SCOPED_TRACE(seed);
+      const Run run = Play(c.way, {seed, 60}, 400);
+      const std::optional<std::uint32_t> first = First(run, kJump, true);
+      const std::optional<std::uint32_t> second = First(run, kJump, true, 1);
+      ASSERT_TRUE(first.has_value() && second.has_value());
+      EXPECT_TRUE(run.doubleJumped);
+      least = std::min(least, *second - *first);
+      most = std::max(most, *second - *first);
+    }
+    EXPECT_GE(least, Wexo::person::kSecondPressFromMs);
+    EXPECT_LE(most, Wexo::person::kSecondPressToMs + 10);
+    EXPECT_LT(least, Wexo::person::kSecondPressFromMs + 50);
+    EXPECT_GT(most, Wexo::person::kSecondPressToMs - 50);
   }
-  EXPECT_GE(least, 150u);
-  EXPECT_LE(most, 460u);
-  EXPECT_LT(least, 200u);
-  EXPECT_GT(most, 400u);
 }
 
 // Once a level the player lets go of the keys that carry the hero for 0.3 to 2 s, on the ground

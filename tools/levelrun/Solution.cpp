@@ -18,19 +18,17 @@
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
+#include "tools/levelrun/PersonTiming.h"
 
 namespace Wexo {
 
 namespace {
 
 constexpr int kJumpSlot = 4;
-// The second press of a double jump: from this long after the first went down to this long,
-// which is 50 ms before the first jump's push (kJumpPushTicks) runs out and the hero no longer
-// takes one.
-constexpr std::uint32_t kDoubleJumpFirstMs = 150;
-constexpr std::uint32_t kDoubleJumpLastMs = 450;
-// A plain jump pushes the hero for this many ticks; a pad's push lasts its own time.
+// A plain jump pushes the hero for this many ticks; a pad's push lasts its own time. A second
+// press after it runs out no longer doubles the jump.
 constexpr std::uint32_t kJumpPushTicks = 50;
+static_assert(person::kSecondPressToMs + 50 <= kJumpPushTicks * 10);
 // How near a pad is to the hero it throws.
 constexpr float kPadReach = 80;
 // Slower than this (px a tick) the hero stands.
@@ -114,10 +112,10 @@ bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, 
     }
     return true;
   }
-  if (first == "time") {
+  if (first == "time" || first == "jumped") {
     std::uint32_t ms = 0;
     if (i + 1 >= words.size() || !Ms(words[i + 1], ms)) return false;
-    condition.kind = SolutionCondition::kTime;
+    condition.kind = first == "time" ? SolutionCondition::kTime : SolutionCondition::kJumped;
     condition.value = static_cast<float>(ms);
     i += 2;
     return true;
@@ -254,6 +252,7 @@ bool IsEvent(const SolutionCondition& condition) {
     case SolutionCondition::kYAtMost:
     case SolutionCondition::kYAtLeast:
     case SolutionCondition::kTime:
+    case SolutionCondition::kJumped:
       return false;
     default:
       return true;
@@ -501,7 +500,14 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
   return holds != condition.negated;
 }
 
+bool SolutionPlayer::Holds(const SolutionCondition& condition, const cContext& context) const {
+  if (condition.kind != SolutionCondition::kJumped) return SolutionConditionHolds(condition, context);
+  const bool holds = mJumpDownAt.has_value() && context.mGameTime >= *mJumpDownAt + static_cast<std::uint32_t>(condition.value);
+  return holds != condition.negated;
+}
+
 void SolutionPlayer::SetKey(cContext& context, const KeySink& keys, int key, bool down) {
+  if (key == kJumpSlot && down) mJumpDownAt = context.mGameTime;
   if (keys) {
     keys(key, down);
     return;
@@ -518,6 +524,10 @@ std::uint32_t SolutionPlayer::Draw(std::uint32_t range) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   z ^= z >> 31;
   return static_cast<std::uint32_t>(z % (static_cast<std::uint64_t>(range) + 1));
+}
+
+std::uint32_t SolutionPlayer::Reaction() {
+  return person::kReactionFromMs + Draw(person::kReactionToMs - person::kReactionFromMs);
 }
 
 void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bool down, std::uint32_t late) {
@@ -574,7 +584,7 @@ void SolutionPlayer::FlushDue(cContext& context, const KeySink& keys) {
 }
 
 bool SolutionPlayer::JumpDue(const SolutionCondition& at, cContext& context) {
-  if (SolutionConditionHolds(at, context)) return true;
+  if (Holds(at, context)) return true;
   cHero* hero = context.mHero;
   if (mJumpOffset >= 0 || hero == nullptr) return false;
   const float ticks = static_cast<float>(-mJumpOffset) / 10;
@@ -583,7 +593,7 @@ bool SolutionPlayer::JumpDue(const SolutionCondition& at, cContext& context) {
   hero->mX += hero->mVelocity.mX * ticks;
   hero->mY += hero->mVelocity.mY * ticks;
   context.mGameTime += static_cast<std::uint32_t>(-mJumpOffset);
-  const bool holds = SolutionConditionHolds(at, context);
+  const bool holds = Holds(at, context);
   hero->mX = place.mX;
   hero->mY = place.mY;
   context.mGameTime = time;
@@ -652,8 +662,11 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
     if (mPhase == 0) {
       const bool keyed = step.action != SolutionStep::kWait;
       const bool jump = sloppy && step.action == SolutionStep::kPress && step.key == kJumpSlot;
-      // A double jump's second press: a jump keyed to the height the first one reached.
-      const bool secondJump = jump && step.at.kind == SolutionCondition::kYAtMost && mNext > 0 &&
+      // A double jump's second press: a jump keyed to the time since the first one or to the
+      // height it reached.
+      const bool secondJump = jump &&
+                              (step.at.kind == SolutionCondition::kJumped || step.at.kind == SolutionCondition::kYAtMost) &&
+                              mNext > 0 &&
                               mSolution.steps[mNext - 1].action == SolutionStep::kPress &&
                               mSolution.steps[mNext - 1].key == kJumpSlot;
       std::uint32_t late = 0;
@@ -661,8 +674,9 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
         // Timed from what was seen: the first press of a double jump, or the event.
         if (mTimedStep != mNext + 1) {
           if (secondJump) {
-            mStepAt = mDownAt[kJumpSlot] + kDoubleJumpFirstMs + Draw(kDoubleJumpLastMs - kDoubleJumpFirstMs);
-          } else if (SolutionConditionHolds(step.at, context)) {
+            mStepAt = mDownAt[kJumpSlot] + person::kSecondPressFromMs +
+                      Draw(person::kSecondPressToMs - person::kSecondPressFromMs);
+          } else if (Holds(step.at, context)) {
             mStepAt = now + Reaction();
           } else {
             break;
@@ -675,7 +689,7 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
           mJumpStep = mNext + 1;
           mJumpOffset = static_cast<std::int32_t>(Draw(2 * t)) - static_cast<std::int32_t>(t);
         }
-        if (!(jump ? JumpDue(step.at, context) : SolutionConditionHolds(step.at, context))) break;
+        if (!(jump ? JumpDue(step.at, context) : Holds(step.at, context))) break;
         // Not before the reaction to the event the player last waited for, and then at once.
         if (sloppy && keyed && now < mReadyAt) {
           mGatedStep = mNext + 1;
@@ -719,7 +733,7 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
       mPhase = 1;
     }
     if (mHoldUpAt == 0) {
-      const bool done = step.until.kind != SolutionCondition::kNone ? SolutionConditionHolds(step.until, context)
+      const bool done = step.until.kind != SolutionCondition::kNone ? Holds(step.until, context)
                                                                     : now >= mWaitEnd;
       if (!done) break;
       const bool reacts = sloppy && IsEvent(step.until);

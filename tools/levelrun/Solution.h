@@ -11,7 +11,8 @@
 //   expect STATE | expect knockouts N | expect avoided N | expect secrets N | budget MS
 //
 // KEY: left right up down jump slink walk. COND: "x N" or "x >= N", "x <= N", "y <= N",
-// "y >= N" (the hero's position), "time N" (game time in ms), "warrior N [WHAT]" (a warrior not
+// "y >= N" (the hero's position), "time N" (game time in ms), "jumped N" (N ms since the jump
+// key last went down: a double jump's second press), "warrior N [WHAT]" (a warrior not
 // knocked out ahead that will be at most N px ahead when the hero has run N px at its present
 // speed, so that a jump lands on it wherever it walks; with the hero standing, N px ahead now;
 // WHAT narrows it to one on the move turned "away" from the hero or "toward" it, or one
@@ -49,6 +50,8 @@ struct SolutionCondition {
     kYAtMost,
     kYAtLeast,
     kTime,
+    // At least `value` ms since the player's jump key last went down.
+    kJumped,
     // A warrior ahead, not knocked out, that will be at most `value` px ahead once the hero ran
     // that far.
     kWarriorAhead,
@@ -121,8 +124,8 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
 // a pad's angle, a boulder, a press, a trap, a warrior, a bird or bomb, the cannon) comes 150 to
 // 300 ms after it held, not on its tick; after a wait on one, no key moves until as long after
 // it; the release of a hold kept until one comes as late. A double jump's second press (a jump
-// keyed to a height right after another jump) comes 150 to 450 ms after the first went down,
-// wherever the hero then is. Once a level, from 0 to 3 s after a step drawn at random began, the
+// keyed to the time since another jump or to a height, right after it) comes 150 to 450 ms
+// after the first went down, wherever the hero then is (PersonTiming.h). Once a level, from 0 to 3 s after a step drawn at random began, the
 // player stops for 0.3 to 2 s at the first place where a person could stand still (StopPlace),
 // between steps and not in the run-up of a step keyed to a place, and then goes on.
 // 0 ms: the way's exact timing, with none of this.
@@ -189,7 +192,9 @@ class SolutionPlayer {
     bool down;
   };
   static constexpr int kKeySlots = 16;
-  static void SetKey(cContext& context, const KeySink& keys, int key, bool down);
+  void SetKey(cContext& context, const KeySink& keys, int key, bool down);
+  // The condition for this player: "jumped" counts from its own last jump press.
+  bool Holds(const SolutionCondition& condition, const cContext& context) const;
   void Request(cContext& context, const KeySink& keys, int key, bool down, std::uint32_t late);
   void FlushDue(cContext& context, const KeySink& keys);
   // 0 to `range` inclusive.
@@ -197,8 +202,8 @@ class SolutionPlayer {
   // Whether a sloppy jump comes now: the step's condition holds, or (an early jump) it holds
   // for the hero carried as far along its motion as the drawn offset is early.
   bool JumpDue(const SolutionCondition& at, cContext& context);
-  // 150 to 300 ms: a person's reaction.
-  std::uint32_t Reaction() { return 150 + Draw(150); }
+  // A person's reaction (PersonTiming.h).
+  std::uint32_t Reaction();
   // Starts or ends the player's one stop; true while it stands.
   bool Stopping(cContext& context, const KeySink& keys);
 
@@ -214,6 +219,8 @@ class SolutionPlayer {
   std::uint32_t mUpAt[kKeySlots] = {};
   // The jump step drawn for (its index + 1; 0: none) and its offset: > 0 late, < 0 early.
   std::size_t mJumpStep = 0;
+  // When the jump key last went down (none yet: never).
+  std::optional<std::uint32_t> mJumpDownAt;
   std::int32_t mJumpOffset = 0;
   GroundWatch mGround;
   int mSteers = 0;

@@ -119,8 +119,11 @@ void Course::DoubleJump(const std::string& at, const std::string& what) {
   const std::string press = " press jump " + std::to_string(kFullJumpMs);
   Comment("double jump " + what + ", pressed again " + std::to_string(HeroReach::kDoublePressMs) + " ms after");
   Line(at + press);
-  Line("wait " + std::to_string(HeroReach::kDoublePressMs));
-  Line(press.substr(1));
+  Line(SecondPress());
+}
+
+std::string Course::SecondPress() {
+  return "at jumped " + std::to_string(HeroReach::kDoublePressMs) + " press jump " + std::to_string(kFullJumpMs);
 }
 void Course::Expect(const std::string& text) {
   const std::string line = "expect " + text + "\n";

@@ -84,8 +84,7 @@ void Course::AvoidedWarrior(int kind) {
   PlaceWarrior(kind, x, y_, kShortBeat);
   Comment("a warrior of kind " + std::to_string(kind) + " jumped over and left behind at x " + Number(x));
   Line("at x " + Number(x - 250) + Jump());
-  Line("wait " + std::to_string(HeroReach::kDoublePressMs));
-  Line(Jump().substr(1));
+  Line(SecondPress());
   Line("wait until ground");
   ++avoided_;
   // However late the second press, the hero comes down well before the pit.
