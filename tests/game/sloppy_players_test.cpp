@@ -166,7 +166,7 @@ constexpr int kRight = 1;
 constexpr int kWalk = 8;
 
 // A step keyed to an event, the first key after a wait on one, and the release of a hold kept
-// until one come 150 to 300 ms after the event held, each seed its own draw; a key after a wait
+// until one or let go after a wait on one come 150 to 300 ms after the event held, each seed its own draw; a key after a wait
 // on a place keeps the slack of a press the player sees coming.
 TEST_F(SloppyModel, ReactsToAWaitedEvent150To300MsLate) {
   constexpr std::uint32_t kSlack = 20;
@@ -180,8 +180,9 @@ TEST_F(SloppyModel, ReactsToAWaitedEvent150To300MsLate) {
   const Case cases[] = {
       {"wait 100\nwait until ground\npress jump 100", kJump, true, 150, 300},
       {"wait 100\nat ground press jump 100", kJump, true, 150, 300},
-      // The release itself then is as sloppy as any.
-      {"wait 100\nhold walk until ground", kWalk, false, 150, 300 + 2 * kSlack},
+      // A release is the reaction itself, with no slack on top of it.
+      {"wait 100\nhold walk until ground", kWalk, false, 150, 300},
+      {"hold walk\nwait until ground\nrelease walk", kWalk, false, 150, 300},
       {"wait 100\nwait until x >= -1000\npress jump 100", kJump, true, 0, kSlack},
   };
   for (const Case& c : cases) {

@@ -530,7 +530,8 @@ std::uint32_t SolutionPlayer::Reaction() {
   return person::kReactionFromMs + Draw(person::kReactionToMs - person::kReactionFromMs);
 }
 
-void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bool down, std::uint32_t late) {
+void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bool down, std::uint32_t late,
+                             bool drawn) {
   if (key >= 0 && key < kKeySlots) mWayHeld[key] = down;
   if (mSloppiness.ms == 0 || key < 0 || key >= kKeySlots) {
     SetKey(context, keys, key, down);
@@ -562,7 +563,9 @@ void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bo
   // the slack before its end, so that it may come up early).
   const std::uint32_t wayUp = now + late;
   const std::uint32_t wayLength = wayUp - mWayDownAt[key];
-  const std::int64_t up = static_cast<std::int64_t>(wayUp) + Draw(mLate[key] + t + t / 2) - t / 2;
+  // A release that answers an event was already drawn as the reaction to it.
+  const std::int64_t up =
+      drawn ? static_cast<std::int64_t>(wayUp) + Draw(mLate[key] + t + t / 2) - t / 2 : static_cast<std::int64_t>(wayUp);
   const std::uint32_t shortest = std::max(std::min(wayLength, kShortestMs), kTickMs);
   // Not before now: a release cannot reach back into ticks already played.
   const std::uint32_t at = static_cast<std::uint32_t>(std::max<std::int64_t>({up, mDownAt[key] + shortest, now}));
@@ -716,7 +719,7 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
           ++mNext;
           continue;
         case SolutionStep::kRelease:
-          Request(context, keys, step.key, false, 0);
+          Request(context, keys, step.key, false, 0, mGatedStep != mNext + 1);
           ++mNext;
           continue;
         case SolutionStep::kHold:
@@ -740,11 +743,13 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
       if (reacts && step.action == SolutionStep::kHold) mHoldUpAt = now + Reaction();
       if (reacts && step.action == SolutionStep::kWait) mReadyAt = now + Reaction();
     }
+    bool reacted = false;
     if (mHoldUpAt != 0) {
       if (now < mHoldUpAt) break;
       mHoldUpAt = 0;
+      reacted = true;
     }
-    if (step.action == SolutionStep::kHold) Request(context, keys, step.key, false, 0);
+    if (step.action == SolutionStep::kHold) Request(context, keys, step.key, false, 0, !reacted);
     mPhase = 0;
     ++mNext;
   }

@@ -123,7 +123,8 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
 // A person reacts to what they wait for: a step keyed to a state or an event (a landing, a catch,
 // a pad's angle, a boulder, a press, a trap, a warrior, a bird or bomb, the cannon) comes 150 to
 // 300 ms after it held, not on its tick; after a wait on one, no key moves until as long after
-// it; the release of a hold kept until one comes as late. A double jump's second press (a jump
+// it; the release of a hold kept until one, or of a key let go after a wait on one, comes as
+// late and no later. A double jump's second press (a jump
 // keyed to the time since another jump or to a height, right after it) comes 150 to 450 ms
 // after the first went down, wherever the hero then is (PersonTiming.h). Once a level, from 0 to 3 s after a step drawn at random began, the
 // player stops for 0.3 to 2 s at the first place where a person could stand still (StopPlace),
@@ -195,7 +196,9 @@ class SolutionPlayer {
   void SetKey(cContext& context, const KeySink& keys, int key, bool down);
   // The condition for this player: "jumped" counts from its own last jump press.
   bool Holds(const SolutionCondition& condition, const cContext& context) const;
-  void Request(cContext& context, const KeySink& keys, int key, bool down, std::uint32_t late);
+  // A key the way sets, `late` ms from now; a release is drawn about that time unless it
+  // answers an event, whose reaction was drawn already.
+  void Request(cContext& context, const KeySink& keys, int key, bool down, std::uint32_t late, bool drawn = true);
   void FlushDue(cContext& context, const KeySink& keys);
   // 0 to `range` inclusive.
   std::uint32_t Draw(std::uint32_t range);
