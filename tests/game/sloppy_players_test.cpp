@@ -101,6 +101,8 @@ class SloppyModel : public ::testing::Test {
     bool finished = false;
     // Whether the hero stood on the ground when the stop began.
     bool stopOnGround = false;
+    // Where the hero ended.
+    float x = 0;
   };
 
   void SetUp() override {
@@ -117,13 +119,13 @@ class SloppyModel : public ::testing::Test {
     Wexo::RegisterLevelObjectClasses();
   }
 
-  static Run Play(const char* way, Wexo::Sloppiness sloppiness, int ticks = 1500) {
+  static Run Play(const char* way, Wexo::Sloppiness sloppiness, int ticks = 1500, const char* map = "floor.map") {
     Wexo::Solution solution;
     Wexo::TimelineError error;
     EXPECT_TRUE(Wexo::ParseSolution(way, solution, error)) << error.message;
     Wexo::SolutionPlayer player(solution, sloppiness);
     Wexo::LevelRunner runner;
-    runner.Load("floor.map");
+    runner.Load(map);
     Wexo::cContext& context = runner.context();
     Run run;
     if (context.mHero == nullptr) {
@@ -144,6 +146,7 @@ class SloppyModel : public ::testing::Test {
       run.doubleJumped = run.doubleJumped || context.mHero->mDoubleJumped != 0;
     }
     run.stop = player.StopMade();
+    run.x = context.mHero->mX;
     run.finished = player.Finished();
     return run;
   }
@@ -248,6 +251,44 @@ TEST_F(SloppyModel, SecondPressOfADoubleJumpComesAnywhereInItsSpan) {
     EXPECT_LE(most, Wexo::person::kSecondPressToMs + 10);
     EXPECT_LT(least, Wexo::person::kSecondPressFromMs + 50);
     EXPECT_GT(most, Wexo::person::kSecondPressToMs - 50);
+  }
+}
+
+// A lift carries the hero over a pit: the player leaves it 150 to 300 ms after it came to the
+// far side, whenever that is, and lands there.
+TEST_F(SloppyModel, LeavesALiftAReactionAfterItArrived) {
+  Wexo::MapBuilder map;
+  map.Size(20000, 2000);
+  Wexo::MapProtoBuilder& hero =
+      map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+  map.Object(hero).Position(0, 100).Box(-11, -40, 22, 40);
+  Wexo::MapProtoBuilder& lift =
+      map.Proto(Wexo::kTypeElevator).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+  map.Object(lift)
+      .Position(300, 148)
+      .Box(-80, -8, 160, 16)
+      .Effect("offset_x", 500)
+      .Effect("trip_time", 2000)
+      .Effect("wait_for_hero", 1)
+      .Effect("end_wait", 1500);
+  map.Wall(-5000, 100, 220, 100, 0x01);
+  map.Wall(860, 100, 15000, 100, 0x01);
+  ASSERT_TRUE(map.Write("lift.map")) << map.Error();
+  constexpr const char* kWay = "hold right\nwait until elevator\nrelease right\nwait until arrived\nhold right\n"
+                               "press jump 200\nwait until ground";
+  const Run exact = Play(kWay, {}, 800, "lift.map");
+  // Right goes down again on the tick the lift arrived.
+  const std::optional<std::uint32_t> arrived = First(exact, kRight, true, 1);
+  ASSERT_TRUE(arrived.has_value());
+  EXPECT_GT(exact.x, 860);
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    const Run run = Play(kWay, {seed, 60}, 800, "lift.map");
+    const std::optional<std::uint32_t> off = First(run, kRight, true, 1);
+    ASSERT_TRUE(off.has_value());
+    EXPECT_GE(*off, *arrived + Wexo::person::kReactionFromMs);
+    EXPECT_LE(*off, *arrived + Wexo::person::kReactionToMs + 10);
+    EXPECT_GT(run.x, 860);
   }
 }
 

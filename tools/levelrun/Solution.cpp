@@ -11,6 +11,7 @@
 #include "game/enemies/cTrap.h"
 #include "game/enemies/cWarrior.h"
 #include "game/objects/cBullet.h"
+#include "game/objects/cElevator.h"
 #include "game/objects/cFallSurface.h"
 #include "game/objects/cJumpad.h"
 #include "game/objects/cRollingStone.h"
@@ -29,6 +30,8 @@ constexpr int kJumpSlot = 4;
 // press after it runs out no longer doubles the jump.
 constexpr std::uint32_t kJumpPushTicks = 50;
 static_assert(person::kSecondPressToMs + 50 <= kJumpPushTicks * 10);
+// How near a lift's middle is to the hero it carries.
+constexpr float kLiftReach = 100;
 // How near a pad is to the hero it throws.
 constexpr float kPadReach = 80;
 // Slower than this (px a tick) the hero stands.
@@ -164,8 +167,8 @@ bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, 
     i += 2;
     return true;
   }
-  if (words[i] == "bomb") {
-    condition.kind = SolutionCondition::kBomb;
+  if (words[i] == "bomb" || words[i] == "arrived") {
+    condition.kind = words[i] == "bomb" ? SolutionCondition::kBomb : SolutionCondition::kArrived;
     ++i;
     return true;
   }
@@ -493,6 +496,16 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
       for (const cInstance* object : context.mLevel->mObjects) {
         const auto* bomb = dynamic_cast<const cBullet*>(object);
         if (bomb != nullptr && bomb->IsAlive() && dynamic_cast<const cBombBird*>(bomb->mOwner) != nullptr) holds = true;
+      }
+      break;
+    case SolutionCondition::kArrived:
+      if (hero->mOnElevator == 0 || context.mLevel == nullptr) break;
+      for (const cInstance* object : context.mLevel->mObjects) {
+        const auto* lift = dynamic_cast<const cElevator*>(object);
+        if (lift != nullptr && lift->mState == cElevator::kWaitEnd && std::fabs(lift->mX - hero->mX) <= kLiftReach &&
+            std::fabs(lift->mY - hero->mY) <= kLiftReach) {
+          holds = true;
+        }
       }
       break;
     default: holds = StateHolds(condition.kind, *hero, context); break;

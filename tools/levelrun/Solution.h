@@ -20,7 +20,8 @@
 // most N px ahead rising: the way under it opens), "trap N" (a trap at most N px ahead whose part
 // has fallen, before it grows the next), "padangle A" (the hero rides a turning pad turned to
 // within 5 degrees of A), "bird N" (a bird on its pass, not knocked out, at most N px ahead of
-// the hero), "bomb" (a bird's bomb falling), or a state of the hero; "not" before any of them for
+// the hero), "bomb" (a bird's bomb falling), "arrived" (the hero rides a lift that has come to
+// the far end of its way), or a state of the hero; "not" before any of them for
 // its opposite. States: ground, air, rope, ladder, swim, pad (thrown by a jump pad or riding a
 // turning one), cannon, elevator, slink (creeping with the slink key), won. "expect" lines name
 // what the run must show: a state the hero was seen in, the monsters knocked out, the warriors
@@ -66,6 +67,8 @@ struct SolutionCondition {
     // A bird on its pass, not knocked out, at most `value` px ahead; a bird's bomb falling.
     kBirdAhead,
     kBomb,
+    // The hero rides a lift that has come to the far end of its way and waits there.
+    kArrived,
     // The states, in the order of their bits.
     kGround,
     kAir,

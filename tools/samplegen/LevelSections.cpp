@@ -415,10 +415,11 @@ void Course::Elevator(bool onPath, float width) {
                                {startX + (endX - startX) * 2 / 3, y + 160}, {endX, y}};
     for (const auto& p : points) Centred(point, p[0], p[1], 8, 8).Parent(path);
   }
-  // Off the edge onto it, stand while it carries the hero over, then up onto the far side.
+  // Off the edge onto it, stand while it carries the hero over, and once it has come to the far
+  // side, up onto it.
   Line("wait until elevator");
   Line("release right");
-  Line("wait " + std::to_string(kTripMs + 400));
+  Line("wait until arrived");
   Line("hold right");
   Line("press jump " + std::to_string(kFullJumpMs));
   Line("wait until ground");
