@@ -125,6 +125,12 @@ void Course::DoubleJump(const std::string& at, const std::string& what) {
 std::string Course::SecondPress() {
   return "at jumped " + std::to_string(HeroReach::kDoublePressMs) + " press jump " + std::to_string(kFullJumpMs);
 }
+void Course::RoomToLand(float before) {
+  const float clear = landing_ + kLandingRoom + before + slackPx_;
+  if (x_ < clear) Ground(clear - x_);
+  landing_ = -1e9f;
+}
+
 void Course::Expect(const std::string& text) {
   const std::string line = "expect " + text + "\n";
   if (expects_.find(line) == std::string::npos) expects_ += line;
@@ -186,12 +192,9 @@ void Course::Gap(float width) {
     error_ = "a gap of " + Number(width) + " px is wider than a double jump pressed again late or early clears";
   }
   if (spans_.empty() || spans_.back().x2 != x_) Ground(120);
-  // The earliest take-off over this pit keeps clear of where the last one's latest jump comes
-  // down, or a player jumping early presses while still in the air.
-  const float clear = gapLanding_ + kLandingRoom + kTakeOff + 2 * slackPx_;
-  if (x_ < clear) Ground(clear - x_);
+  RoomToLand(kTakeOff + slackPx_);
   const float edge = x_;
-  gapLanding_ = single ? edge - kTakeOff + HeroReach::kJumpLength : -1e9f;
+  landing_ = single ? edge - kTakeOff + HeroReach::kJumpLength : -1e9f;
   const std::string takeOff = "at x " + Number(edge - kTakeOff - slackPx_);
   if (single) {
     Line(takeOff + " press jump " + std::to_string(kFullJumpMs));
@@ -219,7 +222,9 @@ void Course::Step(float height, float length) {
     if (!single && height + HeroReach::kDoubleMargin > HeroReach::kDoubleJumpHeight && error_.empty()) {
       error_ = "a step of " + Number(height) + " px is higher than a double jump pressed again late or early";
     }
-    const std::string takeOff = "at x " + Number(x_ - 40 - (single ? height : 150) / 2);
+    const float before = 40 + (single ? height : 150) / 2;
+    RoomToLand(before);
+    const std::string takeOff = "at x " + Number(x_ - before);
     if (single) {
       Line(takeOff + " press jump " + std::to_string(kFullJumpMs));
     } else {
@@ -245,6 +250,7 @@ void Course::Warrior(int kind) {
   Line("wait until ground");
   ++knockouts_;
   Ground(640);
+  landing_ = x + HeroReach::kKnockOutThrow;
 }
 
 void Course::Sign(const char* page) {
@@ -274,6 +280,7 @@ void Course::JumpedHazard(const char* family, int kind, int kinds, std::int16_t 
                           float h) {
   Kind(family, kind, kinds);
   Ground(120);
+  RoomToLand(HeroReach::kJumpLength / 2 - 60);
   const float x = x_ + 60;
   MapProtoBuilder& hazard = Proto(type).Image(std::string("data\\maps\\pictures\\") + picture).Flags(kMoving);
   Wexo::SetSampleHazardProps(Centred(hazard, x, y_ - h / 2, w, h), type, kind);
@@ -300,6 +307,7 @@ void Course::FallingPlates(int count) {
   if (reaction + 2 * slack + 2 * kPlateRoom > kPlateWidth && error_.empty()) {
     error_ = "a falling plate of " + Number(kPlateWidth) + " px is too narrow to land, react and jump on";
   }
+  RoomToLand(kTakeOff + slack);
   const float edge = x_;
   const float takeOff = edge - kTakeOff - slack;
   Line("at x " + Number(takeOff) + " press jump " + std::to_string(kFullJumpMs));
@@ -320,6 +328,7 @@ void Course::FallingPlates(int count) {
   distance_ += far - x_;
   x_ = far;
   Ground(200);
+  landing_ = mark + slack + HeroReach::kJumpLength;
 }
 
 void Course::BreakingBridge(int pieces) {

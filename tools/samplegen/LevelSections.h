@@ -52,6 +52,8 @@ struct HeroReach {
   static constexpr float kDoubleMargin = 20;
   // A take-off this far before a sleeping warrior comes down on it (235 to 270 px all do).
   static constexpr float kStompDistance = 252;
+  // A knock-out throws the hero up and on: it comes down at most this far past the warrior.
+  static constexpr float kKnockOutThrow = 470;
   // The hero appears for 1.5 s before it moves.
   static constexpr float kAppearMs = 1500;
   // A person's step after what it waits for (a landing, a catch, a pad's turn) comes up to this
@@ -210,6 +212,10 @@ class Course {
   // The line of a double jump's second press.
   static std::string SecondPress();
   void Expect(const std::string& text);
+  // Runs the ground on until a take-off `before` px before the cursor, pressed as early as a
+  // player's slack allows, comes after the hero landed from the last jump or throw: a jump
+  // pressed in the air never comes.
+  void RoomToLand(float before);
   void Check(float right);
   void Finish();
   Wexo::MapObjectBuilder& Place(Wexo::MapProtoBuilder& proto, float x, float y, float w, float h);
@@ -257,8 +263,9 @@ class Course {
   float gateEnd_ = 0;
   // The slack as distance run.
   float slackPx_ = 0;
-  // How far on the last single jump over a pit may come down, its latest take-off's landing.
-  float gapLanding_ = -1e9f;
+  // How far on the last jump keyed to a place may come down (its latest take-off's landing), or
+  // the hero thrown by a knock-out: the next take-off keeps clear of it (RoomToLand).
+  float landing_ = -1e9f;
   bool checkpoints_ = false;
   std::uint32_t waits_ = 0;
   int knockouts_ = 0;

@@ -76,6 +76,7 @@ void Course::AwakeWarrior(int kind) {
   ++knockouts_;
   // The knock-out throws the hero high and some 400 px on; the walk's far end is behind it.
   Ground(kBeat + 500);
+  landing_ = x + kBeat + HeroReach::kKnockOutThrow;
 }
 
 void Course::AvoidedWarrior(int kind) {
@@ -155,6 +156,7 @@ void Course::WarriorsUnderPowerUp(int coinKind, const std::vector<int>& kinds) {
       Line("wait until air");
       Line("wait until ground");
       Ground(640);
+      landing_ = x_ - 640 + HeroReach::kKnockOutThrow;
     }
   }
   Ground(300);
