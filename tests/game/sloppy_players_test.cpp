@@ -46,6 +46,7 @@ constexpr int kLossesAllowed = kSeeds / 10;
 struct Outcome {
   bool won = false;
   std::string loss;
+  int knockouts = 0;
 };
 
 // One sloppy player through the level; the runner and the player both watch the ground.
@@ -62,7 +63,7 @@ Outcome Play(int track, int level, std::uint64_t seed) {
   Wexo::cContext& context = runner.context();
   if (context.mHero == nullptr) return {false, "no hero"};
   const int lives = context.mLives;
-  const int ticks = static_cast<int>(player.solution().budgetMs / 10) * 2;
+  const int ticks = static_cast<int>(player.Budget() / 10);
   Outcome outcome;
   bool lifeLost = false;
   for (int i = 0; i < ticks && !outcome.won && !lifeLost && !runner.groundBreach(); ++i) {
@@ -71,10 +72,18 @@ Outcome Play(int track, int level, std::uint64_t seed) {
     lifeLost = context.mLives < lives || context.mHero->mDeathState != 0;
     outcome.won = !lifeLost && context.IsExitReached();
   }
+  outcome.knockouts = context.mMonstersKnockedOut;
+  // A run that reached the gate but missed what the way expects (a state, a secret, the time)
+  // is lost as well.
+  std::string unmet;
+  for (const std::string& text : player.Unmet(context)) unmet += (unmet.empty() ? "" : ", ") + text;
   if (runner.groundBreach()) {
     outcome.won = false;
     outcome.loss = runner.groundBreach()->Text();
     ADD_FAILURE() << MapName(track, level) << " seed " << seed << ": " << outcome.loss;
+  } else if (outcome.won && !unmet.empty()) {
+    outcome.won = false;
+    outcome.loss = "won but " + unmet;
   } else if (!outcome.won) {
     char where[96];
     std::snprintf(where, sizeof where, "x %.0f, %u ms, line %d: ", static_cast<double>(context.mHero->mX),
@@ -359,17 +368,22 @@ TEST_P(SloppyPlayers, NearlyAllWinEveryLevelOfTheTrack) {
     if (wexo_sample_levels::SolutionOf(track, level) == nullptr) continue;
     ++played;
     int wins = 0;
+    int knockouts = 0;
     std::string losses;
     for (int seed = 1; seed <= kSeeds; ++seed) {
       const Outcome outcome = Play(track, level, static_cast<std::uint64_t>(seed));
+      knockouts += outcome.knockouts;
       if (outcome.won) {
         ++wins;
       } else {
         losses += " seed " + std::to_string(seed) + ": " + outcome.loss + ";";
       }
     }
-    std::printf("%s T=%u ms: %d of %d won;%s\n", MapName(track, level).c_str(), kTrackSlackMs[track], wins, kSeeds,
-                losses.c_str());
+    // A late or early jump may clear a warrior instead of landing on it: the knockouts are
+    // counted, not expected of every player.
+    const int expected = wexo_sample_levels::SolutionOf(track, level)->solution().expectedKnockouts * kSeeds;
+    std::printf("%s T=%u ms: %d of %d won, %d of %d knockouts;%s\n", MapName(track, level).c_str(),
+                kTrackSlackMs[track], wins, kSeeds, knockouts, expected, losses.c_str());
     EXPECT_GE(wins, kSeeds - kLossesAllowed) << MapName(track, level) << ":" << losses;
   }
   EXPECT_GT(played, 0);

@@ -209,10 +209,8 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     runner.SetTimeline(std::move(timeline));
     const bool untilOver = ticks < 0 && player != nullptr;
     if (ticks < 0) {
-      const std::uint32_t budget = player != nullptr ? player->solution().budgetMs : 0;
+      const std::uint32_t budget = player != nullptr ? player->Budget() : 0;
       ticks = player == nullptr ? 100 : static_cast<int>((budget != 0 ? budget : kHourMs) / kTickMs);
-      // A sloppy player has twice the budget, as in the test that plays them.
-      if (player != nullptr && sloppiness.ms != 0 && budget != 0) ticks *= 2;
     }
     const int lives = runner.context().mLives;
     bool lifeLost = false;
@@ -236,6 +234,7 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
                " y " + std::to_string(static_cast<int>(stop->y)) + ", time " + std::to_string(stop->at) + " ms\n";
       }
       const bool won = !lifeLost && context.IsExitReached();
+      if (sloppiness.ms != 0 && player->solution().expectedKnockouts > 0) out += player->Knockouts(context) + "\n";
       if (sloppiness.ms != 0 && !won && context.mHero != nullptr) {
         // Where and why the run was lost, to find the place in the way.
         failures += "lost at x " + std::to_string(static_cast<int>(context.mHero->mX)) + ", tick " +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "game/enemies/cBombBird.h"
 #include "game/enemies/cEnemyUnit.h"
@@ -519,8 +520,15 @@ bool SolutionPlayer::Holds(const SolutionCondition& condition, const cContext& c
   return holds != condition.negated;
 }
 
-void SolutionPlayer::SetKey(cContext& context, const KeySink& keys, int key, bool down) {
+void SolutionPlayer::SetKey(cContext& context, const KeySink& keys, int key, bool down, int line) {
   if (key == kJumpSlot && down) mJumpDownAt = context.mGameTime;
+  if (line != 0 && down && mAirPress.empty() && context.mHero != nullptr &&
+      StateHolds(SolutionCondition::kAir, *context.mHero, context)) {
+    char where[96];
+    std::snprintf(where, sizeof where, "line %d: jump pressed in the air at x %.0f, y %.0f", line,
+                  static_cast<double>(context.mHero->mX), static_cast<double>(context.mHero->mY));
+    mAirPress = where;
+  }
   if (keys) {
     keys(key, down);
     return;
@@ -547,7 +555,7 @@ void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bo
                              bool drawn) {
   if (key >= 0 && key < kKeySlots) mWayHeld[key] = down;
   if (mSloppiness.ms == 0 || key < 0 || key >= kKeySlots) {
-    SetKey(context, keys, key, down);
+    SetKey(context, keys, key, down, down ? mPlaceJumpLine : 0);
     return;
   }
   // The shortest press a person makes.
@@ -569,7 +577,7 @@ void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bo
     mDownAt[key] = at;
     mLate[key] = late;
     mUpAt[key] = at + kTickMs;
-    mDue.push_back({at, key, true});
+    mDue.push_back({at, key, true, mPlaceJumpLine});
     return;
   }
   // `late` is how much later than now the way lets go (a timed press is asked for up to half
@@ -591,7 +599,7 @@ void SolutionPlayer::FlushDue(cContext& context, const KeySink& keys) {
   // In the order they were asked for, a key's own presses and releases keep theirs.
   for (std::size_t i = 0; i < mDue.size();) {
     if (mDue[i].at <= now) {
-      SetKey(context, keys, mDue[i].key, mDue[i].down);
+      SetKey(context, keys, mDue[i].key, mDue[i].down, mDue[i].line);
       mDue.erase(mDue.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
@@ -686,7 +694,10 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
                               mSolution.steps[mNext - 1].action == SolutionStep::kPress &&
                               mSolution.steps[mNext - 1].key == kJumpSlot;
       std::uint32_t late = 0;
-      if (sloppy && (secondJump || IsEvent(step.at))) {
+      // A jump at a warrior is timed by its distance, which a person sees shrink as a place
+      // coming, early or late; waiting for a warrior to turn is an event.
+      const bool eventStep = IsEvent(step.at) && !(jump && step.at.kind == SolutionCondition::kWarriorAhead);
+      if (sloppy && (secondJump || eventStep)) {
         // Timed from what was seen: the first press of a double jump, or the event.
         if (mTimedStep != mNext + 1) {
           if (secondJump) {
@@ -727,7 +738,12 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
       }
       switch (step.action) {
         case SolutionStep::kPress:
+          mPlaceJumpLine = step.key == kJumpSlot && (step.at.kind == SolutionCondition::kXAtLeast ||
+                                                     step.at.kind == SolutionCondition::kXAtMost)
+                               ? step.line
+                               : 0;
           Request(context, keys, step.key, true, late);
+          mPlaceJumpLine = 0;
           mPresses.push_back({step.key, now + step.ms});
           ++mNext;
           continue;
@@ -769,6 +785,15 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
   FlushDue(context, keys);
 }
 
+std::uint32_t SolutionPlayer::Budget() const {
+  return mSloppiness.ms != 0 ? mSolution.budgetMs * 2 : mSolution.budgetMs;
+}
+
+std::string SolutionPlayer::Knockouts(const cContext& context) const {
+  return "knocked out " + std::to_string(context.mMonstersKnockedOut) + " of " +
+         std::to_string(mSolution.expectedKnockouts);
+}
+
 int SolutionPlayer::WaitingLine() const {
   return mNext < mSolution.steps.size() ? mSolution.steps[mNext].line : 0;
 }
@@ -776,23 +801,24 @@ int SolutionPlayer::WaitingLine() const {
 std::vector<std::string> SolutionPlayer::Unmet(const cContext& context) const {
   std::vector<std::string> unmet;
   if (mGround.breach()) unmet.push_back(mGround.breach()->Text());
+  if (!mAirPress.empty()) unmet.push_back(mAirPress);
   for (int kind = SolutionCondition::kGround; kind <= SolutionCondition::kWon; ++kind) {
     const std::uint32_t bit = 1u << kind;
     if ((mSolution.expectedStates & bit) != 0 && (mSeen & bit) == 0) {
       unmet.push_back(std::string("the hero was never seen: ") + StateName(kind));
     }
   }
-  if (context.mMonstersKnockedOut < mSolution.expectedKnockouts) {
-    unmet.push_back("knocked out " + std::to_string(context.mMonstersKnockedOut) + " of " +
-                    std::to_string(mSolution.expectedKnockouts));
+  // A sloppy player's late or early jump may clear a warrior rather than land on it: its
+  // knockouts are counted (Knockouts), not held to the way's.
+  if (mSloppiness.ms == 0 && context.mMonstersKnockedOut < mSolution.expectedKnockouts) {
+    unmet.push_back(Knockouts(context));
   }
   if (context.mSecretsFound < mSolution.expectedSecrets) {
     unmet.push_back("secrets found " + std::to_string(context.mSecretsFound) + " of " +
                     std::to_string(mSolution.expectedSecrets));
   }
-  if (mSolution.budgetMs != 0 && context.mGameTime > mSolution.budgetMs) {
-    unmet.push_back("took " + std::to_string(context.mGameTime) + " ms of a budget of " +
-                    std::to_string(mSolution.budgetMs));
+  if (mSolution.budgetMs != 0 && context.mGameTime > Budget()) {
+    unmet.push_back("took " + std::to_string(context.mGameTime) + " ms of a budget of " + std::to_string(Budget()));
   }
   return unmet;
 }

@@ -170,8 +170,15 @@ class SolutionPlayer {
   bool Finished() const { return mNext >= mSolution.steps.size() && mPresses.empty() && mDue.empty(); }
   // The line of the step it waits on; 0 when finished.
   int WaitingLine() const;
-  // What the run has not shown of the expectations so far, one text each.
+  // What the run has not shown of the expectations so far, one text each; also a jump keyed to
+  // a place that was pressed with the hero in the air (the way keys it where the hero cannot
+  // act). A sloppy player is
+  // not held to the way's knockouts (see Knockouts) and has twice its budget.
   std::vector<std::string> Unmet(const cContext& context) const;
+  // The game time the run may take (0: any).
+  std::uint32_t Budget() const;
+  // The monsters knocked out so far of those the way expects, in words.
+  std::string Knockouts(const cContext& context) const;
   std::uint32_t SeenStates() const { return mSeen; }
   const Solution& solution() const { return mSolution; }
   const std::optional<GroundBreach>& GroundBreachSeen() const { return mGround.breach(); }
@@ -194,9 +201,11 @@ class SolutionPlayer {
     std::uint32_t at;
     int key;
     bool down;
+    // The line of a jump keyed to a place, checked for footing as it goes down (0: none).
+    int line = 0;
   };
   static constexpr int kKeySlots = 16;
-  void SetKey(cContext& context, const KeySink& keys, int key, bool down);
+  void SetKey(cContext& context, const KeySink& keys, int key, bool down, int line = 0);
   // The condition for this player: "jumped" counts from its own last jump press.
   bool Holds(const SolutionCondition& condition, const cContext& context) const;
   // A key the way sets, `late` ms from now; a release is drawn about that time unless it
@@ -257,6 +266,10 @@ class SolutionPlayer {
   bool mStopped = false;
   std::vector<int> mStopKeys;
   std::optional<Stop> mStopMade;
+  // The line of the jump keyed to a place that is being asked for (0: none), and the first
+  // such jump that went down with the hero in the air, where no jump comes of it.
+  int mPlaceJumpLine = 0;
+  std::string mAirPress;
 };
 
 }  // namespace Wexo
