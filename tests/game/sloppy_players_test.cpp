@@ -112,6 +112,7 @@ class SloppyModel : public ::testing::Test {
     bool stopOnGround = false;
     // Where the hero ended.
     float x = 0;
+    std::vector<std::string> unmet;
   };
 
   void SetUp() override {
@@ -156,6 +157,7 @@ class SloppyModel : public ::testing::Test {
     }
     run.stop = player.StopMade();
     run.x = context.mHero->mX;
+    run.unmet = player.Unmet(context);
     run.finished = player.Finished();
     return run;
   }
@@ -298,6 +300,53 @@ TEST_F(SloppyModel, LeavesALiftAReactionAfterItArrived) {
     EXPECT_GE(*off, *arrived + Wexo::person::kReactionFromMs);
     EXPECT_LE(*off, *arrived + Wexo::person::kReactionToMs + 10);
     EXPECT_GT(run.x, 860);
+  }
+}
+
+// A jump at a warrior is judged by its distance, as a place coming: early or late by the slack,
+// not a reaction after it came within reach.
+TEST_F(SloppyModel, JumpsAtAWarriorEarlyOrLateAsAtAPlace) {
+  constexpr std::uint32_t kSlack = 60;
+  constexpr const char* kWay = "hold right\nat warrior 252 press jump 200\nwait until ground";
+  const std::optional<std::uint32_t> exact = First(Play(kWay, {}, 600), kJump, true);
+  ASSERT_TRUE(exact.has_value());
+  int early = 0;
+  for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::optional<std::uint32_t> at = First(Play(kWay, {seed, kSlack}, 600), kJump, true);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_LE(*at, *exact + kSlack + 10);
+    EXPECT_GE(*at + kSlack + 20, *exact);
+    if (*at < *exact) ++early;
+  }
+  EXPECT_GT(early, 5);
+}
+
+// A jump keyed to a place where the hero is still in the air comes to nothing: the player
+// reports the line, for the exact play and a sloppy one alike; one keyed where it stands does
+// not.
+TEST_F(SloppyModel, ReportsAJumpKeyedToAPlaceInTheAir) {
+  struct Case {
+    const char* way;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"hold right\nat x 200 press jump 200\nat x 300 press jump 200\nwait until ground", true},
+      {"hold right\nat x 200 press jump 200\nwait until ground\nat x 700 press jump 200\nwait until ground", false},
+      // A double jump's second press is meant for the air.
+      {"hold right\nat x 200 press jump 200\nat jumped 300 press jump 200\nwait until ground", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    for (const Wexo::Sloppiness sloppiness : {Wexo::Sloppiness{}, Wexo::Sloppiness{3, 20}}) {
+      const Run run = Play(c.way, sloppiness, 400);
+      bool reported = false;
+      for (const std::string& text : run.unmet) reported = reported || text.find("in the air") != std::string::npos;
+      EXPECT_EQ(reported, c.reported) << "sloppy " << sloppiness.ms;
+      if (c.reported) {
+        EXPECT_EQ(run.unmet.front().rfind("line 3: ", 0), 0u) << run.unmet.front();
+      }
+    }
   }
 }
 
