@@ -181,7 +181,7 @@ constexpr int kWalk = 8;
 
 // A step keyed to an event, the first key after a wait on one, and the release of a hold kept
 // until one or let go after a wait on one come 150 to 300 ms after the event held, each seed its own draw; a key after a wait
-// on a place keeps the slack of a press the player sees coming.
+// on a place keeps the slack of a press the player sees coming. A slower timing scales both.
 TEST_F(SloppyModel, ReactsToAWaitedEvent150To300MsLate) {
   constexpr std::uint32_t kSlack = 20;
   struct Case {
@@ -199,26 +199,30 @@ TEST_F(SloppyModel, ReactsToAWaitedEvent150To300MsLate) {
       {"hold walk\nwait until ground\nrelease walk", kWalk, false, 150, 300},
       {"wait 100\nwait until x >= -1000\npress jump 100", kJump, true, 0, kSlack},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.way);
-    const Run exact = Play(c.way, {}, 100);
-    const std::optional<std::uint32_t> event = First(exact, c.slot, c.down);
-    ASSERT_TRUE(event.has_value());
-    std::uint32_t least = ~0u;
-    std::uint32_t most = 0;
-    for (std::uint64_t seed = 1; seed <= 30; ++seed) {
-      SCOPED_TRACE(seed);
-      const Run run = Play(c.way, {seed, kSlack}, 100);
-      const std::optional<std::uint32_t> at = First(run, c.slot, c.down);
-      ASSERT_TRUE(at.has_value());
-      ASSERT_GE(*at, *event);
-      least = std::min(least, *at - *event);
-      most = std::max(most, *at - *event);
+  // A player slowed down as a whole reacts and slips that much later.
+  for (const float timing : {1.0f, 1.5f}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.way) + ", timing " + std::to_string(timing));
+      const Run exact = Play(c.way, {}, 100);
+      const std::optional<std::uint32_t> event = First(exact, c.slot, c.down);
+      ASSERT_TRUE(event.has_value());
+      std::uint32_t least = ~0u;
+      std::uint32_t most = 0;
+      for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        const Run run = Play(c.way, {seed, kSlack, timing}, 100);
+        const std::optional<std::uint32_t> at = First(run, c.slot, c.down);
+        ASSERT_TRUE(at.has_value());
+        ASSERT_GE(*at, *event);
+        least = std::min(least, *at - *event);
+        most = std::max(most, *at - *event);
+      }
+      const auto scaled = [&](std::uint32_t ms) { return static_cast<std::uint32_t>(static_cast<float>(ms) * timing); };
+      // Times fall on the 10 ms ticks.
+      EXPECT_GE(least, scaled(c.least));
+      EXPECT_LE(most, scaled(c.most) + 10);
+      EXPECT_GE(most - least, scaled(c.most - c.least) / 2) << "drawn, not fixed";
     }
-    // Times fall on the 10 ms ticks.
-    EXPECT_GE(least, c.least);
-    EXPECT_LE(most, c.most + 10);
-    EXPECT_GE(most - least, (c.most - c.least) / 2) << "drawn, not fixed";
   }
 }
 

@@ -32,7 +32,7 @@ constexpr int kTickMs = 10;
 constexpr std::uint32_t kHourMs = 3600000;
 constexpr const char* kUsage =
     "usage: levelrun MAP [--ticks N] [--input FILE] [--solution FILE] [--every K] [--seed S] [--context-seed S] "
-    "[--no-drop] [--draw] [--sloppy MS SEED] [--pointer X Y]\n"
+    "[--no-drop] [--draw] [--sloppy MS SEED] [--timing PERCENT] [--pointer X Y]\n"
     "       levelrun --double-jump [--step MS]\n";
 
 template <typename T>
@@ -129,6 +129,11 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     } else if (arg == "--sloppy" && i + 2 < args.size()) {
       ok = ParseNumber(args[i + 1], sloppiness.ms) && ParseNumber(args[i + 2], sloppiness.seed);
       i += 2;
+    } else if (arg == "--timing" && hasValue) {
+      // A sloppy player slowed down as a whole, 100 % being its own timing.
+      int percent = 0;
+      ok = ParseNumber(args[++i], percent) && percent >= 10 && percent <= 1000;
+      sloppiness.timing = static_cast<float>(percent) / 100;
     } else if (arg == "--pointer" && i + 2 < args.size()) {
       ok = ParseNumber(args[i + 1], options.pointer.mX) && ParseNumber(args[i + 2], options.pointer.mY);
       pointerGiven = true;

@@ -548,7 +548,8 @@ std::uint32_t SolutionPlayer::Draw(std::uint32_t range) {
 }
 
 std::uint32_t SolutionPlayer::Reaction() {
-  return person::kReactionFromMs + Draw(person::kReactionToMs - person::kReactionFromMs);
+  const std::uint32_t drawn = person::kReactionFromMs + Draw(person::kReactionToMs - person::kReactionFromMs);
+  return static_cast<std::uint32_t>(std::lround(static_cast<double>(drawn) * mSloppiness.timing));
 }
 
 void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bool down, std::uint32_t late,

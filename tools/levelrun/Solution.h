@@ -28,6 +28,7 @@
 // left behind awake (avoided), the secrets found; "budget" the game time the run may take. Any
 // bytes are taken: a bad line is an error with its number.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -132,10 +133,13 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
 // after the first went down, wherever the hero then is (PersonTiming.h). Once a level, from 0 to 3 s after a step drawn at random began, the
 // player stops for 0.3 to 2 s at the first place where a person could stand still (StopPlace),
 // between steps and not in the run-up of a step keyed to a place, and then goes on.
-// 0 ms: the way's exact timing, with none of this.
+// 0 ms: the way's exact timing, with none of this. `timing` slows the player down as a whole:
+// the slack (and with it how early, late, short and long the keys are) and the reactions are
+// that many times as long; the second press's span is the hero's own and stays.
 struct Sloppiness {
   std::uint64_t seed = 0;
   std::uint32_t ms = 0;
+  float timing = 1;
 };
 
 // Where a sloppy player of the seed left the pointer on the 800 x 600 screen.
@@ -155,6 +159,7 @@ class SolutionPlayer {
  public:
   explicit SolutionPlayer(Solution solution, Sloppiness sloppiness = {})
       : mSolution(std::move(solution)), mSloppiness(sloppiness), mRandom(sloppiness.seed) {
+    mSloppiness.ms = static_cast<std::uint32_t>(std::lround(static_cast<double>(sloppiness.ms) * sloppiness.timing));
     if (mSloppiness.ms != 0 && !mSolution.steps.empty()) {
       mStopStep = Draw(static_cast<std::uint32_t>(mSolution.steps.size() - 1));
       mStopDelay = Draw(3000);
