@@ -326,9 +326,9 @@ TEST_F(SloppyModel, JumpsAtAWarriorEarlyOrLateAsAtAPlace) {
   EXPECT_GT(early, 5);
 }
 
-// A jump keyed to a place where the hero is still in the air comes to nothing: the player
-// reports the line, for the exact play and a sloppy one alike; one keyed where it stands does
-// not.
+// A jump keyed to a place where the hero is in the air and let go before it lands comes to
+// nothing: the player reports the line, for the exact play and a sloppy one alike; one keyed
+// where it stands, or held until it lands, does not.
 TEST_F(SloppyModel, ReportsAJumpKeyedToAPlaceInTheAir) {
   struct Case {
     const char* way;
@@ -337,6 +337,8 @@ TEST_F(SloppyModel, ReportsAJumpKeyedToAPlaceInTheAir) {
   const Case cases[] = {
       {"hold right\nat x 200 press jump 200\nat x 300 press jump 200\nwait until ground", true},
       {"hold right\nat x 200 press jump 200\nwait until ground\nat x 700 press jump 200\nwait until ground", false},
+      // Held as the hero lands, it jumps then.
+      {"hold right\nat x 200 press jump 200\nat x 420 press jump 300\nwait until ground", false},
       // A double jump's second press is meant for the air.
       {"hold right\nat x 200 press jump 200\nat jumped 300 press jump 200\nwait until ground", false},
   };

@@ -522,12 +522,20 @@ bool SolutionPlayer::Holds(const SolutionCondition& condition, const cContext& c
 
 void SolutionPlayer::SetKey(cContext& context, const KeySink& keys, int key, bool down, int line) {
   if (key == kJumpSlot && down) mJumpDownAt = context.mGameTime;
-  if (line != 0 && down && mAirPress.empty() && context.mHero != nullptr &&
-      StateHolds(SolutionCondition::kAir, *context.mHero, context)) {
-    char where[96];
-    std::snprintf(where, sizeof where, "line %d: jump pressed in the air at x %.0f, y %.0f", line,
-                  static_cast<double>(context.mHero->mX), static_cast<double>(context.mHero->mY));
-    mAirPress = where;
+  // A jump held as the hero lands comes then, and one pressed just after running off an edge
+  // still comes: only a press let go while the hero is still in the air comes to nothing.
+  if (key == kJumpSlot) {
+    const cHero* hero = context.mHero;
+    if (down && line != 0 && hero != nullptr && hero->mAirborne != 0 &&
+        StateHolds(SolutionCondition::kAir, *hero, context)) {
+      char where[96];
+      std::snprintf(where, sizeof where, "line %d: jump pressed in the air at x %.0f, y %.0f", line,
+                    static_cast<double>(hero->mX), static_cast<double>(hero->mY));
+      mAirPressPending = where;
+    } else if (!down && !mAirPressPending.empty()) {
+      if (mAirPress.empty()) mAirPress = mAirPressPending;
+      mAirPressPending.clear();
+    }
   }
   if (keys) {
     keys(key, down);
@@ -663,6 +671,7 @@ bool SolutionPlayer::Stopping(cContext& context, const KeySink& keys) {
 
 void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
   mGround.Check(context, mSteers++);
+  if (!mAirPressPending.empty() && context.mHero != nullptr && context.mHero->mAirborne == 0) mAirPressPending.clear();
   if (const cHero* hero = context.mHero) {
     for (int kind = SolutionCondition::kGround; kind <= SolutionCondition::kWon; ++kind) {
       if (StateHolds(static_cast<SolutionCondition::Kind>(kind), *hero, context)) mSeen |= 1u << kind;

@@ -176,8 +176,8 @@ class SolutionPlayer {
   // The line of the step it waits on; 0 when finished.
   int WaitingLine() const;
   // What the run has not shown of the expectations so far, one text each; also a jump keyed to
-  // a place that was pressed with the hero in the air (the way keys it where the hero cannot
-  // act). A sloppy player is
+  // a place that was pressed and let go with the hero in the air (the way keys it where the
+  // hero cannot act). A sloppy player is
   // not held to the way's knockouts (see Knockouts) and has twice its budget.
   std::vector<std::string> Unmet(const cContext& context) const;
   // The game time the run may take (0: any).
@@ -271,9 +271,11 @@ class SolutionPlayer {
   bool mStopped = false;
   std::vector<int> mStopKeys;
   std::optional<Stop> mStopMade;
-  // The line of the jump keyed to a place that is being asked for (0: none), and the first
-  // such jump that went down with the hero in the air, where no jump comes of it.
+  // The line of the jump keyed to a place that is being asked for (0: none); such a jump that
+  // went down with the hero in the air, until the hero lands or the key comes up; and the first
+  // that came up again before the hero landed, of which no jump came.
   int mPlaceJumpLine = 0;
+  std::string mAirPressPending;
   std::string mAirPress;
 };
 
