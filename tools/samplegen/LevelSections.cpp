@@ -32,7 +32,7 @@ constexpr float kBraceReach = 100;
 constexpr std::uint32_t kLongestWithoutCheckpointMs = 20000;
 // The falling plates' width (their picture's), and how far a landing or a take-off keeps from
 // a plate's ends.
-constexpr float kPlateWidth = 224;
+constexpr float kPlateWidth = 320;
 constexpr float kPlateRoom = 20;
 // How far past a pit's far edge a jump that clears it comes down at least.
 constexpr float kLandingRoom = 20;
@@ -300,9 +300,10 @@ void Course::FallingPlates(int count) {
   // it has landed it jumps no sooner than its reaction r after, wherever the mark lies. The
   // marks stand a jump and r apart, so that a hero landing as far on as a late jump brings it
   // still reaches the next mark after its reaction and the errors never add up: landings keep
-  // within s of r before a mark and take-offs within s of it, and the plate spans both.
-  const float slack = slackPx_;
-  const float reaction = HeroReach::kReactionPx;
+  // within s of r before a mark and take-offs within s of it, and the plate spans both. Both
+  // are a slower player's, so that one who slips once more than most still finds the plate.
+  const float slack = slackPx_ * kSlowerPlayer;
+  const float reaction = HeroReach::kReactionPx * kSlowerPlayer;
   const float step = HeroReach::kJumpLength + reaction;
   if (reaction + 2 * slack + 2 * kPlateRoom > kPlateWidth && error_.empty()) {
     error_ = "a falling plate of " + Number(kPlateWidth) + " px is too narrow to land, react and jump on";

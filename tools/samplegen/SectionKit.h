@@ -22,6 +22,9 @@ inline constexpr float kMargin = 40;
 // first track forgives most. The ways take off this much before their latest point, and a jump
 // is single only where it clears its pit from anywhere in that window.
 inline constexpr std::uint32_t kTrackSlackMs[5] = {150, 100, 100, 60, 60};
+// Where a player must react in the middle of a crossing (the falling plates), the course leaves
+// room for one this many times as slow as a track's slack and a person's reaction.
+inline constexpr float kSlowerPlayer = 1.5f;
 // How long the jump key is held (a jump is as high either way).
 inline constexpr int kFullJumpMs = 200;
 
