@@ -115,14 +115,18 @@ class SloppyModel : public ::testing::Test {
     std::vector<std::string> unmet;
   };
 
+  static constexpr std::uint16_t kMoving = Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides;
+
+  // A map with the hero standing at x 0 on y 100.
+  static void HeroAtZero(Wexo::MapBuilder& map) {
+    map.Size(20000, 2000);
+    map.Object(map.Proto(Wexo::kTypeHero).Flags(kMoving)).Position(0, 100).Box(-11, -40, 22, 40);
+  }
+
   void SetUp() override {
     Wexo::MapBuilder map;
-    map.Size(20000, 2000);
-    Wexo::MapProtoBuilder& hero =
-        map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
-    map.Object(hero).Position(0, 100).Box(-11, -40, 22, 40);
-    Wexo::MapProtoBuilder& warrior =
-        map.Proto(Wexo::kTypeWarrior).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
+    HeroAtZero(map);
+    Wexo::MapProtoBuilder& warrior = map.Proto(Wexo::kTypeWarrior).Flags(kMoving);
     map.Object(warrior).Position(kWarriorX, 100).Box(-10, -40, 20, 40).Effect("kind", 0).Effect("patrol_x", 40);
     map.Wall(-5000, 100, 15000, 100, 0x01);
     ASSERT_TRUE(map.Write("floor.map")) << map.Error();
@@ -273,13 +277,8 @@ TEST_F(SloppyModel, SecondPressOfADoubleJumpComesAnywhereInItsSpan) {
 // far side, whenever that is, and lands there.
 TEST_F(SloppyModel, LeavesALiftAReactionAfterItArrived) {
   Wexo::MapBuilder map;
-  map.Size(20000, 2000);
-  Wexo::MapProtoBuilder& hero =
-      map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
-  map.Object(hero).Position(0, 100).Box(-11, -40, 22, 40);
-  Wexo::MapProtoBuilder& lift =
-      map.Proto(Wexo::kTypeElevator).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);
-  map.Object(lift)
+  HeroAtZero(map);
+  map.Object(map.Proto(Wexo::kTypeElevator).Flags(kMoving))
       .Position(300, 148)
       .Box(-80, -8, 160, 16)
       .Effect("offset_x", 500)
