@@ -457,9 +457,10 @@ void Course::Rope(float width) {
   // The rope's anchor is in view while the hero stands at the take-off: with the hero's middle
   // 80 px below the view's, the view reaches 380 px above it, and the anchor hangs 320 px above
   // the ground. The hero meets the rope past the jump's top, well below the anchor, to swing far
-  // enough; the rope's end hangs clear of a hero on the ground.
+  // enough; the rope's end hangs clear of a hero on the ground (by 20 px) and low enough that a
+  // jump taken off a slow player's slack early, coming down before the rope, still meets it.
   const float x = edge - kTakeOff + HeroReach::kJumpLength * 0.8f;
-  constexpr int kPoints = 12;
+  constexpr int kPoints = 13;
   constexpr float kStep = 20;
   constexpr float kAnchorHeight = 320;
   const float top = y_ - kAnchorHeight;
