@@ -125,8 +125,9 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
 // hero's present motion would meet the jump's condition that much later; a jump keyed to a state
 // of the hero alone (standing, swimming) cannot be foreseen.
 // A person reacts to what they wait for: a step keyed to a state or an event (a landing, a catch,
-// a pad's angle, a boulder, a press, a trap, a warrior, a bird or bomb, the cannon) comes 150 to
-// 300 ms after it held, not on its tick; after a wait on one, no key moves until as long after
+// a pad's angle, a boulder, a press, a trap, a warrior turning, a bird or bomb, the cannon, a
+// lift's arrival) comes 150 to 300 ms after it held, not on its tick (a jump at a warrior is
+// judged by its distance, as a place is); after a wait on one, no key moves until as long after
 // it; the release of a hold kept until one, or of a key let go after a wait on one, comes as
 // late and no later. A double jump's second press (a jump
 // keyed to the time since another jump or to a height, right after it) comes 150 to 450 ms
