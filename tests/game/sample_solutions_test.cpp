@@ -52,6 +52,7 @@
 #include "tests/support/app/AppTestKit.h"
 #include "tools/levelrun/DoubleJump.h"
 #include "tools/levelrun/LevelRunner.h"
+#include "tools/levelrun/PersonTiming.h"
 #include "tools/levelrun/Solution.h"
 
 namespace {
@@ -517,8 +518,8 @@ TEST(SampleSolutionsInTheRunner, EveryDesignedLevelIsWonByTheLevelRunner) {
   EXPECT_GT(played, 0);
 }
 
-// A person presses jump again anywhere from 150 ms after the first press to 50 ms before the
-// second press stops counting. Every double jump of the designed levels (their ways name each
+// A person presses jump again anywhere in the span the sloppy players draw from, which ends at
+// least 50 ms before the second press stops counting. Every double jump of the designed levels (their ways name each
 // in a comment) clears what it meets by 20 px for a press anywhere in that span, by the hero's
 // own double jump measured in the runner: a step or ledge lies that far below the lowest top
 // (standing or running) and the highest step top reached at a run from the ways' take-off, and
@@ -529,7 +530,7 @@ TEST(SampleSolutionsInTheRunner, EveryDoubleJumpClearsWithAPressAnywhereInAPerso
   w32::testing::NullHostSession host;
   w32::testing::ManualClock clock;
   Wexo::RegisterLevelObjectClasses();
-  constexpr std::uint32_t kFromMs = 150;
+  constexpr std::uint32_t kFromMs = Wexo::person::kSecondPressFromMs;
   constexpr std::uint32_t kBeforeCloseMs = 50;
   constexpr float kSpare = 20;
   // How far before a step's face the ways take off for a double jump up it.
@@ -538,8 +539,10 @@ TEST(SampleSolutionsInTheRunner, EveryDoubleJumpClearsWithAPressAnywhereInAPerso
   std::string error;
   ASSERT_TRUE(Wexo::MeasureDoubleJump("flat.map", false, 10, 100, kStepTakeOff, curves[0], error)) << error;
   ASSERT_TRUE(Wexo::MeasureDoubleJump("flat.map", true, 10, 100, kStepTakeOff, curves[1], error)) << error;
-  const std::uint32_t toMs = std::min(curves[0].WindowCloseMs(), curves[1].WindowCloseMs()) - kBeforeCloseMs;
-  ASSERT_GT(toMs, kFromMs);
+  // The span the sloppy players draw from ends at least that long before the hero's window.
+  const std::uint32_t toMs = Wexo::person::kSecondPressToMs;
+  ASSERT_GE(std::min(curves[0].WindowCloseMs(), curves[1].WindowCloseMs()), toMs + kBeforeCloseMs);
+  ASSERT_LE(std::max(curves[0].WindowOpenMs(), curves[1].WindowOpenMs()), kFromMs);
   const float height = std::min({curves[0].LowestHeight(kFromMs, toMs), curves[1].LowestHeight(kFromMs, toMs),
                                   curves[1].LowestStepTop(kFromMs, toMs)});
   const float width = curves[1].ShortestWidth(kFromMs, toMs);

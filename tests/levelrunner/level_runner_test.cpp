@@ -160,6 +160,9 @@ TEST(Solution, LinesAndErrors) {
       {"at warrior away press jump 10", 1},
       {"expect avoided -1", 1},
       {"expect avoided", 1},
+      {"at jumped press jump 200", 1},
+      {"at jumped -5 press jump 200", 1},
+      {"wait until arrived 3", 1},
       {"hold right\n\n\x01\xff", 3},
   };
   for (const Bad& b : bad) {

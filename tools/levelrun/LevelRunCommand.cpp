@@ -33,7 +33,7 @@ constexpr int kTickMs = 10;
 constexpr std::uint32_t kHourMs = 3600000;
 constexpr const char* kUsage =
     "usage: levelrun MAP [--ticks N] [--input FILE] [--solution FILE] [--every K] [--seed S] [--context-seed S] "
-    "[--no-drop] [--draw] [--sloppy MS SEED] [--pointer X Y]\n"
+    "[--no-drop] [--draw] [--sloppy MS SEED] [--timing PERCENT] [--pointer X Y]\n"
     "       levelrun --double-jump [--step MS]\n";
 
 template <typename T>
@@ -133,6 +133,11 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     } else if (arg == "--sloppy" && i + 2 < args.size()) {
       ok = ParseNumber(args[i + 1], sloppiness.ms) && ParseNumber(args[i + 2], sloppiness.seed);
       i += 2;
+    } else if (arg == "--timing" && hasValue) {
+      // A sloppy player slowed down as a whole, 100 % being its own timing.
+      int percent = 0;
+      ok = ParseNumber(args[++i], percent) && percent >= 10 && percent <= 1000;
+      sloppiness.timing = static_cast<float>(percent) / 100;
     } else if (arg == "--pointer" && i + 2 < args.size()) {
       ok = ParseNumber(args[i + 1], options.pointer.mX) && ParseNumber(args[i + 2], options.pointer.mY);
       pointerGiven = true;
@@ -217,10 +222,8 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     runner.SetTimeline(std::move(timeline));
     const bool untilOver = ticks < 0 && player != nullptr;
     if (ticks < 0) {
-      const std::uint32_t budget = player != nullptr ? player->solution().budgetMs : 0;
+      const std::uint32_t budget = player != nullptr ? player->Budget() : 0;
       ticks = player == nullptr ? 100 : static_cast<int>((budget != 0 ? budget : kHourMs) / kTickMs);
-      // A sloppy player has twice the budget, as in the test that plays them.
-      if (player != nullptr && sloppiness.ms != 0 && budget != 0) ticks *= 2;
     }
     const int lives = runner.context().mLives;
     bool lifeLost = false;
@@ -244,6 +247,7 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
                " y " + std::to_string(static_cast<int>(stop->y)) + ", time " + std::to_string(stop->at) + " ms\n";
       }
       const bool won = !lifeLost && context.IsExitReached();
+      if (sloppiness.ms != 0 && player->solution().expectedKnockouts > 0) out += player->Knockouts(context) + "\n";
       if (sloppiness.ms != 0 && !won && context.mHero != nullptr) {
         // Where and why the run was lost, to find the place in the way.
         failures += "lost at x " + std::to_string(static_cast<int>(context.mHero->mX)) + ", tick " +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "game/enemies/cBombBird.h"
 #include "game/enemies/cEnemyUnit.h"
@@ -11,6 +12,7 @@
 #include "game/enemies/cTrap.h"
 #include "game/enemies/cWarrior.h"
 #include "game/objects/cBullet.h"
+#include "game/objects/cElevator.h"
 #include "game/objects/cFallSurface.h"
 #include "game/objects/cJumpad.h"
 #include "game/objects/cRollingStone.h"
@@ -18,19 +20,19 @@
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
+#include "tools/levelrun/PersonTiming.h"
 
 namespace Wexo {
 
 namespace {
 
 constexpr int kJumpSlot = 4;
-// The second press of a double jump: from this long after the first went down to this long,
-// which is 50 ms before the first jump's push (kJumpPushTicks) runs out and the hero no longer
-// takes one.
-constexpr std::uint32_t kDoubleJumpFirstMs = 150;
-constexpr std::uint32_t kDoubleJumpLastMs = 450;
-// A plain jump pushes the hero for this many ticks; a pad's push lasts its own time.
+// A plain jump pushes the hero for this many ticks; a pad's push lasts its own time. A second
+// press after it runs out no longer doubles the jump.
 constexpr std::uint32_t kJumpPushTicks = 50;
+static_assert(person::kSecondPressToMs + 50 <= kJumpPushTicks * 10);
+// How near a lift's middle is to the hero it carries.
+constexpr float kLiftReach = 100;
 // How near a pad is to the hero it throws.
 constexpr float kPadReach = 80;
 // Slower than this (px a tick) the hero stands.
@@ -114,10 +116,10 @@ bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, 
     }
     return true;
   }
-  if (first == "time") {
+  if (first == "time" || first == "jumped") {
     std::uint32_t ms = 0;
     if (i + 1 >= words.size() || !Ms(words[i + 1], ms)) return false;
-    condition.kind = SolutionCondition::kTime;
+    condition.kind = first == "time" ? SolutionCondition::kTime : SolutionCondition::kJumped;
     condition.value = static_cast<float>(ms);
     i += 2;
     return true;
@@ -166,8 +168,8 @@ bool ParseCondition(const std::vector<std::string_view>& words, std::size_t& i, 
     i += 2;
     return true;
   }
-  if (words[i] == "bomb") {
-    condition.kind = SolutionCondition::kBomb;
+  if (words[i] == "bomb" || words[i] == "arrived") {
+    condition.kind = words[i] == "bomb" ? SolutionCondition::kBomb : SolutionCondition::kArrived;
     ++i;
     return true;
   }
@@ -254,6 +256,7 @@ bool IsEvent(const SolutionCondition& condition) {
     case SolutionCondition::kYAtMost:
     case SolutionCondition::kYAtLeast:
     case SolutionCondition::kTime:
+    case SolutionCondition::kJumped:
       return false;
     default:
       return true;
@@ -496,12 +499,44 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
         if (bomb != nullptr && bomb->IsAlive() && dynamic_cast<const cBombBird*>(bomb->mOwner) != nullptr) holds = true;
       }
       break;
+    case SolutionCondition::kArrived:
+      if (hero->mOnElevator == 0 || context.mLevel == nullptr) break;
+      for (const cInstance* object : context.mLevel->mObjects) {
+        const auto* lift = dynamic_cast<const cElevator*>(object);
+        if (lift != nullptr && lift->mState == cElevator::kWaitEnd && std::fabs(lift->mX - hero->mX) <= kLiftReach &&
+            std::fabs(lift->mY - hero->mY) <= kLiftReach) {
+          holds = true;
+        }
+      }
+      break;
     default: holds = StateHolds(condition.kind, *hero, context); break;
   }
   return holds != condition.negated;
 }
 
-void SolutionPlayer::SetKey(cContext& context, const KeySink& keys, int key, bool down) {
+bool SolutionPlayer::Holds(const SolutionCondition& condition, const cContext& context) const {
+  if (condition.kind != SolutionCondition::kJumped) return SolutionConditionHolds(condition, context);
+  const bool holds = mJumpDownAt.has_value() && context.mGameTime >= *mJumpDownAt + static_cast<std::uint32_t>(condition.value);
+  return holds != condition.negated;
+}
+
+void SolutionPlayer::SetKey(cContext& context, const KeySink& keys, int key, bool down, int line) {
+  if (key == kJumpSlot && down) mJumpDownAt = context.mGameTime;
+  // A jump held as the hero lands comes then, and one pressed just after running off an edge
+  // still comes: only a press let go while the hero is still in the air comes to nothing.
+  if (key == kJumpSlot) {
+    const cHero* hero = context.mHero;
+    if (down && line != 0 && hero != nullptr && hero->mAirborne != 0 &&
+        StateHolds(SolutionCondition::kAir, *hero, context)) {
+      char where[96];
+      std::snprintf(where, sizeof where, "line %d: jump pressed in the air at x %.0f, y %.0f", line,
+                    static_cast<double>(hero->mX), static_cast<double>(hero->mY));
+      mAirPressPending = where;
+    } else if (!down && !mAirPressPending.empty()) {
+      if (mAirPress.empty()) mAirPress = mAirPressPending;
+      mAirPressPending.clear();
+    }
+  }
   if (keys) {
     keys(key, down);
     return;
@@ -520,10 +555,16 @@ std::uint32_t SolutionPlayer::Draw(std::uint32_t range) {
   return static_cast<std::uint32_t>(z % (static_cast<std::uint64_t>(range) + 1));
 }
 
-void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bool down, std::uint32_t late) {
+std::uint32_t SolutionPlayer::Reaction() {
+  const std::uint32_t drawn = person::kReactionFromMs + Draw(person::kReactionToMs - person::kReactionFromMs);
+  return static_cast<std::uint32_t>(std::lround(static_cast<double>(drawn) * mSloppiness.timing));
+}
+
+void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bool down, std::uint32_t late,
+                             bool drawn) {
   if (key >= 0 && key < kKeySlots) mWayHeld[key] = down;
   if (mSloppiness.ms == 0 || key < 0 || key >= kKeySlots) {
-    SetKey(context, keys, key, down);
+    SetKey(context, keys, key, down, down ? mPlaceJumpLine : 0);
     return;
   }
   // The shortest press a person makes.
@@ -545,14 +586,16 @@ void SolutionPlayer::Request(cContext& context, const KeySink& keys, int key, bo
     mDownAt[key] = at;
     mLate[key] = late;
     mUpAt[key] = at + kTickMs;
-    mDue.push_back({at, key, true});
+    mDue.push_back({at, key, true, mPlaceJumpLine});
     return;
   }
   // `late` is how much later than now the way lets go (a timed press is asked for up to half
   // the slack before its end, so that it may come up early).
   const std::uint32_t wayUp = now + late;
   const std::uint32_t wayLength = wayUp - mWayDownAt[key];
-  const std::int64_t up = static_cast<std::int64_t>(wayUp) + Draw(mLate[key] + t + t / 2) - t / 2;
+  // A release that answers an event was already drawn as the reaction to it.
+  const std::int64_t up =
+      drawn ? static_cast<std::int64_t>(wayUp) + Draw(mLate[key] + t + t / 2) - t / 2 : static_cast<std::int64_t>(wayUp);
   const std::uint32_t shortest = std::max(std::min(wayLength, kShortestMs), kTickMs);
   // Not before now: a release cannot reach back into ticks already played.
   const std::uint32_t at = static_cast<std::uint32_t>(std::max<std::int64_t>({up, mDownAt[key] + shortest, now}));
@@ -565,7 +608,7 @@ void SolutionPlayer::FlushDue(cContext& context, const KeySink& keys) {
   // In the order they were asked for, a key's own presses and releases keep theirs.
   for (std::size_t i = 0; i < mDue.size();) {
     if (mDue[i].at <= now) {
-      SetKey(context, keys, mDue[i].key, mDue[i].down);
+      SetKey(context, keys, mDue[i].key, mDue[i].down, mDue[i].line);
       mDue.erase(mDue.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
@@ -574,7 +617,7 @@ void SolutionPlayer::FlushDue(cContext& context, const KeySink& keys) {
 }
 
 bool SolutionPlayer::JumpDue(const SolutionCondition& at, cContext& context) {
-  if (SolutionConditionHolds(at, context)) return true;
+  if (Holds(at, context)) return true;
   cHero* hero = context.mHero;
   if (mJumpOffset >= 0 || hero == nullptr) return false;
   const float ticks = static_cast<float>(-mJumpOffset) / 10;
@@ -583,7 +626,7 @@ bool SolutionPlayer::JumpDue(const SolutionCondition& at, cContext& context) {
   hero->mX += hero->mVelocity.mX * ticks;
   hero->mY += hero->mVelocity.mY * ticks;
   context.mGameTime += static_cast<std::uint32_t>(-mJumpOffset);
-  const bool holds = SolutionConditionHolds(at, context);
+  const bool holds = Holds(at, context);
   hero->mX = place.mX;
   hero->mY = place.mY;
   context.mGameTime = time;
@@ -628,6 +671,7 @@ bool SolutionPlayer::Stopping(cContext& context, const KeySink& keys) {
 
 void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
   mGround.Check(context, mSteers++);
+  if (!mAirPressPending.empty() && context.mHero != nullptr && context.mHero->mAirborne == 0) mAirPressPending.clear();
   if (const cHero* hero = context.mHero) {
     for (int kind = SolutionCondition::kGround; kind <= SolutionCondition::kWon; ++kind) {
       if (StateHolds(static_cast<SolutionCondition::Kind>(kind), *hero, context)) mSeen |= 1u << kind;
@@ -652,17 +696,24 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
     if (mPhase == 0) {
       const bool keyed = step.action != SolutionStep::kWait;
       const bool jump = sloppy && step.action == SolutionStep::kPress && step.key == kJumpSlot;
-      // A double jump's second press: a jump keyed to the height the first one reached.
-      const bool secondJump = jump && step.at.kind == SolutionCondition::kYAtMost && mNext > 0 &&
+      // A double jump's second press: a jump keyed to the time since the first one or to the
+      // height it reached.
+      const bool secondJump = jump &&
+                              (step.at.kind == SolutionCondition::kJumped || step.at.kind == SolutionCondition::kYAtMost) &&
+                              mNext > 0 &&
                               mSolution.steps[mNext - 1].action == SolutionStep::kPress &&
                               mSolution.steps[mNext - 1].key == kJumpSlot;
       std::uint32_t late = 0;
-      if (sloppy && (secondJump || IsEvent(step.at))) {
+      // A jump at a warrior is timed by its distance, which a person sees shrink as a place
+      // coming, early or late; waiting for a warrior to turn is an event.
+      const bool eventStep = IsEvent(step.at) && !(jump && step.at.kind == SolutionCondition::kWarriorAhead);
+      if (sloppy && (secondJump || eventStep)) {
         // Timed from what was seen: the first press of a double jump, or the event.
         if (mTimedStep != mNext + 1) {
           if (secondJump) {
-            mStepAt = mDownAt[kJumpSlot] + kDoubleJumpFirstMs + Draw(kDoubleJumpLastMs - kDoubleJumpFirstMs);
-          } else if (SolutionConditionHolds(step.at, context)) {
+            mStepAt = mDownAt[kJumpSlot] + person::kSecondPressFromMs +
+                      Draw(person::kSecondPressToMs - person::kSecondPressFromMs);
+          } else if (Holds(step.at, context)) {
             mStepAt = now + Reaction();
           } else {
             break;
@@ -675,7 +726,7 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
           mJumpStep = mNext + 1;
           mJumpOffset = static_cast<std::int32_t>(Draw(2 * t)) - static_cast<std::int32_t>(t);
         }
-        if (!(jump ? JumpDue(step.at, context) : SolutionConditionHolds(step.at, context))) break;
+        if (!(jump ? JumpDue(step.at, context) : Holds(step.at, context))) break;
         // Not before the reaction to the event the player last waited for, and then at once.
         if (sloppy && keyed && now < mReadyAt) {
           mGatedStep = mNext + 1;
@@ -697,12 +748,17 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
       }
       switch (step.action) {
         case SolutionStep::kPress:
+          mPlaceJumpLine = step.key == kJumpSlot && (step.at.kind == SolutionCondition::kXAtLeast ||
+                                                     step.at.kind == SolutionCondition::kXAtMost)
+                               ? step.line
+                               : 0;
           Request(context, keys, step.key, true, late);
+          mPlaceJumpLine = 0;
           mPresses.push_back({step.key, now + step.ms});
           ++mNext;
           continue;
         case SolutionStep::kRelease:
-          Request(context, keys, step.key, false, 0);
+          Request(context, keys, step.key, false, 0, mGatedStep != mNext + 1);
           ++mNext;
           continue;
         case SolutionStep::kHold:
@@ -719,22 +775,33 @@ void SolutionPlayer::Steer(cContext& context, const KeySink& keys) {
       mPhase = 1;
     }
     if (mHoldUpAt == 0) {
-      const bool done = step.until.kind != SolutionCondition::kNone ? SolutionConditionHolds(step.until, context)
+      const bool done = step.until.kind != SolutionCondition::kNone ? Holds(step.until, context)
                                                                     : now >= mWaitEnd;
       if (!done) break;
       const bool reacts = sloppy && IsEvent(step.until);
       if (reacts && step.action == SolutionStep::kHold) mHoldUpAt = now + Reaction();
       if (reacts && step.action == SolutionStep::kWait) mReadyAt = now + Reaction();
     }
+    bool reacted = false;
     if (mHoldUpAt != 0) {
       if (now < mHoldUpAt) break;
       mHoldUpAt = 0;
+      reacted = true;
     }
-    if (step.action == SolutionStep::kHold) Request(context, keys, step.key, false, 0);
+    if (step.action == SolutionStep::kHold) Request(context, keys, step.key, false, 0, !reacted);
     mPhase = 0;
     ++mNext;
   }
   FlushDue(context, keys);
+}
+
+std::uint32_t SolutionPlayer::Budget() const {
+  return mSloppiness.ms != 0 ? mSolution.budgetMs * 2 : mSolution.budgetMs;
+}
+
+std::string SolutionPlayer::Knockouts(const cContext& context) const {
+  return "knocked out " + std::to_string(context.mMonstersKnockedOut) + " of " +
+         std::to_string(mSolution.expectedKnockouts);
 }
 
 int SolutionPlayer::WaitingLine() const {
@@ -744,23 +811,24 @@ int SolutionPlayer::WaitingLine() const {
 std::vector<std::string> SolutionPlayer::Unmet(const cContext& context) const {
   std::vector<std::string> unmet;
   if (mGround.breach()) unmet.push_back(mGround.breach()->Text());
+  if (!mAirPress.empty()) unmet.push_back(mAirPress);
   for (int kind = SolutionCondition::kGround; kind <= SolutionCondition::kWon; ++kind) {
     const std::uint32_t bit = 1u << kind;
     if ((mSolution.expectedStates & bit) != 0 && (mSeen & bit) == 0) {
       unmet.push_back(std::string("the hero was never seen: ") + StateName(kind));
     }
   }
-  if (context.mMonstersKnockedOut < mSolution.expectedKnockouts) {
-    unmet.push_back("knocked out " + std::to_string(context.mMonstersKnockedOut) + " of " +
-                    std::to_string(mSolution.expectedKnockouts));
+  // A sloppy player's late or early jump may clear a warrior rather than land on it: its
+  // knockouts are counted (Knockouts), not held to the way's.
+  if (mSloppiness.ms == 0 && context.mMonstersKnockedOut < mSolution.expectedKnockouts) {
+    unmet.push_back(Knockouts(context));
   }
   if (context.mSecretsFound < mSolution.expectedSecrets) {
     unmet.push_back("secrets found " + std::to_string(context.mSecretsFound) + " of " +
                     std::to_string(mSolution.expectedSecrets));
   }
-  if (mSolution.budgetMs != 0 && context.mGameTime > mSolution.budgetMs) {
-    unmet.push_back("took " + std::to_string(context.mGameTime) + " ms of a budget of " +
-                    std::to_string(mSolution.budgetMs));
+  if (mSolution.budgetMs != 0 && context.mGameTime > Budget()) {
+    unmet.push_back("took " + std::to_string(context.mGameTime) + " ms of a budget of " + std::to_string(Budget()));
   }
   return unmet;
 }

@@ -11,7 +11,8 @@
 //   expect STATE | expect knockouts N | expect avoided N | expect secrets N | budget MS
 //
 // KEY: left right up down jump slink walk. COND: "x N" or "x >= N", "x <= N", "y <= N",
-// "y >= N" (the hero's position), "time N" (game time in ms), "warrior N [WHAT]" (a warrior not
+// "y >= N" (the hero's position), "time N" (game time in ms), "jumped N" (N ms since the jump
+// key last went down: a double jump's second press), "warrior N [WHAT]" (a warrior not
 // knocked out ahead that will be at most N px ahead when the hero has run N px at its present
 // speed, so that a jump lands on it wherever it walks; with the hero standing, N px ahead now;
 // WHAT narrows it to one on the move turned "away" from the hero or "toward" it, or one
@@ -19,13 +20,15 @@
 // most N px ahead rising: the way under it opens), "trap N" (a trap at most N px ahead whose part
 // has fallen, before it grows the next), "padangle A" (the hero rides a turning pad turned to
 // within 5 degrees of A), "bird N" (a bird on its pass, not knocked out, at most N px ahead of
-// the hero), "bomb" (a bird's bomb falling), or a state of the hero; "not" before any of them for
+// the hero), "bomb" (a bird's bomb falling), "arrived" (the hero rides a lift that has come to
+// the far end of its way), or a state of the hero; "not" before any of them for
 // its opposite. States: ground, air, rope, ladder, swim, pad (thrown by a jump pad or riding a
 // turning one), cannon, elevator, slink (creeping with the slink key), won. "expect" lines name
 // what the run must show: a state the hero was seen in, the monsters knocked out, the warriors
 // left behind awake (avoided), the secrets found; "budget" the game time the run may take. Any
 // bytes are taken: a bad line is an error with its number.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -49,6 +52,8 @@ struct SolutionCondition {
     kYAtMost,
     kYAtLeast,
     kTime,
+    // At least `value` ms since the player's jump key last went down.
+    kJumped,
     // A warrior ahead, not knocked out, that will be at most `value` px ahead once the hero ran
     // that far.
     kWarriorAhead,
@@ -63,6 +68,8 @@ struct SolutionCondition {
     // A bird on its pass, not knocked out, at most `value` px ahead; a bird's bomb falling.
     kBirdAhead,
     kBomb,
+    // The hero rides a lift that has come to the far end of its way and waits there.
+    kArrived,
     // The states, in the order of their bits.
     kGround,
     kAir,
@@ -118,17 +125,22 @@ bool SolutionConditionHolds(const SolutionCondition& condition, const cContext& 
 // hero's present motion would meet the jump's condition that much later; a jump keyed to a state
 // of the hero alone (standing, swimming) cannot be foreseen.
 // A person reacts to what they wait for: a step keyed to a state or an event (a landing, a catch,
-// a pad's angle, a boulder, a press, a trap, a warrior, a bird or bomb, the cannon) comes 150 to
-// 300 ms after it held, not on its tick; after a wait on one, no key moves until as long after
-// it; the release of a hold kept until one comes as late. A double jump's second press (a jump
-// keyed to a height right after another jump) comes 150 to 450 ms after the first went down,
-// wherever the hero then is. Once a level, from 0 to 3 s after a step drawn at random began, the
+// a pad's angle, a boulder, a press, a trap, a warrior turning, a bird or bomb, the cannon, a
+// lift's arrival) comes 150 to 300 ms after it held, not on its tick (a jump at a warrior is
+// judged by its distance, as a place is); after a wait on one, no key moves until as long after
+// it; the release of a hold kept until one, or of a key let go after a wait on one, comes as
+// late and no later. A double jump's second press (a jump
+// keyed to the time since another jump or to a height, right after it) comes 150 to 450 ms
+// after the first went down, wherever the hero then is (PersonTiming.h). Once a level, from 0 to 3 s after a step drawn at random began, the
 // player stops for 0.3 to 2 s at the first place where a person could stand still (StopPlace),
 // between steps and not in the run-up of a step keyed to a place, and then goes on.
-// 0 ms: the way's exact timing, with none of this.
+// 0 ms: the way's exact timing, with none of this. `timing` slows the player down as a whole:
+// the slack (and with it how early, late, short and long the keys are) and the reactions are
+// that many times as long; the second press's span is the hero's own and stays.
 struct Sloppiness {
   std::uint64_t seed = 0;
   std::uint32_t ms = 0;
+  float timing = 1;
 };
 
 // Where a sloppy player of the seed left the pointer on the 800 x 600 screen.
@@ -148,6 +160,7 @@ class SolutionPlayer {
  public:
   explicit SolutionPlayer(Solution solution, Sloppiness sloppiness = {})
       : mSolution(std::move(solution)), mSloppiness(sloppiness), mRandom(sloppiness.seed) {
+    mSloppiness.ms = static_cast<std::uint32_t>(std::lround(static_cast<double>(sloppiness.ms) * sloppiness.timing));
     if (mSloppiness.ms != 0 && !mSolution.steps.empty()) {
       mStopStep = Draw(static_cast<std::uint32_t>(mSolution.steps.size() - 1));
       mStopDelay = Draw(3000);
@@ -163,8 +176,15 @@ class SolutionPlayer {
   bool Finished() const { return mNext >= mSolution.steps.size() && mPresses.empty() && mDue.empty(); }
   // The line of the step it waits on; 0 when finished.
   int WaitingLine() const;
-  // What the run has not shown of the expectations so far, one text each.
+  // What the run has not shown of the expectations so far, one text each; also a jump keyed to
+  // a place that was pressed and let go with the hero in the air (the way keys it where the
+  // hero cannot act). A sloppy player is
+  // not held to the way's knockouts (see Knockouts) and has twice its budget.
   std::vector<std::string> Unmet(const cContext& context) const;
+  // The game time the run may take (0: any).
+  std::uint32_t Budget() const;
+  // The monsters knocked out so far of those the way expects, in words.
+  std::string Knockouts(const cContext& context) const;
   std::uint32_t SeenStates() const { return mSeen; }
   const Solution& solution() const { return mSolution; }
   const std::optional<GroundBreach>& GroundBreachSeen() const { return mGround.breach(); }
@@ -187,18 +207,24 @@ class SolutionPlayer {
     std::uint32_t at;
     int key;
     bool down;
+    // The line of a jump keyed to a place, checked for footing as it goes down (0: none).
+    int line = 0;
   };
   static constexpr int kKeySlots = 16;
-  static void SetKey(cContext& context, const KeySink& keys, int key, bool down);
-  void Request(cContext& context, const KeySink& keys, int key, bool down, std::uint32_t late);
+  void SetKey(cContext& context, const KeySink& keys, int key, bool down, int line = 0);
+  // The condition for this player: "jumped" counts from its own last jump press.
+  bool Holds(const SolutionCondition& condition, const cContext& context) const;
+  // A key the way sets, `late` ms from now; a release is drawn about that time unless it
+  // answers an event, whose reaction was drawn already.
+  void Request(cContext& context, const KeySink& keys, int key, bool down, std::uint32_t late, bool drawn = true);
   void FlushDue(cContext& context, const KeySink& keys);
   // 0 to `range` inclusive.
   std::uint32_t Draw(std::uint32_t range);
   // Whether a sloppy jump comes now: the step's condition holds, or (an early jump) it holds
   // for the hero carried as far along its motion as the drawn offset is early.
   bool JumpDue(const SolutionCondition& at, cContext& context);
-  // 150 to 300 ms: a person's reaction.
-  std::uint32_t Reaction() { return 150 + Draw(150); }
+  // A person's reaction (PersonTiming.h).
+  std::uint32_t Reaction();
   // Starts or ends the player's one stop; true while it stands.
   bool Stopping(cContext& context, const KeySink& keys);
 
@@ -214,6 +240,8 @@ class SolutionPlayer {
   std::uint32_t mUpAt[kKeySlots] = {};
   // The jump step drawn for (its index + 1; 0: none) and its offset: > 0 late, < 0 early.
   std::size_t mJumpStep = 0;
+  // When the jump key last went down (none yet: never).
+  std::optional<std::uint32_t> mJumpDownAt;
   std::int32_t mJumpOffset = 0;
   GroundWatch mGround;
   int mSteers = 0;
@@ -244,6 +272,12 @@ class SolutionPlayer {
   bool mStopped = false;
   std::vector<int> mStopKeys;
   std::optional<Stop> mStopMade;
+  // The line of the jump keyed to a place that is being asked for (0: none); such a jump that
+  // went down with the hero in the air, until the hero lands or the key comes up; and the first
+  // that came up again before the hero landed, of which no jump came.
+  int mPlaceJumpLine = 0;
+  std::string mAirPressPending;
+  std::string mAirPress;
 };
 
 }  // namespace Wexo

@@ -36,7 +36,7 @@ constexpr std::uint32_t kMostBetweenCheckpointsMs = 40000;
 constexpr float kCheckpointRoom = 400;
 // The falling plates' width (their picture's), and how far a landing or a take-off keeps from
 // a plate's ends.
-constexpr float kPlateWidth = 224;
+constexpr float kPlateWidth = 320;
 constexpr float kPlateRoom = 20;
 // How far past a pit's far edge a jump that clears it comes down at least.
 constexpr float kLandingRoom = 20;
@@ -123,9 +123,18 @@ void Course::DoubleJump(const std::string& at, const std::string& what) {
   const std::string press = " press jump " + std::to_string(kFullJumpMs);
   Comment("double jump " + what + ", pressed again " + std::to_string(HeroReach::kDoublePressMs) + " ms after");
   Line(at + press);
-  Line("wait " + std::to_string(HeroReach::kDoublePressMs));
-  Line(press.substr(1));
+  Line(SecondPress());
 }
+
+std::string Course::SecondPress() {
+  return "at jumped " + std::to_string(HeroReach::kDoublePressMs) + " press jump " + std::to_string(kFullJumpMs);
+}
+void Course::RoomToLand(float before) {
+  const float clear = landing_ + kLandingRoom + before + slackPx_;
+  if (x_ < clear) Ground(clear - x_);
+  landing_ = -1e9f;
+}
+
 void Course::Expect(const std::string& text) {
   const std::string line = "expect " + text + "\n";
   if (expects_.find(line) == std::string::npos) expects_ += line;
@@ -187,12 +196,9 @@ void Course::Gap(float width) {
     error_ = "a gap of " + Number(width) + " px is wider than a double jump pressed again late or early clears";
   }
   if (spans_.empty() || spans_.back().x2 != x_) Ground(120);
-  // The earliest take-off over this pit keeps clear of where the last one's latest jump comes
-  // down, or a player jumping early presses while still in the air.
-  const float clear = gapLanding_ + kLandingRoom + kTakeOff + 2 * slackPx_;
-  if (x_ < clear) Ground(clear - x_);
+  RoomToLand(kTakeOff + slackPx_);
   const float edge = x_;
-  gapLanding_ = single ? edge - kTakeOff + HeroReach::kJumpLength : -1e9f;
+  landing_ = single ? edge - kTakeOff + HeroReach::kJumpLength : -1e9f;
   const std::string takeOff = "at x " + Number(edge - kTakeOff - slackPx_);
   if (single) {
     Line(takeOff + " press jump " + std::to_string(kFullJumpMs));
@@ -221,7 +227,9 @@ void Course::Step(float height, float length) {
     if (!single && height + HeroReach::kDoubleMargin > HeroReach::kDoubleJumpHeight && error_.empty()) {
       error_ = "a step of " + Number(height) + " px is higher than a double jump pressed again late or early";
     }
-    const std::string takeOff = "at x " + Number(x_ - 40 - (single ? height : 150) / 2);
+    const float before = 40 + (single ? height : 150) / 2;
+    RoomToLand(before);
+    const std::string takeOff = "at x " + Number(x_ - before);
     if (single) {
       Line(takeOff + " press jump " + std::to_string(kFullJumpMs));
     } else {
@@ -250,6 +258,7 @@ void Course::Warrior(int kind) {
   Line("wait until ground");
   ++knockouts_;
   Ground(640);
+  landing_ = x + HeroReach::kKnockOutThrow;
 }
 
 void Course::Sign(const char* page) {
@@ -286,6 +295,7 @@ void Course::JumpedHazard(const char* family, int kind, int kinds, std::int16_t 
                           float h) {
   Kind(family, kind, kinds);
   Ground(120);
+  RoomToLand(HeroReach::kJumpLength / 2 - 60);
   const float x = x_ + 60;
   MapProtoBuilder& hazard = Proto(type).Image(std::string("data\\maps\\pictures\\") + picture).Flags(kMoving);
   Wexo::SetSampleHazardProps(Centred(hazard, x, y_ - h / 2, w, h), type, kind);
@@ -305,13 +315,15 @@ void Course::FallingPlates(int count) {
   // it has landed it jumps no sooner than its reaction r after, wherever the mark lies. The
   // marks stand a jump and r apart, so that a hero landing as far on as a late jump brings it
   // still reaches the next mark after its reaction and the errors never add up: landings keep
-  // within s of r before a mark and take-offs within s of it, and the plate spans both.
-  const float slack = slackPx_;
-  const float reaction = HeroReach::kReactionPx;
+  // within s of r before a mark and take-offs within s of it, and the plate spans both. Both
+  // are a slower player's, so that one who slips once more than most still finds the plate.
+  const float slack = slackPx_ * kSlowerPlayer;
+  const float reaction = HeroReach::kReactionPx * kSlowerPlayer;
   const float step = HeroReach::kJumpLength + reaction;
   if (reaction + 2 * slack + 2 * kPlateRoom > kPlateWidth && error_.empty()) {
     error_ = "a falling plate of " + Number(kPlateWidth) + " px is too narrow to land, react and jump on";
   }
+  RoomToLand(kTakeOff + slack);
   const float edge = x_;
   const float takeOff = edge - kTakeOff - slack;
   Line("at x " + Number(takeOff) + " press jump " + std::to_string(kFullJumpMs));
@@ -332,6 +344,7 @@ void Course::FallingPlates(int count) {
   distance_ += far - x_;
   x_ = far;
   Ground(200);
+  landing_ = mark + slack + HeroReach::kJumpLength;
   AfterHardPart();
 }
 
@@ -433,10 +446,11 @@ void Course::Elevator(bool onPath, float width) {
                                {startX + (endX - startX) * 2 / 3, y + dip}, {endX, y}};
     for (const auto& p : points) Centred(point, p[0], p[1], 8, 8).Parent(path);
   }
-  // Off the edge onto it, stand while it carries the hero over, then up onto the far side.
+  // Off the edge onto it, stand while it carries the hero over, and once it has come to the far
+  // side, up onto it.
   Line("wait until elevator");
   Line("release right");
-  Line("wait " + std::to_string(kTripMs + 400));
+  Line("wait until arrived");
   Line("hold right");
   Line("press jump " + std::to_string(kFullJumpMs));
   Line("wait until ground");
@@ -464,9 +478,10 @@ void Course::Rope(float width) {
   // The rope's anchor is in view while the hero stands at the take-off: with the hero's middle
   // 80 px below the view's, the view reaches 380 px above it, and the anchor hangs 320 px above
   // the ground. The hero meets the rope past the jump's top, well below the anchor, to swing far
-  // enough; the rope's end hangs clear of a hero on the ground.
+  // enough; the rope's end hangs clear of a hero on the ground (by 20 px) and low enough that a
+  // jump taken off a slow player's slack early, coming down before the rope, still meets it.
   const float x = edge - kTakeOff + HeroReach::kJumpLength * 0.8f;
-  constexpr int kPoints = 12;
+  constexpr int kPoints = 13;
   constexpr float kStep = 20;
   constexpr float kAnchorHeight = 320;
   const float top = y_ - kAnchorHeight;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/levelrun/PersonTiming.h"
+
 namespace Wexo {
 class MapBuilder;
 class MapLayerBuilder;
@@ -30,16 +32,18 @@ struct HeroReach {
   // The double jump. A second press counts only while the first jump still pushes (from
   // kDoubleOpenMs to kDoubleCloseMs after the first press), and how high and far it carries
   // depends on when in that time it comes: highest some 340 ms after the first press. A person
-  // presses again anywhere from kDoubleFromMs to kDoubleToMs; the courses ask no more than the
-  // worst press in that span gives (the earliest): the top its feet reach, standing or running
-  // (a step's top as well, taken off 115 px before its face), and how far on it comes down at a
-  // run. The ways press again kDoublePressMs after the first press, in the span's middle. What
-  // the best press reaches bounds what no double jump may reach, and how far the latest carries.
+  // presses again anywhere in a person's span (PersonTiming.h); the courses ask no more than
+  // the worst press in that span gives (the earliest): the top its feet reach, standing or
+  // running (a step's top as well, taken off 115 px before its face), and how far on it comes
+  // down at a run. The ways' exact play presses again kDoublePressMs after the first press, in
+  // the span's middle. What the best press reaches bounds what no double jump may reach, and how
+  // far the latest carries.
   static constexpr std::uint32_t kDoubleOpenMs = 120;
   static constexpr std::uint32_t kDoubleCloseMs = 510;
-  static constexpr std::uint32_t kDoubleFromMs = 150;
-  static constexpr std::uint32_t kDoubleToMs = kDoubleCloseMs - 50;
-  static constexpr std::uint32_t kDoublePressMs = (kDoubleFromMs + kDoubleToMs) / 2;
+  static constexpr std::uint32_t kDoubleFromMs = Wexo::person::kSecondPressFromMs;
+  static constexpr std::uint32_t kDoubleToMs = Wexo::person::kSecondPressToMs;
+  static_assert(kDoubleFromMs >= kDoubleOpenMs && kDoubleToMs + 50 <= kDoubleCloseMs);
+  static constexpr std::uint32_t kDoublePressMs = Wexo::person::kSecondPressMs;
   static constexpr float kDoubleJumpHeight = 253;
   static constexpr float kDoubleJumpLength = 324;
   static constexpr float kDoubleJumpTop = 318;
@@ -48,11 +52,13 @@ struct HeroReach {
   static constexpr float kDoubleMargin = 20;
   // A take-off this far before a sleeping warrior comes down on it (235 to 270 px all do).
   static constexpr float kStompDistance = 252;
+  // A knock-out throws the hero up and on: it comes down at most this far past the warrior.
+  static constexpr float kKnockOutThrow = 470;
   // The hero appears for 1.5 s before it moves.
   static constexpr float kAppearMs = 1500;
   // A person's step after what it waits for (a landing, a catch, a pad's turn) comes up to this
   // late, and the running hero covers kReactionPx meanwhile.
-  static constexpr float kReactionMs = 300;
+  static constexpr float kReactionMs = Wexo::person::kReactionToMs;
   static constexpr float kReactionPx = kRunSpeed * kReactionMs / 1000;
 };
 
@@ -202,11 +208,17 @@ class Course {
                     float h);
   void PlaceWarrior(int kind, float x, float y, float patrol);
   void Line(const std::string& text);
-  // A double jump's lines: the first press where `at` holds, the second in the middle of a
-  // person's span; a comment names `what` it clears ("up H px", "over W px from T px before
+  // A double jump's lines: the first press where `at` holds, the second keyed to the time
+  // since it (a sloppy player draws it from a person's span); a comment names `what` it clears ("up H px", "over W px from T px before
   // it") for the checks that hold the courses to the hero's measured reach.
   void DoubleJump(const std::string& at, const std::string& what);
+  // The line of a double jump's second press.
+  static std::string SecondPress();
   void Expect(const std::string& text);
+  // Runs the ground on until a take-off `before` px before the cursor, pressed as early as a
+  // player's slack allows, comes after the hero landed from the last jump or throw: a jump
+  // pressed in the air never comes.
+  void RoomToLand(float before);
   void Check(float right);
   void Finish();
   Wexo::MapObjectBuilder& Place(Wexo::MapProtoBuilder& proto, float x, float y, float w, float h);
@@ -266,8 +278,9 @@ class Course {
   float gateEnd_ = 0;
   // The slack as distance run.
   float slackPx_ = 0;
-  // How far on the last single jump over a pit may come down, its latest take-off's landing.
-  float gapLanding_ = -1e9f;
+  // How far on the last jump keyed to a place may come down (its latest take-off's landing), or
+  // the hero thrown by a knock-out: the next take-off keeps clear of it (RoomToLand).
+  float landing_ = -1e9f;
   bool checkpoints_ = false;
   float lastCheckpointX_ = -1e9f;
   std::uint32_t lastCheckpointMs_ = 0;

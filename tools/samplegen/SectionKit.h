@@ -31,6 +31,9 @@ inline constexpr float kTunnelExitStrip = 400;
 // How far below the feet of a hero standing at an edge the view shows the ground; a drop deeper
 // than this is signed at its edge.
 inline constexpr float kDropSeen = 160;
+// Where a player must react in the middle of a crossing (the falling plates), the course leaves
+// room for one this many times as slow as a track's slack and a person's reaction.
+inline constexpr float kSlowerPlayer = 1.5f;
 // How long the jump key is held (a jump is as high either way).
 inline constexpr int kFullJumpMs = 200;
 

@@ -100,10 +100,11 @@ void Course::Boulder() {
   Centred(boulder, x_, y_ - 20, 40, 40).Effect("push_x", -300).Effect("push_ms", 0).Effect("delay", 0);
   // The hero waits for it standing and jumps straight up as it comes, then runs on. A full jump
   // clears the boulder rolling at 3 px a tick when it goes up with the boulder 48 to 162 px
-  // ahead. The way's cue (the boulder due within 36 px in 36 ticks: 144 px ahead) leaves a
-  // jump 150 to 300 ms later (99 to 54 px ahead) room on both sides.
+  // ahead. The way's cue (the boulder due within 48 px in 48 ticks: 192 px ahead) leaves a
+  // person's jump 150 to 300 ms later (147 to 102 px ahead), and one half as slow again (225 to
+  // 450 ms: 126 to 57 px ahead), room on both sides.
   Line("at x " + Number(stand) + " release right");
-  Line("wait until boulder 36");
+  Line("wait until boulder 48");
   Line("press jump " + std::to_string(kFullJumpMs));
   Line("wait until air");
   Line("wait until ground");

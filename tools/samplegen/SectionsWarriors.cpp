@@ -76,6 +76,7 @@ void Course::AwakeWarrior(int kind) {
   ++knockouts_;
   // The knock-out throws the hero high and some 400 px on; the walk's far end is behind it.
   Ground(kBeat + 500);
+  landing_ = x + kBeat + HeroReach::kKnockOutThrow;
 }
 
 void Course::AvoidedWarrior(int kind) {
@@ -84,8 +85,7 @@ void Course::AvoidedWarrior(int kind) {
   PlaceWarrior(kind, x, y_, kShortBeat);
   Comment("a warrior of kind " + std::to_string(kind) + " jumped over and left behind at x " + Number(x));
   Line("at x " + Number(x - 250) + Jump());
-  Line("wait " + std::to_string(HeroReach::kDoublePressMs));
-  Line(Jump().substr(1));
+  Line(SecondPress());
   Line("wait until ground");
   ++avoided_;
   // However late the second press, the hero comes down well before the pit.
@@ -157,6 +157,7 @@ void Course::WarriorsUnderPowerUp(int coinKind, const std::vector<int>& kinds) {
       Line("wait until air");
       Line("wait until ground");
       Ground(640);
+      landing_ = x_ - 640 + HeroReach::kKnockOutThrow;
     }
   }
   Ground(300);

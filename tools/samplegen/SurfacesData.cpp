@@ -161,7 +161,7 @@ bool WriteSurfacesData(const std::string& folder, const Writer& write) {
   ok = write(objects + "tutorial/tutorial.tga", Tutor()) && ok;
   ok = write(objects + "crack/crack.tga", CrackStrip()) && ok;
   ok = write(objects + "other/box.tga", Crate(32)) && ok;
-  ok = write(objects + "other/fall_plate.tga", Slab(224, 16, {150, 120, 90, 255})) && ok;
+  ok = write(objects + "other/fall_plate.tga", Slab(320, 16, {150, 120, 90, 255})) && ok;
   ok = write(objects + "other/elevator.tga", Slab(128, 16, {120, 130, 150, 255})) && ok;
   ok = write(objects + "other/cloud.tga", Cloud(128, 64)) && ok;
   ok = write(fx + "bubble_dust.tga", Spot(8, 1.5)) && ok;
