@@ -119,7 +119,7 @@ void GameApp::Init() {
     SetSfxVolume(0.7);
   }
   PlayMenuMusic();
-  ChangeDisplayMode(!fullScreenSetting, hardware3DSetting, false);
+  ChooseDisplayMode(!fullScreenSetting, hardware3DSetting);
   LoadHighScores();
 
   // Ends the process when the manifest cannot be read.
@@ -155,10 +155,11 @@ void GameApp::DestroyGame() {
     fade = nullptr;
   }
 
-  // The mode the run ended in is the current profile's, also for a profile chosen during the
-  // run: a windowed run never leaves a profile that starts the next run in full screen.
+  // The mode the player last chose is the current profile's, also for a profile chosen during
+  // the run: a windowed run never leaves a profile that starts the next run in full screen, nor
+  // does a run that a small desktop or a window manager put in full screen.
   if (PlayerProfile* profile = CurrentProfile()) {
-    fullScreenSetting = !windowed;
+    fullScreenSetting = !windowedChoice;
     profile->fullScreen = fullScreenSetting ? 1 : 0;
   }
 

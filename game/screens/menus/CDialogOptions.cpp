@@ -75,7 +75,7 @@ void CDialogOptions::OnCheck(std::string name, bool checked) {
   if (name == "btnChkScreen") {
     gGameApp->fullScreenSetting = !checked;
     profile.fullScreen = gGameApp->fullScreenSetting ? 1 : 0;
-    gGameApp->ChangeDisplayMode(checked, gGameApp->hardware3DSetting, false);
+    gGameApp->ChooseDisplayMode(checked, gGameApp->hardware3DSetting);
   } else if (name == "btnChkCursor") {
     gGameApp->customCursorSetting = !checked;
     profile.customCursor = gGameApp->customCursorSetting ? 1 : 0;
