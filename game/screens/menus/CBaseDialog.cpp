@@ -93,6 +93,8 @@ void CBaseDialog::OnDetached(WidgetManager* manager) { WidgetContainer::OnDetach
 
 void CBaseDialog::Update() {
   UpdateLayoutObjects(mObjects, static_cast<int>(mUpdateCount));
+  if (mHadFocus && !mHasFocus) PointerLeftLayoutButtons(mObjects);
+  mHadFocus = mHasFocus;
   if (mFade.mMode != DialogFade::IDLE) mFade.Step(mClickedName);
   Widget::Update();
 }

@@ -60,6 +60,8 @@ class CBaseDialog : public Dialog, public sListener {
   void OnDone(std::string name) override;
 
   LayoutObjectList mObjects;
+  // Whether the dialog held the keyboard focus at its last update.
+  bool mHadFocus = false;
   std::string mClickedName;
   DialogFade mFade;
   WidgetRef mCaller;

@@ -1,7 +1,10 @@
 #include "game/screens/menus/CBaseMenu.h"
 
+#include <limits>
+
 #include "game/app/GameApp.h"
 #include "game/screens/layout/LayoutFile.h"
+#include "game/screens/layout/sObjButton.h"
 #include "game/screens/menus/CFade.h"
 #include "widgets/WidgetManager.h"
 
@@ -23,6 +26,15 @@ void AttachLayoutObjects(const LayoutObjectList& objects, sListener* listener) {
 
 void UpdateLayoutObjects(const LayoutObjectList& objects, int updateCount) {
   for (sObject* object : objects) object->Update(updateCount);
+}
+
+void PointerLeftLayoutButtons(const LayoutObjectList& objects) {
+  constexpr int kAway = std::numeric_limits<int>::min() / 2;
+  for (sObject* object : objects) {
+    if (dynamic_cast<sObjButton*>(object) == nullptr) continue;
+    object->MouseMove(kAway, kAway);
+    object->CheckMouseLeave(kAway, kAway);
+  }
 }
 
 void DrawLayoutObjects(const LayoutObjectList& objects, Graphics* g) {
@@ -60,6 +72,8 @@ void CBaseMenu::Update() {
   const int count = static_cast<int>(mUpdateCount);
   // Hover follows objects that move under a pointer that stands still.
   const WidgetManager* manager = mHasFocus ? mManager : nullptr;
+  if (mHadFocus && !mHasFocus) PointerLeftLayoutButtons(mObjects);
+  mHadFocus = mHasFocus;
   for (sObject* object : mObjects) {
     object->Update(count);
     if (manager != nullptr) object->MouseMove(manager->mLastMouseX, manager->mLastMouseY);

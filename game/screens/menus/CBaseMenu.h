@@ -39,6 +39,8 @@ class CBaseMenu : public Widget, public sListener {
 
   LayoutObjectList mObjects;
   int mMode = 0;
+  // Whether the screen held the keyboard focus at its last update.
+  bool mHadFocus = false;
 };
 
 // What the screen and dialog bases do alike with their layout objects.
@@ -47,6 +49,9 @@ sObject* FocusedRootChild(const LayoutObjectList& objects);
 // On joining the tree: each object's index, its listener and its claim on its parent's focus.
 void AttachLayoutObjects(const LayoutObjectList& objects, sListener* listener);
 void UpdateLayoutObjects(const LayoutObjectList& objects, int updateCount);
+// A dialog opened over the screen or dialog takes the pointer from its buttons: none stays lit
+// (or pressed) behind the dialog. Called when the owner loses the focus.
+void PointerLeftLayoutButtons(const LayoutObjectList& objects);
 void DrawLayoutObjects(const LayoutObjectList& objects, Graphics* g);
 // Keys reach every object, hidden ones too.
 void KeyCharToLayoutObjects(const LayoutObjectList& objects, char c);
