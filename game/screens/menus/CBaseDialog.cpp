@@ -93,8 +93,7 @@ void CBaseDialog::OnDetached(WidgetManager* manager) { WidgetContainer::OnDetach
 
 void CBaseDialog::Update() {
   UpdateLayoutObjects(mObjects, static_cast<int>(mUpdateCount));
-  if (mHadFocus && !mHasFocus) PointerLeftLayoutButtons(mObjects);
-  mHadFocus = mHasFocus;
+  UncoverOrLeaveButtons(*this, mCovered, mObjects);
   if (mFade.mMode != DialogFade::IDLE) mFade.Step(mClickedName);
   Widget::Update();
 }

@@ -60,8 +60,8 @@ class CBaseDialog : public Dialog, public sListener {
   void OnDone(std::string name) override;
 
   LayoutObjectList mObjects;
-  // Whether the dialog held the keyboard focus at its last update.
-  bool mHadFocus = false;
+  // Another widget (a dialog over this one) held the focus at the last update.
+  bool mCovered = false;
   std::string mClickedName;
   DialogFade mFade;
   WidgetRef mCaller;

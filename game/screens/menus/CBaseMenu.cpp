@@ -28,13 +28,18 @@ void UpdateLayoutObjects(const LayoutObjectList& objects, int updateCount) {
   for (sObject* object : objects) object->Update(updateCount);
 }
 
-void PointerLeftLayoutButtons(const LayoutObjectList& objects) {
-  constexpr int kAway = std::numeric_limits<int>::min() / 2;
-  for (sObject* object : objects) {
-    if (dynamic_cast<sObjButton*>(object) == nullptr) continue;
-    object->MouseMove(kAway, kAway);
-    object->CheckMouseLeave(kAway, kAway);
+void UncoverOrLeaveButtons(const Widget& owner, bool& covered, const LayoutObjectList& objects) {
+  const Widget* focus = owner.mManager != nullptr ? owner.mManager->mFocusWidget : nullptr;
+  const bool coveredNow = focus != nullptr && focus != &owner;
+  if (coveredNow && !covered) {
+    constexpr int kAway = std::numeric_limits<int>::min() / 2;
+    for (sObject* object : objects) {
+      if (dynamic_cast<sObjButton*>(object) == nullptr) continue;
+      object->MouseMove(kAway, kAway);
+      object->CheckMouseLeave(kAway, kAway);
+    }
   }
+  covered = coveredNow;
 }
 
 void DrawLayoutObjects(const LayoutObjectList& objects, Graphics* g) {
@@ -72,8 +77,7 @@ void CBaseMenu::Update() {
   const int count = static_cast<int>(mUpdateCount);
   // Hover follows objects that move under a pointer that stands still.
   const WidgetManager* manager = mHasFocus ? mManager : nullptr;
-  if (mHadFocus && !mHasFocus) PointerLeftLayoutButtons(mObjects);
-  mHadFocus = mHasFocus;
+  UncoverOrLeaveButtons(*this, mCovered, mObjects);
   for (sObject* object : mObjects) {
     object->Update(count);
     if (manager != nullptr) object->MouseMove(manager->mLastMouseX, manager->mLastMouseY);

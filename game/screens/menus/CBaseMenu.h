@@ -39,8 +39,8 @@ class CBaseMenu : public Widget, public sListener {
 
   LayoutObjectList mObjects;
   int mMode = 0;
-  // Whether the screen held the keyboard focus at its last update.
-  bool mHadFocus = false;
+  // Another widget (a dialog over the screen) held the focus at the last update.
+  bool mCovered = false;
 };
 
 // What the screen and dialog bases do alike with their layout objects.
@@ -49,9 +49,11 @@ sObject* FocusedRootChild(const LayoutObjectList& objects);
 // On joining the tree: each object's index, its listener and its claim on its parent's focus.
 void AttachLayoutObjects(const LayoutObjectList& objects, sListener* listener);
 void UpdateLayoutObjects(const LayoutObjectList& objects, int updateCount);
-// A dialog opened over the screen or dialog takes the pointer from its buttons: none stays lit
-// (or pressed) behind the dialog. Called when the owner loses the focus.
-void PointerLeftLayoutButtons(const LayoutObjectList& objects);
+// A dialog opened over the screen or dialog `owner` takes the pointer from its buttons: none
+// stays lit (or pressed) behind the dialog. Run at each update of the owner; `covered` keeps
+// whether another widget held the focus at the last one. The application's own loss of focus
+// (another program's window in front) is no dialog and leaves the buttons as they are.
+void UncoverOrLeaveButtons(const Widget& owner, bool& covered, const LayoutObjectList& objects);
 void DrawLayoutObjects(const LayoutObjectList& objects, Graphics* g);
 // Keys reach every object, hidden ones too.
 void KeyCharToLayoutObjects(const LayoutObjectList& objects, char c);

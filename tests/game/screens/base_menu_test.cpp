@@ -168,7 +168,8 @@ TEST_F(ScreenBase, AButtonMovedUnderAStillPointerTurnsHoverOnlyWhileTheScreenHas
 }
 
 // A dialog opened over the screen takes the focus: the button under the pointer no longer shows
-// hover behind it, and takes it again when the screen has the focus back.
+// hover behind it, and takes it again when the screen has the focus back. The application's
+// own loss of focus changes nothing (a demo plays back without it).
 TEST_F(ScreenBase, AButtonIsNotLeftLitBehindADialog) {
   manager->mHasFocus = true;
   manager->SetFocus(menu.get());
@@ -177,6 +178,11 @@ TEST_F(ScreenBase, AButtonIsNotLeftLitBehindADialog) {
   menu->Update();
   sObjButton* b0 = Button(1);
   ASSERT_EQ(b0->mState, sObjButton::kHover);
+  // Another program's window in front is no dialog: the button stays as the pointer left it.
+  manager->LostAppFocus();
+  menu->Update();
+  EXPECT_EQ(b0->mState, sObjButton::kHover);
+  manager->GotAppFocus();
   TestMenu dialog("mnTest");
   dialog.Resize(0, 0, app->width, app->height);
   manager->AddWidget(&dialog);
