@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/makelayout/LayoutWriter.h"
 #include "tools/samplegen/Painter.h"
@@ -177,16 +178,23 @@ Picture Panel(int w, int h) {
   return picture;
 }
 
-// A button's sheet: `columns` frames of w x h side by side, in the order the button takes them
-// (normal, hover, pressed, and the disabled frame of a four-column sheet). Under the pointer the
-// body and its rim light up, so a hovered button is told from its neighbours at a glance.
+// A button's sheet: `columns` frames of w x h side by side, in the order the button takes them:
+// normal, hover, pressed, with a disabled frame first in a four-column sheet (two columns:
+// normal, then hover and pressed alike). Under the pointer the body and its rim light up, so a
+// hovered button is told from its neighbours at a glance.
 Picture ButtonSheet(int columns, int w, int h) {
-  const std::uint32_t fills[] = {0xFF35507Au, 0xFF4A74A8u, 0xFF283C5Cu, 0xFF5A5A5Au};
-  const std::uint32_t rims[] = {0xFF7088B0u, 0xFFE0ECFFu, 0xFFA0B4D0u, 0xFF404040u};
+  struct Look {
+    std::uint32_t rim, fill;
+  };
+  const Look normal{0xFF7088B0u, 0xFF35507Au}, hover{0xFFE0ECFFu, 0xFF4A74A8u}, pressed{0xFFA0B4D0u, 0xFF283C5Cu},
+      disabled{0xFF404040u, 0xFF5A5A5Au};
+  const std::vector<Look> frames = columns == 4 ? std::vector<Look>{disabled, normal, hover, pressed}
+                                                : std::vector<Look>{normal, hover, pressed};
   Picture picture(columns * w, h);
   for (int i = 0; i < columns; ++i) {
-    picture.FillRect(i * w, 0, w, h, rims[i]);
-    picture.FillRect(i * w + 2, 2, w - 4, h - 4, fills[i]);
+    const Look& look = frames[static_cast<std::size_t>(i) % frames.size()];
+    picture.FillRect(i * w, 0, w, h, look.rim);
+    picture.FillRect(i * w + 2, 2, w - 4, h - 4, look.fill);
   }
   return picture;
 }

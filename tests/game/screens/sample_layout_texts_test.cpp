@@ -736,7 +736,8 @@ TEST_F(SampleLayoutTexts, EveryDialogButtonSaysWhatItDoes) {
 }
 
 // Every button looks like one and shows the pointer over it: it has a picture, and drawn
-// hovered it differs from drawn at rest inside its box (check boxes show their state instead).
+// hovered it is lighter than drawn at rest over most of its box (check boxes show their state
+// instead).
 TEST_F(SampleLayoutTexts, EveryButtonLightsUpUnderThePointer) {
   Wexo::sListener listener;
   int buttons = 0;
@@ -770,6 +771,12 @@ TEST_F(SampleLayoutTexts, EveryButtonLightsUpUnderThePointer) {
       std::size_t differ = 0;
       for (std::size_t i = 0; i < rest.size(); ++i) differ += rest[i] != hover[i] ? 1 : 0;
       EXPECT_GT(differ, rest.size() / 2) << "hovered, " << differ << " of " << rest.size() << " pixels change";
+      const auto brightness = [](const std::vector<std::uint32_t>& pixels) {
+        double sum = 0;
+        for (const std::uint32_t p : pixels) sum += Luminance(p);
+        return sum / static_cast<double>(pixels.size());
+      };
+      EXPECT_GT(brightness(hover), brightness(rest)) << "darkens under the pointer";
       EXPECT_NE(draw(Wexo::sObjButton::kPressed), rest) << "pressed looks as at rest";
       button->mState = Wexo::sObjButton::kNormal;
     }
@@ -947,6 +954,21 @@ TEST_F(SampleLayoutTexts, TheLineUnderALevelsMessageReadsOverSkyAndTrees) {
     };
     EXPECT_GE(std::max(core(lighter), core(darker)), 4.5);
   }
+}
+
+// The world map says "Not open yet" in red after its own red code; the text's own colour code
+// makes it a light red that reads on the label's dark plate, and leaves every letter shown.
+TEST_F(SampleLayoutTexts, TheMapsNotOpenYetReadsOnItsDarkPlate) {
+  const std::string text = Wexo::GetLayoutText("map_not_available");
+  ASSERT_NE(Wexo::FONT_STAT_LIGHT, nullptr);
+  graphics.SetFont(Wexo::FONT_STAT_LIGHT);
+  EXPECT_EQ(graphics.DrawColorMarkupText(text, 0, 0, -1, -1, false, 0, -1, -1),
+            Wexo::FONT_STAT_LIGHT->StringWidth("Not open yet"))
+      << "\"" << text << "\" does not show \"Not open yet\" whole";
+  ASSERT_EQ(text.rfind('^', 0), 0u);
+  const std::uint32_t colour = 0xFF000000u | static_cast<std::uint32_t>(std::stoul(text.substr(1, 6), nullptr, 16));
+  // The label's plate, dark blue nearly opaque.
+  EXPECT_GE(Contrast(colour, 0xFF101624u), 4.5);
 }
 
 }  // namespace
