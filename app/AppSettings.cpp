@@ -21,7 +21,8 @@ void SplitSettingName(const std::string& registryKey, const std::string& name, s
   if (slash == std::string::npos) {
     value = name;
   } else {
-    key += "\\" + name.substr(0, slash);
+    key += '\\';
+    key.append(name, 0, slash);
     value = name.substr(slash + 1);
   }
 }
