@@ -277,7 +277,9 @@ bool WriteDescriptor(const std::string& base, const std::string& name, int pixel
   text += "LayerSetImage Outline \"" + name + "_outline\";\n";
   text += "LayerSetColorMult Outline (0, 0, 0, 1);\n";
   text += "LayerSetBaseOrder Outline -1;\n";
-  return WriteIfChanged(base + "_fill.tga", fill.Tga()) &&
+  // The fill carries an edge of its own too: a level's big messages are captions, which draw a
+  // font's first layer only, over skies and trees.
+  return WriteIfChanged(base + "_fill.tga", fill.EdgedTga(fill.Dilated(1))) &&
          WriteIfChanged(base + "_outline.tga", fill.Dilated(pad).Tga()) &&
          WriteIfChanged(base + ".txt", text);
 }
