@@ -21,7 +21,8 @@ void SplitSettingName(const std::string& registryKey, const std::string& name, s
   if (slash == std::string::npos) {
     value = name;
   } else {
-    key += "\\" + name.substr(0, slash);
+    key += '\\';
+    key.append(name, 0, slash);
     value = name.substr(slash + 1);
   }
 }
@@ -166,7 +167,7 @@ void WexoAppBase::LoadRegistrySettings() {
   if (LoadSettingInt("SfxVolume", value)) sfxVolume = value / 100.0;
   // A negative count could never be unmuted back to 0.
   if (LoadSettingInt("Muted", value)) muteCount = value < 0 ? 0 : value;
-  if (LoadSettingInt("ScreenMode", value)) windowed = value == 0;
+  if (LoadSettingInt("ScreenMode", value)) windowed = windowedChoice = value == 0;
   if (LoadSettingInt("PreferredX", value)) preferredX = value;
   if (LoadSettingInt("PreferredY", value)) preferredY = value;
   if (LoadSettingInt("CustomCursors", value)) SetOwnCursorsEnabled(value != 0);
@@ -180,7 +181,7 @@ void WexoAppBase::SaveRegistrySettings() {
   StoreSettingInt("MusicVolume", VolumePercent(musicVolume));
   StoreSettingInt("SfxVolume", VolumePercent(sfxVolume));
   StoreSettingInt("Muted", muteCount - autoMuteCount > 0 ? 1 : 0);
-  StoreSettingInt("ScreenMode", windowed ? 0 : 1);
+  StoreSettingInt("ScreenMode", windowedChoice ? 0 : 1);
   StoreSettingInt("PreferredX", preferredX);
   StoreSettingInt("PreferredY", preferredY);
   StoreSettingInt("CustomCursors", customCursors ? 1 : 0);

@@ -3,6 +3,7 @@
 #include "app/CrashReporter.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +32,7 @@ constexpr const char* kScriptPath = "/vantor_error.php";
 constexpr std::size_t kMaxStackFrames = 64;
 constexpr std::size_t kMapLineLimit = 4095;
 constexpr const char* kCrashFileName = "crash.txt";
-constexpr const char* kCrashHeading = "An unexpected error has occured!";
+constexpr const char* kCrashHeading = "An unexpected error has occurred!";
 // The desktop sizes a message box by its text: these keep the box on a 1024 x 768 screen.
 constexpr std::size_t kBoxColumns = 100;
 constexpr std::size_t kBoxLines = 24;
@@ -261,6 +262,38 @@ void Submit(const CrashSubmission& submission) {
 
 }  // namespace
 
+std::string SignalFaultName(int signal, w32::DWORD code) {
+  struct Refined {
+    int signal;
+    w32::DWORD code;
+    const char* name;
+  };
+  static constexpr Refined kRefined[] = {
+      {SIGSEGV, w32::EXCEPTION_STACK_OVERFLOW, "Stack overflow"},
+      {SIGFPE, w32::EXCEPTION_INT_DIVIDE_BY_ZERO, "Integer divide by zero"},
+      {SIGFPE, w32::EXCEPTION_INT_OVERFLOW, "Integer overflow"},
+  };
+  struct Named {
+    int signal;
+    const char* symbol;
+    const char* name;
+  };
+  static constexpr Named kSignals[] = {
+      {SIGSEGV, "SIGSEGV", "Segmentation fault"}, {SIGBUS, "SIGBUS", "Bus error"},
+      {SIGILL, "SIGILL", "Illegal instruction"},  {SIGFPE, "SIGFPE", "Floating-point exception"},
+      {SIGABRT, "SIGABRT", "Aborted"},
+  };
+  for (const Named& named : kSignals) {
+    if (named.signal != signal) continue;
+    const char* name = named.name;
+    for (const Refined& refined : kRefined) {
+      if (refined.signal == signal && refined.code == code) name = refined.name;
+    }
+    return std::string(name) + " (" + named.symbol + ")";
+  }
+  return std::string();
+}
+
 const char* ExceptionName(w32::DWORD code) {
   for (const NamedCode& entry : kExceptionNames) {
     if (entry.code == code) return entry.name;
@@ -323,7 +356,11 @@ std::string CrashBoxText(const std::string& report, const std::string& reportPat
 
 std::string BuildCrashReport(const CrashInput& input, WexoAppBase* app, std::string& errorTitle) {
   std::string report;
-  if (const char* name = ExceptionName(input.code)) {
+  // A fault is a signal here: its name says more than the code standing in for it.
+  if (const std::string fault = SignalFaultName(input.signal, input.code); !fault.empty()) {
+    report = FormatString("Exception: %s at address %08llX in thread %X\r\n", fault.c_str(),
+                          static_cast<unsigned long long>(input.address), input.threadId);
+  } else if (const char* name = ExceptionName(input.code)) {
     report = FormatString("Exception: %s (code 0x%x) at address %08llX in thread %X\r\n", name,
                           input.code, static_cast<unsigned long long>(input.address),
                           input.threadId);
@@ -557,6 +594,7 @@ w32::LONG CrashFilter(w32::EXCEPTION_POINTERS* pointers) {
   if (app != nullptr) app->HideAndSilence();
   CrashInput input;
   input.code = pointers->ExceptionRecord->ExceptionCode;
+  input.signal = pointers->ExceptionRecord->Signal;
   input.address = reinterpret_cast<std::uint64_t>(pointers->ExceptionRecord->ExceptionAddress);
   input.threadId = w32::GetCurrentThreadId();
   input.context = *pointers->ContextRecord;

@@ -24,6 +24,8 @@ w32::LONG CrashFilter(w32::EXCEPTION_POINTERS* pointers);
 // What the report is built from: the fault as captured, and the stack walked from it.
 struct CrashInput {
   w32::DWORD code = 0;
+  // The signal that raised it, 0 when none did.
+  int signal = 0;
   std::uint64_t address = 0;
   w32::DWORD threadId = 0;
   w32::CONTEXT context{};
@@ -42,6 +44,10 @@ std::string CrashBoxText(const std::string& report, const std::string& reportPat
 
 // The exception's name, or null for a code missing from the table.
 const char* ExceptionName(w32::DWORD code);
+
+// What this system calls a fault raised by `signal` ("Segmentation fault (SIGSEGV)"), told apart
+// further by the exception code where that says more; empty for a signal it does not know.
+std::string SignalFaultName(int signal, w32::DWORD code);
 
 // The application section: product, version, time since the application was made, the display
 // mode and the main thread.

@@ -138,6 +138,8 @@ class WexoAppBase : public ButtonListener,
   virtual void ChangeDisplayMode(bool windowedMode, bool is3D, bool force);
   virtual void ChangeDisplayMode(bool windowedMode);
   virtual void ChangeDisplayMode();
+  // The mode the player chose (a key, an options box, a saved setting), kept as the choice.
+  void ChooseDisplayMode(bool windowedMode, bool is3D);
   // Posts a mouse move where the pointer stands over the window, after the picture moved under it.
   void PostPointerMove();
   virtual void SetVideoMemoryScreen(bool on);
@@ -362,6 +364,10 @@ class WexoAppBase : public ButtonListener,
   std::atomic<bool> quitRequested{false};
   bool loopRunning = false;
   bool windowed = true;
+  // The mode the player asked for, which the settings keep. A mode forced on the run (a window
+  // that does not fit the desktop, a depth a window cannot use, a window manager's maximise) is
+  // no choice: the next run on a larger desktop opens as the player chose.
+  bool windowedChoice = true;
   bool windowedActual = true;
   bool changeDesktopMode = false;
   bool forcedFullScreen = false;

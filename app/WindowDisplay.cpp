@@ -224,6 +224,11 @@ void WexoAppBase::ChangeDisplayMode(bool windowedMode) {
 
 void WexoAppBase::ChangeDisplayMode() { ChangeDisplayMode(windowed, IsHardwareDrawing(), true); }
 
+void WexoAppBase::ChooseDisplayMode(bool windowedMode, bool is3D) {
+  windowedChoice = windowedMode;
+  ChangeDisplayMode(windowedMode, is3D, false);
+}
+
 void WexoAppBase::SetHardwareDrawing(bool on, bool reinit) {
   if (display == nullptr || on == display->mIs3D) return;
   hardware3DChanged = true;

@@ -249,7 +249,7 @@ bool WexoAppBase::HandleQueuedMessage() {
     case w32::WM_SYSKEYDOWN:
       lastInputTime = lastTimerTick;
       if (modeSwitchKey) {
-        ChangeDisplayMode(!windowed);
+        ChooseDisplayMode(!windowed, IsHardwareDrawing());
         ClearKeyStates();
         modeSwitchKeyHeld = true;
         if (recording && !shutDown) demo->RecordKeyStatesCleared();

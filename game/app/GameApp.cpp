@@ -123,7 +123,7 @@ void GameApp::Init() {
     SetSfxVolume(0.7);
   }
   PlayMenuMusic();
-  ChangeDisplayMode(!fullScreenSetting, hardware3DSetting, false);
+  ChooseDisplayMode(!fullScreenSetting, hardware3DSetting);
   LoadHighScores();
   TellOfDamagedHighScoreFile();
 
@@ -160,10 +160,11 @@ void GameApp::DestroyGame() {
     fade = nullptr;
   }
 
-  // The mode the run ended in is the current profile's, also for a profile chosen during the
-  // run: a windowed run never leaves a profile that starts the next run in full screen.
+  // The mode the player last chose is the current profile's, also for a profile chosen during
+  // the run: a windowed run never leaves a profile that starts the next run in full screen, nor
+  // does a run that a small desktop or a window manager put in full screen.
   if (PlayerProfile* profile = CurrentProfile()) {
-    fullScreenSetting = !windowed;
+    fullScreenSetting = !windowedChoice;
     profile->fullScreen = fullScreenSetting ? 1 : 0;
   }
 
@@ -402,7 +403,7 @@ void GameApp::SwitchMusicTrack(int track) {
 
 void GameApp::ChooseFullScreen(bool on) {
   fullScreenSetting = on;
-  ChangeDisplayMode(!on, hardware3DSetting, false);
+  ChooseDisplayMode(!on, hardware3DSetting);
 }
 
 void GameApp::ChooseCustomCursor(bool on) {

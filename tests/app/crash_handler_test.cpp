@@ -80,21 +80,21 @@ TEST_F(CrashHandler, ReportsOfFaultsInChildren) {
     const char* function;   // named on a stack line
   } cases[] = {
       {"store", [] { HandlerTestStore(); }, SIGSEGV,
-       "Exception: Access Violation (code 0xc0000005)", "HandlerTestStore()"},
+       "Exception: Segmentation fault (SIGSEGV)", "HandlerTestStore()"},
       {"divide", [] { std::printf("%d", HandlerTestDivide()); }, SIGFPE,
-       "Exception: Integer Divide by Zero (code 0xc0000094)", "HandlerTestDivide()"},
+       "Exception: Integer divide by zero (SIGFPE)", "HandlerTestDivide()"},
       {"trap", [] { HandlerTestTrap(); }, SIGILL,
-       "Exception: Illegal Instruction (code 0xc000001d)", "HandlerTestTrap()"},
-      {"abort", [] { HandlerTestAbort(); }, SIGABRT, "Unknown exception: (code 0xe0000006)",
+       "Exception: Illegal instruction (SIGILL)", "HandlerTestTrap()"},
+      {"abort", [] { HandlerTestAbort(); }, SIGABRT, "Exception: Aborted (SIGABRT)",
        "HandlerTestAbort()"},
       {"recursion", [] { std::printf("%d", HandlerTestRecurse(0)); }, SIGSEGV,
-       "Exception: Stack Overflow (code 0xc00000fd)", "HandlerTestRecurse(int)"},
+       "Exception: Stack overflow (SIGSEGV)", "HandlerTestRecurse(int)"},
       {"internal function", [] { StoreInUnnamedNamespace(); }, SIGSEGV,
-       "Exception: Access Violation (code 0xc0000005)",
+       "Exception: Segmentation fault (SIGSEGV)",
        "(anonymous namespace)::StoreInUnnamedNamespace()"},
       // No module holds address 0 and the walk cannot start there: one pc line is written.
       {"jump to null", [] { HandlerTestJumpToNull(); }, SIGSEGV,
-       "Exception: Access Violation (code 0xc0000005) at address 00000000 ", nullptr},
+       "Exception: Segmentation fault (SIGSEGV) at address 00000000 ", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,7 +137,7 @@ TEST_F(CrashHandler, FaultOnAStartedThreadGoesToStderr) {
         for (;;) w32::Sleep(1000);
       },
       ::testing::KilledBySignal(SIGSEGV),
-      "Fatal Error!\nAn unexpected error has occured!\n\nException: Access Violation");
+      "Fatal Error!\nAn unexpected error has occurred!\n\nException: Segmentation fault \\(SIGSEGV\\)");
   const std::string report = ReadCrashFile();
   std::smatch thread;
   ASSERT_TRUE(std::regex_search(report, thread, std::regex("in thread ([0-9A-F]+)\r\n")));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -68,6 +70,33 @@ const char* kRegisters =
     "\r\n";
 
 }  // namespace
+
+// A fault is named as this system names its signal; an input that no signal raised keeps the
+// exception table's name and code.
+TEST(CrashReport, TheFirstLineNamesTheSignal) {
+  struct Case {
+    int signal;
+    w32::DWORD code;
+    const char* line;
+  } cases[] = {
+      {SIGSEGV, 0xC0000005u, "Exception: Segmentation fault (SIGSEGV) at address 00401A2B in thread 1F2E"},
+      {SIGSEGV, 0xC00000FDu, "Exception: Stack overflow (SIGSEGV) at address 00401A2B in thread 1F2E"},
+      {SIGBUS, 0xC0000006u, "Exception: Bus error (SIGBUS) at address 00401A2B in thread 1F2E"},
+      {SIGILL, 0xC000001Du, "Exception: Illegal instruction (SIGILL) at address 00401A2B in thread 1F2E"},
+      {SIGFPE, 0xC0000094u, "Exception: Integer divide by zero (SIGFPE) at address 00401A2B in thread 1F2E"},
+      {SIGFPE, 0xC0000090u, "Exception: Floating-point exception (SIGFPE) at address 00401A2B in thread 1F2E"},
+      {SIGABRT, 0xE0000006u, "Exception: Aborted (SIGABRT) at address 00401A2B in thread 1F2E"},
+      {0, 0xC0000005u, "Exception: Access Violation (code 0xc0000005) at address 00401A2B in thread 1F2E"},
+      {SIGUSR1, 0xE000000Au, "Unknown exception: (code 0xe000000a) at address 00401A2B in thread 1F2E"},
+  };
+  for (const Case& c : cases) {
+    CrashInput input = SampleInput(c.code);
+    input.signal = c.signal;
+    std::string title;
+    const std::string report = Wexo::BuildCrashReport(input, nullptr, title);
+    EXPECT_EQ(report.substr(0, report.find("\r\n")), c.line);
+  }
+}
 
 TEST(CrashReport, TextWithoutAnApplication) {
   std::string title;
@@ -241,7 +270,7 @@ TEST_F(CrashFlow, CrashBoxButtonsFollowAddressAndApplication) {
     EXPECT_EQ(ui.boxes[0].title, "Fatal Error!");
     // The exception and where the whole report is; this input has no stack.
     EXPECT_EQ(ui.boxes[0].text,
-              "An unexpected error has occured!\r\n\r\nException: Access Violation (code "
+              "An unexpected error has occurred!\r\n\r\nException: Access Violation (code "
               "0xc0000005) at address 00401A2B in thread 1F2E\r\n\r\nThe full report is saved "
               "in:\r\n" + sandbox_.scratch.path() + "/crash.txt");
     EXPECT_EQ(ui.boxes[0].buttons, c.buttons);
@@ -318,7 +347,7 @@ TEST_F(CrashFlow, CrashBoxFitsASmallScreen) {
     EXPECT_LE(lines.size(), 24u);
     for (const std::string& line : lines) EXPECT_LE(line.size(), 100u) << line;
     ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "An unexpected error has occured!");
+    EXPECT_EQ(lines[0], "An unexpected error has occurred!");
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], report.substr(0, report.find("\r\n")));
     // The innermost frames come first, their names cut at the box's edge.
@@ -412,7 +441,7 @@ TEST_F(CrashFlow, MapFileInTheFolderSymbolizesTheReport) {
   EXPECT_NE(report.find("Logical Address: func()\r\n"), std::string::npos) << report;
   EXPECT_EQ(CrashFile(), report + "\n");
   EXPECT_EQ(ui.boxes.back().text,
-            "An unexpected error has occured!\r\n\r\n" +
+            "An unexpected error has occurred!\r\n\r\n" +
                 Wexo::CrashBoxText(report, sandbox_.scratch.path() + "/crash.txt"));
 }
 

@@ -104,7 +104,7 @@ TEST_F(Settings, SavingRoundsVolumesAndWritesEveryValue) {
   app->sfxVolume = 57 / 100.0;
   app->muteCount = 3;
   app->autoMuteCount = 3;
-  app->windowed = false;
+  app->windowedChoice = false;
   app->preferredX = 12;
   app->customCursors = true;
   app->SaveRegistrySettings();

@@ -138,6 +138,70 @@ TEST_F(WindowAndDisplay, ADrawingAreaThatDoesNotFitStartsAndStaysFullScreen) {
   EXPECT_FALSE(app->windowed);
 }
 
+// The settings keep the mode the player chose: Alt+Enter is a choice; a window that does not fit
+// the desktop, a depth the window cannot use and a window manager's maximise force full screen
+// on the run only.
+TEST_F(WindowAndDisplay, TheSavedModeIsThePlayersChoice) {
+  struct Case {
+    const char* what;
+    int savedBefore;
+    void (*during)(TestApp& app);
+    bool fullScreenDuring;
+    int savedAfter;
+  };
+  const auto altEnter = [](TestApp& app) {
+    w32::SendMessageA(app.mainWindow, w32::WM_SYSKEYDOWN, w32::VK_RETURN, 0);
+    w32::SendMessageA(app.mainWindow, w32::WM_SYSKEYUP, w32::VK_RETURN, 0);
+    while (app.HandleQueuedMessage()) {
+    }
+  };
+  const Case cases[] = {
+      {"Alt+Enter from a window", 0, altEnter, true, 1},
+      {"Alt+Enter from full screen", 1, altEnter, false, 0},
+      {"the window manager maximises the window", 0,
+       [](TestApp& app) {
+         w32::SendMessageA(app.mainWindow, w32::WM_SIZE, w32::SIZE_MAXIMIZED, 0);
+         while (app.HandleQueuedMessage()) {
+         }
+       },
+       true, 0},
+      {"a desktop depth the window cannot use", 0,
+       [](TestApp& app) {
+         app.activeApp = true;
+         w32::testing::DesktopDepth depth(24);
+         w32::testing::LosePrimarySurface lost(1);
+         app.PresentScreen(nullptr);
+       },
+       true, 0},
+      {"nothing", 1, [](TestApp&) {}, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto app = NewApp();
+    app->StoreSettingInt("ScreenMode", c.savedBefore);
+    app->Init();
+    c.during(*app);
+    EXPECT_EQ(app->windowedActual, !c.fullScreenDuring);
+    app->SaveRegistrySettings();
+    int saved = -1;
+    EXPECT_TRUE(app->LoadSettingInt("ScreenMode", saved));
+    EXPECT_EQ(saved, c.savedAfter);
+  }
+  {
+    SCOPED_TRACE("a drawing area larger than the desktop");
+    auto app = NewApp();
+    app->StoreSettingInt("ScreenMode", 0);
+    app->width = 1024;
+    app->height = 768;
+    app->Init();
+    ASSERT_TRUE(app->forcedFullScreen);
+    app->SaveRegistrySettings();
+    int saved = -1;
+    EXPECT_TRUE(app->LoadSettingInt("ScreenMode", saved));
+    EXPECT_EQ(saved, 0);
+  }
+}
+
 TEST_F(WindowAndDisplay, DisplayFailuresAtCreationFallBackOrEnd) {
   auto subject = [&](auto setUp, auto check) {
     auto app = NewApp();

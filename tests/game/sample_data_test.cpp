@@ -687,7 +687,7 @@ TEST_F(SampleLevels, EveryNameTheCodeLooksUpIsThere) {
       {"dlgDelete", {"btnYes", "btnNo"}},
       {"dlgDublicate", {"btnOk"}},
       {"dlgPlayer", {"listPlayers", "btnCreate", "btnDelete", "btnUp", "btnDown", "btnOk"}},
-      {"dlgGame", {"btnMenu", "btnRestart", "btnOptions", "btnOk"}},
+      {"dlgGame", {"btnMenu", "btnOptions", "btnOk"}},
       {"dlgLevelUp", {"txtScoresVal", "txtStarsVal", "txtMonstersVal", "txtSecretsVal", "txtTimeVal", "btnReplay",
                       "btnNextLevel", "btnMenu"}},
       {"dlgBonusComplete", {"txtScoresVal", "txtStarsVal", "txtMonstersVal", "txtSecretsVal", "txtTimeVal",

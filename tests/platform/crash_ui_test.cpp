@@ -12,7 +12,7 @@ TEST(CrashUi, WithoutADesktopTheReportGoesToStderrOnce) {
   ::testing::internal::CaptureStderr();
   // Windows-1252 e-acute and "\r\n" line ends, as the report is written.
   const std::string report = "Exception: caf\xE9\r\nModule: x\r\n";
-  EXPECT_FALSE(plat::crash_ui::ShowCrashBox("An unexpected error has occured!", report, true));
+  EXPECT_FALSE(plat::crash_ui::ShowCrashBox("An unexpected error has occurred!", report, true));
   EXPECT_FALSE(plat::crash_ui::ShowCrashBox("again", report, true));
   std::string userText = "left over";
   EXPECT_FALSE(plat::crash_ui::ShowDetailsBox("Please help", userText));
@@ -21,7 +21,7 @@ TEST(CrashUi, WithoutADesktopTheReportGoesToStderrOnce) {
   plat::crash_ui::ShowProgress("Please Wait .");
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err,
-            "Fatal Error!\nAn unexpected error has occured!\n\nException: caf\xC3\xA9\nModule: x\n\n"
+            "Fatal Error!\nAn unexpected error has occurred!\n\nException: caf\xC3\xA9\nModule: x\n\n"
             "Please Wait .\n");
 }
 

@@ -18,7 +18,8 @@ using Bytes = std::vector<std::uint8_t>;
 using samplegen::Writer;
 
 // The air meter stands below the tutorial plate (text and picture end at y 160), so a tip
-// stays readable while the hero swims.
+// stays readable while the hero swims. The level's number is drawn outlined beside an outlined
+// star: the display stands on every track's sky, pale ones included.
 const char kHudIni[] =
     "[condition]\n"
     "text_x = 640\ntext_y = 40\ntime_x = 640\ntime_y = 40\nitem_x = 640\nitem_y = 70\n"
@@ -34,7 +35,7 @@ const char kHudIni[] =
     "[hit]\n"
     "x = 200\ny = 560\nspace = 4\nimage = hud_hit\n"
     "[level]\n"
-    "icon_x = 360\nicon_y = 10\nicon_image = hud_level\ntext_x = 440\ntext_y = 35\ntext_font = FONT_GENERAL\n"
+    "icon_x = 360\nicon_y = 10\nicon_image = hud_level\ntext_x = 440\ntext_y = 35\ntext_font = FONT_MESSAGE\n"
     "[oxygen]\n"
     "bar_x = 300\nbar_y = 174\nback_x = 296\nback_y = 170\nbar_image = hud_oxygen_bar\nback_image = hud_oxygen_back\n"
     "[bonus]\n"

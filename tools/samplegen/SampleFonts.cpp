@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -23,10 +24,14 @@ struct FontStyle {
   const char* file;
   int pixels;
   bool outlined;  // a descriptor with an outline layer, else a strip and widths file
+  // A strip whose letters carry a thin dark edge of their own: the general font is drawn over
+  // skies and trees too (a level's "Press a key", the world map's names), not only on plates.
+  // Its captions take the strip's picture as it is, so the edge goes with every letter.
+  bool edged = false;
 };
 
 constexpr FontStyle kFonts[] = {
-    {"FONT_GENERAL", "general", 16, false},     {"FONT_MESSAGE", "message", 24, true},
+    {"FONT_GENERAL", "general", 16, false, true},     {"FONT_MESSAGE", "message", 24, true},
     {"FONT_STAGE", "stage", 30, true},          {"FONT_STAGE_NAME", "stage_name", 20, false},
     {"FONT_STAT_DARK", "stat_dark", 15, false}, {"FONT_STAT_LIGHT", "stat_light", 15, false},
     {"FONT_STORY", "story", 18, false},         {"FONT_TUTORIAL", "tutorial", 14, false},
@@ -165,22 +170,55 @@ struct Canvas {
     }
     return Wexo::EncodeTga32(width, height, argb);
   }
+
+  // White letters over a dark edge (`edge`, the letters dilated): the edge shows where the
+  // letters leave it uncovered.
+  Bytes EdgedTga(const Canvas& edge) const {
+    std::vector<std::uint32_t> argb(alpha.size());
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+      const double fill = alpha[i] / 255.0;
+      // Doubled, so that the faint rim of a letter's smoothed side is dark enough to read by.
+      const double under = std::min(1.0, edge.alpha[i] / 127.5) * (1.0 - fill);
+      const double cover = fill + under;
+      if (cover <= 0.0) continue;
+      const auto channel = [&](double dark) {
+        return static_cast<std::uint32_t>(std::lround((fill * 255.0 + under * dark) / cover));
+      };
+      argb[i] = static_cast<std::uint32_t>(std::lround(cover * 255.0)) << 24 | channel(8) << 16 |
+                channel(8) << 8 | channel(12);
+    }
+    return Wexo::EncodeTga32(width, height, argb);
+  }
 };
 
-bool WriteStrip(const std::string& base, const Rendered& r) {
+bool WriteStrip(const std::string& base, const Rendered& r, bool edged) {
   int width = 0;
   for (const Glyph& g : r.glyphs) width += g.advance;
   const int height = r.ascent + r.descent;
   Canvas canvas(width, height);
+  Canvas edge(width, height);
   std::string widths = std::to_string(r.space) + " " + std::to_string(r.ascent) + "\n";
   int x = 0;
   for (const Glyph& g : r.glyphs) {
     canvas.Put(g, x, r.ascent, x, g.advance, 0, height);
+    if (edged) {
+      // Each letter's edge within its own cell: a neighbour's edge never reaches into it.
+      Canvas cell(g.advance, height);
+      cell.Put(g, 0, r.ascent, 0, g.advance, 0, height);
+      const Canvas grown = cell.Dilated(1);
+      for (int y = 0; y < height; ++y) {
+        std::copy_n(grown.alpha.begin() + static_cast<std::ptrdiff_t>(y) * g.advance, g.advance,
+                    edge.alpha.begin() + static_cast<std::ptrdiff_t>(y) * width + x);
+      }
+    }
     widths += static_cast<char>(g.byte);
-    widths += " " + std::to_string(g.advance) + "\n";
+    widths += ' ';
+    widths += std::to_string(g.advance);
+    widths += '\n';
     x += g.advance;
   }
-  return WriteIfChanged(base + ".tga", canvas.Tga()) && WriteIfChanged(base + ".txt", widths);
+  return WriteIfChanged(base + ".tga", edged ? canvas.EdgedTga(edge) : canvas.Tga()) &&
+         WriteIfChanged(base + ".txt", widths);
 }
 
 // One character as a quoted word of the descriptor language.
@@ -239,7 +277,9 @@ bool WriteDescriptor(const std::string& base, const std::string& name, int pixel
   text += "LayerSetImage Outline \"" + name + "_outline\";\n";
   text += "LayerSetColorMult Outline (0, 0, 0, 1);\n";
   text += "LayerSetBaseOrder Outline -1;\n";
-  return WriteIfChanged(base + "_fill.tga", fill.Tga()) &&
+  // The fill carries an edge of its own too: a level's big messages are captions, which draw a
+  // font's first layer only, over skies and trees.
+  return WriteIfChanged(base + "_fill.tga", fill.EdgedTga(fill.Dilated(1))) &&
          WriteIfChanged(base + "_outline.tga", fill.Dilated(pad).Tga()) &&
          WriteIfChanged(base + ".txt", text);
 }
@@ -279,7 +319,7 @@ bool WriteSampleFonts(const std::string& folder, std::string& manifest) {
       ok = WriteDescriptor(folder + "/" + relative, style->file, style->pixels, rendered);
       manifest += std::string("    <Font id=\"") + name + "\" path=\"" + relative + ".txt\"/>\n";
     } else {
-      ok = WriteStrip(folder + "/" + relative, rendered);
+      ok = WriteStrip(folder + "/" + relative, rendered, style->edged);
       manifest += std::string("    <Font id=\"") + name + "\" path=\"" + relative +
                   ".txt\" image=\"" + relative + ".tga\"/>\n";
     }

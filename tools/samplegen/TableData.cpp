@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/makelayout/LayoutWriter.h"
 #include "tools/samplegen/Painter.h"
@@ -61,6 +62,14 @@ Picture Star(int size, std::uint32_t argb) {
     points.emplace_back(c + r * std::cos(a), c + r * std::sin(a));
   }
   picture.FillPolygon(points, argb);
+  return picture;
+}
+
+// A star inside a dark rim, so that it stands out of a pale sky as well as a dark one.
+Picture OutlinedStar(int size, std::uint32_t argb) {
+  Picture picture = Star(size, 0xFF101828u);
+  Picture inner = Star(size - 6, argb);
+  picture.Paste(inner, 3, 3);
   return picture;
 }
 
@@ -169,14 +178,23 @@ Picture Panel(int w, int h) {
   return picture;
 }
 
-// A button's sheet: `columns` frames of w x h side by side, in the order the button takes them
-// (normal, hover, pressed, and the disabled frame of a four-column sheet).
+// A button's sheet: `columns` frames of w x h side by side, in the order the button takes them:
+// normal, hover, pressed, with a disabled frame first in a four-column sheet (two columns:
+// normal, then hover and pressed alike). Under the pointer the body and its rim light up, so a
+// hovered button is told from its neighbours at a glance.
 Picture ButtonSheet(int columns, int w, int h) {
-  const std::uint32_t fills[] = {0xFF35507Au, 0xFF4A74A8u, 0xFF283C5Cu, 0xFF5A5A5Au};
+  struct Look {
+    std::uint32_t rim, fill;
+  };
+  const Look normal{0xFF7088B0u, 0xFF35507Au}, hover{0xFFE0ECFFu, 0xFF4A74A8u}, pressed{0xFFA0B4D0u, 0xFF283C5Cu},
+      disabled{0xFF404040u, 0xFF5A5A5Au};
+  const std::vector<Look> frames = columns == 4 ? std::vector<Look>{disabled, normal, hover, pressed}
+                                                : std::vector<Look>{normal, hover, pressed};
   Picture picture(columns * w, h);
   for (int i = 0; i < columns; ++i) {
-    picture.FillRect(i * w, 0, w, h, 0xFF1C2430u);
-    picture.FillRect(i * w + 2, 2, w - 4, h - 4, fills[i]);
+    const Look& look = frames[static_cast<std::size_t>(i) % frames.size()];
+    picture.FillRect(i * w, 0, w, h, look.rim);
+    picture.FillRect(i * w + 2, 2, w - 4, h - 4, look.fill);
   }
   return picture;
 }
@@ -256,11 +274,17 @@ std::vector<ImageEntry> ImageEntries() {
   add("load_plate", Panel(440, 124));
   add("load_tip_plate", Panel(330, 120));
   add("panel_small", Panel(440, 240), true);
+  // The dialogs over the main menu and the players list: wide enough to hide the list's side
+  // buttons wholly.
+  add("panel_medium", Panel(480, 300), true);
+  // The options and the dialogs over them: they cover the in-game menu's band and a level's
+  // result below them, so no strip of either shows around them.
+  add("panel_wide", Panel(600, 480), true);
   add("panel_tall", Panel(460, 420), true);
   add("panel_large", Panel(600, 420), true);
-  // The in-game menu's band across the lower part of the view: over a level's result it leaves
-  // the result shown above it.
-  add("panel_band", Panel(600, 160), true);
+  // The in-game menu's band across the top of the view, under the display's counters: the level
+  // around the hero shows through below it, and over a level's result it ends above the result.
+  add("panel_band", Panel(600, 48), true);
   // The players dialog's box around its list.
   add("list_box", Plate(312, 212, 0xFF101624u, 0xFF7088A8u));
   // The name field's box, around the longest name and its caret.
@@ -304,15 +328,19 @@ std::vector<ImageEntry> ImageEntries() {
   add("hud_bonus_plate", Plate(48, 48, 0xC0202020u, 0xFF808080u));
   add("hud_life", Spot(32, 0xFFE04040u));
   add("hud_scores", Spot(32, 0xFFF0C040u));
-  add("hud_level", Star(32, 0xFF80C0F0u));
+  add("hud_level", OutlinedStar(32, 0xFF80C0F0u));
   add("hud_hit", Star(24, 0xFFE06060u));
   add("hud_oxygen_bar", Plate(200, 12, 0xFF60C0F0u, 0xFF3080C0u));
   add("hud_oxygen_back", Plate(208, 20, 0xC0101820u, 0xFF405060u));
-  // Button sheets of each width the buttons read: the main menu's four frames, the exit
-  // dialog's three, the level screen's two.
+  // Button sheets: the main menu's four frames, the level screen's two, and three (normal,
+  // hover, pressed) for every other button, one sheet per size so that rims stay even. Several
+  // live screens and dialogs show them at once: loaded once.
   add("btn_sheet2", ButtonSheet(2, 90, 30), false, 2);
-  add("btn_sheet3", ButtonSheet(3, 160, 36), false, 3);
   add("btn_sheet4", ButtonSheet(4, 160, 36), true, 4);
+  const int buttonSizes[][2] = {{70, 30}, {120, 30}, {120, 40}, {140, 36}, {160, 36}, {180, 30}, {200, 40}, {320, 36}};
+  for (const auto& size : buttonSizes) {
+    add("button_" + std::to_string(size[0]) + "x" + std::to_string(size[1]), ButtonSheet(3, size[0], size[1]), true, 3);
+  }
   // The options' sliders and check boxes, sized as their nodes.
   add("bar_trough", BarTrough(200, 30));
   add("bar_fill", BarFill(200, 30));

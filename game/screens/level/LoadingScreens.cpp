@@ -206,6 +206,8 @@ void CLoadLevel::OnLoadProgress(int percent) {
 
 void CLoadLevel::Draw(Graphics* g) {
   CBaseMenu::Draw(g);
+  // A level without a tip shows its track's picture whole: an empty plate would only hide it.
+  if (mPage.text.empty()) return;
   g->SetColor(Color(255, 255, 255, 255));
   g->SetTintImages(true);
   DrawTutorialPlate(mPlate, g, mPage);

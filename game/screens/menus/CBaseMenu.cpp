@@ -1,7 +1,10 @@
 #include "game/screens/menus/CBaseMenu.h"
 
+#include <limits>
+
 #include "game/screens/menus/ScreenHost.h"
 #include "game/screens/layout/LayoutFile.h"
+#include "game/screens/layout/sObjButton.h"
 #include "game/screens/menus/CBaseDialog.h"
 #include "game/screens/menus/CFade.h"
 #include "widgets/WidgetManager.h"
@@ -24,6 +27,20 @@ void AttachLayoutObjects(const LayoutObjectList& objects, sListener* listener) {
 
 void UpdateLayoutObjects(const LayoutObjectList& objects, int updateCount) {
   for (sObject* object : objects) object->Update(updateCount);
+}
+
+void UncoverOrLeaveButtons(const Widget& owner, bool& covered, const LayoutObjectList& objects) {
+  const Widget* focus = owner.mManager != nullptr ? owner.mManager->mFocusWidget : nullptr;
+  const bool coveredNow = focus != nullptr && focus != &owner;
+  if (coveredNow && !covered) {
+    constexpr int kAway = std::numeric_limits<int>::min() / 2;
+    for (sObject* object : objects) {
+      if (dynamic_cast<sObjButton*>(object) == nullptr) continue;
+      object->MouseMove(kAway, kAway);
+      object->CheckMouseLeave(kAway, kAway);
+    }
+  }
+  covered = coveredNow;
 }
 
 void DrawLayoutObjects(const LayoutObjectList& objects, Graphics* g) {
@@ -107,6 +124,7 @@ void CBaseMenu::Update() {
   const int count = static_cast<int>(mUpdateCount);
   // Hover follows objects that move under a pointer that stands still.
   const WidgetManager* manager = mHasFocus ? mManager : nullptr;
+  UncoverOrLeaveButtons(*this, mCovered, mObjects);
   for (sObject* object : mObjects) {
     object->Update(count);
     if (manager != nullptr) object->MouseMove(manager->mLastMouseX, manager->mLastMouseY);

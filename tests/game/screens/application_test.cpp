@@ -320,23 +320,26 @@ TEST_F(Application, ResourceFailuresAtStartUpShowTheErrorAndExit) {
 TEST_F(Application, TheEndStoresTheScreenModeAndWritesTheProfiles) {
   struct Case {
     bool fullScreenSetting;
+    bool windowedChoice;
     bool windowed;
     std::uint8_t inFile;
     std::uint8_t stored;
   };
-  // The byte is the mode the run ended in, whatever the setting and the file said.
-  const Case cases[] = {{true, true, 1, 0}, {true, false, 0, 1}, {false, false, 0, 1},
-                        {false, true, 1, 0}};
+  // The byte is the mode the player last chose, whatever the setting and the file said; a full
+  // screen that a small desktop or a window manager forced on a window is no choice.
+  const Case cases[] = {{true, true, true, 1, 0},   {true, false, false, 0, 1}, {false, false, false, 0, 1},
+                        {false, true, true, 1, 0},  {true, true, false, 1, 0}};
   constexpr std::size_t kFullScreenByte = 28 + 20;
   ASSERT_TRUE(wexo_game_test::WriteGameLayout());
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.fullScreenSetting) + std::to_string(c.windowed));
+    SCOPED_TRACE(std::to_string(c.fullScreenSetting) + std::to_string(c.windowedChoice) + std::to_string(c.windowed));
     WriteFileBytes("profile.dat",
                    ProfileFileBytes({.profiles = {ProfileFields{.name = "P", .fullScreen = c.inFile}},
                                      .currentName = "P"}));
     app = std::make_unique<StartApp>(true);
     ASSERT_TRUE(Wexo::LoadProfiles());
     app->fullScreenSetting = c.fullScreenSetting;
+    app->windowedChoice = c.windowedChoice;
     app->windowed = c.windowed;
     app.reset();
     const auto bytes = Wexo::testing::ReadFileBytes("profile.dat");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/layout/sObjButton.h"
 #include "game/screens/layout/sText.h"
 #include "game/screens/menus/CBaseDialog.h"
 #include "graphics/Graphics.h"
@@ -160,6 +161,23 @@ TEST_F(DialogBase, CloseFocusesOnlyALiveCallerStillInTheTree) {
   Updates(51);
   EXPECT_EQ(done, (std::vector<std::string>{"btnNo"}));
   EXPECT_NE(manager->mFocusWidget, gone);
+}
+
+// A dialog opened over another takes the focus, and with it the pointer from the buttons below:
+// the one that was lit under the pointer shows at rest behind the new dialog.
+TEST_F(DialogBase, AButtonIsNotLeftLitBehindADialogOverIt) {
+  TestDialog* below = Open("dlgTest");
+  auto* button = dynamic_cast<Wexo::sObjButton*>(below->mObjects.at(2));
+  ASSERT_NE(button, nullptr);
+  Updates(1);
+  below->MouseMove(10, 10);
+  ASSERT_EQ(button->mState, Wexo::sObjButton::kHover);
+  auto* over = new Wexo::CBaseDialog("dlgTest", 102, below);
+  over->Show();
+  ASSERT_EQ(manager->mFocusWidget, over);
+  Updates(1);
+  EXPECT_EQ(button->mState, Wexo::sObjButton::kNormal);
+  over->Close();
 }
 
 }  // namespace

@@ -167,4 +167,34 @@ TEST_F(ScreenBase, AButtonMovedUnderAStillPointerTurnsHoverOnlyWhileTheScreenHas
   EXPECT_EQ(b1->mState, sObjButton::kHover);
 }
 
+// A dialog opened over the screen takes the focus: the button under the pointer no longer shows
+// hover behind it, and takes it again when the screen has the focus back. The application's
+// own loss of focus changes nothing (a demo plays back without it).
+TEST_F(ScreenBase, AButtonIsNotLeftLitBehindADialog) {
+  manager->mHasFocus = true;
+  manager->SetFocus(menu.get());
+  manager->mLastMouseX = 10;
+  manager->mLastMouseY = 10;
+  menu->Update();
+  sObjButton* b0 = Button(1);
+  ASSERT_EQ(b0->mState, sObjButton::kHover);
+  // Another program's window in front is no dialog: the button stays as the pointer left it.
+  manager->LostAppFocus();
+  menu->Update();
+  EXPECT_EQ(b0->mState, sObjButton::kHover);
+  manager->GotAppFocus();
+  TestMenu dialog("mnTest");
+  dialog.Resize(0, 0, app->width, app->height);
+  manager->AddWidget(&dialog);
+  manager->SetFocus(&dialog);
+  ASSERT_FALSE(menu->mHasFocus);
+  menu->Update();
+  EXPECT_EQ(b0->mState, sObjButton::kNormal);
+  EXPECT_EQ(menu->mObjects.front()->mFocusedChild, nullptr);
+  manager->SetFocus(menu.get());
+  menu->Update();
+  EXPECT_EQ(b0->mState, sObjButton::kHover);
+  manager->RemoveWidget(&dialog);
+}
+
 }  // namespace

@@ -59,7 +59,8 @@ TEST(FirstData, StartsOnTheSplashAndReachesTheHandOver) {
             0);
 
   // The eight fonts are image fonts rendered from the free font: every one measures and draws
-  // text, and the two described by a descriptor draw a dark outline under their fill.
+  // text, and the two described by a descriptor draw a dark outline under their fill; the general
+  // font, drawn over skies and trees too, has a dark edge in its one picture.
   for (int id = 0; id < Wexo::kResourceFontCount; ++id) {
     SCOPED_TRACE(Wexo::ResourceIdName(id));
     auto* font = dynamic_cast<Wexo::ImageFont*>(
@@ -92,7 +93,7 @@ TEST(FirstData, StartsOnTheSplashAndReachesTheHandOver) {
       if (high < 60) ++dark;
     }
     EXPECT_GT(white, 40);
-    EXPECT_EQ(dark > 20, outlined);
+    EXPECT_EQ(dark > 20, outlined || font == Wexo::FONT_GENERAL);
   }
   for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
   app.reset();

@@ -19,6 +19,8 @@
 #include "game/screens/level/cGame.h"
 #include "game/screens/menus/LevelRequest.h"
 #include "game/world/LoadProgress.h"
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
 #include "platform/w32/user.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/app/AppTestKit.h"
@@ -208,6 +210,30 @@ TEST_F(LoadingScreens, ATutorialNameNamesAPageNeverAPath) {
       EXPECT_TRUE(entry->mPermanent);
     }
     EXPECT_EQ(cached, c.opens) << c.name;
+  }
+}
+
+// The tip's plate stands on the track's picture only when there is a tip to show on it.
+TEST_F(LoadingScreens, ThePlateIsDrawnOnlyUnderATip) {
+  Wexo::MemoryImage plate;
+  plate.Create(8, 8);
+  plate.FillRect(Wexo::Rect(0, 0, 8, 8), Wexo::Color(255, 0, 0, 255), 0);
+  const std::pair<std::string, bool> cases[] = {{"tu_jump", true}, {"", false}, {"tu_none", false}};
+  for (const auto& [name, drawn] : cases) {
+    SCOPED_TRACE(name);
+    Wexo::gLevelRequest.tutorialName = name;
+    CLoadLevel screen("mnLoadLevel");
+    screen.mPlate.plateImage = &plate;
+    screen.mPlate.plateX = 4;
+    screen.mPlate.plateY = 4;
+    Wexo::MemoryImage frame;
+    frame.Create(16, 16);
+    {
+      Wexo::Graphics g(&frame);
+      screen.Draw(&g);
+    }
+    const std::uint32_t middle = frame.GetPixels()[8 * 16 + 8];
+    EXPECT_EQ((middle >> 16 & 0xFF) > 200, drawn) << std::hex << middle;
   }
 }
 

@@ -1,7 +1,8 @@
 // The texts of the generated sample layout as a player reads them: every text of every node of
 // every screen and dialog fits its node's box inside the view and, in a dialog, inside its
 // panel; every dialog button says what it does, with a text key of its own where the meaning
-// differs.
+// differs. And how its screens look: buttons that light up under the pointer, dialogs that cover
+// what lies below them whole or not at all, the display's level over any sky.
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,13 @@
 #include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sEditBox.h"
+#include "game/screens/layout/sListBox.h"
+#include "game/screens/layout/sObjCheckbox.h"
 #include "game/screens/layout/sObjButton.h"
 #include "game/screens/layout/sObjectBar.h"
 #include "game/screens/layout/sSprite.h"
 #include "game/screens/layout/sText.h"
+#include "game/screens/level/Caption.h"
 #include "game/screens/level/TutorialPlate.h"
 #include "game/screens/level/cGame.h"
 #include "game/screens/menus/CBaseMenu.h"
@@ -29,6 +33,7 @@
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "resources/ResourceBinding.h"
 #include "tests/game/screens/SampleRunKit.h"
 #include "tests/support/graphics/RecordingImage.h"
 #include "tools/samplegen/SampleData.h"
@@ -550,15 +555,23 @@ TEST_F(SampleLayoutTexts, EveryTextStandsOffWhatIsBehindIt) {
   };
   int measured = 0;
   // The contrast of the letters' cores (past their blended edges) where the two drawings differ.
+  // A font with a dark edge reads by its light fill on a dark ground and by its edge on a light
+  // one: the pixels the text lightens and those it darkens are measured apart, and the better
+  // of the two counts.
   const auto expectReadable = [&](const std::vector<std::uint32_t>& with, const std::vector<std::uint32_t>& without) {
-    std::vector<double> ratios;
+    std::vector<double> lighter, darker;
     for (std::size_t i = 0; i < with.size(); ++i) {
-      if (with[i] != without[i]) ratios.push_back(Contrast(with[i], without[i]));
+      if (with[i] == without[i]) continue;
+      (Luminance(with[i]) >= Luminance(without[i]) ? lighter : darker).push_back(Contrast(with[i], without[i]));
     }
-    if (ratios.empty()) return;  // drawn outside the view: the fitting test's matter
+    if (lighter.empty() && darker.empty()) return;  // drawn outside the view: the fitting test's matter
     ++measured;
-    std::sort(ratios.begin(), ratios.end());
-    EXPECT_GE(ratios[ratios.size() * 3 / 4], kLeastContrast);
+    const auto core = [](std::vector<double>& ratios) {
+      if (ratios.empty()) return 1.0;
+      std::sort(ratios.begin(), ratios.end());
+      return ratios[ratios.size() * 3 / 4];
+    };
+    EXPECT_GE(std::max(core(lighter), core(darker)), kLeastContrast);
   };
   // As their screen sets it: a button lays its caption out over its hit box.
   Wexo::sListener listener;
@@ -685,7 +698,6 @@ TEST_F(SampleLayoutTexts, EveryDialogButtonSaysWhatItDoes) {
       {"dlgKeyChange", "btnYes", "OK"},
       {"dlgKeyChange", "btnNo", "Back"},
       {"dlgGame", "btnOk", "Play on"},
-      {"dlgGame", "btnRestart", "Replay"},
       {"dlgGame", "btnMenu", "Main menu"},
       {"dlgLevelUp", "btnReplay", "Replay"},
       {"dlgLevelUp", "btnNextLevel", "Next"},
@@ -722,6 +734,261 @@ TEST_F(SampleLayoutTexts, EveryDialogButtonSaysWhatItDoes) {
                                                    << "\" elsewhere";
     Wexo::FreeObjectList(objects);
   }
+}
+
+// Every button looks like one and shows the pointer over it: it has a picture, and drawn
+// hovered it is lighter than drawn at rest over most of its box (check boxes show their state
+// instead).
+TEST_F(SampleLayoutTexts, EveryButtonLightsUpUnderThePointer) {
+  Wexo::sListener listener;
+  int buttons = 0;
+  for (const char* section : kSections) {
+    Wexo::LayoutObjectList objects = Load(section);
+    for (Wexo::sObject* node : objects) {
+      auto* button = dynamic_cast<Wexo::sObjButton*>(node);
+      if (button == nullptr || dynamic_cast<Wexo::sObjCheckbox*>(node) != nullptr) continue;
+      SCOPED_TRACE(std::string(section) + "/" + node->mName);
+      ++buttons;
+      ASSERT_NE(button->mImage, nullptr) << "bare text";
+      button->SetListener(&listener);
+      const auto draw = [&](int state) {
+        button->mState = state;
+        Wexo::MemoryImage image;
+        image.Create(kViewWidth, kViewHeight);
+        {
+          Wexo::Graphics g(&image);
+          button->Draw(&g);
+        }
+        std::vector<std::uint32_t> box;
+        for (int y = button->mHit.mY; y < button->mHit.mY + button->mHit.mHeight; ++y) {
+          for (int x = button->mHit.mX; x < button->mHit.mX + button->mHit.mWidth; ++x) {
+            box.push_back(image.GetPixels()[y * kViewWidth + x]);
+          }
+        }
+        return box;
+      };
+      const std::vector<std::uint32_t> rest = draw(Wexo::sObjButton::kNormal);
+      const std::vector<std::uint32_t> hover = draw(Wexo::sObjButton::kHover);
+      std::size_t differ = 0;
+      for (std::size_t i = 0; i < rest.size(); ++i) differ += rest[i] != hover[i] ? 1 : 0;
+      EXPECT_GT(differ, rest.size() / 2) << "hovered, " << differ << " of " << rest.size() << " pixels change";
+      const auto brightness = [](const std::vector<std::uint32_t>& pixels) {
+        double sum = 0;
+        for (const std::uint32_t p : pixels) sum += Luminance(p);
+        return sum / static_cast<double>(pixels.size());
+      };
+      EXPECT_GT(brightness(hover), brightness(rest)) << "darkens under the pointer";
+      EXPECT_NE(draw(Wexo::sObjButton::kPressed), rest) << "pressed looks as at rest";
+      button->mState = Wexo::sObjButton::kNormal;
+    }
+    Wexo::FreeObjectList(objects);
+  }
+  EXPECT_GT(buttons, 40);
+}
+
+// A dialog opened over another covers each thing of the one below whole or leaves it whole in
+// sight: no panel sticks out of the dialog above it on one side only, and no button, text or
+// list is cut in half by its edge. Over a screen, its buttons are held to the same.
+TEST_F(SampleLayoutTexts, StackedDialogsCoverWhatIsBelowWholeOrNotAtAll) {
+  struct Box {
+    int left, top, right, bottom;
+  };
+  const auto meets = [](const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  const auto holds = [](const Box& a, const Box& b) {
+    return a.left <= b.left && a.top <= b.top && a.right >= b.right && a.bottom >= b.bottom;
+  };
+  const auto boxOf = [](const Wexo::sObject& node) {
+    return Box{node.mX, node.mY, node.mX + node.mWidth, node.mY + node.mHeight};
+  };
+  // What opens over what while a player plays.
+  const std::pair<const char*, const char*> stacks[] = {
+      {"mnMainMenu", "dlgOptions"},  {"mnMainMenu", "dlgExit"},       {"mnMainMenu", "dlgPlayer"},
+      {"mnMainMenu", "dlgScore"},    {"mnMainMenu", "dlgName"},       {"dlgPlayer", "dlgName"},
+      {"dlgPlayer", "dlgDelete"},    {"dlgName", "dlgDublicate"},     {"dlgOptions", "dlgControls"},
+      {"dlgOptions", "dlgCredits"},  {"dlgControls", "dlgKeyChange"}, {"dlgScore", "dlgClearScore"},
+      {"mnWin", "dlgScore"},         {"mnGame", "dlgGame"},           {"mnGame", "dlgLevelUp"},
+      {"mnGame", "dlgBonusComplete"}, {"dlgGame", "dlgOptions"},      {"dlgLevelUp", "dlgGame"},
+      {"dlgBonusComplete", "dlgGame"}, {"dlgLevelUp", "dlgOptions"},  {"dlgBonusComplete", "dlgOptions"},
+      {"mnShop", "dlgShopTutorial"}, {"mnShop", "dlgGame"},           {"mnShop", "dlgOptions"},
+      {"mnSlide", "dlgGame"},        {"mnSlide", "dlgOptions"},       {"mnMapMenu", "dlgBuyLevel"},
+      {"mnMapMenu", "dlgNotStar"},
+  };
+  for (const auto& [lowerName, upperName] : stacks) {
+    SCOPED_TRACE(std::string(upperName) + " over " + lowerName);
+    Wexo::LayoutObjectList upper = Load(upperName);
+    Wexo::LayoutObjectList lower = Load(lowerName);
+    Wexo::sObject* panelNode = Wexo::FindObject("sprPanel", upper);
+    ASSERT_NE(panelNode, nullptr);
+    const Box panel = boxOf(*panelNode);
+    const bool overDialog = std::string(lowerName).rfind("dlg", 0) == 0;
+    for (Wexo::sObject* node : lower) {
+      if (!node->mVisible) continue;
+      Box box = boxOf(*node);
+      const bool isPanel = node->mName == "sprPanel";
+      if (auto* label = dynamic_cast<Wexo::sText*>(node)) {
+        if (!overDialog || label->mText.empty() || label->mFont == nullptr) continue;
+        const Extent e = TextExtent(graphics, *label->mFont, label->mText, *node, label->mAlign, label->mLineSpacing);
+        box = {e.left, e.top, e.right, e.bottom};
+      } else if (dynamic_cast<Wexo::sObjButton*>(node) == nullptr &&
+                 !(overDialog && (isPanel || dynamic_cast<Wexo::sListBox*>(node) != nullptr))) {
+        continue;
+      }
+      if (!meets(panel, box)) continue;
+      EXPECT_TRUE(holds(panel, box) || (isPanel && holds(box, panel)))
+          << node->mName << " " << box.left << ".." << box.right << " x " << box.top << ".." << box.bottom
+          << " is cut by the panel " << panel.left << ".." << panel.right << " x " << panel.top << ".." << panel.bottom;
+    }
+    Wexo::FreeObjectList(lower);
+    Wexo::FreeObjectList(upper);
+  }
+}
+
+// The in-game menu offers only what it does: no Replay (a "btnRestart" there has no action). Its
+// band lies at the top, under the display's counters, so the level around the hero the player
+// paused to look at stays in sight below it.
+TEST_F(SampleLayoutTexts, TheInGameMenuIsABandAtTheTopWithoutReplay) {
+  Wexo::LayoutObjectList menu = Load("dlgGame");
+  EXPECT_EQ(Wexo::FindObject("btnRestart", menu), nullptr);
+  Wexo::sObject* panel = Wexo::FindObject("sprPanel", menu);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_LE(panel->mY + panel->mHeight, kViewHeight / 6) << "reaches down to " << panel->mY + panel->mHeight;
+  Wexo::HudLayout hud;
+  Wexo::ReadHudLayout(hud, Wexo::kHudIniPath);
+  for (const Wexo::HudLayout::Item* item : {&hud.scores, &hud.level}) {
+    ASSERT_NE(item->icon, nullptr);
+    EXPECT_GE(panel->mY, item->iconY + item->icon->GetHeight()) << "covers a counter's icon";
+    EXPECT_GE(panel->mY, item->textY + item->font->GetDescent()) << "covers a counter";
+  }
+  int buttons = 0;
+  for (Wexo::sObject* node : menu) {
+    if (dynamic_cast<Wexo::sObjButton*>(node) == nullptr) continue;
+    ++buttons;
+    EXPECT_TRUE(node->mY >= panel->mY && node->mY + node->mHeight <= panel->mY + panel->mHeight) << node->mName;
+  }
+  EXPECT_EQ(buttons, 3);
+  Wexo::FreeObjectList(menu);
+}
+
+// The display's level number and its star read over any sky of the tracks, a pale one as well as
+// a dark one: each stands out from the sky right behind it, the number by the contrast body text
+// needs (4.5), the star by what a picture needs (3).
+TEST_F(SampleLayoutTexts, TheDisplaysLevelReadsOverAnySky) {
+  Wexo::HudLayout hud;
+  Wexo::ReadHudLayout(hud, Wexo::kHudIniPath);
+  ASSERT_TRUE(hud.level.icon != nullptr && hud.level.font != nullptr);
+  const std::uint32_t skies[] = {0xFFFFFFFFu, 0xFFE0ECF8u, 0xFFA8D8F0u, 0xFF78B4F0u, 0xFF285A3Cu};
+  for (const std::uint32_t sky : skies) {
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(sky & 0xFFFFFFu));
+    const auto draw = [&](bool icon, bool text) {
+      Wexo::MemoryImage image;
+      image.Create(kViewWidth, 64);
+      Wexo::Graphics g(&image);
+      g.SetColor(Wexo::Color(static_cast<int>(sky >> 16 & 0xFF), static_cast<int>(sky >> 8 & 0xFF),
+                             static_cast<int>(sky & 0xFF), 255));
+      g.FillRect(0, 0, kViewWidth, 64);
+      g.SetColor(Wexo::Color(255, 255, 255, 255));
+      if (icon) g.DrawImage(hud.level.icon, hud.level.iconX, hud.level.iconY);
+      if (text) {
+        g.SetFont(hud.level.font);
+        g.DrawColorMarkupText("5-7", hud.level.textX, hud.level.textY, -1, 1, true, 0, -1, -1);
+      }
+      const std::uint32_t* pixels = image.GetPixels();
+      return std::vector<std::uint32_t>(pixels, pixels + kViewWidth * 64);
+    };
+    const std::vector<std::uint32_t> bare = draw(false, false);
+    for (const bool icon : {true, false}) {
+      SCOPED_TRACE(std::string(icon ? "star" : "number") + " over " + colour);
+      const std::vector<std::uint32_t> shown = draw(icon, !icon);
+      double best = 1.0;
+      int changed = 0;
+      for (std::size_t p = 0; p < bare.size(); ++p) {
+        if (shown[p] == bare[p]) continue;
+        ++changed;
+        best = std::max(best, Contrast(shown[p] | 0xFF000000u, bare[p] | 0xFF000000u));
+      }
+      EXPECT_GT(changed, 30);
+      EXPECT_GE(best, icon ? 3.0 : 4.5);
+    }
+  }
+}
+
+// A level's messages stand on no plate: "Level complete!" in the stage font and "Press a key"
+// under it in the general font, drawn as the level draws its captions (a font's first layer
+// only, each letter filtered through its transform, which softens a small letter's core), read
+// over a pale sky, a meadow and the trees, by their light letters or by their dark edge, with a
+// contrast of at least 3. White letters alone fall below that over the pale sky and the meadow.
+TEST_F(SampleLayoutTexts, ALevelsMessagesReadOverSkyAndTrees) {
+  struct Case {
+    const char* key;
+    Wexo::Font* font;
+    double least;
+  };
+  const Case cases[] = {{"level_up", Wexo::FONT_STAGE, 3.0}, {"try_again", Wexo::FONT_GENERAL, 3.0}};
+  const std::uint32_t grounds[] = {0xFFFFFFFFu, 0xFFE0ECF8u, 0xFF78B4F0u, 0xFF62B050u, 0xFF3C8A3Cu, 0xFF1E4628u};
+  Wexo::CaptionAnim in, out;
+  Wexo::StandardCaptionAnims(in, out, 0);
+  for (const Case& c : cases) {
+    ASSERT_NE(c.font, nullptr) << c.key;
+    const std::string line = Wexo::GetLayoutText(c.key);
+    ASSERT_FALSE(line.empty()) << c.key;
+    Wexo::Caption caption;
+    Wexo::CaptionSetText(line.c_str(), caption, c.font, 200, 30, -1, in, out);
+    Wexo::CaptionStartIn(caption);
+    for (int i = 0; i < 300; ++i) Wexo::CaptionUpdate(caption);
+    ASSERT_TRUE(Wexo::AllLettersIn(&caption, 1, Wexo::kLetterHold)) << c.key;
+    for (const std::uint32_t ground : grounds) {
+      char colour[16];
+      std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(ground & 0xFFFFFFu));
+      SCOPED_TRACE(std::string(c.key) + " over " + colour);
+      const auto draw = [&](bool text) {
+        Wexo::MemoryImage image;
+        image.Create(400, 60);
+        Wexo::Graphics g(&image);
+        g.SetColor(Wexo::Color(static_cast<int>(ground >> 16 & 0xFF), static_cast<int>(ground >> 8 & 0xFF),
+                               static_cast<int>(ground & 0xFF), 255));
+        g.FillRect(0, 0, 400, 60);
+        if (text) {
+          g.SetTintImages(true);
+          Wexo::DrawCaption(caption, &g);
+          g.SetTintImages(false);
+        }
+        const std::uint32_t* pixels = image.GetPixels();
+        return std::vector<std::uint32_t>(pixels, pixels + 400 * 60);
+      };
+      const std::vector<std::uint32_t> with = draw(true);
+      const std::vector<std::uint32_t> without = draw(false);
+      std::vector<double> lighter, darker;
+      for (std::size_t i = 0; i < with.size(); ++i) {
+        if (with[i] == without[i]) continue;
+        (Luminance(with[i]) >= Luminance(without[i]) ? lighter : darker).push_back(Contrast(with[i], without[i]));
+      }
+      const auto core = [](std::vector<double>& ratios) {
+        if (ratios.size() < 30) return 1.0;
+        std::sort(ratios.begin(), ratios.end());
+        return ratios[ratios.size() * 3 / 4];
+      };
+      EXPECT_GE(std::max(core(lighter), core(darker)), c.least);
+    }
+    Wexo::CaptionFreeLetters(caption);
+  }
+}
+
+// The world map says "Not open yet" in red after its own red code; the text's own colour code
+// makes it a light red that reads on the label's dark plate, and leaves every letter shown.
+TEST_F(SampleLayoutTexts, TheMapsNotOpenYetReadsOnItsDarkPlate) {
+  const std::string text = Wexo::GetLayoutText("map_not_available");
+  ASSERT_NE(Wexo::FONT_STAT_LIGHT, nullptr);
+  graphics.SetFont(Wexo::FONT_STAT_LIGHT);
+  EXPECT_EQ(graphics.DrawColorMarkupText(text, 0, 0, -1, -1, false, 0, -1, -1),
+            Wexo::FONT_STAT_LIGHT->StringWidth("Not open yet"))
+      << "\"" << text << "\" does not show \"Not open yet\" whole";
+  ASSERT_EQ(text.rfind('^', 0), 0u);
+  const std::uint32_t colour = 0xFF000000u | static_cast<std::uint32_t>(std::stoul(text.substr(1, 6), nullptr, 16));
+  // The label's plate, dark blue nearly opaque.
+  EXPECT_GE(Contrast(colour, 0xFF101624u), 4.5);
 }
 
 }  // namespace
