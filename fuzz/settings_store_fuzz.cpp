@@ -7,7 +7,9 @@
 //     refused left both as they were, one that was taken is in both;
 //   - a fault on a step every rewrite takes refuses the change, and none lets it through;
 //   - the folder holds the file and the files it held before, as they were, and nothing else
-//     but, after the first rewrite of a damaged file, that file's bytes kept whole beside it.
+//     but, after the first rewrite of a damaged file, that file's bytes kept whole beside it
+//     under the one name the store keeps a damaged file as (which a newer damaged file takes
+//     over from an older one).
 // A fault is a trap.
 //
 // Input: byte 0 bit 0 set: a starting file, the bytes from 1 up to the first NUL. Then three
@@ -41,6 +43,8 @@ constexpr const char* kKeys[] = {"SOFTWARE\\Wexo", "SOFTWARE\\Wexo\\Sub"};
 constexpr const char* kPaths[] = {"", "sub"};  // below the root, lower case
 constexpr const char* kNames[] = {"A", "b", "Music", "music", "Name", "x y", "\xe9t\xe9", ""};
 constexpr std::size_t kMaxChanges = 12;
+// Where the store keeps a damaged file aside.
+const std::string kAside = "registry.txt.bad";
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
@@ -116,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string config = wexo_fuzz::FuzzFolder() + "/config";
   const fs::path folder = fs::path(config) / "Wexo";
   const fs::path file = folder / "registry.txt";
+  const std::string asidePath = (folder / kAside).string();
   std::error_code ignored;
   fs::remove_all(config, ignored);
   fs::create_directories(folder);
@@ -170,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // it; it makes a second name, or a copy, only of a damaged file.
     const int fault = how & 0x07;
     std::optional<FailFileStep> first;
-    std::vector<std::unique_ptr<FailFileStep>> copies;
+    std::optional<FailFileStep> copy;
     bool refused = false;
     switch (fault) {
       case 1:
@@ -184,19 +189,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 3:
         first.emplace(file.string(), FileStep::kLink);
         break;
-      case 4: {
-        // The copy made in place of a second name cannot be synced, under any name it may take
-        // ("registry.txt.bad", then "registry.txt.bad1" and on while those are taken).
+      case 4:
+        // The copy made in place of a second name cannot be synced (its temporary file is named
+        // after the aside name, so the fault reaches it).
         first.emplace(file.string(), FileStep::kLink);
-        int asides = 0;
-        for (const auto& [name, bytes] : filesBefore) asides += name.rfind("registry.txt.bad", 0) == 0;
-        for (int i = 0; i <= asides; ++i) {
-          copies.push_back(std::make_unique<FailFileStep>(file.string() + ".bad" + (i == 0 ? "" : std::to_string(i)),
-                                                          FileStep::kSync));
-        }
+        copy.emplace(asidePath, FileStep::kSync);
         refused = damaged;
         break;
-      }
       case 5:
         first.emplace(file.string(), FileStep::kWrite);
         break;
@@ -213,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  : w32::RegSetValueExA(key, name, 0, wanted.type, wanted.data.data(),
                                        static_cast<w32::DWORD>(wanted.data.size()));
     first.reset();
-    copies.clear();
+    copy.reset();
     const bool taken = status == w32::ERROR_SUCCESS;
     if (!create && remove && !before) Check(status == w32::ERROR_FILE_NOT_FOUND);
     if (!rewrites && !remove) Check(taken);
@@ -227,21 +226,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckSameValues(*run, file);
 
-    // The folder: nothing lost, nothing left over.
+    // The folder: nothing lost, nothing left over. The aside name may come to hold the damaged
+    // file also when the change was refused after it was kept (the older copy it replaced is the
+    // one the store no longer needs).
     const std::map<std::string, std::string> filesAfter = FolderFiles(folder);
-    int keptAside = 0;
     for (const auto& [name, bytes] : filesAfter) {
       if (name == "registry.txt" && taken && rewrites) continue;
+      if (name == kAside && damaged && bytes == old->second) continue;
       const auto was = filesBefore.find(name);
-      if (was != filesBefore.end()) {
-        Check(was->second == bytes);
-        continue;
-      }
-      Check(damaged && name.rfind("registry.txt.bad", 0) == 0 && bytes == old->second);
-      ++keptAside;
+      Check(was != filesBefore.end() && was->second == bytes);
     }
     for (const auto& [name, bytes] : filesBefore) Check(filesAfter.count(name) == 1);
-    if (taken && rewrites) Check(keptAside == (damaged ? 1 : 0));
+    if (taken && rewrites && damaged) {
+      const auto kept = filesAfter.find(kAside);
+      Check(kept != filesAfter.end() && kept->second == old->second);
+    }
   }
   // A new run reads what the last one left.
   std::map<std::string, std::optional<Value>> last;
