@@ -843,10 +843,12 @@ void Level57(Course& c) {
   c.Pool(600, 200);
   c.AvoidedWarrior(6);
   c.Checkpoint();
-  c.Ladder(330);
+  // A water level's ground lies 540 px under the level's top edge: on a ledge 290 px up, a
+  // jump over the spikes and the trap stays in view.
+  c.Ladder(290);
   c.Spikes(1);
   c.Trap(5);
-  c.Step(-330, 400);
+  c.Step(-290, 400);
   c.Cannon();
   c.Warrior(7);
   c.Secret(0);

@@ -55,6 +55,13 @@ inline constexpr TutorialPageText kTutorialPages[] = {
 };
 inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
 
+// What every enemy kind does to a hero: a touch costs a star and knocks the hero back, and a
+// hero that lands on it bounces up, pushed at 4 px a tick for a quarter of a second. That throws
+// the hero some 250 px, a clear bounce that stays under the view's top edge from the ground of
+// a level; a harder push throws it out of sight for half a second.
+inline constexpr const char* kEnemyDamageSection =
+    "[damage]\ncoll_damage=1\nimpulse_vel=4\nimpulse_time=250\ndamage_vel_x=6\ndamage_vel_y=5\n";
+
 // These two write through WriteIfChanged themselves.
 // The hero's files: "data\objects\hero\cat.ini" with its 24 animations and 8 periodic sounds,
 // one picture strip per animation (frames stacked top to bottom), the drop shadow and the
