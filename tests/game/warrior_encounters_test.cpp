@@ -2,11 +2,13 @@
 // after the blow, walks on, turns back, jumps at once or late, turns back jumping, or stands
 // still. Whatever it does, the blow is followed by a second of safety: never two stars lost
 // within a second. Every kind, placed as its level places it, is met on a floor of its own from
-// either side: walking on or jumping the hero gets past the warrior or away from it with no
-// second star, and turning back it is not struck again (a runner as fast as the hero may follow
-// it). Every warrior the designed levels' ways meet is met where the way meets it, and at least
-// one of the moving ways gets past it or away (a hero that only holds a direction stops at the
-// next face, where a warrior that catches up strikes again, a second later).
+// either side: whatever the hero does but stand still, it gets clear of the warrior with no
+// second star, past it or back the way it came, beyond where any runner follows (a runner is
+// slower than the hero, so one that gives chase falls behind and gives up). Every warrior the
+// designed levels' ways meet is met where the way meets it: at least one of the moving ways gets
+// past it or away (a hero that only holds a direction stops at the next face, where a warrior
+// that catches up strikes again, a second later), and a hero that runs back the way it came gets
+// clear before a face behind it stops it.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,9 @@ constexpr int kAfterTicks = 800;
 // side (out of reach of its strike).
 constexpr float kPastBy = 60;
 constexpr float kAwayBy = 120;
+// Clear: this far from the warrior on either side, beyond the reach in which the samples'
+// runners keep up a chase (1.2 x their run_dist of 150, from box to box).
+constexpr float kClearBy = 300;
 // A star lost this close to the warrior is its doing.
 constexpr float kNear = 90;
 
@@ -77,14 +82,15 @@ struct Outcome {
   // The fewest ticks between two stars lost, and the stars the warrior took after the first.
   int shortestGap = 1 << 30;
   int nearLossesAfterFirst = 0;
-  // The hero got past the warrior or away from it (or knocked it out) alive.
+  // The hero got past the warrior or away from it (or knocked it out) alive; and clear of it.
   bool pastOrAway = false;
+  bool clear = false;
   std::string text;
 };
 
 // From the runner's present tick: the hero walks into the warrior, then does `after`. A moving
-// hero's meeting ends once it is past the warrior or away from it; one that stands still is
-// watched for the whole time.
+// hero's meeting ends once it is clear of the warrior; one that stands still is watched for the
+// whole time.
 Outcome Meet(Wexo::LevelRunner& runner, Wexo::cWarrior& warrior, After after) {
   Wexo::cContext& context = runner.context();
   Wexo::cHero& hero = *context.mHero;
@@ -141,8 +147,9 @@ Outcome Meet(Wexo::LevelRunner& runner, Wexo::cWarrior& warrior, After after) {
     if (hero.mDeathState != 0 || context.IsLevelOver()) break;
     const bool out = !warrior.IsAlive() || warrior.mWarriorState == Wexo::kWarriorKnockedOut;
     const float beyond = fromLeft ? hero.mX - warrior.mX : warrior.mX - hero.mX;
-    if (out || beyond > kPastBy || (firstLoss >= 0 && beyond < -kAwayBy)) {
-      outcome.pastOrAway = true;
+    if (out || beyond > kPastBy || (firstLoss >= 0 && beyond < -kAwayBy)) outcome.pastOrAway = true;
+    if (out || beyond > kClearBy || (firstLoss >= 0 && beyond < -kClearBy)) {
+      outcome.clear = true;
       if (after != After::kStandStill) break;
     }
   }
@@ -242,10 +249,7 @@ TEST_F(WarriorEncounters, EveryKindOnOpenGroundFromEitherSide) {
         EXPECT_GE(o.shortestGap, kSafeTicks);
         if (after == After::kStandStill) continue;
         EXPECT_EQ(o.nearLossesAfterFirst, 0);
-        // A runner may follow a hero that runs back at the same speed, never closing in.
-        if (after != After::kTurnBack) {
-          EXPECT_TRUE(o.pastOrAway);
-        }
+        EXPECT_TRUE(o.clear);
       }
     }
   }
@@ -313,6 +317,9 @@ TEST_F(WarriorEncounters, EveryWarriorTheWaysMeet) {
           EXPECT_GE(o.shortestGap, kSafeTicks) << text;
           if (after != After::kStandStill && o.pastOrAway && o.nearLossesAfterFirst == 0) escapes += "\n  " + text;
           if (after != After::kStandStill && !(o.pastOrAway && o.nearLossesAfterFirst == 0)) pinned += "\n  " + text;
+          if (after == After::kTurnBack || after == After::kTurnBackJumping) {
+            EXPECT_TRUE(o.clear && o.nearLossesAfterFirst == 0) << "pinned running back: " << text;
+          }
         }
         EXPECT_FALSE(escapes.empty()) << "no way past or away:" << pinned;
         escapes.clear();

@@ -1,6 +1,7 @@
 // The view check of every run: the hero's whole box in the view the level is drawn with, as far
-// as any camera the follower allows could show it. A level 4000 x 1200 (y from -600 to 600) on
-// an 800 x 600 screen; the camera is placed by hand for each case.
+// as any camera the follower allows could show it beyond the level's ends and bottom and under a
+// camera floor, and always below the level's top edge. A level 4000 x 1200 (y from -600 to 600)
+// on an 800 x 600 screen; the camera is placed by hand for each case.
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,14 @@ TEST_F(ViewCheck, TheHeroMustBeWhereTheCameraCouldShowIt) {
       {"head above the view, the level going on above", false, {0, 0}, {0, -265}, true},
       {"half out at the left", false, {0, 0}, {-395, 20}, true},
       {"at the right edge of a view at the level's end", false, {1600, 0}, {1989, 20}, false},
-      {"above the level's top, the camera at the top", false, {0, -300}, {0, -610}, false},
-      {"head above the level's top, feet in view", false, {0, -300}, {0, -580}, false},
+      {"past the level's right end", false, {1600, 0}, {2015, 20}, false},
+      {"fallen below the level's bottom", false, {0, 300}, {0, 660}, false},
+      // No camera shows what lies above the level's top edge, and the level could have had
+      // room there: a hero thrown over it is out of view.
+      {"above the level's top, the camera at the top", false, {0, -300}, {0, -610}, true},
+      {"head above the level's top, feet in view", false, {0, -300}, {0, -580}, true},
       {"head above the level's top, the camera lower", false, {0, -200}, {0, -580}, true},
+      {"head at the level's top edge", false, {0, -300}, {0, -560}, false},
       {"below the floor of a level that has one", true, {0, -80}, {0, 400}, false},
       {"half over the floor's reach", true, {0, -80}, {0, 240}, false},
       {"in reach of the floor's camera but not of this one", true, {0, -300}, {0, 200}, true},

@@ -124,13 +124,15 @@ std::optional<GroundBreach> HeroOutOfView(const cContext& context, int tick) {
   const FPoint boxMin{origin.mX + offset.mX, origin.mY + offset.mY};
   const FPoint boxMax{boxMin.mX + size.mX, boxMin.mY + size.mY};
   // What any camera the follower allows could show: its centre kept in the level (and above the
-  // floor of a level that has one), half a screen around it. A hero beyond that is out of reach of
-  // every camera; only the part of its box that a camera could show has to be in the view.
+  // floor of a level that has one), half a screen around it. A hero beyond the level's ends, below
+  // its bottom (falling out of it) or under a camera floor is out of reach of every camera; only
+  // the part of its box that a camera could show has to be in the view there. The top edge is
+  // held: a level makes room above whatever throws the hero high, or a jump lands out of sight.
   constexpr float kFar = 1e9f;
   const FPoint lowest = context.mFollower.ClampToLevel({-kFar, -kFar});
   const FPoint highest = context.mFollower.ClampToLevel({kFar, kFar});
   const FPoint half{static_cast<float>(level->mScreenWidth) / 2, static_cast<float>(level->mScreenHeight) / 2};
-  const FPoint reachMin{lowest.mX - half.mX, lowest.mY - half.mY};
+  const FPoint reachMin{lowest.mX - half.mX, -kFar};
   const FPoint reachMax{highest.mX + half.mX, highest.mY + half.mY};
   const FPoint shownMin{std::fmax(boxMin.mX, reachMin.mX), std::fmax(boxMin.mY, reachMin.mY)};
   const FPoint shownMax{std::fmin(boxMax.mX, reachMax.mX), std::fmin(boxMax.mY, reachMax.mY)};

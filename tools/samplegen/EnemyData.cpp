@@ -127,11 +127,14 @@ bool WriteWarrior(const std::string& folder, const WarriorSample& w) {
   // The picture is wider than the box: the box stays where the walk and the levels expect it,
   // the figure stands on its bottom edge.
   std::string ini =
-      "[default]\nsprx=-24\nspry=-40\nbbx=-10\nbby=-24\nbbxs=20\nbbys=24\nframes=4\ntime=400\n"
-      "[damage]\ncoll_damage=1\nimpulse_vel=6\nimpulse_time=250\ndamage_vel_x=6\ndamage_vel_y=5\n"
-      "[drop_item]\nmin=1\ndelta=3\na0=200\na1=340\n";
+      std::string("[default]\nsprx=-24\nspry=-40\nbbx=-10\nbby=-24\nbbxs=20\nbbys=24\nframes=4\ntime=400\n") +
+      kEnemyDamageSection + "[drop_item]\nmin=1\ndelta=3\na0=200\na1=340\n";
   std::string params = "[param]\naccel=0.3\nmax_velocity=1.5\ndamp=0.9\nidle_damp=0.5\ngravity=0.5\n";
-  if (w.runs) params += "run_dist=200\nrun_accel=0.5\nmax_run_velocity=3\nrun_damp=0.9\n";
+  // A runner gives chase at 2 px a tick, slower than the hero runs (3), and only while the hero
+  // is within 180 px of it (1.2 x run_dist): a hero that runs back after a blow is out of its
+  // reach within some 400 px, where an equal pace would keep it at the hero's heels to the next
+  // face and strike there again and again.
+  if (w.runs) params += "run_dist=150\nrun_accel=0.5\nmax_run_velocity=2\nrun_damp=0.9\n";
   if (w.attacks) params += "attack_dist=30\nattack_delta=10\nhit_dist=40\ndamage_power=1\ndamage_on_attack=1\n";
   if (std::string(w.stem) == "hedgehog") params += "attack_rotate=720\nattack_accel=0.6\nmax_attack_velocity=3\nattack_damp=0.9\n";
   if (w.sleeps) params += "watch_dist=120\n";

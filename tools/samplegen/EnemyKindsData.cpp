@@ -8,6 +8,7 @@
 #include "base/FileUtils.h"
 #include "tools/samplegen/Figures.h"
 #include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SampleData.h"
 #include "tools/samplegen/SampleFiles.h"
 
 namespace samplegen {
@@ -41,9 +42,7 @@ std::string Frame(int size) {
          "\nbbys=" + n(20) + "\n";
 }
 
-constexpr const char* kCommon =
-    "[damage]\ncoll_damage=1\nimpulse_vel=6\nimpulse_time=250\ndamage_vel_x=6\ndamage_vel_y=5\n"
-    "[drop_item]\nmin=1\ndelta=2\na0=200\na1=340\n";
+constexpr const char* kDropItems = "[drop_item]\nmin=1\ndelta=2\na0=200\na1=340\n";
 
 // A flyer or swimmer kind: its folder and stem under data/objects, and its look (a bird when
 // `bird` is set, else a swimmer).
@@ -74,7 +73,7 @@ bool WritePreset(const std::string& folder, const Sample& s, const std::vector<F
                  const std::string& params) {
   const std::string dir = folder + "/data/objects/" + s.folder + "/";
   Wexo::MakeDirectories(dir);
-  std::string ini = Frame(s.size) + kCommon;
+  std::string ini = Frame(s.size) + kEnemyDamageSection + kDropItems;
   bool ok = true;
   for (const FlyerAnimation& a : animations) {
     ini += Anim(a.section, Image(s, a.section), a.frames, a.milliseconds);

@@ -25,8 +25,12 @@ namespace {
 
 constexpr float kHeight = 1200;
 constexpr float kGroundY = 200;
-// On a level with water below the line (y 0), the ground stands above it.
+// On a level with water below the line (y 0), the ground stands above it. That ground is 260 px
+// higher than a dry level's, so such a level is 240 px taller (120 px more sky): a jump from a
+// ledge 330 px up, or a turning pad's steepest throw (some 430 px over the pad), keeps the hero
+// under the view's top edge.
 constexpr float kWaterGroundY = -60;
+constexpr float kWaterHeight = kHeight + 240;
 
 using Design = std::function<void(Course&)>;
 
@@ -334,11 +338,13 @@ void Level26(Course& c) {
   c.Rope(400);
   c.FallingPlates(3);
   c.Checkpoint();
-  c.Ladder(400);
+  // The rope's anchor hangs 320 px over its ledge: from 360 px up, a hero that leaves the rope
+  // on its last swing stays under the view's top edge.
+  c.Ladder(360);
   c.Run(300, 3);
   c.Rope(420);
   c.Run(300, 3, 1);
-  c.Step(-400, 400);
+  c.Step(-360, 400);
   c.Warrior(7);
   c.Rope(380);
   c.Secret(0);
@@ -929,7 +935,8 @@ bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::uni
   settings.movingCoins = course.movingCoins;
   settings.coinLife = course.movingCoins != 0 ? 60 : 0;
   const float groundY = course.water ? kWaterGroundY : kGroundY;
-  map.Version(course.oldVersion ? 3 : 4).Settings(settings).Size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(kHeight));
+  const float height = course.water ? kWaterHeight : kHeight;
+  map.Version(course.oldVersion ? 3 : 4).Settings(settings).Size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
   map.Header(header);
   // The track's landscape behind the whole course, then the play layer.
   samplegen::AddLandscape(map, course.track, -width / 2, width / 2, groundY);
@@ -939,7 +946,7 @@ bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::uni
   Wexo::MapLayerBuilder* water = course.water ? &map.Layer("water") : nullptr;
   Wexo::MapLayerBuilder& player = map.Layer("player");
   Wexo::MapProtoBuilder& folder = map.Proto(Wexo::kTypeFolder).Flags(Wexo::kProtoNoImage);
-  out = std::make_unique<Course>(map, player, folder, width, kHeight, groundY);
+  out = std::make_unique<Course>(map, player, folder, width, height, groundY);
   Course& c = *out;
   c.SetSlack(sections::kTrackSlackMs[course.track]);
   if (water != nullptr) c.SetWaterLayer(*water);
@@ -951,8 +958,8 @@ bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::uni
   course.design(c);
   c.Gate();
   // A wall at each end, so nothing walks off the level.
-  map.Wall(-width / 2 + 2, groundY, -width / 2 + 2, -kHeight / 2, 1);
-  map.Wall(width / 2 - 2, -kHeight / 2, width / 2 - 2, c.ground(), 1);
+  map.Wall(-width / 2 + 2, groundY, -width / 2 + 2, -height / 2, 1);
+  map.Wall(width / 2 - 2, -height / 2, width / 2 - 2, c.ground(), 1);
   if (!c.error().empty()) {
     error = c.error();
     return false;

@@ -55,6 +55,14 @@ inline constexpr TutorialPageText kTutorialPages[] = {
 };
 inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
 
+// What every enemy kind does to a hero: a touch costs a star and knocks the hero back, and a
+// hero that lands on it bounces up, pushed at 6 px a tick for 0.15 s. The push outweighs the
+// hero's fastest fall (6 px a tick), so a hero that drops onto an enemy from a height goes
+// straight back up, and it throws the hero some 300-350 px, under the view's top edge from any
+// ground of the levels; pushed for 0.25 s the hero flew 600 px, out of sight for half a second.
+inline constexpr const char* kEnemyDamageSection =
+    "[damage]\ncoll_damage=1\nimpulse_vel=6\nimpulse_time=150\ndamage_vel_x=6\ndamage_vel_y=5\n";
+
 // These two write through WriteIfChanged themselves.
 // The hero's files: "data\objects\hero\cat.ini" with its 24 animations and 8 periodic sounds,
 // one picture strip per animation (frames stacked top to bottom), the drop shadow and the
