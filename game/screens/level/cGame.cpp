@@ -354,9 +354,13 @@ void cGame::StepEndState() {
   }
 }
 
+const WidgetManager* cGame::Widgets() const {
+  if (mManager != nullptr || gScreenHost == nullptr) return mManager;
+  return gScreenHost->Shell().GetToolkitWidgetManager();
+}
+
 void cGame::AnchorHeroAtPointer() {
-  const WidgetManager* manager = mManager;
-  if (manager == nullptr && gScreenHost != nullptr) manager = gScreenHost->Shell().GetToolkitWidgetManager();
+  const WidgetManager* manager = Widgets();
   if (manager != nullptr) {
     mMouseX = manager->mLastMouseX - mX;
     mMouseY = manager->mLastMouseY - mY;

@@ -181,6 +181,9 @@ class cGame : public CBaseMenu, public cContext {
   // Play resumes: the hero's action slots take what the keyboard holds now, so a key held
   // through a menu or a message counts as held and one let go meanwhile as released.
   void TakeHeldKeys();
+  // The widget manager that sees the keyboard and the pointer: this screen's, or before it is
+  // added, the application's; null without either.
+  const WidgetManager* Widgets() const;
 
   sObject* mMenuButton = nullptr;
   sObject* mMenuSprite = nullptr;

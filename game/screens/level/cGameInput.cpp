@@ -110,8 +110,7 @@ void cGame::KeyDown(int key) {
 void cGame::KeyUp(int key) { KeyAction(key, false); }
 
 void cGame::TakeHeldKeys() {
-  const WidgetManager* manager = mManager;
-  if (manager == nullptr && gScreenHost != nullptr) manager = gScreenHost->Shell().GetToolkitWidgetManager();
+  const WidgetManager* manager = Widgets();
   if (manager == nullptr || mHero == nullptr) return;
   const PlayerProfile& profile = GameProfile();
   bool direction = false;
