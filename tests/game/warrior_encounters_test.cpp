@@ -291,9 +291,18 @@ std::vector<Meeting> MeetingsOf(int track, int level) {
   return meetings;
 }
 
-TEST_F(WarriorEncounters, EveryWarriorTheWaysMeet) {
+// The meetings each track's ways hold today: a change of the data that leaves a track with
+// fewer no longer tries what it did.
+constexpr int kLeastMeetings[] = {9, 6, 3, 1, 25};
+static_assert(std::size(kLeastMeetings) == std::size(kTrackLengths));
+
+// Each track's ways on their own, so that the tracks run side by side.
+class WaysMeetingWarriors : public WarriorEncounters, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WaysMeetingWarriors, EveryWarriorTheWaysMeet) {
+  const int track = GetParam();
   int meetings = 0;
-  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+  {
     for (int level = 0; level < kTrackLengths[track]; ++level) {
       for (const Meeting& m : MeetingsOf(track, level)) {
         ++meetings;
@@ -327,7 +336,12 @@ TEST_F(WarriorEncounters, EveryWarriorTheWaysMeet) {
       }
     }
   }
-  EXPECT_GT(meetings, 20);
+  EXPECT_GE(meetings, kLeastMeetings[track]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tracks, WaysMeetingWarriors, ::testing::Range(0, static_cast<int>(std::size(kTrackLengths))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Track" + std::to_string(info.param + 1);
+                         });
 
 }  // namespace
