@@ -60,6 +60,9 @@ bool Opens(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::string path = wexo_fuzz::SoundNamePath(data + 1, size - 1);
+  // The files made beside the manifest carry the name and an extension: past the file system's
+  // longest name they cannot be made.
+  if (path.size() + 4 > 255) return 0;
   const std::string manifest = "<ResourceManifest><Resources id=\"G\"><Sound id=\"s\" path=\"" + path +
                                "\"/></Resources></ResourceManifest>";
   const std::string manifestPath =

@@ -75,17 +75,18 @@ bool ResourceManager::RecordFailure(const std::string& text) {
   if (mXMLParser != nullptr) {
     if (mXMLParser->LineNumber() > 0) mError += " on Line " + std::to_string(mXMLParser->LineNumber());
     if (!mXMLParser->DocumentName().empty())
-      mError += " in File '" + mXMLParser->DocumentName() + "'";
+      mError += " in File '" + SlashedPath(mXMLParser->DocumentName()) + "'";
   }
-  // The text names files as the manifest wrote them; the player sees them as on disk.
-  mError = SlashedPath(mError);
+  // Each file the text names is spelled as on the disk where it is put in; what a manifest or a
+  // parser's message quotes as written still shows its separators as the player's.
+  std::replace(mError.begin(), mError.end(), '\\', '/');
   return false;
 }
 
 bool ResourceManager::ParseManifestFile(const std::string& fileName) {
   mXMLParser = new XMLParser();
   if (!mXMLParser->OpenDocument(fileName)) {
-    RecordFailure("Resource file not found: " + fileName);
+    RecordFailure("Resource file not found: " + SlashedPath(fileName));
   } else {
     XmlNode node;
     bool rootFound = false;

@@ -218,19 +218,21 @@ bool ResourceManager::ApplyAlphaGridImage(ImageRes* res, MemoryImage* image) {
 
 namespace {
 
-// The file a sound's name stands for, for a message. A name without an extension is looked for
-// as each kind the sound manager reads: the first file there is named (it could not be read),
-// or, with none there, the kinds looked for.
+// The file a sound's name stands for, for a message, named as it is on the disk. A name without
+// an extension is looked for as each kind the sound manager reads: the first file there is named
+// (it could not be read), or, with none there, the kinds looked for. Whether the name has an
+// extension is decided on the name as the manager took it, before the disk's spelling tidies
+// its dots away ("x/." names the folder x).
 std::string SoundFileText(const std::string& path) {
   const std::size_t name = path.find_last_of("/\\");
-  if (path.find('.', name == std::string::npos ? 0 : name + 1) != std::string::npos) return path;
+  if (path.find('.', name == std::string::npos ? 0 : name + 1) != std::string::npos) return SlashedPath(path);
   for (const char* extension : {".wav", ".ogg", ".au"}) {
     if (PakFileHandle* file = PakFileOpen((path + extension).c_str(), "rb")) {
       PakFileClose(file);
-      return path + extension;
+      return SlashedPath(path + extension);
     }
   }
-  return path + " (no .wav, .ogg or .au file of that name)";
+  return SlashedPath(path) + " (no .wav, .ogg or .au file of that name)";
 }
 
 }  // namespace
@@ -242,7 +244,7 @@ bool ResourceManager::LoadSoundEntry(SoundRes* res) {
   const int id = sounds->FirstFreeSlot();
   if (id < 0) return RecordFailure("Out of free sound ids");
   if (!sounds->LoadSoundFile(id, res->mPath))
-    return RecordFailure(FormatString("Failed to load sound: %s", SoundFileText(SlashedPath(res->mPath)).c_str()));
+    return RecordFailure(FormatString("Failed to load sound: %s", SoundFileText(res->mPath).c_str()));
   if (res->mVolume >= 0) sounds->SetSlotVolume(id, res->mVolume);
   if (res->mPanning != 0) sounds->SetSlotPan(id, res->mPanning);
   res->mSoundId = id;
