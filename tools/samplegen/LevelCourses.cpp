@@ -26,11 +26,11 @@ namespace {
 constexpr float kHeight = 1200;
 constexpr float kGroundY = 200;
 // On a level with water below the line (y 0), the ground stands above it. That ground is 260 px
-// higher than a dry level's, so such a level is 240 px taller (120 px more sky): a jump from a
-// ledge 330 px up, or a turning pad's steepest throw (some 430 px over the pad), keeps the hero
-// under the view's top edge.
+// higher than a dry level's, so such a level is 400 px taller (200 px more sky): a jump from a
+// ledge 330 px up, or a turning pad's steepest throw (taken late by a slow player, it carries the
+// hero some 500 px over the pad), keeps the hero under the view's top edge.
 constexpr float kWaterGroundY = -60;
-constexpr float kWaterHeight = kHeight + 240;
+constexpr float kWaterHeight = kHeight + 400;
 
 using Design = std::function<void(Course&)>;
 
