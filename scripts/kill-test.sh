@@ -766,33 +766,63 @@ PY
 # The colour of the screen's pixel at $1,$2 as "R G B".
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 rgb:- 2>/dev/null | od -An -tu1 | xargs; }
 
-# True while the result dialog is on the screen: its panel's colour where the level shows the
-# dark below its ground.
-result_showing() { [ "$(pixel 200 520)" = "39 48 69" ]; }
+# True when the pixel at $1,$2 is a button's fill, at rest or lit under the pointer (the
+# buttons' captions are outlined, so a pixel of a caption tells nothing).
+button_at() {
+  case $(pixel "$1" "$2") in
+    "53 80 122" | "74 116 168") return 0 ;;
+  esac
+  return 1
+}
+
+# True while the result dialog is on the screen, fully shown: its three buttons (Replay, Menu,
+# Next) at their places, whatever of the level shows through its panel.
+result_showing() { button_at 185 575 && button_at 415 575 && button_at 645 575; }
+
+# The screen on show, told by a pixel of its own: "title" (the loading bar over "Click here"),
+# "menu" (the main menu's Play, left of its caption), "loading" (the level's loading panel), or
+# "level" (the level's "Menu" button at the top right, left of its caption); "other" for the
+# story and the level's opening words (both with "Skip" at the bottom right) and what comes
+# between screens.
+screen_now() {
+  if button_at 905 22; then
+    echo level
+  elif [ "$(pixel 512 418)" = "96 176 240" ]; then
+    echo title
+  elif button_at 415 368; then
+    echo menu
+  elif [ "$(pixel 300 700)" = "39 49 69" ]; then
+    echo loading
+  else
+    echo other
+  fi
+}
 
 # From the start of a run on the player made by the first start (position on the first level)
-# into that level, holding Right, each screen told by a pixel of its own and clicked on until it
-# is gone: the title's "Click here", Play, the story's "Skip", the loading screen's "Click here",
-# the level's opening words' "Skip", until the level's "Menu" button shows. Leaves the moment
-# Right went down in $run_from (ms), or empty when the level did not come within 40 s.
+# into that level, holding Right: the title's "Click here", Play, the story's "Skip", the loading
+# screen's "Click here", the level's opening words' "Skip", until the level's "Menu" button
+# shows. A screen takes a press only once it has shown for about half a second, so each is
+# pressed, as a person would, once it has been seen twice half a second apart, and again while
+# it stays. Leaves the moment Right went down in $run_from (ms), or empty when the level did not
+# come within 40 s.
 play_short_level() {
-  local deadline=$(($(now_ms) + 40000)) here
+  local deadline=$(($(now_ms) + 40000)) here seen=
   run_from=
   while [ "$(now_ms)" -lt "$deadline" ] && running "$pid" "$started"; do
-    here=$(pixel 930 32)
-    if [ "$here" = "75 99 137" ]; then
-      xdotool mousemove 512 100 keydown Right
-      run_from=$(now_ms)
-      return
-    elif [ "$(pixel 512 418)" = "96 176 240" ]; then
-      xdotool mousemove 512 535 click 1
-    elif [ "$(pixel 440 368)" = "74 116 168" ]; then
-      xdotool mousemove 511 368 click 1
-    elif [ "$(pixel 300 700)" = "39 49 69" ]; then
-      xdotool mousemove 511 729 click 1
-    else
-      xdotool mousemove 940 736 click 1
+    here=$(screen_now)
+    if [ "$here" = "$seen" ]; then
+      case $here in
+        level)
+          xdotool mousemove 512 100 keydown Right
+          run_from=$(now_ms)
+          return ;;
+        title) xdotool mousemove 512 535 click 1 ;;
+        menu) xdotool mousemove 511 368 click 1 ;;
+        loading) xdotool mousemove 511 729 click 1 ;;
+        other) xdotool mousemove 940 736 click 1 ;;
+      esac
     fi
+    seen=$here
     sleep 0.5
   done
 }
