@@ -568,11 +568,16 @@ next_start() {
 
 # Waits for the box of a damaged player file; counts a start that showed none.
 player_file_box() {
+  local from
+  from=$(now_ms)
   box=$(box_of_run "Player file")
   if [ -z "$box" ]; then
     failed=$((failed + 1))
     other_fail=$((other_fail + 1))
-    echo "$1: no box came up"
+    echo "$1: no box came up ($(($(now_ms) - from)) ms waited, $(running "$pid" "$started" &&
+      echo "the start still ran" || echo "the start had ended"); its windows: $(xwininfo -root -tree 2>/dev/null |
+      grep -o '^ *0x[0-9a-f]* "[^"]*"' | grep -v -e '"Openbox"' | sed 's/^ *0x[0-9a-f]* //' | xargs))"
+    sed 's/^/    /' "$log" | grep -v '^    audio:' | head -8
   fi
 }
 
