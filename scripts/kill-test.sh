@@ -577,6 +577,11 @@ player_file_box() {
     echo "$1: no box came up ($(($(now_ms) - from)) ms waited, $(running "$pid" "$started" &&
       echo "the start still ran" || echo "the start had ended"); its windows: $(xwininfo -root -tree 2>/dev/null |
       grep -o '^ *0x[0-9a-f]* "[^"]*"' | grep -v -e '"Openbox"' | sed 's/^ *0x[0-9a-f]* //' | xargs))"
+    local other
+    for other in $(pgrep -f wexo_game); do
+      [ "$(readlink "/proc/$other/exe" 2>/dev/null)" = "$game/wexo_game" ] &&
+        echo "    a copy: $(cut -d' ' -f1-5 "/proc/$other/stat" 2>/dev/null) (the start is $pid)"
+    done
     sed 's/^/    /' "$log" | grep -v '^    audio:' | head -8
   fi
 }
