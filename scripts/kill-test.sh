@@ -816,13 +816,17 @@ screen_now() {
 # it stays. Leaves the moment Right went down in $run_from (ms), or empty when the level did not
 # come within 40 s.
 play_short_level() {
-  local deadline=$(($(now_ms) + 40000)) here seen=
+  local deadline=$(($(now_ms) + 40000)) here seen= times=0
   run_from=
   while [ "$(now_ms)" -lt "$deadline" ] && running "$pid" "$started"; do
     here=$(screen_now)
-    if [ "$here" = "$seen" ]; then
+    [ "$here" = "$seen" ] && times=$((times + 1)) || times=1
+    if [ "$times" -ge 2 ]; then
       case $here in
         level)
+          # The level's button shows while the level still fades in: Right goes down once the
+          # level has shown a second, so that the hero sets off at the same moment every run.
+          [ "$times" -lt 3 ] && { seen=$here; sleep 0.5; continue; }
           xdotool mousemove 512 100 keydown Right
           run_from=$(now_ms)
           return ;;
