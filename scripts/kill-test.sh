@@ -568,11 +568,21 @@ next_start() {
 
 # Waits for the box of a damaged player file; counts a start that showed none.
 player_file_box() {
+  local from
+  from=$(now_ms)
   box=$(box_of_run "Player file")
   if [ -z "$box" ]; then
     failed=$((failed + 1))
     other_fail=$((other_fail + 1))
-    echo "$1: no box came up"
+    echo "$1: no box came up ($(($(now_ms) - from)) ms waited, $(running "$pid" "$started" &&
+      echo "the start still ran" || echo "the start had ended"); its windows: $(xwininfo -root -tree 2>/dev/null |
+      grep -o '^ *0x[0-9a-f]* "[^"]*"' | grep -v -e '"Openbox"' | sed 's/^ *0x[0-9a-f]* //' | xargs))"
+    local other
+    for other in $(pgrep -f wexo_game); do
+      [ "$(readlink "/proc/$other/exe" 2>/dev/null)" = "$game/wexo_game" ] &&
+        echo "    a copy: $(cut -d' ' -f1-5 "/proc/$other/stat" 2>/dev/null) (the start is $pid)"
+    done
+    sed 's/^/    /' "$log" | grep -v '^    audio:' | head -8
   fi
 }
 
@@ -766,33 +776,67 @@ PY
 # The colour of the screen's pixel at $1,$2 as "R G B".
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 rgb:- 2>/dev/null | od -An -tu1 | xargs; }
 
-# True while the result dialog is on the screen: its panel's colour where the level shows the
-# dark below its ground.
-result_showing() { [ "$(pixel 200 520)" = "39 48 69" ]; }
+# True when the pixel at $1,$2 is a button's fill, at rest or lit under the pointer (the
+# buttons' captions are outlined, so a pixel of a caption tells nothing).
+button_at() {
+  case $(pixel "$1" "$2") in
+    "53 80 122" | "74 116 168") return 0 ;;
+  esac
+  return 1
+}
+
+# True while the result dialog is on the screen, fully shown: its three buttons (Replay, Menu,
+# Next) at their places, whatever of the level shows through its panel.
+result_showing() { button_at 185 575 && button_at 415 575 && button_at 645 575; }
+
+# The screen on show, told by a pixel of its own: "title" (the loading bar over "Click here"),
+# "menu" (the main menu's Play, left of its caption), "loading" (the level's loading panel), or
+# "level" (the level's "Menu" button at the top right, left of its caption); "other" for the
+# story and the level's opening words (both with "Skip" at the bottom right) and what comes
+# between screens.
+screen_now() {
+  if button_at 905 22; then
+    echo level
+  elif [ "$(pixel 512 418)" = "96 176 240" ]; then
+    echo title
+  elif button_at 415 368; then
+    echo menu
+  elif [ "$(pixel 300 700)" = "39 49 69" ]; then
+    echo loading
+  else
+    echo other
+  fi
+}
 
 # From the start of a run on the player made by the first start (position on the first level)
-# into that level, holding Right, each screen told by a pixel of its own and clicked on until it
-# is gone: the title's "Click here", Play, the story's "Skip", the loading screen's "Click here",
-# the level's opening words' "Skip", until the level's "Menu" button shows. Leaves the moment
-# Right went down in $run_from (ms), or empty when the level did not come within 40 s.
+# into that level, holding Right: the title's "Click here", Play, the story's "Skip", the loading
+# screen's "Click here", the level's opening words' "Skip", until the level's "Menu" button
+# shows. A screen takes a press only once it has shown for about half a second, so each is
+# pressed, as a person would, once it has been seen twice half a second apart, and again while
+# it stays. Leaves the moment Right went down in $run_from (ms), or empty when the level did not
+# come within 40 s.
 play_short_level() {
-  local deadline=$(($(now_ms) + 40000)) here
+  local deadline=$(($(now_ms) + 40000)) here seen= times=0
   run_from=
   while [ "$(now_ms)" -lt "$deadline" ] && running "$pid" "$started"; do
-    here=$(pixel 930 32)
-    if [ "$here" = "75 99 137" ]; then
-      xdotool mousemove 512 100 keydown Right
-      run_from=$(now_ms)
-      return
-    elif [ "$(pixel 512 418)" = "96 176 240" ]; then
-      xdotool mousemove 512 535 click 1
-    elif [ "$(pixel 440 368)" = "74 116 168" ]; then
-      xdotool mousemove 511 368 click 1
-    elif [ "$(pixel 300 700)" = "39 49 69" ]; then
-      xdotool mousemove 511 729 click 1
-    else
-      xdotool mousemove 940 736 click 1
+    here=$(screen_now)
+    [ "$here" = "$seen" ] && times=$((times + 1)) || times=1
+    if [ "$times" -ge 2 ]; then
+      case $here in
+        level)
+          # The level's button shows while the level still fades in: Right goes down once the
+          # level has shown a second, so that the hero sets off at the same moment every run.
+          [ "$times" -lt 3 ] && { seen=$here; sleep 0.5; continue; }
+          xdotool mousemove 512 100 keydown Right
+          run_from=$(now_ms)
+          return ;;
+        title) xdotool mousemove 512 535 click 1 ;;
+        menu) xdotool mousemove 511 368 click 1 ;;
+        loading) xdotool mousemove 511 729 click 1 ;;
+        other) xdotool mousemove 940 736 click 1 ;;
+      esac
     fi
+    seen=$here
     sleep 0.5
   done
 }
