@@ -352,6 +352,9 @@ void WidgetManager::PopModalRoot(Widget* widget) {
     // second case its own record goes too.
     if (record.mPrevBaseModal != nullptr) break;
   }
+  // The layer that comes back may hold a widget under a pointer that stands still; it takes the
+  // pointer now, as one shown or added does, not at the pointer's next move.
+  RecheckMouseOver();
 }
 
 void WidgetManager::RemovePendingPopup() {

@@ -370,6 +370,9 @@ TEST_F(ManagerTest, ModalWidgetsMakeWhatIsBehindDeaf) {
   EXPECT_EQ(manager.mFocusWidget, &other);
   EXPECT_TRUE(other.mHasFocus);
   EXPECT_EQ(manager.HitTest(50, 50, nullptr, nullptr), &back);
+  // The widget under the pointer, which has not moved since, takes it back at once.
+  EXPECT_EQ(Take(), (Log{"O gotfocus", "K enter", "K move 60 60"}));
+  EXPECT_EQ(manager.mOverWidget, &back);
 }
 
 TEST_F(ManagerTest, PoppingPastAModalWidgetThatLeftTheTree) {

@@ -92,7 +92,7 @@ void CBaseDialog::OnDetached(WidgetManager* manager) { WidgetContainer::OnDetach
 
 void CBaseDialog::Update() {
   UpdateLayoutObjects(mObjects, static_cast<int>(mUpdateCount));
-  UncoverOrLeaveButtons(*this, mCovered, mObjects);
+  LeaveButtonsWhileCovered(*this, mObjects);
   if (mFade.mMode != DialogFade::IDLE) mFade.Step(mClickedName);
   mPressGate.Count(mFade.mMode != DialogFade::OPENING);
   Widget::Update();

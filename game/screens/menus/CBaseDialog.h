@@ -65,8 +65,6 @@ class CBaseDialog : public Dialog, public sListener {
   void OnDone(std::string name) override;
 
   LayoutObjectList mObjects;
-  // Another widget (a dialog over this one) held the focus at the last update.
-  bool mCovered = false;
   std::string mClickedName;
   DialogFade mFade;
   WidgetRef mCaller;

@@ -29,18 +29,15 @@ void UpdateLayoutObjects(const LayoutObjectList& objects, int updateCount) {
   for (sObject* object : objects) object->Update(updateCount);
 }
 
-void UncoverOrLeaveButtons(const Widget& owner, bool& covered, const LayoutObjectList& objects) {
+void LeaveButtonsWhileCovered(const Widget& owner, const LayoutObjectList& objects) {
   const Widget* focus = owner.mManager != nullptr ? owner.mManager->mFocusWidget : nullptr;
-  const bool coveredNow = focus != nullptr && focus != &owner;
-  if (coveredNow && !covered) {
-    constexpr int kAway = std::numeric_limits<int>::min() / 2;
-    for (sObject* object : objects) {
-      if (dynamic_cast<sObjButton*>(object) == nullptr) continue;
-      object->MouseMove(kAway, kAway);
-      object->CheckMouseLeave(kAway, kAway);
-    }
+  if (focus == nullptr || focus == &owner) return;
+  constexpr int kAway = std::numeric_limits<int>::min() / 2;
+  for (sObject* object : objects) {
+    if (dynamic_cast<sObjButton*>(object) == nullptr) continue;
+    object->MouseMove(kAway, kAway);
+    object->CheckMouseLeave(kAway, kAway);
   }
-  covered = coveredNow;
 }
 
 void DrawLayoutObjects(const LayoutObjectList& objects, Graphics* g) {
@@ -124,7 +121,7 @@ void CBaseMenu::Update() {
   const int count = static_cast<int>(mUpdateCount);
   // Hover follows objects that move under a pointer that stands still.
   const WidgetManager* manager = mHasFocus ? mManager : nullptr;
-  UncoverOrLeaveButtons(*this, mCovered, mObjects);
+  LeaveButtonsWhileCovered(*this, mObjects);
   for (sObject* object : mObjects) {
     object->Update(count);
     if (manager != nullptr) object->MouseMove(manager->mLastMouseX, manager->mLastMouseY);

@@ -73,8 +73,6 @@ class CBaseMenu : public Widget, public sListener {
   LayoutObjectList mObjects;
   int mMode = 0;
   PressGate mPressGate;
-  // Another widget (a dialog over the screen) held the focus at the last update.
-  bool mCovered = false;
 };
 
 // Whether the widget takes a new press now: a screen or dialog once its gate is open, any
@@ -87,11 +85,12 @@ sObject* FocusedRootChild(const LayoutObjectList& objects);
 // On joining the tree: each object's index, its listener and its claim on its parent's focus.
 void AttachLayoutObjects(const LayoutObjectList& objects, sListener* listener);
 void UpdateLayoutObjects(const LayoutObjectList& objects, int updateCount);
-// A dialog opened over the screen or dialog `owner` takes the pointer from its buttons: none
-// stays lit (or pressed) behind the dialog. Run at each update of the owner; `covered` keeps
-// whether another widget held the focus at the last one. The application's own loss of focus
-// (another program's window in front) is no dialog and leaves the buttons as they are.
-void UncoverOrLeaveButtons(const Widget& owner, bool& covered, const LayoutObjectList& objects);
+// A dialog over the screen or dialog `owner` keeps the pointer from its buttons: none stays lit
+// (or pressed) behind the dialog, also when one dialog closes and the next opens at once and the
+// owner was the top layer for a moment between them. Run at each update of the owner. The
+// application's own loss of focus (another program's window in front) is no dialog and leaves
+// the buttons as they are.
+void LeaveButtonsWhileCovered(const Widget& owner, const LayoutObjectList& objects);
 void DrawLayoutObjects(const LayoutObjectList& objects, Graphics* g);
 // Keys reach every object, hidden ones too.
 void KeyCharToLayoutObjects(const LayoutObjectList& objects, char c);

@@ -1,17 +1,20 @@
 // The dialog base: the opening and closing fades with their overlay, the first click winning,
 // the alpha the objects keep, the one overlay fill, the framework buttons kept out of the tree,
-// a dialog on an unknown section, and a caller that is gone or out of the tree at Close.
+// a dialog on an unknown section, a caller that is gone or out of the tree at Close, and the
+// button that comes under a pointer at rest as screens and dialogs come and go.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "game/screens/layout/sObjButton.h"
 #include "game/screens/layout/sText.h"
 #include "game/screens/menus/CBaseDialog.h"
+#include "game/screens/menus/CBaseMenu.h"
 #include "graphics/Graphics.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/app/AppTestKit.h"
@@ -179,5 +182,115 @@ TEST_F(DialogBase, AButtonIsNotLeftLitBehindADialogOverIt) {
   EXPECT_EQ(button->mState, Wexo::sObjButton::kNormal);
   over->Close();
 }
+
+// The pointer stands still over the spot where every button of these screens and dialogs lies,
+// while they come and go. The button under it lights once its screen or dialog is the top one;
+// the buttons behind a dialog stay at rest, a hidden or disabled one never lights, and a lit
+// button is no press.
+enum class Comes { kScreen, kDialogOverScreen, kScreenUncovered, kDialogUncovered, kDialogReplaced };
+enum class Kind { kShown, kHidden, kDisabled };
+struct RestCase {
+  const char* what;
+  Comes comes;
+  Kind kind;
+  bool lit;
+};
+
+void PrintTo(const RestCase& c, std::ostream* os) { *os << c.what; }
+
+class PointerAtRest : public DialogBase, public ::testing::WithParamInterface<RestCase> {
+ protected:
+  static Wexo::sObjButton* ButtonOf(const Wexo::LayoutObjectList& objects) {
+    return dynamic_cast<Wexo::sObjButton*>(objects.at(2));
+  }
+  static void Apply(Kind kind, Wexo::sObjButton* button) {
+    if (kind == Kind::kHidden) button->SetVisible(false);
+    if (kind == Kind::kDisabled) button->mState = Wexo::sObjButton::kDisabled;
+  }
+  // Opened as the game opens them: built, then shown.
+  Wexo::CBaseDialog* OpenOver(Wexo::Widget* caller, int id, Kind kind) {
+    auto* dialog = new Wexo::CBaseDialog("dlgTest", id, caller);
+    Apply(kind, ButtonOf(dialog->mObjects));
+    dialog->Show();
+    Updates(1);
+    return dialog;
+  }
+};
+
+TEST_P(PointerAtRest, TheButtonUnderItLightsWhenItsScreenOrDialogIsOnTop) {
+  const RestCase& c = GetParam();
+  manager->MouseMove(10, 10);
+  Wexo::CBaseMenu screen("dlgTest");
+  screen.Resize(0, 0, app->width, app->height);
+  Wexo::sObjButton* screenButton = ButtonOf(screen.mObjects);
+  ASSERT_NE(screenButton, nullptr);
+  Wexo::sObjButton* watched = screenButton;
+  std::vector<Wexo::CBaseDialog*> open;
+  if (c.comes == Comes::kScreen) {
+    // Brought in by the scene fade, which gives it the focus only at the fade's end.
+    Apply(c.kind, screenButton);
+    manager->AddWidget(&screen);
+    Updates(1);
+  } else {
+    manager->AddWidget(&screen);
+    manager->SetFocus(&screen);
+    Updates(1);
+    ASSERT_EQ(screenButton->mState, Wexo::sObjButton::kHover);
+    const Kind first = c.comes == Comes::kDialogOverScreen ? c.kind : Kind::kShown;
+    open.push_back(OpenOver(&screen, 101, first));
+    if (c.comes == Comes::kDialogOverScreen) watched = ButtonOf(open.back()->mObjects);
+    if (c.comes == Comes::kDialogUncovered) {
+      open.push_back(OpenOver(open.back(), 102, Kind::kShown));
+      watched = ButtonOf(open.front()->mObjects);
+    }
+    EXPECT_EQ(screenButton->mState, Wexo::sObjButton::kNormal) << c.what;
+    if (c.comes == Comes::kDialogReplaced) {
+      // Closed and followed by another in the same update, as a dialog's end may open the next.
+      open.back()->Close();
+      open.pop_back();
+      auto* next = new Wexo::CBaseDialog("dlgTest", 102, &screen);
+      Apply(c.kind, ButtonOf(next->mObjects));
+      next->Show();
+      open.push_back(next);
+      watched = ButtonOf(next->mObjects);
+      Updates(1);
+    } else if (c.comes != Comes::kDialogOverScreen) {
+      Apply(c.kind, watched);
+      open.back()->Close();
+      open.pop_back();
+      Updates(1);
+    }
+  }
+  const int expected = c.kind == Kind::kDisabled ? Wexo::sObjButton::kDisabled
+                       : c.lit                   ? Wexo::sObjButton::kHover
+                                                 : Wexo::sObjButton::kNormal;
+  EXPECT_EQ(watched->mState, expected) << c.what;
+  // Only the top one's button: the screen's stays at rest under an open dialog.
+  if (!open.empty()) {
+    EXPECT_EQ(screenButton->mState, Wexo::sObjButton::kNormal) << c.what;
+  }
+  for (Wexo::CBaseDialog* dialog : open) EXPECT_TRUE(dialog->mClickedName.empty()) << c.what;
+  while (!open.empty()) {
+    open.back()->Close();
+    open.pop_back();
+  }
+  manager->RemoveWidget(&screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PointerAtRest,
+    ::testing::Values(
+        RestCase{"a new screen", Comes::kScreen, Kind::kShown, true},
+        RestCase{"a new screen, its button hidden", Comes::kScreen, Kind::kHidden, false},
+        RestCase{"a new screen, its button disabled", Comes::kScreen, Kind::kDisabled, false},
+        RestCase{"a dialog opened over a screen", Comes::kDialogOverScreen, Kind::kShown, true},
+        RestCase{"a dialog opened, its button hidden", Comes::kDialogOverScreen, Kind::kHidden, false},
+        RestCase{"a dialog opened, its button disabled", Comes::kDialogOverScreen, Kind::kDisabled, false},
+        RestCase{"a dialog closed over a screen", Comes::kScreenUncovered, Kind::kShown, true},
+        RestCase{"a dialog closed, the screen's button hidden", Comes::kScreenUncovered, Kind::kHidden, false},
+        RestCase{"a dialog closed over a dialog", Comes::kDialogUncovered, Kind::kShown, true},
+        RestCase{"a dialog closed, the one below with its button hidden", Comes::kDialogUncovered, Kind::kHidden, false},
+        RestCase{"a dialog closed, the one below with its button disabled", Comes::kDialogUncovered, Kind::kDisabled, false},
+        RestCase{"a dialog closed and another opened at once", Comes::kDialogReplaced, Kind::kShown, true}));
 
 }  // namespace
