@@ -187,13 +187,18 @@ TEST_F(DialogBase, AButtonIsNotLeftLitBehindADialogOverIt) {
 // while they come and go. The button under it lights once its screen or dialog is the top one;
 // the buttons behind a dialog stay at rest, a hidden or disabled one never lights, and a lit
 // button is no press.
-enum class Comes { kScreen, kDialogOverScreen, kScreenUncovered, kDialogUncovered, kDialogReplaced };
+enum class Comes {
+  kScreen,
+  kDialogOverScreen,
+  kScreenUncovered,
+  kDialogUncovered,
+  kDialogReplaced
+};
 enum class Kind { kShown, kHidden, kDisabled };
 struct RestCase {
   const char* what;
   Comes comes;
   Kind kind;
-  bool lit;
 };
 
 void PrintTo(const RestCase& c, std::ostream* os) { *os << c.what; }
@@ -261,9 +266,9 @@ TEST_P(PointerAtRest, TheButtonUnderItLightsWhenItsScreenOrDialogIsOnTop) {
       Updates(1);
     }
   }
-  const int expected = c.kind == Kind::kDisabled ? Wexo::sObjButton::kDisabled
-                       : c.lit                   ? Wexo::sObjButton::kHover
-                                                 : Wexo::sObjButton::kNormal;
+  const int expected = c.kind == Kind::kShown      ? Wexo::sObjButton::kHover
+                       : c.kind == Kind::kDisabled ? Wexo::sObjButton::kDisabled
+                                                   : Wexo::sObjButton::kNormal;
   EXPECT_EQ(watched->mState, expected) << c.what;
   // Only the top one's button: the screen's stays at rest under an open dialog.
   if (!open.empty()) {
@@ -280,17 +285,21 @@ TEST_P(PointerAtRest, TheButtonUnderItLightsWhenItsScreenOrDialogIsOnTop) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PointerAtRest,
     ::testing::Values(
-        RestCase{"a new screen", Comes::kScreen, Kind::kShown, true},
-        RestCase{"a new screen, its button hidden", Comes::kScreen, Kind::kHidden, false},
-        RestCase{"a new screen, its button disabled", Comes::kScreen, Kind::kDisabled, false},
-        RestCase{"a dialog opened over a screen", Comes::kDialogOverScreen, Kind::kShown, true},
-        RestCase{"a dialog opened, its button hidden", Comes::kDialogOverScreen, Kind::kHidden, false},
-        RestCase{"a dialog opened, its button disabled", Comes::kDialogOverScreen, Kind::kDisabled, false},
-        RestCase{"a dialog closed over a screen", Comes::kScreenUncovered, Kind::kShown, true},
-        RestCase{"a dialog closed, the screen's button hidden", Comes::kScreenUncovered, Kind::kHidden, false},
-        RestCase{"a dialog closed over a dialog", Comes::kDialogUncovered, Kind::kShown, true},
-        RestCase{"a dialog closed, the one below with its button hidden", Comes::kDialogUncovered, Kind::kHidden, false},
-        RestCase{"a dialog closed, the one below with its button disabled", Comes::kDialogUncovered, Kind::kDisabled, false},
-        RestCase{"a dialog closed and another opened at once", Comes::kDialogReplaced, Kind::kShown, true}));
+        RestCase{"a new screen", Comes::kScreen, Kind::kShown},
+        RestCase{"a new screen, its button hidden", Comes::kScreen, Kind::kHidden},
+        RestCase{"a new screen, its button disabled", Comes::kScreen, Kind::kDisabled},
+        RestCase{"a dialog opened over a screen", Comes::kDialogOverScreen, Kind::kShown},
+        RestCase{"a dialog opened, its button hidden", Comes::kDialogOverScreen, Kind::kHidden},
+        RestCase{"a dialog opened, its button disabled", Comes::kDialogOverScreen, Kind::kDisabled},
+        RestCase{"a dialog closed over a screen", Comes::kScreenUncovered, Kind::kShown},
+        RestCase{"a dialog closed, the screen's button hidden", Comes::kScreenUncovered,
+                 Kind::kHidden},
+        RestCase{"a dialog closed over a dialog", Comes::kDialogUncovered, Kind::kShown},
+        RestCase{"a dialog closed, the one below with its button hidden", Comes::kDialogUncovered,
+                 Kind::kHidden},
+        RestCase{"a dialog closed, the one below with its button disabled", Comes::kDialogUncovered,
+                 Kind::kDisabled},
+        RestCase{"a dialog closed and another opened at once", Comes::kDialogReplaced,
+                 Kind::kShown}));
 
 }  // namespace
