@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -23,10 +24,11 @@
 #include "formats/ImageLib.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/ObjectTypes.h"
+#include "game/enemies/cWarrior.h"
+#include "game/objects/cStair.h"
 #include "game/particles/EmitterSlots.h"
 #include "game/particles/EmitterTemplateTable.h"
 #include "game/particles/cParticleSystem.h"
-#include "game/objects/cStair.h"
 #include "game/world/SegmentGrid.h"
 #include "game/world/cActionUnit.h"
 #include "game/world/cHero.h"
@@ -40,6 +42,7 @@
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/PersonTiming.h"
 #include "tools/levelrun/Solution.h"
+#include "tools/samplegen/Figures.h"
 #include "tools/samplegen/LevelSections.h"
 #include "tools/samplegen/SectionKit.h"
 
@@ -692,6 +695,68 @@ TEST_F(SampleCourses, EveryDropLandsAJumpAtFullRunOrAWalkOffOnSafeGround) {
     }
   });
   EXPECT_GT(drops, 40);
+}
+
+// Every warrior stands out from the landscape behind it: at least half its walking figure
+// differs clearly in colour (by 80 in RGB) from the near scenery at its height. That scenery's
+// ground line lies 30 px below the feet of what stands on the floor (the camera stands 20 px
+// above the floor, the near panel's ground 50 px below the view's middle), so the rows 30 to 70
+// px above the panel's bottom stand behind a warrior.
+TEST_F(SampleCourses, EveryWarriorStandsOutFromTheLandscapeBehindIt) {
+  constexpr double kClearDifference = 80;
+  constexpr double kLeastShare = 0.5;
+  const char* const stems[] = {"dog", "panda", "hiena", "archer", "hippo", "beaver", "hedgehog", "turtle", "bars"};
+  static_assert(std::size(stems) == Wexo::kWarriorKindCount);
+  const auto channels = [](std::uint32_t argb) {
+    return std::array<double, 3>{static_cast<double>((argb >> 16) & 0xFF), static_cast<double>((argb >> 8) & 0xFF),
+                                 static_cast<double>(argb & 0xFF)};
+  };
+  const auto opaque = [](std::uint32_t argb) { return (argb >> 24) >= 128; };
+  std::map<std::string, double> shares;
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
+    const std::string near = "data/maps/pictures/near" + std::to_string(track + 1) + ".tga";
+    std::unique_ptr<ImageLib::Image> scenery(ImageLib::DecodeTga(near));
+    ASSERT_NE(scenery, nullptr) << near;
+    std::array<double, 3> behind{};
+    int count = 0;
+    for (int y = scenery->mHeight - 70; y < scenery->mHeight - 30; ++y) {
+      for (int x = 0; x < scenery->mWidth; ++x) {
+        const std::uint32_t pixel = scenery->mBits[static_cast<std::size_t>(y) * scenery->mWidth + x];
+        if (!opaque(pixel)) continue;
+        const auto c = channels(pixel);
+        for (int i = 0; i < 3; ++i) behind[i] += c[i];
+        ++count;
+      }
+    }
+    ASSERT_GT(count, 0) << near;
+    for (double& c : behind) c /= count;
+    for (Wexo::cInstance* object : runner.context().mLevel->mObjects) {
+      const auto* warrior = dynamic_cast<Wexo::cWarrior*>(object);
+      if (warrior == nullptr || warrior->mKind >= std::size(stems)) continue;
+      const std::string stem = stems[warrior->mKind];
+      const std::string key = MapName(track, level) + " " + stem;
+      if (shares.count(key) != 0) continue;
+      std::unique_ptr<ImageLib::Image> figure(ImageLib::DecodeTga("data/objects/" + stem + "/" + stem + "_move.tga"));
+      ASSERT_NE(figure, nullptr) << stem;
+      int standing = 0;
+      int out = 0;
+      for (int y = 0; y < std::min(figure->mHeight, samplegen::kBeastH); ++y) {
+        for (int x = 0; x < figure->mWidth; ++x) {
+          const std::uint32_t pixel = figure->mBits[static_cast<std::size_t>(y) * figure->mWidth + x];
+          if (!opaque(pixel)) continue;
+          const auto c = channels(pixel);
+          const double d = std::hypot(c[0] - behind[0], c[1] - behind[1], c[2] - behind[2]);
+          ++standing;
+          out += d >= kClearDifference;
+        }
+      }
+      ASSERT_GT(standing, 0) << stem;
+      shares[key] = static_cast<double>(out) / standing;
+      EXPECT_GE(shares[key], kLeastShare) << key << ": " << out << " of " << standing
+                                          << " pixels of its figure stand out from the landscape";
+    }
+  });
+  EXPECT_GT(shares.size(), 30u);
 }
 
 }  // namespace
