@@ -735,25 +735,30 @@ TEST_F(SampleCourses, EveryWarriorStandsOutFromTheLandscapeBehindIt) {
       if (warrior == nullptr || warrior->mKind >= std::size(stems)) continue;
       const std::string stem = stems[warrior->mKind];
       const std::string key = MapName(track, level) + " " + stem;
-      if (shares.count(key) != 0) continue;
-      std::unique_ptr<ImageLib::Image> figure(ImageLib::DecodeTga("data/objects/" + stem + "/" + stem + "_move.tga"));
-      ASSERT_NE(figure, nullptr) << stem;
-      int standing = 0;
-      int out = 0;
-      for (int y = 0; y < std::min(figure->mHeight, samplegen::kBeastH); ++y) {
-        for (int x = 0; x < figure->mWidth; ++x) {
-          const std::uint32_t pixel = figure->mBits[static_cast<std::size_t>(y) * figure->mWidth + x];
-          if (!opaque(pixel)) continue;
-          const auto c = channels(pixel);
-          const double d = std::hypot(c[0] - behind[0], c[1] - behind[1], c[2] - behind[2]);
-          ++standing;
-          out += d >= kClearDifference;
+      if (shares.count(key + " move") != 0) continue;
+      // Walking, and lying asleep (the kinds that sleep, and any the sleep power-up sends off).
+      for (const char* pose : {"move", "sleep"}) {
+        const std::string file = "data/objects/" + stem + "/" + stem + "_" + pose + ".tga";
+        if (!std::filesystem::exists(file)) continue;
+        std::unique_ptr<ImageLib::Image> figure(ImageLib::DecodeTga(file));
+        ASSERT_NE(figure, nullptr) << file;
+        int standing = 0;
+        int out = 0;
+        for (int y = 0; y < std::min(figure->mHeight, samplegen::kBeastH); ++y) {
+          for (int x = 0; x < figure->mWidth; ++x) {
+            const std::uint32_t pixel = figure->mBits[static_cast<std::size_t>(y) * figure->mWidth + x];
+            if (!opaque(pixel)) continue;
+            const auto c = channels(pixel);
+            ++standing;
+            out += std::hypot(c[0] - behind[0], c[1] - behind[1], c[2] - behind[2]) >= kClearDifference;
+          }
         }
+        ASSERT_GT(standing, 0) << file;
+        shares[key + " " + pose] = static_cast<double>(out) / standing;
+        EXPECT_GE(shares[key + " " + pose], kLeastShare)
+            << key << " (" << pose << "): " << out << " of " << standing
+            << " pixels of its figure stand out from the landscape";
       }
-      ASSERT_GT(standing, 0) << stem;
-      shares[key] = static_cast<double>(out) / standing;
-      EXPECT_GE(shares[key], kLeastShare) << key << ": " << out << " of " << standing
-                                          << " pixels of its figure stand out from the landscape";
     }
   });
   EXPECT_GT(shares.size(), 30u);
