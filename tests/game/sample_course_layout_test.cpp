@@ -559,7 +559,10 @@ int SparklesLeft(Wexo::cLevel& level) {
 TEST_F(SampleCourses, CheckpointsRestartTheHeroWithARunUpBeforeAnyDanger) {
   {
     // The sparkles are particles: the runner plays without the program's templates.
-    Wexo::CreateEmitterTemplates([](const std::string&) { return nullptr; });
+    struct Templates {
+      Templates() { Wexo::CreateEmitterTemplates([](const std::string&) { return nullptr; }); }
+      ~Templates() { Wexo::DeleteEmitterTemplates(); }
+    } templates;
     Wexo::LevelRunner runner;
     runner.Load(LevelPath(0, 0));
     Wexo::cContext& context = runner.context();
@@ -580,7 +583,6 @@ TEST_F(SampleCourses, CheckpointsRestartTheHeroWithARunUpBeforeAnyDanger) {
     EXPECT_LE(runUp, samplegen::sections::kRestartRunUp)
         << "the sparkles are gone " << ticks * 10 << " ms after the restart, the hero " << seen - start
         << " px on; it is " << reacted - start << " px on at the reaction and stands " << hero.mX - start << " px on";
-    Wexo::DeleteEmitterTemplates();
   }
   int checkpoints = 0;
   ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
