@@ -1,12 +1,14 @@
 // The designed levels as a person meets them, checked on the generated data in the level runner:
 // a hero swimming up at a bank leaves the water where it is drawn; what stands, stands on the
 // ground, and every rope hangs from something drawn; a drop the view does not show from its edge
-// is signed; nothing waits right at a tunnel's exit; checkpoints come often enough, and after
-// the places where players fall.
+// is signed, and a drop taken at a run lands on safe ground; nothing waits right at a tunnel's
+// exit; checkpoints come often enough, after the places where players fall, and restart the hero
+// with a run-up before any danger.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +24,11 @@
 #include "formats/ImageLib.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/ObjectTypes.h"
+#include "game/enemies/cWarrior.h"
 #include "game/objects/cStair.h"
+#include "game/particles/EmitterSlots.h"
+#include "game/particles/EmitterTemplateTable.h"
+#include "game/particles/cParticleSystem.h"
 #include "game/world/SegmentGrid.h"
 #include "game/world/cActionUnit.h"
 #include "game/world/cHero.h"
@@ -33,7 +40,10 @@
 #include "tests/game/SampleSolutionFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/levelrun/LevelRunner.h"
+#include "tools/levelrun/PersonTiming.h"
 #include "tools/levelrun/Solution.h"
+#include "tools/samplegen/Figures.h"
+#include "tools/samplegen/LevelSections.h"
 #include "tools/samplegen/SectionKit.h"
 
 namespace {
@@ -74,6 +84,13 @@ std::optional<float> FloorNear(Wexo::cLevel& level, float x, float y, float reac
     if (std::fabs(at - y) <= reach && (!found || std::fabs(at - y) < std::fabs(*found - y))) found = at;
   });
   return found;
+}
+
+// What the hero must jump or keep away from on the ground.
+bool IsHazard(const Wexo::cInstance* object) {
+  const std::int16_t hazards[] = {Wexo::kTypeSpike,   Wexo::kTypeTrap,   Wexo::kTypeWarrior,
+                                  Wexo::kTypeBoulder, Wexo::kTypeBarrel, Wexo::kTypePress};
+  return std::find(std::begin(hazards), std::end(hazards), object->TypeId()) != std::end(hazards);
 }
 
 class SampleCourses : public ::testing::Test {
@@ -337,14 +354,12 @@ TEST_F(SampleCourses, EveryDropDeeperThanTheViewShowsIsSigned) {
 // A hero leaves a tunnel creeping and slow, and its player lets go of the slink key only once
 // it is out: nothing to jump or meet waits on the strip after the exit.
 TEST_F(SampleCourses, NothingWaitsRightAfterATunnelsExit) {
-  const std::int16_t hazards[] = {Wexo::kTypeSpike, Wexo::kTypeTrap,    Wexo::kTypeWarrior,
-                                  Wexo::kTypeBoulder, Wexo::kTypeBarrel, Wexo::kTypePress};
   int checked = 0;
   int tunnels = 0;
   ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
     Wexo::cLevel& world = *runner.context().mLevel;
     for (Wexo::cInstance* object : world.mObjects) {
-      if (std::find(std::begin(hazards), std::end(hazards), object->TypeId()) == std::end(hazards)) continue;
+      if (!IsHazard(object)) continue;
       const Box box = WorldBox(object);
       // Hazards stand or come down on the ground below them.
       std::optional<float> floor;
@@ -496,6 +511,259 @@ TEST_F(SampleCourses, ThePadsBoardShowsWhichWayItThrows) {
     }
   }
   EXPECT_GT(differing, w * h / 8);
+}
+
+// How far a hero on the ground at (x, y) may run in `direction` (+1 right, -1 left) before the
+// ground ends at a pit or a hazard stands in its way. A step down onto ground (a drop) or a
+// face the hero stops at ends no run: those are a way on, not a danger.
+constexpr float kNoDanger = 1e9f;
+float RunBeforeDanger(Wexo::cLevel& level, float x0, float y0, float direction) {
+  std::vector<Box> hazards;
+  for (Wexo::cInstance* object : level.mObjects) {
+    if (IsHazard(object)) hazards.push_back(WorldBox(object));
+  }
+  const float bottom = static_cast<float>(level.mHeight) / 2;
+  float y = y0;
+  for (float run = 0; run < 2000; run += 4) {
+    const float x = x0 + direction * run;
+    for (const Box& h : hazards) {
+      if (h.left <= x && x <= h.right && h.top < y && h.bottom > y - 80) return run;
+    }
+    if (const std::optional<float> floor = FloorNear(level, x, y, 12)) {
+      y = *floor;
+      continue;
+    }
+    if (FloorNear(level, x, y - 500, 500)) return kNoDanger;
+    for (float below = y + 16; below < bottom; below += 16) {
+      if (FloorNear(level, x, below, 8)) return kNoDanger;
+    }
+    return run;
+  }
+  return kNoDanger;
+}
+
+// The hero's restart sparkles, still falling.
+int SparklesLeft(Wexo::cLevel& level) {
+  int live = 0;
+  for (const Wexo::Particle* p = level.mParticles->GetLiveHead(); p != nullptr; p = p->mNext) {
+    for (int slot : Wexo::HeroSparkleTemplates) live += p->mTemplate == Wexo::EmitterTemplateTable[slot];
+  }
+  return live;
+}
+
+// A player who restarts holding Right sees the ground ahead only once the restart's sparkles
+// have gone, and lets go a person's slowest reaction later: measured on the first level's open
+// start, the ground the hero covers until it stands again, which every checkpoint leaves ahead
+// of its restart before a pit or a hazard. Behind it, the flag never stands on a strip between
+// two pits: a player who turns round stops there too.
+TEST_F(SampleCourses, CheckpointsRestartTheHeroWithARunUpBeforeAnyDanger) {
+  {
+    // The sparkles are particles: the runner plays without the program's templates.
+    struct Templates {
+      Templates() { Wexo::CreateEmitterTemplates([](const std::string&) { return nullptr; }); }
+      ~Templates() { Wexo::DeleteEmitterTemplates(); }
+    } templates;
+    Wexo::LevelRunner runner;
+    runner.Load(LevelPath(0, 0));
+    Wexo::cContext& context = runner.context();
+    Wexo::cHero& hero = *context.mHero;
+    for (int i = 0; i < 200; ++i) runner.Tick();
+    context.Restart();
+    ASSERT_NE(hero.mAppearing, 0u);
+    const float start = hero.mX;
+    context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
+    int ticks = 0;
+    for (; ticks < 1000 && (hero.mAppearing != 0 || SparklesLeft(*context.mLevel) > 0); ++ticks) runner.Tick();
+    const float seen = hero.mX;
+    for (std::uint32_t i = 0; i < Wexo::person::kReactionToMs / 10; ++i) runner.Tick();
+    context.SetHeroKey(kRightKey, false, context.mGameTime + 1);
+    const float reacted = hero.mX;
+    for (int i = 0; i < 200 && hero.mVelocity.mX != 0; ++i) runner.Tick();
+    const float runUp = hero.mX - start + samplegen::sections::kHeroHalfWidth;
+    EXPECT_LE(runUp, samplegen::sections::kRestartRunUp)
+        << "the sparkles are gone " << ticks * 10 << " ms after the restart, the hero " << seen - start
+        << " px on; it is " << reacted - start << " px on at the reaction and stands " << hero.mX - start << " px on";
+  }
+  int checkpoints = 0;
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
+    Wexo::cLevel& world = *runner.context().mLevel;
+    for (Wexo::cInstance* object : world.mObjects) {
+      if (object->TypeId() != Wexo::kTypeCheckpoint) continue;
+      ++checkpoints;
+      const std::string where = MapName(track, level) + ": the checkpoint at x " + std::to_string(static_cast<int>(object->mX));
+      const float ahead = RunBeforeDanger(world, object->mX, object->mY, 1);
+      const float behind = RunBeforeDanger(world, object->mX, object->mY, -1);
+      EXPECT_GE(ahead, samplegen::sections::kRestartRunUp) << where << ": " << ahead << " px to a danger ahead";
+      EXPECT_GE(behind, samplegen::HeroReach::kReactionPx) << where << ": " << behind << " px to a danger behind";
+    }
+  });
+  EXPECT_GT(checkpoints, 40);
+}
+
+// Every drop (the ground steps down onto lower ground) as a person meets it at full run: a
+// walk off the edge, and a jump pressed anywhere in the last 100 px before it and held briefly
+// or long, each lands on ground with room to react before the next danger, unhurt. (Where the
+// view does not show the landing from the edge, the drop is signed: above.)
+TEST_F(SampleCourses, EveryDropLandsAJumpAtFullRunOrAWalkOffOnSafeGround) {
+  struct Way {
+    float pressBefore;  // px before the edge; < 0: no jump
+    std::uint32_t holdMs;
+  };
+  std::vector<Way> ways = {{-1, 0}};
+  for (float before : {0.f, 25.f, 50.f, 75.f, 100.f}) {
+    for (std::uint32_t hold : {80u, 200u, 1000u}) ways.push_back({before, hold});
+  }
+  int drops = 0;
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& loaded) {
+    Wexo::cLevel& world = *loaded.context().mLevel;
+    const bool water = (world.mSettings.Flags() & Wexo::LevelSettings::kWater) != 0;
+    const auto& segments = world.mSegmentGrid.Segments();
+    // The edge, the upper ground's height, and where a run at it starts: on that ground, past
+    // any hazard on it.
+    struct Edge {
+      float x, top, start;
+    };
+    std::vector<Edge> edges;
+    std::vector<Box> hazards;
+    for (Wexo::cInstance* object : world.mObjects) {
+      if (IsHazard(object)) hazards.push_back(WorldBox(object));
+    }
+    for (const Wexo::WallSegment& upper : segments) {
+      if ((upper.mFlags & Wexo::kSegmentSolid) == 0 || !(upper.mX1 < upper.mX2)) continue;
+      for (const Wexo::WallSegment& lower : segments) {
+        if ((lower.mFlags & Wexo::kSegmentSolid) == 0 || !(lower.mX1 < lower.mX2)) continue;
+        if (std::fabs(lower.mX1 - upper.mX2) > 1 || lower.mY1 - upper.mY2 < wexo_sample_levels::kStandingHeight) continue;
+        // On a water level ground below the line is a pool's floor: the hero lands in the water.
+        if (water && lower.mY1 > 0) continue;
+        float start = std::max(upper.mX2 - 400, upper.mX1 + 12);
+        for (const Box& h : hazards) {
+          if (h.right < upper.mX2 && h.right + 100 > start && h.top < upper.mY2 && h.bottom > upper.mY2 - 80) {
+            start = h.right + 100;
+          }
+        }
+        edges.push_back({upper.mX2, upper.mY2, start});
+      }
+    }
+    for (const auto& [edge, top, start] : edges) {
+      ++drops;
+      for (const Way& way : ways) {
+        Wexo::LevelRunner runner;
+        runner.Load(LevelPath(track, level));
+        Wexo::cContext& context = runner.context();
+        Wexo::cHero& hero = *context.mHero;
+        for (int i = 0; i < 200; ++i) runner.Tick();
+        std::ostringstream where;
+        where << MapName(track, level) << ": the drop at x " << edge << ", ";
+        if (way.pressBefore < 0) {
+          where << "walked off";
+        } else {
+          where << "jump pressed " << way.pressBefore << " px before it, held " << way.holdMs << " ms";
+        }
+        hero.mX = start;
+        hero.mY = top - 1;
+        hero.mVelocity = {0, 0};
+        hero.mInvulnTicks = 0;
+        context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
+        bool pressed = way.pressBefore < 0;
+        std::uint32_t release = 0;
+        bool left = false;
+        int tick = 0;
+        for (; tick < 800 && hero.mDeathState == 0; ++tick) {
+          if (!pressed && hero.mX >= edge - way.pressBefore) {
+            pressed = true;
+            context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
+            release = context.mGameTime + way.holdMs;
+          }
+          if (release != 0 && context.mGameTime >= release) {
+            context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+            release = 0;
+          }
+          runner.Tick();
+          if (hero.mX > edge) left = true;
+          if (left && hero.mAirTicks == 0 && hero.mY > top + 1) break;
+        }
+        context.SetHeroKey(kRightKey, false, context.mGameTime + 1);
+        context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+        ASSERT_FALSE(runner.groundBreach()) << where.str() << ": " << runner.groundBreach()->Text();
+        ASSERT_TRUE(left) << where.str() << ": the hero never passed the edge (it is at x " << hero.mX << ", y " << hero.mY << ", from x " << start << (hero.mDeathState != 0 ? ", dead)" : ")");
+        EXPECT_EQ(hero.mDeathState, 0) << where.str() << ": a life lost";
+        if (hero.mDeathState != 0) continue;
+        EXPECT_EQ(hero.mAirTicks, 0) << where.str() << ": no landing";
+        EXPECT_EQ(hero.mInvulnTicks, 0) << where.str() << ": hurt on the way down";
+        const float room = RunBeforeDanger(world, hero.mX, hero.mY, 1);
+        EXPECT_GE(room, samplegen::HeroReach::kReactionPx)
+            << where.str() << ": it lands at x " << hero.mX << ", " << room << " px before a danger";
+      }
+    }
+  });
+  EXPECT_GT(drops, 40);
+}
+
+// Every warrior stands out from the landscape behind it: at least half its walking figure
+// differs clearly in colour (by 80 in RGB) from the near scenery at its height. That scenery's
+// ground line lies 30 px below the feet of what stands on the floor (the camera stands 20 px
+// above the floor, the near panel's ground 50 px below the view's middle), so the rows 30 to 70
+// px above the panel's bottom stand behind a warrior.
+TEST_F(SampleCourses, EveryWarriorStandsOutFromTheLandscapeBehindIt) {
+  constexpr double kClearDifference = 80;
+  constexpr double kLeastShare = 0.5;
+  const char* const stems[] = {"dog", "panda", "hiena", "archer", "hippo", "beaver", "hedgehog", "turtle", "bars"};
+  static_assert(std::size(stems) == Wexo::kWarriorKindCount);
+  const auto channels = [](std::uint32_t argb) {
+    return std::array<double, 3>{static_cast<double>((argb >> 16) & 0xFF), static_cast<double>((argb >> 8) & 0xFF),
+                                 static_cast<double>(argb & 0xFF)};
+  };
+  const auto opaque = [](std::uint32_t argb) { return (argb >> 24) >= 128; };
+  std::map<std::string, double> shares;
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
+    const std::string near = "data/maps/pictures/near" + std::to_string(track + 1) + ".tga";
+    std::unique_ptr<ImageLib::Image> scenery(ImageLib::DecodeTga(near));
+    ASSERT_NE(scenery, nullptr) << near;
+    std::array<double, 3> behind{};
+    int count = 0;
+    for (int y = scenery->mHeight - 70; y < scenery->mHeight - 30; ++y) {
+      for (int x = 0; x < scenery->mWidth; ++x) {
+        const std::uint32_t pixel = scenery->mBits[static_cast<std::size_t>(y) * scenery->mWidth + x];
+        if (!opaque(pixel)) continue;
+        const auto c = channels(pixel);
+        for (int i = 0; i < 3; ++i) behind[i] += c[i];
+        ++count;
+      }
+    }
+    ASSERT_GT(count, 0) << near;
+    for (double& c : behind) c /= count;
+    for (Wexo::cInstance* object : runner.context().mLevel->mObjects) {
+      const auto* warrior = dynamic_cast<Wexo::cWarrior*>(object);
+      if (warrior == nullptr || warrior->mKind >= std::size(stems)) continue;
+      const std::string stem = stems[warrior->mKind];
+      const std::string key = MapName(track, level) + " " + stem;
+      if (shares.count(key + " move") != 0) continue;
+      // Walking, and lying asleep (the kinds that sleep, and any the sleep power-up sends off).
+      for (const char* pose : {"move", "sleep"}) {
+        const std::string file = "data/objects/" + stem + "/" + stem + "_" + pose + ".tga";
+        if (!std::filesystem::exists(file)) continue;
+        std::unique_ptr<ImageLib::Image> figure(ImageLib::DecodeTga(file));
+        ASSERT_NE(figure, nullptr) << file;
+        int standing = 0;
+        int out = 0;
+        for (int y = 0; y < std::min(figure->mHeight, samplegen::kBeastH); ++y) {
+          for (int x = 0; x < figure->mWidth; ++x) {
+            const std::uint32_t pixel = figure->mBits[static_cast<std::size_t>(y) * figure->mWidth + x];
+            if (!opaque(pixel)) continue;
+            const auto c = channels(pixel);
+            ++standing;
+            out += std::hypot(c[0] - behind[0], c[1] - behind[1], c[2] - behind[2]) >= kClearDifference;
+          }
+        }
+        ASSERT_GT(standing, 0) << file;
+        shares[key + " " + pose] = static_cast<double>(out) / standing;
+        EXPECT_GE(shares[key + " " + pose], kLeastShare)
+            << key << " (" << pose << "): " << out << " of " << standing
+            << " pixels of its figure stand out from the landscape";
+      }
+    }
+  });
+  EXPECT_GT(shares.size(), 30u);
 }
 
 }  // namespace

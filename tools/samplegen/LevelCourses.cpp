@@ -915,7 +915,7 @@ const CourseLevel kCourses[] = {
     {4, 3, 16000, Level54},
     {4, 4, 16000, Level55, true},
     {4, 5, 16000, Level56},
-    {4, 6, 22000, Level57, true},
+    {4, 6, 22400, Level57, true},
 };
 
 }  // namespace

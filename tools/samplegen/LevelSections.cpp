@@ -64,6 +64,15 @@ constexpr int kSpikeKinds = 3;
 constexpr int kTrapKinds = 8;
 
 
+// How far on from its take-off a jump at full run comes down `fall` px below the take-off: it
+// is back at that height a level jump's length on, at its top's height half a jump before, and
+// from its top it falls the jump's height and the drop.
+float JumpOffReach(float fall) {
+  const int level = static_cast<int>(HeroReach::kJumpLength / kRunSpeed);
+  const int down = level - FallTicks(HeroReach::kJumpHeight) + FallTicks(HeroReach::kJumpHeight + fall);
+  return kHeroHalfWidth + kRunSpeed * static_cast<float>(down);
+}
+
 }  // namespace
 
 Course::Course(Wexo::MapBuilder& map, Wexo::MapLayerBuilder& layer, Wexo::MapProtoBuilder& folder, float width,
@@ -239,7 +248,13 @@ void Course::Step(float height, float length) {
   // Down a drop the hero falls for a while: what comes next waits until it stands again. A drop
   // whose foot the view does not show from its edge is signed there, so that it does not look
   // like a pit.
-  if (height < 0) Line("at x " + Number(x_ + 20) + " wait until ground");
+  if (height < 0) {
+    Line("at x " + Number(x_ + 20) + " wait until ground");
+    // A player who does not know the drop takes it as an edge: jumping at full run from right at
+    // it, the hero still comes down on the ground below with a reaction's room before what
+    // follows (walking off, it comes down sooner).
+    length = std::max(length, JumpOffReach(-height) + HeroReach::kReactionPx + kLandingRoom);
+  }
   if (-height > kDropSeen) DropSign(x_ - 60);
   y_ -= height;
   Ground(length);
@@ -284,7 +299,7 @@ void Course::Checkpoint() {
       .Position(x_, y_)
       .Box(-16, -48, 32, 48)
       .Layer(layer_);
-  Ground(120);
+  Ground(kRestartRunUp);
 }
 
 void Course::Spikes(int kind) { JumpedHazard("spike", kind, kSpikeKinds, Wexo::kTypeSpike, "spike.tga", 40, 20); }

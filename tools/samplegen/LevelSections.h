@@ -74,7 +74,8 @@ class Course {
   void Run(float length, int coins, int coinKind = 0);
   // A pit to jump: single jumps up to kJumpLength - margin, double jumps beyond.
   void Gap(float width);
-  // The ground rises (jumped) or falls by `height` and runs on for `length`.
+  // The ground rises (jumped) or falls by `height` and runs on for `length`; below a drop, at
+  // least until a jump at full run from its edge has come down and a player has reacted.
   void Step(float height, float length);
   // A slope rising (height > 0) or falling over `length`.
   void Slope(float height, float length);
@@ -105,9 +106,9 @@ class Course {
   void Effect(std::int16_t type);
   // Two round lights, warm and cold, over 500 px of ground ahead.
   void Lights();
-  // Where the hero restarts after a lost life. One less than a short run after the last is that
-  // one; more than 40 s of the way between two (or the start or the gate and the nearest) is an
-  // error.
+  // Where the hero restarts after a lost life, with a run-up of open ground after it
+  // (kRestartRunUp). One less than a short run after the last is that one; more than 40 s of the
+  // way between two (or the start or the gate and the nearest) is an error.
   void Checkpoint();
   // A tutorial sign showing the page (a name of kTutorialPages) to the hero passing it.
   void Sign(const char* page);

@@ -31,6 +31,11 @@ inline constexpr float kTunnelExitStrip = 400;
 // How far below the feet of a hero standing at an edge the view shows the ground; a drop deeper
 // than this is signed at its edge.
 inline constexpr float kDropSeen = 160;
+// A checkpoint's restart has this much ground ahead before a pit or a hazard: a player who
+// holds Right through the restart sees the way only once its sparkles have gone (2.2 s after
+// the restart, 0.7 s after the hero may move) and reacts 300 ms later, 300 px on at the hero's
+// run (measured in the runner, with its half width).
+inline constexpr float kRestartRunUp = 300;
 // Where a player must react in the middle of a crossing (the falling plates), the course leaves
 // room for one this many times as slow as a track's slack and a person's reaction.
 inline constexpr float kSlowerPlayer = 1.5f;
@@ -47,21 +52,23 @@ static_assert(Wexo::cHero::kAirLimit >= Wexo::cHero::kRunLimit, "the hero keeps 
 // Half the hero's box, which stands on an edge until it has passed it.
 inline constexpr float kHeroHalfWidth = 11;
 
-// How far on from an edge a hero running off it is when its feet have come `fall` px down: it
-// stands until its box has passed the edge and a tick more, then falls faster every tick,
-// running on all the while. What it lands on, this far on, is met whatever the player's
-// timing.
-inline float RunOffReach(float fall) {
+// The ticks a hero falling from rest takes to come `fall` px down (falling faster every tick).
+inline int FallTicks(float fall) {
   float speed = 0;
   float depth = 0;
-  int ticks = 1;
+  int ticks = 0;
   while (depth < fall && ticks < 10000) {
     speed = speed * kDamping + kGravity;
     depth += speed;
     ++ticks;
   }
-  return kHeroHalfWidth + kRunSpeed * static_cast<float>(ticks);
+  return ticks;
 }
+
+// How far on from an edge a hero running off it is when its feet have come `fall` px down: it
+// stands until its box has passed the edge and a tick more, then falls, running on all the
+// while. What it lands on, this far on, is met whatever the player's timing.
+inline float RunOffReach(float fall) { return kHeroHalfWidth + kRunSpeed * static_cast<float>(FallTicks(fall) + 1); }
 
 // A distance as a way's line names it: whole pixels.
 inline std::string Number(float value) { return std::to_string(static_cast<long>(std::lround(value))); }
