@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -578,6 +579,92 @@ TEST(SampleSolutionsInTheRunner, EveryDoubleJumpClearsWithAPressAnywhereInAPerso
     }
   }
   EXPECT_GT(found, 0);
+}
+
+// Every mine of the sample levels set off as a person meets it: dropped onto from above (from
+// the bank, or swimming down), swum into from either side and from below. Wherever the blast
+// throws the hero, it never ends inside solid ground (a bank's top is solid from above only)
+// and never leaves the view, whose top edge is held too.
+TEST(SampleSolutionsInTheRunner, EveryMineSetOffKeepsTheHeroOutOfTheGroundAndInView) {
+  Wexo::testing::ScratchFolder folder{"wexo-sample-mines"};
+  std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+  Wexo::RegisterLevelObjectClasses();
+  enum Slot { kLeft = 0, kRight = 1, kUp = 2, kDown = 3 };
+  // Where the hero's box centre starts from the mine's centre, the key that takes it there and
+  // how fast it comes (a jump from the bank lands on a mine near the surface at speed).
+  struct Approach {
+    const char* name;
+    Wexo::FPoint from;
+    int key;
+    Wexo::FPoint velocity;
+  };
+  const Approach approaches[] = {{"from above", {-8, -110}, kDown, {0, 0}},
+                                 {"jumped onto from the bank", {-90, -150}, kRight, {3, 6}},
+                                 {"jumped onto from the bank, nearer", {-60, -150}, kRight, {3, 6}},
+                                 {"jumped onto from the bank, nearer still", {-30, -150}, kRight, {3, 6}},
+                                 {"from the left", {-110, 0}, kRight, {0, 0}},
+                                 {"from the right", {110, 0}, kLeft, {0, 0}},
+                                 {"from below", {0, 110}, kUp, {0, 0}}};
+  int blasts = 0;
+  for (int track = 0; track < 5; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      std::vector<Wexo::FPoint> mines;
+      {
+        Wexo::LevelRunner runner;
+        runner.Load(wexo_sample_levels::LevelPath(track, level));
+        for (const Wexo::cInstance* object : runner.context().mLevel->mObjects) {
+          if (dynamic_cast<const Wexo::cMine*>(object) != nullptr) mines.push_back(object->GetCenter());
+        }
+      }
+      for (const Wexo::FPoint mine : mines) {
+        for (const Approach& approach : approaches) {
+          SCOPED_TRACE(MapName(track, level) + ", the mine at " + std::to_string(static_cast<int>(mine.mX)) + ", " +
+                       std::to_string(static_cast<int>(mine.mY)) + " " + approach.name);
+          Wexo::LevelRunner runner;
+          runner.Load(wexo_sample_levels::LevelPath(track, level));
+          Wexo::cContext& context = runner.context();
+          Wexo::cHero* hero = context.mHero;
+          ASSERT_NE(hero, nullptr);
+          // Held in its place until the camera has found it there.
+          const auto place = [&] {
+            const Wexo::FPoint centre = hero->GetCenter();
+            hero->mX += mine.mX + approach.from.mX - centre.mX;
+            hero->mY += mine.mY + approach.from.mY - centre.mY;
+            hero->mVelocity = {0, 0};
+          };
+          for (int i = 0; i < 300; ++i) {
+            place();
+            runner.Tick();
+          }
+          place();
+          // A mine that rests on the pool's floor is met from below by nobody.
+          if (Wexo::HeroInsideGround(context, 0)) continue;
+          hero->mVelocity = approach.velocity;
+          context.SetHeroKey(approach.key, true, context.mGameTime + 1);
+          const int lives = context.mLives;
+          bool set = false;
+          for (int i = 0; i < 700 && context.mLives == lives && hero->mDeathState == 0; ++i) {
+            runner.Tick();
+            std::size_t alive = 0;
+            for (const Wexo::cInstance* object : context.mLevel->mObjects) {
+              if (dynamic_cast<const Wexo::cMine*>(object) != nullptr && object->IsAlive()) ++alive;
+            }
+            set = set || alive < mines.size();
+            std::optional<Wexo::GroundBreach> breach = Wexo::HeroInsideGround(context, i);
+            if (!breach) breach = Wexo::HeroOutOfView(context, i);
+            if (breach) {
+              ADD_FAILURE() << breach->Text();
+              break;
+            }
+          }
+          blasts += set ? 1 : 0;
+        }
+      }
+    }
+  }
+  EXPECT_GT(blasts, 0);
 }
 
 }  // namespace
