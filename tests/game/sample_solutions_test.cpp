@@ -667,4 +667,85 @@ TEST(SampleSolutionsInTheRunner, EveryMineSetOffKeepsTheHeroOutOfTheGroundAndInV
   EXPECT_GT(blasts, 0);
 }
 
+// A player who jumps into a mine pool from its bank, with a single jump or a double jump at a
+// run from the bank's edge, comes down in open water: no mine goes off in the second after the
+// hero is in the water, time enough to choose the lane of the first column.
+TEST(SampleSolutionsInTheRunner, AJumpIntoAMinePoolFromItsBankLandsClearOfTheMines) {
+  Wexo::testing::ScratchFolder folder{"wexo-sample-mine-pools"};
+  std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+  Wexo::RegisterLevelObjectClasses();
+  constexpr float kColumnSpacing = 600;
+  const char* const jumps[] = {"at x EDGE press jump 250\n", "at x EDGE press jump 200\nat jumped 300 press jump 200\n"};
+  int pools = 0;
+  for (int track = 0; track < 5; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      // The first column of each pool (none stands within a column's spacing before it) and the
+      // bank's edge before it: the end of the nearest floor on the bank's level.
+      std::vector<float> edges;
+      {
+        Wexo::LevelRunner runner;
+        runner.Load(wexo_sample_levels::LevelPath(track, level));
+        Wexo::cLevel& map = *runner.context().mLevel;
+        std::set<float> columns;
+        for (const Wexo::cInstance* object : map.mObjects) {
+          if (dynamic_cast<const Wexo::cMine*>(object) != nullptr) columns.insert(object->GetCenter().mX);
+        }
+        const float bank = runner.context().mHero->mY;
+        float previous = -1e9f;
+        for (const float x : columns) {
+          if (x - previous > kColumnSpacing) {
+            float edge = -1e9f;
+            map.mSegmentGrid.QueryBox(x - 3000, bank - 1, x, bank + 1, [&](const Wexo::WallSegment& s) {
+              if (s.mY1 == bank && s.mY2 == bank && s.mX2 > s.mX1 && s.mX2 <= x) edge = std::max(edge, s.mX2);
+            });
+            edges.push_back(edge);
+          }
+          previous = x;
+        }
+      }
+      for (const float edge : edges) {
+        ++pools;
+        for (const char* jump : jumps) {
+          SCOPED_TRACE(MapName(track, level) + ", the pool from x " + std::to_string(static_cast<int>(edge)) + ": " + jump);
+          std::string way = std::string("hold right\n") + jump + "wait until swim\nwait 1000\n";
+          way.replace(way.find("EDGE"), 4, std::to_string(static_cast<int>(edge) - 12));
+          Wexo::Solution solution;
+          Wexo::TimelineError error;
+          ASSERT_TRUE(Wexo::ParseSolution(way, solution, error)) << error.line << ": " << error.message;
+          Wexo::SolutionPlayer player(std::move(solution));
+          Wexo::LevelRunner runner;
+          runner.Load(wexo_sample_levels::LevelPath(track, level));
+          Wexo::cContext& context = runner.context();
+          Wexo::cHero* hero = context.mHero;
+          const float bank = hero->mY;
+          // On the bank a run-up before its edge, the camera on it.
+          for (int i = 0; i < 200; ++i) {
+            hero->mX = edge - 300;
+            hero->mY = bank;
+            hero->mVelocity = {0, 0};
+            runner.Tick();
+          }
+          const auto mines = [&] {
+            int alive = 0;
+            for (const Wexo::cInstance* object : context.mLevel->mObjects) {
+              if (dynamic_cast<const Wexo::cMine*>(object) != nullptr && object->IsAlive()) ++alive;
+            }
+            return alive;
+          };
+          const int before = mines();
+          for (int i = 0; i < 1000 && !player.Finished(); ++i) {
+            player.Steer(context);
+            runner.Tick();
+          }
+          EXPECT_TRUE(player.Finished()) << "waiting at line " << player.WaitingLine();
+          EXPECT_EQ(mines(), before) << "a mine went off; the hero is now " << hero->mX - edge << " px from the bank";
+        }
+      }
+    }
+  }
+  EXPECT_GT(pools, 0);
+}
+
 }  // namespace
