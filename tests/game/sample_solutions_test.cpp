@@ -581,16 +581,35 @@ TEST(SampleSolutionsInTheRunner, EveryDoubleJumpClearsWithAPressAnywhereInAPerso
   EXPECT_GT(found, 0);
 }
 
+// The mines of the sample levels in the level runner: the data in a scratch folder, the
+// level's classes registered.
+class SampleMinesInTheRunner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+    Wexo::RegisterLevelObjectClasses();
+  }
+  // The centres of the level's mines, or of those not yet set off.
+  static std::vector<Wexo::FPoint> Mines(const Wexo::cContext& context, bool aliveOnly) {
+    std::vector<Wexo::FPoint> centres;
+    for (const Wexo::cInstance* object : context.mLevel->mObjects) {
+      if (dynamic_cast<const Wexo::cMine*>(object) != nullptr && (!aliveOnly || object->IsAlive())) {
+        centres.push_back(object->GetCenter());
+      }
+    }
+    return centres;
+  }
+
+  Wexo::testing::ScratchFolder folder{"wexo-sample-mines"};
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+};
+
 // Every mine of the sample levels set off as a person meets it: dropped onto from above (from
 // the bank, or swimming down), swum into from either side and from below. Wherever the blast
 // throws the hero, it never ends inside solid ground (a bank's top is solid from above only)
 // and never leaves the view, whose top edge is held too.
-TEST(SampleSolutionsInTheRunner, EveryMineSetOffKeepsTheHeroOutOfTheGroundAndInView) {
-  Wexo::testing::ScratchFolder folder{"wexo-sample-mines"};
-  std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
-  w32::testing::NullHostSession host;
-  w32::testing::ManualClock clock;
-  Wexo::RegisterLevelObjectClasses();
+TEST_F(SampleMinesInTheRunner, EveryMineSetOffKeepsTheHeroOutOfTheGroundAndInView) {
   enum Slot { kLeft = 0, kRight = 1, kUp = 2, kDown = 3 };
   // Where the hero's box centre starts from the mine's centre, the key that takes it there and
   // how fast it comes (a jump from the bank lands on a mine near the surface at speed).
@@ -614,9 +633,7 @@ TEST(SampleSolutionsInTheRunner, EveryMineSetOffKeepsTheHeroOutOfTheGroundAndInV
       {
         Wexo::LevelRunner runner;
         runner.Load(wexo_sample_levels::LevelPath(track, level));
-        for (const Wexo::cInstance* object : runner.context().mLevel->mObjects) {
-          if (dynamic_cast<const Wexo::cMine*>(object) != nullptr) mines.push_back(object->GetCenter());
-        }
+        mines = Mines(runner.context(), false);
       }
       for (const Wexo::FPoint mine : mines) {
         for (const Approach& approach : approaches) {
@@ -647,11 +664,7 @@ TEST(SampleSolutionsInTheRunner, EveryMineSetOffKeepsTheHeroOutOfTheGroundAndInV
           bool set = false;
           for (int i = 0; i < 700 && context.mLives == lives && hero->mDeathState == 0; ++i) {
             runner.Tick();
-            std::size_t alive = 0;
-            for (const Wexo::cInstance* object : context.mLevel->mObjects) {
-              if (dynamic_cast<const Wexo::cMine*>(object) != nullptr && object->IsAlive()) ++alive;
-            }
-            set = set || alive < mines.size();
+            set = set || Mines(context, true).size() < mines.size();
             std::optional<Wexo::GroundBreach> breach = Wexo::HeroInsideGround(context, i);
             if (!breach) breach = Wexo::HeroOutOfView(context, i);
             if (breach) {
@@ -670,12 +683,7 @@ TEST(SampleSolutionsInTheRunner, EveryMineSetOffKeepsTheHeroOutOfTheGroundAndInV
 // A player who jumps into a mine pool from its bank, with a single jump or a double jump at a
 // run from the bank's edge, comes down in open water: no mine goes off in the second after the
 // hero is in the water, time enough to choose the lane of the first column.
-TEST(SampleSolutionsInTheRunner, AJumpIntoAMinePoolFromItsBankLandsClearOfTheMines) {
-  Wexo::testing::ScratchFolder folder{"wexo-sample-mine-pools"};
-  std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
-  w32::testing::NullHostSession host;
-  w32::testing::ManualClock clock;
-  Wexo::RegisterLevelObjectClasses();
+TEST_F(SampleMinesInTheRunner, AJumpIntoAMinePoolFromItsBankLandsClearOfTheMines) {
   constexpr float kColumnSpacing = 600;
   const char* const jumps[] = {"at x EDGE press jump 250\n", "at x EDGE press jump 200\nat jumped 300 press jump 200\n"};
   int pools = 0;
@@ -689,9 +697,7 @@ TEST(SampleSolutionsInTheRunner, AJumpIntoAMinePoolFromItsBankLandsClearOfTheMin
         runner.Load(wexo_sample_levels::LevelPath(track, level));
         Wexo::cLevel& map = *runner.context().mLevel;
         std::set<float> columns;
-        for (const Wexo::cInstance* object : map.mObjects) {
-          if (dynamic_cast<const Wexo::cMine*>(object) != nullptr) columns.insert(object->GetCenter().mX);
-        }
+        for (const Wexo::FPoint mine : Mines(runner.context(), false)) columns.insert(mine.mX);
         const float bank = runner.context().mHero->mY;
         float previous = -1e9f;
         for (const float x : columns) {
@@ -727,20 +733,13 @@ TEST(SampleSolutionsInTheRunner, AJumpIntoAMinePoolFromItsBankLandsClearOfTheMin
             hero->mVelocity = {0, 0};
             runner.Tick();
           }
-          const auto mines = [&] {
-            int alive = 0;
-            for (const Wexo::cInstance* object : context.mLevel->mObjects) {
-              if (dynamic_cast<const Wexo::cMine*>(object) != nullptr && object->IsAlive()) ++alive;
-            }
-            return alive;
-          };
-          const int before = mines();
+          const std::size_t before = Mines(context, true).size();
           for (int i = 0; i < 1000 && !player.Finished(); ++i) {
             player.Steer(context);
             runner.Tick();
           }
           EXPECT_TRUE(player.Finished()) << "waiting at line " << player.WaitingLine();
-          EXPECT_EQ(mines(), before) << "a mine went off; the hero is now " << hero->mX - edge << " px from the bank";
+          EXPECT_EQ(Mines(context, true).size(), before) << "a mine went off; the hero is now " << hero->mX - edge << " px from the bank";
         }
       }
     }
