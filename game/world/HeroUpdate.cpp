@@ -188,7 +188,7 @@ void cHero::Update() {
 
   // A hero thrown out of the water onto land (a mine in the pool, say) walks on there: the
   // swimming rules would keep it floating on dry ground.
-  if (mSwimming != 0 && mAirTicks == 0 && !HalfInWater()) StopSwimming();
+  if (mSwimming != 0 && mAirTicks == 0 && !HalfInWater()) LandFromWater();
   if (mSwimming != 0) {
     Swim();
   } else if (IsOnStair()) {

@@ -60,6 +60,15 @@ void cHero::StopSwimming() {
   StopLoopSounds();
 }
 
+void cHero::LandFromWater() {
+  // The swimming box may sit higher on the figure than the standing one: the standing box would
+  // reach below the ground the swimming one rests on, where one-sided segments never push back.
+  const float bottom = mY + mBoundY + mBoundH;
+  StopSwimming();
+  PlayAnimation(kAnimStand, true, false, false);
+  mY = bottom - mBoundY - mBoundH;
+}
+
 void cHero::RefillOxygen() {
   if (cContext* context = Context()) context->SetOxygen(context->mOxygenMax, 0);
   mAirRefilled = 1;

@@ -131,6 +131,8 @@ class cHero : public cKinematic, public cHeroControls {
   void StartSwimming();
   // Back to the ground rules: scale and speed 1, no air meter, the water's loops silenced.
   void StopSwimming();
+  // Out of the water onto ground, standing on it with the box that plays there.
+  void LandFromWater();
   void RefillOxygen();
   // One tick under water: the warning, the drain, and a hit when the air runs out.
   void DrainOxygen();

@@ -1,5 +1,7 @@
 #include "game/world/cKinematic.h"
 
+#include <algorithm>
+
 #include "game/core/WorldMath.h"
 #include "game/world/Collision.h"
 #include "game/world/cLevel.h"
@@ -30,10 +32,21 @@ void cKinematic::CollideWorld() {
   ContactProbe probe;
   probe.Init(*this, position, velocity, &list, mTouchMask);
   probe.Run(mLevel->mSegmentGrid);
-  // By position in the list, not by contact: a contact found later with an earlier time is
-  // inserted before the current position, so the next position may hold one taken before.
-  for (int i = 0; i < list.mCount;) {
+  // Each contact is taken once, the earliest not yet taken first. A contact that a later probe
+  // finds with an earlier time lands before the current position: going on by position would
+  // take the current one again and never the new one, and a body sliding along a floor into a
+  // wall (a hero thrown into a pool's corner) would pass through the wall.
+  const void* taken[ContactList::kCapacity];
+  int takenCount = 0;
+  const auto key = [](const Contact& c) -> const void* {
+    return c.mSegment != nullptr ? static_cast<const void*>(c.mSegment) : static_cast<const void*>(c.mObject);
+  };
+  while (takenCount < ContactList::kCapacity) {
+    int i = 0;
+    while (i < list.mCount && std::find(taken, taken + takenCount, key(list.mContacts[i])) != taken + takenCount) ++i;
+    if (i == list.mCount) break;
     const Contact contact = list.mContacts[i];
+    taken[takenCount++] = key(contact);
     if (contact.mT < 0) position = Vec2Add(position, Vec2Scale(contact.mNormal, -contact.mT));
     if (Vec2Dot(velocity, contact.mNormal) < 0) {
       if (contact.mT > 0) position = Vec2Add(position, Vec2Scale(velocity, contact.mT));
@@ -45,8 +58,6 @@ void cKinematic::CollideWorld() {
     list.mCount = i + 1;
     probe.Init(*this, position, velocity, &list, mTouchMask);
     probe.Run(mLevel->mSegmentGrid);
-    if (list.mCount == i + 1) break;
-    ++i;
   }
 }
 

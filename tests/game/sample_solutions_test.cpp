@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -578,6 +579,172 @@ TEST(SampleSolutionsInTheRunner, EveryDoubleJumpClearsWithAPressAnywhereInAPerso
     }
   }
   EXPECT_GT(found, 0);
+}
+
+// The mines of the sample levels in the level runner: the data in a scratch folder, the
+// level's classes registered.
+class SampleMinesInTheRunner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+    Wexo::RegisterLevelObjectClasses();
+  }
+  // The centres of the level's mines, or of those not yet set off.
+  static std::vector<Wexo::FPoint> Mines(const Wexo::cContext& context, bool aliveOnly) {
+    std::vector<Wexo::FPoint> centres;
+    for (const Wexo::cInstance* object : context.mLevel->mObjects) {
+      if (dynamic_cast<const Wexo::cMine*>(object) != nullptr && (!aliveOnly || object->IsAlive())) {
+        centres.push_back(object->GetCenter());
+      }
+    }
+    return centres;
+  }
+
+  Wexo::testing::ScratchFolder folder{"wexo-sample-mines"};
+  w32::testing::NullHostSession host;
+  w32::testing::ManualClock clock;
+};
+
+// Every mine of the sample levels set off as a person meets it: dropped onto from above (from
+// the bank, or swimming down), swum into from either side and from below. Wherever the blast
+// throws the hero, it never ends inside solid ground (a bank's top is solid from above only)
+// and never leaves the view, whose top edge is held too.
+TEST_F(SampleMinesInTheRunner, EveryMineSetOffKeepsTheHeroOutOfTheGroundAndInView) {
+  enum Slot { kLeft = 0, kRight = 1, kUp = 2, kDown = 3 };
+  // Where the hero's box centre starts from the mine's centre, the key that takes it there and
+  // how fast it comes (a jump from the bank lands on a mine near the surface at speed).
+  struct Approach {
+    const char* name;
+    Wexo::FPoint from;
+    int key;
+    Wexo::FPoint velocity;
+  };
+  const Approach approaches[] = {{"from above", {-8, -110}, kDown, {0, 0}},
+                                 {"jumped onto from the bank", {-90, -150}, kRight, {3, 6}},
+                                 {"jumped onto from the bank, nearer", {-60, -150}, kRight, {3, 6}},
+                                 {"jumped onto from the bank, nearer still", {-30, -150}, kRight, {3, 6}},
+                                 {"from the left", {-110, 0}, kRight, {0, 0}},
+                                 {"from the right", {110, 0}, kLeft, {0, 0}},
+                                 {"from below", {0, 110}, kUp, {0, 0}}};
+  int blasts = 0;
+  for (int track = 0; track < 5; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      std::vector<Wexo::FPoint> mines;
+      {
+        Wexo::LevelRunner runner;
+        runner.Load(wexo_sample_levels::LevelPath(track, level));
+        mines = Mines(runner.context(), false);
+      }
+      for (const Wexo::FPoint mine : mines) {
+        for (const Approach& approach : approaches) {
+          SCOPED_TRACE(MapName(track, level) + ", the mine at " + std::to_string(static_cast<int>(mine.mX)) + ", " +
+                       std::to_string(static_cast<int>(mine.mY)) + " " + approach.name);
+          Wexo::LevelRunner runner;
+          runner.Load(wexo_sample_levels::LevelPath(track, level));
+          Wexo::cContext& context = runner.context();
+          Wexo::cHero* hero = context.mHero;
+          ASSERT_NE(hero, nullptr);
+          // Held in its place until the camera has found it there.
+          const auto place = [&] {
+            const Wexo::FPoint centre = hero->GetCenter();
+            hero->mX += mine.mX + approach.from.mX - centre.mX;
+            hero->mY += mine.mY + approach.from.mY - centre.mY;
+            hero->mVelocity = {0, 0};
+          };
+          for (int i = 0; i < 300; ++i) {
+            place();
+            runner.Tick();
+          }
+          place();
+          // A mine that rests on the pool's floor is met from below by nobody.
+          if (Wexo::HeroInsideGround(context, 0)) continue;
+          hero->mVelocity = approach.velocity;
+          context.SetHeroKey(approach.key, true, context.mGameTime + 1);
+          const int lives = context.mLives;
+          bool set = false;
+          for (int i = 0; i < 700 && context.mLives == lives && hero->mDeathState == 0; ++i) {
+            runner.Tick();
+            set = set || Mines(context, true).size() < mines.size();
+            std::optional<Wexo::GroundBreach> breach = Wexo::HeroInsideGround(context, i);
+            if (!breach) breach = Wexo::HeroOutOfView(context, i);
+            if (breach) {
+              ADD_FAILURE() << breach->Text();
+              break;
+            }
+          }
+          blasts += set ? 1 : 0;
+        }
+      }
+    }
+  }
+  EXPECT_GT(blasts, 0);
+}
+
+// A player who jumps into a mine pool from its bank, with a single jump or a double jump at a
+// run from the bank's edge, comes down in open water: no mine goes off in the second after the
+// hero is in the water, time enough to choose the lane of the first column.
+TEST_F(SampleMinesInTheRunner, AJumpIntoAMinePoolFromItsBankLandsClearOfTheMines) {
+  constexpr float kColumnSpacing = 600;
+  const char* const jumps[] = {"at x EDGE press jump 250\n", "at x EDGE press jump 200\nat jumped 300 press jump 200\n"};
+  int pools = 0;
+  for (int track = 0; track < 5; ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      // The first column of each pool (none stands within a column's spacing before it) and the
+      // bank's edge before it: the end of the nearest floor on the bank's level.
+      std::vector<float> edges;
+      {
+        Wexo::LevelRunner runner;
+        runner.Load(wexo_sample_levels::LevelPath(track, level));
+        Wexo::cLevel& map = *runner.context().mLevel;
+        std::set<float> columns;
+        for (const Wexo::FPoint mine : Mines(runner.context(), false)) columns.insert(mine.mX);
+        const float bank = runner.context().mHero->mY;
+        float previous = -1e9f;
+        for (const float x : columns) {
+          if (x - previous > kColumnSpacing) {
+            float edge = -1e9f;
+            map.mSegmentGrid.QueryBox(x - 3000, bank - 1, x, bank + 1, [&](const Wexo::WallSegment& s) {
+              if (s.mY1 == bank && s.mY2 == bank && s.mX2 > s.mX1 && s.mX2 <= x) edge = std::max(edge, s.mX2);
+            });
+            edges.push_back(edge);
+          }
+          previous = x;
+        }
+      }
+      for (const float edge : edges) {
+        ++pools;
+        for (const char* jump : jumps) {
+          SCOPED_TRACE(MapName(track, level) + ", the pool from x " + std::to_string(static_cast<int>(edge)) + ": " + jump);
+          std::string way = std::string("hold right\n") + jump + "wait until swim\nwait 1000\n";
+          way.replace(way.find("EDGE"), 4, std::to_string(static_cast<int>(edge) - 12));
+          Wexo::Solution solution;
+          Wexo::TimelineError error;
+          ASSERT_TRUE(Wexo::ParseSolution(way, solution, error)) << error.line << ": " << error.message;
+          Wexo::SolutionPlayer player(std::move(solution));
+          Wexo::LevelRunner runner;
+          runner.Load(wexo_sample_levels::LevelPath(track, level));
+          Wexo::cContext& context = runner.context();
+          Wexo::cHero* hero = context.mHero;
+          const float bank = hero->mY;
+          // On the bank a run-up before its edge, the camera on it.
+          for (int i = 0; i < 200; ++i) {
+            hero->mX = edge - 300;
+            hero->mY = bank;
+            hero->mVelocity = {0, 0};
+            runner.Tick();
+          }
+          const std::size_t before = Mines(context, true).size();
+          for (int i = 0; i < 1000 && !player.Finished(); ++i) {
+            player.Steer(context);
+            runner.Tick();
+          }
+          EXPECT_TRUE(player.Finished()) << "waiting at line " << player.WaitingLine();
+          EXPECT_EQ(Mines(context, true).size(), before) << "a mine went off; the hero is now " << hero->mX - edge << " px from the bank";
+        }
+      }
+    }
+  }
+  EXPECT_GT(pools, 0);
 }
 
 }  // namespace

@@ -26,11 +26,12 @@ namespace {
 constexpr float kHeight = 1200;
 constexpr float kGroundY = 200;
 // On a level with water below the line (y 0), the ground stands above it. That ground is 260 px
-// higher than a dry level's, so such a level is 400 px taller (200 px more sky): a jump from a
-// ledge 330 px up, or a turning pad's steepest throw (taken late by a slow player, it carries the
-// hero some 500 px over the pad), keeps the hero under the view's top edge.
+// higher than a dry level's, so such a level is 800 px taller (400 px more sky): a jump from a
+// ledge 330 px up, a turning pad's steepest throw (taken late by a slow player, it carries the
+// hero some 500 px over the pad), or a mine's blast under a hero that jumped in onto it (some
+// 900 px up from the surface), keeps the hero under the view's top edge.
 constexpr float kWaterGroundY = -60;
-constexpr float kWaterHeight = kHeight + 400;
+constexpr float kWaterHeight = kHeight + 800;
 
 using Design = std::function<void(Course&)>;
 

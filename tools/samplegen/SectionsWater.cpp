@@ -179,12 +179,16 @@ void Course::FishPool(int kind, float width) {
 
 void Course::Mines(int columns) {
   constexpr float kSpacing = 560;
-  const float width = 300 + kSpacing * static_cast<float>(columns);
+  // A jump from the bank enters the water some 280 px out, a double jump some 420: the first
+  // column stands well beyond both, so that a player jumping in lands in open water and has
+  // a second to choose its lane, not on the column's top mine.
+  constexpr float kLead = 640;
+  const float width = kLead + kSpacing * static_cast<float>(columns);
   const float edge = Basin(width, kPoolDepth);
   MapProtoBuilder& mine = Proto(Wexo::kTypeMine).Flags(kMoving);
   Line("wait until swim");
   for (int i = 0; i < columns; ++i) {
-    const float x = edge + 300 + kSpacing * static_cast<float>(i);
+    const float x = edge + kLead + kSpacing * static_cast<float>(i);
     const bool low = i % 2 == 0;
     // Mines fill the column but for its lane (the hero's feet at the surface or deep down; the
     // swimming box sits well above the feet, so the deep lane is taken with the feet below the

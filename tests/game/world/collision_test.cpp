@@ -497,6 +497,34 @@ TEST(KinematicBodies, WedgedAmongManyWallsEndsWithin64Passes) {
   EXPECT_TRUE(std::isfinite(body.mX) && std::isfinite(body.mY));
 }
 
+// A body landing on a floor near a wall slides on into the wall within the same tick; the probe
+// after the landing finds the wall earlier than the landing. The wall stops it, from either side.
+TEST(KinematicBodies, ABodySlidingIntoAFloorsCornerStopsAtTheWall) {
+  struct Case {
+    const char* name;
+    WallSegment wall;
+    FPoint start;
+    FPoint velocity;
+    float wallX;  // where the body's near side stops
+  };
+  const Case cases[] = {
+      {"wall on the left", Wall(0, -500, 0, 100, true), {20, 40}, {-19, 31}, 0},
+      {"wall on the right", Wall(100, 100, 100, -500, true), {40, 40}, {19, 31}, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world({Wall(-500, 100, 500, 100, true), c.wall});
+    Body body(world.level, c.start, 40, 40);
+    body.mTouchMask = 0x60;
+    body.mVelocity = c.velocity;
+    body.CollideWorld();
+    body.Move();
+    EXPECT_NEAR(body.mY, 60, 1e-3f);
+    EXPECT_NEAR(c.velocity.mX < 0 ? body.mX : body.mX + 40, c.wallX, 1e-3f);
+    EXPECT_NEAR(body.mVelocity.mX, 0, 1e-5f);
+  }
+}
+
 // Bodies under gravity through the level's tick.
 TEST(KinematicBodies, Scenarios) {
   World world({Wall(-2000, 300, 2000, 300, true), Wall(-2000, 100, -1000, 100, false),

@@ -221,32 +221,43 @@ TEST_F(HeroWater, GoingIdleOnAPoolFloorLeavesTheHeroOnIt) { GoIdleOnAFloor(*this
 TEST_F(HeroWater, GoingIdleOnAFloorInWaterEverywhereLeavesTheHeroOnIt) { GoIdleOnAFloor(*this, 0x02); }
 
 // A hero thrown out of the pool onto the bank walks there; without it the swimming rules keep
-// it floating on dry ground. Below the water line it swims on.
-TEST_F(HeroWater, AHeroThrownOntoTheBankStandsAndWalksThere) {
-  map.Wall(100, -60, 3000, -60, 1);
-  Load({0, 200}, 0x03);
+// it floating on dry ground. Below the water line it swims on. `raise` lifts the swimming box
+// above the feet, as the sample cat's is: the hero lands on the bank with that box, and the
+// standing box must not then reach into the bank, whose top faces up only.
+void ThrowOntoTheBank(HeroWater& test, std::int16_t raise) {
+  test.map.Wall(100, -60, 3000, -60, 1);
+  test.Load({0, 200}, 0x03);
+  cHero* hero = test.hero;
   ASSERT_EQ(hero->mSwimming, 1);
-  Tick(5);
-  ASSERT_GT(Live("HERO_WATER_IDLE"), 0);
+  for (int swim : {cHero::kAnimSwim, cHero::kAnimSwimIdle, cHero::kAnimSwimIdleIn}) {
+    hero->mAnims[swim].mBby = static_cast<std::int16_t>(hero->mAnims[swim].mBby - raise);
+  }
+  hero->SetScale(1);
+  test.Tick(5);
+  ASSERT_GT(test.Live("HERO_WATER_IDLE"), 0);
   hero->mX = 300;
-  hero->mY = -100;
+  hero->mY = -100 - raise;
   hero->mVelocity = {1, -2};
   int ticks = 0;
-  while (hero->mSwimming != 0 && ticks++ < 100) Tick();
+  while (hero->mSwimming != 0 && ticks++ < 100) test.Tick();
   ASSERT_EQ(hero->mSwimming, 0);
   EXPECT_NEAR(hero->mY, -60, 0.01f);
-  EXPECT_EQ(Oxygen(), 0);
-  EXPECT_EQ(Live("HERO_WATER_IDLE"), 0);
-  Key(kRight, true);
-  Tick(30);
+  EXPECT_EQ(test.Oxygen(), 0);
+  EXPECT_EQ(test.Live("HERO_WATER_IDLE"), 0);
+  test.Key(kRight, true);
+  test.Tick(30);
   EXPECT_EQ(hero->mAnimIndex, cHero::kAnimRun);
   EXPECT_NEAR(hero->mY, -60, 0.01f);
-  Key(kRight, false);
-  Tick(100);
+  test.Key(kRight, false);
+  test.Tick(100);
   EXPECT_EQ(hero->mSwimming, 0);
   EXPECT_NEAR(hero->mY, -60, 0.01f);
   EXPECT_NE(hero->mAnimIndex, cHero::kAnimSwimIdle);
 }
+
+TEST_F(HeroWater, AHeroThrownOntoTheBankStandsAndWalksThere) { ThrowOntoTheBank(*this, 0); }
+
+TEST_F(HeroWater, AHeroWithARaisedSwimmingBoxLandsOnTheBankNotInIt) { ThrowOntoTheBank(*this, 40); }
 
 TEST_F(HeroWater, OxygenLastsFourThousandTicksThenAHitGivesAThirdBack) {
   Load({0, 500}, 0x02);
