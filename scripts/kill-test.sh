@@ -872,9 +872,24 @@ hold_right_until() {
   done
 }
 
+# Waits for the player file to change from the stamp $1 until $2 (ms); leaves the moment it
+# changed, counted from Right going down, in $saved_at (empty when it did not change by then).
+wait_result_save() {
+  saved_at=
+  while [ "$(now_ms)" -lt "$2" ]; do
+    if [ "$(stamp)" != "$1" ]; then
+      saved_at=$(($(now_ms) - run_from))
+      return
+    fi
+    sleep 0.01
+  done
+}
+
 # How long after Right goes down the won level's result is saved (the player file replaced) and
-# its dialog shows: the middle of three starts of their own (the player file put back after
-# each). Empty when no save or no dialog came within 20 s.
+# its dialog shows: the earliest of three starts of their own (the player file put back after
+# each). The save comes at one of two moments, about 1.7 s apart, from one start to the next; a
+# kill meant to come before it is drawn before the earlier. Empty when no save or no dialog came
+# within 20 s.
 result_after=
 measure_result_dialog() {
   local saves=() shows=() try before
@@ -885,13 +900,8 @@ measure_result_dialog() {
     play_short_level
     if [ -n "$run_from" ]; then
       hold_right_until $((run_from + 2600))
-      while [ "$(now_ms)" -lt $((run_from + 20000)) ]; do
-        if [ "$(stamp)" != "$before" ]; then
-          saves+=($(($(now_ms) - run_from)))
-          break
-        fi
-        sleep 0.01
-      done
+      wait_result_save "$before" $((run_from + 20000))
+      [ -n "$saved_at" ] && saves+=("$saved_at")
       while [ "$(now_ms)" -lt $((run_from + 20000)) ]; do
         if result_showing; then
           shows+=($(($(now_ms) - run_from)))
@@ -908,25 +918,12 @@ measure_result_dialog() {
   echo "after Right went down, the result was saved at ${saves[*]:-never} ms and its dialog showed at" \
        "${shows[*]:-never} ms"
   [ ${#saves[@]} -eq 3 ] && [ ${#shows[@]} -eq 3 ] &&
-    result_after=$(printf '%s\n' "${saves[@]}" | sort -n | sed -n 2p)
-}
-
-# Waits for the player file to change from the stamp $1 until $2 (ms); leaves the moment it
-# changed, counted from Right going down, in $saved_at (empty when it did not change by then).
-wait_result_save() {
-  saved_at=
-  while [ "$(now_ms)" -lt "$2" ]; do
-    if [ "$(stamp)" != "$1" ]; then
-      saved_at=$(($(now_ms) - run_from))
-      return
-    fi
-    sleep 0.01
-  done
+    result_after=$(printf '%s\n' "${saves[@]}" | sort -n | head -1)
 }
 
 # The level won, killed with SIGKILL around the moment its result is saved (the moment its
-# dialog is made), in turn: before the save (from 700 ms before the moment measured at the start
-# to 20 ms before it), inside it (the shim, armed 1.5 s before that moment so that no earlier
+# dialog is made), in turn: before the save (from 700 ms before the earliest moment seen to 20 ms
+# before it), inside it (the shim, armed once the hero stands at the gate so that no earlier
 # save is hit, kills at the sync of the new file or, every other time, at its rename), or after
 # it (the player file's change watched in the round itself, the kill from 0 to 700 ms later).
 # Where the kill landed is read from the files, whatever was planned: the player file replaced
@@ -967,9 +964,12 @@ result_kill_run() {
   fi
   local expected=$((run_from + result_after))
   case $plan in
-    0) hold_right_until $((expected - 700 + (RANDOM * 32768 + RANDOM) % 681)) ;;
+    0)
+      hold_right_until $((run_from + 2600))
+      wait_result_save "$stamp_before" $((expected - 700 + (RANDOM * 32768 + RANDOM) % 681))
+      ;;
     1)
-      hold_right_until $((expected - 1500))
+      hold_right_until $((run_from + 2600))
       touch "$work/armed"
       # The shim ends the start; one still running 3 s after the moment missed the save.
       while running "$pid" "$started" && [ "$(now_ms)" -lt $((expected + 3000)) ]; do
@@ -996,7 +996,10 @@ result_kill_run() {
   local landed=before
   if [ "$(stamp)" != "$stamp_before" ]; then
     landed=after
-    [ -n "$saved_at" ] && result_saves+=("$saved_at")
+    if [ -n "$saved_at" ]; then
+      result_saves+=("$saved_at")
+      [ "$saved_at" -lt "$result_after" ] && result_after=$saved_at
+    fi
   elif compgen -G "$game/profile.dat.*.tmp" >/dev/null; then
     landed=inside
   fi
