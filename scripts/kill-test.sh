@@ -10,9 +10,10 @@
 # rename, its temporary file written; a high-score save's leftover is planted beside it); or
 # SIGKILL inside the first save after a damaged player file (two players in it, a bit of its
 # count flipped: the shim kills at the sync of the new file, SIGTERM having closed the box),
-# after which the next start must still find both players; or SIGKILL around the moment the
-# result dialog of a won level shows (the copy's first level is a short run to its gate), after
-# which the player file must hold the level either not won or won whole: the money with the next
+# after which the next start must still find both players; or SIGKILL around the save of a won
+# level's result (the copy's first level is a short run to its gate), in turn before the save,
+# inside it (the shim) and after it, after which the player file must hold the level not won
+# when the kill came before or inside the save, and won whole when after: the money with the next
 # level opened and the position on it, never the money alone; or a named pipe with no writer in
 # the place of the player file, the high scores, the records or the settings (one after the
 # other), which must neither hold the start nor keep the next one out; or a "record.dat" of 1 GiB,
@@ -204,7 +205,8 @@ leftovers() {
 
 # The shim that kills the program inside a save: at the rename of the file named by
 # WEXO_KILL_AT, the temporary file written and not yet renamed; or at the sync of a temporary
-# file of the file named by WEXO_KILL_SYNC, before anything is renamed.
+# file of the file named by WEXO_KILL_SYNC, before anything is renamed. With WEXO_KILL_ARMED
+# it kills only once the file that names exists, so that the saves before it go through.
 cat >"$work/killshim.c" <<'SHIM'
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -213,15 +215,19 @@ cat >"$work/killshim.c" <<'SHIM'
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+static int armed(void) {
+  const char* arm = getenv("WEXO_KILL_ARMED");
+  return arm == NULL || *arm == 0 || access(arm, F_OK) == 0;
+}
 int rename(const char* from, const char* to) {
   const char* at = getenv("WEXO_KILL_AT");
-  if (at != NULL && *at != 0 && strstr(to, at) != NULL) kill(getpid(), SIGKILL);
+  if (at != NULL && *at != 0 && strstr(to, at) != NULL && armed()) kill(getpid(), SIGKILL);
   int (*real)(const char*, const char*) = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
   return real(from, to);
 }
 int fsync(int fd) {
   const char* at = getenv("WEXO_KILL_SYNC");
-  if (at != NULL && *at != 0) {
+  if (at != NULL && *at != 0 && armed()) {
     char link[64], path[4096];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t n = readlink(link, path, sizeof path - 1);
@@ -325,6 +331,17 @@ random_wait() {
   printf '%d.%03d' $((ms / 1000)) $((ms % 1000))
 }
 
+# True when a window whose title begins with $1 is on the server. The list is taken whole
+# before it is searched: a search that stops at its first match (grep -q) closes the pipe while
+# xwininfo still writes a list longer than a pipe's buffer, and under pipefail the lister ended
+# by the broken pipe made the test false with the window there (for as long as the list stayed
+# long and the window near its top).
+window_up() {
+  local windows
+  windows=$(xwininfo -root -tree 2>/dev/null)
+  grep -qF "\"$1" <<<"$windows"
+}
+
 # The process of the run's box titled $1: once a window of that title is on the server, the
 # newest child of the run that is the program itself (the desktop shows a box from a fork of the
 # program; the program's libraries start children of their own, such as a session bus launcher
@@ -334,7 +351,7 @@ box_of_run() {
   local title=$1 i child child_start box= newest=0
   for ((i = 0; i < 300; i++)); do
     running "$pid" "$started" || return
-    if xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\": ("; then
+    if window_up "$title\""; then
       for child in $(pgrep -P "$pid"); do
         [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = "$game/wexo_game" ] || continue
         child_start=$(start_time "$child")
@@ -353,6 +370,7 @@ runs=0 failed=0 x_fatal=0 x_ignored=0 lost=0 torn=0 left_after_term=0 left_after
 cleaned_at_start=0 other_fail=0 term_nonzero=0 lockouts=0 box_slow=0 box_left=0 shim_kills=0
 shim_missed=0 shim_left=0 before_handler=0 damaged_rounds=0
 damaged_kept=0 result_rounds=0 result_before=0 result_kept=0 result_torn=0 pipe_rounds=0
+kills_before_save=0 kills_inside_save=0 kills_after_save=0
 pipes_kept=0 huge_rounds=0 huge_peak=0
 
 # Counts a SIGTERM run that did not end with code 0 (one that hung is counted already).
@@ -698,7 +716,7 @@ pipe_run() {
     # A start held in the open never shows its window.
     local i
     for ((i = 0; i < 300; i++)); do
-      xwininfo -root -tree 2>/dev/null | grep -q '"Whisker Run' && break
+      window_up "Whisker Run" && break
       running "$pid" "$started" || break
       sleep 0.1
     done
@@ -854,9 +872,24 @@ hold_right_until() {
   done
 }
 
+# Waits for the player file to change from the stamp $1 until $2 (ms); leaves the moment it
+# changed, counted from Right going down, in $saved_at (empty when it did not change by then).
+wait_result_save() {
+  saved_at=
+  while [ "$(now_ms)" -lt "$2" ]; do
+    if [ "$(stamp)" != "$1" ]; then
+      saved_at=$(($(now_ms) - run_from))
+      return
+    fi
+    sleep 0.01
+  done
+}
+
 # How long after Right goes down the won level's result is saved (the player file replaced) and
-# its dialog shows: the middle of three starts of their own (the player file put back after
-# each). Empty when no save or no dialog came within 20 s.
+# its dialog shows: the earliest of three starts of their own (the player file put back after
+# each). The save comes at one of two moments, about 1.7 s apart, from one start to the next; a
+# kill meant to come before it is drawn before the earlier. Empty when no save or no dialog came
+# within 20 s.
 result_after=
 measure_result_dialog() {
   local saves=() shows=() try before
@@ -867,13 +900,8 @@ measure_result_dialog() {
     play_short_level
     if [ -n "$run_from" ]; then
       hold_right_until $((run_from + 2600))
-      while [ "$(now_ms)" -lt $((run_from + 20000)) ]; do
-        if [ "$(stamp)" != "$before" ]; then
-          saves+=($(($(now_ms) - run_from)))
-          break
-        fi
-        sleep 0.01
-      done
+      wait_result_save "$before" $((run_from + 20000))
+      [ -n "$saved_at" ] && saves+=("$saved_at")
       while [ "$(now_ms)" -lt $((run_from + 20000)) ]; do
         if result_showing; then
           shows+=($(($(now_ms) - run_from)))
@@ -890,12 +918,19 @@ measure_result_dialog() {
   echo "after Right went down, the result was saved at ${saves[*]:-never} ms and its dialog showed at" \
        "${shows[*]:-never} ms"
   [ ${#saves[@]} -eq 3 ] && [ ${#shows[@]} -eq 3 ] &&
-    result_after=$(printf '%s\n' "${saves[@]}" | sort -n | sed -n 2p)
+    result_after=$(printf '%s\n' "${saves[@]}" | sort -n | head -1)
 }
 
-# The level won, killed with SIGKILL at a random moment from 700 ms before to 700 ms after its
-# result is saved (the moment its dialog is made); then a start ended by SIGTERM. The player file must hold the level not won
-# (as before) or won whole (the next level opened and the position on it, the money not less).
+# The level won, killed with SIGKILL around the moment its result is saved (the moment its
+# dialog is made), in turn: before the save (from 700 ms before the earliest moment seen to 20 ms
+# before it), inside it (the shim, armed once the hero stands at the gate so that no earlier
+# save is hit, kills at the sync of the new file or, every other time, at its rename), or after
+# it (the player file's change watched in the round itself, the kill from 0 to 700 ms later).
+# Where the kill landed is read from the files, whatever was planned: the player file replaced
+# (after), a temporary file of it beside the old one (inside), neither (before). Then a start
+# ended by SIGTERM. The player file must hold the level not won (as before) when the kill came
+# before or inside the save, and won whole (the next level opened and the position on it, the
+# money not less) when it came after.
 result_kill_run() {
   local label=$1
   if [ -z "$result_after" ]; then
@@ -905,9 +940,18 @@ result_kill_run() {
     return
   fi
   cp "$profile" "$work/profile.keep"
-  local before
+  local before plan=$((result_rounds % 3)) stamp_before
+  saved_at=
   before=$(result_fields)
-  launch ./wexo_game
+  stamp_before=$(stamp)
+  rm -f "$work/armed"
+  if [ "$plan" = 1 ]; then
+    local shim=WEXO_KILL_SYNC
+    [ $((result_rounds / 3 % 2)) = 1 ] && shim=WEXO_KILL_AT
+    launch "$shim=profile.dat" WEXO_KILL_ARMED="$work/armed" LD_PRELOAD="$work/killshim.so" ./wexo_game
+  else
+    launch ./wexo_game
+  fi
   play_short_level
   if [ -z "$run_from" ]; then
     running "$pid" "$started" && kill -KILL "$pid" 2>/dev/null
@@ -918,31 +962,73 @@ result_kill_run() {
     cp "$work/profile.keep" "$profile"
     return
   fi
-  local at=$((run_from + result_after - 700 + (RANDOM * 32768 + RANDOM) % 1401))
-  hold_right_until "$at"
+  local expected=$((run_from + result_after))
+  case $plan in
+    0)
+      hold_right_until $((run_from + 2600))
+      wait_result_save "$stamp_before" $((expected - 700 + (RANDOM * 32768 + RANDOM) % 681))
+      ;;
+    1)
+      hold_right_until $((run_from + 2600))
+      touch "$work/armed"
+      # The shim ends the start; one still running 3 s after the moment missed the save.
+      while running "$pid" "$started" && [ "$(now_ms)" -lt $((expected + 3000)) ]; do
+        sleep 0.01
+      done
+      if running "$pid" "$started"; then
+        shim_missed=$((shim_missed + 1))
+        failed=$((failed + 1))
+        echo "$label: not killed inside the result's save"
+      fi
+      ;;
+    2)
+      hold_right_until $((run_from + 2600))
+      wait_result_save "$stamp_before" $((expected + 3000))
+      [ -n "$saved_at" ] && hold_right_until $((run_from + saved_at + (RANDOM * 32768 + RANDOM) % 701))
+      ;;
+  esac
   running "$pid" "$started" && kill -KILL "$pid" 2>/dev/null
   xdotool keyup Right
   wait_end "$pid" "$started" 10
+  rm -f "$work/armed"
   runs=$((runs + 1))
   result_rounds=$((result_rounds + 1))
+  local landed=before
+  if [ "$(stamp)" != "$stamp_before" ]; then
+    landed=after
+    if [ -n "$saved_at" ]; then
+      result_saves+=("$saved_at")
+      [ "$saved_at" -lt "$result_after" ] && result_after=$saved_at
+    fi
+  elif compgen -G "$game/profile.dat.*.tmp" >/dev/null; then
+    landed=inside
+  fi
   next_start "$label"
   count_torn_profile "$label"
   local after b a
   after=$(result_fields)
   read -r -a b <<<"$before"
   read -r -a a <<<"$after"
-  if [ "$after" = "$before" ]; then
-    result_before=$((result_before + 1))
-  elif [ "${a[4]}" -ge "${b[4]}" ] && [ "${a[3]}" -gt "${b[3]}" ] && [ "${a[1]}" -gt "${b[1]}" ]; then
+  if [ "$landed" = after ] && [ "${a[4]}" -ge "${b[4]}" ] && [ "${a[3]}" -gt "${b[3]}" ] &&
+     [ "${a[1]}" -gt "${b[1]}" ]; then
     # A run that picked up no coin wins with the money as it was.
     result_kept=$((result_kept + 1))
+  elif [ "$landed" != after ] && [ "$after" = "$before" ]; then
+    result_before=$((result_before + 1))
   else
     result_torn=$((result_torn + 1))
     failed=$((failed + 1))
-    echo "$label: the result is torn (track level openTrack openLevel money stars: $before before, $after after)"
+    echo "$label: killed $landed the result's save, the result is wrong (track level openTrack" \
+         "openLevel money stars: $before before, $after after)"
   fi
+  case $landed in
+    before) kills_before_save=$((kills_before_save + 1)) ;;
+    inside) kills_inside_save=$((kills_inside_save + 1)) ;;
+    after) kills_after_save=$((kills_after_save + 1)) ;;
+  esac
   cp "$work/profile.keep" "$profile"
 }
+result_saves=()
 
 # The first start makes the player: "Click here" on the title screen, then the name dialog takes
 # "Kit". A slow machine gets longer for its loading on a second and third try.
@@ -1005,8 +1091,10 @@ echo "rounds $rounds, starts $runs, failed $failed: X errors fatal $x_fatal, ign
      "temporary files left after the next start $left_after_term, by SIGKILL runs" \
      "$left_after_kill (starts that found and removed them $cleaned_at_start); damaged player" \
      "files killed in their first save $damaged_rounds, both players kept $damaged_kept; kills" \
-     "at the result dialog $result_rounds: before the result $result_before, the result kept whole" \
-     "$result_kept, torn results $result_torn; named pipes $pipe_rounds (player file or" \
+     "at the result dialog $result_rounds (before its save $kills_before_save, inside it" \
+     "$kills_inside_save, after it $kills_after_save; saves seen at ${result_saves[*]:-none} ms" \
+     "after Right went down): not won $result_before, won whole $result_kept, wrong results" \
+     "$result_torn; named pipes $pipe_rounds (player file or" \
      "settings pipes kept aside $pipes_kept); 1 GiB record files $huge_rounds (peak" \
      "$((huge_peak / 1024)) MB)"
 if [ "$failed" -eq 0 ]; then
