@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,13 +19,22 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "formats/ImageLib.h"
 #include "game/app/LevelObjectClasses.h"
+#include "game/core/IniReader.h"
 #include "game/core/ObjectTypes.h"
+#include "game/enemies/cBombBird.h"
+#include "game/enemies/cFishWarrior.h"
 #include "game/enemies/cWarrior.h"
+#include "game/objects/cEntrance.h"
+#include "game/objects/cFallSurface.h"
+#include "game/objects/cJumpad.h"
+#include "game/objects/cJumpadPreset.h"
+#include "game/objects/cTutorial.h"
 #include "game/objects/cStair.h"
 #include "game/particles/EmitterSlots.h"
 #include "game/particles/EmitterTemplateTable.h"
@@ -38,6 +48,7 @@
 #include "platform/testing/faults.h"
 #include "tests/game/SampleGround.h"
 #include "tests/game/SampleSolutionFile.h"
+#include "tests/game/world/WorldTestKit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/PersonTiming.h"
@@ -600,6 +611,12 @@ TEST_F(SampleCourses, CheckpointsRestartTheHeroWithARunUpBeforeAnyDanger) {
   EXPECT_GT(checkpoints, 40);
 }
 
+// The level loaded into the runner and played for two seconds, the hero standing at its start.
+void LoadSettled(Wexo::LevelRunner& runner, int track, int level) {
+  runner.Load(LevelPath(track, level));
+  for (int i = 0; i < 200; ++i) runner.Tick();
+}
+
 // Every drop (the ground steps down onto lower ground) as a person meets it at full run: a
 // walk off the edge, and a jump pressed anywhere in the last 100 px before it and held briefly
 // or long, each lands on ground with room to react before the next danger, unhurt. (Where the
@@ -648,10 +665,9 @@ TEST_F(SampleCourses, EveryDropLandsAJumpAtFullRunOrAWalkOffOnSafeGround) {
       ++drops;
       for (const Way& way : ways) {
         Wexo::LevelRunner runner;
-        runner.Load(LevelPath(track, level));
+        LoadSettled(runner, track, level);
         Wexo::cContext& context = runner.context();
         Wexo::cHero& hero = *context.mHero;
-        for (int i = 0; i < 200; ++i) runner.Tick();
         std::ostringstream where;
         where << MapName(track, level) << ": the drop at x " << edge << ", ";
         if (way.pressBefore < 0) {
@@ -764,6 +780,421 @@ TEST_F(SampleCourses, EveryWarriorStandsOutFromTheLandscapeBehindIt) {
     }
   });
   EXPECT_GT(shares.size(), 30u);
+}
+
+// A picture of the data, decoded; null when it cannot be read.
+std::unique_ptr<ImageLib::Image> Picture(const std::string& file) {
+  return std::unique_ptr<ImageLib::Image>(ImageLib::DecodeTga(file));
+}
+
+std::uint32_t PixelAt(const ImageLib::Image& image, int x, int y) {
+  return image.mBits[static_cast<std::size_t>(y) * image.mWidth + x];
+}
+
+// The outline a player reads a creature by: the opaque pixels of the first of `frames` frames
+// of the picture, within their bounding box, sampled on a grid of kShapeW x kShapeH (so that
+// the same figure drawn at another size has the same shape).
+constexpr int kShapeW = 32;
+constexpr int kShapeH = 24;
+std::vector<bool> Shape(const ImageLib::Image& image, int frames) {
+  const int rows = image.mHeight / std::max(1, frames);
+  int left = image.mWidth, right = -1, top = rows, bottom = -1;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < image.mWidth; ++x) {
+      if ((PixelAt(image, x, y) >> 24) < 128) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  std::vector<bool> shape(kShapeW * kShapeH, false);
+  if (right < 0) return shape;
+  for (int j = 0; j < kShapeH; ++j) {
+    for (int i = 0; i < kShapeW; ++i) {
+      const int x = left + (2 * i + 1) * (right - left + 1) / (2 * kShapeW);
+      const int y = top + (2 * j + 1) * (bottom - top + 1) / (2 * kShapeH);
+      shape[static_cast<std::size_t>(j) * kShapeW + i] = (PixelAt(image, x, y) >> 24) >= 128;
+    }
+  }
+  return shape;
+}
+
+// How much two shapes cover of each other: the cells both fill over the cells either fills.
+double Overlap(const std::vector<bool>& a, const std::vector<bool>& b) {
+  int both = 0;
+  int either = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    both += a[i] && b[i];
+    either += a[i] || b[i];
+  }
+  return either == 0 ? 1.0 : static_cast<double>(both) / either;
+}
+
+// A file the data names with '\\' as it lies on the disk.
+std::string DataFile(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+std::string IniText(const char* file, const char* section, const char* key) {
+  char text[512] = {};
+  if (!Wexo::IniGetString(file, section, key, text, sizeof text)) return {};
+  return text;
+}
+
+// A creature that flies over the land is never drawn in the outline of one that swims in the
+// pools: the flying shark and the flying fish of the bomb birds' kinds were drawn as the
+// pools' shark and fish, and a player took the sky's shark for something out of place. Each
+// kind's figure is its travelling animation's first frame.
+TEST_F(SampleCourses, NoFlyingKindIsDrawnInTheOutlineOfASwimmingOne) {
+  constexpr double kMostOverlap = 0.75;
+  struct Kind {
+    std::string preset;
+    const char* section;
+    bool flies;
+  };
+  std::vector<Kind> kinds;
+  for (int kind = 0; kind < 4; ++kind) kinds.push_back({Wexo::BirdIniPath(kind), "fly_empty", true});
+  // Of the pools' kinds the bird that patrols over the water (2) and the diving one (4) fly.
+  for (int kind = 0; kind < 5; ++kind) kinds.push_back({Wexo::FishIniPath(kind), "swim", kind == 2 || kind == 4});
+  std::vector<std::pair<std::string, std::vector<bool>>> flyers;
+  std::vector<std::pair<std::string, std::vector<bool>>> swimmers;
+  for (const Kind& kind : kinds) {
+    const std::string file = DataFile(IniText(kind.preset.c_str(), kind.section, "name"));
+    ASSERT_FALSE(file.empty()) << kind.preset;
+    const std::unique_ptr<ImageLib::Image> picture = Picture(file);
+    ASSERT_NE(picture, nullptr) << file;
+    const int frames = std::atoi(IniText(kind.preset.c_str(), kind.section, "frames").c_str());
+    (kind.flies ? flyers : swimmers).emplace_back(kind.preset, Shape(*picture, frames));
+  }
+  for (const auto& [flyer, flying] : flyers) {
+    for (const auto& [swimmer, swimming] : swimmers) {
+      EXPECT_LT(Overlap(flying, swimming), kMostOverlap) << flyer << " is drawn in the outline of " << swimmer;
+    }
+  }
+}
+
+// The gate reads as the level's goal from afar: closed, it is the open gate's brick arch with a
+// door filling the opening (not a box with lights that reads as a machine), and nothing of it
+// is drawn outside its face; its flag is raised on a pole that stands on the ground beside it
+// and carries the flag above the arch.
+TEST_F(SampleCourses, TheGateIsADoorInItsArchWithItsFlagOnAPole) {
+  const std::unique_ptr<ImageLib::Image> arch = Picture("data/objects/entrance/gate.tga");
+  const std::unique_ptr<ImageLib::Image> face = Picture("data/maps/pictures/gate_face.tga");
+  ASSERT_NE(arch, nullptr);
+  ASSERT_NE(face, nullptr);
+  ASSERT_EQ(face->mWidth, arch->mWidth);
+  ASSERT_EQ(face->mHeight, arch->mHeight);
+  int bricks = 0;
+  int door = 0;
+  int doorLikeBricks = 0;
+  for (int y = 0; y < arch->mHeight; ++y) {
+    for (int x = 0; x < arch->mWidth; ++x) {
+      const std::uint32_t stone = PixelAt(*arch, x, y);
+      const std::uint32_t closed = PixelAt(*face, x, y);
+      if ((stone >> 24) != 0) {
+        bricks += closed == stone;
+      } else {
+        ++door;
+        EXPECT_EQ(closed >> 24, 0xFFu) << "the door has a hole at " << x << ", " << y;
+        doorLikeBricks += closed == 0xFFA08C64u || closed == 0xFF6E6046u;
+      }
+    }
+  }
+  EXPECT_GT(door, arch->mWidth * arch->mHeight / 4) << "the arch has no opening for a door";
+  EXPECT_EQ(bricks, arch->mWidth * arch->mHeight - door) << "the closed gate is not the arch";
+  EXPECT_LT(doorLikeBricks, door / 10) << "the door is drawn as more bricks";
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
+    const Wexo::cEntrance* gate = nullptr;
+    const Wexo::cInstance* flag = nullptr;
+    for (Wexo::cInstance* object : runner.context().mLevel->mObjects) {
+      if (object->TypeId() == Wexo::kTypeExitGate) gate = dynamic_cast<const Wexo::cEntrance*>(object);
+      if (object->TypeId() == Wexo::kTypeGateFlag) flag = object;
+    }
+    ASSERT_NE(gate, nullptr) << MapName(track, level);
+    ASSERT_NE(flag, nullptr) << MapName(track, level);
+    for (const auto& [image, x, y] : {std::tuple{gate->mEyePlateImage, gate->mEyePlateX, gate->mEyePlateY},
+                                      std::tuple{gate->mEyeImage, 0, 0}}) {
+      if (image == nullptr) continue;
+      EXPECT_TRUE(x >= 0 && y >= 0 && static_cast<float>(x + image->GetWidth()) <= gate->mBoxW &&
+                  static_cast<float>(y + image->GetHeight()) <= gate->mBoxH)
+          << MapName(track, level) << ": the closed gate draws past its face";
+    }
+    // The flag's edge is fixed at the middle of its box, its top at the box's top.
+    ASSERT_NE(flag->mProto, nullptr);
+    const std::string file = DataFile(flag->mProto->mImageName);
+    ASSERT_FALSE(file.empty()) << MapName(track, level) << ": the flag has no pole";
+    const std::unique_ptr<ImageLib::Image> pole = Picture(file);
+    ASSERT_NE(pole, nullptr) << file;
+    const Box box = WorldBox(const_cast<Wexo::cInstance*>(flag));
+    const Box gateBox = WorldBox(const_cast<Wexo::cEntrance*>(gate));
+    const int middle = pole->mWidth / 2;
+    int bare = 0;
+    for (int y = pole->mHeight / 10; y < pole->mHeight; ++y) {
+      bare += (PixelAt(*pole, middle - 1, y) >> 24) == 0 && (PixelAt(*pole, middle, y) >> 24) == 0;
+    }
+    EXPECT_EQ(bare, 0) << MapName(track, level) << ": the flag's pole does not reach the ground";
+    EXPECT_NEAR(box.bottom, gateBox.bottom, 1) << MapName(track, level) << ": the pole does not stand on the ground";
+    EXPECT_LE(box.top + 24, gateBox.top) << MapName(track, level) << ": the flag is not raised above the arch";
+  });
+}
+
+// The gate cannot be passed by: a hero coming at it at a full run and jumping over it, with a
+// single jump or a double jump, reaches it at once and never gets past it (a
+// hero hopping through a level was carried over the gate to the level's end, where nothing
+// told it to go back).
+TEST_F(SampleCourses, AHeroJumpingOverTheGateReachesIt) {
+  struct Way {
+    float takeOffBefore;  // px before the gate's face
+    bool twice;
+  };
+  const Way ways[] = {{120, false}, {220, true}};
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& loaded) {
+    float gateLeft = 0, gateRight = 0, ground = 0;
+    for (Wexo::cInstance* object : loaded.context().mLevel->mObjects) {
+      if (object->TypeId() != Wexo::kTypeExitGate) continue;
+      const Box box = WorldBox(object);
+      gateLeft = box.left;
+      gateRight = box.right;
+      ground = box.bottom;
+    }
+    ASSERT_LT(gateLeft, gateRight) << MapName(track, level);
+    for (const Way& way : ways) {
+      Wexo::LevelRunner runner;
+      LoadSettled(runner, track, level);
+      Wexo::cContext& context = runner.context();
+      Wexo::cHero& hero = *context.mHero;
+      const std::string where = MapName(track, level) + (way.twice ? ": a double jump" : ": a jump") + " from " +
+                                std::to_string(static_cast<int>(way.takeOffBefore)) + " px before the gate";
+      hero.mX = gateLeft - way.takeOffBefore - 60;
+      hero.mY = ground - 1;
+      hero.mVelocity = {Wexo::cHero::kRunLimit, 0};
+      context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
+      std::uint32_t pressedAt = 0;
+      float farthest = hero.mX;
+      for (int tick = 0; tick < 500 && !context.IsExitReached(); ++tick) {
+        if (pressedAt == 0 && hero.mX >= gateLeft - way.takeOffBefore) {
+          pressedAt = context.mGameTime;
+          context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
+        }
+        const std::uint32_t since = pressedAt == 0 ? 0 : context.mGameTime - pressedAt;
+        if (since == static_cast<std::uint32_t>(samplegen::sections::kFullJumpMs)) context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+        if (way.twice && since == samplegen::HeroReach::kDoublePressMs) {
+          context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
+        }
+        if (way.twice && since == samplegen::HeroReach::kDoublePressMs + samplegen::sections::kFullJumpMs) {
+          context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+        }
+        runner.Tick();
+        farthest = std::max(farthest, hero.mX);
+      }
+      EXPECT_NE(pressedAt, 0u) << where << ": never taken off";
+      EXPECT_TRUE(context.IsExitReached()) << where << ": the gate is not reached (the hero is at x " << hero.mX
+                                           << ", the gate's back at " << gateRight << ")";
+      EXPECT_LE(farthest, gateRight + 20) << where << ": the hero got past the gate";
+    }
+  });
+}
+
+// The colour most of a picture's opaque pixels have.
+std::uint32_t MostCommonColour(const ImageLib::Image& image) {
+  std::map<std::uint32_t, int> counts;
+  for (int y = 0; y < image.mHeight; ++y) {
+    for (int x = 0; x < image.mWidth; ++x) {
+      if ((PixelAt(image, x, y) >> 24) == 0xFF) ++counts[PixelAt(image, x, y)];
+    }
+  }
+  std::uint32_t most = 0;
+  int count = 0;
+  for (const auto& [colour, n] : counts) {
+    if (n > count) std::tie(most, count) = std::tie(colour, n);
+  }
+  return most;
+}
+
+double ColourDistance(std::uint32_t a, std::uint32_t b) {
+  const auto channel = [](std::uint32_t argb, int shift) { return static_cast<double>((argb >> shift) & 0xFF); };
+  return std::hypot(channel(a, 16) - channel(b, 16), channel(a, 8) - channel(b, 8), channel(a, 0) - channel(b, 0));
+}
+
+// A falling plate warns before it falls. It is of a colour of its own, far from that of the
+// ground, the earth and the lifts a hero stands on elsewhere, with dark cracks across it; and a
+// plate landed on shakes where a player sees it (its drawn place moves by 1.5 px or more across
+// and 1 px or more up and down) by the time a person reacts to the landing, long before it
+// falls. The plates of 1-7 and 2-6 looked like the planks that hold and shook by at most 2 px,
+// only at the end.
+TEST_F(SampleCourses, AFallingPlateLooksCrackedAndShakesOnceLandedOn) {
+  const std::unique_ptr<ImageLib::Image> plate = Picture("data/objects/other/fall_plate.tga");
+  ASSERT_NE(plate, nullptr);
+  const std::uint32_t colour = MostCommonColour(*plate);
+  for (const char* solid : {"data/maps/pictures/ground.tga", "data/maps/pictures/earth.tga",
+                            "data/objects/other/elevator.tga"}) {
+    const std::unique_ptr<ImageLib::Image> other = Picture(solid);
+    ASSERT_NE(other, nullptr) << solid;
+    EXPECT_GE(ColourDistance(colour, MostCommonColour(*other)), 100) << "a falling plate looks like " << solid;
+  }
+  // Cracks: dark runs along a row inside the plate's rim.
+  int cracks = 0;
+  bool inCrack = false;
+  for (int x = 3; x < plate->mWidth - 3; ++x) {
+    const std::uint32_t pixel = PixelAt(*plate, x, plate->mHeight / 4);
+    const bool dark = ColourDistance(pixel, 0xFF000000u) < ColourDistance(colour, 0xFF000000u) / 2;
+    cracks += dark && !inCrack;
+    inCrack = dark;
+  }
+  EXPECT_GE(cracks, 4) << "a falling plate shows no cracks";
+
+  constexpr int kReactionTicks = 30;
+  for (const auto& [track, level] : {std::pair{0, 6}, std::pair{1, 5}}) {
+    Wexo::LevelRunner runner;
+    runner.Load(LevelPath(track, level));
+    Wexo::cFallSurface* fall = nullptr;
+    for (Wexo::cInstance* object : runner.context().mLevel->mObjects) {
+      if (fall == nullptr) fall = dynamic_cast<Wexo::cFallSurface*>(object);
+    }
+    ASSERT_NE(fall, nullptr) << MapName(track, level);
+    // The hero waits on the ground before the plate, the view settled on it.
+    Wexo::cHero& hero = *runner.context().mHero;
+    const Box box = WorldBox(fall);
+    hero.mX = box.left - 150;
+    hero.mY = box.top - 1;
+    hero.mVelocity = {0, 0};
+    for (int i = 0; i < 200; ++i) runner.Tick();
+    wexo_world_test::RecordingScreen screen;
+    const auto drawnAt = [&] {
+      screen.image.quads.clear();
+      fall->Draw();
+      EXPECT_FALSE(screen.image.quads.empty()) << MapName(track, level) << ": the plate is not drawn";
+      return screen.image.quads.empty() ? Wexo::FPoint{} : Wexo::FPoint{screen.image.quads[0][0].mX, screen.image.quads[0][0].mY};
+    };
+    const Wexo::FPoint rest = drawnAt();
+    fall->Hit(0, nullptr, {0, 0}, 1);
+    for (int i = 0; i < kReactionTicks; ++i) runner.Tick();
+    ASSERT_EQ(fall->mFalling, 0) << MapName(track, level) << ": the plate fell within a reaction";
+    float across = 0;
+    float upDown = 0;
+    for (int i = 0; i < 40; ++i) {
+      const Wexo::FPoint at = drawnAt();
+      across = std::max(across, std::fabs(at.mX - rest.mX));
+      upDown = std::max(upDown, std::fabs(at.mY - rest.mY));
+    }
+    EXPECT_GE(across, 1.5f) << MapName(track, level) << ": the plate does not shake across";
+    EXPECT_GE(upDown, 1.0f) << MapName(track, level) << ": the plate does not shake up and down";
+  }
+}
+
+// The average colour of the first of `frames` frames of a picture, over its opaque pixels.
+std::array<double, 3> AverageColour(const ImageLib::Image& image, int frames) {
+  std::array<double, 3> sum{};
+  int count = 0;
+  for (int y = 0; y < image.mHeight / std::max(1, frames); ++y) {
+    for (int x = 0; x < image.mWidth; ++x) {
+      const std::uint32_t pixel = PixelAt(image, x, y);
+      if ((pixel >> 24) < 128) continue;
+      for (int c = 0; c < 3; ++c) sum[c] += (pixel >> (16 - 8 * c)) & 0xFF;
+      ++count;
+    }
+  }
+  for (double& c : sum) c /= std::max(1, count);
+  return sum;
+}
+
+// A turning pad shows which way it throws and when. Its back, turned with it, draws the way out
+// of its face past the hero riding there (opaque along its middle 100 px and more out from the
+// face); what the pad shows as it throws differs clearly from what it shows at rest; and a tip
+// stands before the first turning pad of the track and before the one of the level against the
+// clock, where players lost three lives to a pad whose stripe and arrow went unseen.
+TEST_F(SampleCourses, ATurningPadShowsWhichWayAndWhenItThrows) {
+  int pads = 0;
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
+    Wexo::cLevel& world = *runner.context().mLevel;
+    float firstPad = 1e9f;
+    float sign = 1e9f;
+    for (Wexo::cInstance* object : world.mObjects) {
+      if (auto* tutorial = dynamic_cast<Wexo::cTutorial*>(object);
+          tutorial != nullptr && std::string(tutorial->TutorialMessageName()) == "tu_turn") {
+        sign = std::min(sign, object->mX);
+      }
+      auto* pad = dynamic_cast<Wexo::cJumpad*>(object);
+      if (pad == nullptr || pad->TurnRate() == 0) continue;
+      ++pads;
+      firstPad = std::min(firstPad, pad->mX);
+      const std::string where = MapName(track, level) + ": the turning pad at x " + std::to_string(static_cast<int>(pad->mX));
+      ASSERT_LT(pad->mKind, Wexo::kJumpadKinds) << where;
+      const char* preset = Wexo::kJumpadKindTable[pad->mKind].mIniPath;
+      const std::unique_ptr<ImageLib::Image> rest = Picture(DataFile(IniText(preset, "idle", "name")));
+      const std::unique_ptr<ImageLib::Image> throwing = Picture(DataFile(IniText(preset, "active", "name")));
+      ASSERT_NE(rest, nullptr) << where;
+      ASSERT_NE(throwing, nullptr) << where;
+      const auto a = AverageColour(*rest, std::atoi(IniText(preset, "idle", "frames").c_str()));
+      const auto b = AverageColour(*throwing, std::atoi(IniText(preset, "active", "frames").c_str()));
+      EXPECT_GE(std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]), 60) << where << ": its throw does not show";
+      float reach = 0;
+      for (Wexo::cInstance* member : world.mObjects) {
+        if (member->TypeId() != Wexo::kTypeJumpadBack || member->mParent != pad->mParent) continue;
+        ASSERT_NE(member->mProto, nullptr);
+        const std::unique_ptr<ImageLib::Image> back = Picture(DataFile(member->mProto->mImageName));
+        ASSERT_NE(back, nullptr) << where;
+        for (int y = 0; y < back->mHeight; ++y) {
+          if ((PixelAt(*back, back->mWidth / 2, y) >> 24) < 128) continue;
+          const float at = member->mY + member->mBoxY + member->mBoxH * static_cast<float>(y) / static_cast<float>(back->mHeight);
+          reach = std::max(reach, pad->mY - at);
+        }
+      }
+      EXPECT_GE(reach, 100) << where << ": the way it throws is not drawn out from its face";
+    }
+    const bool tipped = (track == 2 && level == 3) || (track == 2 && level == 6);
+    if (tipped) {
+      EXPECT_LT(sign, firstPad) << MapName(track, level) << ": no tip before the first turning pad";
+    }
+  });
+  EXPECT_GE(pads, 5);
+}
+
+// A turning pad and the hero it throws stay below the display's top band (the score, the level
+// and the condition plates of "data/game_menu.ini" end above y 100): played along each level's
+// way, from the jump at the pad until the landing after the throw, the tops of the pad and of
+// the hero keep below it on the screen.
+TEST_F(SampleCourses, ATurningPadAndItsThrowStayBelowTheDisplay) {
+  constexpr float kDisplayBand = 100;
+  int rides = 0;
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
+    Wexo::cContext& context = runner.context();
+    Wexo::cLevel& world = *context.mLevel;
+    std::vector<Wexo::cInstance*> pads;
+    for (Wexo::cInstance* object : world.mObjects) {
+      if (auto* pad = dynamic_cast<Wexo::cJumpad*>(object); pad != nullptr && pad->TurnRate() != 0) pads.push_back(pad);
+    }
+    if (pads.empty()) return;
+    std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(track, level);
+    ASSERT_NE(player, nullptr);
+    Wexo::cHero& hero = *context.mHero;
+    const int ticks = static_cast<int>(player->solution().budgetMs / 10) * 2;
+    bool thrown = false;
+    float highest = 1e9f;
+    for (int i = 0; i < ticks && !context.IsExitReached(); ++i) {
+      player->Steer(context);
+      runner.Tick();
+      if (hero.IsOnTurningJumpad()) {
+        if (!thrown) ++rides;
+        thrown = true;
+      } else if (thrown && hero.mAirTicks == 0) {
+        thrown = false;
+      }
+      if (!thrown) continue;
+      highest = std::min(highest, WorldBox(&hero).top - world.mViewMin.mY);
+      for (Wexo::cInstance* pad : pads) {
+        const Box box = WorldBox(pad);
+        if (box.right > world.mViewMin.mX && box.left < world.mViewMin.mX + 800) {
+          highest = std::min(highest, box.top - world.mViewMin.mY);
+        }
+      }
+    }
+    EXPECT_TRUE(context.IsExitReached()) << MapName(track, level) << ": the way does not win";
+    EXPECT_GE(highest, kDisplayBand) << MapName(track, level) << ": the pad or its throw rises under the display";
+  });
+  EXPECT_GE(rides, 5);
 }
 
 }  // namespace

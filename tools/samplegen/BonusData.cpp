@@ -137,42 +137,55 @@ bool WriteBonusPictures(const std::string& folder, const Writer& write) {
   return ok;
 }
 
+// The closed gate is its face alone (a door in the arch): the eye plate and the eyes name no
+// picture, since a band and two lights on it read as a machine and not as a way out.
 const char kEntranceIni[] =
-    "[eye_plate]\nx=24\ny=20\nimage=data\\objects\\entrance\\eye_plate.tga\n"
-    "[eye]\nradius=4\nx0=40\ny0=32\nx1=88\ny1=32\nimage=data\\objects\\entrance\\eye.tga\n"
+    "[eye_plate]\nx=0\ny=0\n"
+    "[eye]\nradius=4\nx0=20\ny0=32\nx1=44\ny1=32\n"
     "[crystal]\nx=16\ny=14\nimage=data\\objects\\entrance\\crystal.tga\n"
     "[gate]\nx=0\ny=0\nimage=data\\objects\\entrance\\gate.tga\nblink=data\\objects\\entrance\\blink.tga\n"
     "[flag]\nname=data\\objects\\entrance\\flag.tga\nframes=4\ntime=400\nsprx=0\nspry=0\n"
     "bbx=0\nbby=0\nbbxs=32\nbbys=24\n";
 
+// The gate's stone arch, 64 x 64: brick courses round an opening 36 wide with a round top,
+// which `opening` fills (the open gate leaves it clear, the closed one holds a door).
+Bytes Arch(const std::function<Argb(int, int)>& opening) {
+  return Picture(64, 64, [&](int x, int y) {
+    const int dx = x - 32;
+    const int dy = y - 26;
+    if (x >= 14 && x < 50 && (y >= 26 || dx * dx + dy * dy < 18 * 18)) return opening(x, y);
+    const bool joint = y % 16 == 0 || (x + (y / 16) * 8) % 16 == 0;
+    return joint ? Argb{110, 96, 70, 255} : Argb{160, 140, 100, 255};
+  });
+}
+
 bool WriteEntrance(const std::string& folder, const Writer& write) {
   const std::string gate = folder + "/data/objects/entrance/";
   bool ok = write(gate + "entrance.ini", Bytes(kEntranceIni, kEntranceIni + sizeof kEntranceIni - 1));
-  // The eye plate: a stone band with two holes the pupils show through.
-  ok = write(gate + "eye_plate.tga", Picture(80, 24, [](int x, int y) {
-         const int dx0 = x - 16;
-         const int dx1 = x - 64;
-         const int dy = y - 12;
-         const bool hole = dx0 * dx0 + dy * dy < 64 || dx1 * dx1 + dy * dy < 64;
-         return hole ? Argb{0, 0, 0, 0} : Argb{110, 100, 90, 255};
-       })) && ok;
-  ok = write(gate + "eye.tga", Picture(8, 8, [](int x, int y) {
-         const int dx = 2 * x - 7;
-         const int dy = 2 * y - 7;
-         return dx * dx + dy * dy < 49 ? Argb{20, 20, 30, 255} : Argb{0, 0, 0, 0};
-       })) && ok;
   ok = write(gate + "crystal.tga", Picture(32, 48, [](int x, int y) {
          const bool inside = std::abs(x - 16) * 3 < (y < 24 ? y : 48 - y) * 2;
          return inside ? Argb{120, 220, 255, 220} : Argb{0, 0, 0, 0};
        })) && ok;
-  // The gate over the face's box: a stone arch whose clear opening shows the crystal.
-  ok = write(gate + "gate.tga", Picture(64, 64, [](int x, int y) {
-         const int dx = x - 32;
-         const int dy = y - 26;
-         const bool opening = x >= 14 && x < 50 && (y >= 26 || dx * dx + dy * dy < 18 * 18);
-         if (opening) return Argb{0, 0, 0, 0};
-         const bool joint = y % 16 == 0 || (x + (y / 16) * 8) % 16 == 0;
-         return joint ? Argb{110, 96, 70, 255} : Argb{160, 140, 100, 255};
+  // The open gate: the arch whose clear opening shows the crystal.
+  ok = write(gate + "gate.tga", Arch([](int, int) { return Argb{0, 0, 0, 0}; })) && ok;
+  // The closed gate, the face that breaks away: the arch with a wooden door of upright planks,
+  // two iron bands and a ring. It has no clear pixel, so the whole face breaks.
+  ok = write(folder + "/data/maps/pictures/gate_face.tga", Arch([](int x, int y) {
+         if (y == 36 || y == 37 || y == 54 || y == 55) return Argb{60, 60, 66, 255};
+         const int ring = (x - 42) * (x - 42) + (y - 44) * (y - 44);
+         if (ring >= 4 && ring <= 9) return Argb{200, 170, 60, 255};
+         if ((x - 14) % 9 == 0) return Argb{70, 40, 20, 255};
+         return Argb{140, 84, 40, 255};
+       })) && ok;
+  // The pole the flag is raised on when the hero reaches the gate: 64 wide, the pole in its
+  // middle from a gold knob down to the ground, and a red pennant at its top that the waving
+  // flag covers once raised: the goal reads from afar before the hero comes.
+  ok = write(folder + "/data/maps/pictures/gate_pole.tga", Picture(64, samplegen::kGatePoleHeight, [](int x, int y) {
+         const int knob = (x - 32) * (x - 32) + (y - 5) * (y - 5);
+         if (knob <= 25) return Argb{240, 200, 60, 255};
+         if (x >= 30 && x < 34 && y > 5) return Argb{90, 70, 50, 255};
+         if (x >= 34 && std::abs(2 * y - 22) < 11 - (x - 34) / 2) return Argb{220, 40, 40, 255};
+         return Argb{0, 0, 0, 0};
        })) && ok;
   // The glint is added to the gate through a window half the picture's size that slides along
   // the diagonal from the far corner to the near one, and stays at the near one between

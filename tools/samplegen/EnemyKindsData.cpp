@@ -99,12 +99,13 @@ FlyerPose Lunge(float t, int) { FlyerPose p; p.beat = Wave(2.0f * t); p.mouthOpe
 FlyerPose Doze(float t, int) { FlyerPose p; p.beat = 0.15f * Wave(t); p.eyesClosed = true; return p; }
 
 bool WriteBirds(const std::string& folder) {
-  // The riders that drop bombs: two birds, a fish and a shark.
+  // The riders that cross the sky: two birds, a fish and a shark, the last two on spread wing
+  // fins, so that none of them reads as the swimmer of the pools.
   const Sample birds[] = {
       {"ride_bomb", "ride_bomb", true, {0xFF4A3C5Cu, 0xFF2A2036u, 0xFFF0A020u, true, false}, kNoSwimmer},
       {"ride_bomb", "ride_bird", true, {0xFF4878D8u, 0xFF2A4A98u, 0xFFF0C040u, false, false}, kNoSwimmer},
-      {"fish", "ride_fish", false, kNoBird, {0xFFF0A028u, 0xFFFCE0A0u, 0xFFD06018u, 11, 7, 0, false}},
-      {"shark", "ride_shark", false, kNoBird, {0xFF78869Au, 0xFFE8ECF0u, 0xFF56647Au, 14, 6, 1, true}}};
+      {"fish", "ride_fish", false, kNoBird, {0xFFF0A028u, 0xFFFCE0A0u, 0xFFD06018u, 11, 7, 0, false, true}},
+      {"shark", "ride_shark", false, kNoBird, {0xFF78869Au, 0xFFE8ECF0u, 0xFF56647Au, 14, 6, 1, true, true}}};
   bool ok = true;
   for (const Sample& s : birds) {
     const bool bombs = std::string(s.stem) == "ride_bomb";

@@ -243,6 +243,15 @@ void DrawSwimmer(Picture& p, float top, const SwimmerLook& look, const FlyerPose
   } else {
     p.FillEllipse(cx + 2.0f, cy - look.height + 1.0f, 5.0f, 3.0f, look.fin);
   }
+  // A flyer's wings: pale fins swept back from its back, high above it, their tips rising and
+  // falling with the beat; the far one behind the body.
+  const auto wing = [&](float root, float colourFactor) {
+    const float tipY = cy - 13.0f - 3.0f * pose.beat;
+    p.FillPolygon({{root - 6.0f, cy - 1.0f}, {root - 1.0f, (cy + tipY) / 2 - 3.0f}, {root + 18.0f, tipY},
+                   {root + 8.0f, cy - look.height * 0.5f}},
+                  Shade(look.body, colourFactor));
+  };
+  if (look.wings) wing(cx + 5.0f, 1.15f);
   p.FillEllipse(cx, cy, look.length, look.height, look.body);
   p.FillEllipse(cx - 1.0f, cy + look.height * 0.45f, look.length * 0.8f, look.height * 0.45f, look.belly);
   p.FillEllipse(cx + 1.0f, cy + 1.0f, 4.0f, 2.0f + pose.beat, look.fin);  // the side fin
@@ -264,6 +273,7 @@ void DrawSwimmer(Picture& p, float top, const SwimmerLook& look, const FlyerPose
     p.Line(cx - look.length * 0.75f, cy - look.height * 0.55f, cx - look.length * 0.4f, cy - look.height * 0.4f, 1.0f,
            kInk);
   }
+  if (look.wings) wing(cx + 1.0f, 1.5f);
   if (pose.bomb) DrawBomb(p, cx + 2.0f, top + kFlyerH - 6.0f, 5.0f, true);
 }
 

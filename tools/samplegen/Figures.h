@@ -58,6 +58,8 @@ struct SwimmerLook {
   float height;
   int dorsal;    // 0 a small fin, 1 a tall triangle (a shark), 2 a row of spines
   bool teeth;
+  // Broad fins spread from its back and beating like a bird's wings: the kinds that fly.
+  bool wings = false;
 };
 
 struct BirdLook {

@@ -3,12 +3,14 @@
 // the warriors' thrown stone, and pictures for barrels, boulders, ropes and ladders.
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tools/samplegen/Painter.h"
+#include "tools/samplegen/SampleData.h"
 #include "tools/samplegen/SampleFiles.h"
 
 namespace {
@@ -20,6 +22,9 @@ using Writer = std::function<bool(const std::string&, const Bytes&)>;
 constexpr int kPadW = 64;
 constexpr int kPadH = 16;
 constexpr int kPadFrames = 4;
+// The turning pad's back: its height and the row of the pad's middle in it.
+constexpr int kTurnBackH = samplegen::kTurnBackAbove + samplegen::kTurnBackBelow;
+constexpr int kTurnBackPad = samplegen::kTurnBackAbove;
 
 struct PadSample {
   const char* file;
@@ -27,6 +32,8 @@ struct PadSample {
   bool sphere;
   bool destroy;
   bool animate;
+  // The kind the levels turn: a face and a throw of its own.
+  bool turning = false;
 };
 
 // One file per name the pad kinds read; "explode.ini" serves four kinds.
@@ -42,7 +49,7 @@ const PadSample kPads[] = {
     {"ice_sphere", {120, 180, 240, 255}, true, false, true},
     {"desert_ground", {210, 180, 110, 255}, false, false, true},
     {"desert_sphere", {220, 160, 80, 255}, true, false, true},
-    {"desert_rotate", {200, 150, 70, 255}, false, false, true},
+    {"desert_rotate", {200, 150, 70, 255}, false, false, true, true},
 };
 
 Pixel Shade(Pixel c, double light) {
@@ -97,6 +104,55 @@ Bytes PadBoard() {
   return board.Tga();
 }
 
+// The turning pad's back, turned with it about the pad's middle (row kTurnBackPad): the board
+// under the pad, whose arrow points through it at the throwing face, and beyond the face and
+// the hero riding there a dotted line with an arrowhead, the way the pad throws. White with a
+// dark rim, it reads on any sky and sweeps round like a clock's hand.
+Bytes TurningPadBack() {
+  constexpr int kW = 48;
+  samplegen::Picture back(kW, kTurnBackH);
+  const float mid = kW / 2.0f;
+  constexpr int kPadRow = kTurnBackPad;
+  const float pad = kPadRow;
+  const auto outlined = [&](auto&& shape) {
+    shape(0xFF202020u, 2.0f);
+    shape(0xFFFFFFFFu, 0.0f);
+  };
+  for (int i = 0; i < 5; ++i) {
+    const float y = 44.0f + 16.0f * static_cast<float>(i);
+    outlined([&](std::uint32_t colour, float grow) { back.FillCircle(mid, y, 4.0f + grow, colour); });
+  }
+  outlined([&](std::uint32_t colour, float grow) {
+    back.FillPolygon({{mid, 4 - grow}, {mid + 16 + grow, 32 + grow / 2}, {mid - 16 - grow, 32 + grow / 2}}, colour);
+  });
+  back.FillRect(4, kPadRow + 10, kW - 8, 20, 0xFF372D23u);
+  back.FillRect(6, kPadRow + 12, kW - 12, 16, 0xFF6E5A46u);
+  outlined([&](std::uint32_t colour, float grow) {
+    back.FillPolygon({{mid, pad + 10 - grow}, {mid + 10 + grow, pad + 20}, {mid + 4 + grow, pad + 20},
+                      {mid + 4 + grow, pad + 28 + grow}, {mid - 4 - grow, pad + 28 + grow}, {mid - 4 - grow, pad + 20},
+                      {mid - 10 - grow, pad + 20}},
+                     colour);
+  });
+  return back.Tga();
+}
+
+// The turning pad's face: a white band with red chevrons pointing out of it along its top,
+// over the pad's colour; and its throw, the frames the pad plays as it throws the hero: a
+// yellow flash over the face, fading.
+Bytes TurningPadFace(Pixel colour, int frames, bool throwing) {
+  return samplegen::TgaPicture(kPadW, kPadH * frames, [=](int x, int y) {
+    const int frame = y / kPadH;
+    const int fy = y % kPadH;
+    if (throwing) {
+      const int glow = 255 - 50 * frame;
+      return fy < 8 ? Pixel{255, 240, static_cast<std::uint8_t>(glow * 3 / 5), 255} : Pixel{255, 200, 60, 255};
+    }
+    if (fy >= 8) return Shade(colour, x % 8 == 0 ? 0.6 : 0.9);
+    const int chevron = std::abs(x % 16 - 8);
+    return fy >= 1 + chevron / 2 && fy < 4 + chevron / 2 ? Pixel{220, 30, 30, 255} : Pixel{250, 250, 250, 255};
+  });
+}
+
 std::string Anim(const char* section, const std::string& image, int frames, int ms) {
   return std::string("[") + section + "]\nname=" + image + "\nframes=" + std::to_string(frames) +
          "\ntime=" + std::to_string(ms) + "\n";
@@ -109,18 +165,26 @@ bool WritePads(const std::string& root, const Writer& write) {
   for (const PadSample& pad : kPads) {
     const std::string stem = std::string(pad.file);
     const std::string image = "data\\objects\\jumpad\\" + stem + ".tga";
+    const std::string active = pad.turning ? "data\\objects\\jumpad\\" + stem + "_throw.tga" : image;
     std::string ini = "[default]\nsprx=-32\nspry=-16\nbbx=-32\nbby=-16\nbbxs=64\nbbys=16\n";
-    ini += Anim("idle", image, kPadFrames, 800) + Anim("active", image, kPadFrames, 300);
+    ini += Anim("idle", image, kPadFrames, 800) + Anim("active", active, kPadFrames, 300);
     ini += "[offset]\nskew=0\nperiod=150\ndelta=4\n";
     ini += pad.sphere ? "[deform]\nperiod=200\ndelta=0.15\n[breath]\nperiod=1500\ndelta=0.03\n"
                       : "[deform]\nperiod=250\ndelta=0.3\n[breath]\nperiod=0\ndelta=0\n";
     ini += "[options]\ndestroy=" + std::string(pad.destroy ? "1" : "0") + "\nanimate=" + (pad.animate ? "1" : "0") +
            "\nsphere=" + (pad.sphere ? "1" : "0") + "\ntime=500\nsound=JUMPAD\n";
     ok = write(root + "data/objects/jumpad/" + stem + ".ini", Text(ini)) && ok;
-    const Bytes picture = pad.sphere ? Disc(kPadW, kPadFrames, pad.colour) : PadStrip(pad.colour, kPadFrames);
+    const Bytes picture = pad.sphere    ? Disc(kPadW, kPadFrames, pad.colour)
+                          : pad.turning ? TurningPadFace(pad.colour, kPadFrames, false)
+                                        : PadStrip(pad.colour, kPadFrames);
     ok = write(root + "data/objects/jumpad/" + stem + ".tga", picture) && ok;
+    if (pad.turning) {
+      ok = write(root + "data/objects/jumpad/" + stem + "_throw.tga", TurningPadFace(pad.colour, kPadFrames, true)) &&
+           ok;
+    }
   }
-  return write(root + "data/objects/jumpad/back.tga", PadBoard()) && ok;
+  return write(root + "data/objects/jumpad/back.tga", PadBoard()) &&
+         write(root + "data/objects/jumpad/turn_back.tga", TurningPadBack()) && ok;
 }
 
 // The checkpoint's pole in frames of 32 x 48 stacked downwards: asleep its flag hangs furled and

@@ -532,6 +532,8 @@ void Level37(Course& c) {
   c.Checkpoint();
   c.JumpPad(11, 300);
   c.Step(-300, 400);
+  // Players who come to the clock's level without the track's first turning pad learn it here.
+  c.Sign("tu_turn");
   c.TurningPad(500);
   c.BreakingBridge(4);
   c.Barrel();

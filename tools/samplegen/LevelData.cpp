@@ -26,16 +26,11 @@ bool WritePictures(const std::string& folder, const Writer& write) {
     ground.FillCircle(12.0f + 22.0f * static_cast<float>(i), 30.0f + static_cast<float>(i % 3) * 9.0f, 4.0f,
                       0xFF8A6A4Au);
   }
-  // The gate's face breaks up cell by cell, so it has no clear pixels.
-  Picture face(64, 64, 0xFF707A88u);
-  face.FillRect(4, 4, 56, 56, 0xFF5A6270u);
-  face.FillEllipse(32, 36, 16, 24, 0xFF303440u);
   // Water, light and effect sprites share a soft blue pane with a bright rim.
   Picture glass(64, 64);
   glass.FillEllipse(32, 32, 30, 30, 0x804080C0u);
   glass.FillEllipse(24, 22, 10, 6, 0xC0E0F0FFu);
-  return write(base + "ground.tga", ground.Tga()) && write(base + "gate_face.tga", face.Tga()) &&
-         write(base + "glass.tga", glass.Tga());
+  return write(base + "ground.tga", ground.Tga()) && write(base + "glass.tga", glass.Tga());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/samplegen/Painter.h"
@@ -134,7 +135,9 @@ samplegen::Picture TipPage(const std::string& name) {
       const float a = 0.6f * static_cast<float>(i);
       page.FillCircle(77.0f + 30.0f * std::cos(a), 74.0f + 30.0f * std::sin(a), 2, 0xFF505058u);
     }
-    page.FillPolygon({{92, 56}, {120, 20}, {112, 16}, {132, 6}, {130, 28}, {124, 24}, {98, 60}}, kInk);
+    // Its dotted line out of the face, the way it throws.
+    for (int i = 0; i < 4; ++i) page.FillCircle(98.0f + 8.0f * i, 50.0f - 10.0f * i, 3, kInk);
+    page.FillPolygon({{124, 24}, {138, 6}, {136, 28}}, kInk);
   } else if (name == "tu_air") {
     // A cliff standing in the water, the hero under it in a column of bubbles.
     page.FillRect(0, 40, 160, 80, 0xFF4080C0u);
@@ -226,9 +229,11 @@ samplegen::Picture TipPage(const std::string& name) {
     // Plates over a pit, the one behind the hero falling, and the hops from plate to plate.
     page.FillRect(0, 90, 20, 30, 0xFF6A4A2Au);
     page.FillRect(140, 90, 20, 30, 0xFF6A4A2Au);
-    page.FillRect(30, 104, 28, 6, 0xFF8A8A80u);
-    page.FillRect(66, 90, 28, 6, 0xFF8A8A80u);
-    page.FillRect(104, 90, 28, 6, 0xFF8A8A80u);
+    // The plates are the levels' cracked red ones.
+    for (const auto& [x, y] : {std::pair{30, 104}, std::pair{66, 90}, std::pair{104, 90}}) {
+      page.FillRect(x, y, 28, 6, 0xFFCE7860u);
+      page.FillRect(x + 13, y, 2, 6, 0xFF461E18u);
+    }
     page.FillPolygon({{44, 112}, {40, 118}, {48, 118}}, 0xFF505058u);
     Arc(page, 80, 84, 38, 0, 100, 6, 2.5f);
     page.FillCircle(80, 80, 7, kInk);

@@ -7,6 +7,7 @@
 #include "game/core/ObjectTypes.h"
 #include "tools/mapwriter/LevelGenerator.h"
 #include "tools/mapwriter/MapBuilder.h"
+#include "tools/samplegen/SampleData.h"
 #include "tools/samplegen/SectionKit.h"
 
 namespace samplegen {
@@ -118,6 +119,18 @@ void Course::EdgeWalls(float x, float y, float w) { map_.Wall(x, y, x + w, y, 0x
 void Course::PadBack(float x, float y, MapObjectBuilder& group) {
   MapProtoBuilder& back = Proto(Wexo::kTypeJumpadBack).Image("data\\objects\\jumpad\\back.tga");
   map_.Object(back).Position(x, y).Box(-20, 0, 40, 20).Layer(layer_).Parent(group);
+}
+
+// A turning pad's back reaches out past the hero riding it, so it is drawn behind the play.
+void Course::TurningPadBack(float x, float y, MapObjectBuilder& group) {
+  if (turnBack_ == nullptr) {
+    turnBack_ = &map_.Proto(Wexo::kTypeJumpadBack).Image("data\\objects\\jumpad\\turn_back.tga");
+  }
+  map_.Object(*turnBack_)
+      .Position(x, y)
+      .Box(-24, -kTurnBackAbove, 48, kTurnBackAbove + kTurnBackBelow)
+      .Layer(BackLayer())
+      .Parent(group);
 }
 
 void Course::Kind(const char* family, int kind, int count) {
@@ -681,12 +694,18 @@ void Course::Gate() {
   MapProtoBuilder& gate = Proto(Wexo::kTypeExitGate)
                               .Image("data\\maps\\pictures\\gate_face.tga")
                               .Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
-  MapProtoBuilder& flag = Proto(Wexo::kTypeGateFlag).Flags(Wexo::kProtoUnit);
+  // The flag is raised on a pole beside the gate; the pole's picture is twice the flag wide,
+  // the pole in its middle, where the flag's edge is fixed.
+  MapProtoBuilder& flag = Proto(Wexo::kTypeGateFlag).Image(std::string(kPictureFolder) + "gate_pole.tga")
+                              .Flags(Wexo::kProtoUnit);
   const float x = x_;
-  MapObjectBuilder& exit = Place(folder_, x - 24, y_ - 64, 88, 64);
+  const auto pole = static_cast<float>(kGatePoleHeight);
+  MapObjectBuilder& exit = Place(folder_, x - 48, y_ - pole, 112, pole);
   Place(gate, x, y_ - 64, 64, 64).Parent(exit);
-  Place(flag, x - 24, y_ - 60, 16, 60).Parent(exit);
+  Place(flag, x - 48, y_ - pole, 64, pole).Parent(exit);
   Line("wait until won");
+  const float wallX = x + 64;
+  const float wallTop = y_ - HeroReach::kDoubleJumpTop - 120;
   Ground(200);
   gateEnd_ = x_;
   Stretch();
@@ -698,6 +717,9 @@ void Course::Gate() {
   const float distance = distance_;
   if (halfW_ - 20 > x_) Ground(halfW_ - 20 - x_);
   distance_ = distance;
+  // A cliff higher than any jump rises from the gate's back to the level's end: a hero that
+  // hops over the gate comes down on it, and none runs on past the goal.
+  Block(wallX, wallTop, x_, y_);
   Finish();
 }
 

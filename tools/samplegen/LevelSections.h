@@ -202,6 +202,8 @@ class Course {
   void EdgeWalls(float x, float y, float w);
   // A pad's back in its folder `group`, under the pad at (x, y).
   void PadBack(float x, float y, Wexo::MapObjectBuilder& group);
+  // A turning pad's back under the pad at (x, y), with the way it throws drawn out from its face.
+  void TurningPadBack(float x, float y, Wexo::MapObjectBuilder& group);
   void Kind(const char* family, int kind, int count);
   // A hazard of the family's kind (`type`, its picture `w` x `h`) on the ground, jumped from half
   // a jump's length before it.
@@ -272,6 +274,7 @@ class Course {
   Wexo::MapProtoBuilder* rope_ = nullptr;
   Wexo::MapProtoBuilder* ladder_ = nullptr;
   Wexo::MapProtoBuilder* ladderLook_ = nullptr;
+  Wexo::MapProtoBuilder* turnBack_ = nullptr;
   std::string steps_;
   std::string expects_;
   std::string error_;

@@ -19,6 +19,11 @@ using Writer = std::function<bool(const std::string&, const std::vector<std::uin
 // The world map's tracks: 7, 8, 9, 8 and 7 points, the last of each where its story slide stands.
 inline constexpr int kTrackCount = 5;
 inline constexpr int kTrackLengths[kTrackCount] = {7, 8, 9, 8, 7};
+// The height of the exit gate's flag pole, its picture's and its box's.
+inline constexpr int kGatePoleHeight = 140;
+// The turning pad's back reaches this far beyond its face (the way it throws) and below it.
+inline constexpr int kTurnBackAbove = 170;
+inline constexpr int kTurnBackBelow = 30;
 
 // The tutorial signs' pages beyond the jump tip (whose text the layout description holds): the
 // name a sign gives, which is the text key and, under "data/tutorial/", the picture's name with
@@ -37,7 +42,7 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_slink", "Hold {slink} to sneak through a low tunnel"},
     {"tu_press", "Wait until a press rises, then run under it"},
     {"tu_roll", "Kick a barrel into a warrior; jump a boulder rolling at you"},
-    {"tu_turn", "Jump into a turning pad, and jump again when it points where you want to fly"},
+    {"tu_turn", "Jump into a turning pad, and jump again when its dotted line points where you want to fly"},
     {"tu_air", "No air under a cliff: swim through the bubbles to breathe"},
     {"tu_fish", "Fish and sharks bite: dive under them"},
     {"tu_mine", "A mine blows up when touched: swim through the free lane"},
@@ -47,7 +52,7 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_sleeper", "A sleeping warrior wakes when you come near: press {jump} to jump and land on it first"},
     {"tu_spikes", "Spikes hurt: press {jump} to jump over them"},
     {"tu_trap", "A trap snaps up when you come near: press {jump} to jump over it"},
-    {"tu_plates", "Plates fall soon after you land on them: press {jump} to leap on at once"},
+    {"tu_plates", "Cracked red plates shake and fall soon after you land on them: press {jump} to leap on at once"},
     {"tu_bridge", "A bridge breaks under you: hold {right} and run across without stopping"},
     {"tu_cannon", "Press {down} to climb into the cannon, {left} and {right} to aim, {slink} to fire, "
                   "{jump} to jump out"},

@@ -164,7 +164,7 @@ void Course::TurningPad(float width) {
       .Prop(69, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 500))
       .Prop(103, Wexo::MapValue::Integer(Wexo::MapKind::kS16, -300))
       .Prop(136, Wexo::MapValue::Integer(Wexo::MapKind::kU16, 100));
-  PadBack(x, y, group);
+  TurningPadBack(x, y, group);
   MapProtoBuilder& cloud = Proto(Wexo::kTypeCloud).Image(std::string(kObjectFolder) + "cloud.tga")
                                .Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled);
   for (int i = 0; i < 2; ++i) {

@@ -63,6 +63,20 @@ Bytes Slab(int width, int height, Pixel colour) {
   });
 }
 
+// A falling plate: pale red stone, not the ground's brown nor a lift's blue, split by dark
+// jagged cracks from top to bottom every 40 px, each with a branch, so that a player tells it
+// from the ground that holds.
+Bytes CrackedSlab(int width, int height) {
+  return TgaPicture(width, height, [=](int x, int y) {
+    const bool rim = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
+    const int base = 40 * (x / 40) + 20;
+    const int jag = 2 * ((y / 3 + x / 40) % 3) - 2;
+    const bool crack = std::abs(x - base - jag) <= 1 || (y >= height / 2 && x - base - 3 == y - height / 2);
+    if (rim || crack) return Pixel{70, 30, 24, 255};
+    return Pixel{206, 120, 96, 255};
+  });
+}
+
 // A crate: planks with a cross.
 Bytes Crate(int size) {
   return TgaPicture(size, size, [=](int x, int y) {
@@ -161,7 +175,7 @@ bool WriteSurfacesData(const std::string& folder, const Writer& write) {
   ok = write(objects + "tutorial/tutorial.tga", Tutor()) && ok;
   ok = write(objects + "crack/crack.tga", CrackStrip()) && ok;
   ok = write(objects + "other/box.tga", Crate(32)) && ok;
-  ok = write(objects + "other/fall_plate.tga", Slab(320, 16, {150, 120, 90, 255})) && ok;
+  ok = write(objects + "other/fall_plate.tga", CrackedSlab(320, 16)) && ok;
   ok = write(objects + "other/elevator.tga", Slab(128, 16, {120, 130, 150, 255})) && ok;
   ok = write(objects + "other/cloud.tga", Cloud(128, 64)) && ok;
   ok = write(fx + "bubble_dust.tga", Spot(8, 1.5)) && ok;
