@@ -1155,7 +1155,7 @@ TEST_F(SampleCourses, ATurningPadShowsWhichWayAndWhenItThrows) {
 // A turning pad and the hero it throws stay below the display's top band (the score, the level
 // and the condition plates of "data/game_menu.ini" end above y 100): played along each level's
 // way, from the jump at the pad until the landing after the throw, the tops of the pad and of
-// the hero keep below it on the screen.
+// the hero keep below it on the screen, and no tip's plate is shown over them.
 TEST_F(SampleCourses, ATurningPadAndItsThrowStayBelowTheDisplay) {
   constexpr float kDisplayBand = 100;
   int rides = 0;
@@ -1183,6 +1183,7 @@ TEST_F(SampleCourses, ATurningPadAndItsThrowStayBelowTheDisplay) {
         thrown = false;
       }
       if (!thrown) continue;
+      EXPECT_FALSE(context.IsTutorialShown()) << MapName(track, level) << ": a tip covers the pad's ride at tick " << i;
       highest = std::min(highest, WorldBox(&hero).top - world.mViewMin.mY);
       for (Wexo::cInstance* pad : pads) {
         const Box box = WorldBox(pad);
@@ -1192,7 +1193,8 @@ TEST_F(SampleCourses, ATurningPadAndItsThrowStayBelowTheDisplay) {
       }
     }
     EXPECT_TRUE(context.IsExitReached()) << MapName(track, level) << ": the way does not win";
-    EXPECT_GE(highest, kDisplayBand) << MapName(track, level) << ": the pad or its throw rises under the display";
+    EXPECT_GE(highest, kDisplayBand) << MapName(track, level) << ": the pad or its throw rises under the display, to y "
+                                     << highest;
   });
   EXPECT_GE(rides, 5);
 }
