@@ -335,10 +335,10 @@ void CMapMenu::ShowStars(int count) {
 void CMapMenu::Pan() {
   if (mLevel == nullptr) return;
   const float left = static_cast<float>(mLevel->mScreenWidth) / 2 - static_cast<float>(mLevel->mWidth) / 2;
-  if (mMouseX < kEdgeLeft) {
+  if (mPointerIn && mMouseX < kEdgeLeft) {
     mPanTargetX = left;
     mSettled = mHold = false;
-  } else if (mMouseX > kEdgeRight) {
+  } else if (mPointerIn && mMouseX > kEdgeRight) {
     mPanTargetX = -left;
     mSettled = mHold = false;
   } else if (!mHold) {
@@ -474,6 +474,8 @@ void CMapMenu::UpdateHover(int x, int y) {
   }
   mMouseX = x;
   mMouseY = y;
+  // A drag goes on reporting the pointer once it is outside the window.
+  mPointerIn = x >= 0 && y >= 0 && x < mWidth && y < mHeight;
 }
 
 void CMapMenu::MouseMove(int x, int y) {
@@ -484,6 +486,11 @@ void CMapMenu::MouseMove(int x, int y) {
 void CMapMenu::MouseDrag(int x, int y) {
   CBaseMenu::MouseDrag(x, y);
   UpdateHover(x, y);
+}
+
+void CMapMenu::MouseLeave() {
+  CBaseMenu::MouseLeave();
+  mPointerIn = false;
 }
 
 void CMapMenu::MouseDownCode(int x, int y, int code) {

@@ -42,6 +42,8 @@ class CMapMenu : public CBaseMenu, public cContext {
   void KeyUp(int key) override;
   void MouseMove(int x, int y) override;
   void MouseDrag(int x, int y) override;
+  // The pointer left the window (or went under a dialog): the edges no longer scroll.
+  void MouseLeave() override;
   void MouseDownCode(int x, int y, int code) override;
   void MouseUpCode(int x, int y, int code) override;
   void OnClick(std::string name) override;
@@ -97,6 +99,8 @@ class CMapMenu : public CBaseMenu, public cContext {
   int mMapState = MAP_STATE_STARTING;
   int mMouseX = 400;
   int mMouseY = 300;
+  // The last pointer position lies in the view and the pointer has not left since.
+  bool mPointerIn = false;
   std::unique_ptr<HomingItems> mHomingItems;
   BonusKind mLuckyStar;
   cMapPoint* mOffered = nullptr;
