@@ -20,6 +20,7 @@
 #include "game/screens/map/cMapPoint.h"
 #include "game/screens/menus/LevelRequest.h"
 #include "game/screens/menus/ScreenTable.h"
+#include "game/screens/sprites/cMapArrow.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
@@ -476,6 +477,21 @@ void CMapMenu::UpdateHover(int x, int y) {
   mMouseY = y;
   // A drag goes on reporting the pointer once it is outside the window.
   mPointerIn = x >= 0 && y >= 0 && x < mWidth && y < mHeight;
+  LightArrows();
+}
+
+void CMapMenu::LightArrows() {
+  constexpr int kArrowLight = 96;
+  const bool left = mPointerIn && mMouseX < kEdgeLeft;
+  const bool right = mPointerIn && mMouseX > kEdgeRight;
+  for (sObject* object : mObjects) {
+    auto* arrow = dynamic_cast<cMapArrow*>(object);
+    if (arrow == nullptr) continue;
+    const long long centre2 = 2LL * arrow->mX + arrow->mWidth;
+    const bool lit = centre2 < mWidth ? left : right;
+    arrow->mLight = lit ? kArrowLight : 0;
+    arrow->mPressed = lit && mButtonHeld;
+  }
 }
 
 void CMapMenu::MouseMove(int x, int y) {
@@ -491,10 +507,13 @@ void CMapMenu::MouseDrag(int x, int y) {
 void CMapMenu::MouseLeave() {
   CBaseMenu::MouseLeave();
   mPointerIn = false;
+  LightArrows();
 }
 
 void CMapMenu::MouseDownCode(int x, int y, int code) {
   CBaseMenu::MouseDownCode(x, y, code);
+  mButtonHeld = true;
+  LightArrows();
   if (mMapState != MAP_STATE_FREE) return;
   cMapPoint* point = FindPointAt(x, y);
   if (point == nullptr) return;
@@ -511,6 +530,8 @@ void CMapMenu::MouseDownCode(int x, int y, int code) {
 
 void CMapMenu::MouseUpCode(int x, int y, int code) {
   CBaseMenu::MouseUpCode(x, y, code);
+  mButtonHeld = false;
+  LightArrows();
   if (mMapState != MAP_STATE_FREE) return;
   cMapPoint* point = FindPointAt(x, y);
   if (point == nullptr || mPressed == nullptr) return;

@@ -101,6 +101,8 @@ class CMapMenu : public CBaseMenu, public cContext {
   int mMouseY = 300;
   // The last pointer position lies in the view and the pointer has not left since.
   bool mPointerIn = false;
+  // A mouse button went down on the map and is not up yet.
+  bool mButtonHeld = false;
   std::unique_ptr<HomingItems> mHomingItems;
   BonusKind mLuckyStar;
   cMapPoint* mOffered = nullptr;
@@ -114,6 +116,9 @@ class CMapMenu : public CBaseMenu, public cContext {
 
  private:
   void ApplyShopHint(PlayerProfile& profile);
+  // The arrow on the side the pointer scrolls the map to lights, and looks pressed while a
+  // button is held there.
+  void LightArrows();
   void Pan();
   void StepPurchase();
   void OfferPurchase(cMapPoint* point);
