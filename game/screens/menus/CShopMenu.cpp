@@ -227,7 +227,8 @@ void CShopMenu::UpdateHover(int x, int y) {
   for (int g = 0; g < 4; ++g) {
     ShopGood& good = goods[g];
     // Red buttons light too: a click on one is answered, with the refusal.
-    if (good.button != nullptr) good.button->mLight = g == hit && good.levelIndex < kShopLevelCount - 1 ? kButtonLight : 0;
+    const bool lit = g == hit && good.levelIndex < kShopLevelCount - 1;
+    if (good.button != nullptr) good.button->mLight = lit ? kButtonLight : 0;
     if (g == hit) {
       if (!good.previewing && good.levelIndex < kShopLevelCount - 1) {
         if (good.levelIndex >= 0 && good.levelSprites[good.levelIndex] != nullptr) {
@@ -299,7 +300,8 @@ void CShopMenu::RefusePurchase(int g) {
   refuseTicks = kRefuseUpdates;
   ShopGood& good = goods[g];
   if (good.iconText != nullptr) {
-    good.iconText->mColor = Color(kRefusedPrice.mRed, kRefusedPrice.mGreen, kRefusedPrice.mBlue, good.priceColor.mAlpha);
+    good.iconText->mColor = kRefusedPrice;
+    good.iconText->mColor.mAlpha = good.priceColor.mAlpha;
   }
   StepRefusal();
 }
