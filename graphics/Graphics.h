@@ -39,6 +39,7 @@ class Graphics : public GraphicsState {
   void SetTintImages(bool tint) { mTintImages = tint; }
   bool GetTintImages() const { return mTintImages; }
   void SetNearestScaling(bool nearest) { mFastStretch = nearest; }
+  bool GetNearestScaling() const { return mFastStretch; }
   void SetBilinearFiltering(bool linear) { mLinearBlend = linear; }
 
   void SetScale(float scaleX, float scaleY, float originX, float originY);

@@ -238,6 +238,14 @@ bool cHero::CanEnterObject() {
 
 float cHero::RopeSwingSpeed() const { return std::sin(mRopeSpeed) * mRopeLength; }
 
+bool cHero::NearLadderTop() const {
+  const cFolder* folder = FolderOf(mAttached);
+  if (folder == nullptr || folder->mChildren.Count() == 0) return false;
+  const float top = std::fmin(folder->mChildren[0]->GetCenter().mY,
+                              folder->mChildren[folder->mChildren.Count() - 1]->GetCenter().mY);
+  return mY + mBoundY + mHandOffset - top <= mBoundH;
+}
+
 bool cHero::RopeRelease() {
   if (mDeathState != 0 || mWinState != 0 || mAppearing != 0) return true;
   if (mStoryLock != 0) return false;
@@ -263,7 +271,9 @@ bool cHero::RopeRelease() {
   }
   const bool ladder = (flags & (kRopeRigid | kRopeSwinging)) == (kRopeRigid | kRopeSwinging);
   if (ladder && mKeyMoveX != 0 && mKeyMoveX != mPrevKeyMoveX) {
-    if (mMoveY < 0) {
+    // A ladder keeps no swing, so a plain sideways step only lets go: near the top that would
+    // drop the hero down the ladder it has just climbed instead of onto the ledge it leads to.
+    if (mMoveY < 0 || NearLadderTop()) {
       JumpadPush({RopeSwingSpeed(), kExitImpulse.mY}, kSwingExitPush, kExitPushMs);
     } else {
       mVelocity.mX += RopeSwingSpeed();

@@ -157,6 +157,8 @@ class cHero : public cKinematic, public cHeroControls {
   bool StairUpdate();
   // The tangential speed at the end of the rope.
   float RopeSwingSpeed() const;
+  // The hands no more than the hero's height below the upper end of the held ladder.
+  bool NearLadderTop() const;
   // True: let go.
   bool RopeRelease();
   void DragRopeSwing();

@@ -27,6 +27,21 @@ void sSprite::Draw(Graphics* g) {
   PreDraw(g);
   mDrawFunction(this, g);
   PostDraw(g);
+  if (mLight > 0) DrawImageLight(g, mImage, LayoutDestRect(*this, *g), mLight);
+}
+
+void DrawImageLight(Graphics* g, Image* image, const Rect& dest, int strength) {
+  if (image == nullptr || strength <= 0) return;
+  g->SetDrawMode(1);
+  g->SetTintImages(true);
+  g->SetColor(Color(255, 255, 255, std::min(strength, 255)));
+  // The filtered stretch of pictures in memory only copies: the nearest one adds.
+  const bool nearest = g->GetNearestScaling();
+  g->SetNearestScaling(true);
+  g->DrawImage(image, dest, Rect(0, 0, image->GetWidth(), image->GetHeight()));
+  g->SetNearestScaling(nearest);
+  g->SetDrawMode(0);
+  g->SetTintImages(false);
 }
 
 void sSprite::PreDraw(Graphics* g) {

@@ -31,7 +31,14 @@ struct sSprite : sObject {
   std::vector<DrawCallback> mPreDraw;
   DrawCallback mDrawFunction = nullptr;
   std::vector<DrawCallback> mPostDraw;
+  // Set by a screen whose sprite acts as a button while the pointer is over it: the picture is
+  // drawn once more over itself, added at this strength (0 .. 255), as a button's sheet lights.
+  int mLight = 0;
 };
+
+// Adds `image` stretched into `dest` at `strength` (0 .. 255), lighting a picture drawn there;
+// leaves tinting off and the draw mode normal.
+void DrawImageLight(Graphics* g, Image* image, const Rect& dest, int strength);
 
 void ColorizeOnCallback(sSprite* sprite, Graphics* g);
 void ColorizeOffCallback(sSprite* sprite, Graphics* g);

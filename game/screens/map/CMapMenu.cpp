@@ -20,6 +20,7 @@
 #include "game/screens/map/cMapPoint.h"
 #include "game/screens/menus/LevelRequest.h"
 #include "game/screens/menus/ScreenTable.h"
+#include "game/screens/sprites/cMapArrow.h"
 #include "game/world/cFolder.h"
 #include "game/world/cLayer.h"
 #include "game/world/cLevel.h"
@@ -335,10 +336,10 @@ void CMapMenu::ShowStars(int count) {
 void CMapMenu::Pan() {
   if (mLevel == nullptr) return;
   const float left = static_cast<float>(mLevel->mScreenWidth) / 2 - static_cast<float>(mLevel->mWidth) / 2;
-  if (mMouseX < kEdgeLeft) {
+  if (mPointerIn && mMouseX < kEdgeLeft) {
     mPanTargetX = left;
     mSettled = mHold = false;
-  } else if (mMouseX > kEdgeRight) {
+  } else if (mPointerIn && mMouseX > kEdgeRight) {
     mPanTargetX = -left;
     mSettled = mHold = false;
   } else if (!mHold) {
@@ -474,6 +475,23 @@ void CMapMenu::UpdateHover(int x, int y) {
   }
   mMouseX = x;
   mMouseY = y;
+  // A drag goes on reporting the pointer once it is outside the window.
+  mPointerIn = x >= 0 && y >= 0 && x < mWidth && y < mHeight;
+  LightArrows();
+}
+
+void CMapMenu::LightArrows() {
+  constexpr int kArrowLight = 96;
+  const bool left = mPointerIn && mMouseX < kEdgeLeft;
+  const bool right = mPointerIn && mMouseX > kEdgeRight;
+  for (sObject* object : mObjects) {
+    auto* arrow = dynamic_cast<cMapArrow*>(object);
+    if (arrow == nullptr) continue;
+    const long long centre2 = 2LL * arrow->mX + arrow->mWidth;
+    const bool lit = centre2 < mWidth ? left : right;
+    arrow->mLight = lit ? kArrowLight : 0;
+    arrow->mPressed = lit && mButtonHeld;
+  }
 }
 
 void CMapMenu::MouseMove(int x, int y) {
@@ -486,8 +504,16 @@ void CMapMenu::MouseDrag(int x, int y) {
   UpdateHover(x, y);
 }
 
+void CMapMenu::MouseLeave() {
+  CBaseMenu::MouseLeave();
+  mPointerIn = false;
+  LightArrows();
+}
+
 void CMapMenu::MouseDownCode(int x, int y, int code) {
   CBaseMenu::MouseDownCode(x, y, code);
+  mButtonHeld = true;
+  LightArrows();
   if (mMapState != MAP_STATE_FREE) return;
   cMapPoint* point = FindPointAt(x, y);
   if (point == nullptr) return;
@@ -504,6 +530,8 @@ void CMapMenu::MouseDownCode(int x, int y, int code) {
 
 void CMapMenu::MouseUpCode(int x, int y, int code) {
   CBaseMenu::MouseUpCode(x, y, code);
+  mButtonHeld = false;
+  LightArrows();
   if (mMapState != MAP_STATE_FREE) return;
   cMapPoint* point = FindPointAt(x, y);
   if (point == nullptr || mPressed == nullptr) return;

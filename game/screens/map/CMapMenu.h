@@ -42,6 +42,8 @@ class CMapMenu : public CBaseMenu, public cContext {
   void KeyUp(int key) override;
   void MouseMove(int x, int y) override;
   void MouseDrag(int x, int y) override;
+  // The pointer left the window (or went under a dialog): the edges no longer scroll.
+  void MouseLeave() override;
   void MouseDownCode(int x, int y, int code) override;
   void MouseUpCode(int x, int y, int code) override;
   void OnClick(std::string name) override;
@@ -97,6 +99,10 @@ class CMapMenu : public CBaseMenu, public cContext {
   int mMapState = MAP_STATE_STARTING;
   int mMouseX = 400;
   int mMouseY = 300;
+  // The last pointer position lies in the view and the pointer has not left since.
+  bool mPointerIn = false;
+  // A mouse button went down on the map and is not up yet.
+  bool mButtonHeld = false;
   std::unique_ptr<HomingItems> mHomingItems;
   BonusKind mLuckyStar;
   cMapPoint* mOffered = nullptr;
@@ -110,6 +116,9 @@ class CMapMenu : public CBaseMenu, public cContext {
 
  private:
   void ApplyShopHint(PlayerProfile& profile);
+  // The arrow on the side the pointer scrolls the map to lights, and looks pressed while a
+  // button is held there.
+  void LightArrows();
   void Pan();
   void StepPurchase();
   void OfferPurchase(cMapPoint* point);

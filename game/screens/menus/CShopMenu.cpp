@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "game/screens/menus/ScreenHost.h"
 #include "game/effects/HomingItems.h"
@@ -31,6 +32,13 @@ constexpr int kCoinInterval = 5;
 // Updates the cross-fade goes on after the money is paid.
 constexpr int kFinishUpdates = 70;
 constexpr int kPressShift = 2;
+// How much a button under the pointer lights up (of 255).
+constexpr int kButtonLight = 96;
+constexpr int kRefuseUpdates = 60;
+constexpr int kRefuseShake = 3;
+// The shake turns every this many updates.
+constexpr int kRefuseShakeTurn = 4;
+constexpr Color kRefusedPrice = Color(255, 80, 64);
 
 std::string Numbered(const char* format, const char* good, int number) {
   char text[64];
@@ -162,6 +170,7 @@ void CShopMenu::SetupGoods() {
     }
     good.icon = dynamic_cast<sSprite*>(FindObject(std::string("spr_icon_") + name, mObjects));
     good.iconText = dynamic_cast<sText*>(FindObject(std::string("txt_") + name + "_icon", mObjects));
+    if (good.iconText != nullptr) good.priceColor = good.iconText->mColor;
     good.button = dynamic_cast<sSprite*>(FindObject(std::string("spr_btn_") + name, mObjects));
     good.greenImage = GetLayoutImage("shop_green");
     good.redImage = GetLayoutImage("shop_red");
@@ -217,6 +226,9 @@ void CShopMenu::UpdateHover(int x, int y) {
   const int hit = HitTestGood(x, y);
   for (int g = 0; g < 4; ++g) {
     ShopGood& good = goods[g];
+    // Red buttons light too: a click on one is answered, with the refusal.
+    const bool lit = g == hit && good.levelIndex < kShopLevelCount - 1;
+    if (good.button != nullptr) good.button->mLight = lit ? kButtonLight : 0;
     if (g == hit) {
       if (!good.previewing && good.levelIndex < kShopLevelCount - 1) {
         if (good.levelIndex >= 0 && good.levelSprites[good.levelIndex] != nullptr) {
@@ -239,14 +251,21 @@ void CShopMenu::MouseMove(int x, int y) {
 
 void CShopMenu::MouseDrag(int x, int y) { MouseMove(x, y); }
 
+void CShopMenu::MouseLeave() {
+  CBaseMenu::MouseLeave();
+  constexpr int kAway = std::numeric_limits<int>::min() / 2;
+  if (!Buying()) UpdateHover(kAway, kAway);
+}
+
 void CShopMenu::MouseDownCode(int x, int y, int code) {
   CBaseMenu::MouseDownCode(x, y, code);
   if (Buying()) return;
   ReleasePressed();
   const int hit = HitTestGood(x, y);
   if (hit == kNoGood) return;
-  // A good that is complete or too expensive cannot be pressed.
-  if (!CanBuy(hit)) return;
+  // A complete good cannot be pressed; one the money does not reach is, and its release shows
+  // the refusal.
+  if (goods[hit].levelIndex >= kShopLevelCount - 1) return;
   pressedGood = hit;
   ShopGood& good = goods[hit];
   if (!good.pressed) {
@@ -262,8 +281,42 @@ void CShopMenu::MouseUpCode(int x, int y, int code) {
   CBaseMenu::MouseUpCode(x, y, code);
   if (Buying() || pressedGood == kNoGood) return;
   const int g = pressedGood;
-  if (HitTestGood(x, y) == g && CanBuy(g)) StartPurchase(g);
+  if (HitTestGood(x, y) == g) {
+    if (CanBuy(g)) {
+      StartPurchase(g);
+    } else {
+      RefusePurchase(g);
+    }
+  }
   ReleasePressed();
+}
+
+void CShopMenu::RefusePurchase(int g) {
+  if (refusedGood != kNoGood && refusedGood != g) {
+    refuseTicks = 1;
+    StepRefusal();
+  }
+  refusedGood = g;
+  refuseTicks = kRefuseUpdates;
+  ShopGood& good = goods[g];
+  if (good.iconText != nullptr) {
+    good.iconText->mColor = kRefusedPrice;
+    good.iconText->mColor.mAlpha = good.priceColor.mAlpha;
+  }
+  StepRefusal();
+}
+
+void CShopMenu::StepRefusal() {
+  if (refusedGood == kNoGood || refuseTicks <= 0) return;
+  ShopGood& good = goods[refusedGood];
+  --refuseTicks;
+  const int offset = refuseTicks == 0 ? 0 : (refuseTicks / kRefuseShakeTurn) % 2 != 0 ? kRefuseShake : -kRefuseShake;
+  if (good.button != nullptr) good.button->mX += offset - good.shake;
+  good.shake = offset;
+  if (refuseTicks == 0) {
+    if (good.iconText != nullptr) good.iconText->mColor = good.priceColor;
+    refusedGood = kNoGood;
+  }
 }
 
 void CShopMenu::StartPurchase(int g) {
@@ -278,6 +331,9 @@ void CShopMenu::StartPurchase(int g) {
   buyTicks = 0;
   buyState = 1;
   good.EndPreview();
+  for (ShopGood& each : goods) {
+    if (each.button != nullptr) each.button->mLight = 0;
+  }
 
   int x = 0;
   int y = 0;
@@ -357,6 +413,7 @@ void CShopMenu::Update() {
     }
     ++buyTicks;
   }
+  StepRefusal();
   coins->Update();
   particles->Update();
 }

@@ -9,6 +9,7 @@
 
 #include "game/screens/menus/CBaseMenu.h"
 #include "game/world/BonusKind.h"
+#include "graphics/Color.h"
 
 namespace Wexo {
 
@@ -42,6 +43,10 @@ struct ShopGood {
   int levelIndex = -1;  // -1 nothing bought .. 4 complete
   bool previewing = false;
   bool pressed = false;
+  // The price text's own colour, shown again once a refusal is over.
+  Color priceColor;
+  // How far a refused purchase has shaken the button sideways.
+  int shake = 0;
 };
 
 class CShopMenu : public CBaseMenu {
@@ -57,6 +62,8 @@ class CShopMenu : public CBaseMenu {
   void Draw(Graphics* g) override;
   void MouseMove(int x, int y) override;
   void MouseDrag(int x, int y) override;
+  // The pointer left the window or went under a dialog: nothing stays lit, previewed or pressed.
+  void MouseLeave() override;
   void MouseDownCode(int x, int y, int code) override;
   void MouseUpCode(int x, int y, int code) override;
   void OnClick(std::string name) override;
@@ -82,12 +89,18 @@ class CShopMenu : public CBaseMenu {
   int coinTimer = 0;
   std::unique_ptr<cParticleSystem> particles;
   bool fromGame = false;
+  // A click on a good the money does not reach: its button shakes and its price shows red for
+  // these updates.
+  int refusedGood = kNoGood;
+  int refuseTicks = 0;
 
  private:
   // The good is not complete and its next level costs no more than the money.
   bool CanBuy(int good) const;
   void ReleasePressed();
   void StartPurchase(int good);
+  void RefusePurchase(int good);
+  void StepRefusal();
   void FinishPurchase();
   void SendCoin();
 };

@@ -24,7 +24,16 @@ void cMapArrow::Draw(Graphics* g) {
   g->SetTintImages(true);
   g->SetColor(Color(255, 255, 255, mLevel * 255 / kFullLevel));
   // The sprites' destination: a negative width becomes Graphics' mirrored stretch in place.
-  g->DrawImage(mImage, LayoutDestRect(*this, *g), Rect(0, 0, mImage->GetWidth(), mImage->GetHeight()));
+  Rect dest = LayoutDestRect(*this, *g);
+  if (mPressed) {
+    dest.mX += kPressShift;
+    dest.mY += kPressShift;
+  }
+  g->DrawImage(mImage, dest, Rect(0, 0, mImage->GetWidth(), mImage->GetHeight()));
+  if (mLight > 0) {
+    DrawImageLight(g, mImage, dest, mLight * mLevel / kFullLevel);
+    g->SetTintImages(true);
+  }
 }
 
 }  // namespace Wexo

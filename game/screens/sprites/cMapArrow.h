@@ -1,6 +1,8 @@
 #pragma once
 // Layout type 3, subtype 13: a map arrow that fades out over 70 updates while bit 0 of its
-// state is set and back in while it is clear; a negative size mirrors it in place.
+// state is set and back in while it is clear; a negative size mirrors it in place. Its screen
+// lights it (`mLight`) while the pointer scrolls the map its way, and presses it, 2 px right
+// and down, while a button is held there.
 
 #include <cstdint>
 
@@ -10,6 +12,7 @@ namespace Wexo {
 
 struct cMapArrow : sSprite {
   static constexpr int kFullLevel = 70;
+  static constexpr int kPressShift = 2;
 
   void LoadProperties() override;
   void Update(int updateCount) override;
@@ -18,6 +21,7 @@ struct cMapArrow : sSprite {
 
   std::uint8_t mState = 0;
   int mLevel = kFullLevel;
+  bool mPressed = false;
 };
 
 }  // namespace Wexo

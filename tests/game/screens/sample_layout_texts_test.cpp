@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "display/DDImage.h"
 #include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sEditBox.h"
@@ -28,7 +30,9 @@
 #include "game/screens/level/Caption.h"
 #include "game/screens/level/TutorialPlate.h"
 #include "game/screens/level/cGame.h"
+#include "game/screens/map/CMapMenu.h"
 #include "game/screens/menus/CBaseMenu.h"
+#include "game/screens/menus/CShopMenu.h"
 #include "game/screens/sprites/cMapArrow.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
@@ -736,10 +740,54 @@ TEST_F(SampleLayoutTexts, EveryDialogButtonSaysWhatItDoes) {
   }
 }
 
-// Every button looks like one and shows the pointer over it: it has a picture, and drawn
-// hovered it is lighter than drawn at rest over most of its box (check boxes show their state
-// instead).
-TEST_F(SampleLayoutTexts, EveryButtonLightsUpUnderThePointer) {
+// Every clickable thing looks like one and shows the pointer over it and a press on it: it has
+// a picture, drawn under the pointer it is lighter than at rest over most of its box, and
+// pressed it differs from at rest. Layout buttons show it by their state (check boxes show their
+// state instead); the shop's "Buy" buttons and the world map's edge arrows are lit and pressed by
+// their screens, so those are driven through the screens with the pointer.
+TEST_F(SampleLayoutTexts, EveryClickableThingLightsUpUnderThePointerAndPresses) {
+  // The pixels of `box` as `draw` leaves them on an opaque black view of the display's kind,
+  // which draws mirrored pictures as the program does.
+  const auto pixels = [](const std::function<void(Wexo::Graphics&)>& draw, const Wexo::Rect& box) {
+    Wexo::DDImage image(run->app->display);
+    image.Create(kViewWidth, kViewHeight);
+    {
+      Wexo::Graphics g(&image);
+      g.SetColor(Wexo::Color(0, 0, 0, 255));
+      g.FillRect(0, 0, kViewWidth, kViewHeight);
+      draw(g);
+    }
+    std::vector<std::uint32_t> out;
+    for (int y = std::max(box.mY, 0); y < std::min(box.mY + box.mHeight, kViewHeight); ++y) {
+      for (int x = std::max(box.mX, 0); x < std::min(box.mX + box.mWidth, kViewWidth); ++x) {
+        out.push_back(image.GetPixels()[y * kViewWidth + x]);
+      }
+    }
+    return out;
+  };
+  const auto brightness = [](const std::vector<std::uint32_t>& box) {
+    double sum = 0;
+    for (const std::uint32_t p : box) sum += Luminance(p);
+    return box.empty() ? 0 : sum / static_cast<double>(box.size());
+  };
+  const auto expectLightsAndPresses = [&](const std::vector<std::uint32_t>& rest,
+                                          const std::vector<std::uint32_t>& hover,
+                                          const std::vector<std::uint32_t>& pressed) {
+    ASSERT_FALSE(rest.empty());
+    // Of the pixels its picture covers: a shaped one leaves the rest of its box black.
+    std::size_t covered = 0;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      if ((rest[i] & 0xFFFFFFu) == 0 && (hover[i] & 0xFFFFFFu) == 0) continue;
+      ++covered;
+      differ += rest[i] != hover[i] ? 1 : 0;
+    }
+    ASSERT_GT(covered, 0u) << "nothing drawn";
+    EXPECT_GT(differ, covered / 2) << "hovered, " << differ << " of " << covered << " pixels change";
+    EXPECT_GT(brightness(hover), brightness(rest)) << "darkens under the pointer";
+    EXPECT_NE(pressed, rest) << "pressed looks as at rest";
+  };
+
   Wexo::sListener listener;
   int buttons = 0;
   for (const char* section : kSections) {
@@ -751,39 +799,73 @@ TEST_F(SampleLayoutTexts, EveryButtonLightsUpUnderThePointer) {
       ++buttons;
       ASSERT_NE(button->mImage, nullptr) << "bare text";
       button->SetListener(&listener);
-      const auto draw = [&](int state) {
+      const auto in = [&](int state) {
         button->mState = state;
-        Wexo::MemoryImage image;
-        image.Create(kViewWidth, kViewHeight);
-        {
-          Wexo::Graphics g(&image);
-          button->Draw(&g);
-        }
-        std::vector<std::uint32_t> box;
-        for (int y = button->mHit.mY; y < button->mHit.mY + button->mHit.mHeight; ++y) {
-          for (int x = button->mHit.mX; x < button->mHit.mX + button->mHit.mWidth; ++x) {
-            box.push_back(image.GetPixels()[y * kViewWidth + x]);
-          }
-        }
-        return box;
+        return pixels([&](Wexo::Graphics& g) { button->Draw(&g); }, button->mHit);
       };
-      const std::vector<std::uint32_t> rest = draw(Wexo::sObjButton::kNormal);
-      const std::vector<std::uint32_t> hover = draw(Wexo::sObjButton::kHover);
-      std::size_t differ = 0;
-      for (std::size_t i = 0; i < rest.size(); ++i) differ += rest[i] != hover[i] ? 1 : 0;
-      EXPECT_GT(differ, rest.size() / 2) << "hovered, " << differ << " of " << rest.size() << " pixels change";
-      const auto brightness = [](const std::vector<std::uint32_t>& pixels) {
-        double sum = 0;
-        for (const std::uint32_t p : pixels) sum += Luminance(p);
-        return sum / static_cast<double>(pixels.size());
-      };
-      EXPECT_GT(brightness(hover), brightness(rest)) << "darkens under the pointer";
-      EXPECT_NE(draw(Wexo::sObjButton::kPressed), rest) << "pressed looks as at rest";
+      expectLightsAndPresses(in(Wexo::sObjButton::kNormal), in(Wexo::sObjButton::kHover),
+                             in(Wexo::sObjButton::kPressed));
       button->mState = Wexo::sObjButton::kNormal;
     }
     Wexo::FreeObjectList(objects);
   }
   EXPECT_GT(buttons, 40);
+
+  // The shop's buttons, green where the money reaches the price and red where it does not: both
+  // answer the pointer (a red one with the refusal of its purchase).
+  for (const std::uint32_t money : {0u, 1000000u}) {
+    Wexo::PlayerProfile& profile = Wexo::GameProfile();
+    const std::uint32_t kept = profile.money;
+    profile.money = money;
+    Wexo::CShopMenu shop("mnShop", false);
+    for (const char* good : {"home", "land", "ship", "veran"}) {
+      SCOPED_TRACE(std::string("mnShop/spr_btn_") + good + (money == 0 ? ", red" : ", green"));
+      auto* button = dynamic_cast<Wexo::sSprite*>(Wexo::FindObject(std::string("spr_btn_") + good, shop.mObjects));
+      ASSERT_TRUE(button != nullptr && button->mImage != nullptr);
+      const Wexo::Rect box(button->mX, button->mY, button->mWidth + 2, button->mHeight + 2);
+      const int x = button->mX + button->mWidth / 2;
+      const int y = button->mY + button->mHeight / 2;
+      const auto draw = [&] { return pixels([&](Wexo::Graphics& g) { button->Draw(&g); }, box); };
+      shop.MouseMove(kViewWidth - 1, kViewHeight - 1);
+      const std::vector<std::uint32_t> rest = draw();
+      shop.MouseMove(x, y);
+      const std::vector<std::uint32_t> hover = draw();
+      shop.MouseDownCode(x, y, 1);
+      const std::vector<std::uint32_t> pressed = draw();
+      expectLightsAndPresses(rest, hover, pressed);
+      // Let go beside it: nothing bought, nothing refused.
+      shop.MouseUpCode(kViewWidth - 1, kViewHeight - 1, 1);
+      shop.MouseMove(kViewWidth - 1, kViewHeight - 1);
+    }
+    profile.money = kept;
+  }
+
+  // The map's edge arrows light while the pointer scrolls the map their way, and press under a
+  // held button.
+  Wexo::CMapMenu map("mnMapMenu");
+  map.Resize(0, 0, kViewWidth, kViewHeight);
+  int arrows = 0;
+  for (Wexo::sObject* node : map.mObjects) {
+    auto* arrow = dynamic_cast<Wexo::cMapArrow*>(node);
+    if (arrow == nullptr) continue;
+    SCOPED_TRACE("mnMapMenu/" + node->mName);
+    ++arrows;
+    ASSERT_NE(arrow->mImage, nullptr);
+    // A negative width mirrors the arrow in place.
+    const Wexo::Rect box(arrow->mX, arrow->mY, std::abs(arrow->mWidth) + 2, arrow->mHeight + 2);
+    const int x = box.mX + box.mWidth / 2;
+    const int y = box.mY + box.mHeight / 2;
+    const auto draw = [&] { return pixels([&](Wexo::Graphics& g) { arrow->Draw(&g); }, box); };
+    map.MouseMove(kViewWidth / 2, kViewHeight / 2);
+    const std::vector<std::uint32_t> rest = draw();
+    map.MouseMove(x, y);
+    const std::vector<std::uint32_t> hover = draw();
+    map.MouseDownCode(x, y, 1);
+    const std::vector<std::uint32_t> pressed = draw();
+    map.MouseUpCode(x, y, 1);
+    expectLightsAndPresses(rest, hover, pressed);
+  }
+  EXPECT_EQ(arrows, 2);
 }
 
 // A dialog opened over another covers each thing of the one below whole or leaves it whole in

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,13 @@ TEST_F(ShopTest, HoverPreviewsTheNextLevelAndAPressMovesTheButtonUntilReleasedEl
   EXPECT_FALSE(home.levelSprites[0]->mVisible);
   EXPECT_EQ(home.levelSprites[0]->mColor.mAlpha, 255);
   EXPECT_TRUE(land.previewing);
+  EXPECT_GT(land.button->mLight, 0) << "not lit under the pointer";
+  EXPECT_EQ(home.button->mLight, 0);
+  // The pointer leaving the window takes the light and the preview along.
+  shop->MouseLeave();
+  EXPECT_EQ(land.button->mLight, 0);
+  EXPECT_FALSE(land.previewing);
+  shop->MouseMove(210, 410);
 
   shop->MouseDownCode(210, 410, 1);
   EXPECT_EQ(shop->pressedGood, 1);
@@ -182,8 +190,33 @@ TEST_F(ShopTest, HoverPreviewsTheNextLevelAndAPressMovesTheButtonUntilReleasedEl
   EXPECT_EQ(shop->pressedGood, CShopMenu::kNoGood);
   EXPECT_EQ(land.button->mX, 200);
 
-  // Too expensive or complete: no press.
+  // Too expensive: the button presses, and the click is refused where the player looks: the
+  // button shakes and the price shows red for a while; nothing is bought.
   tom.money = 999;
+  shop->UpdateButtons();
+  shop->MouseDownCode(210, 410, 1);
+  EXPECT_EQ(shop->pressedGood, 1);
+  EXPECT_EQ(land.button->mY, 402);
+  shop->MouseUpCode(210, 410, 1);
+  EXPECT_EQ(shop->buyState, 0);
+  EXPECT_EQ(tom.money, 999u);
+  ASSERT_NE(land.iconText, nullptr);
+  const Wexo::Color price = land.priceColor;
+  EXPECT_TRUE(land.iconText->mColor.mRed > 200 && land.iconText->mColor.mGreen < 128) << "the price is not red";
+  std::set<int> places;
+  for (int i = 0; i < 100; ++i) {
+    places.insert(land.button->mX);
+    shop->Update();
+  }
+  EXPECT_GT(places.size(), 1u) << "the button did not shake";
+  EXPECT_EQ(land.button->mX, 200);
+  EXPECT_EQ(land.button->mY, 400);
+  EXPECT_EQ(land.iconText->mColor.mRed, price.mRed);
+  EXPECT_EQ(land.iconText->mColor.mGreen, price.mGreen);
+  EXPECT_EQ(land.iconText->mColor.mBlue, price.mBlue);
+
+  // Complete: no press.
+  land.SetLevel(4);
   shop->UpdateButtons();
   shop->MouseDownCode(210, 410, 1);
   EXPECT_EQ(shop->pressedGood, CShopMenu::kNoGood);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -615,6 +616,38 @@ TEST_F(WorldMap, PanningAtTheEdgesAndSlowingNearTheTarget) {
   const float frozen = map->mViewX;
   manager->UpdateAllWidgets();
   EXPECT_EQ(map->mViewX, frozen);
+}
+
+// The edges scroll only while the pointer is in the window: one that left it at an edge, or
+// was dragged out over it, lets the pan run out, and scrolls again once it is back.
+TEST_F(WorldMap, TheEdgesScrollOnlyWhileThePointerIsInTheWindow) {
+  ASSERT_TRUE(WriteMap(DefaultPoints(), true, 4000));
+  const struct {
+    const char* name;
+    std::function<void(CMapMenu*)> leave;
+  } cases[] = {
+      {"left the window", [this](CMapMenu*) { manager->MouseExit(780, 300); }},
+      {"dragged out", [](CMapMenu* map) { map->MouseDrag(820, 300); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMapMenu* map = Open();
+    Updates(200);
+    manager->MouseMove(780, 300);
+    Updates(100);
+    ASSERT_GT(map->mPanSpeed, 2.9f) << "no scrolling at the right edge";
+    c.leave(map);
+    const float left = map->mViewX;
+    Updates(400);
+    // What a pan of 3 px a tick slowing by 5 % a tick covers before it stops.
+    EXPECT_LT(map->mViewX - left, 61);
+    EXPECT_LT(map->mPanSpeed, 0.01f);
+    manager->MouseMove(770, 300);
+    Updates(20);
+    EXPECT_GT(map->mPanSpeed, 0.5f) << "back in the window";
+    app->DeleteAllScenes();
+    app->DeleteQueuedWidgets();
+  }
 }
 
 // The level puts a unit back where it started when it comes into view again: a token that

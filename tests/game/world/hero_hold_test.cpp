@@ -416,6 +416,10 @@ TEST_F(HeroHold, LettingGoByInput) {
       {"swinging, up climbs", swinging, {0, -350}, {}, kUp, 0, 0, false, {0, 0}, 0},
       {"ladder, sideways with up", ladder, {600, -350}, {kUp}, kRight, 0, 0, true, {swing, -3}, -1.7f},
       {"ladder, sideways", ladder, {600, -350}, {}, kRight, 0, 0, true, {swing, 0}, 0},
+      // At the top a step off lifts the hero beside the ladder's end instead of dropping it.
+      {"ladder's top, sideways", ladder, {600, -400}, {}, kRight, 0, 0, true, {swing, -3}, -1.7f},
+      {"ladder, a body's height below its top, sideways", ladder, {600, -360}, {}, kLeft, 0, 0, true, {swing, -3},
+       -1.7f},
   };
   for (const auto& c : cases) {
     Free();
