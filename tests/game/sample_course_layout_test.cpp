@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -113,7 +114,12 @@ class SampleCourses : public ::testing::Test {
 
   // Every designed level loaded in a runner, before its first tick.
   void ForEachCourse(const std::function<void(int track, int level, Wexo::LevelRunner& runner)>& body) {
+    ForEachCourse(-1, body);
+  }
+  // Those of one track (-1: every track).
+  void ForEachCourse(int onlyTrack, const std::function<void(int track, int level, Wexo::LevelRunner& runner)>& body) {
     for (int track = 0; track < 5; ++track) {
+      if (onlyTrack >= 0 && track != onlyTrack) continue;
       for (int level = 0; level < kTrackLengths[track]; ++level) {
         if (wexo_sample_levels::SolutionOf(track, level) == nullptr) continue;
         Wexo::LevelRunner runner;
@@ -617,28 +623,152 @@ void LoadSettled(Wexo::LevelRunner& runner, int track, int level) {
   for (int i = 0; i < 200; ++i) runner.Tick();
 }
 
-// Every drop (the ground steps down onto lower ground) as a person meets it at full run: a
-// walk off the edge, and a jump pressed anywhere in the last 100 px before it and held briefly
-// or long, each lands on ground with room to react before the next danger, unhurt. (Where the
-// view does not show the landing from the edge, the drop is signed: above.)
-TEST_F(SampleCourses, EveryDropLandsAJumpAtFullRunOrAWalkOffOnSafeGround) {
-  struct Way {
-    float pressBefore;  // px before the edge; < 0: no jump
-    std::uint32_t holdMs;
-  };
-  std::vector<Way> ways = {{-1, 0}};
-  for (float before : {0.f, 25.f, 50.f, 75.f, 100.f}) {
-    for (std::uint32_t hold : {80u, 200u, 1000u}) ways.push_back({before, hold});
+// How a person at full run meets an edge or a hazard: a walk on (no jump), or a jump pressed
+// `pressBefore` px before the mark and held `holdMs`, pressed again `againMs` after the first
+// press for a double jump (0: a single jump).
+struct Way {
+  float pressBefore;  // < 0: no jump
+  std::uint32_t holdMs;
+  std::uint32_t againMs;
+};
+
+std::string Describe(const Way& way) {
+  std::ostringstream text;
+  if (way.pressBefore < 0) {
+    text << "walked off";
+  } else {
+    text << (way.againMs == 0 ? "jump" : "double jump") << " pressed " << way.pressBefore << " px before, held "
+         << way.holdMs << " ms";
+    if (way.againMs != 0) text << ", pressed again " << way.againMs << " ms after";
   }
+  return text.str();
+}
+
+// A single jump pressed anywhere in the given distances before the mark and held briefly or
+// long, and a double jump pressed there and again anywhere in a person's span (each press let
+// go before the earliest second one comes).
+std::vector<Way> JumpsAtFullRun(std::initializer_list<float> befores, std::initializer_list<std::uint32_t> holds) {
+  constexpr std::uint32_t kTapMs = Wexo::person::kSecondPressFromMs - 50;
+  std::vector<Way> ways;
+  for (float before : befores) {
+    for (std::uint32_t hold : holds) ways.push_back({before, hold, 0});
+    for (std::uint32_t again : {Wexo::person::kSecondPressFromMs, Wexo::person::kSecondPressMs,
+                                Wexo::person::kSecondPressToMs}) {
+      ways.push_back({before, kTapMs, again});
+    }
+  }
+  return ways;
+}
+
+// Where a way played at full run came down.
+struct Landing {
+  bool passed = false;  // the hero got past the mark
+  bool dead = false;
+  bool hurt = false;
+  bool landed = false;  // standing again, or swimming
+  bool swimming = false;
+  float x = 0, y = 0;
+  std::string breach;
+};
+
+// Loads the level afresh, sets the hero running from `start` on ground at `top`, plays the way
+// keyed to `mark`, and follows the hero until it stands again past the mark (below `top` when
+// `down`) or swims. A hurt counts from `hurtFrom` on.
+Landing PlayAtFullRun(int track, int level, float start, float top, float mark, float hurtFrom, bool down,
+                      const Way& way) {
+  Wexo::LevelRunner runner;
+  LoadSettled(runner, track, level);
+  Wexo::cContext& context = runner.context();
+  Wexo::cHero& hero = *context.mHero;
+  // The warriors behind the run-up were dealt with on the way there.
+  for (Wexo::cInstance* object : context.mLevel->mObjects) {
+    if (object->TypeId() == Wexo::kTypeWarrior && WorldBox(object).right < start) object->Hit(-1, &hero, {0, 0}, 1);
+  }
+  hero.mX = start;
+  hero.mY = top - 1;
+  hero.mVelocity = {0, 0};
+  hero.mInvulnTicks = 0;
+  context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
+  Landing landing;
+  bool pressed = way.pressBefore < 0;
+  std::uint32_t firstAt = 0;
+  std::uint32_t release = 0;
+  bool again = way.againMs == 0;
+  for (int tick = 0; tick < 800 && hero.mDeathState == 0; ++tick) {
+    if (!pressed && hero.mX >= mark - way.pressBefore) {
+      pressed = true;
+      firstAt = context.mGameTime;
+      context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
+      release = context.mGameTime + way.holdMs;
+    }
+    if (release != 0 && context.mGameTime >= release) {
+      context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+      release = 0;
+    }
+    if (pressed && !again && context.mGameTime >= firstAt + way.againMs) {
+      again = true;
+      context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
+      release = context.mGameTime + way.holdMs;
+    }
+    runner.Tick();
+    landing.hurt = landing.hurt || (hero.mInvulnTicks != 0 && hero.mX >= hurtFrom);
+    if (hero.mX > mark) landing.passed = true;
+    landing.swimming = hero.mSwimming != 0;
+    if (landing.passed && (landing.swimming || (hero.mAirTicks == 0 && (!down || hero.mY > top + 1)))) break;
+  }
+  landing.dead = hero.mDeathState != 0;
+  landing.landed = !landing.dead && (landing.swimming || hero.mAirTicks == 0);
+  landing.x = hero.mX;
+  landing.y = hero.mY;
+  if (runner.groundBreach()) landing.breach = runner.groundBreach()->Text();
+  return landing;
+}
+
+// What harms a hero in a pool: the fish and mines over the whole of their patrol, and what
+// harms on the ground.
+bool HarmsInWater(const Wexo::cInstance* object) {
+  return IsHazard(object) || object->TypeId() == Wexo::kTypeFish || object->TypeId() == Wexo::kTypeMine;
+}
+
+// How far on from x0 a hero in the pool below the bank may swim before it meets what harms,
+// above the water too (a flying fish), down to the pool's floor.
+float WaterBeforeDanger(Wexo::cLevel& level, float x0, float floor) {
+  float run = kNoDanger;
+  for (Wexo::cInstance* object : level.mObjects) {
+    if (!HarmsInWater(object)) continue;
+    Wexo::FPoint min;
+    Wexo::FPoint max;
+    object->GetWorldBox(min, max);
+    // A patrol swings up and down about its start by more than its box shows.
+    if (max.mX < x0 || min.mY - 40 > floor || max.mY + 40 < -samplegen::HeroReach::kJumpHeight) continue;
+    run = std::min(run, std::max(0.f, min.mX - x0));
+  }
+  return run;
+}
+
+// Every drop (the ground steps down onto lower ground) and every water entry (a bank's edge
+// over a pool) as a person meets it at full run: a walk off the edge, a jump pressed anywhere
+// in the last 100 px before it and held briefly or long, and a double jump pressed again
+// anywhere in a person's span, each come down unhurt with half a second of full run of open
+// ground or water before any pit or hazard, and nothing that harms between the edge and
+// there: the ground below a drop is out of view while the hero falls, and a player who still
+// holds Right after landing runs on. (Where the view does not show the landing from the edge,
+// the drop is signed: above.)
+class SampleDrops : public SampleCourses, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SampleDrops, EveryDropAndWaterEntryLandsAWalkOffAndAJumpAtFullRunClearOfDanger) {
+  std::vector<Way> ways = {{-1, 0, 0}};
+  for (const Way& way : JumpsAtFullRun({0.f, 50.f, 100.f}, {80u, 200u, 1000u})) ways.push_back(way);
   int drops = 0;
-  ForEachCourse([&](int track, int level, Wexo::LevelRunner& loaded) {
+  ForEachCourse(GetParam(), [&](int track, int level, Wexo::LevelRunner& loaded) {
     Wexo::cLevel& world = *loaded.context().mLevel;
     const bool water = (world.mSettings.Flags() & Wexo::LevelSettings::kWater) != 0;
     const auto& segments = world.mSegmentGrid.Segments();
-    // The edge, the upper ground's height, and where a run at it starts: on that ground, past
-    // any hazard on it.
+    // The edge, the upper ground's height, where a run at it starts (on that ground, past any
+    // hazard on it), and the lower ground's height: on a water level ground below the line is
+    // a pool's floor, and the hero lands in the water.
     struct Edge {
-      float x, top, start;
+      float x, top, start, below;
     };
     std::vector<Edge> edges;
     std::vector<Box> hazards;
@@ -650,69 +780,94 @@ TEST_F(SampleCourses, EveryDropLandsAJumpAtFullRunOrAWalkOffOnSafeGround) {
       for (const Wexo::WallSegment& lower : segments) {
         if ((lower.mFlags & Wexo::kSegmentSolid) == 0 || !(lower.mX1 < lower.mX2)) continue;
         if (std::fabs(lower.mX1 - upper.mX2) > 1 || lower.mY1 - upper.mY2 < wexo_sample_levels::kStandingHeight) continue;
-        // On a water level ground below the line is a pool's floor: the hero lands in the water.
-        if (water && lower.mY1 > 0) continue;
         float start = std::max(upper.mX2 - 400, upper.mX1 + 12);
         for (const Box& h : hazards) {
           if (h.right < upper.mX2 && h.right + 100 > start && h.top < upper.mY2 && h.bottom > upper.mY2 - 80) {
             start = h.right + 100;
           }
         }
-        edges.push_back({upper.mX2, upper.mY2, start});
+        edges.push_back({upper.mX2, upper.mY2, start, lower.mY1});
       }
     }
-    for (const auto& [edge, top, start] : edges) {
+    for (const Edge& edge : edges) {
       ++drops;
+      const bool pool = water && edge.below > 0;
       for (const Way& way : ways) {
-        Wexo::LevelRunner runner;
-        LoadSettled(runner, track, level);
-        Wexo::cContext& context = runner.context();
-        Wexo::cHero& hero = *context.mHero;
         std::ostringstream where;
-        where << MapName(track, level) << ": the drop at x " << edge << ", ";
-        if (way.pressBefore < 0) {
-          where << "walked off";
-        } else {
-          where << "jump pressed " << way.pressBefore << " px before it, held " << way.holdMs << " ms";
-        }
-        hero.mX = start;
-        hero.mY = top - 1;
-        hero.mVelocity = {0, 0};
-        hero.mInvulnTicks = 0;
-        context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
-        bool pressed = way.pressBefore < 0;
-        std::uint32_t release = 0;
-        bool left = false;
-        int tick = 0;
-        for (; tick < 800 && hero.mDeathState == 0; ++tick) {
-          if (!pressed && hero.mX >= edge - way.pressBefore) {
-            pressed = true;
-            context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
-            release = context.mGameTime + way.holdMs;
-          }
-          if (release != 0 && context.mGameTime >= release) {
-            context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
-            release = 0;
-          }
-          runner.Tick();
-          if (hero.mX > edge) left = true;
-          if (left && hero.mAirTicks == 0 && hero.mY > top + 1) break;
-        }
-        context.SetHeroKey(kRightKey, false, context.mGameTime + 1);
-        context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
-        ASSERT_FALSE(runner.groundBreach()) << where.str() << ": " << runner.groundBreach()->Text();
-        ASSERT_TRUE(left) << where.str() << ": the hero never passed the edge (it is at x " << hero.mX << ", y " << hero.mY << ", from x " << start << (hero.mDeathState != 0 ? ", dead)" : ")");
-        EXPECT_EQ(hero.mDeathState, 0) << where.str() << ": a life lost";
-        if (hero.mDeathState != 0) continue;
-        EXPECT_EQ(hero.mAirTicks, 0) << where.str() << ": no landing";
-        EXPECT_EQ(hero.mInvulnTicks, 0) << where.str() << ": hurt on the way down";
-        const float room = RunBeforeDanger(world, hero.mX, hero.mY, 1);
-        EXPECT_GE(room, samplegen::HeroReach::kReactionPx)
-            << where.str() << ": it lands at x " << hero.mX << ", " << room << " px before a danger";
+        where << MapName(track, level) << ": the " << (pool ? "water entry" : "drop") << " at x " << edge.x << ", "
+              << Describe(way);
+        const Landing landing = PlayAtFullRun(track, level, edge.start, edge.top, edge.x, edge.x, true, way);
+        ASSERT_TRUE(landing.breach.empty()) << where.str() << ": " << landing.breach;
+        ASSERT_TRUE(landing.passed) << where.str() << ": the hero never passed the edge (it is at x " << landing.x
+                                    << ", y " << landing.y << ", from x " << edge.start
+                                    << (landing.dead ? ", dead)" : ")");
+        EXPECT_FALSE(landing.dead) << where.str() << ": a life lost";
+        if (landing.dead) continue;
+        EXPECT_TRUE(landing.landed) << where.str() << ": no landing";
+        EXPECT_FALSE(landing.hurt) << where.str() << ": hurt on the way down";
+        EXPECT_EQ(landing.swimming, pool) << where.str() << ": it lands at x " << landing.x << ", y " << landing.y;
+        // Measured from the edge on the ground or in the water below it, so that nothing the
+        // hero flew over harms either.
+        const float open = pool ? WaterBeforeDanger(world, edge.x, edge.below)
+                                : RunBeforeDanger(world, edge.x, edge.below, 1);
+        EXPECT_GE(open, landing.x - edge.x + samplegen::HeroReach::kOpenRunPx)
+            << where.str() << ": it comes down " << landing.x - edge.x << " px on, "
+            << open - (landing.x - edge.x) << " px before a danger";
       }
     }
   });
-  EXPECT_GT(drops, 40);
+  EXPECT_GT(drops, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleDrops, ::testing::Range(0, static_cast<int>(std::size(kTrackLengths))),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Track" + std::to_string(info.param + 1); });
+
+// A hazard jumped on the ground (spikes, a trap), at full run with a single or a double jump
+// taken anywhere in a player's slack around its mark: the hero comes down past it unhurt, with
+// half a second of full run before the next pit or hazard.
+TEST_F(SampleCourses, AJumpOverAHazardLandsClearOfTheNext) {
+  int hazards = 0;
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& loaded) {
+    Wexo::cLevel& world = *loaded.context().mLevel;
+    // The ways take off half a jump before the hazard's middle, the track's slack early or late.
+    const float mid = samplegen::HeroReach::kJumpLength / 2;
+    const float slack =
+        static_cast<float>(samplegen::sections::kTrackSlackMs[track]) * samplegen::HeroReach::kRunSpeed / 1000;
+    const std::vector<Way> ways = JumpsAtFullRun({mid - slack, mid, mid + slack}, {200u});
+    std::vector<std::pair<Box, float>> jumped;
+    for (Wexo::cInstance* object : world.mObjects) {
+      if (object->TypeId() != Wexo::kTypeSpike && object->TypeId() != Wexo::kTypeTrap) continue;
+      const Box box = WorldBox(object);
+      const float x = (box.left + box.right) / 2;
+      // Standing on the ground, with a run-up on it.
+      const std::optional<float> ground = FloorNear(world, x, box.bottom, 2);
+      if (!ground || !FloorNear(world, x - 300, *ground, 2)) continue;
+      jumped.push_back({box, *ground});
+    }
+    for (const auto& [box, ground] : jumped) {
+      ++hazards;
+      const float x = (box.left + box.right) / 2;
+      // The run starts 300 px before it, past the hazard before it if one stands there.
+      float start = x - 300;
+      for (const auto& [other, otherGround] : jumped) {
+        if (other.right < box.left && other.right + 12 > start) start = other.right + 12;
+      }
+      for (const Way& way : ways) {
+        std::ostringstream where;
+        where << MapName(track, level) << ": the hazard at x " << x << ", " << Describe(way);
+        const Landing landing = PlayAtFullRun(track, level, start, ground, x, start, false, way);
+        ASSERT_TRUE(landing.breach.empty()) << where.str() << ": " << landing.breach;
+        EXPECT_FALSE(landing.dead) << where.str() << ": a life lost";
+        if (landing.dead) continue;
+        EXPECT_FALSE(landing.hurt) << where.str() << ": hurt";
+        EXPECT_TRUE(landing.landed) << where.str() << ": no landing";
+        const float room = RunBeforeDanger(world, std::max(landing.x, box.right + 1), landing.y, 1);
+        EXPECT_GE(room, samplegen::HeroReach::kOpenRunPx)
+            << where.str() << ": it lands at x " << landing.x << ", " << room << " px before a danger";
+      }
+    }
+  });
+  EXPECT_GT(hazards, 20);
 }
 
 // Every warrior stands out from the landscape behind it: at least half its walking figure

@@ -730,7 +730,7 @@ void Level51(Course& c) {
   c.Run(400, 4);
 }
 
-// Throwers: archers shooting from ledges, a beaver at the foot of a drop.
+// Throwers: archers shooting from ledges, a beaver walking below a drop.
 void Level52(Course& c) {
   c.Run(400, 4);
   c.Sign("tu_thrower");
@@ -894,7 +894,7 @@ const CourseLevel kCourses[] = {
     {1, 4, 16000, Level25},
     {1, 5, 16000, Level26},
     {1, 6, 16000, Level27, true},
-    {1, 7, 16000, Level28},
+    {1, 7, 17600, Level28},
     {2, 0, 16000, Level31},
     {2, 1, 16000, Level32},
     {2, 2, 16000, Level33},
@@ -903,7 +903,7 @@ const CourseLevel kCourses[] = {
     {2, 5, 16000, Level36},
     {2, 6, 16000, Level37, false, 80},
     {2, 7, 16000, Level38, true},
-    {2, 8, 16000, Level39},
+    {2, 8, 17600, Level39},
     {3, 0, 16000, Level41, true},
     {3, 1, 16000, Level42, true},
     {3, 2, 16000, Level43, true},
@@ -911,14 +911,14 @@ const CourseLevel kCourses[] = {
     {3, 4, 16000, Level45, true, 0, 3},
     {3, 5, 16000, Level46, true},
     {3, 6, 16000, Level47, true},
-    {3, 7, 16000, Level48, true},
+    {3, 7, 17600, Level48, true},
     {4, 0, 16000, Level51},
     {4, 1, 16000, Level52},
     {4, 2, 16000, Level53},
     {4, 3, 16000, Level54},
     {4, 4, 16000, Level55, true},
     {4, 5, 16000, Level56},
-    {4, 6, 22400, Level57, true},
+    {4, 6, 25600, Level57, true},
 };
 
 }  // namespace

@@ -39,8 +39,6 @@ constexpr float kCheckpointRoom = 400;
 // a plate's ends.
 constexpr float kPlateWidth = 320;
 constexpr float kPlateRoom = 20;
-// How far past a pit's far edge a jump that clears it comes down at least.
-constexpr float kLandingRoom = 20;
 // The plain jump pads' throw: its impulse in hundredths of a pixel a tick, how long it pushes,
 // and how high that takes the hero (by the hero's damping and gravity).
 constexpr std::int16_t kTagPadKind = 70;
@@ -64,15 +62,6 @@ constexpr float kPadThrowHeight = 480;
 constexpr int kSpikeKinds = 3;
 constexpr int kTrapKinds = 8;
 
-
-// How far on from its take-off a jump at full run comes down `fall` px below the take-off: it
-// is back at that height a level jump's length on, at its top's height half a jump before, and
-// from its top it falls the jump's height and the drop.
-float JumpOffReach(float fall) {
-  const int level = static_cast<int>(HeroReach::kJumpLength / kRunSpeed);
-  const int down = level - FallTicks(HeroReach::kJumpHeight) + FallTicks(HeroReach::kJumpHeight + fall);
-  return kHeroHalfWidth + kRunSpeed * static_cast<float>(down);
-}
 
 }  // namespace
 
@@ -263,10 +252,11 @@ void Course::Step(float height, float length) {
   // like a pit.
   if (height < 0) {
     Line("at x " + Number(x_ + 20) + " wait until ground");
-    // A player who does not know the drop takes it as an edge: jumping at full run from right at
-    // it, the hero still comes down on the ground below with a reaction's room before what
-    // follows (walking off, it comes down sooner).
-    length = std::max(length, JumpOffReach(-height) + HeroReach::kReactionPx + kLandingRoom);
+    // A player who does not know the drop takes it as an edge and does not see the ground below
+    // while falling: jumping at full run from right at it, even with a double jump, the hero
+    // still comes down on the ground below with half a second of full run before what follows
+    // (walking off or with a single jump, it comes down sooner).
+    length = std::max(length, FarthestJumpOffReach(-height) + HeroReach::kOpenRunPx + kLandingRoom);
   }
   if (-height > kDropSeen) DropSign(x_ - 60);
   y_ -= height;
@@ -327,8 +317,12 @@ void Course::JumpedHazard(const char* family, int kind, int kinds, std::int16_t 
   const float x = x_ + 60;
   MapProtoBuilder& hazard = Proto(type).Image(std::string("data\\maps\\pictures\\") + picture).Flags(kMoving);
   Wexo::SetSampleHazardProps(Centred(hazard, x, y_ - h / 2, w, h), type, kind);
-  Line("at x " + Number(x - HeroReach::kJumpLength / 2) + " press jump " + std::to_string(kFullJumpMs));
-  Ground(220);
+  const float takeOff = x - HeroReach::kJumpLength / 2;
+  Line("at x " + Number(takeOff) + " press jump " + std::to_string(kFullJumpMs));
+  // A player may clear it with a double jump, taken off late and pressed again late: the ground
+  // runs on past where that comes down, with half a second of run before the next hazard or pit.
+  const float clear = takeOff + slackPx_ + HeroReach::kDoubleJumpFarthest + HeroReach::kOpenRunPx + kLandingRoom;
+  Ground(std::max(220.0f, clear - x_));
 }
 
 // Plates and bridges feel the hero only when it lands on them (walking on keeps no contact).

@@ -60,6 +60,10 @@ struct HeroReach {
   // late, and the running hero covers kReactionPx meanwhile.
   static constexpr float kReactionMs = Wexo::person::kReactionToMs;
   static constexpr float kReactionPx = kRunSpeed * kReactionMs / 1000;
+  // Where a player cannot see the landing (below a drop, in the water under a bank), the hero
+  // comes down with half a second of full run ahead before any pit or hazard: a player still
+  // holding Right after the landing stops within it.
+  static constexpr float kOpenRunPx = kRunSpeed * 500 / 1000;
 };
 
 class Course {
@@ -83,9 +87,9 @@ class Course {
   // lie still until they are knocked out; the awake ones walk and run at the hero and need a
   // way through of their own.
   void Warrior(int kind);
-  // A warrior of an awake kind walking to and fro on the way. The hero waits out of its sight
-  // until it turns away, runs after it and comes down on it from behind: a warrior strikes at
-  // a hero coming down on the side it faces from afar, and at one on its back half.
+  // A warrior of an awake kind (a thrower too) walking to and fro on the way. The hero waits out
+  // of its sight until it turns away, runs after it and comes down on it from behind: a warrior
+  // strikes at a hero coming down on the side it faces from afar, and at one on its back half.
   void AwakeWarrior(int kind);
   // A warrior of an awake kind on a short walk, jumped over with a double jump and left behind;
   // a pit follows, so that it cannot run after the hero.
@@ -95,8 +99,8 @@ class Course {
   // flat; a beaver's stone flies up and would meet the hero), and comes down on it. The course
   // goes on up on the ledge.
   void ThrowerOnLedge(int kind, float height);
-  // A thrower at the foot of a drop `height` deep, facing the hero: it cannot see the hero up on
-  // the ledge, and the hero running off the edge comes down on its head.
+  // A thrower below a drop `height` deep: it walks its beat on the lower ground beyond where
+  // any way off the edge comes down, and the hero comes down on it from behind (AwakeWarrior).
   void ThrowerBelowDrop(int kind, float height);
   // The freeze or the sleep power-up (its bonus kind) on the way, and behind it awake warriors
   // of the kinds, a few steps apart: frozen, the hero runs into them; asleep, it lands on them.
@@ -234,6 +238,9 @@ class Course {
   float Basin(float width, float depth, float coverX1 = 0, float coverX2 = 0, float coverBottom = 0);
   // The way out of a basin: up from x on, out at the surface, onto the far bank.
   void ClimbOut(float x);
+  // How far past the bank's edge (the cursor, at the bank's height) what harms in the water
+  // may begin.
+  float ClearOfWaterEntry() const;
   // Where a player most often falls (a rope, a pit only a double jump clears, falling plates, a
   // breaking bridge, a turning pad): a checkpoint right after it keeps what was won.
   void AfterHardPart();

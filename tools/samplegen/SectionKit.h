@@ -9,6 +9,7 @@
 
 #include "game/core/ObjectTypes.h"
 #include "game/world/cHero.h"
+#include "tools/samplegen/LevelSections.h"
 
 namespace samplegen::sections {
 
@@ -39,6 +40,9 @@ inline constexpr float kRestartRunUp = 300;
 // Where a player must react in the middle of a crossing (the falling plates), the course leaves
 // room for one this many times as slow as a track's slack and a person's reaction.
 inline constexpr float kSlowerPlayer = 1.5f;
+// How far past a pit's far edge a jump that clears it comes down at least, and the room a
+// landing keeps besides.
+inline constexpr float kLandingRoom = 20;
 // How long the jump key is held (a jump is as high either way).
 inline constexpr int kFullJumpMs = 200;
 
@@ -69,6 +73,19 @@ inline int FallTicks(float fall) {
 // stands until its box has passed the edge and a tick more, then falls, running on all the
 // while. What it lands on, this far on, is met whatever the player's timing.
 inline float RunOffReach(float fall) { return kHeroHalfWidth + kRunSpeed * static_cast<float>(FallTicks(fall) + 1); }
+
+// How far on from its take-off a jump at full run comes down `fall` px below the take-off: it
+// is back at that height a level jump's `length` on, and falls on from there as from its top
+// `height` above. A double jump pressed again as late as a person does carries farthest: what
+// a player running off an edge cannot see below it lies beyond where that one comes down.
+inline float JumpOffReach(float fall, float length, float height) {
+  const int level = static_cast<int>(length / kRunSpeed);
+  const int down = level - FallTicks(height) + FallTicks(height + fall);
+  return kHeroHalfWidth + kRunSpeed * static_cast<float>(down);
+}
+inline float FarthestJumpOffReach(float fall) {
+  return JumpOffReach(fall, HeroReach::kDoubleJumpFarthest, HeroReach::kDoubleJumpHeight);
+}
 
 // A distance as a way's line names it: whole pixels.
 inline std::string Number(float value) { return std::to_string(static_cast<long>(std::lround(value))); }

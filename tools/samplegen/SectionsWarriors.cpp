@@ -24,10 +24,14 @@ constexpr float kBeat = 480;
 // Where the hero waits for it to turn: out of its sight (a runner runs at a hero 200 px before
 // it), from the near end of its beat.
 constexpr float kWaitBack = 320;
+// The throwers (the archer, the beaver) throw at a hero up to 300 px before them, edge to
+// edge: awake on the way, the hero waits farther back, and sets off farther behind one.
+constexpr int kArcher = 3;
+constexpr int kBeaver = 5;
+constexpr float kThrowerWaitBack = 440;
+constexpr float kThrowerBeat = 900;
 // How far past a walker's middle the hero comes down (its box is about 24 px wide, the hero's 22).
 constexpr float kPastMiddle = 15;
-// How high a thrower's head is.
-constexpr float kThrowerHeight = 29;
 // The power-ups that quiet warriors for ten seconds: frozen they are knocked out by a touch,
 // asleep they are harmless.
 constexpr int kFreezeCoin = 14;
@@ -60,14 +64,19 @@ void Course::PlaceWarrior(int kind, float x, float y, float patrol) {
 }
 
 void Course::AwakeWarrior(int kind) {
-  Ground(kWaitBack + 120);
+  // A thrower sees farther than a runner, and the hero setting off from farther back needs a
+  // longer beat to catch up with it before it turns at the far end.
+  const bool thrower = kind == kArcher || kind == kBeaver;
+  const float waitBack = thrower ? kThrowerWaitBack : kWaitBack;
+  const float beat = thrower ? kThrowerBeat : kBeat;
+  Ground(waitBack + 120);
   const float x = x_;
-  PlaceWarrior(kind, x, y_, kBeat);
+  PlaceWarrior(kind, x, y_, beat);
   Comment("an awake warrior of kind " + std::to_string(kind) + " walking between x " + Number(x) + " and " +
-          Number(x + kBeat));
+          Number(x + beat));
   // Stop out of its sight, and set off once it turned away at the near end of its beat.
-  Line("at x " + Number(x - kWaitBack) + " release right");
-  Line("wait until warrior " + Number(kWaitBack + 40) + " away");
+  Line("at x " + Number(x - waitBack) + " release right");
+  Line("wait until warrior " + Number(waitBack + 40) + " away");
   Line("hold right");
   Line("at warrior " + Number(HeroReach::kStompDistance - kPastMiddle) + " away" + Jump());
   Line("wait until air");
@@ -75,8 +84,8 @@ void Course::AwakeWarrior(int kind) {
   waits_ += 3000;
   ++knockouts_;
   // The knock-out throws the hero high and some 400 px on; the walk's far end is behind it.
-  Ground(kBeat + 500);
-  landing_ = x + kBeat + HeroReach::kKnockOutThrow;
+  Ground(beat + 500);
+  landing_ = x + beat + HeroReach::kKnockOutThrow;
 }
 
 void Course::AvoidedWarrior(int kind) {
@@ -121,23 +130,11 @@ void Course::ThrowerOnLedge(int kind, float height) {
 }
 
 void Course::ThrowerBelowDrop(int kind, float height) {
-  if (height < kThrowerHeight + 20 && error_.empty()) {
-    error_ = "a drop of " + Number(height) + " px is too shallow to come down on a thrower";
-  }
-  Ground(300);
-  const float edge = x_;
-  if (height > kDropSeen) DropSign(x_ - 60);
-  y_ += height;
-  // The hero running off the edge comes down on the thrower's head this far on.
-  const float reach = RunOffReach(height - kThrowerHeight);
-  const float x = edge + reach;
-  Ground(reach);
-  PlaceWarrior(kind, x, y_, 0);
-  Comment("a thrower of kind " + std::to_string(kind) + " at the foot of a drop at x " + Number(x));
-  Line("wait until air");
-  Line("wait until ground");
-  ++knockouts_;
-  Ground(700);
+  // The ground below the drop runs on clear of where any way off the edge comes down (Step):
+  // the thrower walks its beat beyond, out of sight of a hero who lands, and is come down on
+  // from behind as an awake warrior is.
+  Step(-height, 0);
+  AwakeWarrior(kind);
 }
 
 void Course::WarriorsUnderPowerUp(int coinKind, const std::vector<int>& kinds) {

@@ -35,6 +35,15 @@ constexpr float kSurfaceFeet = 130;
 constexpr float kDeepFeet = 300;
 constexpr float kPoolDepth = 440;
 constexpr float kPi = 3.14159265f;
+// The swimming hero's box is 40 px high: it swims once its feet are this far below the line.
+constexpr float kSwimFeet = 20;
+// The box of a fish or a mine reaches this far left of its position.
+constexpr float kFishHalfWidth = 24;
+constexpr float kMineHalfWidth = 16;
+// The way out of a fish pool leaves the water this far past the fish's start (its patrol
+// behind), and that this far before the far bank.
+constexpr float kFishClimbOut = 340;
+constexpr float kFishFarRoom = 210;
 
 
 }  // namespace
@@ -51,6 +60,13 @@ void Course::WaterBody(float x1, float x2, float top, float bottom) {
     if (top <= 0) map_.Object(surface).Position(x, kDrawnWaterLine).Box(0, 0, w, 16).Layer(layer);
     map_.Object(body).Position(x, from).Box(0, 0, w, bottom - from).Layer(layer);
   }
+}
+
+// A player jumping into the water from the bank does not see below the surface while in the
+// air: what harms in the water begins beyond where the farthest jump at full run from the bank's
+// edge comes into the water, with half a second of full run after.
+float Course::ClearOfWaterEntry() const {
+  return FarthestJumpOffReach(-y_ + kSwimFeet) + HeroReach::kOpenRunPx + kLandingRoom;
 }
 
 float Course::Basin(float width, float depth, float coverX1, float coverX2, float coverBottom) {
@@ -160,8 +176,10 @@ void Course::Dive(float width, float bubbleEvery) {
 
 void Course::FishPool(int kind, float width) {
   Kind("fish", kind, kFishKinds);
+  const float lead = std::max(width / 2 - 100, ClearOfWaterEntry() + kFishHalfWidth);
+  width = std::max(width, lead + kFishClimbOut + kFishFarRoom);
   const float edge = Basin(width, kPoolDepth);
-  const float x = edge + width / 2 - 100;
+  const float x = edge + lead;
   // The flying kinds keep just above the water, where a swimmer's head is.
   const bool flies = kind == 2 || kind == 4;
   const float y = flies ? -40 : 90;
@@ -172,23 +190,23 @@ void Course::FishPool(int kind, float width) {
   Comment("a fish of kind " + std::to_string(kind) + " patrols from x " + Number(x) + " at y " + Number(y));
   Line("wait until swim");
   Line("hold down until y >= " + Number(kDeepFeet));
-  ClimbOut(x + 200 + 140);
+  ClimbOut(x + kFishClimbOut);
   x_ = edge + width;
   Ground(240);
 }
 
 void Course::Mines(int columns) {
   constexpr float kSpacing = 560;
-  // A jump from the bank enters the water some 280 px out, a double jump some 420: the first
-  // column stands well beyond both, so that a player jumping in lands in open water and has
+  // A jump from the bank enters the water some 280 px out, a double jump up to some 490: the
+  // first column stands beyond both, so that a player jumping in lands in open water and has
   // a second to choose its lane, not on the column's top mine.
-  constexpr float kLead = 640;
-  const float width = kLead + kSpacing * static_cast<float>(columns);
+  const float lead = std::max(640.0f, ClearOfWaterEntry() + kMineHalfWidth);
+  const float width = lead + kSpacing * static_cast<float>(columns);
   const float edge = Basin(width, kPoolDepth);
   MapProtoBuilder& mine = Proto(Wexo::kTypeMine).Flags(kMoving);
   Line("wait until swim");
   for (int i = 0; i < columns; ++i) {
-    const float x = edge + kLead + kSpacing * static_cast<float>(i);
+    const float x = edge + lead + kSpacing * static_cast<float>(i);
     const bool low = i % 2 == 0;
     // Mines fill the column but for its lane (the hero's feet at the surface or deep down; the
     // swimming box sits well above the feet, so the deep lane is taken with the feet below the
