@@ -1,6 +1,7 @@
 // What the sample levels show of their water, drawn by the program's own display: a water plane,
 // a surface or a light pattern colours no pixel outside its own pool's columns or above its water
-// line, wherever the camera stands along the level.
+// line, wherever the camera stands along the level; across a pool the ground it is dug into shows
+// down to the water; and a swimmer's air meter stands with the rest of the display.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "app/ToolkitWidgetManager.h"
 #include "display/D3DInterface.h"
 #include "display/DDInterface.h"
+#include "game/core/ObjectTypes.h"
 #include "game/effects/cWaterCaustic.h"
 #include "game/effects/cWaterSurface.h"
 #include "game/screens/level/cGame.h"
@@ -24,6 +26,7 @@
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"
 #include "tests/game/SampleLevelKit.h"
+#include "tools/samplegen/SectionKit.h"
 
 namespace {
 
@@ -172,6 +175,173 @@ TEST_F(SampleWater, WaterIsDrawnOnlyInsideItsPoolBelowItsLine) {
   }
   EXPECT_GT(checkedLevels, 0);
   EXPECT_GT(inside, 0);
+}
+
+// The water's surface strips of a level grouped into runs side by side: the pools, the basins and
+// the pits with water in them, each with the level of its lower bank's grass (the ground it is
+// dug into) beside it.
+struct WaterRun {
+  float x1;
+  float x2;
+  float bank;
+};
+
+bool Shows(const Wexo::cInstance* object, const char* picture) {
+  return object->TypeId() == Wexo::kTypeScenery && object->mProto != nullptr &&
+         std::string(object->mProto->mImageName).ends_with(picture);
+}
+
+std::vector<WaterRun> WaterRuns(const Wexo::cLevel& map) {
+  std::vector<std::pair<float, float>> strips;
+  std::vector<Wexo::cInstance*> grass;
+  for (Wexo::cInstance* object : map.mObjects) {
+    Wexo::FPoint min;
+    Wexo::FPoint max;
+    object->PlainWorldBox(min, max);
+    if (Shows(object, "\\water_top.tga")) strips.emplace_back(min.mX, max.mX);
+    if (Shows(object, "\\ground.tga")) grass.push_back(object);
+  }
+  std::sort(strips.begin(), strips.end());
+  std::vector<WaterRun> runs;
+  for (const auto& [x1, x2] : strips) {
+    if (!runs.empty() && std::fabs(runs.back().x2 - x1) < 0.5f) {
+      runs.back().x2 = x2;
+    } else {
+      runs.push_back({x1, x2, 0});
+    }
+  }
+  for (WaterRun& run : runs) {
+    run.bank = -1e9f;
+    for (Wexo::cInstance* tile : grass) {
+      Wexo::FPoint min;
+      Wexo::FPoint max;
+      tile->PlainWorldBox(min, max);
+      if (std::fabs(max.mX - run.x1) < 0.5f || std::fabs(min.mX - run.x2) < 0.5f) run.bank = std::max(run.bank, min.mY);
+    }
+  }
+  std::erase_if(runs, [](const WaterRun& run) { return run.bank < -1e8f; });
+  return runs;
+}
+
+// Earth, lit or in shade: red over green over blue, and lighter than the dark of a pit. The sky,
+// the landscapes' hills and towns and a pit's dark are none of it.
+bool Earthen(std::uint32_t pixel) {
+  const int r = static_cast<int>((pixel >> 16) & 0xFF);
+  const int g = static_cast<int>((pixel >> 8) & 0xFF);
+  const int b = static_cast<int>(pixel & 0xFF);
+  return r > g && g > b && r + g + b >= 120;
+}
+
+// Every pool, basin and pit with water of the sample levels, with the camera over it: between its
+// banks' level and the water, the view across it shows the ground it is dug into (the far wall of
+// the hole), not the sky or the landscape behind, nor a dark band under the sky.
+TEST_F(SampleWater, AcrossEveryPoolTheGroundItIsDugIntoShowsDownToTheWater) {
+  Wexo::Image* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  int checked = 0;
+  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      SCOPED_TRACE(LevelPath(track, level));
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mLevel, nullptr);
+      Wexo::cLevel& map = *game->mLevel;
+      for (const WaterRun& run : WaterRuns(map)) {
+        // From just under the banks' grass line to just over the drawn water line, inside the banks.
+        const float top = run.bank + 4;
+        const float bottom = samplegen::sections::kDrawnWaterLine - 2;
+        if (bottom - top < 8) continue;
+        ++checked;
+        const float middle = (run.x1 + run.x2) / 2;
+        const Wexo::FPoint camera{middle, (top + bottom) / 2};
+        map.SetCamera(camera);
+        Wexo::Graphics g(screen);
+        Wexo::gLevelGraphics = &g;
+        map.Draw(0, 0);
+        Wexo::gLevelGraphics = nullptr;
+        const std::vector<std::uint32_t> frame = ReadFrame();
+        ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+        const auto toScreenX = [&](float x) { return static_cast<int>(std::lround(x - camera.mX + kViewWidth / 2.0f)); };
+        const auto toScreenY = [&](float y) { return static_cast<int>(std::lround(y - camera.mY + kViewHeight / 2.0f)); };
+        const int x0 = std::max(0, toScreenX(run.x1 + 8));
+        const int x1 = std::min(kViewWidth, toScreenX(run.x2 - 8));
+        const int y0 = std::max(0, toScreenY(top));
+        const int y1 = std::min(kViewHeight, toScreenY(bottom));
+        long earth = 0;
+        long all = 0;
+        for (int y = y0; y < y1; ++y) {
+          for (int x = x0; x < x1; ++x) {
+            ++all;
+            if (Earthen(frame[static_cast<std::size_t>(y) * kViewWidth + x])) ++earth;
+          }
+        }
+        ASSERT_GT(all, 0);
+        // Whatever stands in front (a plate, a bridge, a coin) may hide a little of it.
+        EXPECT_GE(earth * 10, all * 9) << "across the water from x " << run.x1 << " to " << run.x2 << ", only "
+                                       << earth << " of " << all << " pixels between the banks' level " << run.bank
+                                       << " and the water show ground";
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+struct ScreenBox {
+  int x0, y0, x1, y1;
+  bool Overlaps(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+ScreenBox ImageBox(Wexo::Image* image, int x, int y) {
+  return image != nullptr ? ScreenBox{x, y, x + image->GetWidth(), y + image->GetHeight()} : ScreenBox{x, y, x, y};
+}
+
+// The air meter of a swimming hero, as the level screen draws it with the data's display file,
+// stands with the rest of the display: in the row along the view's top (score, level) or its
+// bottom (lives, hearts, stars), over none of them, and not in the middle of the view where the
+// hero's head is at the surface.
+TEST_F(SampleWater, TheAirMeterStandsWithTheDisplay) {
+  Wexo::Image* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  std::unique_ptr<Wexo::cGame> game = Open(1, 3);
+  ASSERT_NE(game->mLevel, nullptr);
+  const Wexo::HudLayout& hud = game->mHud;
+  const auto draw = [&](int fade) {
+    game->mOxygenFade = fade;
+    game->mOxygen = game->mOxygenMax / 2;
+    Wexo::Graphics g(screen);
+    game->Draw(&g);
+    return ReadFrame();
+  };
+  const std::vector<std::uint32_t> without = draw(0);
+  const std::vector<std::uint32_t> with = draw(20);
+  ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+  ASSERT_EQ(without.size(), with.size());
+  ScreenBox meter{kViewWidth, kViewHeight, 0, 0};
+  for (std::size_t i = 0; i < with.size(); ++i) {
+    if (with[i] == without[i]) continue;
+    const int x = static_cast<int>(i % kViewWidth);
+    const int y = static_cast<int>(i / kViewWidth);
+    meter = {std::min(meter.x0, x), std::min(meter.y0, y), std::max(meter.x1, x + 1), std::max(meter.y1, y + 1)};
+  }
+  ASSERT_LT(meter.x0, meter.x1) << "no air meter is drawn";
+  // The display's other pieces, each where the display file puts it.
+  const ScreenBox top[] = {ImageBox(hud.scores.icon, hud.scores.iconX, hud.scores.iconY),
+                           ImageBox(hud.level.icon, hud.level.iconX, hud.level.iconY)};
+  const int heartStep = hud.hitImage != nullptr ? hud.hitImage->GetWidth() + hud.hitSpace : 0;
+  const ScreenBox hearts = ImageBox(hud.hitImage, hud.hitX, hud.hitY);
+  const ScreenBox bottom[] = {ImageBox(hud.life.icon, hud.life.iconX, hud.life.iconY),
+                              ImageBox(hud.starPlate, hud.starPlateX, hud.starPlateY),
+                              {hearts.x0, hearts.y0, hearts.x0 + 5 * heartStep, hearts.y1}};
+  int topRowEnd = 0;
+  int bottomRowStart = kViewHeight;
+  for (const ScreenBox& box : top) topRowEnd = std::max(topRowEnd, box.y1);
+  for (const ScreenBox& box : bottom) bottomRowStart = std::min(bottomRowStart, box.y0);
+  ASSERT_GT(topRowEnd, 0);
+  ASSERT_LT(bottomRowStart, kViewHeight);
+  EXPECT_TRUE(meter.y1 <= topRowEnd || meter.y0 >= bottomRowStart)
+      << "the air meter spans rows " << meter.y0 << ".." << meter.y1 << ", between the display's top row (to "
+      << topRowEnd << ") and its bottom row (from " << bottomRowStart << ")";
+  for (const ScreenBox& box : top) EXPECT_FALSE(meter.Overlaps(box)) << box.x0 << " " << box.y0;
+  for (const ScreenBox& box : bottom) EXPECT_FALSE(meter.Overlaps(box)) << box.x0 << " " << box.y0;
 }
 
 }  // namespace

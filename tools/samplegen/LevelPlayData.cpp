@@ -17,9 +17,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using samplegen::Writer;
 
-// The air meter stands below the tutorial plate (text and picture end at y 160), so a tip
-// stays readable while the hero swims. The level's number is drawn outlined beside an outlined
-// star: the display stands on every track's sky, pale ones included.
+// The air meter stands in the display's bottom row, between the hearts (five at most, ending at
+// x 340) and the star plate: mid-screen it hid the hero's head at the surface and what swims
+// there. The level's number is drawn outlined beside an outlined star: the display stands on
+// every track's sky, pale ones included.
 const char kHudIni[] =
     "[condition]\n"
     "text_x = 640\ntext_y = 40\ntime_x = 640\ntime_y = 40\nitem_x = 640\nitem_y = 70\n"
@@ -37,7 +38,7 @@ const char kHudIni[] =
     "[level]\n"
     "icon_x = 360\nicon_y = 10\nicon_image = hud_level\ntext_x = 440\ntext_y = 35\ntext_font = FONT_MESSAGE\n"
     "[oxygen]\n"
-    "bar_x = 300\nbar_y = 174\nback_x = 296\nback_y = 170\nbar_image = hud_oxygen_bar\nback_image = hud_oxygen_back\n"
+    "bar_x = 444\nbar_y = 570\nback_x = 440\nback_y = 566\nbar_image = hud_oxygen_bar\nback_image = hud_oxygen_back\n"
     "[bonus]\n"
     "x = 20\ny = 80\nstep = 48\nplate_x = 0\nplate_y = 0\nplate_image = hud_bonus_plate\nfont_x = 60\nfont_y = 30\n"
     "font = FONT_GENERAL\nicon_x = 0\nicon_y = 0\nicon_sx = 40\nicon_sy = 40\n";
