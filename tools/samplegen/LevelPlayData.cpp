@@ -20,13 +20,14 @@ using samplegen::Writer;
 // The air meter stands in the display's bottom row, between the hearts (five at most, ending at
 // x 340) and the star plate: mid-screen it hid the hero's head at the surface and what swims
 // there. The level's number is drawn outlined beside an outlined star: the display stands on
-// every track's sky, pale ones included.
+// every track's sky, pale ones included. The clock and the item count stand between the level's
+// number and the screen's "Menu" button, which is drawn over the display.
 const char kHudIni[] =
     "[condition]\n"
-    "text_x = 640\ntext_y = 40\ntime_x = 640\ntime_y = 40\nitem_x = 640\nitem_y = 70\n"
+    "text_x = 540\ntext_y = 30\ntime_x = 540\ntime_y = 30\nitem_x = 540\nitem_y = 74\n"
     "text_font = FONT_GENERAL\n"
-    "time_plate_x = 620\ntime_plate_y = 20\nitem_plate_x = 620\nitem_plate_y = 50\n"
-    "plate_x = 620\nplate_y = 20\ntime_plate = hud_time_plate\nitem_plate = hud_item_plate\n"
+    "time_plate_x = 520\ntime_plate_y = 4\nitem_plate_x = 520\nitem_plate_y = 48\n"
+    "plate_x = 520\nplate_y = 4\ntime_plate = hud_time_plate\nitem_plate = hud_item_plate\n"
     "[star]\n"
     "plate_x = 700\nplate_y = 560\nplate = hud_star_plate\nfont = FONT_GENERAL\ntext_x = 780\ntext_y = 585\n"
     "[life]\n"

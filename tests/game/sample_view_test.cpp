@@ -1,7 +1,8 @@
 // What the sample levels show of their water, drawn by the program's own display: a water plane,
 // a surface or a light pattern colours no pixel outside its own pool's columns or above its water
 // line, wherever the camera stands along the level; across a pool the ground it is dug into shows
-// down to the water; and a swimmer's air meter stands with the rest of the display.
+// down to the water; a swimmer's air meter stands with the rest of the display, and a level with a
+// time limit shows its clock from the start, clear of the screen's buttons.
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ constexpr float kCameraStep = 720;
 constexpr float kCameraStep = 240;
 #endif
 
-class SampleWater : public wexo_sample_levels::SampleLevelTest {
+class SampleView : public wexo_sample_levels::SampleLevelTest {
  protected:
   Wexo::Image* Screen() const {
     auto* manager = dynamic_cast<Wexo::ToolkitWidgetManager*>(app->widgetManager);
@@ -79,7 +80,7 @@ class SampleWater : public wexo_sample_levels::SampleLevelTest {
 // across the whole level and at the heights of its ground, its water line and its depths: drawn
 // alone over a plain grey frame after the level, each changes pixels only inside the screen box
 // of some water piece of the level (its pool's columns, below its water line).
-TEST_F(SampleWater, WaterIsDrawnOnlyInsideItsPoolBelowItsLine) {
+TEST_F(SampleView, WaterIsDrawnOnlyInsideItsPoolBelowItsLine) {
   Wexo::Image* screen = Screen();
   ASSERT_NE(screen, nullptr);
   ASSERT_NE(app->display, nullptr);
@@ -235,7 +236,7 @@ bool Earthen(std::uint32_t pixel) {
 // Every pool, basin and pit with water of the sample levels, with the camera over it: between its
 // banks' level and the water, the view across it shows the ground it is dug into (the far wall of
 // the hole), not the sky or the landscape behind, nor a dark band under the sky.
-TEST_F(SampleWater, AcrossEveryPoolTheGroundItIsDugIntoShowsDownToTheWater) {
+TEST_F(SampleView, AcrossEveryPoolTheGroundItIsDugIntoShowsDownToTheWater) {
   Wexo::Image* screen = Screen();
   ASSERT_NE(screen, nullptr);
   int checked = 0;
@@ -298,7 +299,7 @@ ScreenBox ImageBox(Wexo::Image* image, int x, int y) {
 // stands with the rest of the display: in the row along the view's top (score, level) or its
 // bottom (lives, hearts, stars), over none of them, and not in the middle of the view where the
 // hero's head is at the surface.
-TEST_F(SampleWater, TheAirMeterStandsWithTheDisplay) {
+TEST_F(SampleView, TheAirMeterStandsWithTheDisplay) {
   Wexo::Image* screen = Screen();
   ASSERT_NE(screen, nullptr);
   std::unique_ptr<Wexo::cGame> game = Open(1, 3);
@@ -342,6 +343,52 @@ TEST_F(SampleWater, TheAirMeterStandsWithTheDisplay) {
       << topRowEnd << ") and its bottom row (from " << bottomRowStart << ")";
   for (const ScreenBox& box : top) EXPECT_FALSE(meter.Overlaps(box)) << box.x0 << " " << box.y0;
   for (const ScreenBox& box : bottom) EXPECT_FALSE(meter.Overlaps(box)) << box.x0 << " " << box.y0;
+}
+
+// Every sample level with a time limit shows the time left from its first frame: the clock's
+// plate and text (what the frame gains from the limit) stand clear of the screen's own buttons,
+// which are drawn over the display.
+TEST_F(SampleView, ATimedLevelShowsItsClockClearOfTheButtons) {
+  Wexo::Image* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  int timed = 0;
+  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      SCOPED_TRACE(LevelPath(track, level));
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mLevel, nullptr);
+      Wexo::LevelSettings& settings = game->mLevel->mSettings;
+      const std::uint8_t limit[2] = {settings.mBytes[2], settings.mBytes[3]};
+      if (settings.TimeLimit() == 0) continue;
+      ++timed;
+      Wexo::Graphics g(screen);
+      game->Draw(&g);
+      const std::vector<std::uint32_t> with = ReadFrame();
+      settings.mBytes[2] = settings.mBytes[3] = 0;
+      game->Draw(&g);
+      const std::vector<std::uint32_t> without = ReadFrame();
+      settings.mBytes[2] = limit[0];
+      settings.mBytes[3] = limit[1];
+      ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+      ASSERT_EQ(without.size(), with.size());
+      ScreenBox clock{kViewWidth, kViewHeight, 0, 0};
+      for (std::size_t i = 0; i < with.size(); ++i) {
+        if (with[i] == without[i]) continue;
+        const int x = static_cast<int>(i % kViewWidth);
+        const int y = static_cast<int>(i / kViewWidth);
+        clock = {std::min(clock.x0, x), std::min(clock.y0, y), std::max(clock.x1, x + 1), std::max(clock.y1, y + 1)};
+      }
+      ASSERT_LT(clock.x0, clock.x1) << "no clock is drawn";
+      for (const Wexo::sObject* object : game->mObjects) {
+        // Buttons only: the screen's frame holds the whole view.
+        if (object == nullptr || !object->mVisible || object->mType != 5) continue;
+        const ScreenBox button{object->mX, object->mY, object->mX + object->mWidth, object->mY + object->mHeight};
+        EXPECT_FALSE(clock.Overlaps(button)) << "the clock (" << clock.x0 << ", " << clock.y0 << ") to (" << clock.x1
+                                             << ", " << clock.y1 << ") lies under " << object->mName;
+      }
+    }
+  }
+  EXPECT_GT(timed, 0);
 }
 
 }  // namespace
