@@ -77,9 +77,10 @@ class SampleView : public wexo_sample_levels::SampleLevelTest {
 };
 
 // Every water plane, reflection, border and light pattern of every sample level, at camera places
-// across the whole level and at the heights of its ground, its water line and its depths: drawn
-// alone over a plain grey frame after the level, each changes pixels only inside the screen box
-// of some water piece of the level (its pool's columns, below its water line).
+// across the whole level and at the heights of its ground, its water line and its depths, the
+// level updated there as in play: each the level draws, drawn alone over a plain grey frame,
+// changes pixels only inside the screen box of some water piece of the level (its pool's
+// columns, below its water line).
 TEST_F(SampleView, WaterIsDrawnOnlyInsideItsPoolBelowItsLine) {
   Wexo::Image* screen = Screen();
   ASSERT_NE(screen, nullptr);
@@ -106,7 +107,8 @@ TEST_F(SampleView, WaterIsDrawnOnlyInsideItsPoolBelowItsLine) {
       Wexo::cLevel& map = *game->mLevel;
       std::vector<Wexo::cInstance*> pieces;
       for (Wexo::cInstance* object : map.mObjects) {
-        if (dynamic_cast<Wexo::cWaterSurface*>(object) != nullptr || dynamic_cast<Wexo::cWaterCaustic*>(object) != nullptr) {
+        if ((dynamic_cast<Wexo::cWaterSurface*>(object) != nullptr || dynamic_cast<Wexo::cWaterCaustic*>(object) != nullptr) &&
+            object->mLayer != nullptr) {
           pieces.push_back(object);
         }
       }
@@ -120,7 +122,9 @@ TEST_F(SampleView, WaterIsDrawnOnlyInsideItsPoolBelowItsLine) {
       for (float x = -halfW + kViewWidth / 2.0f; x <= halfW - kViewWidth / 2.0f && faults < 3; x += kCameraStep) {
         for (float y : heights) {
           const Wexo::FPoint camera{x, std::clamp(y, -halfH + kViewHeight / 2.0f, halfH - kViewHeight / 2.0f)};
-          map.SetViewCentre(camera);
+          // The level streams in what the view holds and updates what it lists, as in play.
+          map.SetCamera(camera);
+          map.Update();
           Wexo::Graphics g(screen);
           Wexo::gLevelGraphics = &g;
           map.Draw(0, 0);
@@ -145,8 +149,13 @@ TEST_F(SampleView, WaterIsDrawnOnlyInsideItsPoolBelowItsLine) {
             for (int py = y0; py < y1; ++py) {
               std::fill_n(allowed.begin() + static_cast<std::ptrdiff_t>(py) * kViewWidth + x0, std::max(0, x1 - x0), 1);
             }
-            o.Update();
-            o.Draw();
+          }
+          // Each piece the level draws now (its layer holds it), alone over the grey.
+          for (Wexo::cInstance* piece : pieces) {
+            const Wexo::PtrArray<Wexo::cInstance>& members = piece->mLayer->mMembers;
+            bool drawn = false;
+            for (int i = 0; i < members.Count() && !drawn; ++i) drawn = members[i] == piece;
+            if (drawn) piece->Draw();
           }
           Wexo::gLevelGraphics = nullptr;
           const std::vector<std::uint32_t> frame = ReadFrame();

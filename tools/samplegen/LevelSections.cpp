@@ -590,7 +590,7 @@ void Course::Pool(float width, float depth) {
   // The water's body as the basins have it, and over it the plane of its surface.
   PoolWall(edge, edge + width, ground);
   WaterBody(edge, edge + width, 0, depth);
-  MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Image(std::string(kPictureFolder) + "water_plane.tga");
+  MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Flags(kWaterEffect).Image(std::string(kPictureFolder) + "water_plane.tga");
   Wexo::SetSampleEffectProps(Place(plane, edge, kDrawnWaterLine, width, depth - kDrawnWaterLine), Wexo::kTypeWaterPlane);
   for (int i = 1; i <= 3; ++i) Coin(edge + width * static_cast<float>(i) / 4, depth / 2, 1);
   Line("wait until swim");

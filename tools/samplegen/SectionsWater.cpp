@@ -97,7 +97,7 @@ MapProtoBuilder& Course::Caustic(const std::string& picture) {
   for (auto& [name, proto] : caustics_) {
     if (name == picture) return *proto;
   }
-  MapProtoBuilder* proto = &map_.Proto(kTypeWaterCaustic).Image(std::string(kPictureFolder) + picture);
+  MapProtoBuilder* proto = &map_.Proto(kTypeWaterCaustic).Flags(kWaterEffect).Image(std::string(kPictureFolder) + picture);
   caustics_.emplace_back(picture, proto);
   return *proto;
 }
