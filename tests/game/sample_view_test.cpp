@@ -300,6 +300,20 @@ struct ScreenBox {
   bool Overlaps(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
 
+// The bound of the pixels two frames of the view differ in; empty (x0 >= x1) when none do or the
+// frames are not both whole.
+ScreenBox ChangedBox(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  ScreenBox box{kViewWidth, kViewHeight, 0, 0};
+  if (a.size() != static_cast<std::size_t>(kViewWidth) * kViewHeight || b.size() != a.size()) return box;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    const int x = static_cast<int>(i % kViewWidth);
+    const int y = static_cast<int>(i / kViewWidth);
+    box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
+  }
+  return box;
+}
+
 ScreenBox ImageBox(Wexo::Image* image, int x, int y) {
   return image != nullptr ? ScreenBox{x, y, x + image->GetWidth(), y + image->GetHeight()} : ScreenBox{x, y, x, y};
 }
@@ -322,17 +336,8 @@ TEST_F(SampleView, TheAirMeterStandsWithTheDisplay) {
     return ReadFrame();
   };
   const std::vector<std::uint32_t> without = draw(0);
-  const std::vector<std::uint32_t> with = draw(20);
-  ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
-  ASSERT_EQ(without.size(), with.size());
-  ScreenBox meter{kViewWidth, kViewHeight, 0, 0};
-  for (std::size_t i = 0; i < with.size(); ++i) {
-    if (with[i] == without[i]) continue;
-    const int x = static_cast<int>(i % kViewWidth);
-    const int y = static_cast<int>(i / kViewWidth);
-    meter = {std::min(meter.x0, x), std::min(meter.y0, y), std::max(meter.x1, x + 1), std::max(meter.y1, y + 1)};
-  }
-  ASSERT_LT(meter.x0, meter.x1) << "no air meter is drawn";
+  const ScreenBox meter = ChangedBox(draw(20), without);
+  ASSERT_LT(meter.x0, meter.x1) << "no air meter is drawn, or the screen cannot be read";
   // The display's other pieces, each where the display file puts it.
   const ScreenBox top[] = {ImageBox(hud.scores.icon, hud.scores.iconX, hud.scores.iconY),
                            ImageBox(hud.level.icon, hud.level.iconX, hud.level.iconY)};
@@ -378,16 +383,8 @@ TEST_F(SampleView, ATimedLevelShowsItsClockClearOfTheButtons) {
       const std::vector<std::uint32_t> without = ReadFrame();
       settings.mBytes[2] = limit[0];
       settings.mBytes[3] = limit[1];
-      ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
-      ASSERT_EQ(without.size(), with.size());
-      ScreenBox clock{kViewWidth, kViewHeight, 0, 0};
-      for (std::size_t i = 0; i < with.size(); ++i) {
-        if (with[i] == without[i]) continue;
-        const int x = static_cast<int>(i % kViewWidth);
-        const int y = static_cast<int>(i / kViewWidth);
-        clock = {std::min(clock.x0, x), std::min(clock.y0, y), std::max(clock.x1, x + 1), std::max(clock.y1, y + 1)};
-      }
-      ASSERT_LT(clock.x0, clock.x1) << "no clock is drawn";
+      const ScreenBox clock = ChangedBox(with, without);
+      ASSERT_LT(clock.x0, clock.x1) << "no clock is drawn, or the screen cannot be read";
       for (const Wexo::sObject* object : game->mObjects) {
         // Buttons only: the screen's frame holds the whole view.
         if (object == nullptr || !object->mVisible || object->mType != 5) continue;
