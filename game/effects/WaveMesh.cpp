@@ -1,5 +1,6 @@
 #include "game/effects/WaveMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -142,6 +143,16 @@ void WaveMesh::Step(FPoint scroll, FPoint size, FPoint position, bool first) {
     }
   }
   if (!first) Swing(kind);
+  if (mKeepInside) {
+    const float left = std::min(originX, originX + size.mX);
+    const float right = std::max(originX, originX + size.mX);
+    const float top = std::min(originY, originY + size.mY);
+    const float bottom = std::max(originY, originY + size.mY);
+    for (int k = 0; k < columns * rows; ++k) {
+      mGrid[k].mX = std::clamp(mGrid[k].mX, left, right);
+      mGrid[k].mY = std::clamp(mGrid[k].mY, top, bottom);
+    }
+  }
   FillTriangles();
 }
 

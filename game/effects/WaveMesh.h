@@ -48,6 +48,9 @@ class WaveMesh {
   // One 10 ms step with the current rectangle and scroll (image pixels). A negative size
   // mirrors the mesh over the same rectangle; a height of 0 or below maps every v to 0.
   void Update(FPoint scroll, FPoint size, FPoint position) { Step(scroll, size, position, false); }
+  // Keeps every swinging vertex inside the rectangle from the next update on: the triangles then
+  // cover nothing outside it, also where the drawing ignores the clip (the 3D screen).
+  void KeepInside(bool keep) { mKeepInside = keep; }
   // One textured-triangle call under the Graphics' current mode, tint and colour; nothing
   // without triangles.
   void Draw(Graphics& graphics) const;
@@ -81,6 +84,7 @@ class WaveMesh {
   std::unique_ptr<WaveMeshVertex[]> mGrid;
   std::int32_t mClock = 0;
   Image* mImage = nullptr;
+  bool mKeepInside = false;
   FPoint mScroll;
   FPoint mPosition;
   FPoint mSize;

@@ -23,12 +23,17 @@ void cWaterPlane::GetScreenRect(FPoint& position, FPoint& size) const {
   const FPoint nearRight = ToScreenNow({x1, y0}, parallax);
   const FPoint farRight = ToScreenNow({x1, y0}, {0, mDepth});
   const FPoint farLeft = ToScreenNow({x0, y0}, {0, mDepth});
-  const float left = std::min({nearLeft.mX, nearRight.mX, farRight.mX, farLeft.mX});
-  const float right = std::max({nearLeft.mX, nearRight.mX, farRight.mX, farLeft.mX});
-  const float top = std::min({nearLeft.mY, nearRight.mY, farRight.mY, farLeft.mY});
-  const float bottom = std::max({nearLeft.mY, nearRight.mY, farRight.mY, farLeft.mY});
+  // The far edge alone stays on the screen wherever the camera is, over the sky and the land:
+  // the surface keeps to its own pool (the box on the screen), from its water line down.
+  FPoint boxAt;
+  FPoint boxSize;
+  BoxScreenRect(boxAt, boxSize);
+  const float left = std::max(std::min({nearLeft.mX, nearRight.mX, farRight.mX, farLeft.mX}), boxAt.mX);
+  const float right = std::min(std::max({nearLeft.mX, nearRight.mX, farRight.mX, farLeft.mX}), boxAt.mX + boxSize.mX);
+  const float top = std::max(std::min({nearLeft.mY, nearRight.mY, farRight.mY, farLeft.mY}), boxAt.mY);
+  const float bottom = std::min(std::max({nearLeft.mY, nearRight.mY, farRight.mY, farLeft.mY}), boxAt.mY + boxSize.mY);
   position = {left, top};
-  size = {right - left, bottom - top};
+  size = {std::max(right - left, 0.0f), std::max(bottom - top, 0.0f)};
 }
 
 }  // namespace Wexo

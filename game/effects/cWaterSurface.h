@@ -29,7 +29,10 @@ class cWaterSurface : public cUnit {
 
  protected:
   cWaterSurface(WaveKind kind, int cellsX, int cellsY, bool scrollsWithCamera)
-      : mKind(kind), mCellsX(cellsX), mCellsY(cellsY), mScrollsWithCamera(scrollsWithCamera) {}
+      : mKind(kind), mCellsX(cellsX), mCellsY(cellsY), mScrollsWithCamera(scrollsWithCamera) {
+    // Water shows only over its own rectangle: a swing never carries it over the land or the sky.
+    mMesh.KeepInside(true);
+  }
   // The box (x0, y0) to (x1, y1) on the screen with the layer's parallax.
   void BoxScreenRect(FPoint& position, FPoint& size) const;
 

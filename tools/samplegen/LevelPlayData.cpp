@@ -18,15 +18,17 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using samplegen::Writer;
 
-// The air meter stands below the tutorial plate (text and picture end at y 160), so a tip
-// stays readable while the hero swims. The level's number is drawn outlined beside an outlined
-// star: the display stands on every track's sky, pale ones included.
+// The air meter stands in the display's bottom row, between the hearts (five at most, ending at
+// x 340) and the star plate: mid-screen it hid the hero's head at the surface and what swims
+// there. The level's number is drawn outlined beside an outlined star: the display stands on
+// every track's sky, pale ones included. The clock and the item count stand between the level's
+// number and the screen's "Menu" button, which is drawn over the display.
 const char kHudIni[] =
     "[condition]\n"
-    "text_x = 640\ntext_y = 40\ntime_x = 640\ntime_y = 40\nitem_x = 640\nitem_y = 70\n"
+    "text_x = 540\ntext_y = 30\ntime_x = 540\ntime_y = 30\nitem_x = 540\nitem_y = 74\n"
     "text_font = FONT_GENERAL\n"
-    "time_plate_x = 620\ntime_plate_y = 20\nitem_plate_x = 620\nitem_plate_y = 50\n"
-    "plate_x = 620\nplate_y = 20\ntime_plate = hud_time_plate\nitem_plate = hud_item_plate\n"
+    "time_plate_x = 520\ntime_plate_y = 4\nitem_plate_x = 520\nitem_plate_y = 48\n"
+    "plate_x = 520\nplate_y = 4\ntime_plate = hud_time_plate\nitem_plate = hud_item_plate\n"
     "[star]\n"
     "plate_x = 700\nplate_y = 560\nplate = hud_star_plate\nfont = FONT_GENERAL\ntext_x = 780\ntext_y = 585\n"
     "[life]\n"
@@ -38,7 +40,7 @@ const char kHudIni[] =
     "[level]\n"
     "icon_x = 360\nicon_y = 10\nicon_image = hud_level\ntext_x = 440\ntext_y = 35\ntext_font = FONT_MESSAGE\n"
     "[oxygen]\n"
-    "bar_x = 300\nbar_y = 174\nback_x = 296\nback_y = 170\nbar_image = hud_oxygen_bar\nback_image = hud_oxygen_back\n"
+    "bar_x = 444\nbar_y = 570\nback_x = 440\nback_y = 566\nbar_image = hud_oxygen_bar\nback_image = hud_oxygen_back\n"
     "[bonus]\n"
     "x = 20\ny = 80\nstep = 48\nplate_x = 0\nplate_y = 0\nplate_image = hud_bonus_plate\nfont_x = 60\nfont_y = 30\n"
     "font = FONT_GENERAL\nicon_x = 0\nicon_y = 0\nicon_sx = 40\nicon_sy = 40\n";

@@ -595,8 +595,9 @@ void Course::Pool(float width, float depth) {
   const float ground = y_;
   Check(x_ + width);
   // The water's body as the basins have it, and over it the plane of its surface.
+  PoolWall(edge, edge + width, ground);
   WaterBody(edge, edge + width, 0, depth);
-  MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Image(std::string(kPictureFolder) + "water_plane.tga");
+  MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Flags(kWaterEffect).Image(std::string(kPictureFolder) + "water_plane.tga");
   Wexo::SetSampleEffectProps(Place(plane, edge, kDrawnWaterLine, width, depth - kDrawnWaterLine), Wexo::kTypeWaterPlane);
   for (int i = 1; i <= 3; ++i) Coin(edge + width * static_cast<float>(i) / 4, depth / 2, 1);
   Line("wait until swim");
@@ -741,20 +742,26 @@ void Course::Finish() {
       for (float y = top + 64; y < halfH_; y += kTile) Place(*earth, x, y, w, std::min(kTile, halfH_ - y));
     }
     // The pit to the next ground shows dark from below the lower of its edges' grass down, so
-    // that it reads as a hole and not as the landscape going on.
+    // that it reads as a hole and not as the landscape going on. On a water level the water
+    // stands in every pit whose edges lie above its line: a hero falling in swims there, and a
+    // player must see water, not a hole; above it the pit's walls show as the ground they are,
+    // and its dark only under the water's surface.
     if (pitLayer_ != nullptr && i + 1 < spans_.size() && spans_[i + 1].x1 > s.x2) {
       MapProtoBuilder& pit = Scenery("pit.tga");
       const float x1 = s.x2;
       const float x2 = spans_[i + 1].x1;
+      const float bank = std::max(s.y2, spans_[i + 1].y1);
+      const bool water = waterLayer_ != nullptr && bank < 0;
       for (float x = x1; x < x2; x += kTile) {
         const float w = std::min(kTile, x2 - x);
-        for (float y = std::max(s.y2, spans_[i + 1].y1) + 24; y < halfH_; y += kTile) {
+        for (float y = water ? kDrawnWaterLine + 16 : bank + 24; y < halfH_; y += kTile) {
           map_.Object(pit).Position(x, y).Box(0, 0, w, std::min(kTile, halfH_ - y)).Layer(*pitLayer_);
         }
       }
-      // On a water level the water stands in every pit whose edges lie above its line: a hero
-      // falling in swims there, and a player must see water, not a hole.
-      if (waterLayer_ != nullptr && std::max(s.y2, spans_[i + 1].y1) < 0) WaterBody(x1, x2, 0, halfH_);
+      if (water) {
+        PoolWall(x1, x2, bank);
+        WaterBody(x1, x2, 0, halfH_);
+      }
     }
   }
   // Whatever falls out of the level loses a life.

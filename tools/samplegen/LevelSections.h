@@ -263,6 +263,9 @@ class Course {
   // The water's body over x1..x2 from `top` (the line, y 0, with its surface) down to `bottom`,
   // seen through.
   void WaterBody(float x1, float x2, float top, float bottom);
+  // The far wall of water dug into the ground, from the banks' level `top` down under the
+  // water's surface.
+  void PoolWall(float x1, float x2, float top);
 
   Wexo::MapBuilder& map_;
   Wexo::MapLayerBuilder& layer_;

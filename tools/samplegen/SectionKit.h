@@ -27,6 +27,9 @@ inline constexpr std::uint32_t kTrackSlackMs[5] = {150, 100, 100, 60, 60};
 // splash and bubbles meet it, and where the swimming cat's head shows as it floats at the
 // surface (the cat's swimming figure in HeroData.cpp).
 inline constexpr float kDrawnWaterLine = 32;
+// The water's surfaces and light follow the camera in their update: the level lists them as
+// units, wherever the view is, or a surface keeps the place on the screen it had at the start.
+inline constexpr std::uint16_t kWaterEffect = Wexo::kProtoUnit | Wexo::kProtoUncelled;
 // The open ground after a tunnel's exit before anything the hero must jump or meet.
 inline constexpr float kTunnelExitStrip = 400;
 // How far below the feet of a hero standing at an edge the view shows the ground; a drop deeper

@@ -172,6 +172,7 @@ void Course::Effect(std::int16_t type) {
   }
   if (type == kBlinkLight) picture = "lamps.tga";
   Wexo::MapProtoBuilder& proto = Proto(type).Image(std::string(kPictureFolder) + picture);
+  if (type == kWaterMirror || type == kWaterEdge) proto.Flags(kWaterEffect);
   if (second != nullptr) proto.Image2(std::string(kPictureFolder) + second);
   // Where each stands: a waterfall comes down to the ground, reeds and water lie on it, a
   // blinking light and a fire's smoke hang above the way.

@@ -69,12 +69,29 @@ float Course::ClearOfWaterEntry() const {
   return FarthestJumpOffReach(-y_ + kSwimFeet) + HeroReach::kOpenRunPx + kLandingRoom;
 }
 
+// Seen across a pool or a pit, the ground it is dug into: the banks' earth in the hole's shade.
+// Without it the view between the banks' level and the water shows the landscape, or the dark of
+// a pit under the sky, which a player reads as a box or a ceiling hanging over the water.
+void Course::PoolWall(float x1, float x2, float top) {
+  constexpr std::uint8_t kShade = 200;
+  MapProtoBuilder& earth = Scenery("earth.tga");
+  const float bottom = kDrawnWaterLine + 16;
+  for (float x = x1; x < x2; x += 128) {
+    const float w = std::min(128.0f, x2 - x);
+    for (float y = top; y < bottom; y += 128) {
+      MapObjectBuilder& wall = map_.Object(earth).Position(x, y).Box(0, 0, w, std::min(128.0f, bottom - y)).Layer(BackLayer());
+      for (int corner = 0; corner < 4; ++corner) wall.Corner(corner, {kShade, kShade, kShade, 255});
+    }
+  }
+}
+
 float Course::Basin(float width, float depth, float coverX1, float coverX2, float coverBottom) {
   if (y_ >= 0 && error_.empty()) error_ = "water needs ground above the water line";
   Ground(160);
   const float edge = x_;
   const float ground = y_;
   Check(x_ + width);
+  PoolWall(edge, edge + width, ground);
   // Where a cliff stands in the water, the water shows below it only.
   if (coverX2 > coverX1) {
     WaterBody(edge, edge + coverX1, 0, depth);
@@ -96,7 +113,7 @@ MapProtoBuilder& Course::Caustic(const std::string& picture) {
   for (auto& [name, proto] : caustics_) {
     if (name == picture) return *proto;
   }
-  MapProtoBuilder* proto = &map_.Proto(kTypeWaterCaustic).Image(std::string(kPictureFolder) + picture);
+  MapProtoBuilder* proto = &map_.Proto(kTypeWaterCaustic).Flags(kWaterEffect).Image(std::string(kPictureFolder) + picture);
   caustics_.emplace_back(picture, proto);
   return *proto;
 }

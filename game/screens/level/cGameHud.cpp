@@ -269,25 +269,28 @@ void cGame::DrawHud(Graphics* g) {
     }
   }
 
-  if (mBonusLevel != 0) {
-    const bool timed = mLevel != nullptr && mLevel->mSettings.TimeLimit() != 0;
-    const bool items = mLevel != nullptr && (mLevel->mSettings.AllCoins() || mLevel->mSettings.MovingCoinCount() != 0);
-    // Read as whole numbers and kept as floats: INT_MAX comes back as 2^31, one past the range.
-    const int plateX = PlateCoordinate(mHud.plateX);
-    const int plateY = PlateCoordinate(mHud.plateY);
-    if (timed && !items) {
-      DrawHudImage(g, mHud.timePlate, plateX, plateY);
-      DrawTimePlate(g, {mHud.textX, mHud.textY});
-    } else if (timed) {
-      DrawHudImage(g, mHud.timePlate, mHud.timePlateX, mHud.timePlateY);
-      DrawHudImage(g, mHud.itemPlate, mHud.itemPlateX, mHud.itemPlateY);
-      DrawTimePlate(g, {mHud.timeX, mHud.timeY});
-      DrawItemPlate(g, {mHud.itemX, mHud.itemY});
-    } else if (items) {
-      DrawHudImage(g, mHud.itemPlate, plateX, plateY);
-      DrawItemPlate(g, {mHud.textX, mHud.textY});
-    }
-  } else {
+  // Every level that ends when its time runs out shows the time left from its first frame (an
+  // ordinary one beside its stars), or "Out of time" comes with no warning; the items are a
+  // bonus level's.
+  const bool timed = mLevel != nullptr && mLevel->mSettings.TimeLimit() != 0;
+  const bool items = mBonusLevel != 0 && mLevel != nullptr &&
+                     (mLevel->mSettings.AllCoins() || mLevel->mSettings.MovingCoinCount() != 0);
+  // Read as whole numbers and kept as floats: INT_MAX comes back as 2^31, one past the range.
+  const int plateX = PlateCoordinate(mHud.plateX);
+  const int plateY = PlateCoordinate(mHud.plateY);
+  if (timed && !items) {
+    DrawHudImage(g, mHud.timePlate, plateX, plateY);
+    DrawTimePlate(g, {mHud.textX, mHud.textY});
+  } else if (timed) {
+    DrawHudImage(g, mHud.timePlate, mHud.timePlateX, mHud.timePlateY);
+    DrawHudImage(g, mHud.itemPlate, mHud.itemPlateX, mHud.itemPlateY);
+    DrawTimePlate(g, {mHud.timeX, mHud.timeY});
+    DrawItemPlate(g, {mHud.itemX, mHud.itemY});
+  } else if (items) {
+    DrawHudImage(g, mHud.itemPlate, plateX, plateY);
+    DrawItemPlate(g, {mHud.textX, mHud.textY});
+  }
+  if (mBonusLevel == 0) {
     DrawHudImage(g, mHud.starPlate, mHud.starPlateX, mHud.starPlateY);
     DrawHudText(g, mHud.starFont,
                 FormatToBuffer("%lld", static_cast<long long>(mStarsFoundBefore) + mLuckyStarsCollected),

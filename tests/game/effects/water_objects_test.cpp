@@ -36,37 +36,81 @@ void MeshRect(const WaveMesh& mesh, FPoint& min, FPoint& max) {
   max = {mesh.Vertex(mesh.CellsX(), mesh.CellsY()).mX, mesh.Vertex(mesh.CellsX(), mesh.CellsY()).mY};
 }
 
-TEST(WaterSurfaces, PlaneRecedesFromItsBoxIntoTheLayersDepth) {
+// The plane recedes from its water line into the layer's depth, but only over its own pool: the
+// far edge, which alone would stay on the screen wherever the camera is, is cut to the box, and
+// a camera above the line (the far edge above the near one) leaves nothing to draw.
+TEST(WaterSurfaces, PlaneRecedesFromItsBoxIntoTheLayersDepthInsideItsBox) {
   struct Case {
     float depth;
+    float cameraY;
     float expectTop;
     float expectHeight;
-  } cases[] = {{1.0f, 400, 0}, {0.5f, 400, 150}, {0.0f, 400, 300}};
+  } cases[] = {{1.0f, 300, 400, 0}, {0.5f, 300, 400, 150}, {0.0f, 300, 400, 300}, {0.5f, 1100, -400, 400},
+               {0.5f, -300, 1000, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);
+    SCOPED_TRACE(c.cameraY);
     EffectLevel fx;
     fx.textures.Add("tex", 64, 32);
-    // Box 100 x 40 at (500, 400); camera centre (400, 300), view 800 x 600.
-    auto* plane = fx.Place<cWaterPlane>(201, Box(500, 400, 100, 40).Float(72, c.depth));
+    // Box 100 x 400 at (500, 400); camera centre (400, y), view 800 x 600.
+    auto* plane = fx.Place<cWaterPlane>(201, Box(500, 400, 100, 400).Float(72, c.depth));
     ASSERT_NE(plane, nullptr);
+    fx.level().mCameraCenter = {400, c.cameraY};
+    plane->Update();
     FPoint position;
     FPoint size;
     plane->GetScreenRect(position, size);
     EXPECT_FLOAT_EQ(position.mY, c.expectTop);
     EXPECT_FLOAT_EQ(size.mY, c.expectHeight);
-    // Near edge X(500..600, 1) = 500..600, far edge X(500..600, 0) = 900..1000.
+    // Near edge X(500..600, 1) = 500..600; the far edge X(500..600, 0) = 900..1000 lies beside
+    // the pool and is cut away.
     EXPECT_FLOAT_EQ(position.mX, 500);
-    EXPECT_FLOAT_EQ(size.mX, 500);
+    EXPECT_FLOAT_EQ(size.mX, 100);
     EXPECT_EQ(plane->mMesh.CellsX(), 5);
     EXPECT_EQ(plane->mMesh.CellsY(), 5);
     FPoint min;
     FPoint max;
     MeshRect(plane->mMesh, min, max);
     EXPECT_FLOAT_EQ(min.mX, 500);
-    EXPECT_FLOAT_EQ(max.mX, 1000);
+    EXPECT_FLOAT_EQ(max.mX, 600);
     EXPECT_FLOAT_EQ(max.mY - min.mY, c.expectHeight);
     // The texture scrolls by the camera's x: 400 mod 64.
     EXPECT_FLOAT_EQ(plane->mMesh.Scroll().mX, 16);
+  }
+}
+
+// The swing never carries a vertex out of the rectangle: a plane only a few pixels deep on the
+// screen, and a border whose every vertex bobs, keep their triangles over their own water (the 3D
+// screen draws triangles whole, past any clip).
+TEST(WaterSurfaces, SwingingVerticesStayInsideTheRectangle) {
+  for (std::int16_t type : {201, 202, 203}) {
+    SCOPED_TRACE(type);
+    EffectLevel fx;
+    fx.textures.Add("tex", 64, 32);
+    auto* surface = fx.Place<cWaterSurface>(type, Box(500, 400, 100, 40).Float(72, 0.5f));
+    ASSERT_NE(surface, nullptr);
+    // The far edge moves by the camera's y times (1 - depth): the plane is 3 px deep.
+    fx.level().mCameraCenter = {400, 6};
+    int swung = 0;
+    for (int tick = 0; tick < 300; ++tick) {
+      surface->Update();
+      FPoint position;
+      FPoint size;
+      surface->GetScreenRect(position, size);
+      for (int row = 0; row <= surface->mMesh.CellsY(); ++row) {
+        for (int column = 0; column <= surface->mMesh.CellsX(); ++column) {
+          const WaveMeshVertex& v = surface->mMesh.Vertex(column, row);
+          ASSERT_GE(v.mX, position.mX) << tick;
+          ASSERT_LE(v.mX, position.mX + size.mX) << tick;
+          ASSERT_GE(v.mY, position.mY) << tick;
+          ASSERT_LE(v.mY, position.mY + size.mY) << tick;
+          const float restY = position.mY + size.mY * static_cast<float>(row) / static_cast<float>(surface->mMesh.CellsY());
+          const float restX = position.mX + size.mX * static_cast<float>(column) / static_cast<float>(surface->mMesh.CellsX());
+          if (std::fabs(v.mY - restY) > 0.5f || std::fabs(v.mX - restX) > 0.5f) ++swung;
+        }
+      }
+    }
+    EXPECT_GT(swung, 0) << "nothing moved";
   }
 }
 

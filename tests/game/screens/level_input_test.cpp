@@ -842,6 +842,60 @@ TEST_F(LevelHud, ABonusPlateAtTheEndsOfTheRangeIsPlacedSaturated) {
   }
 }
 
+// A level that can run out of time shows its clock, ordinary or bonus; the stars are an ordinary
+// level's, the item plate a gathering bonus level's.
+TEST_F(LevelHud, EveryLevelWithATimeLimitShowsItsClock) {
+  cGame* game = Build();
+  ASSERT_NE(game->mLevel, nullptr);
+  Wexo::testing::RecordingImage timePlate(40, 20);
+  timePlate.mFilePath = "time";
+  Wexo::testing::RecordingImage itemPlate(40, 20);
+  itemPlate.mFilePath = "item";
+  Wexo::testing::RecordingImage starPlate(40, 20);
+  starPlate.mFilePath = "star";
+  game->mHud.timePlate = &timePlate;
+  game->mHud.itemPlate = &itemPlate;
+  game->mHud.starPlate = &starPlate;
+  game->mHud.plateX = 600;
+  game->mHud.plateY = 10;
+  game->mHud.timePlateX = 500;
+  game->mHud.timePlateY = 10;
+  const struct {
+    const char* name;
+    int bonus;
+    std::uint8_t limit;
+    bool allCoins;
+    const char* time;  // where the time plate stands; "" for none
+    bool items;
+    bool stars;
+  } cases[] = {
+      {"ordinary, timed", 0, 80, false, "600 10 ", false, true},
+      {"ordinary, untimed", 0, 0, false, "", false, true},
+      {"ordinary, timed, all coins asked", 0, 80, true, "600 10 ", false, true},
+      {"bonus, timed", 1, 30, false, "600 10 ", false, false},
+      {"bonus, timed, gathering", 1, 30, true, "500 10 ", true, false},
+      {"bonus, untimed", 1, 0, false, "", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    game->mBonusLevel = c.bonus;
+    game->mLevel->mSettings.mBytes[2] = c.limit;
+    game->mLevel->mSettings.mBytes[1] = c.allCoins ? 1 : 0;
+    Wexo::testing::RecordingImage target(800, 600);
+    Graphics g(&target);
+    game->DrawHud(&g);
+    const std::vector<std::string> time = PaintsOf(target, "time");
+    if (c.time[0] == 0) {
+      EXPECT_TRUE(time.empty());
+    } else {
+      ASSERT_EQ(time.size(), 1u);
+      EXPECT_EQ(time[0].substr(0, std::string(c.time).size()), c.time);
+    }
+    EXPECT_EQ(PaintsOf(target, "item").size(), c.items ? 1u : 0u);
+    EXPECT_EQ(PaintsOf(target, "star").size(), c.stars ? 1u : 0u);
+  }
+}
+
 TEST_F(LevelHud, AnAlmostEmptyOxygenBarShowsItsBackgroundOnly) {
   cGame* game = Build();
   Wexo::testing::RecordingImage bar(100, 8);

@@ -1,0 +1,400 @@
+// What the sample levels show of their water, drawn by the program's own display: a water plane,
+// a surface or a light pattern colours no pixel outside its own pool's columns or above its water
+// line, wherever the camera stands along the level; across a pool the ground it is dug into shows
+// down to the water; a swimmer's air meter stands with the rest of the display, and a level with a
+// time limit shows its clock from the start, clear of the screen's buttons.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ToolkitWidgetManager.h"
+#include "display/D3DInterface.h"
+#include "display/DDInterface.h"
+#include "game/core/ObjectTypes.h"
+#include "game/effects/cWaterCaustic.h"
+#include "game/effects/cWaterSurface.h"
+#include "game/screens/level/cGame.h"
+#include "game/world/cHero.h"
+#include "game/world/cLayer.h"
+#include "game/world/cLevel.h"
+#include "graphics/Color.h"
+#include "graphics/DrawMode.h"
+#include "graphics/Graphics.h"
+#include "tests/game/SampleLevelKit.h"
+#include "tools/samplegen/SectionKit.h"
+
+namespace {
+
+using wexo_sample_levels::kTrackLengths;
+using wexo_sample_levels::LevelPath;
+
+constexpr int kViewWidth = 800;
+constexpr int kViewHeight = 600;
+// Where the camera stands along a level: every this many pixels across (fewer places where every
+// access is checked; each pool is still passed over, a view being 800 px wide).
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr float kCameraStep = 720;
+#else
+constexpr float kCameraStep = 240;
+#endif
+
+class SampleView : public wexo_sample_levels::SampleLevelTest {
+ protected:
+  Wexo::Image* Screen() const {
+    auto* manager = dynamic_cast<Wexo::ToolkitWidgetManager*>(app->widgetManager);
+    return manager != nullptr ? manager->mManager.mScreenImage : nullptr;
+  }
+
+  // The frame as drawn so far, 0x00RRGGBB row by row; empty when the surface cannot be read.
+  std::vector<std::uint32_t> ReadFrame() const {
+    Wexo::DDInterface& display = *app->display;
+    if (display.mD3DInterface != nullptr) display.mD3DInterface->EndScene();
+    w32::DDSURFACEDESC2 desc{};
+    desc.dwSize = w32::DDSURFACEDESC2_SIZE;
+    if (display.mDrawSurface == nullptr ||
+        display.mDrawSurface->Lock(nullptr, &desc, w32::DDLOCK_WAIT | w32::DDLOCK_READONLY, nullptr) != w32::DD_OK) {
+      return {};
+    }
+    std::vector<std::uint32_t> pixels;
+    if (desc.ddpfPixelFormat.dwRGBBitCount == 32 && static_cast<int>(desc.dwWidth) >= kViewWidth &&
+        static_cast<int>(desc.dwHeight) >= kViewHeight) {
+      pixels.resize(static_cast<std::size_t>(kViewWidth) * kViewHeight);
+      for (int y = 0; y < kViewHeight; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(desc.lpSurface) +
+                                                                 static_cast<std::ptrdiff_t>(y) * desc.lPitch);
+        for (int x = 0; x < kViewWidth; ++x) pixels[static_cast<std::size_t>(y) * kViewWidth + x] = row[x] & 0xFFFFFFu;
+      }
+    }
+    display.mDrawSurface->Unlock(nullptr);
+    return pixels;
+  }
+};
+
+// Every water plane, reflection, border and light pattern of every sample level, at camera places
+// across the whole level and at the heights of its ground, its water line and its depths, the
+// level updated there as in play: each the level draws, drawn alone over a plain grey frame,
+// changes pixels only inside the screen box of some water piece of the level (its pool's
+// columns, below its water line).
+TEST_F(SampleView, WaterIsDrawnOnlyInsideItsPoolBelowItsLine) {
+  Wexo::Image* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_NE(app->display, nullptr);
+  // Plain grey as the display keeps it.
+  std::uint32_t grey = 0;
+  {
+    Wexo::Graphics g(screen);
+    g.SetColor(Wexo::Color(128, 128, 128, 255));
+    g.FillRect(0, 0, kViewWidth, kViewHeight);
+    const std::vector<std::uint32_t> blank = ReadFrame();
+    ASSERT_FALSE(blank.empty()) << "the screen cannot be read";
+    grey = blank[0];
+  }
+  int checkedLevels = 0;
+  // Water drawn where it may be: the check sees the water at all.
+  long inside = 0;
+  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      SCOPED_TRACE(LevelPath(track, level));
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mLevel, nullptr);
+      ASSERT_NE(game->mHero, nullptr);
+      Wexo::cLevel& map = *game->mLevel;
+      std::vector<Wexo::cInstance*> pieces;
+      for (Wexo::cInstance* object : map.mObjects) {
+        if ((dynamic_cast<Wexo::cWaterSurface*>(object) != nullptr || dynamic_cast<Wexo::cWaterCaustic*>(object) != nullptr) &&
+            object->mLayer != nullptr) {
+          pieces.push_back(object);
+        }
+      }
+      if (pieces.empty()) continue;
+      ++checkedLevels;
+      const float halfW = static_cast<float>(map.mWidth) / 2;
+      const float halfH = static_cast<float>(map.mHeight) / 2;
+      const float heroY = game->mHero->mY;
+      const float heights[] = {heroY - 250, heroY, 0, 200, 420};
+      int faults = 0;
+      for (float x = -halfW + kViewWidth / 2.0f; x <= halfW - kViewWidth / 2.0f && faults < 3; x += kCameraStep) {
+        for (float y : heights) {
+          const Wexo::FPoint camera{x, std::clamp(y, -halfH + kViewHeight / 2.0f, halfH - kViewHeight / 2.0f)};
+          // The level streams in what the view holds and updates what it lists, as in play.
+          map.SetCamera(camera);
+          map.Update();
+          Wexo::Graphics g(screen);
+          Wexo::gLevelGraphics = &g;
+          map.Draw(0, 0);
+          g.SetDrawMode(Wexo::DRAWMODE_NORMAL);
+          g.SetTintImages(false);
+          g.SetColor(Wexo::Color(128, 128, 128, 255));
+          g.FillRect(0, 0, kViewWidth, kViewHeight);
+          g.SetColor(Wexo::Color(255, 255, 255, 255));
+          // The mask of where water may show: each piece's box on the screen.
+          std::vector<std::uint8_t> allowed(static_cast<std::size_t>(kViewWidth) * kViewHeight, 0);
+          for (Wexo::cInstance* piece : pieces) {
+            Wexo::cInstance& o = *piece;
+            const Wexo::FPoint parallax = o.Parallax();
+            const Wexo::FPoint a = Wexo::gLevelDrawTransform.ToScreen({o.mX + o.mBoxX, o.mY + o.mBoxY}, parallax);
+            const Wexo::FPoint b =
+                Wexo::gLevelDrawTransform.ToScreen({o.mX + o.mBoxX + o.mBoxW, o.mY + o.mBoxY + o.mBoxH}, parallax);
+            // A rasterized edge may colour the pixel it crosses.
+            const int x0 = std::max(0, static_cast<int>(std::floor(a.mX)));
+            const int x1 = std::min(kViewWidth, static_cast<int>(std::ceil(b.mX)) + 1);
+            const int y0 = std::max(0, static_cast<int>(std::floor(a.mY)));
+            const int y1 = std::min(kViewHeight, static_cast<int>(std::ceil(b.mY)) + 1);
+            for (int py = y0; py < y1; ++py) {
+              std::fill_n(allowed.begin() + static_cast<std::ptrdiff_t>(py) * kViewWidth + x0, std::max(0, x1 - x0), 1);
+            }
+          }
+          // Each piece the level draws now (its layer holds it), alone over the grey.
+          for (Wexo::cInstance* piece : pieces) {
+            const Wexo::PtrArray<Wexo::cInstance>& members = piece->mLayer->mMembers;
+            bool drawn = false;
+            for (int i = 0; i < members.Count() && !drawn; ++i) drawn = members[i] == piece;
+            if (drawn) piece->Draw();
+          }
+          Wexo::gLevelGraphics = nullptr;
+          const std::vector<std::uint32_t> frame = ReadFrame();
+          ASSERT_EQ(frame.size(), allowed.size()) << "the screen cannot be read";
+          int outside = 0;
+          int firstX = -1;
+          int firstY = -1;
+          for (std::size_t i = 0; i < frame.size(); ++i) {
+            if (frame[i] == grey) continue;
+            if (allowed[i] != 0) {
+              ++inside;
+              continue;
+            }
+            if (outside++ == 0) {
+              firstX = static_cast<int>(i % kViewWidth);
+              firstY = static_cast<int>(i / kViewWidth);
+            }
+          }
+          if (outside > 0) {
+            ++faults;
+            ADD_FAILURE() << "camera at (" << camera.mX << ", " << camera.mY << "): " << outside
+                          << " pixels of water outside every pool, the first at (" << firstX << ", " << firstY << ")";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(checkedLevels, 0);
+  EXPECT_GT(inside, 0);
+}
+
+// The water's surface strips of a level grouped into runs side by side: the pools, the basins and
+// the pits with water in them, each with the level of its lower bank's grass (the ground it is
+// dug into) beside it.
+struct WaterRun {
+  float x1;
+  float x2;
+  float bank;
+};
+
+bool Shows(const Wexo::cInstance* object, const char* picture) {
+  return object->TypeId() == Wexo::kTypeScenery && object->mProto != nullptr &&
+         std::string(object->mProto->mImageName).ends_with(picture);
+}
+
+std::vector<WaterRun> WaterRuns(const Wexo::cLevel& map) {
+  std::vector<std::pair<float, float>> strips;
+  std::vector<Wexo::cInstance*> grass;
+  for (Wexo::cInstance* object : map.mObjects) {
+    Wexo::FPoint min;
+    Wexo::FPoint max;
+    object->PlainWorldBox(min, max);
+    if (Shows(object, "\\water_top.tga")) strips.emplace_back(min.mX, max.mX);
+    if (Shows(object, "\\ground.tga")) grass.push_back(object);
+  }
+  std::sort(strips.begin(), strips.end());
+  std::vector<WaterRun> runs;
+  for (const auto& [x1, x2] : strips) {
+    if (!runs.empty() && std::fabs(runs.back().x2 - x1) < 0.5f) {
+      runs.back().x2 = x2;
+    } else {
+      runs.push_back({x1, x2, 0});
+    }
+  }
+  for (WaterRun& run : runs) {
+    run.bank = -1e9f;
+    for (Wexo::cInstance* tile : grass) {
+      Wexo::FPoint min;
+      Wexo::FPoint max;
+      tile->PlainWorldBox(min, max);
+      if (std::fabs(max.mX - run.x1) < 0.5f || std::fabs(min.mX - run.x2) < 0.5f) run.bank = std::max(run.bank, min.mY);
+    }
+  }
+  std::erase_if(runs, [](const WaterRun& run) { return run.bank < -1e8f; });
+  return runs;
+}
+
+// Earth, lit or in shade: red over green over blue, and lighter than the dark of a pit. The sky,
+// the landscapes' hills and towns and a pit's dark are none of it.
+bool Earthen(std::uint32_t pixel) {
+  const int r = static_cast<int>((pixel >> 16) & 0xFF);
+  const int g = static_cast<int>((pixel >> 8) & 0xFF);
+  const int b = static_cast<int>(pixel & 0xFF);
+  return r > g && g > b && r + g + b >= 120;
+}
+
+// Every pool, basin and pit with water of the sample levels, with the camera over it: between its
+// banks' level and the water, the view across it shows the ground it is dug into (the far wall of
+// the hole), not the sky or the landscape behind, nor a dark band under the sky.
+TEST_F(SampleView, AcrossEveryPoolTheGroundItIsDugIntoShowsDownToTheWater) {
+  Wexo::Image* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  int checked = 0;
+  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      SCOPED_TRACE(LevelPath(track, level));
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mLevel, nullptr);
+      Wexo::cLevel& map = *game->mLevel;
+      for (const WaterRun& run : WaterRuns(map)) {
+        // From just under the banks' grass line to just over the drawn water line, inside the banks.
+        const float top = run.bank + 4;
+        const float bottom = samplegen::sections::kDrawnWaterLine - 2;
+        if (bottom - top < 8) continue;
+        ++checked;
+        const float middle = (run.x1 + run.x2) / 2;
+        const Wexo::FPoint camera{middle, (top + bottom) / 2};
+        map.SetCamera(camera);
+        Wexo::Graphics g(screen);
+        Wexo::gLevelGraphics = &g;
+        map.Draw(0, 0);
+        Wexo::gLevelGraphics = nullptr;
+        const std::vector<std::uint32_t> frame = ReadFrame();
+        ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+        const auto toScreenX = [&](float x) { return static_cast<int>(std::lround(x - camera.mX + kViewWidth / 2.0f)); };
+        const auto toScreenY = [&](float y) { return static_cast<int>(std::lround(y - camera.mY + kViewHeight / 2.0f)); };
+        const int x0 = std::max(0, toScreenX(run.x1 + 8));
+        const int x1 = std::min(kViewWidth, toScreenX(run.x2 - 8));
+        const int y0 = std::max(0, toScreenY(top));
+        const int y1 = std::min(kViewHeight, toScreenY(bottom));
+        long earth = 0;
+        long all = 0;
+        for (int y = y0; y < y1; ++y) {
+          for (int x = x0; x < x1; ++x) {
+            ++all;
+            if (Earthen(frame[static_cast<std::size_t>(y) * kViewWidth + x])) ++earth;
+          }
+        }
+        ASSERT_GT(all, 0);
+        // Whatever stands in front (a plate, a bridge, a coin) may hide a little of it.
+        EXPECT_GE(earth * 10, all * 9) << "across the water from x " << run.x1 << " to " << run.x2 << ", only "
+                                       << earth << " of " << all << " pixels between the banks' level " << run.bank
+                                       << " and the water show ground";
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+struct ScreenBox {
+  int x0, y0, x1, y1;
+  bool Overlaps(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+// The bound of the pixels two frames of the view differ in; empty (x0 >= x1) when none do or the
+// frames are not both whole.
+ScreenBox ChangedBox(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  ScreenBox box{kViewWidth, kViewHeight, 0, 0};
+  if (a.size() != static_cast<std::size_t>(kViewWidth) * kViewHeight || b.size() != a.size()) return box;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    const int x = static_cast<int>(i % kViewWidth);
+    const int y = static_cast<int>(i / kViewWidth);
+    box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
+  }
+  return box;
+}
+
+ScreenBox ImageBox(Wexo::Image* image, int x, int y) {
+  return image != nullptr ? ScreenBox{x, y, x + image->GetWidth(), y + image->GetHeight()} : ScreenBox{x, y, x, y};
+}
+
+// The air meter of a swimming hero, as the level screen draws it with the data's display file,
+// stands with the rest of the display: in the row along the view's top (score, level) or its
+// bottom (lives, hearts, stars), over none of them, and not in the middle of the view where the
+// hero's head is at the surface.
+TEST_F(SampleView, TheAirMeterStandsWithTheDisplay) {
+  Wexo::Image* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  std::unique_ptr<Wexo::cGame> game = Open(1, 3);
+  ASSERT_NE(game->mLevel, nullptr);
+  const Wexo::HudLayout& hud = game->mHud;
+  const auto draw = [&](int fade) {
+    game->mOxygenFade = fade;
+    game->mOxygen = game->mOxygenMax / 2;
+    Wexo::Graphics g(screen);
+    game->Draw(&g);
+    return ReadFrame();
+  };
+  const std::vector<std::uint32_t> without = draw(0);
+  const ScreenBox meter = ChangedBox(draw(20), without);
+  ASSERT_LT(meter.x0, meter.x1) << "no air meter is drawn, or the screen cannot be read";
+  // The display's other pieces, each where the display file puts it.
+  const ScreenBox top[] = {ImageBox(hud.scores.icon, hud.scores.iconX, hud.scores.iconY),
+                           ImageBox(hud.level.icon, hud.level.iconX, hud.level.iconY)};
+  const int heartStep = hud.hitImage != nullptr ? hud.hitImage->GetWidth() + hud.hitSpace : 0;
+  const ScreenBox hearts = ImageBox(hud.hitImage, hud.hitX, hud.hitY);
+  const ScreenBox bottom[] = {ImageBox(hud.life.icon, hud.life.iconX, hud.life.iconY),
+                              ImageBox(hud.starPlate, hud.starPlateX, hud.starPlateY),
+                              {hearts.x0, hearts.y0, hearts.x0 + 5 * heartStep, hearts.y1}};
+  int topRowEnd = 0;
+  int bottomRowStart = kViewHeight;
+  for (const ScreenBox& box : top) topRowEnd = std::max(topRowEnd, box.y1);
+  for (const ScreenBox& box : bottom) bottomRowStart = std::min(bottomRowStart, box.y0);
+  ASSERT_GT(topRowEnd, 0);
+  ASSERT_LT(bottomRowStart, kViewHeight);
+  EXPECT_TRUE(meter.y1 <= topRowEnd || meter.y0 >= bottomRowStart)
+      << "the air meter spans rows " << meter.y0 << ".." << meter.y1 << ", between the display's top row (to "
+      << topRowEnd << ") and its bottom row (from " << bottomRowStart << ")";
+  for (const ScreenBox& box : top) EXPECT_FALSE(meter.Overlaps(box)) << box.x0 << " " << box.y0;
+  for (const ScreenBox& box : bottom) EXPECT_FALSE(meter.Overlaps(box)) << box.x0 << " " << box.y0;
+}
+
+// Every sample level with a time limit shows the time left from its first frame: the clock's
+// plate and text (what the frame gains from the limit) stand clear of the screen's own buttons,
+// which are drawn over the display.
+TEST_F(SampleView, ATimedLevelShowsItsClockClearOfTheButtons) {
+  Wexo::Image* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  int timed = 0;
+  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      SCOPED_TRACE(LevelPath(track, level));
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mLevel, nullptr);
+      Wexo::LevelSettings& settings = game->mLevel->mSettings;
+      const std::uint8_t limit[2] = {settings.mBytes[2], settings.mBytes[3]};
+      if (settings.TimeLimit() == 0) continue;
+      ++timed;
+      Wexo::Graphics g(screen);
+      game->Draw(&g);
+      const std::vector<std::uint32_t> with = ReadFrame();
+      settings.mBytes[2] = settings.mBytes[3] = 0;
+      game->Draw(&g);
+      const std::vector<std::uint32_t> without = ReadFrame();
+      settings.mBytes[2] = limit[0];
+      settings.mBytes[3] = limit[1];
+      const ScreenBox clock = ChangedBox(with, without);
+      ASSERT_LT(clock.x0, clock.x1) << "no clock is drawn, or the screen cannot be read";
+      for (const Wexo::sObject* object : game->mObjects) {
+        // Buttons only: the screen's frame holds the whole view.
+        if (object == nullptr || !object->mVisible || object->mType != 5) continue;
+        const ScreenBox button{object->mX, object->mY, object->mX + object->mWidth, object->mY + object->mHeight};
+        EXPECT_FALSE(clock.Overlaps(button)) << "the clock (" << clock.x0 << ", " << clock.y0 << ") to (" << clock.x1
+                                             << ", " << clock.y1 << ") lies under " << object->mName;
+      }
+    }
+  }
+  EXPECT_GT(timed, 0);
+}
+
+}  // namespace
