@@ -418,8 +418,12 @@ TEST_F(CrashFlow, CrashFileGoesToTheDataFolderWhenTheWorkingFolderTakesNone) {
     }
     ASSERT_EQ(plat::chdir(scratch.c_str()), 0);
     // No half-written file stays behind.
-    EXPECT_FALSE(std::filesystem::exists(scratch + "/crash.txt.tmp"));
-    EXPECT_FALSE(std::filesystem::exists(shown + ".tmp"));
+    for (const std::string& folder : {scratch, sandbox_.dataHome + "/Maker/Game"}) {
+      if (!std::filesystem::exists(folder)) continue;
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+      }
+    }
     plat::rmdir("crash.txt");
     plat::remove(shown.c_str());
   }
