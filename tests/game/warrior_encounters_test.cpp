@@ -36,13 +36,12 @@
 
 namespace {
 
+using wexo_sample_levels::kJumpKey;
+using wexo_sample_levels::kLeftKey;
+using wexo_sample_levels::kRightKey;
 using wexo_sample_levels::kTrackLengths;
 using wexo_sample_levels::MapName;
 
-constexpr int kLeftKey = 0;
-constexpr int kRightKey = 1;
-constexpr int kJumpKey = 4;
-constexpr int kKeySlots = 9;
 // The hero's safe time after a blow.
 constexpr int kSafeTicks = 100;
 // How long the hero may take to reach the warrior, and how long the meeting is watched after
@@ -95,7 +94,7 @@ Outcome Meet(Wexo::LevelRunner& runner, Wexo::cWarrior& warrior, After after) {
   Wexo::cContext& context = runner.context();
   Wexo::cHero& hero = *context.mHero;
   auto key = [&](int slot, bool down) { context.SetHeroKey(slot, down, context.mGameTime + 1); };
-  for (int slot = 0; slot < kKeySlots; ++slot) key(slot, false);
+  for (int slot = 0; slot < Wexo::cHeroControls::kKeySlots; ++slot) key(slot, false);
   const bool fromLeft = hero.mX < warrior.mX;
   const int toward = fromLeft ? kRightKey : kLeftKey;
   const int back = fromLeft ? kLeftKey : kRightKey;
