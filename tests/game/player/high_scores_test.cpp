@@ -201,9 +201,13 @@ TEST_F(HighScoresTest, ADamagedFileFillsTheTableAndIsKeptAsideBeforeTheRewrite) 
     EXPECT_EQ(HighScoreFileState(), PlayerFileState::kBad);
     ::testing::internal::CaptureStderr();
     TellOfDamagedHighScoreFile();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind(pipe ? "highscore.dat was damaged. 0 scores"
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind(pipe ? "highscore.dat is a named pipe, not a file. 0 scores"
                                                                   : "highscore.dat is empty. 0 scores", 0),
               0u);
+    EXPECT_NE(host.Boxes().back().textUtf8.find(pipe ? "The named pipe will be kept as highscore.dat.bad"
+                                                     : "The empty file will be kept as highscore.dat.bad"),
+              std::string::npos)
+        << host.Boxes().back().textUtf8;
     SetMoney(800);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(SubmitHighScore(), 1);
