@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +15,7 @@
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
 #include "base/StringUtils.h"
-#include "platform/w32/user.h"
+#include "game/core/ProblemReport.h"
 
 namespace Wexo {
 
@@ -498,17 +496,11 @@ std::string IniFileFault(const char* file) {
 }
 
 void TellOfDamagedDataFile(const char* file, const std::string& fault, const std::string& without) {
-  static std::mutex lock;
-  static std::set<std::string> told;
   const std::string name = SlashedPath(file);
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    if (!told.insert(name).second) return;
-  }
   const std::string text = "The game's data file " + name + " is damaged: " + fault + ". " + without;
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
-  w32::MessageBoxA(nullptr, text.c_str(), "Damaged data", w32::MB_OK | w32::MB_ICONWARNING);
+  ReportProblem({ProblemKind::kDamagedDataFile, name, "Damaged data", text});
 }
 
 }  // namespace Wexo

@@ -124,7 +124,7 @@ void IniGetSectionNames(const char* file, char* buffer);
 // missing, empty or INI text. The reader answers such a file as it answers any, so its keys all
 // seem missing and the game would go on silently on its defaults.
 std::string IniFileFault(const char* file);
-// Tells the player once a run, in a message box and on stderr, that the program's own data file
+// Reports, on stderr and to the application (ProblemReport.h), that the program's own data file
 // `file` (named as the disk spells it) is damaged, what is wrong (`fault`, as IniFileFault says
 // it) and what the game does without it (`without`, a sentence). The game goes on.
 void TellOfDamagedDataFile(const char* file, const std::string& fault, const std::string& without);

@@ -11,8 +11,8 @@
 #include "base/AtomicFile.h"
 #include "base/DebugOutput.h"
 #include "base/FileUtils.h"
+#include "game/core/ProblemReport.h"
 #include "platform/w32/crt.h"
-#include "platform/w32/user.h"
 
 namespace Wexo {
 namespace {
@@ -28,17 +28,12 @@ std::string InFolderText() {
                                                          : std::string(" in the game's folder");
 }
 
-bool gUnsavedTold = false;
-
-// The player hears of the first save of a run that failed; the game goes on and the next save
-// tries again, so one box is enough.
+// The player hears of a failed save; the game goes on and the next save tries again.
 void TellOfUnsavedProgress(const char* name, const std::string& reason) {
-  if (gUnsavedTold) return;
-  gUnsavedTold = true;
   const std::string text = std::string("Your progress could not be saved: the file ") + name +
                            InFolderText() + " could not be written (" + reason +
                            ").\r\nThe game goes on and tries again at the next save.";
-  w32::MessageBoxA(nullptr, text.c_str(), "Player file", w32::MB_OK | w32::MB_ICONWARNING);
+  ReportProblem({ProblemKind::kUnsavedProgress, name, "Player file", text});
 }
 
 }  // namespace
@@ -102,10 +97,8 @@ void TellOfDamagedPlayerFile(const char* name, const std::string& what) {
                           " when the game saves.");
   const std::string text = std::string("The player file ") + name + fault.said + what + "\r\nThe " + fault.kept +
                            " will be kept as " + aside + InFolderText() + " when the game saves.";
-  w32::MessageBoxA(nullptr, text.c_str(), "Player file", w32::MB_OK | w32::MB_ICONWARNING);
+  ReportProblem({ProblemKind::kDamagedPlayerFile, name, "Player file", text});
 }
-
-void ForgetUnsavedProgressNoticeForTests() { gUnsavedTold = false; }
 
 bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const std::uint8_t> bytes) {
   struct ::stat info {};

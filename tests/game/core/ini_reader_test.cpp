@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/StringUtils.h"
+#include "game/app/ProblemBoxes.h"
 #include "game/core/IniReader.h"
 #include "platform/w32/crt.h"
 #include "platform/testing/faults_host.h"
@@ -522,6 +523,28 @@ TEST(LoadWholeFileTest, Results) {
   EXPECT_EQ(file.data, nullptr);
 }
 
+// The reader reports a damaged data file on stderr and to the teller in place, and shows nothing
+// itself: whether and how the player hears of it is the application's.
+TEST(IniDamage, TheReaderReportsAndShowsNothing) {
+  testing::ScratchFolder folder{"wexo-ini-report"};
+  w32::testing::NullHostSession host;
+  testing::WriteFileBytes("data/sound/sound.ini", "volume = 3\n");
+  struct Recording : ProblemTeller {
+    std::vector<Problem> got;
+    void Tell(const Problem& problem) override { got.push_back(problem); }
+  } recording;
+  ProblemTeller* const before = SetProblemTeller(&recording);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 2; ++i) TellOfDamagedDataFile("DATA\\SOUND\\SOUND.INI", "it is no settings text", "No sounds.");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  SetProblemTeller(before);
+  EXPECT_TRUE(host.Boxes().empty());
+  ASSERT_EQ(recording.got.size(), 2u);
+  EXPECT_EQ(recording.got[0].kind, ProblemKind::kDamagedDataFile);
+  EXPECT_EQ(recording.got[0].file, "data/sound/sound.ini");
+  EXPECT_EQ(said.rfind(recording.got[0].text + "\n", 0), 0u) << said;
+}
+
 // The program's own INI files: random bytes, text without a section or something other than a
 // file are damage, each said as what it is and told once a run in a box and on stderr with the
 // file named as the disk spells it; a missing or empty file, or one of sections and keys in any
@@ -529,6 +552,7 @@ TEST(LoadWholeFileTest, Results) {
 TEST(IniDamage, ANonTextOrSectionlessFileOrNoFileIsDamagedAndToldOnce) {
   testing::ScratchFolder folder{"wexo-ini-damage"};
   w32::testing::NullHostSession host;
+  ProblemBoxes boxes;
   std::string random(300, '\0');
   std::mt19937 bytes(7);
   for (char& c : random) c = static_cast<char>(bytes() & 0xFF);

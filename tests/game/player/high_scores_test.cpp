@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/app/ProblemBoxes.h"
 #include "game/player/HighScores.h"
 #include "game/player/PlayerProfile.h"
 #include "game/player/RecordFile.h"
@@ -58,6 +59,7 @@ class HighScoresTest : public ::testing::Test {
 
   testing::ScratchFolder folder_{"wexo-scores"};
   w32::testing::NullHostSession host;
+  ProblemBoxes boxes_;
 };
 
 TEST_F(HighScoresTest, AScoreEntersBelowEqualOnesAndTheFileFollows) {
@@ -240,6 +242,7 @@ class RecordFileTest : public ::testing::Test {
  protected:
   void TearDown() override { ClearRecords(); }
   testing::ScratchFolder folder_{"wexo-records"};
+  ProblemBoxes boxes_;
 };
 
 TEST_F(RecordFileTest, OnlyWholeRecordsAreRead) {
