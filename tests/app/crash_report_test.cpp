@@ -376,6 +376,21 @@ TEST_F(CrashFlow, CrashBoxFitsASmallScreen) {
   }
 }
 
+// The report reaches the disk before it takes its name: where it cannot be synced, no
+// "crash.txt" is left that a power loss could find torn, and nothing of it stays behind.
+TEST_F(CrashFlow, TheReportTakesItsNameOnlyOnceSynced) {
+  DataFolderScope data("");
+  const plat::testing::FailFileStep fault("crash.txt", plat::testing::FileStep::kSync);
+  w32::testing::ScriptCrashUI ui({});
+  ::testing::internal::CaptureStderr();
+  Wexo::HandleCrash(SampleInput(0xC0000005), nullptr);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("Crash report not saved: ", 0), 0u) << err;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    EXPECT_EQ(entry.path().filename().string().rfind("crash.txt", 0), std::string::npos) << entry.path();
+  }
+}
+
 TEST_F(CrashFlow, CrashFileGoesToTheDataFolderWhenTheWorkingFolderTakesNone) {
   const std::string scratch = sandbox_.scratch.path();
   struct Case {

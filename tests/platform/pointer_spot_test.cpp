@@ -129,7 +129,9 @@ TEST(PointerSpot, OnlyMouseEventsCountAndTheLastOneOutlivesSwitchesAndMoves) {
     SCOPED_TRACE(c.words);
     const PointerSpot spot = PlaySpot(c.words);
     EXPECT_EQ(spot.EventSeen(), c.seen);
-    if (c.seen) EXPECT_EQ(spot.LastEvent(), c.last);
+    if (c.seen) {
+      EXPECT_EQ(spot.LastEvent(), c.last);
+    }
   }
 }
 
