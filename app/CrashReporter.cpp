@@ -17,6 +17,7 @@
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"
 #include "platform/w32/modules.h"
+#include "base/AtomicFile.h"
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
 #include "base/StringUtils.h"
@@ -185,18 +186,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
-// The report, then one line feed, written whole or not at all through a temporary file beside
-// `path`. Not the shared atomic writer: this runs inside the fault's signal handler.
+// The report, then one line feed, written whole or not at all: a temporary file of the start-up
+// sweep's pattern, synced, then renamed.
 bool WriteReportFile(const std::string& path, const std::string& report) {
-  const std::string temporary = path + ".tmp";
-  std::FILE* file = plat::fopen(temporary.c_str(), "w");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(report.data(), 1, report.size(), file) == report.size() &&
-                       std::fputc('\n', file) != EOF;
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed && plat::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  plat::remove(temporary.c_str());
-  return false;
+  return WriteWholeFile(path, report + "\n");
 }
 
 // The path as people read it: absolute, with '/' between components (the layer takes '\\' too).
@@ -528,6 +521,8 @@ std::string BuildCrashRequest(const CrashSubmission& s, const std::string& uploa
 }
 
 void SetCrashDemoWriter(CrashDemoWriter* writer) { gDemoWriter = writer; }
+
+void RemoveStaleCrashFiles() { RemoveStaleTemporaryFiles(kCrashFileName); }
 
 // ---- The handling ---------------------------------------------------------------------------------
 

@@ -105,4 +105,8 @@ void SetCrashDemoWriter(CrashDemoWriter* writer);
 // demo, clipboard, boxes and submission. Returns the report written.
 std::string HandleCrash(const CrashInput& input, WexoAppBase* app);
 
+// Removes what a run killed while it wrote "crash.txt" left in the working folder (the data
+// folder's are swept with the rest of that folder).
+void RemoveStaleCrashFiles();
+
 }  // namespace Wexo

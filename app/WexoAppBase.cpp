@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/AppCursors.h"
+#include "app/CrashReporter.h"
 #include "app/DemoRecorder.h"
 #include "app/DevTools.h"
 #include "app/DialogRegistry.h"
@@ -355,6 +356,7 @@ void WexoAppBase::Init() {
   // What a save killed before its rename left in the folders this run writes demos into.
   if (const std::string data = GetDataFolder(); !data.empty()) RemoveStaleTemporaryFilesIn(data);
   RemoveStaleTemporaryFiles(demoFileName);
+  RemoveStaleCrashFiles();
 
   randomSeed = w32::GetTickCount();
   SeedGlobalRandom(randomSeed);

@@ -186,6 +186,14 @@ void SetDataFolder(const std::string& folder) {
   gDataFolder = EnsureTrailingSlash(folder);
 }
 
+const char* NonFileKind(const char* path) {
+  struct ::stat info{};
+  if (path == nullptr || plat::stat(path, &info) != 0 || S_ISREG(info.st_mode)) return nullptr;
+  if (S_ISFIFO(info.st_mode)) return "a named pipe";
+  if (S_ISDIR(info.st_mode)) return "a folder";
+  return "a device or socket";
+}
+
 FolderPathFunction LoadFolderPathFunction(const char* library) {
   FolderPathFunction result;
   const w32::HMODULE module = w32::LoadLibraryA(library);

@@ -39,6 +39,10 @@ bool ReadWholeFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>& data,
 bool ReadFileHeadBytes(const char* path, std::size_t most, std::unique_ptr<std::uint8_t[]>& data,
                        std::int32_t& length, bool& longer);
 
+// What lies at `path` when something other than a regular file does, for a message that names
+// it ("a named pipe", "a folder", "a device or socket"); null for a regular file or nothing.
+const char* NonFileKind(const char* path);
+
 // Last-write time in whole seconds since 1970-01-01 00:00 UTC; 0 when no file matches.
 std::int64_t GetFileModifiedTime(const std::string& path);
 

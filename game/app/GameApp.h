@@ -9,6 +9,7 @@
 
 #include "app/WexoAppBase.h"
 #include "game/app/GameServices.h"
+#include "game/app/ProblemBoxes.h"
 #include "game/screens/menus/CBaseMenu.h"
 #include "game/screens/menus/ScreenHost.h"
 
@@ -98,6 +99,8 @@ class GameApp : public WexoAppBase, public ScreenHost {
   bool gameDestroyed_ = false;
 
   std::unique_ptr<GameServices> ownedServices_;
+  // What the player files and the program's data report reaches the player as boxes.
+  ProblemBoxes problemBoxes_;
 };
 
 // The one game application while it exists.

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +15,7 @@
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
 #include "base/StringUtils.h"
-#include "platform/w32/user.h"
+#include "game/core/ProblemReport.h"
 
 namespace Wexo {
 
@@ -482,31 +480,27 @@ void IniGetSectionNames(const char* file, char* buffer) {
   });
 }
 
-bool IniFileIsDamaged(const char* file) {
+std::string IniFileFault(const char* file) {
+  if (const char* kind = NonFileKind(file)) return std::string("it is ") + kind + ", not a file";
   LoadedFile loaded;
   std::snprintf(loaded.name, sizeof loaded.name, "%s", file);
-  if (!LoadWholeFile(loaded)) return false;
+  if (!LoadWholeFile(loaded)) return std::string();
   const std::uint8_t* begin = loaded.data.get();
   const std::uint8_t* end = begin + loaded.length;
   const bool binary = std::any_of(begin, end, [](std::uint8_t b) {
     return (b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F;
   });
   const std::uint8_t* open = std::find(begin, end, '[');
-  return binary || open == end || std::find(open, end, ']') == end;
+  const bool text = !binary && open != end && std::find(open, end, ']') != end;
+  return text ? std::string() : std::string("it is no settings text");
 }
 
-void TellOfDamagedDataFile(const char* file, const std::string& without) {
-  static std::mutex lock;
-  static std::set<std::string> told;
+void TellOfDamagedDataFile(const char* file, const std::string& fault, const std::string& without) {
   const std::string name = SlashedPath(file);
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    if (!told.insert(name).second) return;
-  }
-  const std::string text = "The game's data file " + name + " is damaged: it is no settings text. " + without;
+  const std::string text = "The game's data file " + name + " is damaged: " + fault + ". " + without;
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
-  w32::MessageBoxA(nullptr, text.c_str(), "Damaged data", w32::MB_OK | w32::MB_ICONWARNING);
+  ReportProblem({ProblemKind::kDamagedDataFile, name, "Damaged data", text});
 }
 
 }  // namespace Wexo

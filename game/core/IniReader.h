@@ -118,14 +118,15 @@ std::int16_t IniGetIntOrDefault(const char* file, const char* section, const cha
 // stops before a name that would not fit; a missing file gives an empty list.
 void IniGetSectionNames(const char* file, char* buffer);
 
-// Whether `file`, one of the program's own INI files, is there but is no INI text: it holds a
-// byte no text holds (a control character other than tab, CR and LF), or no section header. The
-// reader answers such a file as it answers any, so its keys all seem missing and the game would
-// go on silently on its defaults.
-bool IniFileIsDamaged(const char* file);
-// Tells the player once a run, in a message box and on stderr, that the program's own data file
-// `file` (named as the disk spells it) is damaged and what the game does without it (`without`,
-// a sentence). The game goes on.
-void TellOfDamagedDataFile(const char* file, const std::string& without);
+// What is wrong with `file`, one of the program's own INI files, when it is there but is no INI
+// text: something other than a file (a named pipe, a folder), or a file holding a byte no text
+// holds (a control character other than tab, CR and LF) or no section header. Null when it is
+// missing, empty or INI text. The reader answers such a file as it answers any, so its keys all
+// seem missing and the game would go on silently on its defaults.
+std::string IniFileFault(const char* file);
+// Reports, on stderr and to the application (ProblemReport.h), that the program's own data file
+// `file` (named as the disk spells it) is damaged, what is wrong (`fault`, as IniFileFault says
+// it) and what the game does without it (`without`, a sentence). The game goes on.
+void TellOfDamagedDataFile(const char* file, const std::string& fault, const std::string& without);
 
 }  // namespace Wexo

@@ -11,8 +11,8 @@
 #include "base/AtomicFile.h"
 #include "base/DebugOutput.h"
 #include "base/FileUtils.h"
+#include "game/core/ProblemReport.h"
 #include "platform/w32/crt.h"
-#include "platform/w32/user.h"
 
 namespace Wexo {
 namespace {
@@ -28,17 +28,12 @@ std::string InFolderText() {
                                                          : std::string(" in the game's folder");
 }
 
-bool gUnsavedTold = false;
-
-// The player hears of the first save of a run that failed; the game goes on and the next save
-// tries again, so one box is enough.
+// The player hears of a failed save; the game goes on and the next save tries again.
 void TellOfUnsavedProgress(const char* name, const std::string& reason) {
-  if (gUnsavedTold) return;
-  gUnsavedTold = true;
   const std::string text = std::string("Your progress could not be saved: the file ") + name +
                            InFolderText() + " could not be written (" + reason +
                            ").\r\nThe game goes on and tries again at the next save.";
-  w32::MessageBoxA(nullptr, text.c_str(), "Player file", w32::MB_OK | w32::MB_ICONWARNING);
+  ReportProblem({ProblemKind::kUnsavedProgress, name, "Player file", text});
 }
 
 }  // namespace
@@ -75,20 +70,35 @@ bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state, 
 
 std::string SetAsideName(const char* name) { return std::string(name) + ".bad"; }
 
-void TellOfDamagedPlayerFile(const char* name, const std::string& what) {
+namespace {
+
+// What is wrong with a player file the game could not take: the words after its name, and what
+// the box calls the thing kept aside.
+struct PlayerFileFault {
+  std::string said;
+  std::string kept;
+};
+
+PlayerFileFault FaultOf(const char* name) {
+  if (const char* kind = NonFileKind(name)) {
+    return {std::string(" is ") + kind + ", not a file. ", std::string(kind).substr(2)};  // without "a "
+  }
   struct ::stat info {};
-  const bool empty = Exists(name, info) && S_ISREG(info.st_mode) && info.st_size == 0;
-  const std::string aside = SetAsideName(name);
-  ReportPlayerFileProblem(std::string(name) + (empty ? " is empty. " : " was damaged. ") + what + " It will be kept as " +
-                          aside + " when the game saves.");
-  const std::string text = std::string("The player file ") + name +
-                           (empty ? " is empty. " : " was damaged. ") + what + "\r\nThe " +
-                           (empty ? "empty" : "damaged") + " file will be kept as " + aside +
-                           InFolderText() + " when the game saves.";
-  w32::MessageBoxA(nullptr, text.c_str(), "Player file", w32::MB_OK | w32::MB_ICONWARNING);
+  if (Exists(name, info) && info.st_size == 0) return {" is empty. ", "empty file"};
+  return {" was damaged. ", "damaged file"};
 }
 
-void ForgetUnsavedProgressNoticeForTests() { gUnsavedTold = false; }
+}  // namespace
+
+void TellOfDamagedPlayerFile(const char* name, const std::string& what) {
+  const PlayerFileFault fault = FaultOf(name);
+  const std::string aside = SetAsideName(name);
+  ReportPlayerFileProblem(std::string(name) + fault.said + what + " It will be kept as " + aside +
+                          " when the game saves.");
+  const std::string text = std::string("The player file ") + name + fault.said + what + "\r\nThe " + fault.kept +
+                           " will be kept as " + aside + InFolderText() + " when the game saves.";
+  ReportProblem({ProblemKind::kDamagedPlayerFile, name, "Player file", text});
+}
 
 bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const std::uint8_t> bytes) {
   struct ::stat info {};

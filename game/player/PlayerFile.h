@@ -35,20 +35,17 @@ std::string SetAsideName(const char* name);
 
 // Writes `bytes` as the whole new content of `name`. A kBad file is kept aside as it is replaced
 // (unless it has gone meanwhile); when it cannot be kept nothing is written. Every failure is
-// reported on stderr and the debug output; the first of a run is also told to the player in a
-// message box naming the file and the reason (the game goes on, and the next save tries again).
+// reported on stderr and the debug output, and to the application as unsaved progress naming
+// the file and the reason (ProblemReport.h; the game goes on, and the next save tries again).
 // True when the new file is in place; `state` is then kGood. A failure leaves the old file under
 // its name and `state` as it was.
 bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const std::uint8_t> bytes);
 
-// The next failed save of this run is told in a box again.
-void ForgetUnsavedProgressNoticeForTests();
-
 // One line on stderr and in the debug output.
 void ReportPlayerFileProblem(const std::string& line);
 
-// Tells the player in a message box, and on stderr, that the file `name` was damaged (or is
-// empty), what could be read of it
+// Reports on stderr and to the application (ProblemReport.h) that the file `name` was damaged
+// (or is empty, or is no file at all), what could be read of it
 // (`what`, a sentence), and the name and folder under which the damaged file will be kept when
 // the game next saves it.
 void TellOfDamagedPlayerFile(const char* name, const std::string& what);

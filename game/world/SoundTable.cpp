@@ -136,8 +136,8 @@ void SoundEntry::Read(const char* section, bool isGroup) {
 }
 
 void SoundTable::Load() {
-  if (IniFileIsDamaged(kSoundFile)) {
-    TellOfDamagedDataFile(kSoundFile, "The levels are played without their sounds.");
+  if (const std::string fault = IniFileFault(kSoundFile); !fault.empty()) {
+    TellOfDamagedDataFile(kSoundFile, fault, "The levels are played without their sounds.");
   }
   std::vector<char> names(kIniSectionListSize);
   IniGetSectionNames(kSoundFile, names.data());

@@ -376,6 +376,21 @@ TEST_F(CrashFlow, CrashBoxFitsASmallScreen) {
   }
 }
 
+// The report reaches the disk before it takes its name: where it cannot be synced, no
+// "crash.txt" is left that a power loss could find torn, and nothing of it stays behind.
+TEST_F(CrashFlow, TheReportTakesItsNameOnlyOnceSynced) {
+  DataFolderScope data("");
+  const plat::testing::FailFileStep fault("crash.txt", plat::testing::FileStep::kSync);
+  w32::testing::ScriptCrashUI ui({});
+  ::testing::internal::CaptureStderr();
+  Wexo::HandleCrash(SampleInput(0xC0000005), nullptr);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("Crash report not saved: ", 0), 0u) << err;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    EXPECT_EQ(entry.path().filename().string().rfind("crash.txt", 0), std::string::npos) << entry.path();
+  }
+}
+
 TEST_F(CrashFlow, CrashFileGoesToTheDataFolderWhenTheWorkingFolderTakesNone) {
   const std::string scratch = sandbox_.scratch.path();
   struct Case {
@@ -418,8 +433,12 @@ TEST_F(CrashFlow, CrashFileGoesToTheDataFolderWhenTheWorkingFolderTakesNone) {
     }
     ASSERT_EQ(plat::chdir(scratch.c_str()), 0);
     // No half-written file stays behind.
-    EXPECT_FALSE(std::filesystem::exists(scratch + "/crash.txt.tmp"));
-    EXPECT_FALSE(std::filesystem::exists(shown + ".tmp"));
+    for (const std::string& folder : {scratch, sandbox_.dataHome + "/Maker/Game"}) {
+      if (!std::filesystem::exists(folder)) continue;
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+      }
+    }
     plat::rmdir("crash.txt");
     plat::remove(shown.c_str());
   }

@@ -175,8 +175,8 @@ TEST_F(DemoRuns, NumberedRecordingsStayInTheDataFolderAndPlaybackFindsThem) {
 }
 
 // A save killed before its rename leaves "NAME.PID.N.tmp" beside its file: a start removes those
-// of ended runs from the data folder, whatever the name, and beside the demo file it was given,
-// and leaves a running one's and other files alone.
+// of ended runs from the data folder, whatever the name, beside the demo file it was given and
+// the crash report's in the working folder, and leaves a running one's and other files alone.
 TEST_F(DemoRuns, AStartRemovesTheTemporaryFilesOfEndedSaves) {
   const std::string data = DataFolder();
   const std::string elsewhere = sandbox.scratch.path() + "/elsewhere";
@@ -187,8 +187,10 @@ TEST_F(DemoRuns, AStartRemovesTheTemporaryFilesOfEndedSaves) {
   const std::string dead = "." + std::to_string(gone) + ".1.tmp";
   const std::string live = "." + std::to_string(getpid()) + ".0.tmp";
   const std::vector<std::string> removed = {data + "wexoapp.dmo" + dead, data + "other name.dmo" + dead,
-                                            elsewhere + "/mine.dmo" + dead};
+                                            elsewhere + "/mine.dmo" + dead,
+                                            program_ + "/crash.txt" + dead};
   const std::vector<std::string> kept = {data + "wexoapp.dmo" + live, data + "notes.tmp",
+                                         program_ + "/crash.txt" + live,
                                          data + "wexoapp.dmo.x.1.tmp", elsewhere + "/other.dmo" + dead};
   for (const std::string& name : removed) std::ofstream(name) << "x";
   for (const std::string& name : kept) std::ofstream(name) << "x";

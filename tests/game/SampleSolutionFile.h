@@ -14,6 +14,12 @@
 
 namespace wexo_sample_levels {
 
+// The hero's key slots the tests press, as cHeroControls numbers them.
+constexpr int kLeftKey = 0;
+constexpr int kRightKey = 1;
+constexpr int kUpKey = 2;
+constexpr int kJumpKey = 4;
+
 // Points of the world map's five tracks.
 constexpr int kTrackLengths[] = {7, 8, 9, 8, 7};
 

@@ -60,13 +60,13 @@
 
 namespace {
 
+using wexo_sample_levels::kJumpKey;
+using wexo_sample_levels::kRightKey;
 using wexo_sample_levels::kTrackLengths;
+using wexo_sample_levels::kUpKey;
 using wexo_sample_levels::LevelPath;
 using wexo_sample_levels::MapName;
 
-constexpr int kRightKey = 1;
-constexpr int kUpKey = 2;
-constexpr int kJumpKey = 4;
 // Below the water's line (y 0) a rising swimmer is braked from here up.
 constexpr float kBrakeLine = 120;
 

@@ -25,9 +25,9 @@
 
 namespace {
 
+using wexo_sample_levels::kRightKey;
 using wexo_sample_levels::MapName;
 
-constexpr int kRightKey = 1;
 // How far the hero creeps under the rock before it stops.
 constexpr float kStopDepth = 100;
 

@@ -36,13 +36,12 @@
 
 namespace {
 
+using wexo_sample_levels::kJumpKey;
+using wexo_sample_levels::kLeftKey;
+using wexo_sample_levels::kRightKey;
 using wexo_sample_levels::kTrackLengths;
 using wexo_sample_levels::MapName;
 
-constexpr int kLeftKey = 0;
-constexpr int kRightKey = 1;
-constexpr int kJumpKey = 4;
-constexpr int kKeySlots = 9;
 // The hero's safe time after a blow.
 constexpr int kSafeTicks = 100;
 // How long the hero may take to reach the warrior, and how long the meeting is watched after
@@ -95,7 +94,7 @@ Outcome Meet(Wexo::LevelRunner& runner, Wexo::cWarrior& warrior, After after) {
   Wexo::cContext& context = runner.context();
   Wexo::cHero& hero = *context.mHero;
   auto key = [&](int slot, bool down) { context.SetHeroKey(slot, down, context.mGameTime + 1); };
-  for (int slot = 0; slot < kKeySlots; ++slot) key(slot, false);
+  for (int slot = 0; slot < Wexo::cHeroControls::kKeySlots; ++slot) key(slot, false);
   const bool fromLeft = hero.mX < warrior.mX;
   const int toward = fromLeft ? kRightKey : kLeftKey;
   const int back = fromLeft ? kLeftKey : kRightKey;
@@ -263,8 +262,10 @@ struct Meeting {
   int object;
 };
 
-std::vector<Meeting> MeetingsOf(int track, int level) {
+// `placed` gets the number of warriors the level places.
+std::vector<Meeting> MeetingsOf(int track, int level, int& placed) {
   std::vector<Meeting> meetings;
+  placed = 0;
   std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(track, level);
   if (player == nullptr) return meetings;
   Wexo::LevelRunner runner;
@@ -273,6 +274,9 @@ std::vector<Meeting> MeetingsOf(int track, int level) {
   const Wexo::cHero* hero = context.mHero;
   if (hero == nullptr) return meetings;
   std::vector<bool> met(static_cast<std::size_t>(context.mLevel->mObjects.Count()), false);
+  for (int i = 0; i < context.mLevel->mObjects.Count(); ++i) {
+    if (WarriorAt(context, i) != nullptr) ++placed;
+  }
   const int ticks = static_cast<int>(player->solution().budgetMs / 10);
   for (int tick = 0; tick < ticks && !context.IsLevelOver(); ++tick) {
     for (int i = 0; i < context.mLevel->mObjects.Count() && hero->mAirborne == 0 && hero->mSwimming == 0; ++i) {
@@ -291,21 +295,20 @@ std::vector<Meeting> MeetingsOf(int track, int level) {
   return meetings;
 }
 
-// The meetings each track's ways hold today: a change of the data that leaves a track with
-// fewer no longer tries what it did.
-constexpr int kLeastMeetings[] = {9, 6, 3, 1, 25};
-static_assert(std::size(kLeastMeetings) == std::size(kTrackLengths));
-
 // Each track's ways on their own, so that the tracks run side by side.
 class WaysMeetingWarriors : public WarriorEncounters, public ::testing::WithParamInterface<int> {};
 
 TEST_P(WaysMeetingWarriors, EveryWarriorTheWaysMeet) {
   const int track = GetParam();
-  int meetings = 0;
   {
     for (int level = 0; level < kTrackLengths[track]; ++level) {
-      for (const Meeting& m : MeetingsOf(track, level)) {
-        ++meetings;
+      int placed = 0;
+      const std::vector<Meeting> meetings = MeetingsOf(track, level, placed);
+      // A way that passes its level's warriors by on other floors or in the air, or a search
+      // that finds nothing, would leave the level untried.
+      EXPECT_TRUE(placed == 0 || !meetings.empty())
+          << "the way through " << MapName(track, level) << " meets none of its " << placed << " warriors";
+      for (const Meeting& m : meetings) {
         std::string escapes;
         std::string pinned;
         for (const After after : kAfters) {
@@ -336,7 +339,6 @@ TEST_P(WaysMeetingWarriors, EveryWarriorTheWaysMeet) {
       }
     }
   }
-  EXPECT_GE(meetings, kLeastMeetings[track]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, WaysMeetingWarriors, ::testing::Range(0, static_cast<int>(std::size(kTrackLengths))),

@@ -258,8 +258,10 @@ TEST_F(Runner, CommandExitCodes) {
   EXPECT_EQ(err.rfind("bad.txt:3: ", 0), 0u) << err;
   err.clear();
   EXPECT_EQ(RunLevelRun({"empty.map", "--ticks", "x"}, out, err), 1);
-  // A number past what its field holds is refused, not wrapped into range (2^32 + 5, 2^32 + 1000).
+  // A number past what its field holds is refused, not wrapped into range (2^32 + 5, 2^32 + 1000),
+  // and so is an option the command does not have (it draws nothing it could keep).
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"empty.map", "--draw"},
            {"empty.map", "--ticks", "4294967301"}, {"empty.map", "--ticks", "99999999999999999999"},
            {"--double-jump", "--step", "0"}, {"--double-jump", "--step", "x"}, {"--double-jump", "--step"},
            {"--double-jump", "--step", "4294968296"}, {"--double-jump", "more"}}) {

@@ -1,9 +1,13 @@
 // The run-time library's file calls: modes, text-mode reading and positions, directories.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -65,6 +69,40 @@ TEST_F(Crt, TextModeDropsTheCarriageReturnOfEachPair) {
     ASSERT_NE(binary, nullptr);
     EXPECT_EQ(ReadAll(binary, 4096), c.raw);
     std::fclose(binary);
+  }
+}
+
+// A named pipe with no writer, where a file to read was expected: opening it to read never waits
+// for a writer, and what it gives reads as empty.
+TEST_F(Crt, OpeningAPipeToReadNeverWaitsForAWriter) {
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  for (const char* mode : {"rb", "r"}) {
+    SCOPED_TRACE(mode);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(30);
+      std::FILE* file = plat::fopen("PIPE", mode);
+      if (file == nullptr) _exit(0);
+      char byte;
+      const bool empty = std::fread(&byte, 1, 1, file) == 0;
+      std::fclose(file);
+      _exit(empty ? 0 : 2);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      usleep(2000);
+    }
+    if (done != child) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << "the open still waits for a writer";
+      continue;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
 }
 

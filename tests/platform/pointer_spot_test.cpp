@@ -39,7 +39,7 @@ using State = PointerSpot::State;
 //   hand     a hand moves the mouse (both places)
 //   event    a mouse event arrives, and a hand move lets go what is kept (as the host does)
 // Each look at the pointer (put, manager, drag, hand, event) reports it to the spot.
-State Play(const std::string& words) {
+PointerSpot PlaySpot(const std::string& words) {
   PointerSpot spot;
   PointerPlace pointer{{500, 400}, {100, 80}};
   std::size_t at = 0;
@@ -73,8 +73,10 @@ State Play(const std::string& words) {
       ADD_FAILURE() << "unknown word " << word;
     }
   }
-  return spot.state();
+  return spot;
 }
+
+State Play(const std::string& words) { return PlaySpot(words).state(); }
 
 TEST(PointerSpot, IsKeptFromTheSwitchUntilAHandMovesThePointer) {
   const struct Case {
@@ -107,16 +109,30 @@ TEST(PointerSpot, IsKeptFromTheSwitchUntilAHandMovesThePointer) {
   }
 }
 
-TEST(PointerSpot, LettingGoAndNotingKeepTheSpotAndTheLastEvent) {
-  PointerSpot spot;
-  EXPECT_FALSE(spot.EventSeen());
-  spot.MouseEvent(PixelPoint{12, 34});
-  spot.Note(PixelPoint{5, 6}, PointerPlace{});
-  spot.LetGo();
-  EXPECT_EQ(spot.state(), State::kNone);
-  EXPECT_EQ(spot.Spot(), (PixelPoint{5, 6}));
-  EXPECT_TRUE(spot.EventSeen());
-  EXPECT_EQ(spot.LastEvent(), (PixelPoint{12, 34}));
+// Only a mouse event counts as one: the host takes a resting pointer as over its window until
+// the first, and measures the move it sends after a window manager's from the last, whatever
+// switches and moves came between.
+TEST(PointerSpot, OnlyMouseEventsCountAndTheLastOneOutlivesSwitchesAndMoves) {
+  const struct Case {
+    const char* words;
+    bool seen;
+    PixelPoint last;
+  } cases[] = {
+      {"note put frame manager drag hand note", false, {}},
+      {"event", true, {100, 80}},
+      {"event note put frame manager drag", true, {100, 80}},
+      {"event hand note", true, {100, 80}},
+      {"note put event manager", true, {30, 40}},
+      {"event hand event note put", true, {103, 80}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    const PointerSpot spot = PlaySpot(c.words);
+    EXPECT_EQ(spot.EventSeen(), c.seen);
+    if (c.seen) {
+      EXPECT_EQ(spot.LastEvent(), c.last);
+    }
+  }
 }
 
 TEST(PointerSpot, WindowPixelsMapToTheFramePixelShownThere) {

@@ -15,10 +15,8 @@
 
 #include "base/FileUtils.h"
 #include "game/app/LevelObjectClasses.h"
-#include "graphics/Graphics.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
-#include "graphics/MemoryImage.h"
 #include "platform/testing/faults.h"
 #include "tools/levelrun/DoubleJump.h"
 #include "tools/levelrun/LevelRunner.h"
@@ -33,7 +31,7 @@ constexpr int kTickMs = 10;
 constexpr std::uint32_t kHourMs = 3600000;
 constexpr const char* kUsage =
     "usage: levelrun MAP [--ticks N] [--input FILE] [--solution FILE] [--every K] [--seed S] [--context-seed S] "
-    "[--no-drop] [--draw] [--sloppy MS SEED] [--timing PERCENT] [--pointer X Y]\n"
+    "[--no-drop] [--sloppy MS SEED] [--timing PERCENT] [--pointer X Y]\n"
     "       levelrun --double-jump [--step MS]\n";
 
 template <typename T>
@@ -110,7 +108,6 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
   int every = 0;
   std::string input;
   std::string solutionPath;
-  bool draw = false;
   LevelRunOptions options;
   Sloppiness sloppiness;
   bool pointerGiven = false;
@@ -144,8 +141,6 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
       i += 2;
     } else if (arg == "--no-drop") {
       options.noDrop = true;
-    } else if (arg == "--draw") {
-      draw = true;
     } else {
       ok = false;
     }
@@ -204,14 +199,6 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
   RegisterLevelObjectClasses();
   // A solution plays against the real warriors; other runs use the stand-ins.
   if (player == nullptr) RegisterScriptedBodies();
-  std::unique_ptr<MemoryImage> canvas;
-  std::unique_ptr<Graphics> graphics;
-  if (draw) {
-    canvas = std::make_unique<MemoryImage>();
-    canvas->Create(800, 600);
-    graphics = std::make_unique<Graphics>(canvas.get());
-    options.graphics = graphics.get();
-  }
   {
     LevelRunner runner(options);
     // A map the program refuses would play as an empty level: it is no map to run.

@@ -1,7 +1,7 @@
 #pragma once
 // The levelrun command as a function, so that tests run it in-process:
 //   levelrun MAP [--ticks N] [--input FILE] [--solution FILE] [--every K] [--seed S]
-//            [--context-seed S] [--no-drop] [--draw] [--sloppy MS SEED] [--pointer X Y]
+//            [--context-seed S] [--no-drop] [--sloppy MS SEED] [--timing PERCENT] [--pointer X Y]
 // Loads the map on the null host with a manual clock, steps it on the input timeline or the
 // solution and writes a JSON line of the state every K ticks (never by default) and at the
 // end. It runs N ticks; without --ticks, a timeline 100 and a solution until the level is over

@@ -186,9 +186,41 @@ PictureFault FaultOfPicture(const std::string& path) {
   return {"damaged", "the file is damaged"};
 }
 
+// Whether a picture's name, as the layout file gives it, can name a file at all: a damaged table
+// gives an empty name or one of control bytes.
+bool NamesAFile(const std::string& path) {
+  return !path.empty() &&
+         std::none_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// The layout file's words for what it holds, readable whatever bytes a damaged one gives.
+std::string Shown(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 // A picture of the program's own data that could not be loaded, told in a box and on stderr,
-// named as the disk spells it. The game goes on without it.
-void TellOfPictureFault(const std::string& key, const std::string& path, bool preloading) {
+// named as the disk spells it; a picture the layout file `layout` names no file for is told as
+// that file's damage. The game goes on without it.
+void TellOfPictureFault(const std::string& key, const std::string& path, const std::string& layout, bool preloading) {
+  if (!NamesAFile(path)) {
+    const std::string file = SlashedPath(layout);
+    std::fprintf(stderr, "The picture (%s) could not be loaded: the layout file %s is damaged: it names no file for it\n",
+                 Shown(key).c_str(), file.c_str());
+    std::fflush(stderr);
+    ShowBox("Not Found Item!\n" + Shown(key) + " - the layout file " + file + " is damaged", file.c_str());
+    return;
+  }
   const std::string file = SlashedPath(path);
   const PictureFault fault = FaultOfPicture(path);
   std::fprintf(stderr, "The picture %s (%s) could not be loaded: %s\n", file.c_str(), key.c_str(), fault.sentence);
@@ -286,16 +318,18 @@ void LoadPreloadImages() {
   for (std::size_t i = 0;; ++i) {
     LayoutImageEntry entry;
     LayoutImageLoader loader = nullptr;
+    std::string layout;
     {
       std::lock_guard<std::mutex> guard(tables.lock);
       if (i >= tables.images.size()) return;
       entry = tables.images[i];
       loader = tables.loader;
+      layout = tables.path;
     }
     if (entry.image != nullptr || !entry.preload || entry.path.empty()) continue;
     Image* image = LoadEntryImage(loader, entry.path, entry.column, entry.row);
     if (image == nullptr) {
-      TellOfPictureFault(entry.key, entry.path, true);
+      TellOfPictureFault(entry.key, entry.path, layout, true);
       continue;
     }
     Publish(tables, i, entry.key, image, false);
@@ -307,8 +341,10 @@ Image* GetLayoutImage(const std::string& key) {
   std::size_t index = 0;
   LayoutImageEntry entry;
   LayoutImageLoader loader = nullptr;
+  std::string layout;
   {
     std::lock_guard<std::mutex> guard(tables.lock);
+    layout = tables.path;
     LayoutImageEntry* found = FindImage(tables, key);
     if (found == nullptr) return nullptr;
     if (found->image != nullptr) {
@@ -321,7 +357,7 @@ Image* GetLayoutImage(const std::string& key) {
   }
   Image* image = LoadEntryImage(loader, entry.path, entry.column, entry.row);
   if (image == nullptr) {
-    TellOfPictureFault(entry.key, entry.path, false);
+    TellOfPictureFault(entry.key, entry.path, layout, false);
     return nullptr;
   }
   return Publish(tables, index, key, image, true);

@@ -1,10 +1,13 @@
 // The two loading screens: the first one at start-up and the one before every level.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "base/DebugOutput.h"
+#include "base/FileUtils.h"
 #include "base/PathUtils.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
@@ -21,6 +24,7 @@
 #include "game/screens/menus/ScreenTable.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageSurface.h"
+#include "platform/w32/crt.h"
 #include "platform/w32/user.h"
 #include "widgets/WidgetManager.h"
 
@@ -70,10 +74,21 @@ void InstallGameScreen(CBaseMenu* game, const Widget& owner) {
 // told which file is at fault, and `owner` fades to `back`. False when the level was taken.
 bool TurnBackRefusedLevel(cGame* game, int owner, int back) {
   if (game == nullptr || !game->mLoadRefused) return false;
-  std::string text = "The level could not be loaded: the file ";
-  text.append(SlashedPath(game->mRefusedFile));
-  text.append(" is damaged.\r\nYou are taken back to ");
-  text.append(back == SCREEN_MAP ? "the world map." : "the main menu.");
+  const std::string& file = game->mRefusedFile;
+  struct ::stat info {};
+  std::string wrong = "is damaged";
+  if (const char* kind = NonFileKind(file.c_str())) {
+    wrong = std::string("is ") + kind + ", not a file";
+  } else if (plat::stat(file.c_str(), &info) != 0) {
+    wrong = "is missing";
+  } else if (info.st_size == 0) {
+    wrong = "is empty";
+  }
+  const std::string said = "The level could not be loaded: the file " + SlashedPath(file) + " " + wrong + ".";
+  std::fprintf(stderr, "%s\n", said.c_str());
+  std::fflush(stderr);
+  const std::string text =
+      said + "\r\nYou are taken back to " + (back == SCREEN_MAP ? "the world map." : "the main menu.");
   delete game;
   if (gScreenHost == nullptr) return true;
   gScreenHost->Shell().ShowMessageBoxA(text, "Level", w32::MB_OK | w32::MB_ICONWARNING);

@@ -100,8 +100,8 @@ LevelDrawTransform LevelTransform(const cLevel& level) {
 
 void ReadHudLayout(HudLayout& hud, const char* iniPath) {
   hud = HudLayout();
-  if (IniFileIsDamaged(iniPath)) {
-    TellOfDamagedDataFile(iniPath, "The level's display is drawn where it would be without it.");
+  if (const std::string fault = IniFileFault(iniPath); !fault.empty()) {
+    TellOfDamagedDataFile(iniPath, fault, "The level's display is drawn where it would be without it.");
   }
   HudReader condition{iniPath, "condition"};
   hud.textX = condition.Int("text_x");

@@ -2,8 +2,8 @@
 // A file written whole or not at all: the bytes go to a temporary file beside the destination,
 // which reaches the disk before it is renamed onto the destination. A kill or a power loss at
 // any moment leaves the old file or the new one, never a part of either. Every whole file the
-// program writes goes through here, the settings store included (the crash report, written
-// inside a signal handler, keeps its own path). Paths go through the layer's resolver.
+// program writes goes through here, the settings store and the crash report included. Paths go
+// through the layer's resolver.
 //
 // Temporary files are named "<destination>.<pid>.<n>.tmp"; the copy that keeps an old file
 // aside is written as "<aside>.<pid>.<n>.tmp", and an aside name starts with the destination's

@@ -3,12 +3,15 @@
 #include "platform/services/crash_ui.h"
 
 #include <SDL.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/services/crash_capture.h"
+#include "platform/src/host/Signals.h"
 #include "platform/src/host/Text.h"
 #include "platform/testing/faults_crash.h"
 
@@ -67,11 +70,35 @@ int DesktopBox(const std::string& title, const std::string& text,
   return pressed < 0 ? static_cast<int>(buttons.size()) - 1 : pressed;
 }
 
+// A box that stands in for the desktop's in a process of its own: it stays up until it is
+// ended, and answers as the desktop does when its process dies (-1).
+int BoxProcess() {
+  const pid_t box = fork();
+  if (box < 0) return -1;
+  if (box == 0) {
+    for (;;) pause();
+  }
+  int status = 0;
+  while (waitpid(box, &status, 0) < 0 && errno == EINTR) {
+  }
+  return -1;
+}
+
+// The desktop shows its box from a process of its own: the box is ended, like every other box,
+// when the program is asked to end, and none is shown once it has been.
+template <typename Show>
+int InBoxScope(Show show) {
+  if (w32::host::TerminationRequested()) return -1;
+  w32::host::BoxProcessScope scope;
+  return show();
+}
+
 // Runs one box: scripted, on the desktop, or (-1) not at all.
 int Ask(const char* kind, const std::string& title, const std::string& text,
         const std::vector<std::string>& buttons) {
   if (gScript != nullptr) {
     gScript->boxes.push_back({kind, title, text, buttons});
+    if (gScript->boxProcesses) return InBoxScope(&BoxProcess);
     std::string answer;
     if (!gScript->answers.empty()) {
       answer = gScript->answers.front();
@@ -82,7 +109,7 @@ int Ask(const char* kind, const std::string& title, const std::string& text,
     }
     return static_cast<int>(buttons.size()) - 1;
   }
-  return DesktopBox(title, text, buttons);
+  return InBoxScope([&] { return DesktopBox(title, text, buttons); });
 }
 
 }  // namespace

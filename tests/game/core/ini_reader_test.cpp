@@ -3,6 +3,7 @@
 // with LF and with CR LF line ends.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "base/StringUtils.h"
+#include "game/app/ProblemBoxes.h"
 #include "game/core/IniReader.h"
+#include "platform/w32/crt.h"
 #include "platform/testing/faults_host.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
@@ -520,12 +523,36 @@ TEST(LoadWholeFileTest, Results) {
   EXPECT_EQ(file.data, nullptr);
 }
 
-// The program's own INI files: random bytes or text without a section are damage, told once a
-// run in a box and on stderr with the file named as the disk spells it; a missing or empty file,
-// or one of sections and keys in any case of line end, is not.
-TEST(IniDamage, ANonTextOrSectionlessFileIsDamagedAndToldOnce) {
+// The reader reports a damaged data file on stderr and to the teller in place, and shows nothing
+// itself: whether and how the player hears of it is the application's.
+TEST(IniDamage, TheReaderReportsAndShowsNothing) {
+  testing::ScratchFolder folder{"wexo-ini-report"};
+  w32::testing::NullHostSession host;
+  testing::WriteFileBytes("data/sound/sound.ini", "volume = 3\n");
+  struct Recording : ProblemTeller {
+    std::vector<Problem> got;
+    void Tell(const Problem& problem) override { got.push_back(problem); }
+  } recording;
+  ProblemTeller* const before = SetProblemTeller(&recording);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 2; ++i) TellOfDamagedDataFile("DATA\\SOUND\\SOUND.INI", "it is no settings text", "No sounds.");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  SetProblemTeller(before);
+  EXPECT_TRUE(host.Boxes().empty());
+  ASSERT_EQ(recording.got.size(), 2u);
+  EXPECT_EQ(recording.got[0].kind, ProblemKind::kDamagedDataFile);
+  EXPECT_EQ(recording.got[0].file, "data/sound/sound.ini");
+  EXPECT_EQ(said.rfind(recording.got[0].text + "\n", 0), 0u) << said;
+}
+
+// The program's own INI files: random bytes, text without a section or something other than a
+// file are damage, each said as what it is and told once a run in a box and on stderr with the
+// file named as the disk spells it; a missing or empty file, or one of sections and keys in any
+// case of line end, is not.
+TEST(IniDamage, ANonTextOrSectionlessFileOrNoFileIsDamagedAndToldOnce) {
   testing::ScratchFolder folder{"wexo-ini-damage"};
   w32::testing::NullHostSession host;
+  ProblemBoxes boxes;
   std::string random(300, '\0');
   std::mt19937 bytes(7);
   for (char& c : random) c = static_cast<char>(bytes() & 0xFF);
@@ -537,19 +564,25 @@ TEST(IniDamage, ANonTextOrSectionlessFileIsDamagedAndToldOnce) {
   for (const auto& [what, text] : cases) {
     SCOPED_TRACE(what);
     testing::WriteFileBytes("data/sound/sound.ini", text);
-    EXPECT_TRUE(IniFileIsDamaged("DATA\\SOUND\\SOUND.INI"));
+    EXPECT_EQ(IniFileFault("DATA\\SOUND\\SOUND.INI"), "it is no settings text");
   }
   for (const std::string& good : {"[a]\nk = 1\n"s, "[a]\r\nk = \xe9t\xe9\r\n\t[b]\r\n"s, ""s}) {
     testing::WriteFileBytes("data/sound/sound.ini", good);
-    EXPECT_FALSE(IniFileIsDamaged("DATA\\SOUND\\SOUND.INI")) << good;
+    EXPECT_EQ(IniFileFault("DATA\\SOUND\\SOUND.INI"), "") << good;
   }
-  EXPECT_FALSE(IniFileIsDamaged("data\\missing.ini"));
+  EXPECT_EQ(IniFileFault("data\\missing.ini"), "");
+  // Neither is waited on nor taken for a missing file.
+  ASSERT_EQ(::mkfifo("data/game_menu.ini", 0600), 0);
+  EXPECT_EQ(IniFileFault("DATA\\GAME_MENU.INI"), "it is a named pipe, not a file");
+  ASSERT_EQ(plat::mkdir("data/folder.ini"), 0);
+  EXPECT_EQ(IniFileFault("data\\folder.ini"), "it is a folder, not a file");
 
   ::testing::internal::CaptureStderr();
-  for (int i = 0; i < 2; ++i) TellOfDamagedDataFile("DATA\\SOUND\\SOUND.INI", "No sounds.");
+  for (int i = 0; i < 2; ++i) TellOfDamagedDataFile("DATA\\GAME_MENU.INI", "it is a named pipe, not a file", "No HUD.");
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_EQ(host.Boxes().size(), 1u);
-  EXPECT_EQ(host.Boxes()[0].textUtf8, "The game's data file data/sound/sound.ini is damaged: it is no settings text. No sounds.");
+  EXPECT_EQ(host.Boxes()[0].textUtf8,
+            "The game's data file data/game_menu.ini is damaged: it is a named pipe, not a file. No HUD.");
   EXPECT_EQ(said.rfind(host.Boxes()[0].textUtf8 + "\n", 0), 0u) << said;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/app/ProblemBoxes.h"
 #include "game/player/HighScores.h"
 #include "game/player/PlayerProfile.h"
 #include "game/player/RecordFile.h"
@@ -58,6 +59,7 @@ class HighScoresTest : public ::testing::Test {
 
   testing::ScratchFolder folder_{"wexo-scores"};
   w32::testing::NullHostSession host;
+  ProblemBoxes boxes_;
 };
 
 TEST_F(HighScoresTest, AScoreEntersBelowEqualOnesAndTheFileFollows) {
@@ -201,9 +203,13 @@ TEST_F(HighScoresTest, ADamagedFileFillsTheTableAndIsKeptAsideBeforeTheRewrite) 
     EXPECT_EQ(HighScoreFileState(), PlayerFileState::kBad);
     ::testing::internal::CaptureStderr();
     TellOfDamagedHighScoreFile();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind(pipe ? "highscore.dat was damaged. 0 scores"
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind(pipe ? "highscore.dat is a named pipe, not a file. 0 scores"
                                                                   : "highscore.dat is empty. 0 scores", 0),
               0u);
+    EXPECT_NE(host.Boxes().back().textUtf8.find(pipe ? "The named pipe will be kept as highscore.dat.bad"
+                                                     : "The empty file will be kept as highscore.dat.bad"),
+              std::string::npos)
+        << host.Boxes().back().textUtf8;
     SetMoney(800);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(SubmitHighScore(), 1);
@@ -236,6 +242,7 @@ class RecordFileTest : public ::testing::Test {
  protected:
   void TearDown() override { ClearRecords(); }
   testing::ScratchFolder folder_{"wexo-records"};
+  ProblemBoxes boxes_;
 };
 
 TEST_F(RecordFileTest, OnlyWholeRecordsAreRead) {

@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/app/ProblemBoxes.h"
 #include "game/player/PlayerProfile.h"
 #include "platform/testing/faults_files.h"
 #include "platform/testing/faults_host.h"
@@ -62,6 +64,8 @@ class ProfilesTest : public ::testing::Test {
   }
 
   testing::ScratchFolder folder_{"wexo-profiles"};
+  // The application's way of telling the player; a new one has told nothing yet.
+  std::optional<ProblemBoxes> boxes_{std::in_place};
 };
 
 TEST_F(ProfilesTest, AFileLoadsInOrderWithItsCurrentProfileAndSavesByteForByte) {
@@ -536,7 +540,7 @@ TEST_F(ProfilesTest, TemporaryFilesOfEndedRunsAreRemovedAtTheLoad) {
 // save that can be written is.
 TEST_F(ProfilesTest, AFailedSaveLeavesTheOldFileWholeAndIsReported) {
   w32::testing::NullHostSession host;
-  ForgetUnsavedProgressNoticeForTests();
+  boxes_.emplace();
   const std::vector<std::uint8_t> file =
       ProfileFileBytes({.profiles = {ProfileFields{.name = "A", .money = 5}}, .currentName = "A"});
   // The line names the reason of the step that failed, not of the clean-up after it.
@@ -594,7 +598,7 @@ TEST_F(ProfilesTest, AFailureOrAKillInTheSaveAfterADamagedFileLeavesItToBeReadAg
   for (const auto& [name, step] : steps) {
     for (bool killed : {false, true}) {
       SCOPED_TRACE(std::string(killed ? "killed at " : "failed at ") + name);
-      ForgetUnsavedProgressNoticeForTests();
+      boxes_.emplace();
       for (const std::string& entry : FolderNames()) fs::remove(entry);
       WriteProfileFile(file);
       loads(PlayerFileState::kBad);

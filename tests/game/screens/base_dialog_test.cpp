@@ -104,6 +104,31 @@ TEST_F(DialogBase, FadesInOverTheOverlayAndTheObjectsKeepTheFullAlpha) {
   EXPECT_TRUE(done.empty());
 }
 
+// A dialog takes presses only once its opening fade has ended and it has stood for the gate's
+// count of updates: a press meant for what was there before does not reach it.
+TEST_F(DialogBase, TakesPressesOnlyOnceOpenedAndInViewForTheGatesCount) {
+  constexpr int kKey = 0x0D;
+  TestDialog* dialog = Open("dlgTest");
+  int opening = 0;
+  while (dialog->mFade.mMode == DialogFade::OPENING && opening < 1000) {
+    EXPECT_FALSE(dialog->TakesKey(kKey, true, false)) << "update " << opening;
+    EXPECT_FALSE(dialog->TakesKey(kKey, false, false));
+    Updates(1);
+    ++opening;
+  }
+  ASSERT_EQ(dialog->mFade.mMode, DialogFade::IDLE);
+  // The update that ended the fade was the first in full view.
+  Updates(Wexo::PressGate::kShownUpdates - 2);
+  EXPECT_FALSE(dialog->TakesButton(1, true)) << "taken an update early";
+  EXPECT_FALSE(dialog->TakesChar('x'));
+  Updates(1);
+  EXPECT_FALSE(dialog->TakesButton(1, false)) << "the release of a refused press";
+  EXPECT_TRUE(dialog->TakesButton(1, true));
+  EXPECT_TRUE(dialog->TakesButton(1, false));
+  EXPECT_TRUE(dialog->TakesKey(kKey, true, false));
+  EXPECT_TRUE(dialog->TakesChar('x'));
+}
+
 TEST_F(DialogBase, TheFirstClickWinsAndIsReportedWhenTheClosingFadeEnds) {
   TestDialog* dialog = Open("dlgTest");
   Updates(51);

@@ -197,4 +197,43 @@ TEST_F(ScreenBase, AButtonIsNotLeftLitBehindADialog) {
   manager->RemoveWidget(&dialog);
 }
 
+// A screen takes presses only once it has been in view, no fade bringing it in, for the gate's
+// count of updates; a press it refused stays refused through its repeats and its release, and a
+// key taken before the focus went elsewhere is forgotten.
+TEST_F(ScreenBase, TakesPressesOnlyOnceFullyInViewForTheGatesCount) {
+  constexpr int kKey = 0x0D;
+  app->fade->mState = CFade::FADE_IN;
+  for (int i = 0; i < 2 * Wexo::PressGate::kShownUpdates; ++i) menu->Update();
+  EXPECT_FALSE(menu->TakesKey(kKey, true, false)) << "taken while the fade brings it in";
+  EXPECT_FALSE(menu->TakesButton(1, true));
+  app->fade->mState = CFade::FADE_IDLE;
+  for (int i = 1; i < Wexo::PressGate::kShownUpdates; ++i) menu->Update();
+  EXPECT_FALSE(menu->TakesKey(kKey, true, false)) << "taken an update early";
+  menu->Update();
+  EXPECT_FALSE(menu->TakesKey(kKey, true, true)) << "the repeat of a refused press";
+  EXPECT_FALSE(menu->TakesKey(kKey, false, false)) << "the release of a refused press";
+  EXPECT_TRUE(menu->TakesKey(kKey, true, false));
+  EXPECT_TRUE(menu->TakesKey(kKey, true, true));
+  EXPECT_TRUE(menu->TakesButton(1, true));
+  menu->GotFocus();
+  EXPECT_FALSE(menu->TakesKey(kKey, false, false)) << "a release of a press made elsewhere";
+  EXPECT_FALSE(menu->TakesButton(1, false));
+}
+
+// The characters a key press brings are typed only where the press itself was taken.
+TEST(PressGate, TheCharactersOfARefusedPressAreRefusedToo) {
+  Wexo::PressGate gate;
+  EXPECT_FALSE(gate.TakeKey('A', true, false));
+  EXPECT_FALSE(gate.TakeChar()) << "typed before the screen was in view";
+  for (int i = 0; i < Wexo::PressGate::kShownUpdates; ++i) gate.Count(true);
+  EXPECT_FALSE(gate.TakeKey('A', true, true)) << "a repeat of the refused press";
+  EXPECT_FALSE(gate.TakeChar()) << "the repeat's character";
+  EXPECT_TRUE(gate.TakeKey('B', true, false));
+  EXPECT_TRUE(gate.TakeChar());
+  EXPECT_FALSE(gate.TakeKey(-1, true, false)) << "a key the gate tracks not";
+  EXPECT_FALSE(gate.TakeChar()) << "its character";
+  EXPECT_TRUE(gate.TakeKey('C', true, false));
+  EXPECT_TRUE(gate.TakeChar());
+}
+
 }  // namespace

@@ -284,6 +284,31 @@ TEST_F(LayoutFileTest, LookUpFailuresAndPreloadErrors) {
   EXPECT_FALSE(Wexo::LoadLayoutSection("s", list));
 }
 
+// A damaged layout file may name no file for a picture, or one of raw bytes: the layout file is
+// what is at fault, and the message names it and shows the key readably.
+TEST_F(LayoutFileTest, APictureTheLayoutNamesNoFileForIsToldAsTheLayoutFilesDamage) {
+  LayoutWriter writer;
+  writer.AddSection("s").Node("s", 1, 0);
+  writer.AddImageEntry({{"key", "splash"}, {"path", ""}});
+  writer.AddImageEntry({{"key", "bar\x01"}, {"path", std::string("\x02\x7F", 2)}});
+  ASSERT_TRUE(LoadFixtureLayout(writer, "RESOURCES.DTM"));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Wexo::GetLayoutImage("splash"), nullptr);
+  EXPECT_EQ(Wexo::GetLayoutImage("bar\x01"), nullptr);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  for (const char* line : {"The picture (splash) could not be loaded: the layout file RESOURCES.DTM is damaged: it "
+                           "names no file for it\n",
+                           "The picture (bar\\x01) could not be loaded: the layout file RESOURCES.DTM is damaged: it "
+                           "names no file for it\n"}) {
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+  }
+  const auto boxes = host.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].captionUtf8, "RESOURCES.DTM");
+  EXPECT_EQ(boxes[0].textUtf8, "Not Found Item!\nsplash - the layout file RESOURCES.DTM is damaged");
+  EXPECT_EQ(boxes[1].textUtf8, "Not Found Item!\nbar\\x01 - the layout file RESOURCES.DTM is damaged");
+}
+
 TEST_F(LayoutFileTest, ImagesAreCountedPerUser) {
   LayoutWriter writer;
   writer.AddSection("s").Node("s", 1, 0);

@@ -350,6 +350,41 @@ double Contrast(std::uint32_t a, std::uint32_t b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// How a text drawn into `with` reads against `without`, the same picture without it: the
+// contrast of its letters' cores (past their blended edges) where the two drawings differ. A
+// font with a dark edge reads by its light fill on a dark ground and by its edge on a light one,
+// so the pixels the text lightens and those it darkens are measured apart and the better side
+// counts, but only a side that holds a fair share of the text's pixels: a few pixels of a rim
+// do not make a fill that does not read pass. 0 when the drawings do not differ.
+struct Reading {
+  double contrast = 0;
+  std::size_t lighter = 0;
+  std::size_t darker = 0;
+};
+
+Reading TextReading(const std::vector<std::uint32_t>& with, const std::vector<std::uint32_t>& without) {
+  constexpr double kLeastShare = 0.25;
+  std::vector<double> lighter, darker;
+  for (std::size_t i = 0; i < with.size(); ++i) {
+    if (with[i] == without[i]) continue;
+    (Luminance(with[i]) >= Luminance(without[i]) ? lighter : darker).push_back(Contrast(with[i], without[i]));
+  }
+  Reading reading{0, lighter.size(), darker.size()};
+  const double changed = static_cast<double>(lighter.size() + darker.size());
+  if (changed == 0) return reading;
+  reading.contrast = 1.0;
+  for (std::vector<double>* side : {&lighter, &darker}) {
+    if (side->empty() || static_cast<double>(side->size()) < kLeastShare * changed) continue;
+    std::sort(side->begin(), side->end());
+    reading.contrast = std::max(reading.contrast, (*side)[side->size() * 3 / 4]);
+  }
+  return reading;
+}
+
+void PrintTo(const Reading& r, std::ostream* os) {
+  *os << "contrast " << r.contrast << " (" << r.lighter << " pixels lightened, " << r.darker << " darkened)";
+}
+
 // Every tip a level shows reads over any sky behind it: over white, the pale sun's disc and a
 // midday blue, the strokes of its text stand out from what lies right behind them as much as
 // body text needs (a contrast of 4.5). Drawn once with and once without its text, the pixels
@@ -527,6 +562,31 @@ TEST_F(SampleLayoutTexts, EveryDialogIsCentredInTheView) {
   }
 }
 
+// The measure the texts are held to: a fill that does not read is not passed by a dark rim of a
+// few pixels, and a fill or a rim that makes up a fair share of the text reads by itself.
+TEST(TextReading, AFewPixelsOfARimDoNotPassAFillThatDoesNotRead) {
+  constexpr std::uint32_t kGround = 0xFF808080u;
+  constexpr std::uint32_t kPaleFill = 0xFF8C8C8Cu;  // barely off the ground
+  struct Case {
+    const char* name;
+    int fill;
+    int rim;
+    bool reads;
+  } cases[] = {
+      {"a pale fill with a few black rim pixels", 90, 10, false},
+      {"a pale fill with a black rim of its own size", 50, 50, true},
+      {"a black rim alone", 0, 40, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint32_t> without(200, kGround);
+    std::vector<std::uint32_t> with = without;
+    std::fill_n(with.begin(), c.fill, kPaleFill);
+    std::fill_n(with.begin() + c.fill, c.rim, 0xFF000000u);
+    EXPECT_EQ(TextReading(with, without).contrast >= 3.0, c.reads) << ::testing::PrintToString(TextReading(with, without));
+  }
+}
+
 // Every text reads against what lies behind it on its screen: each screen is drawn on black
 // with and without one text, and where the text's letters land their colour stands off the
 // picture below them by a luminance contrast ratio of at least 3 (the level-loading screen once
@@ -558,24 +618,11 @@ TEST_F(SampleLayoutTexts, EveryTextStandsOffWhatIsBehindIt) {
     return std::vector<std::uint32_t>(pixels, pixels + kViewWidth * kViewHeight);
   };
   int measured = 0;
-  // The contrast of the letters' cores (past their blended edges) where the two drawings differ.
-  // A font with a dark edge reads by its light fill on a dark ground and by its edge on a light
-  // one: the pixels the text lightens and those it darkens are measured apart, and the better
-  // of the two counts.
   const auto expectReadable = [&](const std::vector<std::uint32_t>& with, const std::vector<std::uint32_t>& without) {
-    std::vector<double> lighter, darker;
-    for (std::size_t i = 0; i < with.size(); ++i) {
-      if (with[i] == without[i]) continue;
-      (Luminance(with[i]) >= Luminance(without[i]) ? lighter : darker).push_back(Contrast(with[i], without[i]));
-    }
-    if (lighter.empty() && darker.empty()) return;  // drawn outside the view: the fitting test's matter
+    const Reading reading = TextReading(with, without);
+    if (reading.contrast == 0) return;  // drawn outside the view: the fitting test's matter
     ++measured;
-    const auto core = [](std::vector<double>& ratios) {
-      if (ratios.empty()) return 1.0;
-      std::sort(ratios.begin(), ratios.end());
-      return ratios[ratios.size() * 3 / 4];
-    };
-    EXPECT_GE(std::max(core(lighter), core(darker)), kLeastContrast);
+    EXPECT_GE(reading.contrast, kLeastContrast) << ::testing::PrintToString(reading);
   };
   // As their screen sets it: a button lays its caption out over its hit box.
   Wexo::sListener listener;
@@ -1042,17 +1089,8 @@ TEST_F(SampleLayoutTexts, ALevelsMessagesReadOverSkyAndTrees) {
       };
       const std::vector<std::uint32_t> with = draw(true);
       const std::vector<std::uint32_t> without = draw(false);
-      std::vector<double> lighter, darker;
-      for (std::size_t i = 0; i < with.size(); ++i) {
-        if (with[i] == without[i]) continue;
-        (Luminance(with[i]) >= Luminance(without[i]) ? lighter : darker).push_back(Contrast(with[i], without[i]));
-      }
-      const auto core = [](std::vector<double>& ratios) {
-        if (ratios.size() < 30) return 1.0;
-        std::sort(ratios.begin(), ratios.end());
-        return ratios[ratios.size() * 3 / 4];
-      };
-      EXPECT_GE(std::max(core(lighter), core(darker)), c.least);
+      const Reading reading = TextReading(with, without);
+      EXPECT_GE(reading.contrast, c.least) << ::testing::PrintToString(reading);
     }
     Wexo::CaptionFreeLetters(caption);
   }

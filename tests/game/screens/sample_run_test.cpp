@@ -191,9 +191,10 @@ struct RefusedLevel {
   int level;
   const char* file;
   // Left with these bytes: a cut keeps the first half; a count of 1000 records the file lacks.
-  enum Damage { kCutInHalf, kCountBeyondTheRecords, kEmptied } damage;
-  // The file as the message names it.
+  enum Damage { kCutInHalf, kCountBeyondTheRecords, kEmptied, kRandom, kHuge } damage;
+  // The file as the message names it, and what it says is wrong with it.
   const char* named;
+  const char* wrong = "is damaged";
 };
 
 void Damage(const char* file, RefusedLevel::Damage damage) {
@@ -213,6 +214,16 @@ void Damage(const char* file, RefusedLevel::Damage damage) {
     case RefusedLevel::kEmptied:
       fs::resize_file(file, 0);
       break;
+    case RefusedLevel::kRandom: {
+      std::vector<std::uint8_t> bytes(size);
+      std::uint32_t seed = 12345;
+      for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+      Wexo::testing::WriteFileBytes(file, bytes);
+      break;
+    }
+    case RefusedLevel::kHuge:
+      fs::resize_file(file, std::uintmax_t{2} << 30);  // sparse: the rest reads as zeros
+      break;
   }
 }
 
@@ -221,11 +232,12 @@ TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
       // The message names each file as the disk spells it, not as the game asks for it
       // ("DATA\\MAPS\\map1-1.map").
       {"first map cut", 0, "data/maps/map1-1.map", RefusedLevel::kCutInHalf, "data/maps/map1-1.map"},
-      {"second map emptied", 1, "data/maps/map1-2.map", RefusedLevel::kEmptied, "data/maps/map1-2.map"},
+      {"second map emptied", 1, "data/maps/map1-2.map", RefusedLevel::kEmptied, "data/maps/map1-2.map", "is empty"},
       {"second map's walls cut", 1, "data/maps/map1-2.wrf", RefusedLevel::kCutInHalf, "data/maps/map1-2.wrf"},
       {"second map's walls counted beyond the file", 1, "data/maps/map1-2.wrf",
        RefusedLevel::kCountBeyondTheRecords, "data/maps/map1-2.wrf"},
-      {"second map's walls emptied", 1, "data/maps/map1-2.wrf", RefusedLevel::kEmptied, "data/maps/map1-2.wrf"},
+      {"second map's walls emptied", 1, "data/maps/map1-2.wrf", RefusedLevel::kEmptied, "data/maps/map1-2.wrf",
+       "is empty"},
   };
   for (const RefusedLevel& c : cases) {
     SCOPED_TRACE(c.what);
@@ -256,7 +268,7 @@ TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
     EXPECT_EQ(run.app->GetScene(Wexo::SCREEN_GAME), nullptr);
     const std::vector<std::string> boxes = run.BoxTexts();
     ASSERT_EQ(boxes.size(), 1u);
-    const std::string expected = std::string("The level could not be loaded: the file ") + c.named;
+    const std::string expected = std::string("The level could not be loaded: the file ") + c.named + " " + c.wrong + ".";
     EXPECT_NE(boxes[0].find(expected), std::string::npos) << boxes[0];
     // The map still works: its menu button leads on.
     ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_MAP, "btnMenu"));
@@ -283,6 +295,9 @@ TEST(SampleRun, ARefusedTestMapLeadsToTheMainMenuWithAMessage) {
   const RefusedLevel cases[] = {
       {"test map cut", 0, "test.map", RefusedLevel::kCutInHalf, "test.map"},
       {"test map's walls cut", 0, "test.wrf", RefusedLevel::kCutInHalf, "test.wrf"},
+      {"test map emptied", 0, "test.map", RefusedLevel::kEmptied, "test.map", "is empty"},
+      {"test map of random bytes", 0, "test.map", RefusedLevel::kRandom, "test.map"},
+      {"test map of 2 GiB", 0, "test.map", RefusedLevel::kHuge, "test.map"},
   };
   for (const RefusedLevel& c : cases) {
     SCOPED_TRACE(c.what);
@@ -293,12 +308,18 @@ TEST(SampleRun, ARefusedTestMapLeadsToTheMainMenuWithAMessage) {
     });
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.RunUntilHandOver());
+    ::testing::internal::CaptureStderr();
     run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
-    ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_MAIN_MENU));
+    const bool backAtTheMenu = run.WaitForScreen(Wexo::SCREEN_MAIN_MENU);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(backAtTheMenu);
+    EXPECT_NE(said.find(std::string("The level could not be loaded: the file ") + c.named + " " + c.wrong + ".\n"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(run.app->GetScene(Wexo::SCREEN_GAME), nullptr);
     const std::vector<std::string> boxes = run.BoxTexts();
     ASSERT_FALSE(boxes.empty());
-    const std::string expected = std::string("The level could not be loaded: the file ") + c.named;
+    const std::string expected = std::string("The level could not be loaded: the file ") + c.named + " " + c.wrong + ".";
     EXPECT_NE(boxes[0].find(expected), std::string::npos) << boxes[0];
     EXPECT_FALSE(run.ended);
     run.Close();

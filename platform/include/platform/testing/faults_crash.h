@@ -26,6 +26,9 @@ class ScriptCrashUI {
   std::vector<std::string> progress;
   std::deque<std::string> answers;
   std::string userText;
+  // Each box is a process of its own, as the desktop's is, that stays up until it is ended; the
+  // box then answers as a failed desktop box does.
+  bool boxProcesses = false;
 
  private:
   ScriptCrashUI* previous_;
