@@ -556,6 +556,31 @@ TEST_F(LevelInput, PlayGoesOnAtOnceAndTheNextPressIsTheLevels) {
   }
 }
 
+// Escape while the menu left with "Play on" still fades out pauses again: the new menu keeps the
+// pause when the one it replaced goes.
+TEST_F(LevelInput, EscapeWhileTheMenuFadesOutPausesAgain) {
+  Build();
+  Updates(5);
+  manager->KeyDown(27);
+  manager->KeyUp(27);
+  auto* first = DialogOf<CDialogGameMenu>(kGameMenuDialogId);
+  ASSERT_NE(first, nullptr);
+  first->OnClick("btnBack");
+  Updates(10);
+  ASSERT_EQ(gGamePaused, 0);
+  manager->KeyDown(27);
+  manager->KeyUp(27);
+  auto* second = DialogOf<CDialogGameMenu>(kGameMenuDialogId);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  Updates(120);
+  EXPECT_EQ(DialogOf<CDialogGameMenu>(kGameMenuDialogId), second);
+  EXPECT_EQ(gGamePaused, 1);
+  manager->KeyDown(27);
+  manager->KeyUp(27);
+  EXPECT_EQ(gGamePaused, 0);
+}
+
 // Escape at a message opens the menu over it; however play goes on, the message still stands
 // and waits for a press made after that, which goes on from it.
 TEST_F(LevelInput, AMessageOutlastsTheMenuOpenedOverIt) {
