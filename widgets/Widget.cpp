@@ -137,7 +137,7 @@ bool Widget::TakesButton(int, bool) { return true; }
 
 void Widget::KeyChar(char) {}
 
-void Widget::KeyDown(int key) {
+void Widget::KeyDown(int key, bool) {
   if (key != w32::VK_TAB || mManager == nullptr) return;
   Widget* target = mManager->IsKeyDown(w32::VK_SHIFT) ? mTabPrev : mTabNext;
   if (target != nullptr) mManager->SetFocus(target);

@@ -68,7 +68,8 @@ class Widget : public WidgetContainer {
   virtual bool TakesChar(char c);
   virtual bool TakesButton(int code, bool down);
   virtual void KeyChar(char c);
-  virtual void KeyDown(int key);
+  // `repeat`: the keyboard repeating a key held already, as the widget manager tells it.
+  virtual void KeyDown(int key, bool repeat);
   virtual void KeyUp(int key);
   virtual void MouseEnter();
   virtual void MouseLeave();

@@ -213,7 +213,7 @@ void WidgetManager::MouseWheel(int delta) {
 bool WidgetManager::KeyDown(int key) {
   const bool repeat = IsKeyDown(key);
   if (key >= 0 && key < kKeyCount) mKeyDown[key] = true;
-  if (mFocusWidget != nullptr && mFocusWidget->TakesKey(key, true, repeat)) mFocusWidget->KeyDown(key);
+  if (mFocusWidget != nullptr && mFocusWidget->TakesKey(key, true, repeat)) mFocusWidget->KeyDown(key, repeat);
   return true;
 }
 

@@ -169,7 +169,8 @@ void GameApp::DestroyGame() {
   }
 
   services->FreeTextureCache();
-  SaveProfiles();
+  // A run on the test map leaves the player file as it found it, or absent.
+  if (gTestMapPath.empty()) SaveProfiles();
   ClearProfiles();
   ClearRecords();
   services->FreeIniText();

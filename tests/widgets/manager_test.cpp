@@ -236,8 +236,9 @@ TEST_F(ManagerTest, OnlyKeysInTheTableAreRecorded) {
   EXPECT_EQ(Take(), (Log{"F keyup 255", "F keyup -7"}));
 }
 
-// A widget asked before every key, character and button: it hears of a key's repeat, and what
-// it refuses never reaches it, while the held-key table and the button bookkeeping go on as ever.
+// A widget asked before every key, character and button: it hears of a key's repeat, when asked
+// and with the key itself, and what it refuses never reaches it, while the held-key table and the
+// button bookkeeping go on as ever.
 TEST_F(ManagerTest, TheTargetIsAskedBeforeEachPressAndARefusedOneNeverReachesIt) {
   class Asked : public RecordingWidget {
    public:
@@ -245,6 +246,9 @@ TEST_F(ManagerTest, TheTargetIsAskedBeforeEachPressAndARefusedOneNeverReachesIt)
     bool TakesKey(int key, bool down, bool repeat) override {
       asks->push_back(std::string(down ? "W ask key " : "W ask keyup ") + std::to_string(key) + (repeat ? " repeat" : ""));
       return take;
+    }
+    void KeyDown(int key, bool repeat) override {
+      asks->push_back("W key " + std::to_string(key) + (repeat ? " repeat" : ""));
     }
     bool TakesChar(char) override { return take; }
     bool TakesButton(int code, bool down) override {
@@ -262,7 +266,7 @@ TEST_F(ManagerTest, TheTargetIsAskedBeforeEachPressAndARefusedOneNeverReachesIt)
   manager.KeyDown(65);
   manager.KeyChar('a');
   manager.KeyUp(65);
-  EXPECT_EQ(Take(), (Log{"W ask key 65", "W key 65", "W ask key 65 repeat", "W key 65", "W char 97", "W ask keyup 65", "W keyup 65"}));
+  EXPECT_EQ(Take(), (Log{"W ask key 65", "W key 65", "W ask key 65 repeat", "W key 65 repeat", "W char 97", "W ask keyup 65", "W keyup 65"}));
 
   w.take = false;
   manager.KeyDown(66);

@@ -7,6 +7,8 @@
 
 #include "game/screens/menus/GameGlobals.h"
 #include "game/player/PlayerProfile.h"
+#include "game/screens/level/cGame.h"
+#include "game/screens/menus/CBaseDialog.h"
 #include "game/screens/menus/CBaseMenu.h"
 #include "game/screens/menus/CFade.h"
 #include "game/world/cHero.h"
@@ -16,6 +18,20 @@
 #include "widgets/WidgetManager.h"
 
 namespace Wexo::headless {
+
+namespace {
+
+// Whether the widget takes a new press now, for a player who waits to see what comes: a screen
+// or dialog once its gate is open, the level always (its keys steer the hero), any other widget
+// always.
+bool TakesPressesNow(const Widget* widget) {
+  if (dynamic_cast<const cGame*>(widget) != nullptr) return true;
+  if (const auto* screen = dynamic_cast<const CBaseMenu*>(widget)) return screen->mPressGate.IsOpen();
+  if (const auto* dialog = dynamic_cast<const CBaseDialog*>(widget)) return dialog->mPressGate.IsOpen();
+  return true;
+}
+
+}  // namespace
 
 void MakeProfileOnLevel(const char* name, int track, int level) {
   Wexo::ClearProfiles();
@@ -294,7 +310,7 @@ void SampleRunner::Key(bool down, SDL_Keycode key, SDL_Scancode scancode) {
 bool SampleRunner::WaitUntilPressesTaken() {
   return RunUntil([&] {
     const Wexo::WidgetManager* manager = app->GetToolkitWidgetManager();
-    return manager == nullptr || Wexo::TakesPressesNow(manager->mFocusWidget);
+    return manager == nullptr || TakesPressesNow(manager->mFocusWidget);
   });
 }
 

@@ -141,9 +141,9 @@ void CLevelUp::Draw(Graphics* g) {
   if (mSparks != nullptr) mSparks->Draw(g);
 }
 
-void CLevelUp::KeyDown(int key) {
+void CLevelUp::KeyDown(int key, bool repeat) {
   mHurry = true;
-  CBaseDialog::KeyDown(key);
+  CBaseDialog::KeyDown(key, repeat);
 }
 
 void CLevelUp::KeyUp(int key) {

@@ -31,7 +31,7 @@ class CLevelUp : public CBaseDialog {
 
   void Update() override;
   void Draw(Graphics* g) override;
-  void KeyDown(int key) override;
+  void KeyDown(int key, bool repeat) override;
   // Enter or Space while not fading: as a click on "btnNextLevel".
   void KeyUp(int key) override;
   // "btnMenu": open the in-game menu over this dialog.

@@ -40,8 +40,6 @@ constexpr int kLuckyStarBits = 30;
 constexpr int kBonusStarsPossible = 30;
 constexpr int kBonusStarPenalty = 10;
 constexpr int kMessageX = 400;
-// An end message takes presses once it has shown this long, as the screens do.
-constexpr int kEndMessageShownUpdates = PressGate::kShownUpdates;
 
 bool FileReadable(const char* path) {
   std::FILE* file = plat::fopen(path, "rb");
@@ -287,13 +285,7 @@ void cGame::Update() {
     mOxygenFade = std::max(mOxygenFade - 1, 0);
   }
 
-  if (mEndState != END_PLAYING) {
-    if (mEndUpdates < kEndMessageShownUpdates) {
-      ++mEndUpdates;
-    } else if (mPressed) {
-      mEndPress = true;
-    }
-  }
+  if (mEndState != END_PLAYING) mEndGate.Count(true);
   StepEndState();
   mPressed = false;
   Invalidate();
@@ -431,7 +423,7 @@ void cGame::SetMessages(const char* key0, const char* font0, int y0, const char*
 
 void cGame::EnterEndState(int state) {
   mEndState = state;
-  mEndUpdates = 0;
+  mEndGate = PressGate();
   mEndPress = false;
 }
 

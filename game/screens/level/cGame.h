@@ -121,14 +121,13 @@ class cGame : public CBaseMenu, public cContext {
   void Update() override;
   void Draw(Graphics* g) override;
   // Every key and button reaches the hero, also while the screen comes in and for keys held
-  // from before; only the messages wait for a new press.
+  // from before; only the end messages wait for a new press (mEndGate).
   bool TakesKey(int key, bool down, bool repeat) override;
   bool TakesChar(char c) override;
   bool TakesButton(int code, bool down) override;
   void GotFocus() override;
-  bool TakesPressesNow() const override { return true; }
   void KeyChar(char c) override;
-  void KeyDown(int key) override;
+  void KeyDown(int key, bool repeat) override;
   void KeyUp(int key) override;
   void MouseEnter() override;
   void MouseMove(int x, int y) override;
@@ -201,8 +200,6 @@ class cGame : public CBaseMenu, public cContext {
   // The level was paused (a menu or dialog over it, or the window lost the focus): its next
   // update anchors the hero's steering where the pointer stands.
   bool mResumed = false;
-  // The key going down now is the keyboard repeating one held already.
-  bool mKeyRepeat = false;
   // A new key or button press came since the last update.
   bool mPressed = false;
   // The hero takes the held keys on the next update (the screen got the focus back).
@@ -213,9 +210,9 @@ class cGame : public CBaseMenu, public cContext {
   bool mAllHold = true;
   bool mAllDone = true;
   int mEndState = END_PLAYING;
-  // Updates since the end message came, and a new press made once it had shown: the message
-  // acts on it as soon as all of its letters hold.
-  int mEndUpdates = 0;
+  // The end message takes a new press once it has shown, and acts on it as soon as all of its
+  // letters hold.
+  PressGate mEndGate;
   bool mEndPress = false;
   HudLayout mHud;
   TutorialPlate mTutorial;

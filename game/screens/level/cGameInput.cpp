@@ -81,10 +81,7 @@ int cGame::KeyAction(int key, bool down) {
   return -1;
 }
 
-bool cGame::TakesKey(int, bool down, bool repeat) {
-  mKeyRepeat = down && repeat;
-  return true;
-}
+bool cGame::TakesKey(int, bool, bool) { return true; }
 
 bool cGame::TakesChar(char) { return true; }
 
@@ -92,22 +89,29 @@ bool cGame::TakesButton(int, bool) { return true; }
 
 void cGame::GotFocus() {
   CBaseMenu::GotFocus();
+  mEndGate.ForgetHeld();
   mTakeHeldKeys = true;
 }
 
-void cGame::KeyDown(int key) {
-  const bool repeat = std::exchange(mKeyRepeat, false);
+void cGame::KeyDown(int key, bool repeat) {
   const int action = KeyAction(key, true);
   if (action >= 0) {
     HeroMouse(kActionMouseCodes[action], static_cast<std::int16_t>(mMouseX), static_cast<std::int16_t>(mMouseY));
-  } else if (key == kKeyEscape && !repeat) {
-    OpenGameMenu(this, SCREEN_GAME);
+  } else if (key == kKeyEscape) {
+    // The key that pauses is no press for a story line or a message: they wait for one made
+    // after play resumes.
+    if (!repeat) OpenGameMenu(this, SCREEN_GAME);
+    return;
   }
   // Any new press counts, whatever else is held; the keyboard's repeat of a held key does not.
   if (!repeat) mPressed = true;
+  if (mEndGate.TakeKey(key, true, repeat)) mEndPress = true;
 }
 
-void cGame::KeyUp(int key) { KeyAction(key, false); }
+void cGame::KeyUp(int key) {
+  KeyAction(key, false);
+  mEndGate.TakeKey(key, false, false);
+}
 
 void cGame::TakeHeldKeys() {
   const WidgetManager* manager = Widgets();
@@ -184,6 +188,7 @@ void cGame::OnMouseDown(int x, int y, int code) {
   if (slot >= 0) SetHeroKey(slot, true, mGameTime);
   HeroMouse(-1, static_cast<std::int16_t>(mMouseX), static_cast<std::int16_t>(mMouseY));
   mPressed = true;
+  if (mEndGate.TakeButton(code, true)) mEndPress = true;
 }
 
 void cGame::OnMouseUp(int x, int y, int code) {
@@ -191,6 +196,7 @@ void cGame::OnMouseUp(int x, int y, int code) {
   mMouseY = y;
   const int slot = MouseSlot(code);
   if (slot >= 0) SetHeroKey(slot, false, mGameTime);
+  mEndGate.TakeButton(code, false);
 }
 
 void cGame::OnClick(std::string name) {

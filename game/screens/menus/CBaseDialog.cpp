@@ -1,6 +1,7 @@
 #include "game/screens/menus/CBaseDialog.h"
 
 #include "game/screens/menus/ScreenHost.h"
+#include "game/screens/menus/CBaseMenu.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sEditBox.h"
 #include "game/screens/layout/sListBox.h"
@@ -129,7 +130,7 @@ void CBaseDialog::KeyChar(char c) {
   Invalidate();
 }
 
-void CBaseDialog::KeyDown(int key) {
+void CBaseDialog::KeyDown(int key, bool) {
   KeyDownToLayoutObjects(mObjects, key);
   Invalidate();
 }
@@ -176,10 +177,23 @@ void CBaseDialog::Close() {
   if (gScreenHost == nullptr) return;
   WidgetManager* manager = gScreenHost->Shell().GetToolkitWidgetManager();
   gScreenHost->Shell().RemoveDialog(mId);
+  if (mInputHandedBack) return;
   Widget* target = caller.Get();
   // The scene fade may have deleted the calling screen, or a newer dialog replaced the calling
   // one: only a live caller still in the tree takes the focus.
   if (manager != nullptr && target != nullptr && target->mParent != nullptr) manager->SetFocus(target);
+}
+
+void CBaseDialog::HandBackInput() {
+  if (mInputHandedBack) return;
+  mInputHandedBack = true;
+  // Before the modal layer goes: the pointer the layer below takes back is not over this one.
+  mMouseVisible = false;
+  WidgetManager* manager = mManager;
+  if (manager == nullptr) return;
+  manager->PopModalRoot(this);
+  Widget* target = mCaller.Get();
+  if (target != nullptr && target->mParent != nullptr) manager->SetFocus(target);
 }
 
 void CBaseDialog::OnClick(std::string name) {

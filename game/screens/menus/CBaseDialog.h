@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/screens/layout/sObject.h"
-#include "game/screens/menus/CBaseMenu.h"
+#include "game/screens/menus/PressGate.h"
 #include "widgets/Dialog.h"
 
 namespace Wexo {
@@ -44,7 +44,7 @@ class CBaseDialog : public Dialog, public sListener {
   bool TakesButton(int code, bool down) override;
   void GotFocus() override;
   void KeyChar(char c) override;
-  void KeyDown(int key) override;
+  void KeyDown(int key, bool repeat) override;
   void KeyUp(int key) override;
   void MouseMove(int x, int y) override;
   void MouseDrag(int x, int y) override;
@@ -57,8 +57,12 @@ class CBaseDialog : public Dialog, public sListener {
   // Registers the dialog with the application, sizes it to the window and starts fading in.
   virtual void Show();
   // Removes (and so deletes, after the update) the dialog; the caller, when it is still alive
-  // and in the tree, takes the focus.
+  // and in the tree, takes the focus, unless the input was handed back before.
   virtual void Close();
+  // While the closing fade still shows, the dialog holds the input no longer: it leaves the
+  // modal layer, the pointer passes through it, and the caller, when still alive and in the
+  // tree, takes the focus now. What the focus does meanwhile is then no longer the dialog's.
+  void HandBackInput();
 
   // The first click starts the closing fade; later ones are ignored.
   void OnClick(std::string name) override;
@@ -70,6 +74,7 @@ class CBaseDialog : public Dialog, public sListener {
   WidgetRef mCaller;
   // Counts from the end of the opening fade.
   PressGate mPressGate;
+  bool mInputHandedBack = false;
 };
 
 }  // namespace Wexo

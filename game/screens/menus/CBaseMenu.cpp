@@ -5,7 +5,6 @@
 #include "game/screens/menus/ScreenHost.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sObjButton.h"
-#include "game/screens/menus/CBaseDialog.h"
 #include "game/screens/menus/CFade.h"
 #include "widgets/WidgetManager.h"
 
@@ -56,52 +55,6 @@ void KeyUpToLayoutObjects(const LayoutObjectList& objects, int key) {
   for (sObject* object : objects) object->KeyUp(key);
 }
 
-void PressGate::Count(bool shown) {
-  if (shown && mShownUpdates < kShownUpdates) ++mShownUpdates;
-}
-
-bool PressGate::TakeKey(int key, bool down, bool repeat) {
-  // The widget manager tracks no other keys, so none of their presses can be told new.
-  if (key < 0 || key >= static_cast<int>(mHeldKeys.size())) {
-    if (down) mLastKeyRefused = true;
-    return false;
-  }
-  const bool held = mHeldKeys.test(static_cast<std::size_t>(key));
-  if (!down) {
-    mHeldKeys.reset(static_cast<std::size_t>(key));
-    return held;
-  }
-  // A repeat goes on only for a press taken here.
-  const bool taken = repeat ? held : IsOpen();
-  mHeldKeys.set(static_cast<std::size_t>(key), taken);
-  mLastKeyRefused = !taken;
-  return taken;
-}
-
-bool PressGate::TakeButton(int code, bool down) {
-  const std::uint32_t bit = MouseButtonBit(code);
-  const bool held = (mHeldButtons & bit) != 0;
-  if (!down) {
-    mHeldButtons &= ~bit;
-    return held;
-  }
-  if (!IsOpen()) return false;
-  mHeldButtons |= bit;
-  return true;
-}
-
-void PressGate::ForgetHeld() {
-  mHeldKeys.reset();
-  mHeldButtons = 0;
-  mLastKeyRefused = false;
-}
-
-bool TakesPressesNow(const Widget* widget) {
-  if (const auto* screen = dynamic_cast<const CBaseMenu*>(widget)) return screen->TakesPressesNow();
-  if (const auto* dialog = dynamic_cast<const CBaseDialog*>(widget)) return dialog->mPressGate.IsOpen();
-  return true;
-}
-
 CBaseMenu::CBaseMenu(const std::string& sectionName) { LoadLayoutSection(sectionName, mObjects); }
 
 CBaseMenu::~CBaseMenu() {
@@ -150,7 +103,7 @@ void CBaseMenu::KeyChar(char c) {
   Invalidate();
 }
 
-void CBaseMenu::KeyDown(int key) {
+void CBaseMenu::KeyDown(int key, bool) {
   KeyDownToLayoutObjects(mObjects, key);
   Invalidate();
 }

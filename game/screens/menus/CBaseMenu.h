@@ -3,39 +3,13 @@
 // section, forwards the framework's events to them and hears their reports. Mouse presses reach
 // only the focused child of the section's root; hover and keys reach every object.
 
-#include <bitset>
-#include <cstdint>
 #include <string>
 
 #include "game/screens/layout/sObject.h"
+#include "game/screens/menus/PressGate.h"
 #include "widgets/Widget.h"
 
 namespace Wexo {
-
-// Which presses a screen or dialog takes: only once it has been shown for about half a second,
-// and only new ones. A key held or repeating from before, or a button held from before, is
-// not a press here, and the release of a press this screen never took is not one either, so
-// presses meant for the screen before cannot act on the one that replaced it.
-class PressGate {
- public:
-  static constexpr int kShownUpdates = 50;
-
-  // Once per update; `shown`: the screen is fully in view (no fade is bringing it in).
-  void Count(bool shown);
-  bool IsOpen() const { return mShownUpdates >= kShownUpdates; }
-  bool TakeKey(int key, bool down, bool repeat);
-  // Typed text once shown, but not the characters of a key press just refused.
-  bool TakeChar() const { return IsOpen() && !mLastKeyRefused; }
-  bool TakeButton(int code, bool down);
-  // What was held when the focus went elsewhere is the other screen's to release.
-  void ForgetHeld();
-
- private:
-  int mShownUpdates = 0;
-  std::bitset<256> mHeldKeys;
-  std::uint32_t mHeldButtons = 0;
-  bool mLastKeyRefused = false;
-};
 
 class CBaseMenu : public Widget, public sListener {
  public:
@@ -52,7 +26,7 @@ class CBaseMenu : public Widget, public sListener {
   bool TakesButton(int code, bool down) override;
   void GotFocus() override;
   void KeyChar(char c) override;
-  void KeyDown(int key) override;
+  void KeyDown(int key, bool repeat) override;
   void KeyUp(int key) override;
   void MouseMove(int x, int y) override;
   void MouseDownCode(int x, int y, int code) override;
@@ -67,17 +41,11 @@ class CBaseMenu : public Widget, public sListener {
   virtual void OnMouseUp(int x, int y, int code);
   // The level play screen takes mode 1 as paused by the loss of focus.
   virtual void SetMode(int mode) { mMode = mode; }
-  // Whether a new press would be taken now.
-  virtual bool TakesPressesNow() const { return mPressGate.IsOpen(); }
 
   LayoutObjectList mObjects;
   int mMode = 0;
   PressGate mPressGate;
 };
-
-// Whether the widget takes a new press now: a screen or dialog once its gate is open, any
-// other widget always. For whatever plays the game as a person would, who waits to see it.
-bool TakesPressesNow(const Widget* widget);
 
 // What the screen and dialog bases do alike with their layout objects.
 // The focused child of a list's first object; null for an empty list or no focus.

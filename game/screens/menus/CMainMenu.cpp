@@ -50,6 +50,9 @@ void CMainMenu::ShowWelcome() {
   if (const PlayerProfile* profile = CurrentProfile()) {
     text->mText = std::string(profile->name, strnlen(profile->name, sizeof(profile->name))) + " " +
                   welcomeTemplate;
+  } else {
+    // The template greets a name: without one there is no one to greet yet.
+    text->mText.clear();
   }
 }
 

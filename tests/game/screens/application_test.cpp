@@ -358,6 +358,31 @@ TEST_F(Application, TheEndStoresTheScreenModeAndWritesTheProfiles) {
   EXPECT_EQ(bytes[0] | bytes[1] | bytes[2] | bytes[3], 0);
 }
 
+// A run on the test map writes no player file at its end: none where there was none, and the
+// one there is left byte for byte (the window mode of the run would have changed it).
+TEST_F(Application, ARunOnTheTestMapLeavesThePlayerFileAlone) {
+  ASSERT_TRUE(wexo_game_test::WriteGameLayout());
+  WriteFileBytes("test.map", std::string("x"));
+  for (bool present : {false, true}) {
+    SCOPED_TRACE(present ? "a player file" : "no player file");
+    const auto before = ProfileFileBytes(
+        {.profiles = {ProfileFields{.name = "P", .fullScreen = 1}}, .currentName = "P"});
+    if (present) WriteFileBytes("profile.dat", before);
+    app = std::make_unique<StartApp>(true);
+    ASSERT_EQ(Wexo::gTestMapPath, "test.map");
+    if (present) {
+      ASSERT_TRUE(Wexo::LoadProfiles());
+    }
+    app->windowedChoice = true;
+    app->windowed = true;
+    app.reset();
+    ASSERT_EQ(std::filesystem::exists("profile.dat"), present);
+    if (present) {
+      EXPECT_EQ(Wexo::testing::ReadFileBytes("profile.dat"), before);
+    }
+  }
+}
+
 // Whether the layout image of the key still existed when it was built and when it was deleted.
 bool LayoutImageAlive(const std::string& key) {
   for (int i = 0; i < Wexo::GetLayoutImageCount(); ++i) {

@@ -141,7 +141,7 @@ TEST_F(ScreenBase, KeysReachHiddenObjectsAndTheWheelTheFocusedChild) {
   hidden.mVisible = false;
   hidden.mParent = root;
   menu->mObjects.push_back(&hidden);
-  menu->KeyDown(65);
+  menu->KeyDown(65, false);
   menu->KeyChar('a');
   root->mFocusedChild = &hidden;
   menu->MouseWheel(2);

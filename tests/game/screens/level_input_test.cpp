@@ -58,7 +58,7 @@ TEST_F(LevelInput, KeysActOnTheFirstMatchingAction) {
     cGame* game = Build();
     ASSERT_NE(game->mHero, nullptr);
     game->mGameTime = 1230;
-    game->KeyDown(c.key);
+    game->KeyDown(c.key, false);
     for (int slot = 0; slot < cHeroControls::kKeySlots; ++slot) {
       EXPECT_EQ(game->mHero->mKeys[slot].mDown, slot == c.slot ? 1 : 0) << slot;
     }
@@ -313,7 +313,7 @@ TEST_F(LevelInput, APointerAtRestNeverSteersAfterAStartARestartOrAMenu) {
       game->mArmor = 1.0f;
       game->OnLostLife();
       Updates(100);
-      game->KeyDown('Q');
+      game->KeyDown('Q', false);
       game->KeyUp('Q');
       Updates(1);
       ASSERT_EQ(game->mEndState, END_PLAYING);
@@ -461,12 +461,12 @@ TEST(PowerUpSlots, FadeInAndBlink) {
   }
 }
 
-TEST_F(LevelInput, EscapePausesTheLevelUntilTheMenuHasFadedOut) {
+TEST_F(LevelInput, EscapePausesTheLevelUntilTheMenuIsLeft) {
   cGame* game = Build();
   cStaticCoin freeze;
   freeze.mKind = 14;
   game->OnBonus(&freeze);
-  game->KeyDown(27);
+  game->KeyDown(27, false);
   auto* menu = DialogOf<CDialogGameMenu>(kGameMenuDialogId);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(gGamePaused, 1);
@@ -493,6 +493,130 @@ TEST_F(LevelInput, EscapePausesTheLevelUntilTheMenuHasFadedOut) {
   EXPECT_GT(game->mGameTime, time);
 }
 
+// The menu the player opened takes a click or a key at once, 0.3 s after Escape brought it up.
+// "Play on", or Escape again, lets the level go on at once, and a jump pressed while the menu
+// still fades out is the level's: the hero's jump slot goes down. Return and Space leave the
+// menu up.
+TEST_F(LevelInput, PlayGoesOnAtOnceAndTheNextPressIsTheLevels) {
+  enum Way { kClick, kEscape, kReturn, kSpace };
+  struct Case {
+    const char* name;
+    Way way;
+    int openFor;    // updates between Escape and the way out
+    int jumpAfter;  // updates after the way out; -1: none
+    bool resumes;
+  };
+  const Case cases[] = {
+      {"Play on at 0.3 s, jump 50 ms later", kClick, 30, 5, true},
+      {"Play on at 0.3 s, jump 250 ms later", kClick, 30, 25, true},
+      {"Play on at 1.5 s, jump 50 ms later", kClick, 150, 5, true},
+      {"Play on at 1.5 s, jump 450 ms later", kClick, 150, 45, true},
+      {"Escape at 0.3 s, jump 50 ms later", kEscape, 30, 5, true},
+      {"Escape at 1.5 s, jump 250 ms later", kEscape, 150, 25, true},
+      {"Return", kReturn, 150, -1, false},
+      {"Space", kSpace, 150, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cGame* game = Build();
+    ASSERT_NE(game->mHero, nullptr);
+    Updates(5);
+    manager->MouseMove(400, 300);
+    manager->KeyDown(27);
+    Updates(2);
+    manager->KeyUp(27);
+    auto* menu = DialogOf<CDialogGameMenu>(kGameMenuDialogId);
+    ASSERT_NE(menu, nullptr);
+    Updates(c.openFor - 2);
+    if (c.way == kClick) {
+      // "btnBack", the fixture's "Play on".
+      manager->MouseMove(25, 10);
+      manager->MouseDown(25, 10, 1);
+      manager->MouseUp(25, 10, 1);
+    } else {
+      const int key = c.way == kEscape ? 27 : c.way == kReturn ? 13 : 32;
+      manager->KeyDown(key);
+      manager->KeyUp(key);
+    }
+    EXPECT_EQ(gGamePaused == 0, c.resumes);
+    bool jumped = false;
+    for (int update = 0; update < 120; ++update) {
+      if (update == c.jumpAfter) manager->KeyDown(32);
+      if (update == c.jumpAfter + 8) manager->KeyUp(32);
+      Updates(1);
+      if (game->mHero->mKeys[4].mDown != 0) jumped = true;
+    }
+    EXPECT_EQ(jumped, c.resumes);
+    EXPECT_EQ(app.app->GetDialog(kGameMenuDialogId) == nullptr, c.resumes);
+    EXPECT_EQ(gGamePaused == 0, c.resumes);
+    app.app->RemoveDialog(kGameMenuDialogId, true, true);
+    app.app->DeleteAllScenes();
+    app.app->DeleteQueuedWidgets();
+    gGamePaused = 0;
+  }
+}
+
+// Escape while the menu left with "Play on" still fades out pauses again: the new menu keeps the
+// pause when the one it replaced goes.
+TEST_F(LevelInput, EscapeWhileTheMenuFadesOutPausesAgain) {
+  Build();
+  Updates(5);
+  manager->KeyDown(27);
+  manager->KeyUp(27);
+  auto* first = DialogOf<CDialogGameMenu>(kGameMenuDialogId);
+  ASSERT_NE(first, nullptr);
+  first->OnClick("btnBack");
+  Updates(10);
+  ASSERT_EQ(gGamePaused, 0);
+  manager->KeyDown(27);
+  manager->KeyUp(27);
+  auto* second = DialogOf<CDialogGameMenu>(kGameMenuDialogId);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  Updates(120);
+  EXPECT_EQ(DialogOf<CDialogGameMenu>(kGameMenuDialogId), second);
+  EXPECT_EQ(gGamePaused, 1);
+  manager->KeyDown(27);
+  manager->KeyUp(27);
+  EXPECT_EQ(gGamePaused, 0);
+}
+
+// Escape at a message opens the menu over it; however play goes on, the message still stands
+// and waits for a press made after that, which goes on from it.
+TEST_F(LevelInput, AMessageOutlastsTheMenuOpenedOverIt) {
+  enum Way { kClick, kEscape };
+  for (Way way : {kClick, kEscape}) {
+    SCOPED_TRACE(way == kClick ? "Play on" : "Escape");
+    cGame* game = Build();
+    ASSERT_NE(game->mHero, nullptr);
+    Updates(5);
+    game->mArmor = 1.0f;
+    game->OnLostLife();
+    Updates(150);
+    ASSERT_TRUE(game->mAllHold);
+    manager->KeyDown(27);
+    manager->KeyUp(27);
+    auto* menu = DialogOf<CDialogGameMenu>(kGameMenuDialogId);
+    ASSERT_NE(menu, nullptr);
+    Updates(120);
+    if (way == kClick) {
+      menu->OnClick("btnBack");
+    } else {
+      manager->KeyDown(27);
+      manager->KeyUp(27);
+    }
+    Updates(100);
+    ASSERT_EQ(app.app->GetDialog(kGameMenuDialogId), nullptr);
+    EXPECT_EQ(game->mEndState, END_LOST_LIFE);
+    manager->KeyDown(13);
+    manager->KeyUp(13);
+    Updates(2);
+    EXPECT_EQ(game->mEndState, END_PLAYING);
+    app.app->DeleteAllScenes();
+    app.app->DeleteQueuedWidgets();
+  }
+}
+
 TEST_F(LevelInput, TheMenusMainMenuButtonFadesToTheMainMenuWithItsMusic) {
   Build();
   OpenGameMenu(app.app->scenes[SCREEN_GAME], SCREEN_GAME);
@@ -512,7 +636,8 @@ TEST_F(LevelInput, TheGameOverScreenReplaysOrGoesToTheMap) {
 // Every screen and dialog that ends a level or leads into the next one takes a press only once
 // it has shown for about half a second, and only a new one: a key held from before, repeating
 // and let go, and a press made as it comes up go by without acting. Keys and clicks alike, as
-// the widgets deliver them.
+// the widgets deliver them. The in-game menu, which the player brings up on purpose, takes a
+// new press as it shows.
 TEST_F(LevelInput, ScreensTakeOnlyNewPressesOnceTheyHaveShown) {
   enum Press { kSpace, kClick };
   struct Screen {
@@ -520,6 +645,7 @@ TEST_F(LevelInput, ScreensTakeOnlyNewPressesOnceTheyHaveShown) {
     Press press;
     std::function<Widget*()> bring;  // returns the screen or dialog once it is fully shown
     std::function<bool()> wentOn;
+    bool onPurpose = false;  // takes a new press as it shows
   };
   const auto fadeTo = [this](int id) -> Widget* {
     app.app->FadeToScene(-1, id);
@@ -554,7 +680,8 @@ TEST_F(LevelInput, ScreensTakeOnlyNewPressesOnceTheyHaveShown) {
        [&] {
          auto* menu = DialogOf<CDialogGameMenu>(kGameMenuDialogId);
          return menu == nullptr || menu->mClickedName == "btnBack";
-       }},
+       },
+       true},
   };
   struct Case {
     const char* name;
@@ -591,7 +718,7 @@ TEST_F(LevelInput, ScreensTakeOnlyNewPressesOnceTheyHaveShown) {
         Updates(1);
         if (screen.wentOn()) break;
       }
-      EXPECT_EQ(screen.wentOn(), c.goesOn);
+      EXPECT_EQ(screen.wentOn(), c.goesOn || (screen.onPurpose && c.pressAfter >= 0));
       app.app->RemoveDialog(kGameMenuDialogId, true, true);
       app.app->RemoveDialog(kLevelUpDialogId, true, true);
       app.app->DeleteAllScenes();
@@ -619,7 +746,7 @@ TEST_F(ResultDialog, RevealsComeApartAndFasterAfterAKey) {
   const char* names[] = {"txtScoresVal", "txtStarsVal", "txtSecretsVal", "txtMonstersVal", "txtTimeVal"};
   std::vector<bool> seen(5, false);
   for (int update = 1; update <= 80; ++update) {
-    if (update == 45) dialog->KeyDown('Q');
+    if (update == 45) dialog->KeyDown('Q', false);
     dialog->Update();
     for (int i = 0; i < 5; ++i) {
       if (!seen[i] && FindObject(names[i], dialog->mObjects)->mVisible) {

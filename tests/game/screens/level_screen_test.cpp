@@ -177,14 +177,14 @@ TEST_F(LevelScreen, ALostLifeWaitsForEveryLetterAndAPressThenRestarts) {
   EXPECT_EQ(game->mEndState, END_LOST_LIFE);
   EXPECT_EQ(game->mCaptions[0].Count(), static_cast<int>(std::string("T_lost_life").size()));
   EXPECT_EQ(game->mCaptions[1].Count(), static_cast<int>(std::string("T_try_again").size()));
-  game->KeyDown('Q');
+  game->KeyDown('Q', false);
   game->KeyUp('Q');
   Updates(1);
   EXPECT_EQ(game->mEndState, END_LOST_LIFE);  // the letters are still flying in
   Updates(100);
   ASSERT_TRUE(game->mAllHold);
   EXPECT_EQ(game->mEndState, END_LOST_LIFE);  // holding, but nothing was pressed
-  game->KeyDown('Q');
+  game->KeyDown('Q', false);
   Updates(1);
   EXPECT_EQ(game->mEndState, END_PLAYING);
   EXPECT_FLOAT_EQ(game->mArmor, 4.0f);
@@ -208,7 +208,7 @@ TEST_F(LevelScreen, ARestartPlacesTheCameraOnTheHeroAtItsCheckpoint) {
   game->OnLostLife();
   Updates(150);
   ASSERT_TRUE(game->mAllHold);
-  game->KeyDown('Q');
+  game->KeyDown('Q', false);
   Updates(1);
   ASSERT_EQ(game->mEndState, END_PLAYING);
   EXPECT_NEAR(game->HeroCentre().mY, start.mY, 2.0f);
@@ -238,12 +238,12 @@ TEST_F(LevelScreen, AnOrdinaryWinOpensTheResultDialogOnceAndCommitsOnce) {
   game->OnWin();
   EXPECT_EQ(game->mEndState, END_LEVEL_COMPLETE);
   Updates(100);
-  game->KeyDown('Q');
+  game->KeyDown('Q', false);
   Updates(1);
   auto* dialog = DialogOf<CLevelUp>(kLevelUpDialogId);
   ASSERT_NE(dialog, nullptr);
   game->KeyUp('Q');
-  game->KeyDown('Q');
+  game->KeyDown('Q', false);
   Updates(600);
   EXPECT_EQ(DialogOf<CLevelUp>(kLevelUpDialogId), dialog);
   EXPECT_EQ(profile->money, 950u);
@@ -450,7 +450,7 @@ TEST_F(LevelScreen, APlacedLuckyStarSetsTheBitOfItsNumber) {
 
 TEST_F(LevelScreen, AMenuDeletedWithoutItsEndClearsThePause) {
   cGame* game = Build();
-  game->KeyDown(27);
+  game->KeyDown(27, false);
   EXPECT_NE(app.app->GetDialog(kGameMenuDialogId), nullptr);
   EXPECT_EQ(gGamePaused, 1);
   const std::uint32_t time = game->mGameTime;
@@ -479,7 +479,7 @@ TEST_F(LevelScreen, TestModeLeavesTheProfileAloneAndGoesBackToTheTestMap) {
   EXPECT_TRUE(game->mStoryDone);
   // The player's own keys: jump is on 'A'.
   game->mGameTime = 100;
-  game->KeyDown('A');
+  game->KeyDown('A', false);
   EXPECT_EQ(game->mHero->mKeys[4].mDown, 1);
   game->KeyUp('A');
   cStaticCoin* star = Stars(game).front();

@@ -152,6 +152,19 @@ TEST_F(MainMenuTest, TheWelcomeKeepsTheFirstTemplateAndFollowsTheChosenPlayer) {
   EXPECT_FALSE(menu->nameDialogOpened);
 }
 
+// A new player is greeted once there is a name: never by the template alone, while the menu
+// comes in and the name dialog fades in over it.
+TEST_F(MainMenuTest, NoGreetingUntilThereIsAName) {
+  CMainMenu* menu = Open();
+  EXPECT_EQ(Welcome(menu), "");
+  Updates(1);
+  ASSERT_NE(DialogOf<Wexo::CDialogName>(103), nullptr);
+  EXPECT_EQ(Welcome(menu), "");
+  NewProfile("Tom");
+  menu->ShowWelcome();
+  EXPECT_EQ(Welcome(menu), "Tom T");
+}
+
 TEST_F(MainMenuTest, TheButtonsOpenTheirDialogsAndTheShop) {
   NewProfile("Tom");
   CMainMenu* menu = Open();

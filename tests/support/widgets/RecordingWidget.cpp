@@ -56,9 +56,9 @@ void RecordingWidget::LostFocus() {
 
 void RecordingWidget::KeyChar(char c) { Record("char " + std::to_string(static_cast<int>(c))); }
 
-void RecordingWidget::KeyDown(int key) {
+void RecordingWidget::KeyDown(int key, bool repeat) {
   Record("key " + std::to_string(key));
-  Widget::KeyDown(key);
+  Widget::KeyDown(key, repeat);
 }
 
 void RecordingWidget::KeyUp(int key) { Record("keyup " + std::to_string(key)); }

@@ -39,7 +39,7 @@ class RecordingWidget : public Widget {
   void GotFocus() override;
   void LostFocus() override;
   void KeyChar(char c) override;
-  void KeyDown(int key) override;
+  void KeyDown(int key, bool repeat) override;
   void KeyUp(int key) override;
   void MouseEnter() override;
   void MouseLeave() override;
