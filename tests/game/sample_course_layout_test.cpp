@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -100,17 +101,25 @@ class SampleCourses : public ::testing::Test {
     Wexo::RegisterLevelObjectClasses();
   }
 
+  using CourseBody = std::function<void(int track, int level, Wexo::LevelRunner& runner)>;
+
   // Every designed level loaded in a runner, before its first tick.
-  void ForEachCourse(const std::function<void(int track, int level, Wexo::LevelRunner& runner)>& body) {
-    for (int track = 0; track < 5; ++track) {
-      for (int level = 0; level < kTrackLengths[track]; ++level) {
-        if (wexo_sample_levels::SolutionOf(track, level) == nullptr) continue;
-        Wexo::LevelRunner runner;
-        runner.Load(LevelPath(track, level));
-        ASSERT_NE(runner.context().mLevel, nullptr) << MapName(track, level);
-        ASSERT_NE(runner.context().mHero, nullptr) << MapName(track, level);
-        body(track, level, runner);
-      }
+  void ForEachCourse(const CourseBody& body) {
+    for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+      ForEachCourseOf(track, body);
+      if (HasFatalFailure()) return;
+    }
+  }
+
+  // The same for the levels of one track.
+  void ForEachCourseOf(int track, const CourseBody& body) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      if (wexo_sample_levels::SolutionOf(track, level) == nullptr) continue;
+      Wexo::LevelRunner runner;
+      runner.Load(LevelPath(track, level));
+      ASSERT_NE(runner.context().mLevel, nullptr) << MapName(track, level);
+      ASSERT_NE(runner.context().mHero, nullptr) << MapName(track, level);
+      body(track, level, runner);
     }
   }
 
@@ -405,17 +414,45 @@ std::vector<std::uint32_t> CheckpointTimes(int track, int level, Wexo::LevelRunn
   return times;
 }
 
-// The way through each level played as written: every checkpoint is reached along it, and no
-// more than 40 s of it lie between the start, the checkpoints one after the other, and the gate.
-TEST_F(SampleCourses, CheckpointsComeAtMostFortySecondsApart) {
+// The places a person playing by hand, or a sloppy player, lost most at: a checkpoint follows
+// each, so that a fall after it costs only the way since. A row: the level, and the part of the
+// way (from, to, as fractions of the way's time) in which a checkpoint is reached.
+struct FallPlace {
+  int track, level;
+  double from, to;
+  const char* why;
+};
+constexpr FallPlace kFallPlaces[] = {
+    {0, 6, 0.0, 0.5, "1-7: a fall in the first half costs minutes"},
+    {1, 2, 0.0, 0.6, "2-3: a fall at the second rope went back to the start"},
+    {1, 4, 0.45, 0.75, "2-5: a fall after the double-jump pit went back before the pad and the pit"},
+};
+
+// Each track's ways on their own, so that the tracks run side by side.
+class SampleCourseWays : public SampleCourses, public ::testing::WithParamInterface<int> {};
+
+// The way through each level played as written: every checkpoint is reached along it, no more
+// than 40 s of it lie between the start, the checkpoints one after the other, and the gate, and
+// a checkpoint follows each place players fall at (above).
+TEST_P(SampleCourseWays, CheckpointsComeAtMostFortySecondsApartAndAfterEachPlacePlayersFallAt) {
   constexpr std::uint32_t kMostMs = 40000;
-  ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
+  const int ofTrack = GetParam();
+  int rows = 0;
+  ForEachCourseOf(ofTrack, [&](int track, int level, Wexo::LevelRunner& runner) {
     int checkpoints = 0;
     for (Wexo::cInstance* object : runner.context().mLevel->mObjects) {
       checkpoints += object->TypeId() == Wexo::kTypeCheckpoint;
     }
     std::vector<std::uint32_t> times = CheckpointTimes(track, level, runner);
     ASSERT_FALSE(times.empty()) << MapName(track, level) << ": the way does not win";
+    const double total = times.back();
+    for (const FallPlace& row : kFallPlaces) {
+      if (row.track != track || row.level != level) continue;
+      ++rows;
+      EXPECT_TRUE(std::any_of(times.begin(), times.end() - 1,
+                              [&](std::uint32_t t) { return t >= row.from * total && t <= row.to * total; }))
+          << row.why;
+    }
     times.insert(times.begin(), 0);
     EXPECT_EQ(static_cast<int>(times.size()) - 2, checkpoints) << MapName(track, level) << ": checkpoints passed by";
     for (std::size_t i = 1; i < times.size(); ++i) {
@@ -424,35 +461,12 @@ TEST_F(SampleCourses, CheckpointsComeAtMostFortySecondsApart) {
           << " s into the way";
     }
   });
+  // Every row's level is a course of its track.
+  EXPECT_EQ(rows, std::count_if(std::begin(kFallPlaces), std::end(kFallPlaces),
+                                [&](const FallPlace& row) { return row.track == ofTrack; }));
 }
 
-// The places a person playing by hand, or a sloppy player, lost most at: a checkpoint follows
-// each, so that a fall after it costs only the way since.
-TEST_F(SampleCourses, ACheckpointFollowsEachPlacePlayersFallAt) {
-  // A row: the level, and the part of the way (from, to, as fractions of the way's time) in
-  // which a checkpoint is reached.
-  struct Row {
-    int track, level;
-    double from, to;
-    const char* why;
-  };
-  const Row rows[] = {
-      {0, 6, 0.0, 0.5, "1-7: a fall in the first half costs minutes"},
-      {1, 2, 0.0, 0.6, "2-3: a fall at the second rope went back to the start"},
-      {1, 4, 0.45, 0.75, "2-5: a fall after the double-jump pit went back before the pad and the pit"},
-  };
-  for (const Row& row : rows) {
-    Wexo::LevelRunner runner;
-    runner.Load(LevelPath(row.track, row.level));
-    ASSERT_NE(runner.context().mHero, nullptr) << row.why;
-    const std::vector<std::uint32_t> times = CheckpointTimes(row.track, row.level, runner);
-    ASSERT_FALSE(times.empty()) << row.why << ": the way does not win";
-    const double total = times.back();
-    EXPECT_TRUE(std::any_of(times.begin(), times.end() - 1,
-                            [&](std::uint32_t t) { return t >= row.from * total && t <= row.to * total; }))
-        << row.why;
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleCourseWays, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
 
 // A hero that touched a checkpoint and then lost a life comes back there: standing on the
 // ground at the flag, never inside it.
@@ -600,11 +614,14 @@ TEST_F(SampleCourses, CheckpointsRestartTheHeroWithARunUpBeforeAnyDanger) {
   EXPECT_GT(checkpoints, 40);
 }
 
+// Each track's drops on their own, so that the tracks run side by side.
+class SampleCourseDrops : public SampleCourses, public ::testing::WithParamInterface<int> {};
+
 // Every drop (the ground steps down onto lower ground) as a person meets it at full run: a
 // walk off the edge, and a jump pressed anywhere in the last 100 px before it and held briefly
 // or long, each lands on ground with room to react before the next danger, unhurt. (Where the
 // view does not show the landing from the edge, the drop is signed: above.)
-TEST_F(SampleCourses, EveryDropLandsAJumpAtFullRunOrAWalkOffOnSafeGround) {
+TEST_P(SampleCourseDrops, EveryDropLandsAJumpAtFullRunOrAWalkOffOnSafeGround) {
   struct Way {
     float pressBefore;  // px before the edge; < 0: no jump
     std::uint32_t holdMs;
@@ -614,7 +631,7 @@ TEST_F(SampleCourses, EveryDropLandsAJumpAtFullRunOrAWalkOffOnSafeGround) {
     for (std::uint32_t hold : {80u, 200u, 1000u}) ways.push_back({before, hold});
   }
   int drops = 0;
-  ForEachCourse([&](int track, int level, Wexo::LevelRunner& loaded) {
+  ForEachCourseOf(GetParam(), [&](int track, int level, Wexo::LevelRunner& loaded) {
     Wexo::cLevel& world = *loaded.context().mLevel;
     const bool water = (world.mSettings.Flags() & Wexo::LevelSettings::kWater) != 0;
     const auto& segments = world.mSegmentGrid.Segments();
@@ -696,8 +713,13 @@ TEST_F(SampleCourses, EveryDropLandsAJumpAtFullRunOrAWalkOffOnSafeGround) {
       }
     }
   });
-  EXPECT_GT(drops, 40);
+  // The drops each track's courses hold today.
+  constexpr int kLeastDrops[] = {11, 17, 12, 4, 13};
+  static_assert(std::size(kLeastDrops) == std::size(kTrackLengths));
+  EXPECT_GE(drops, kLeastDrops[GetParam()]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleCourseDrops, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
 
 // Every warrior stands out from the landscape behind it: at least half its walking figure
 // differs clearly in colour (by 80 in RGB) from the near scenery at its height. That scenery's
