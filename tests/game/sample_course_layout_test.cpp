@@ -105,10 +105,7 @@ class SampleCourses : public ::testing::Test {
 
   // Every designed level loaded in a runner, before its first tick.
   void ForEachCourse(const CourseBody& body) {
-    for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
-      ForEachCourseOf(track, body);
-      if (HasFatalFailure()) return;
-    }
+    for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) ForEachCourseOf(track, body);
   }
 
   // The same for the levels of one track.
