@@ -474,56 +474,60 @@ TEST(SampleSolutionsOnScreen, TheWayThroughALevelWinsItFromTheWorldMap) {
   for (const std::string& unmet : player.Unmet(*game)) ADD_FAILURE() << unmet;
 }
 
+// Each track's ways on their own, so that the tracks run side by side.
+class SampleWaysInTheRunner : public ::testing::TestWithParam<int> {};
+
 // The same ways played by the headless level runner, with no application: the runner must play a
 // level as the level screen does (its pictures, the hero's start, the power-ups), so each designed
 // level is won there too, with no life lost, no blow taken and the way's expectations met.
-TEST(SampleSolutionsInTheRunner, EveryDesignedLevelIsWonByTheLevelRunner) {
+TEST_P(SampleWaysInTheRunner, EveryDesignedLevelIsWonByTheLevelRunner) {
   Wexo::testing::ScratchFolder folder{"wexo-sample-runner"};
   std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
   w32::testing::NullHostSession host;
   w32::testing::ManualClock clock;
   ASSERT_EQ(Wexo::gWexoApp, nullptr);
   Wexo::RegisterLevelObjectClasses();
+  const int track = GetParam();
   int played = 0;
-  for (int track = 0; track < 5; ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      std::unique_ptr<Wexo::SolutionPlayer> way = SolutionOf(track, level);
-      if (way == nullptr) continue;
-      SCOPED_TRACE(MapName(track, level));
-      ++played;
-      Wexo::SolutionPlayer& player = *way;
-      Wexo::LevelRunner runner;
-      runner.Load(wexo_sample_levels::LevelPath(track, level));
-      Wexo::cContext& context = runner.context();
-      ASSERT_NE(context.mHero, nullptr);
-      const int lives = context.mLives;
-      const float armor = context.mArmor;
-      float lowestArmor = armor;
-      bool lifeLost = false;
-      bool won = false;
-      const int ticks = static_cast<int>(player.solution().budgetMs / 10) * 2;
-      for (int i = 0; i < ticks && !won; ++i) {
-        player.Steer(context);
-        runner.Tick();
-        lowestArmor = std::min(lowestArmor, context.mArmor);
-        lifeLost = lifeLost || context.mLives < lives || context.mHero->mDeathState != 0;
-        won = context.IsExitReached();
-      }
-      EXPECT_TRUE(won) << "the hero stopped at " << context.mHero->mX << ", " << context.mHero->mY
-                       << " waiting at line " << player.WaitingLine();
-      EXPECT_FALSE(lifeLost);
-      EXPECT_GE(lowestArmor, armor) << "the hero took a blow";
-      // Every checkpoint on the way woke as the hero passed it: a life lost after it restarts there.
-      for (const Wexo::cInstance* object : context.mLevel->mObjects) {
-        if (const auto* checkpoint = dynamic_cast<const Wexo::cCheckpoint*>(object)) {
-          EXPECT_NE(checkpoint->mWoken, 0) << "the checkpoint at " << checkpoint->mX << " never took the hero";
-        }
-      }
-      for (const std::string& unmet : player.Unmet(context)) ADD_FAILURE() << unmet;
+  for (int level = 0; level < kTrackLengths[track]; ++level) {
+    std::unique_ptr<Wexo::SolutionPlayer> way = SolutionOf(track, level);
+    if (way == nullptr) continue;
+    SCOPED_TRACE(MapName(track, level));
+    ++played;
+    Wexo::SolutionPlayer& player = *way;
+    Wexo::LevelRunner runner;
+    runner.Load(wexo_sample_levels::LevelPath(track, level));
+    Wexo::cContext& context = runner.context();
+    ASSERT_NE(context.mHero, nullptr);
+    const int lives = context.mLives;
+    const float armor = context.mArmor;
+    float lowestArmor = armor;
+    bool lifeLost = false;
+    bool won = false;
+    const int ticks = static_cast<int>(player.solution().budgetMs / 10) * 2;
+    for (int i = 0; i < ticks && !won; ++i) {
+      player.Steer(context);
+      runner.Tick();
+      lowestArmor = std::min(lowestArmor, context.mArmor);
+      lifeLost = lifeLost || context.mLives < lives || context.mHero->mDeathState != 0;
+      won = context.IsExitReached();
     }
+    EXPECT_TRUE(won) << "the hero stopped at " << context.mHero->mX << ", " << context.mHero->mY
+                     << " waiting at line " << player.WaitingLine();
+    EXPECT_FALSE(lifeLost);
+    EXPECT_GE(lowestArmor, armor) << "the hero took a blow";
+    // Every checkpoint on the way woke as the hero passed it: a life lost after it restarts there.
+    for (const Wexo::cInstance* object : context.mLevel->mObjects) {
+      if (const auto* checkpoint = dynamic_cast<const Wexo::cCheckpoint*>(object)) {
+        EXPECT_NE(checkpoint->mWoken, 0) << "the checkpoint at " << checkpoint->mX << " never took the hero";
+      }
+    }
+    for (const std::string& unmet : player.Unmet(context)) ADD_FAILURE() << unmet;
   }
   EXPECT_GT(played, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleWaysInTheRunner, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
 
 // A person presses jump again anywhere in the span the sloppy players draw from, which ends at
 // least 50 ms before the second press stops counting. Every double jump of the designed levels (their ways name each
@@ -629,7 +633,9 @@ constexpr MineApproach kMineApproaches[] = {{"from above", {-8, -110}, kMineDown
                                             {"from the right", {110, 0}, kMineLeft, {0, 0}},
                                             {"from below", {0, 110}, kMineUp, {0, 0}}};
 
-// Each approach a test over every mine, so that they run side by side.
+// Each approach two tests over every other mine of each level (the first, third, ... and the
+// second, fourth, ...), so that they run side by side.
+constexpr int kMineShares = 2;
 class SampleMinesMet : public SampleMinesInTheRunner, public ::testing::WithParamInterface<int> {};
 
 // Every mine of the sample levels set off as a person meets it: dropped onto from above (from
@@ -637,7 +643,8 @@ class SampleMinesMet : public SampleMinesInTheRunner, public ::testing::WithPara
 // throws the hero, it never ends inside solid ground (a bank's top is solid from above only)
 // and never leaves the view, whose top edge is held too.
 TEST_P(SampleMinesMet, EveryMineSetOffKeepsTheHeroOutOfTheGroundAndInView) {
-  const MineApproach& approach = kMineApproaches[GetParam()];
+  const MineApproach& approach = kMineApproaches[GetParam() / kMineShares];
+  const std::size_t first = static_cast<std::size_t>(GetParam() % kMineShares);
   int blasts = 0;
   for (int track = 0; track < 5; ++track) {
     for (int level = 0; level < kTrackLengths[track]; ++level) {
@@ -647,7 +654,8 @@ TEST_P(SampleMinesMet, EveryMineSetOffKeepsTheHeroOutOfTheGroundAndInView) {
         runner.Load(wexo_sample_levels::LevelPath(track, level));
         mines = Mines(runner.context(), false);
       }
-      for (const Wexo::FPoint mine : mines) {
+      for (std::size_t m = first; m < mines.size(); m += kMineShares) {
+        const Wexo::FPoint mine = mines[m];
         SCOPED_TRACE(MapName(track, level) + ", the mine at " + std::to_string(static_cast<int>(mine.mX)) + ", " +
                      std::to_string(static_cast<int>(mine.mY)) + " " + approach.name);
         Wexo::LevelRunner runner;
@@ -690,9 +698,11 @@ TEST_P(SampleMinesMet, EveryMineSetOffKeepsTheHeroOutOfTheGroundAndInView) {
   EXPECT_GT(blasts, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Approaches, SampleMinesMet, ::testing::Range(0, static_cast<int>(std::size(kMineApproaches))),
+INSTANTIATE_TEST_SUITE_P(Approaches, SampleMinesMet,
+                         ::testing::Range(0, kMineShares * static_cast<int>(std::size(kMineApproaches))),
                          [](const ::testing::TestParamInfo<int>& info) {
-                           return "Approach" + std::to_string(info.param + 1);
+                           return "Approach" + std::to_string(info.param / kMineShares + 1) +
+                                  static_cast<char>('A' + info.param % kMineShares);
                          });
 
 // A player who jumps into a mine pool from its bank, with a single jump or a double jump at a
