@@ -240,6 +240,28 @@ function(wexo_test_parts exe)
   set_property(GLOBAL PROPERTY WEXO_TEST_PARTS_${exe} "${ARGN}")
 endfunction()
 
+# The parts of a sample test binary whose tests play one track or one level a test (instantiated
+# as "Tracks", named "Track<t>" or "Track<t>Level<l>", see tests/game/SampleSolutionFile.h): a
+# part `track<t>` for each track, which holds the levels' tests too; for the tracks (numbered from
+# 1) in `by_level`, a part `track<t>_level<l>` for each of its levels beside it. `lengths` lists
+# the levels of each track. The parts go into `out`, for wexo_test_parts.
+function(wexo_track_parts out lengths by_level)
+  set(parts "")
+  set(track 0)
+  foreach(length IN LISTS lengths)
+    math(EXPR track "${track} + 1")
+    if(track IN_LIST by_level)
+      foreach(level RANGE 1 ${length})
+        list(APPEND parts track${track}_level${level} "Tracks/*.*/Track${track}Level${level}")
+      endforeach()
+      list(APPEND parts track${track} "Tracks/*.*/Track${track}")
+    else()
+      list(APPEND parts track${track} "Tracks/*.*/Track${track}:Tracks/*.*/Track${track}Level*")
+    endif()
+  endforeach()
+  set(${out} ${parts} PARENT_SCOPE)
+endfunction()
+
 function(wexo_tests)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${WEXO_ROOT}/tests/*_test.cpp)
   list(SORT files)
@@ -296,6 +318,9 @@ function(wexo_tests)
       list(JOIN named ":" named)
       add_test(NAME ${exe}_${rest} COMMAND ${exe} --gtest_filter=-${named})
       list(APPEND tests ${exe}_${rest})
+      # A part whose filter meets no test fails: the tests it was made for, renamed, run in the
+      # rest again, which would grow towards its timeout with every part still passing.
+      set_tests_properties(${tests} PROPERTIES FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
     else()
       add_test(NAME ${exe} COMMAND ${exe})
       set(tests ${exe})

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/FileUtils.h"
 #include "tools/levelrun/Solution.h"
@@ -31,6 +34,31 @@ inline std::string MapName(int track, int level) {
 }
 
 inline std::string LevelPath(int track, int level) { return "DATA\\MAPS\\" + MapName(track, level) + ".map"; }
+
+// A test that plays many levels is written for one track, or one level, and instantiated as
+// "Tracks" over EachTrack() or EachLevel() with the names these give ("Track<t>", "Track<t>Level<l>"):
+// the tests' CMake runs each track as a CTest test of its own, and each level of a track it
+// splits further, so that they run side by side and none comes near its timeout.
+inline auto EachTrack() { return ::testing::Range(0, static_cast<int>(std::size(kTrackLengths))); }
+
+inline std::string TrackName(const ::testing::TestParamInfo<int>& info) {
+  return "Track" + std::to_string(info.param + 1);
+}
+
+// (track, level), counted from 0.
+using LevelOfTrack = std::pair<int, int>;
+
+inline auto EachLevel() {
+  std::vector<LevelOfTrack> levels;
+  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) levels.emplace_back(track, level);
+  }
+  return ::testing::ValuesIn(levels);
+}
+
+inline std::string LevelName(const ::testing::TestParamInfo<LevelOfTrack>& info) {
+  return "Track" + std::to_string(info.param.first + 1) + "Level" + std::to_string(info.param.second + 1);
+}
 
 // The way through a designed level; null for a level without one (a way that does not parse is
 // a failure of the test as well).

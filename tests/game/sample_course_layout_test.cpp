@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -112,22 +113,22 @@ class SampleCourses : public ::testing::Test {
     Wexo::RegisterLevelObjectClasses();
   }
 
+  using CourseBody = std::function<void(int track, int level, Wexo::LevelRunner& runner)>;
+
   // Every designed level loaded in a runner, before its first tick.
-  void ForEachCourse(const std::function<void(int track, int level, Wexo::LevelRunner& runner)>& body) {
-    ForEachCourse(-1, body);
+  void ForEachCourse(const CourseBody& body) {
+    for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) ForEachCourseOf(track, body);
   }
-  // Those of one track (-1: every track).
-  void ForEachCourse(int onlyTrack, const std::function<void(int track, int level, Wexo::LevelRunner& runner)>& body) {
-    for (int track = 0; track < 5; ++track) {
-      if (onlyTrack >= 0 && track != onlyTrack) continue;
-      for (int level = 0; level < kTrackLengths[track]; ++level) {
-        if (wexo_sample_levels::SolutionOf(track, level) == nullptr) continue;
-        Wexo::LevelRunner runner;
-        runner.Load(LevelPath(track, level));
-        ASSERT_NE(runner.context().mLevel, nullptr) << MapName(track, level);
-        ASSERT_NE(runner.context().mHero, nullptr) << MapName(track, level);
-        body(track, level, runner);
-      }
+
+  // The same for the levels of one track.
+  void ForEachCourseOf(int track, const CourseBody& body) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      if (wexo_sample_levels::SolutionOf(track, level) == nullptr) continue;
+      Wexo::LevelRunner runner;
+      runner.Load(LevelPath(track, level));
+      ASSERT_NE(runner.context().mLevel, nullptr) << MapName(track, level);
+      ASSERT_NE(runner.context().mHero, nullptr) << MapName(track, level);
+      body(track, level, runner);
     }
   }
 
@@ -422,17 +423,45 @@ std::vector<std::uint32_t> CheckpointTimes(int track, int level, Wexo::LevelRunn
   return times;
 }
 
-// The way through each level played as written: every checkpoint is reached along it, and no
-// more than 40 s of it lie between the start, the checkpoints one after the other, and the gate.
-TEST_F(SampleCourses, CheckpointsComeAtMostFortySecondsApart) {
+// The places a person playing by hand, or a sloppy player, lost most at: a checkpoint follows
+// each, so that a fall after it costs only the way since. A row: the level, and the part of the
+// way (from, to, as fractions of the way's time) in which a checkpoint is reached.
+struct FallPlace {
+  int track, level;
+  double from, to;
+  const char* why;
+};
+constexpr FallPlace kFallPlaces[] = {
+    {0, 6, 0.0, 0.5, "1-7: a fall in the first half costs minutes"},
+    {1, 2, 0.0, 0.6, "2-3: a fall at the second rope went back to the start"},
+    {1, 4, 0.45, 0.75, "2-5: a fall after the double-jump pit went back before the pad and the pit"},
+};
+
+// Each track's ways on their own, so that the tracks run side by side.
+class SampleCourseWays : public SampleCourses, public ::testing::WithParamInterface<int> {};
+
+// The way through each level played as written: every checkpoint is reached along it, no more
+// than 40 s of it lie between the start, the checkpoints one after the other, and the gate, and
+// a checkpoint follows each place players fall at (above).
+TEST_P(SampleCourseWays, CheckpointsComeAtMostFortySecondsApartAndAfterEachPlacePlayersFallAt) {
   constexpr std::uint32_t kMostMs = 40000;
-  ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
+  const int ofTrack = GetParam();
+  int rows = 0;
+  ForEachCourseOf(ofTrack, [&](int track, int level, Wexo::LevelRunner& runner) {
     int checkpoints = 0;
     for (Wexo::cInstance* object : runner.context().mLevel->mObjects) {
       checkpoints += object->TypeId() == Wexo::kTypeCheckpoint;
     }
     std::vector<std::uint32_t> times = CheckpointTimes(track, level, runner);
     ASSERT_FALSE(times.empty()) << MapName(track, level) << ": the way does not win";
+    const double total = times.back();
+    for (const FallPlace& row : kFallPlaces) {
+      if (row.track != track || row.level != level) continue;
+      ++rows;
+      EXPECT_TRUE(std::any_of(times.begin(), times.end() - 1,
+                              [&](std::uint32_t t) { return t >= row.from * total && t <= row.to * total; }))
+          << row.why;
+    }
     times.insert(times.begin(), 0);
     EXPECT_EQ(static_cast<int>(times.size()) - 2, checkpoints) << MapName(track, level) << ": checkpoints passed by";
     for (std::size_t i = 1; i < times.size(); ++i) {
@@ -441,35 +470,12 @@ TEST_F(SampleCourses, CheckpointsComeAtMostFortySecondsApart) {
           << " s into the way";
     }
   });
+  // Every row's level is a course of its track.
+  EXPECT_EQ(rows, std::count_if(std::begin(kFallPlaces), std::end(kFallPlaces),
+                                [&](const FallPlace& row) { return row.track == ofTrack; }));
 }
 
-// The places a person playing by hand, or a sloppy player, lost most at: a checkpoint follows
-// each, so that a fall after it costs only the way since.
-TEST_F(SampleCourses, ACheckpointFollowsEachPlacePlayersFallAt) {
-  // A row: the level, and the part of the way (from, to, as fractions of the way's time) in
-  // which a checkpoint is reached.
-  struct Row {
-    int track, level;
-    double from, to;
-    const char* why;
-  };
-  const Row rows[] = {
-      {0, 6, 0.0, 0.5, "1-7: a fall in the first half costs minutes"},
-      {1, 2, 0.0, 0.6, "2-3: a fall at the second rope went back to the start"},
-      {1, 4, 0.45, 0.75, "2-5: a fall after the double-jump pit went back before the pad and the pit"},
-  };
-  for (const Row& row : rows) {
-    Wexo::LevelRunner runner;
-    runner.Load(LevelPath(row.track, row.level));
-    ASSERT_NE(runner.context().mHero, nullptr) << row.why;
-    const std::vector<std::uint32_t> times = CheckpointTimes(row.track, row.level, runner);
-    ASSERT_FALSE(times.empty()) << row.why << ": the way does not win";
-    const double total = times.back();
-    EXPECT_TRUE(std::any_of(times.begin(), times.end() - 1,
-                            [&](std::uint32_t t) { return t >= row.from * total && t <= row.to * total; }))
-        << row.why;
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleCourseWays, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
 
 // A hero that touched a checkpoint and then lost a life comes back there: standing on the
 // ground at the flag, never inside it.
@@ -760,7 +766,7 @@ TEST_P(SampleDrops, EveryDropAndWaterEntryLandsAWalkOffAndAJumpAtFullRunClearOfD
   std::vector<Way> ways = {{-1, 0, 0}};
   for (const Way& way : JumpsAtFullRun({0.f, 50.f, 100.f}, {80u, 200u, 1000u})) ways.push_back(way);
   int drops = 0;
-  ForEachCourse(GetParam(), [&](int track, int level, Wexo::LevelRunner& loaded) {
+  ForEachCourseOf(GetParam(), [&](int track, int level, Wexo::LevelRunner& loaded) {
     Wexo::cLevel& world = *loaded.context().mLevel;
     const bool water = (world.mSettings.Flags() & Wexo::LevelSettings::kWater) != 0;
     const auto& segments = world.mSegmentGrid.Segments();
@@ -819,8 +825,7 @@ TEST_P(SampleDrops, EveryDropAndWaterEntryLandsAWalkOffAndAJumpAtFullRunClearOfD
   EXPECT_GT(drops, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, SampleDrops, ::testing::Range(0, static_cast<int>(std::size(kTrackLengths))),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Track" + std::to_string(info.param + 1); });
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleDrops, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
 
 // A hazard jumped on the ground (spikes, a trap), at full run with a single or a double jump
 // taken anywhere in a player's slack around its mark: the hero comes down past it unhurt, with

@@ -152,122 +152,138 @@ class SampleLevels : public wexo_sample_levels::SampleLevelTest {
   std::vector<int> firstScores;
 };
 
-TEST_F(SampleLevels, EveryLevelRunsIdleAndIsWon) {
-  for (int track = 0; track < 5; ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      SCOPED_TRACE(LevelPath(track, level));
-      placed.clear();
-      awake.clear();
-      std::unique_ptr<Wexo::cGame> game = Open(track, level);
-      ASSERT_NE(game->mLevel, nullptr);
-      ASSERT_NE(game->mHero, nullptr);
-      NoteCoverage(*game);
-      // The gate and its flag share a folder.
-      const Wexo::cInstance* gate = nullptr;
-      const Wexo::cInstance* flag = nullptr;
-      for (Wexo::cInstance* object : game->mLevel->mObjects) {
-        if (dynamic_cast<Wexo::cEntrance*>(object) != nullptr) gate = object;
-        if (dynamic_cast<Wexo::cEntranceFlag*>(object) != nullptr) flag = object;
-      }
-      ASSERT_NE(gate, nullptr);
-      ASSERT_NE(flag, nullptr);
-      EXPECT_NE(gate->mParent, nullptr);
-      EXPECT_EQ(gate->mParent, flag->mParent);
-      // What the broken face shows stands where the face stood, not in the ground below it.
-      const auto* entrance = dynamic_cast<const Wexo::cEntrance*>(gate);
-      for (const auto& [image, x, y] : {std::tuple{entrance->mGateImage, entrance->mGateX, entrance->mGateY},
-                                        std::tuple{entrance->mCrystalImage, entrance->mCrystalX, entrance->mCrystalY}}) {
-        ASSERT_NE(image, nullptr);
-        EXPECT_TRUE(x >= 0 && y >= 0 && static_cast<float>(x + image->GetWidth()) <= gate->mBoxW &&
-                    static_cast<float>(y + image->GetHeight()) <= gate->mBoxH)
-            << image->GetWidth() << "x" << image->GetHeight() << " at " << x << "," << y << " in a box "
-            << gate->mBoxW << "x" << gate->mBoxH;
-      }
+// Each track's levels on their own, so that the tracks run side by side.
+class SampleLevelsOfATrack : public SampleLevels, public ::testing::WithParamInterface<int> {};
 
-      // Every page a tutorial sign names has its text and its picture, and a sign beside the
-      // hero's start shows it while the hero stands there (the others stand before what they
-      // explain, further on).
-      for (const Wexo::TutorialPage& page : game->mTutorial.pages) {
-        EXPECT_FALSE(page.text.empty()) << "page " << page.name;
-        EXPECT_NE(page.image, nullptr) << "page " << page.name;
-        tutorialPages.insert(page.name);
+TEST_P(SampleLevelsOfATrack, EveryLevelRunsIdleAndIsWon) {
+  const int track = GetParam();
+  for (int level = 0; level < kTrackLengths[track]; ++level) {
+    SCOPED_TRACE(LevelPath(track, level));
+    placed.clear();
+    awake.clear();
+    std::unique_ptr<Wexo::cGame> game = Open(track, level);
+    ASSERT_NE(game->mLevel, nullptr);
+    ASSERT_NE(game->mHero, nullptr);
+    // The gate and its flag share a folder.
+    const Wexo::cInstance* gate = nullptr;
+    const Wexo::cInstance* flag = nullptr;
+    for (Wexo::cInstance* object : game->mLevel->mObjects) {
+      if (dynamic_cast<Wexo::cEntrance*>(object) != nullptr) gate = object;
+      if (dynamic_cast<Wexo::cEntranceFlag*>(object) != nullptr) flag = object;
+    }
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_NE(gate->mParent, nullptr);
+    EXPECT_EQ(gate->mParent, flag->mParent);
+    // What the broken face shows stands where the face stood, not in the ground below it.
+    const auto* entrance = dynamic_cast<const Wexo::cEntrance*>(gate);
+    for (const auto& [image, x, y] : {std::tuple{entrance->mGateImage, entrance->mGateX, entrance->mGateY},
+                                      std::tuple{entrance->mCrystalImage, entrance->mCrystalX, entrance->mCrystalY}}) {
+      ASSERT_NE(image, nullptr);
+      EXPECT_TRUE(x >= 0 && y >= 0 && static_cast<float>(x + image->GetWidth()) <= gate->mBoxW &&
+                  static_cast<float>(y + image->GetHeight()) <= gate->mBoxH)
+          << image->GetWidth() << "x" << image->GetHeight() << " at " << x << "," << y << " in a box "
+          << gate->mBoxW << "x" << gate->mBoxH;
+    }
+
+    // Every page a tutorial sign names has its text and its picture, and a sign beside the
+    // hero's start shows it while the hero stands there (the others stand before what they
+    // explain, further on).
+    for (const Wexo::TutorialPage& page : game->mTutorial.pages) {
+      EXPECT_FALSE(page.text.empty()) << "page " << page.name;
+      EXPECT_NE(page.image, nullptr) << "page " << page.name;
+    }
+    bool signAtStart = false;
+    for (Wexo::cInstance* object : game->mLevel->mObjects) {
+      if (dynamic_cast<Wexo::cTutorial*>(object) != nullptr && std::fabs(object->mX - game->mHero->mX) < 200) {
+        signAtStart = true;
       }
-      bool signAtStart = false;
-      for (Wexo::cInstance* object : game->mLevel->mObjects) {
-        if (dynamic_cast<Wexo::cTutorial*>(object) != nullptr && std::fabs(object->mX - game->mHero->mX) < 200) {
-          signAtStart = true;
-        }
-      }
-      bool tutorialShown = false;
-      for (int i = 0; i < kLongRun; ++i) {
+    }
+    bool tutorialShown = false;
+    for (int i = 0; i < kLongRun; ++i) {
+      game->Update();
+      NoteKinds(*game);
+      tutorialShown = tutorialShown || game->IsTutorialShown();
+    }
+    EXPECT_EQ(game->mEndState, Wexo::END_PLAYING) << "idle";
+    EXPECT_EQ(tutorialShown, signAtStart);
+
+    // A designed level is played through its solution; the others are won by holding Right.
+    const float startX = game->mHero->mX;
+    std::unique_ptr<Wexo::SolutionPlayer> player = SolutionOf(track, level);
+    int updates = kLongRun;
+    if (player != nullptr) {
+      updates = static_cast<int>(player->solution().budgetMs / 10);
+    } else {
+      game->SetHeroKey(kRight, true, game->mGameTime + 1);
+    }
+    int won = -1;
+    Wexo::GroundWatch ground;
+    for (int i = 0; i < updates && won < 0; ++i) {
+      if (player != nullptr) player->Steer(*game);
+      game->Update();
+      ground.Check(*game, i);
+      NoteKinds(*game);
+      if (game->IsExitReached()) won = i;
+    }
+    EXPECT_GE(won, 0) << "the hero moved from " << startX << " to " << game->mHero->mX;
+    if (ground.breach()) ADD_FAILURE() << ground.breach()->Text();
+    EXPECT_GT(game->mScore, 0) << "coins on the way";
+    if (track == 0 && level < 3) firstScores.push_back(game->mScore);
+
+    // The camera held and swept across the level: whatever comes into view wakes and finds
+    // its pictures.
+    game->mCameraHeld = 1;
+    const float halfW = static_cast<float>(game->mLevel->mWidth) / 2;
+    const float halfH = static_cast<float>(game->mLevel->mHeight) / 2;
+    for (float y = -halfH; y <= halfH; y += 300) {
+      for (float x = -halfW; x <= halfW; x += 200) {
+        game->mLevel->SetCamera({x, y});
         game->Update();
         NoteKinds(*game);
-        tutorialShown = tutorialShown || game->IsTutorialShown();
       }
-      EXPECT_EQ(game->mEndState, Wexo::END_PLAYING) << "idle";
-      EXPECT_EQ(tutorialShown, signAtStart);
-
-      // A designed level is played through its solution; the others are won by holding Right.
-      const float startX = game->mHero->mX;
-      std::unique_ptr<Wexo::SolutionPlayer> player = SolutionOf(track, level);
-      int updates = kLongRun;
-      if (player != nullptr) {
-        updates = static_cast<int>(player->solution().budgetMs / 10);
-      } else {
-        game->SetHeroKey(kRight, true, game->mGameTime + 1);
-      }
-      int won = -1;
-      Wexo::GroundWatch ground;
-      for (int i = 0; i < updates && won < 0; ++i) {
-        if (player != nullptr) player->Steer(*game);
-        game->Update();
-        ground.Check(*game, i);
-        NoteKinds(*game);
-        if (game->IsExitReached()) won = i;
-      }
-      EXPECT_GE(won, 0) << "the hero moved from " << startX << " to " << game->mHero->mX;
-      if (ground.breach()) ADD_FAILURE() << ground.breach()->Text();
-      EXPECT_GT(game->mScore, 0) << "coins on the way";
-      if (track == 0 && level < 3) firstScores.push_back(game->mScore);
-
-      // The camera held and swept across the level: whatever comes into view wakes and finds
-      // its pictures.
-      game->mCameraHeld = 1;
-      const float halfW = static_cast<float>(game->mLevel->mWidth) / 2;
-      const float halfH = static_cast<float>(game->mLevel->mHeight) / 2;
-      for (float y = -halfH; y <= halfH; y += 300) {
-        for (float x = -halfW; x <= halfW; x += 200) {
-          game->mLevel->SetCamera({x, y});
-          game->Update();
-          NoteKinds(*game);
-        }
-      }
-      // With moving coins the static ones only mark the places where those appear.
-      if (game->mLevel->mSettings.MovingCoinCount() != 0) {
-        EXPECT_TRUE(awake.count(Wexo::cDynamicCoin::kTypeId) != 0) << "no moving coin appeared";
-        placed.erase(Wexo::kTypeStaticCoin);
-      }
-      for (int type : placed) {
-        if (type == Wexo::kTypeLayer || type == Wexo::kTypeFolder) continue;
-        EXPECT_TRUE(awake.count(type) != 0) << "kind " << type << " never woke";
-      }
-      // An unnamed entry is a lookup of an animation section a preset leaves out on purpose.
-      for (int i = 0; i < Wexo::gTextureCache->mMain.Count(); ++i) {
-        const Wexo::TextureCacheEntry* entry = Wexo::gTextureCache->mMain[i];
-        if (entry->mName[0] == '\0') continue;
-        EXPECT_NE(entry->mImage, nullptr) << "picture \"" << entry->mName << "\"";
-      }
+    }
+    // With moving coins the static ones only mark the places where those appear.
+    if (game->mLevel->mSettings.MovingCoinCount() != 0) {
+      EXPECT_TRUE(awake.count(Wexo::cDynamicCoin::kTypeId) != 0) << "no moving coin appeared";
+      placed.erase(Wexo::kTypeStaticCoin);
+    }
+    for (int type : placed) {
+      if (type == Wexo::kTypeLayer || type == Wexo::kTypeFolder) continue;
+      EXPECT_TRUE(awake.count(type) != 0) << "kind " << type << " never woke";
+    }
+    // An unnamed entry is a lookup of an animation section a preset leaves out on purpose.
+    for (int i = 0; i < Wexo::gTextureCache->mMain.Count(); ++i) {
+      const Wexo::TextureCacheEntry* entry = Wexo::gTextureCache->mMain[i];
+      if (entry->mName[0] == '\0') continue;
+      EXPECT_NE(entry->mImage, nullptr) << "picture \"" << entry->mName << "\"";
     }
   }
   for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
+  if (track == 0) {
+    // The first two results lead to the world map, the third to the shop's first visit.
+    ASSERT_EQ(firstScores.size(), 3u);
+    EXPECT_LT(firstScores[0] + firstScores[1], 3000);
+    EXPECT_GE(firstScores[0] + firstScores[1] + firstScores[2], 3000);
+  }
+}
 
-  // What the levels carry together: every id a map places, every kind of each family, and the
-  // level features.
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleLevelsOfATrack, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
+
+// What the levels carry together, each opened: every id a map places, every kind of each
+// family, every tutorial page, and the level features.
+TEST_F(SampleLevels, TheLevelsTogetherPlaceEveryKindAndFeature) {
+  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      SCOPED_TRACE(LevelPath(track, level));
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mLevel, nullptr);
+      NoteCoverage(*game);
+      for (const Wexo::TutorialPage& page : game->mTutorial.pages) tutorialPages.insert(page.name);
+    }
+  }
+  for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
   for (int type : kPlacedTypes) EXPECT_TRUE(allTypes.count(type) != 0) << "no level places kind " << type;
-  // The first two results lead to the world map, the third to the shop's first visit.
-  ASSERT_EQ(firstScores.size(), 3u);
-  EXPECT_LT(firstScores[0] + firstScores[1], 3000);
-  EXPECT_GE(firstScores[0] + firstScores[1] + firstScores[2], 3000);
   for (int kind = 0; kind < 19; ++kind) EXPECT_TRUE(coinKinds.count(kind) != 0) << "coin kind " << kind;
   for (int kind = 0; kind < 9; ++kind) EXPECT_TRUE(warriorKinds.count(kind) != 0) << "warrior kind " << kind;
   for (const auto& [family, count] : kFamilies) {

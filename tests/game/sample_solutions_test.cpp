@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -221,161 +222,166 @@ class InView {
 
 using SampleSolutions = wexo_sample_levels::SampleLevelTest;
 
-TEST_F(SampleSolutions, EveryDesignedLevelIsWonThroughItsSolution) {
-  std::vector<std::string> designed;
-  for (int track = 0; track < 5; ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      std::unique_ptr<Wexo::SolutionPlayer> way = SolutionOf(track, level);
-      if (way == nullptr) continue;
-      SCOPED_TRACE(MapName(track, level));
-      designed.push_back(MapName(track, level));
-      Wexo::SolutionPlayer& player = *way;
-      const Wexo::Solution& solution = player.solution();
-      ASSERT_NE(solution.budgetMs, 0u);
+// Each track's ways on their own, so that the tracks run side by side.
+class SampleSolutionsOfATrack : public SampleSolutions, public ::testing::WithParamInterface<int> {};
 
-      std::unique_ptr<Wexo::cGame> game = Open(track, level);
-      ASSERT_NE(game->mHero, nullptr);
-      const int lives = game->mLives;
-      bool lifeLost = false;
-      // Twice the budget: a run past it still reports where it stood.
-      const int ticks = static_cast<int>(solution.budgetMs / 10) * 2;
-      bool won = false;
-      // A plate that fell comes back once it is out of view, so its fall is noted as it happens.
-      std::vector<const Wexo::cFallSurface*> plates;
-      for (Wexo::cInstance* object : game->mLevel->mObjects) {
-        if (const auto* plate = dynamic_cast<const Wexo::cFallSurface*>(object)) plates.push_back(plate);
-      }
-      std::vector<bool> setOff(plates.size(), false);
-      // Pads and lifts by where they start: a pad that throws once may leave the level, so they
-      // are looked up afresh each tick.
-      std::set<std::pair<float, float>> pads;
-      std::set<std::pair<float, float>> lifts;
-      for (Wexo::cInstance* object : game->mLevel->mObjects) {
-        if (const auto* pad = dynamic_cast<const Wexo::cJumpad*>(object)) pads.insert({pad->mStart.mX, pad->mStart.mY});
-        if (const auto* lift = dynamic_cast<const Wexo::cElevator*>(object)) {
-          lifts.insert({lift->mStart.mX, lift->mStart.mY});
-        }
-      }
-      Obstacles obstacles(*game->mLevel);
-      InView view(*game);
-      std::set<std::pair<float, float>> thrown;
-      std::set<std::pair<float, float>> carried;
-      // Bubble sources stay where they are: each must give the hero air, the oxygen rising while
-      // the hero is in its box.
-      std::vector<const Wexo::cBubbleSource*> sources;
-      for (Wexo::cInstance* object : game->mLevel->mObjects) {
-        if (const auto* source = dynamic_cast<const Wexo::cBubbleSource*>(object)) sources.push_back(source);
-      }
-      std::vector<bool> breathed(sources.size(), false);
-      const int mines = static_cast<int>(std::count_if(game->mLevel->mObjects.begin(), game->mLevel->mObjects.end(),
-                                                       [](const Wexo::cInstance* o) {
-                                                         return dynamic_cast<const Wexo::cMine*>(o) != nullptr;
-                                                       }));
-      // Every bird that carries a bomb drops one (and misses).
-      std::set<const Wexo::cInstance*> bombers;
-      for (Wexo::cInstance* object : game->mLevel->mObjects) {
-        const auto* bird = dynamic_cast<const Wexo::cBombBird*>(object);
-        if (bird != nullptr && bird->mBirdPreset != nullptr && bird->mBirdPreset->BombImage() != nullptr &&
-            bird->mBirdPreset->Has(Wexo::kBirdFlyBomb)) {
-          bombers.insert(bird);
-        }
-      }
-      std::set<const Wexo::cInstance*> bombed;
-      // Whatever hurts the hero (a fish's bite, a mine, a bomb, a spike) takes armour.
-      const float armor = game->mArmor;
-      float lowestArmor = armor;
-      for (int i = 0; i < ticks && !won; ++i) {
-        player.Steer(*game);
-        const float armour = game->mArmor;
-        const float oxygen = game->mOxygen;
-        game->Update();
-        obstacles.Watch(*game->mHero, game->mArmor < armour);
-        view.Watch(*game);
-        lowestArmor = std::min(lowestArmor, game->mArmor);
-        for (Wexo::cInstance* object : game->mLevel->mObjects) {
-          const auto* bomb = dynamic_cast<const Wexo::cBullet*>(object);
-          if (bomb != nullptr && bombers.count(bomb->mOwner) != 0) bombed.insert(bomb->mOwner);
-        }
-        for (std::size_t b = 0; b < sources.size(); ++b) {
-          Wexo::FPoint min;
-          Wexo::FPoint max;
-          sources[b]->GetRect(min, max);
-          const Wexo::cHero& hero = *game->mHero;
-          const bool inside = hero.mX >= min.mX && hero.mX <= max.mX && hero.mY >= min.mY && hero.mY - 20 <= max.mY;
-          breathed[b] = breathed[b] || (inside && hero.mSwimming != 0 && game->mOxygen > oxygen);
-        }
-        for (std::size_t p = 0; p < plates.size(); ++p) setOff[p] = setOff[p] || plates[p]->mTriggered != 0;
-        for (Wexo::cInstance* object : game->mLevel->mObjects) {
-          const auto* pad = dynamic_cast<const Wexo::cJumpad*>(object);
-          if (pad != nullptr && pad->mActive != 0) thrown.insert({pad->mStart.mX, pad->mStart.mY});
-          const auto* lift = dynamic_cast<const Wexo::cElevator*>(object);
-          if (lift != nullptr && game->mHero->mOnElevator != 0 &&
-              (lift->mX != lift->mStart.mX || lift->mY != lift->mStart.mY)) {
-            carried.insert({lift->mStart.mX, lift->mStart.mY});
-          }
-        }
-        lifeLost = lifeLost || game->mLives < lives || game->mHero->mDeathState != 0;
-        won = game->IsExitReached();
-      }
-      EXPECT_TRUE(won) << "the hero stopped at " << game->mHero->mX << ", " << game->mHero->mY
-                       << " waiting at line " << player.WaitingLine();
-      EXPECT_FALSE(lifeLost);
-      for (const std::string& unmet : player.Unmet(*game)) ADD_FAILURE() << unmet;
-      // Every lucky star of a secret place was picked up.
-      for (Wexo::cInstance* object : game->mLevel->mObjects) {
-        const auto* coin = dynamic_cast<const Wexo::cStaticCoin*>(object);
-        if (coin != nullptr && coin->mKind == kLuckyStar) {
-          EXPECT_FALSE(coin->IsAlive()) << "a lucky star left at " << coin->mX << ", " << coin->mY;
-        }
-      }
-      // The surfaces over the pits carried the hero: every falling plate was set off, every piece of
-      // a breaking bridge was cracked or broken.
-      for (std::size_t p = 0; p < plates.size(); ++p) {
-        EXPECT_TRUE(setOff[p]) << "a falling plate at " << plates[p]->mStart.mX << " never carried the hero";
-      }
-      for (Wexo::cInstance* object : game->mLevel->mObjects) {
-        if (const auto* piece = dynamic_cast<const Wexo::cDestroySurface*>(object)) {
-          EXPECT_TRUE(!piece->IsAlive() || piece->mCrackTarget > 0)
-              << "a bridge piece at " << piece->mX << " never cracked under the hero";
-        }
-      }
-      // Every pad threw the hero, every lift moved with the hero on board.
-      for (const auto& [x, y] : pads) {
-        EXPECT_TRUE(thrown.count({x, y}) != 0) << "the pad at " << x << ", " << y << " never threw the hero";
-      }
-      for (const auto& [x, y] : lifts) {
-        EXPECT_TRUE(carried.count({x, y}) != 0) << "the lift at " << x << ", " << y << " never carried the hero";
-      }
-      obstacles.Check();
-      view.Check();
-      for (std::size_t b = 0; b < sources.size(); ++b) {
-        EXPECT_TRUE(breathed[b]) << "the bubble source at " << sources[b]->mX << " never gave the hero air";
-      }
-      EXPECT_GE(lowestArmor, armor) << "the hero took a blow";
-      EXPECT_EQ(bombed.size(), bombers.size()) << "a bird carried its bomb past the hero";
-      // A mine set off leaves the level.
-      int minesLeft = 0;
-      for (Wexo::cInstance* object : game->mLevel->mObjects) {
-        if (dynamic_cast<const Wexo::cMine*>(object) != nullptr && object->IsAlive()) ++minesLeft;
-      }
-      EXPECT_EQ(minesLeft, mines) << "a mine went off";
-      EXPECT_EQ(game->mSecretsFound, game->mSecretTotal);
-      // The warriors on the way are knocked out but those the way leaves behind; the fish and
-      // birds are gone round.
-      EXPECT_EQ(game->mMonstersKnockedOut, solution.expectedKnockouts) << "of " << game->mMonsterTotal << " monsters";
-      std::printf("%s: won in %.1f s of a budget of %.1f s\n", MapName(track, level).c_str(),
-                  static_cast<double>(game->mGameTime) / 1000, static_cast<double>(solution.budgetMs) / 1000);
+TEST_P(SampleSolutionsOfATrack, EveryDesignedLevelIsWonThroughItsSolution) {
+  const int track = GetParam();
+  std::vector<std::string> designed;
+  for (int level = 0; level < kTrackLengths[track]; ++level) {
+    std::unique_ptr<Wexo::SolutionPlayer> way = SolutionOf(track, level);
+    if (way == nullptr) continue;
+    SCOPED_TRACE(MapName(track, level));
+    designed.push_back(MapName(track, level));
+    Wexo::SolutionPlayer& player = *way;
+    const Wexo::Solution& solution = player.solution();
+    ASSERT_NE(solution.budgetMs, 0u);
+
+    std::unique_ptr<Wexo::cGame> game = Open(track, level);
+    ASSERT_NE(game->mHero, nullptr);
+    const int lives = game->mLives;
+    bool lifeLost = false;
+    // Twice the budget: a run past it still reports where it stood.
+    const int ticks = static_cast<int>(solution.budgetMs / 10) * 2;
+    bool won = false;
+    // A plate that fell comes back once it is out of view, so its fall is noted as it happens.
+    std::vector<const Wexo::cFallSurface*> plates;
+    for (Wexo::cInstance* object : game->mLevel->mObjects) {
+      if (const auto* plate = dynamic_cast<const Wexo::cFallSurface*>(object)) plates.push_back(plate);
     }
+    std::vector<bool> setOff(plates.size(), false);
+    // Pads and lifts by where they start: a pad that throws once may leave the level, so they
+    // are looked up afresh each tick.
+    std::set<std::pair<float, float>> pads;
+    std::set<std::pair<float, float>> lifts;
+    for (Wexo::cInstance* object : game->mLevel->mObjects) {
+      if (const auto* pad = dynamic_cast<const Wexo::cJumpad*>(object)) pads.insert({pad->mStart.mX, pad->mStart.mY});
+      if (const auto* lift = dynamic_cast<const Wexo::cElevator*>(object)) {
+        lifts.insert({lift->mStart.mX, lift->mStart.mY});
+      }
+    }
+    Obstacles obstacles(*game->mLevel);
+    InView view(*game);
+    std::set<std::pair<float, float>> thrown;
+    std::set<std::pair<float, float>> carried;
+    // Bubble sources stay where they are: each must give the hero air, the oxygen rising while
+    // the hero is in its box.
+    std::vector<const Wexo::cBubbleSource*> sources;
+    for (Wexo::cInstance* object : game->mLevel->mObjects) {
+      if (const auto* source = dynamic_cast<const Wexo::cBubbleSource*>(object)) sources.push_back(source);
+    }
+    std::vector<bool> breathed(sources.size(), false);
+    const int mines = static_cast<int>(std::count_if(game->mLevel->mObjects.begin(), game->mLevel->mObjects.end(),
+                                                     [](const Wexo::cInstance* o) {
+                                                       return dynamic_cast<const Wexo::cMine*>(o) != nullptr;
+                                                     }));
+    // Every bird that carries a bomb drops one (and misses).
+    std::set<const Wexo::cInstance*> bombers;
+    for (Wexo::cInstance* object : game->mLevel->mObjects) {
+      const auto* bird = dynamic_cast<const Wexo::cBombBird*>(object);
+      if (bird != nullptr && bird->mBirdPreset != nullptr && bird->mBirdPreset->BombImage() != nullptr &&
+          bird->mBirdPreset->Has(Wexo::kBirdFlyBomb)) {
+        bombers.insert(bird);
+      }
+    }
+    std::set<const Wexo::cInstance*> bombed;
+    // Whatever hurts the hero (a fish's bite, a mine, a bomb, a spike) takes armour.
+    const float armor = game->mArmor;
+    float lowestArmor = armor;
+    for (int i = 0; i < ticks && !won; ++i) {
+      player.Steer(*game);
+      const float armour = game->mArmor;
+      const float oxygen = game->mOxygen;
+      game->Update();
+      obstacles.Watch(*game->mHero, game->mArmor < armour);
+      view.Watch(*game);
+      lowestArmor = std::min(lowestArmor, game->mArmor);
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        const auto* bomb = dynamic_cast<const Wexo::cBullet*>(object);
+        if (bomb != nullptr && bombers.count(bomb->mOwner) != 0) bombed.insert(bomb->mOwner);
+      }
+      for (std::size_t b = 0; b < sources.size(); ++b) {
+        Wexo::FPoint min;
+        Wexo::FPoint max;
+        sources[b]->GetRect(min, max);
+        const Wexo::cHero& hero = *game->mHero;
+        const bool inside = hero.mX >= min.mX && hero.mX <= max.mX && hero.mY >= min.mY && hero.mY - 20 <= max.mY;
+        breathed[b] = breathed[b] || (inside && hero.mSwimming != 0 && game->mOxygen > oxygen);
+      }
+      for (std::size_t p = 0; p < plates.size(); ++p) setOff[p] = setOff[p] || plates[p]->mTriggered != 0;
+      for (Wexo::cInstance* object : game->mLevel->mObjects) {
+        const auto* pad = dynamic_cast<const Wexo::cJumpad*>(object);
+        if (pad != nullptr && pad->mActive != 0) thrown.insert({pad->mStart.mX, pad->mStart.mY});
+        const auto* lift = dynamic_cast<const Wexo::cElevator*>(object);
+        if (lift != nullptr && game->mHero->mOnElevator != 0 &&
+            (lift->mX != lift->mStart.mX || lift->mY != lift->mStart.mY)) {
+          carried.insert({lift->mStart.mX, lift->mStart.mY});
+        }
+      }
+      lifeLost = lifeLost || game->mLives < lives || game->mHero->mDeathState != 0;
+      won = game->IsExitReached();
+    }
+    EXPECT_TRUE(won) << "the hero stopped at " << game->mHero->mX << ", " << game->mHero->mY
+                     << " waiting at line " << player.WaitingLine();
+    EXPECT_FALSE(lifeLost);
+    for (const std::string& unmet : player.Unmet(*game)) ADD_FAILURE() << unmet;
+    // Every lucky star of a secret place was picked up.
+    for (Wexo::cInstance* object : game->mLevel->mObjects) {
+      const auto* coin = dynamic_cast<const Wexo::cStaticCoin*>(object);
+      if (coin != nullptr && coin->mKind == kLuckyStar) {
+        EXPECT_FALSE(coin->IsAlive()) << "a lucky star left at " << coin->mX << ", " << coin->mY;
+      }
+    }
+    // The surfaces over the pits carried the hero: every falling plate was set off, every piece of
+    // a breaking bridge was cracked or broken.
+    for (std::size_t p = 0; p < plates.size(); ++p) {
+      EXPECT_TRUE(setOff[p]) << "a falling plate at " << plates[p]->mStart.mX << " never carried the hero";
+    }
+    for (Wexo::cInstance* object : game->mLevel->mObjects) {
+      if (const auto* piece = dynamic_cast<const Wexo::cDestroySurface*>(object)) {
+        EXPECT_TRUE(!piece->IsAlive() || piece->mCrackTarget > 0)
+            << "a bridge piece at " << piece->mX << " never cracked under the hero";
+      }
+    }
+    // Every pad threw the hero, every lift moved with the hero on board.
+    for (const auto& [x, y] : pads) {
+      EXPECT_TRUE(thrown.count({x, y}) != 0) << "the pad at " << x << ", " << y << " never threw the hero";
+    }
+    for (const auto& [x, y] : lifts) {
+      EXPECT_TRUE(carried.count({x, y}) != 0) << "the lift at " << x << ", " << y << " never carried the hero";
+    }
+    obstacles.Check();
+    view.Check();
+    for (std::size_t b = 0; b < sources.size(); ++b) {
+      EXPECT_TRUE(breathed[b]) << "the bubble source at " << sources[b]->mX << " never gave the hero air";
+    }
+    EXPECT_GE(lowestArmor, armor) << "the hero took a blow";
+    EXPECT_EQ(bombed.size(), bombers.size()) << "a bird carried its bomb past the hero";
+    // A mine set off leaves the level.
+    int minesLeft = 0;
+    for (Wexo::cInstance* object : game->mLevel->mObjects) {
+      if (dynamic_cast<const Wexo::cMine*>(object) != nullptr && object->IsAlive()) ++minesLeft;
+    }
+    EXPECT_EQ(minesLeft, mines) << "a mine went off";
+    EXPECT_EQ(game->mSecretsFound, game->mSecretTotal);
+    // The warriors on the way are knocked out but those the way leaves behind; the fish and
+    // birds are gone round.
+    EXPECT_EQ(game->mMonstersKnockedOut, solution.expectedKnockouts) << "of " << game->mMonsterTotal << " monsters";
+    std::printf("%s: won in %.1f s of a budget of %.1f s\n", MapName(track, level).c_str(),
+                static_cast<double>(game->mGameTime) / 1000, static_cast<double>(solution.budgetMs) / 1000);
   }
   for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
   // Tracks 1 and 2 are designed throughout.
-  for (int track = 0; track < 2; ++track) {
+  if (track < 2) {
     for (int level = 0; level < kTrackLengths[track]; ++level) {
       EXPECT_NE(std::find(designed.begin(), designed.end(), MapName(track, level)), designed.end())
           << MapName(track, level);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleSolutionsOfATrack, wexo_sample_levels::EachTrack(),
+                         wexo_sample_levels::TrackName);
 
 // A player who drops into the water of a water level without meaning to swims back out: up to
 // the surface and a jump from there lands on the bank it fell from, at any of the basins' depths
@@ -468,56 +474,60 @@ TEST(SampleSolutionsOnScreen, TheWayThroughALevelWinsItFromTheWorldMap) {
   for (const std::string& unmet : player.Unmet(*game)) ADD_FAILURE() << unmet;
 }
 
+// Each track's ways on their own, so that the tracks run side by side.
+class SampleWaysInTheRunner : public ::testing::TestWithParam<int> {};
+
 // The same ways played by the headless level runner, with no application: the runner must play a
 // level as the level screen does (its pictures, the hero's start, the power-ups), so each designed
 // level is won there too, with no life lost, no blow taken and the way's expectations met.
-TEST(SampleSolutionsInTheRunner, EveryDesignedLevelIsWonByTheLevelRunner) {
+TEST_P(SampleWaysInTheRunner, EveryDesignedLevelIsWonByTheLevelRunner) {
   Wexo::testing::ScratchFolder folder{"wexo-sample-runner"};
   std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
   w32::testing::NullHostSession host;
   w32::testing::ManualClock clock;
   ASSERT_EQ(Wexo::gWexoApp, nullptr);
   Wexo::RegisterLevelObjectClasses();
+  const int track = GetParam();
   int played = 0;
-  for (int track = 0; track < 5; ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      std::unique_ptr<Wexo::SolutionPlayer> way = SolutionOf(track, level);
-      if (way == nullptr) continue;
-      SCOPED_TRACE(MapName(track, level));
-      ++played;
-      Wexo::SolutionPlayer& player = *way;
-      Wexo::LevelRunner runner;
-      runner.Load(wexo_sample_levels::LevelPath(track, level));
-      Wexo::cContext& context = runner.context();
-      ASSERT_NE(context.mHero, nullptr);
-      const int lives = context.mLives;
-      const float armor = context.mArmor;
-      float lowestArmor = armor;
-      bool lifeLost = false;
-      bool won = false;
-      const int ticks = static_cast<int>(player.solution().budgetMs / 10) * 2;
-      for (int i = 0; i < ticks && !won; ++i) {
-        player.Steer(context);
-        runner.Tick();
-        lowestArmor = std::min(lowestArmor, context.mArmor);
-        lifeLost = lifeLost || context.mLives < lives || context.mHero->mDeathState != 0;
-        won = context.IsExitReached();
-      }
-      EXPECT_TRUE(won) << "the hero stopped at " << context.mHero->mX << ", " << context.mHero->mY
-                       << " waiting at line " << player.WaitingLine();
-      EXPECT_FALSE(lifeLost);
-      EXPECT_GE(lowestArmor, armor) << "the hero took a blow";
-      // Every checkpoint on the way woke as the hero passed it: a life lost after it restarts there.
-      for (const Wexo::cInstance* object : context.mLevel->mObjects) {
-        if (const auto* checkpoint = dynamic_cast<const Wexo::cCheckpoint*>(object)) {
-          EXPECT_NE(checkpoint->mWoken, 0) << "the checkpoint at " << checkpoint->mX << " never took the hero";
-        }
-      }
-      for (const std::string& unmet : player.Unmet(context)) ADD_FAILURE() << unmet;
+  for (int level = 0; level < kTrackLengths[track]; ++level) {
+    std::unique_ptr<Wexo::SolutionPlayer> way = SolutionOf(track, level);
+    if (way == nullptr) continue;
+    SCOPED_TRACE(MapName(track, level));
+    ++played;
+    Wexo::SolutionPlayer& player = *way;
+    Wexo::LevelRunner runner;
+    runner.Load(wexo_sample_levels::LevelPath(track, level));
+    Wexo::cContext& context = runner.context();
+    ASSERT_NE(context.mHero, nullptr);
+    const int lives = context.mLives;
+    const float armor = context.mArmor;
+    float lowestArmor = armor;
+    bool lifeLost = false;
+    bool won = false;
+    const int ticks = static_cast<int>(player.solution().budgetMs / 10) * 2;
+    for (int i = 0; i < ticks && !won; ++i) {
+      player.Steer(context);
+      runner.Tick();
+      lowestArmor = std::min(lowestArmor, context.mArmor);
+      lifeLost = lifeLost || context.mLives < lives || context.mHero->mDeathState != 0;
+      won = context.IsExitReached();
     }
+    EXPECT_TRUE(won) << "the hero stopped at " << context.mHero->mX << ", " << context.mHero->mY
+                     << " waiting at line " << player.WaitingLine();
+    EXPECT_FALSE(lifeLost);
+    EXPECT_GE(lowestArmor, armor) << "the hero took a blow";
+    // Every checkpoint on the way woke as the hero passed it: a life lost after it restarts there.
+    for (const Wexo::cInstance* object : context.mLevel->mObjects) {
+      if (const auto* checkpoint = dynamic_cast<const Wexo::cCheckpoint*>(object)) {
+        EXPECT_NE(checkpoint->mWoken, 0) << "the checkpoint at " << checkpoint->mX << " never took the hero";
+      }
+    }
+    for (const std::string& unmet : player.Unmet(context)) ADD_FAILURE() << unmet;
   }
   EXPECT_GT(played, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleWaysInTheRunner, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
 
 // A person presses jump again anywhere in the span the sloppy players draw from, which ends at
 // least 50 ms before the second press stops counting. Every double jump of the designed levels (their ways name each
@@ -605,27 +615,36 @@ class SampleMinesInTheRunner : public ::testing::Test {
   w32::testing::ManualClock clock;
 };
 
+// How a person meets a mine: where the hero's box centre starts from the mine's centre, the key
+// that takes it there and how fast it comes (a jump from the bank lands on a mine near the
+// surface at speed).
+struct MineApproach {
+  const char* name;
+  Wexo::FPoint from;
+  int key;
+  Wexo::FPoint velocity;
+};
+enum MineKey { kMineLeft = 0, kMineRight = 1, kMineUp = 2, kMineDown = 3 };
+constexpr MineApproach kMineApproaches[] = {{"from above", {-8, -110}, kMineDown, {0, 0}},
+                                            {"jumped onto from the bank", {-90, -150}, kMineRight, {3, 6}},
+                                            {"jumped onto from the bank, nearer", {-60, -150}, kMineRight, {3, 6}},
+                                            {"jumped onto from the bank, nearer still", {-30, -150}, kMineRight, {3, 6}},
+                                            {"from the left", {-110, 0}, kMineRight, {0, 0}},
+                                            {"from the right", {110, 0}, kMineLeft, {0, 0}},
+                                            {"from below", {0, 110}, kMineUp, {0, 0}}};
+
+// Each approach two tests over every other mine of each level (the first, third, ... and the
+// second, fourth, ...), so that they run side by side.
+constexpr int kMineShares = 2;
+class SampleMinesMet : public SampleMinesInTheRunner, public ::testing::WithParamInterface<int> {};
+
 // Every mine of the sample levels set off as a person meets it: dropped onto from above (from
 // the bank, or swimming down), swum into from either side and from below. Wherever the blast
 // throws the hero, it never ends inside solid ground (a bank's top is solid from above only)
 // and never leaves the view, whose top edge is held too.
-TEST_F(SampleMinesInTheRunner, EveryMineSetOffKeepsTheHeroOutOfTheGroundAndInView) {
-  enum Slot { kLeft = 0, kRight = 1, kUp = 2, kDown = 3 };
-  // Where the hero's box centre starts from the mine's centre, the key that takes it there and
-  // how fast it comes (a jump from the bank lands on a mine near the surface at speed).
-  struct Approach {
-    const char* name;
-    Wexo::FPoint from;
-    int key;
-    Wexo::FPoint velocity;
-  };
-  const Approach approaches[] = {{"from above", {-8, -110}, kDown, {0, 0}},
-                                 {"jumped onto from the bank", {-90, -150}, kRight, {3, 6}},
-                                 {"jumped onto from the bank, nearer", {-60, -150}, kRight, {3, 6}},
-                                 {"jumped onto from the bank, nearer still", {-30, -150}, kRight, {3, 6}},
-                                 {"from the left", {-110, 0}, kRight, {0, 0}},
-                                 {"from the right", {110, 0}, kLeft, {0, 0}},
-                                 {"from below", {0, 110}, kUp, {0, 0}}};
+TEST_P(SampleMinesMet, EveryMineSetOffKeepsTheHeroOutOfTheGroundAndInView) {
+  const MineApproach& approach = kMineApproaches[GetParam() / kMineShares];
+  const std::size_t first = static_cast<std::size_t>(GetParam() % kMineShares);
   int blasts = 0;
   for (int track = 0; track < 5; ++track) {
     for (int level = 0; level < kTrackLengths[track]; ++level) {
@@ -635,50 +654,56 @@ TEST_F(SampleMinesInTheRunner, EveryMineSetOffKeepsTheHeroOutOfTheGroundAndInVie
         runner.Load(wexo_sample_levels::LevelPath(track, level));
         mines = Mines(runner.context(), false);
       }
-      for (const Wexo::FPoint mine : mines) {
-        for (const Approach& approach : approaches) {
-          SCOPED_TRACE(MapName(track, level) + ", the mine at " + std::to_string(static_cast<int>(mine.mX)) + ", " +
-                       std::to_string(static_cast<int>(mine.mY)) + " " + approach.name);
-          Wexo::LevelRunner runner;
-          runner.Load(wexo_sample_levels::LevelPath(track, level));
-          Wexo::cContext& context = runner.context();
-          Wexo::cHero* hero = context.mHero;
-          ASSERT_NE(hero, nullptr);
-          // Held in its place until the camera has found it there.
-          const auto place = [&] {
-            const Wexo::FPoint centre = hero->GetCenter();
-            hero->mX += mine.mX + approach.from.mX - centre.mX;
-            hero->mY += mine.mY + approach.from.mY - centre.mY;
-            hero->mVelocity = {0, 0};
-          };
-          for (int i = 0; i < 300; ++i) {
-            place();
-            runner.Tick();
-          }
+      for (std::size_t m = first; m < mines.size(); m += kMineShares) {
+        const Wexo::FPoint mine = mines[m];
+        SCOPED_TRACE(MapName(track, level) + ", the mine at " + std::to_string(static_cast<int>(mine.mX)) + ", " +
+                     std::to_string(static_cast<int>(mine.mY)) + " " + approach.name);
+        Wexo::LevelRunner runner;
+        runner.Load(wexo_sample_levels::LevelPath(track, level));
+        Wexo::cContext& context = runner.context();
+        Wexo::cHero* hero = context.mHero;
+        ASSERT_NE(hero, nullptr);
+        // Held in its place until the camera has found it there.
+        const auto place = [&] {
+          const Wexo::FPoint centre = hero->GetCenter();
+          hero->mX += mine.mX + approach.from.mX - centre.mX;
+          hero->mY += mine.mY + approach.from.mY - centre.mY;
+          hero->mVelocity = {0, 0};
+        };
+        for (int i = 0; i < 300; ++i) {
           place();
-          // A mine that rests on the pool's floor is met from below by nobody.
-          if (Wexo::HeroInsideGround(context, 0)) continue;
-          hero->mVelocity = approach.velocity;
-          context.SetHeroKey(approach.key, true, context.mGameTime + 1);
-          const int lives = context.mLives;
-          bool set = false;
-          for (int i = 0; i < 700 && context.mLives == lives && hero->mDeathState == 0; ++i) {
-            runner.Tick();
-            set = set || Mines(context, true).size() < mines.size();
-            std::optional<Wexo::GroundBreach> breach = Wexo::HeroInsideGround(context, i);
-            if (!breach) breach = Wexo::HeroOutOfView(context, i);
-            if (breach) {
-              ADD_FAILURE() << breach->Text();
-              break;
-            }
-          }
-          blasts += set ? 1 : 0;
+          runner.Tick();
         }
+        place();
+        // A mine that rests on the pool's floor is met from below by nobody.
+        if (Wexo::HeroInsideGround(context, 0)) continue;
+        hero->mVelocity = approach.velocity;
+        context.SetHeroKey(approach.key, true, context.mGameTime + 1);
+        const int lives = context.mLives;
+        bool set = false;
+        for (int i = 0; i < 700 && context.mLives == lives && hero->mDeathState == 0; ++i) {
+          runner.Tick();
+          set = set || Mines(context, true).size() < mines.size();
+          std::optional<Wexo::GroundBreach> breach = Wexo::HeroInsideGround(context, i);
+          if (!breach) breach = Wexo::HeroOutOfView(context, i);
+          if (breach) {
+            ADD_FAILURE() << breach->Text();
+            break;
+          }
+        }
+        blasts += set ? 1 : 0;
       }
     }
   }
   EXPECT_GT(blasts, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Approaches, SampleMinesMet,
+                         ::testing::Range(0, kMineShares * static_cast<int>(std::size(kMineApproaches))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Approach" + std::to_string(info.param / kMineShares + 1) +
+                                  static_cast<char>('A' + info.param % kMineShares);
+                         });
 
 // A player who jumps into a mine pool from its bank, with a single jump or a double jump at a
 // run from the bank's edge, comes down in open water: no mine goes off in the second after the

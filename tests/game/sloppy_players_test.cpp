@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -443,9 +442,6 @@ TEST_P(SloppyPlayers, NearlyAllWinEveryLevelOfTheTrack) {
   EXPECT_GT(played, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, SloppyPlayers, ::testing::Range(0, static_cast<int>(std::size(kTrackLengths))),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "Track" + std::to_string(info.param + 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(Tracks, SloppyPlayers, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
 
 }  // namespace

@@ -295,55 +295,47 @@ std::vector<Meeting> MeetingsOf(int track, int level, int& placed) {
   return meetings;
 }
 
-// Each track's ways on their own, so that the tracks run side by side.
-class WaysMeetingWarriors : public WarriorEncounters, public ::testing::WithParamInterface<int> {};
+// Each level's ways on their own, so that the levels run side by side.
+class WaysMeetingWarriors : public WarriorEncounters,
+                            public ::testing::WithParamInterface<wexo_sample_levels::LevelOfTrack> {};
 
 TEST_P(WaysMeetingWarriors, EveryWarriorTheWaysMeet) {
-  const int track = GetParam();
-  {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      int placed = 0;
-      const std::vector<Meeting> meetings = MeetingsOf(track, level, placed);
-      // A way that passes its level's warriors by on other floors or in the air, or a search
-      // that finds nothing, would leave the level untried.
-      EXPECT_TRUE(placed == 0 || !meetings.empty())
-          << "the way through " << MapName(track, level) << " meets none of its " << placed << " warriors";
-      for (const Meeting& m : meetings) {
-        std::string escapes;
-        std::string pinned;
-        for (const After after : kAfters) {
-          // The way played up to the meeting again, then the meeting.
-          std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(track, level);
-          ASSERT_NE(player, nullptr);
-          Wexo::LevelRunner runner;
-          runner.Load(wexo_sample_levels::LevelPath(track, level));
-          Wexo::cContext& context = runner.context();
-          for (int tick = 0; tick < m.tick; ++tick) {
-            player->Steer(context);
-            runner.Tick();
-          }
-          Wexo::cWarrior* warrior = WarriorAt(context, m.object);
-          ASSERT_NE(warrior, nullptr);
-          const Outcome o = Meet(runner, *warrior, after);
-          const std::string text = MapName(track, level) + " at " + std::to_string(m.tick) + " ticks: " + o.text;
-          EXPECT_GE(o.shortestGap, kSafeTicks) << text;
-          if (after != After::kStandStill && o.pastOrAway && o.nearLossesAfterFirst == 0) escapes += "\n  " + text;
-          if (after != After::kStandStill && !(o.pastOrAway && o.nearLossesAfterFirst == 0)) pinned += "\n  " + text;
-          if (after == After::kTurnBack || after == After::kTurnBackJumping) {
-            EXPECT_TRUE(o.clear && o.nearLossesAfterFirst == 0) << "pinned running back: " << text;
-          }
-        }
-        EXPECT_FALSE(escapes.empty()) << "no way past or away:" << pinned;
-        escapes.clear();
-        pinned.clear();
+  const auto [track, level] = GetParam();
+  int placed = 0;
+  const std::vector<Meeting> meetings = MeetingsOf(track, level, placed);
+  // A way that passes its level's warriors by on other floors or in the air, or a search that
+  // finds nothing, would leave the level untried.
+  EXPECT_TRUE(placed == 0 || !meetings.empty())
+      << "the way through " << MapName(track, level) << " meets none of its " << placed << " warriors";
+  for (const Meeting& m : meetings) {
+    std::string escapes;
+    std::string pinned;
+    for (const After after : kAfters) {
+      // The way played up to the meeting again, then the meeting.
+      std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(track, level);
+      ASSERT_NE(player, nullptr);
+      Wexo::LevelRunner runner;
+      runner.Load(wexo_sample_levels::LevelPath(track, level));
+      Wexo::cContext& context = runner.context();
+      for (int tick = 0; tick < m.tick; ++tick) {
+        player->Steer(context);
+        runner.Tick();
+      }
+      Wexo::cWarrior* warrior = WarriorAt(context, m.object);
+      ASSERT_NE(warrior, nullptr);
+      const Outcome o = Meet(runner, *warrior, after);
+      const std::string text = MapName(track, level) + " at " + std::to_string(m.tick) + " ticks: " + o.text;
+      EXPECT_GE(o.shortestGap, kSafeTicks) << text;
+      if (after != After::kStandStill && o.pastOrAway && o.nearLossesAfterFirst == 0) escapes += "\n  " + text;
+      if (after != After::kStandStill && !(o.pastOrAway && o.nearLossesAfterFirst == 0)) pinned += "\n  " + text;
+      if (after == After::kTurnBack || after == After::kTurnBackJumping) {
+        EXPECT_TRUE(o.clear && o.nearLossesAfterFirst == 0) << "pinned running back: " << text;
       }
     }
+    EXPECT_FALSE(escapes.empty()) << "no way past or away:" << pinned;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, WaysMeetingWarriors, ::testing::Range(0, static_cast<int>(std::size(kTrackLengths))),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "Track" + std::to_string(info.param + 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(Tracks, WaysMeetingWarriors, wexo_sample_levels::EachLevel(), wexo_sample_levels::LevelName);
 
 }  // namespace
