@@ -73,12 +73,10 @@ bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state, 
   return false;
 }
 
-std::string SetAsideName(const char* name) { return std::string(name) + ".bad"; }
-
 void TellOfDamagedPlayerFile(const char* name, const std::string& what) {
   struct ::stat info {};
   const bool empty = Exists(name, info) && S_ISREG(info.st_mode) && info.st_size == 0;
-  const std::string aside = SetAsideName(name);
+  const std::string aside = AtomicFile::DamagedNameOf(name);
   ReportPlayerFileProblem(std::string(name) + (empty ? " is empty. " : " was damaged. ") + what + " It will be kept as " +
                           aside + " when the game saves.");
   const std::string text = std::string("The player file ") + name +
@@ -99,22 +97,16 @@ bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const st
   AtomicFile file(name);
   // The damaged file keeps its name until the new one replaces it: a kill or a power loss during
   // the save leaves it there, to be read (and repaired) again at the next start.
-  const std::string aside = SetAsideName(name);
-  if (state == PlayerFileState::kBad) file.KeepCurrentAs(aside);
+  if (state == PlayerFileState::kBad) file.KeepDamagedAside();
   if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
     file.Discard();
     const std::string reason = std::strerror(file.Error() != 0 ? file.Error() : EIO);
     ReportPlayerFileProblem(std::string("could not save ") + name + ": " + reason +
-                            "; the file on the disk is left as it was");
+                            (file.KeptAside() ? "; " + file.KeptAsideNote() : "; the file on the disk is left as it was"));
     TellOfUnsavedProgress(name, reason);
     return false;
   }
-  if (file.KeptAside()) {
-    struct ::stat kept {};
-    const bool empty = plat::lstat(aside.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) && kept.st_size == 0;
-    ReportPlayerFileProblem(std::string(name) + (empty ? " was empty" : " was damaged") + "; it is kept as " + aside +
-                            " and written anew");
-  }
+  if (file.KeptAside()) ReportPlayerFileProblem(file.KeptAsideNote());
   state = PlayerFileState::kGood;
   return true;
 }
