@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -320,7 +321,7 @@ constexpr std::uint64_t kDefaultPrefix = IniSectionPrefix("default");
 bool LoadWholeFile(LoadedFile& file) {
   std::unique_ptr<std::uint8_t[]> data;
   std::int32_t length = 0;
-  if (!ReadWholeFileBytes(file.name, data, length)) return false;
+  if (!ReadWholeFileBytes(file.name, data, length, kLargestIniFile)) return false;
   file.data = std::move(data);
   file.length = length;
   return length > 0;
@@ -485,7 +486,7 @@ void IniGetSectionNames(const char* file, char* buffer) {
 bool IniFileIsDamaged(const char* file) {
   LoadedFile loaded;
   std::snprintf(loaded.name, sizeof loaded.name, "%s", file);
-  if (!LoadWholeFile(loaded)) return false;
+  if (!LoadWholeFile(loaded)) return errno == EFBIG;
   const std::uint8_t* begin = loaded.data.get();
   const std::uint8_t* end = begin + loaded.length;
   const bool binary = std::any_of(begin, end, [](std::uint8_t b) {

@@ -9,6 +9,7 @@
 // removed equals the requested name byte for byte, so a requested name holding a blank is never
 // found. The first matching section and the first matching key win.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,9 +28,13 @@ struct LoadedFile {
   std::unique_ptr<std::uint8_t[]> data;
 };
 
+// The longest settings file read: hundreds of times the largest the game holds. A longer one is
+// damaged and read not at all.
+constexpr std::size_t kLargestIniFile = 4 * 1024 * 1024;
+
 // Reads the file the record names. True when at least one byte was read: `data` and `length`
 // then hold the file. A missing file leaves both untouched; an empty one sets length 0 with no
-// data. Both give false.
+// data; one longer than kLargestIniFile leaves both untouched with errno EFBIG. All give false.
 bool LoadWholeFile(LoadedFile& file);
 
 // The reader's slot, empty at start: the file asked for last. Outside a scope, asking for another
@@ -119,7 +124,8 @@ std::int16_t IniGetIntOrDefault(const char* file, const char* section, const cha
 void IniGetSectionNames(const char* file, char* buffer);
 
 // Whether `file`, one of the program's own INI files, is there but is no INI text: it holds a
-// byte no text holds (a control character other than tab, CR and LF), or no section header. The
+// byte no text holds (a control character other than tab, CR and LF), or no section header, or
+// it is longer than kLargestIniFile. The
 // reader answers such a file as it answers any, so its keys all seem missing and the game would
 // go on silently on its defaults.
 bool IniFileIsDamaged(const char* file);

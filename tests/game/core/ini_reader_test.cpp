@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -518,6 +519,32 @@ TEST(LoadWholeFileTest, Results) {
   EXPECT_FALSE(LoadWholeFile(file));
   EXPECT_EQ(file.length, 0);
   EXPECT_EQ(file.data, nullptr);
+}
+
+// A settings file longer than any is damage, read not at all: its keys are not found, and it is
+// told as damaged though its text is good; one at the bound is read.
+TEST(IniDamage, AFileLongerThanAnySettingsFileIsDamagedAndNotRead) {
+  testing::ScratchFolder folder{"wexo-ini-long"};
+  for (const std::size_t size : {kLargestIniFile, kLargestIniFile + 1}) {
+    SCOPED_TRACE(size);
+    std::string text = "[a]\nk = 1\n";
+    text.resize(size, ' ');
+    testing::WriteFileBytes("data/game_menu.ini", text);
+    LoadedFile file;
+    std::strcpy(file.name, "DATA\\game_menu.ini");
+    const bool read = size <= kLargestIniFile;
+    errno = 0;
+    EXPECT_EQ(LoadWholeFile(file), read);
+    EXPECT_EQ(file.length, read ? static_cast<std::int32_t>(size) : 0);
+    if (!read) {
+      EXPECT_EQ(errno, EFBIG);
+    }
+    std::int32_t value = 7;
+    EXPECT_EQ(IniGetInt("a", "k", "DATA\\game_menu.ini", value), read);
+    EXPECT_EQ(value, read ? 1 : 7);
+    EXPECT_EQ(IniFileIsDamaged("DATA\\game_menu.ini"), !read);
+    IniFreeCache();
+  }
 }
 
 // The program's own INI files: random bytes or text without a section are damage, told once a

@@ -183,7 +183,7 @@ TEST(SampleRun, BrokenLevelFilesStillGiveARunningLevel) {
   }
 }
 
-// A level whose map is cut, or whose wall cache is cut or damaged, is not played: a message
+// A level whose map is cut, or whose wall cache is missing, cut or damaged, is not played: a message
 // names the file and the player is back where the level was chosen, the profile as it was.
 struct RefusedLevel {
   const char* what;
@@ -191,7 +191,7 @@ struct RefusedLevel {
   int level;
   const char* file;
   // Left with these bytes: a cut keeps the first half; a count of 1000 records the file lacks.
-  enum Damage { kCutInHalf, kCountBeyondTheRecords, kEmptied } damage;
+  enum Damage { kCutInHalf, kCountBeyondTheRecords, kEmptied, kRemoved, kZeros } damage;
   // The file as the message names it.
   const char* named;
 };
@@ -213,6 +213,12 @@ void Damage(const char* file, RefusedLevel::Damage damage) {
     case RefusedLevel::kEmptied:
       fs::resize_file(file, 0);
       break;
+    case RefusedLevel::kRemoved:
+      fs::remove(file);
+      break;
+    case RefusedLevel::kZeros:
+      Wexo::testing::WriteFileBytes(file, std::vector<std::uint8_t>(4096, 0));
+      break;
   }
 }
 
@@ -226,6 +232,10 @@ TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
       {"second map's walls counted beyond the file", 1, "data/maps/map1-2.wrf",
        RefusedLevel::kCountBeyondTheRecords, "data/maps/map1-2.wrf"},
       {"second map's walls emptied", 1, "data/maps/map1-2.wrf", RefusedLevel::kEmptied, "data/maps/map1-2.wrf"},
+      // Walls that are not the map's would let the hero fall through, and the game over after
+      // it would cost the money.
+      {"first map's walls removed", 0, "data/maps/map1-1.wrf", RefusedLevel::kRemoved, "data/maps/map1-1.wrf"},
+      {"second map's walls zeros", 1, "data/maps/map1-2.wrf", RefusedLevel::kZeros, "data/maps/map1-2.wrf"},
   };
   for (const RefusedLevel& c : cases) {
     SCOPED_TRACE(c.what);
@@ -283,6 +293,7 @@ TEST(SampleRun, ARefusedTestMapLeadsToTheMainMenuWithAMessage) {
   const RefusedLevel cases[] = {
       {"test map cut", 0, "test.map", RefusedLevel::kCutInHalf, "test.map"},
       {"test map's walls cut", 0, "test.wrf", RefusedLevel::kCutInHalf, "test.wrf"},
+      {"test map's walls removed", 0, "test.wrf", RefusedLevel::kRemoved, "test.wrf"},
   };
   for (const RefusedLevel& c : cases) {
     SCOPED_TRACE(c.what);
