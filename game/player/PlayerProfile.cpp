@@ -230,16 +230,17 @@ bool LoadProfiles() {
   if (kProfileHeaderSize + stated * kProfileRecordSize != length) bad = true;
   // A file of whole records was written whole: its length tells the count better than a count
   // field that disagrees with it, which is what a damaged byte looks like. Only a cut last record
-  // leaves the count to say how many of the whole ones were meant. Past the count, a record of
-  // zeros is no player (every profile holds its keys and volumes): it is what a file grown by
-  // zeros holds.
+  // leaves the count to say how many of the whole ones were meant. A record of zeros is no
+  // player wherever it stands (every profile holds its keys and volumes): it is what a file grown
+  // or overwritten by zeros holds, and it is told as damage.
   const std::uint64_t whole = (length - kProfileHeaderSize) / kProfileRecordSize;
   const bool onlyWholeRecords = !headOnly && (length - kProfileHeaderSize) % kProfileRecordSize == 0;
   const std::uint64_t loaded = onlyWholeRecords ? whole : std::min(stated, whole);
   for (std::uint64_t i = 0; i < loaded; ++i) {
     const std::uint8_t* at = in.Data() + in.Position();
-    if (i >= stated && std::all_of(at, at + kProfileRecordSize, [](std::uint8_t b) { return b == 0; })) {
+    if (std::all_of(at, at + kProfileRecordSize, [](std::uint8_t b) { return b == 0; })) {
       in.Skip(static_cast<std::int32_t>(kProfileRecordSize));
+      bad = true;
       continue;
     }
     auto profile = std::make_unique<PlayerProfile>();
@@ -361,7 +362,7 @@ bool BeginsNewGame(const PlayerProfile& profile) {
 
 void StartNewGame(PlayerProfile& profile) {
   profile.money = 0;
-  profile.lives = 3;
+  profile.lives = kStartingLives;
   profile.newGame = 0;
 }
 
