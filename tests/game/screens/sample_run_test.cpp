@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -191,7 +192,7 @@ struct RefusedLevel {
   int level;
   const char* file;
   // Left with these bytes: a cut keeps the first half; a count of 1000 records the file lacks.
-  enum Damage { kCutInHalf, kCountBeyondTheRecords, kEmptied, kRemoved, kZeros } damage;
+  enum Damage { kCutInHalf, kCountBeyondTheRecords, kEmptied, kRemoved, kZeros, kGrown } damage;
   // The file as the message names it.
   const char* named;
 };
@@ -219,24 +220,13 @@ void Damage(const char* file, RefusedLevel::Damage damage) {
     case RefusedLevel::kZeros:
       Wexo::testing::WriteFileBytes(file, std::vector<std::uint8_t>(4096, 0));
       break;
+    case RefusedLevel::kGrown:
+      fs::resize_file(file, size + (std::uintmax_t{1} << 30));  // sparse: no disk
+      break;
   }
 }
 
-TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
-  const RefusedLevel cases[] = {
-      // The message names each file as the disk spells it, not as the game asks for it
-      // ("DATA\\MAPS\\map1-1.map").
-      {"first map cut", 0, "data/maps/map1-1.map", RefusedLevel::kCutInHalf, "data/maps/map1-1.map"},
-      {"second map emptied", 1, "data/maps/map1-2.map", RefusedLevel::kEmptied, "data/maps/map1-2.map"},
-      {"second map's walls cut", 1, "data/maps/map1-2.wrf", RefusedLevel::kCutInHalf, "data/maps/map1-2.wrf"},
-      {"second map's walls counted beyond the file", 1, "data/maps/map1-2.wrf",
-       RefusedLevel::kCountBeyondTheRecords, "data/maps/map1-2.wrf"},
-      {"second map's walls emptied", 1, "data/maps/map1-2.wrf", RefusedLevel::kEmptied, "data/maps/map1-2.wrf"},
-      // Walls that are not the map's would let the hero fall through, and the game over after
-      // it would cost the money.
-      {"first map's walls removed", 0, "data/maps/map1-1.wrf", RefusedLevel::kRemoved, "data/maps/map1-1.wrf"},
-      {"second map's walls zeros", 1, "data/maps/map1-2.wrf", RefusedLevel::kZeros, "data/maps/map1-2.wrf"},
-  };
+void ExpectBackOnTheWorldMap(std::span<const RefusedLevel> cases) {
   for (const RefusedLevel& c : cases) {
     SCOPED_TRACE(c.what);
     Wexo::PlayerProfile before;
@@ -254,7 +244,7 @@ TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
       ASSERT_TRUE(Wexo::SaveProfiles());
       Wexo::ClearProfiles();
     });
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
     ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
@@ -286,6 +276,32 @@ TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
     EXPECT_EQ(tom->stars, before.stars);
     Wexo::ClearProfiles();
   }
+}
+
+
+TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
+  const RefusedLevel cases[] = {
+      // The message names each file as the disk spells it, not as the game asks for it
+      // ("DATA\\MAPS\\map1-1.map").
+      {"first map cut", 0, "data/maps/map1-1.map", RefusedLevel::kCutInHalf, "data/maps/map1-1.map"},
+      {"second map emptied", 1, "data/maps/map1-2.map", RefusedLevel::kEmptied, "data/maps/map1-2.map"},
+      {"second map's walls cut", 1, "data/maps/map1-2.wrf", RefusedLevel::kCutInHalf, "data/maps/map1-2.wrf"},
+      {"second map's walls counted beyond the file", 1, "data/maps/map1-2.wrf",
+       RefusedLevel::kCountBeyondTheRecords, "data/maps/map1-2.wrf"},
+      {"second map's walls emptied", 1, "data/maps/map1-2.wrf", RefusedLevel::kEmptied, "data/maps/map1-2.wrf"},
+  };
+  ExpectBackOnTheWorldMap(cases);
+}
+
+// Walls that are not the map's would let the hero fall through, and the game over after it
+// would cost the money.
+TEST(SampleRun, ALevelWithoutItsOwnWallsLeadsBackToTheWorldMap) {
+  const RefusedLevel cases[] = {
+      {"first map's walls removed", 0, "data/maps/map1-1.wrf", RefusedLevel::kRemoved, "data/maps/map1-1.wrf"},
+      {"second map's walls zeros", 1, "data/maps/map1-2.wrf", RefusedLevel::kZeros, "data/maps/map1-2.wrf"},
+      {"second map's walls grown", 1, "data/maps/map1-2.wrf", RefusedLevel::kGrown, "data/maps/map1-2.wrf"},
+  };
+  ExpectBackOnTheWorldMap(cases);
 }
 
 // In test mode there is no world map: the main menu takes the player in.
