@@ -88,8 +88,8 @@ PlayerFileState ProfileFileState();
 // or the current name needed a repair. For another record size no record
 // is loaded, unless that size is 1760 with one bit flipped and the file's length is the header
 // and whole records of 1760 bytes: that is a damaged field, not another kind of record. Otherwise
-// every whole record is loaded (up to `count` only where the last record is cut) but one of
-// zeros only, which is no player and makes the file bad; each is repaired: a name without its zero is cut at 19
+// every whole record is loaded (up to `count` only where the last record is cut) but one that
+// is zeros only once repaired, which is no player and makes the file bad; each is repaired: a name without its zero is cut at 19
 // bytes; `track` outside 0..9 and `level` outside 0..19 become 0; `shopLevels` are clamped into
 // -1..4; a volume that is not finite takes its default, others are clamped into 0..1. The
 // record named by the current name becomes current; when none has that name, the first does.

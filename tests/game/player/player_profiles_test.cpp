@@ -235,6 +235,12 @@ TEST_F(ProfilesTest, ADamagedFileIsRepairedInMemoryAndKeptAsideAtTheFirstSave) {
        {"A", "B"}, "B", true, nullptr},
       {"only a record of zeros", withZeroRecordAt(ProfileFileBytes({.count = 1}), 0), false, {}, "(none)", true,
        nullptr},
+      // Its repair leaves zeros: saved so, it would be dropped at the next load.
+      {"a record of zeros but track 12", [&] {
+         std::vector<std::uint8_t> bytes = withZeroRecordAt(ProfileFileBytes({.profiles = {a}, .currentName = "A", .count = 2}), 1);
+         bytes[kProfileHeaderSize + kProfileRecordSize + 32] = 12;
+         return bytes;
+       }(), true, {"A"}, "A", true, nullptr},
       {"a trailing half record", withTail(ProfileFileBytes({.profiles = {a, b}, .currentName = "A"}), 880),
        true, {"A", "B"}, "A", true, nullptr},
       {"an unterminated name",
