@@ -1,13 +1,8 @@
 #include "base/FileUtils.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <new>
-#include <utility>
 
 #include "platform/w32/crt.h"
 #include "platform/w32/files.h"
@@ -52,72 +47,20 @@ void MakeDirectories(const std::string& path) {
 
 namespace {
 
-// True for a regular file; otherwise false with errno telling what lies there instead: a folder
-// (EISDIR), a pipe or a socket, which have no length to read by (ESPIPE), or a device (ENODEV).
-bool IsRegularFile(const struct ::stat& info) {
-  if (S_ISREG(info.st_mode)) return true;
-  errno = S_ISDIR(info.st_mode) ? EISDIR : (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) ? ESPIPE : ENODEV;
-  return false;
-}
-
-// The reader behind both: `most` bytes at most; a file longer than that is an error (EFBIG)
-// unless `longer` is given, which then tells of it.
+// The platform's bounded read, in the framework's int32 lengths.
 bool ReadFileBytes(const char* path, std::size_t most, std::unique_ptr<std::uint8_t[]>& data,
                    std::int32_t& length, bool* longer) {
-  if (path == nullptr) {
-    errno = ENOENT;
-    return false;
-  }
-  // The kind of file is asked before the open: opening a pipe to read waits for a writer, and
-  // one that never comes would hold the program there for good.
-  struct ::stat info{};
-  if (plat::stat(path, &info) != 0) return false;
-  if (!IsRegularFile(info)) return false;
-  std::FILE* file = plat::fopen(path, "rb");
-  if (file == nullptr) return false;
-  struct Closer {
-    std::FILE* f;
-    ~Closer() {
-      const int error = errno;  // the answer's errno, not the close's
-      std::fclose(f);
-      errno = error;
-    }
-  } closer{file};
-  // Unbuffered, the read below goes straight into our buffer: no stream buffer to allocate,
-  // fill and copy from.
-  if (std::setvbuf(file, nullptr, _IONBF, 0) != 0) return false;
-  // Asked again of what was opened, in case the name was given to something else meanwhile.
-  if (plat::fstat(file, &info) != 0 || !IsRegularFile(info)) return false;
-  if (info.st_size < 0 || (longer == nullptr && static_cast<std::uint64_t>(info.st_size) > most)) {
-    errno = EFBIG;
-    return false;
-  }
-  const bool cut = static_cast<std::uint64_t>(info.st_size) > most;
-  const auto size = cut ? most : static_cast<std::size_t>(info.st_size);
-  std::unique_ptr<std::uint8_t[]> bytes;
-  if (size > 0) {
-    bytes.reset(new (std::nothrow) std::uint8_t[size]);
-    if (!bytes) {
-      errno = ENOMEM;
-      return false;
-    }
-  }
-  // A file that shrank since the size was taken ends early; one that grew is read no further
-  // than the size.
-  const std::size_t got = size > 0 ? std::fread(bytes.get(), 1, size, file) : 0;
-  if (std::ferror(file)) return false;
-  if (got == 0) bytes.reset();
-  data = std::move(bytes);
+  std::size_t got = 0;
+  if (!plat::ReadFileHead(path, most, data, got, longer)) return false;
   length = static_cast<std::int32_t>(got);
-  if (longer != nullptr) *longer = cut;
   return true;
 }
 
 }  // namespace
 
 bool ReadWholeFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>& data,
-                        std::int32_t& length) {
-  return ReadFileBytes(path, INT32_MAX, data, length, nullptr);
+                        std::int32_t& length, std::size_t most) {
+  return ReadFileBytes(path, std::min<std::size_t>(most, INT32_MAX), data, length, nullptr);
 }
 
 bool ReadFileHeadBytes(const char* path, std::size_t most, std::unique_ptr<std::uint8_t[]>& data,

@@ -1,6 +1,7 @@
 #pragma once
 // Directories, file times, the Windows version tests and the application data folder.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,18 +23,11 @@ void MakeDirectories(const std::string& path);
 bool DeleteDirectoryTree(const std::string& path);
 
 // Reads a whole file as raw bytes ("rb", no line-end translation) through the platform's path
-// resolver, never through the pack layer. True when the file was opened and read: `length` is
-// then the number of bytes read and `data` holds them (null when the file is empty). The length
-// is the one the file had when opened: a file that grows meanwhile is read that far, one that
-// shrinks as far as it goes. A missing or unreadable file, anything but a regular file, or a
-// length outside 0..INT32_MAX gives false and leaves both untouched; errno then tells "nothing
-// there" (ENOENT, also for a null path or a missing folder above) from "there but unreadable"
-// (EISDIR for a folder, ESPIPE for a pipe or a socket, ENODEV for a device, EFBIG for the length,
-// ENOMEM, or the open's or the read's own error such as EACCES). The kind of file is asked
-// before it is opened, and the open never waits: a pipe never holds the caller. A path that cannot name a file gives the open's ENOTDIR or
-// ENAMETOOLONG.
+// resolver, never through the pack layer: plat::ReadFileHead, which tells what a false answer's
+// errno means. A file longer than `most` (at most INT32_MAX) gives false with EFBIG, and nothing
+// of it is read.
 bool ReadWholeFileBytes(const char* path, std::unique_ptr<std::uint8_t[]>& data,
-                        std::int32_t& length);
+                        std::int32_t& length, std::size_t most = INT32_MAX);
 // As ReadWholeFileBytes, but no more than the first `most` bytes (at most INT32_MAX): `longer`
 // then tells whether the file holds more. A file of any length can be read so.
 bool ReadFileHeadBytes(const char* path, std::size_t most, std::unique_ptr<std::uint8_t[]>& data,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -318,7 +319,7 @@ constexpr std::uint64_t kDefaultPrefix = IniSectionPrefix("default");
 bool LoadWholeFile(LoadedFile& file) {
   std::unique_ptr<std::uint8_t[]> data;
   std::int32_t length = 0;
-  if (!ReadWholeFileBytes(file.name, data, length)) return false;
+  if (!ReadWholeFileBytes(file.name, data, length, kLargestIniFile)) return false;
   file.data = std::move(data);
   file.length = length;
   return length > 0;
@@ -484,7 +485,10 @@ std::string IniFileFault(const char* file) {
   if (const char* kind = NonFileKind(file)) return std::string("it is ") + kind + ", not a file";
   LoadedFile loaded;
   std::snprintf(loaded.name, sizeof loaded.name, "%s", file);
-  if (!LoadWholeFile(loaded)) return std::string();
+  if (!LoadWholeFile(loaded)) {
+    return errno == EFBIG ? "it is longer than any settings file (" + std::to_string(kLargestIniFile) + " bytes)"
+                          : std::string();
+  }
   const std::uint8_t* begin = loaded.data.get();
   const std::uint8_t* end = begin + loaded.length;
   const bool binary = std::any_of(begin, end, [](std::uint8_t b) {

@@ -9,6 +9,7 @@
 // removed equals the requested name byte for byte, so a requested name holding a blank is never
 // found. The first matching section and the first matching key win.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,9 +28,13 @@ struct LoadedFile {
   std::unique_ptr<std::uint8_t[]> data;
 };
 
+// The longest settings file read: hundreds of times the largest the game holds. A longer one is
+// damaged and read not at all.
+constexpr std::size_t kLargestIniFile = 4 * 1024 * 1024;
+
 // Reads the file the record names. True when at least one byte was read: `data` and `length`
 // then hold the file. A missing file leaves both untouched; an empty one sets length 0 with no
-// data. Both give false.
+// data; one longer than kLargestIniFile leaves both untouched with errno EFBIG. All give false.
 bool LoadWholeFile(LoadedFile& file);
 
 // The reader's slot, empty at start: the file asked for last. Outside a scope, asking for another
@@ -120,9 +125,10 @@ void IniGetSectionNames(const char* file, char* buffer);
 
 // What is wrong with `file`, one of the program's own INI files, when it is there but is no INI
 // text: something other than a file (a named pipe, a folder), or a file holding a byte no text
-// holds (a control character other than tab, CR and LF) or no section header. Null when it is
-// missing, empty or INI text. The reader answers such a file as it answers any, so its keys all
-// seem missing and the game would go on silently on its defaults.
+// holds (a control character other than tab, CR and LF) or no section header, or a file longer
+// than kLargestIniFile. Empty when it is missing, empty or INI text. The reader answers such a
+// file as it answers any, so its keys all seem missing and the game would go on silently on its
+// defaults.
 std::string IniFileFault(const char* file);
 // Reports, on stderr and to the application (ProblemReport.h), that the program's own data file
 // `file` (named as the disk spells it) is damaged, what is wrong (`fault`, as IniFileFault says

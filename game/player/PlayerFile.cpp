@@ -68,8 +68,6 @@ bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state, 
   return false;
 }
 
-std::string SetAsideName(const char* name) { return std::string(name) + ".bad"; }
-
 namespace {
 
 // What is wrong with a player file the game could not take: the words after its name, and what
@@ -92,7 +90,7 @@ PlayerFileFault FaultOf(const char* name) {
 
 void TellOfDamagedPlayerFile(const char* name, const std::string& what) {
   const PlayerFileFault fault = FaultOf(name);
-  const std::string aside = SetAsideName(name);
+  const std::string aside = AtomicFile::DamagedNameOf(name);
   ReportPlayerFileProblem(std::string(name) + fault.said + what + " It will be kept as " + aside +
                           " when the game saves.");
   const std::string text = std::string("The player file ") + name + fault.said + what + "\r\nThe " + fault.kept +
@@ -109,22 +107,16 @@ bool SavePlayerFile(const char* name, PlayerFileState& state, std::span<const st
   AtomicFile file(name);
   // The damaged file keeps its name until the new one replaces it: a kill or a power loss during
   // the save leaves it there, to be read (and repaired) again at the next start.
-  const std::string aside = SetAsideName(name);
-  if (state == PlayerFileState::kBad) file.KeepCurrentAs(aside);
+  if (state == PlayerFileState::kBad) file.KeepDamagedAside();
   if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
     file.Discard();
     const std::string reason = std::strerror(file.Error() != 0 ? file.Error() : EIO);
     ReportPlayerFileProblem(std::string("could not save ") + name + ": " + reason +
-                            "; the file on the disk is left as it was");
+                            (file.KeptAside() ? "; " + file.KeptAsideNote() : "; the file on the disk is left as it was"));
     TellOfUnsavedProgress(name, reason);
     return false;
   }
-  if (file.KeptAside()) {
-    struct ::stat kept {};
-    const bool empty = plat::lstat(aside.c_str(), &kept) == 0 && S_ISREG(kept.st_mode) && kept.st_size == 0;
-    ReportPlayerFileProblem(std::string(name) + (empty ? " was empty" : " was damaged") + "; it is kept as " + aside +
-                            " and written anew");
-  }
+  if (file.KeptAside()) ReportPlayerFileProblem(file.KeptAsideNote());
   state = PlayerFileState::kGood;
   return true;
 }

@@ -30,9 +30,6 @@ enum class PlayerFileState {
 // files of earlier runs that were killed while saving it are removed first.
 bool ReadPlayerFile(const char* name, LoadedFile& file, PlayerFileState& state, std::size_t most);
 
-// "<name>.bad": where a damaged file is kept.
-std::string SetAsideName(const char* name);
-
 // Writes `bytes` as the whole new content of `name`. A kBad file is kept aside as it is replaced
 // (unless it has gone meanwhile); when it cannot be kept nothing is written. Every failure is
 // reported on stderr and the debug output, and to the application as unsaved progress naming

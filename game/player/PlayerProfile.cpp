@@ -167,6 +167,14 @@ void ReadProfileRecord(cStream& in, PlayerProfile& p) {
   ReadBytes(in, p.reserved, sizeof p.reserved);
 }
 
+// Whether the record would be written as zeros only.
+bool IsZeroRecord(const PlayerProfile& p) {
+  std::uint8_t bytes[kProfileRecordSize];
+  RecordWriter out(bytes);
+  WriteProfileRecord(p, out);
+  return std::all_of(std::begin(bytes), std::end(bytes), [](std::uint8_t b) { return b == 0; });
+}
+
 // Brings the fields the game indexes or applies into range. True when anything changed.
 bool RepairProfile(PlayerProfile& p) {
   bool repaired = TerminateName(p.name);
@@ -230,22 +238,23 @@ bool LoadProfiles() {
   if (kProfileHeaderSize + stated * kProfileRecordSize != length) bad = true;
   // A file of whole records was written whole: its length tells the count better than a count
   // field that disagrees with it, which is what a damaged byte looks like. Only a cut last record
-  // leaves the count to say how many of the whole ones were meant. Past the count, a record of
-  // zeros is no player (every profile holds its keys and volumes): it is what a file grown by
-  // zeros holds.
+  // leaves the count to say how many of the whole ones were meant. A record of zeros is no
+  // player wherever it stands (every profile holds its keys and volumes): it is what a file grown
+  // or overwritten by zeros holds, and it is told as damage.
   const std::uint64_t whole = (length - kProfileHeaderSize) / kProfileRecordSize;
   const bool onlyWholeRecords = !headOnly && (length - kProfileHeaderSize) % kProfileRecordSize == 0;
   const std::uint64_t loaded = onlyWholeRecords ? whole : std::min(stated, whole);
+  // Every field of the record is read, so one serves them all.
+  PlayerProfile record;
   for (std::uint64_t i = 0; i < loaded; ++i) {
-    const std::uint8_t* at = in.Data() + in.Position();
-    if (i >= stated && std::all_of(at, at + kProfileRecordSize, [](std::uint8_t b) { return b == 0; })) {
-      in.Skip(static_cast<std::int32_t>(kProfileRecordSize));
+    ReadProfileRecord(in, record);
+    bad |= RepairProfile(record);
+    // Asked after the repair, so that a save never writes a record the next load would drop.
+    if (IsZeroRecord(record)) {
+      bad = true;
       continue;
     }
-    auto profile = std::make_unique<PlayerProfile>();
-    ReadProfileRecord(in, *profile);
-    bad |= RepairProfile(*profile);
-    gStore.list.push_back(std::move(profile));
+    gStore.list.push_back(std::make_unique<PlayerProfile>(record));
   }
   header.count = static_cast<std::uint32_t>(gStore.list.size());
   if (bad) gStore.fileState = PlayerFileState::kBad;
@@ -361,7 +370,7 @@ bool BeginsNewGame(const PlayerProfile& profile) {
 
 void StartNewGame(PlayerProfile& profile) {
   profile.money = 0;
-  profile.lives = 3;
+  profile.lives = kStartingLives;
   profile.newGame = 0;
 }
 

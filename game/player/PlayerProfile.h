@@ -29,6 +29,8 @@ constexpr int kProfileTracks = 10;
 constexpr int kProfileLevelsPerTrack = 20;
 constexpr int kShopGoodCount = 4;      // home, land, ship, veran
 constexpr int kProfileReservedSize = 64;
+// The lives a new player, a new game, a game over and a test-mode level start with.
+constexpr std::int32_t kStartingLives = 3;
 
 // 8 bytes; the file offset of each field is on its right.
 struct LevelRecord {
@@ -52,7 +54,7 @@ struct PlayerProfile {
   std::int32_t openTrack = 0;        // 36
   std::int32_t level = 0;            // 40
   std::uint32_t money = 0;           // 44: also the score of the high-score table
-  std::int32_t lives = 3;            // 48
+  std::int32_t lives = kStartingLives;  // 48
   std::int32_t openLevel = 0;        // 52
   std::int32_t stars = 0;            // 56
   std::int8_t shopLevels[kShopGoodCount] = {-1, -1, -1, -1};  // 60: -1 nothing bought, 0..4
@@ -86,7 +88,8 @@ PlayerFileState ProfileFileState();
 // or the current name needed a repair. For another record size no record
 // is loaded, unless that size is 1760 with one bit flipped and the file's length is the header
 // and whole records of 1760 bytes: that is a damaged field, not another kind of record. Otherwise
-// every whole record is loaded (up to `count` only where the last record is cut), repaired: a name without its zero is cut at 19
+// every whole record is loaded (up to `count` only where the last record is cut) but one that
+// is zeros only once repaired, which is no player and makes the file bad; each is repaired: a name without its zero is cut at 19
 // bytes; `track` outside 0..9 and `level` outside 0..19 become 0; `shopLevels` are clamped into
 // -1..4; a volume that is not finite takes its default, others are clamped into 0..1. The
 // record named by the current name becomes current; when none has that name, the first does.

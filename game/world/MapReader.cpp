@@ -39,16 +39,15 @@ constexpr std::int32_t kObjectFixed = 36;
 constexpr std::int32_t kLayerObjectFixed = 39;
 constexpr std::int32_t kLayerFixed = kProtoFixed + kLayerObjectFixed;
 constexpr std::int32_t kMaxLevelSize = 1048576;
-constexpr float kMaxCoord = 16777216.0f;
 constexpr float kMaxParallax = 16.0f;
 
 // The bits of |v| order like the magnitudes, NaN above infinity above every finite value: the
 // limit's bits less them is negative exactly when v is no number or beyond the limit. Or-ing
 // those differences tests many values at once with no branch or compare per value.
-constexpr std::int32_t kMaxCoordBits = std::bit_cast<std::int32_t>(kMaxCoord);
+constexpr std::int32_t kMaxLevelCoordinateBits = std::bit_cast<std::int32_t>(kMaxLevelCoordinate);
 
 std::int32_t Excess(float value) {
-  return kMaxCoordBits - (std::bit_cast<std::int32_t>(value) & 0x7FFFFFFF);
+  return kMaxLevelCoordinateBits - (std::bit_cast<std::int32_t>(value) & 0x7FFFFFFF);
 }
 
 std::int32_t PolygonExcess(const FPoint (&points)[5]) {
@@ -183,9 +182,9 @@ bool cLevel::Load(const char* path, std::string* refused) {
   bool taken = true;
   std::unique_ptr<std::uint8_t[]> buffer;
   std::int32_t length = 0;
-  // Only a file that is not there gives the empty level; one there but unreadable, empty or
-  // of another kind is a damaged map, which would play as a black level.
-  const bool present = ReadWholeFileBytes(path, buffer, length) || errno != ENOENT;
+  // Only a file that is not there gives the empty level; one there but unreadable, empty,
+  // longer than any map or of another kind is a damaged map, which would play as a black level.
+  const bool present = ReadWholeFileBytes(path, buffer, length, kLargestMapFile) || errno != ENOENT;
   if (length < static_cast<std::int32_t>(sizeof kMagic) || std::memcmp(buffer.get(), kMagic, sizeof kMagic) != 0) {
     if (present) {
       taken = false;

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "base/AtomicFile.h"
 #include "base/FileUtils.h"
 #include "game/core/ObjectTypes.h"
 #include "game/core/cStream.h"
@@ -89,19 +88,24 @@ bool SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const
   // Without ".map" in its name the map would be read as its own cache, or written over.
   if (wrfPath == mapPath) return true;
 
-  // Only where nothing exists: a cache that is there but cannot be read keeps its walls for a
-  // later load.
+  // The walls cannot be made again from the map, and a level without them lets the hero fall
+  // through: a cache that is missing, cannot be read or is damaged refuses the map. Only a map
+  // that is not there either (an empty level) needs none.
   switch (ReadWrf(mapPath)) {
     case WrfRead::kRead:
       break;
     case WrfRead::kUnreadable:
-      if (errno == ENOENT && IsRegularFile(mapPath)) WriteWrf(mapPath);
-      break;
+      return errno == ENOENT && !IsRegularFile(mapPath);
     case WrfRead::kDamaged:
       return false;
   }
-
   if (mSegmentCount == 0) return true;
+  if (!AnyWallInGrid()) {
+    // Walls that all lie outside the level are another level's.
+    mSegments.reset();
+    mSegmentCount = 0;
+    return false;
+  }
   std::unique_ptr<CellSpan[]> spans(new (std::nothrow) CellSpan[mSegmentCount]);
   std::uint64_t total = 0;
   bool fits = spans != nullptr;
@@ -127,18 +131,23 @@ SegmentGrid::WrfRead SegmentGrid::ReadWrf(const char* mapPath) {
   mSegmentCount = 0;
   const std::string wrfPath = WrfPathOf(mapPath);
   if (mapPath == nullptr || wrfPath == mapPath) return WrfRead::kUnreadable;
+  // The header first: the count tells the file's whole length, and nothing past it is read.
   std::unique_ptr<std::uint8_t[]> data;
   std::int32_t length = 0;
-  if (!ReadWholeFileBytes(wrfPath.c_str(), data, length)) return WrfRead::kUnreadable;
+  bool longer = false;
+  if (!ReadFileHeadBytes(wrfPath.c_str(), kWrfHeaderSize, data, length, longer)) return WrfRead::kUnreadable;
   if (length < kWrfHeaderSize) return WrfRead::kDamaged;
-
-  // Every record counted must be there whole, so each is read straight from the bytes.
-  const std::int32_t whole = (length - kWrfHeaderSize) / kWrfRecordSize;
   const auto count = static_cast<std::int32_t>(LittleEndian32(data.get() + 1));
-  if (count < 0 || count > whole) return WrfRead::kDamaged;
+  if (count < 0 || static_cast<std::uint32_t>(count) > kMaxWrfSegments) return WrfRead::kDamaged;
+  const std::int32_t whole = kWrfHeaderSize + count * kWrfRecordSize;
+  if (!ReadWholeFileBytes(wrfPath.c_str(), data, length, static_cast<std::size_t>(whole))) {
+    return errno == EFBIG ? WrfRead::kDamaged : WrfRead::kUnreadable;
+  }
+  if (length != whole) return WrfRead::kDamaged;
   if (count == 0) return WrfRead::kRead;
+
   std::unique_ptr<WallSegment[]> segments(new (std::nothrow) WallSegment[static_cast<std::size_t>(count)]);
-  if (!segments) return WrfRead::kRead;
+  if (!segments) return WrfRead::kDamaged;
   const std::uint8_t* record = data.get() + kWrfHeaderSize;
   for (std::int32_t i = 0; i < count; ++i, record += kWrfRecordSize) {
     WallSegment& segment = segments[static_cast<std::size_t>(i)];
@@ -148,10 +157,25 @@ SegmentGrid::WrfRead SegmentGrid::ReadWrf(const char* mapPath) {
     segment.mY2 = FloatFromBits(LittleEndian32(record + 12));
     segment.mReserved = FloatFromBits(LittleEndian32(record + 16));
     segment.mFlags = record[20];
+    for (const float end : {segment.mX1, segment.mY1, segment.mX2, segment.mY2}) {
+      if (!(std::fabs(end) <= kMaxLevelCoordinate)) return WrfRead::kDamaged;
+    }
   }
   mSegments = std::move(segments);
   mSegmentCount = static_cast<std::size_t>(count);
   return WrfRead::kRead;
+}
+
+bool SegmentGrid::AnyWallInGrid() const {
+  const auto halfWidth = static_cast<float>(mHalfWidth);
+  const auto halfHeight = static_cast<float>(mHalfHeight);
+  for (const WallSegment& segment : Segments()) {
+    if (std::max(segment.mX1, segment.mX2) >= -halfWidth && std::min(segment.mX1, segment.mX2) < halfWidth &&
+        std::max(segment.mY1, segment.mY2) >= -halfHeight && std::min(segment.mY1, segment.mY2) < halfHeight) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<std::uint8_t> SegmentGrid::EncodeWrf(std::span<const WallSegment> segments) {
@@ -166,14 +190,6 @@ std::vector<std::uint8_t> SegmentGrid::EncodeWrf(std::span<const WallSegment> se
   }
   if (stream.Failed()) return {};
   return std::vector<std::uint8_t>(stream.Data(), stream.Data() + stream.Position());
-}
-
-bool SegmentGrid::WriteWrf(const char* mapPath) const {
-  const std::string wrfPath = WrfPathOf(mapPath);
-  if (mapPath == nullptr || wrfPath == mapPath) return false;
-  const std::vector<std::uint8_t> bytes = EncodeWrf(Segments());
-  if (bytes.empty()) return false;
-  return WriteWholeFile(wrfPath, std::span<const std::uint8_t>(bytes));
 }
 
 int SegmentGrid::ColumnOf(float x) const { return CellOf(x, mHalfWidth); }

@@ -5,9 +5,9 @@
 // each segment once however many cells it spans.
 //
 // Limits that hold whatever a map or a cache holds: level sizes count as 0 when negative and
-// at most kMaxGridLevelSize (256 cells per axis); coordinates outside the grid, and values that
-// are not finite, fall into the border cells; a cache whose segments would need more than
-// kMaxSegmentCellEntries cell entries gives no segments.
+// at most kMaxGridLevelSize (256 cells per axis); coordinates outside the grid fall into the
+// border cells; a cache whose segments would need more than kMaxSegmentCellEntries cell entries
+// gives no segments.
 
 #include <cmath>
 #include <cstdint>
@@ -61,6 +61,12 @@ constexpr std::uint32_t kMaxSegmentCellEntries = 16777216;
 constexpr std::int32_t kWrfHeaderSize = 5;
 constexpr std::int32_t kWrfRecordSize = 21;
 constexpr std::uint8_t kWrfVersion = 3;
+// Every segment takes at least one cell entry, so a cache of more is refused anyway: its count
+// bounds what is read of the file.
+constexpr std::uint32_t kMaxWrfSegments = kMaxSegmentCellEntries;
+// Far beyond any level: a coordinate beyond it, or one that is no number, belongs to no map's
+// object or wall.
+constexpr float kMaxLevelCoordinate = 16777216.0f;
 
 // The cache's path: the map path with its first ".map" (case as given) turned into ".wrf". A
 // path without ".map" comes back unchanged, which Build takes as "no cache".
@@ -72,13 +78,13 @@ class SegmentGrid {
   SegmentGrid(const SegmentGrid&) = delete;
   SegmentGrid& operator=(const SegmentGrid&) = delete;
 
-  // Sizes the grid for the level and fills it from the map's cache. A cache that exists is
-  // read (one that cannot be opened gives no segments and is left as it is); where nothing
-  // exists at the cache's path and the map exists, an empty cache is written whole beside the
-  // map. A map path without ".map" reads and writes nothing. False when the cache was read but
-  // is damaged (see WrfRead::kDamaged) or needs more grid entries than can be held: the grid
-  // then has no segments and the file is left as it is, for its walls cannot be made again from
-  // the map.
+  // Sizes the grid for the level and fills it from the map's cache. The walls cannot be made
+  // again from the map, so the cache must be there and whole: false, with no segments and the
+  // file left as it is, when the cache is missing (beside a map that exists), cannot be read, is
+  // damaged (see WrfRead::kDamaged), has segments but none inside the grid (another level's
+  // walls), or needs more grid entries than can be held. Nothing is ever written. A cache of no
+  // segments is taken (a map without walls, such as the world map's). A map path without ".map"
+  // reads nothing and is taken; so is a missing cache beside a missing map (an empty level).
   bool Build(std::int32_t levelWidth, std::int32_t levelHeight, const char* mapPath);
   // Drops cells, entries and segments.
   void Clear();
@@ -91,15 +97,16 @@ class SegmentGrid {
     // Could not be read, with errno as ReadWholeFileBytes leaves it (ENOENT when nothing
     // exists at the cache's path).
     kUnreadable,
-    // Shorter than its header, a negative count, or fewer whole records than its count: a cut
-    // or overwritten cache, whose walls would be lost in part or whole.
+    // Shorter than its header, a count below 0 or above kMaxWrfSegments, a
+    // length other than the header and `count` records (cut, or grown past its end), or a wall
+    // end that is no number or beyond kMaxLevelCoordinate: a cut, overwritten or foreign cache,
+    // whose walls would be lost in part or whole. Nothing past the length the count gives is
+    // read.
     kDamaged,
   };
-  // Replaces the segment list with the cache's records, the first `count` of them when the
-  // file holds more; the version byte is ignored. Anything but kRead leaves no segments.
+  // Replaces the segment list with the cache's records; the version byte is ignored. Anything
+  // but kRead leaves no segments.
   WrfRead ReadWrf(const char* mapPath);
-  // Writes the segment list as the map's cache, whole or not at all. False when it could not.
-  bool WriteWrf(const char* mapPath) const;
   // The cache's bytes for these segments: version 3, the count, the records.
   static std::vector<std::uint8_t> EncodeWrf(std::span<const WallSegment> segments);
 
@@ -160,6 +167,8 @@ class SegmentGrid {
   template <typename Fn>
   void ForEachCellOf(const CellSpan& span, Fn&& fn);
   void SwitchEdgesOf(const cInstance& object, bool disable);
+  // Whether a segment's box meets the grid's area.
+  bool AnyWallInGrid() const;
   // The next query's stamp. When it wraps to 0 every segment's stamp is cleared and the count
   // restarts at 1, so that no segment is taken as already visited by an earlier round.
   std::uint16_t NextStamp();

@@ -65,11 +65,15 @@ class cLevel {
   // prototype and wall; empties every list. The level lets its particle system go (the next
   // level made takes it over).
   void Clear();
+  // The longest map file read: far beyond the largest level the tools write, and more than a
+  // level's objects could fill. A longer file is damaged, and nothing past this is read of it.
+  static constexpr std::int32_t kLargestMapFile = 64 * 1024 * 1024;
   // Reads the map file into the level: reset, settings, prototypes, objects, layers, parent
   // links, Init of every object, then the walls from the ".wrf" beside it and the cell grids.
   // A file it cannot take leaves an empty level, grids still built. A missing file, or one
   // that is no map at all, is taken as an empty level; false when the level is refused: the
-  // map breaks its format after the magic (a cut file, say) or its ".wrf" is damaged.
+  // map breaks its format after the magic (a cut file, say), is longer than kLargestMapFile, or
+  // its ".wrf" is missing or damaged (SegmentGrid::Build).
   // `refused` then names the file at fault, as the game names it.
   bool Load(const char* path, std::string* refused = nullptr);
   // The body of a map, from the stream's position. False when the file breaks a rule the

@@ -115,7 +115,7 @@ TEST_F(AtomicFileTest, TheOldFileKeptAsideHoldsItsNameUntilTheNewOneTakesIt) {
   // Whether the commit succeeded, and whether it kept an old file.
   auto commit = [](const std::string& bytes = "new") {
     AtomicFile file("Saved.dat");
-    file.KeepCurrentAs("Saved.dat.bad");
+    file.KeepDamagedAside();
     const bool ok = file.Write(bytes.data(), bytes.size()) && file.Commit();
     return std::pair(ok, file.KeptAside());
   };
@@ -207,6 +207,76 @@ TEST_F(AtomicFileTest, TheOldFileKeptAsideHoldsItsNameUntilTheNewOneTakesIt) {
   EXPECT_EQ(testing::ReadFileText("Saved.dat.bad/inside"), "kept");
 }
 
+// A symbolic link in the destination's place is kept as a link, by a second name or, where the
+// file system has none, by a link made anew: never by a copy of what it leads to, which stays
+// as it was, and a link that leads nowhere is kept all the same.
+TEST_F(AtomicFileTest, ALinkIsKeptAsideAsALinkWithOrWithoutHardLinks) {
+  for (bool links : {true, false}) {
+    for (const char* leadsTo : {"target.dat", "missing.dat"}) {
+      SCOPED_TRACE(std::string(links ? "linked, " : "no hard links, ") + leadsTo);
+      for (const std::string& name : Names()) fs::remove(name);
+      testing::WriteFileBytes("target.dat", "target");
+      fs::create_symlink(leadsTo, "Saved.dat");
+      std::optional<FailFileStep> noLinks;
+      if (!links) noLinks.emplace("Saved.dat", FileStep::kLink);
+      AtomicFile file("Saved.dat");
+      file.KeepDamagedAside();
+      ASSERT_TRUE(file.Write("new", 3) && file.Commit());
+      EXPECT_TRUE(file.KeptAside());
+      ASSERT_TRUE(fs::is_symlink("Saved.dat.bad"));
+      EXPECT_EQ(fs::read_symlink("Saved.dat.bad"), fs::path(leadsTo));
+      EXPECT_FALSE(fs::is_symlink("Saved.dat"));
+      EXPECT_EQ(testing::ReadFileText("Saved.dat"), "new");
+      EXPECT_EQ(testing::ReadFileText("target.dat"), "target");
+      EXPECT_EQ(Names(), (std::vector<std::string>{"Saved.dat", "Saved.dat.bad", "target.dat"}));
+    }
+  }
+}
+
+// What the writer says it kept aside: after a commit, the file as damaged or empty; after a
+// failed commit that could not rename a folder back into place, where the folder now lies.
+TEST_F(AtomicFileTest, TheNoteTellsWhatWasKeptAsideAndWhereAFolderWasLeft) {
+  // The temporary file's own name, and no other.
+  const std::string temporary = "Saved.dat." + std::to_string(::getpid());
+  struct Case {
+    const char* what;
+    std::string old;    // "folder" for a folder in the file's place
+    std::string fault;  // renames from or to this name fail, after `passes` of them
+    int passes;
+    bool committed;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"damaged", "old", "", 0, true, "Saved.dat was damaged; it is kept as Saved.dat.bad and written anew"},
+      {"empty", "", "", 0, true, "Saved.dat was empty; it is kept as Saved.dat.bad and written anew"},
+      {"nothing kept", "old", "Saved.dat", 0, false, ""},
+      // The folder moves aside, and neither the new file nor the folder can take the name then.
+      {"folder left aside", "folder", "Saved.dat", 1, false,
+       "Saved.dat could not be written anew, and what was there is left as Saved.dat.bad: it could not be put back "
+       "(Permission denied)"},
+      // The folder moves aside and back again: nothing is kept.
+      {"folder put back", "folder", temporary, 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : Names()) fs::remove_all(name);
+    if (c.old == "folder") {
+      fs::create_directory("Saved.dat");
+    } else {
+      testing::WriteFileBytes("Saved.dat", c.old);
+    }
+    std::optional<FailFileStep> renames;
+    if (!c.fault.empty()) renames.emplace(c.fault, FileStep::kRename, c.passes);
+    AtomicFile file("Saved.dat");
+    file.KeepDamagedAside();
+    EXPECT_EQ(file.Write("new", 3) && file.Commit(), c.committed);
+    EXPECT_EQ(file.KeptAsideNote(), c.note);
+    EXPECT_EQ(file.KeptAside(), !c.note.empty());
+    // Only a commit that failed to put the folder back leaves the name free.
+    EXPECT_EQ(fs::exists("Saved.dat"), c.note.find("put back") == std::string::npos);
+  }
+}
+
 // A kill while the old file is copied aside (a file system without hard links) leaves the copy's
 // temporary file; the sweep of the destination's name removes it with the destination's own,
 // once the writer no longer runs, and leaves a live writer's and foreign names alone.
@@ -217,7 +287,7 @@ TEST_F(AtomicFileTest, TheSweepRemovesTheTemporaryFilesOfTheFileAndOfItsAsideCop
         const FailFileStep noLinks("Saved.dat", FileStep::kLink);
         const KillAtFileStep kill("Saved.dat.bad", FileStep::kSync);
         AtomicFile file("Saved.dat");
-        file.KeepCurrentAs("Saved.dat.bad");
+        file.KeepDamagedAside();
         file.Write("new", 3);
         file.Commit();
         std::_Exit(0);  // not reached

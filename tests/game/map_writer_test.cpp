@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -83,6 +84,9 @@ TEST(MapWriter, CheckedBuilderRefusesBrokenReferences) {
       {"coordinate", [](MapBuilder& m) { m.Object(m.Proto(200)).Position(3e7f, 0); }, "position out of range"},
       {"parallax", [](MapBuilder& m) { m.Layer("a").Parallax(20, 1); }, "parallax"},
       {"header", [](MapBuilder& m) { m.Header(std::string(129, 'h')); }, "header"},
+      // The reader would refuse the wall cache.
+      {"wall end", [](MapBuilder& m) { m.Wall(0, 0, 2e7f, 0, 1); }, "wall end point"},
+      {"wall end no number", [](MapBuilder& m) { m.Wall(0, NAN, 10, 0, 1); }, "wall end point"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

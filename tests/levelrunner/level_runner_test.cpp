@@ -252,6 +252,24 @@ TEST_F(Runner, CommandExitCodes) {
   EXPECT_EQ(RunLevelRun({"damaged.map"}, out, err), 2);
   EXPECT_EQ(err, "cannot read map: damaged.map\n");
   EXPECT_EQ(out, "");
+  // A level whose walls are missing or zeros would let the hero fall out: no level to run.
+  ASSERT_NO_FATAL_FAILURE(WriteWallMap());
+  const std::vector<std::uint8_t> walls = testing::ReadFileBytes("wall.wrf");
+  const std::pair<const char*, std::optional<std::vector<std::uint8_t>>> caches[] = {
+      {"missing", std::nullopt},
+      {"4 KiB of zeros", std::vector<std::uint8_t>(4096, 0)},
+  };
+  for (const auto& [what, cache] : caches) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove("wall.wrf");
+    if (cache) testing::WriteFileBytes("wall.wrf", *cache);
+    err.clear();
+    out.clear();
+    EXPECT_EQ(RunLevelRun({"wall.map", "--ticks", "5"}, out, err), 2);
+    EXPECT_EQ(err, "cannot read map: wall.wrf\n");
+    EXPECT_EQ(out, "");
+  }
+  testing::WriteFileBytes("wall.wrf", walls);
   testing::WriteFileBytes("bad.txt", std::string("0 key 1 down\n# fine\n10 key one down\n"));
   err.clear();
   EXPECT_EQ(RunLevelRun({"empty.map", "--input", "bad.txt"}, out, err), 1);

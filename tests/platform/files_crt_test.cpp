@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,51 @@ TEST_F(Crt, OpeningAPipeToReadNeverWaitsForAWriter) {
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
+}
+
+// The one bounded read: a longer file is read as far as the bound and said to be longer, or
+// refused unread when the caller takes no longer file; a lone pipe is refused without waiting.
+TEST_F(Crt, ReadFileHeadReadsNoFurtherThanItsBound) {
+  Put("ten.bin", "0123456789");
+  ASSERT_EQ(::mkfifo("lone pipe", 0600), 0);
+  // A read that waits on the pipe ends the test here instead of hanging it.
+  ::alarm(60);
+  struct Case {
+    const char* path;
+    std::size_t most;
+    bool takesLonger;
+    bool result;
+    std::string bytes;
+    bool longer;
+    int error;
+  };
+  const Case cases[] = {
+      {"TEN.BIN", 4, true, true, "0123", true, 0},
+      {"ten.bin", 10, true, true, "0123456789", false, 0},
+      {"ten.bin", 0, true, true, "", true, 0},
+      {"ten.bin", 9, false, false, "", false, EFBIG},
+      {"ten.bin", 10, false, true, "0123456789", false, 0},
+      {"lone pipe", 4, true, false, "", false, ESPIPE},
+      {"missing.bin", 4, true, false, "", false, ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " most " + std::to_string(c.most) + (c.takesLonger ? "" : ", no longer file"));
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t length = 99;
+    bool longer = !c.longer;
+    errno = 0;
+    ASSERT_EQ(plat::ReadFileHead(c.path, c.most, data, length, c.takesLonger ? &longer : nullptr), c.result);
+    if (!c.result) {
+      EXPECT_EQ(errno, c.error);
+      EXPECT_EQ(length, 99u);
+      continue;
+    }
+    EXPECT_EQ(data ? std::string(reinterpret_cast<const char*>(data.get()), length) : std::string(), c.bytes);
+    if (c.takesLonger) {
+      EXPECT_EQ(longer, c.longer);
+    }
+  }
+  ::alarm(0);
 }
 
 TEST_F(Crt, TextPositionsCountTranslatedBytes) {

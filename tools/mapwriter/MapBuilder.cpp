@@ -386,8 +386,9 @@ MapLayerBuilder& MapBuilder::Layer(std::string_view name) {
 }
 
 MapBuilder& MapBuilder::Wall(float x1, float y1, float x2, float y2, std::uint8_t flags) {
+  // The reader refuses a cache holding a wall end it could not be given.
   for (float v : {x1, y1, x2, y2}) {
-    if (!std::isfinite(v)) Refuse("wall end point is not a number");
+    if (!FiniteWithin(v, kMaxCoord)) Refuse("wall end point is no number within +-16777216");
   }
   mWalls.push_back({x1, y1, x2, y2, flags});
   return *this;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/world/SegmentGrid.h"
 #include "tools/mapwriter/PropertyWriter.h"
 
 namespace Wexo {
@@ -213,7 +214,7 @@ struct MapIndex {
 class MapBuilder {
  public:
   static constexpr int kMaxSize = 1048576;
-  static constexpr float kMaxCoord = 16777216.0f;
+  static constexpr float kMaxCoord = kMaxLevelCoordinate;
   static constexpr float kMaxParallax = 16.0f;
 
   MapBuilder();

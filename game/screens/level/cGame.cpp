@@ -159,7 +159,7 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
   mFlyingIcons = std::make_unique<HomingItems>();
   mFlyingIcons->Init();
   mScore = 0;
-  mLives = mTestMode ? 3 : profile.lives;
+  mLives = mTestMode ? kStartingLives : profile.lives;
 
   ApplyProfileSecrets();
   ReportLoadProgress(90);
@@ -316,7 +316,7 @@ void cGame::StepEndState() {
         }
         PlayerProfile& profile = GameProfile();
         profile.money = 0;
-        profile.lives = 3;
+        profile.lives = kStartingLives;
         FadeTo(SCREEN_GAME, SCREEN_GAME_OVER);
       }
       break;

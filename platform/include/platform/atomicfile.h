@@ -30,25 +30,35 @@ class AtomicFile {
   // False when the file is not open or not every byte was taken.
   bool Write(const void* bytes, std::size_t size);
 
+  // "<path>.bad": where a file this program could not take as it stands is kept.
+  static std::string DamagedNameOf(const std::string& path) { return path + ".bad"; }
+
   // At the commit, after the new file is on the disk and before the rename, the file then at
-  // the destination is kept under the name `aside` as well (which starts with the destination's
-  // name and a dot): a second name for it (a hard link), or, where the file system has none, a
-  // whole copy written as this file is; either reaches `aside` by a rename, so `aside` holds an
-  // earlier file or this one whole at every moment. The destination's name so holds the old file
-  // or the new one at every moment. Something other than a regular file or a link there (a
-  // folder, a pipe) is renamed to `aside` instead. One name serves every commit: a file already
-  // under it is the one kept before (a second name of the destination itself, left by a kill
-  // before the rename, is kept as it is) or an older one, which the newer file replaces. Nothing
-  // at the destination keeps nothing; a destination that cannot be examined fails the commit
-  // and is left alone.
-  void KeepCurrentAs(std::string aside) { mAside = std::move(aside); }
-  // Whether the commit kept the old file under the name given to KeepCurrentAs.
+  // the destination is kept under DamagedNameOf(destination) as well: a second name for it (a
+  // hard link), or, where the file system has none, a whole copy written as this file is (a
+  // symbolic link is copied as a link, never what it leads to); either reaches the aside name by
+  // a rename, so that name holds an earlier file or this one whole at every moment. The
+  // destination's name so holds the old file or the new one at every moment. Something other
+  // than a regular file or a link there (a folder, a pipe) is renamed to the aside name instead.
+  // One name serves every commit: a file already under it is the one kept before (a second name
+  // of the destination itself, left by a kill before the rename, is kept as it is) or an older
+  // one, which the newer file replaces. Nothing at the destination keeps nothing; a destination
+  // that cannot be examined fails the commit and is left alone.
+  void KeepDamagedAside() { mAside = DamagedNameOf(mPath); }
+  // Whether the old file lies under the aside name by this commit: after a commit that
+  // succeeded, or after one that failed when what was renamed aside could not be put back.
   bool KeptAside() const { return mKept; }
+  // The line that tells what was kept aside, for the caller's report; empty when nothing was.
+  // After a commit: "<destination> was damaged; it is kept as <aside> and written anew" ("was
+  // empty" for an empty file). After a failed commit whose undoing failed too, it says that the
+  // old file is under the aside name only, and why it could not be put back.
+  std::string KeptAsideNote() const;
 
   // Puts the temporary file on the disk, closes it, keeps the old file aside when asked to,
   // renames the new one onto the destination and syncs the folder. False when a write, the sync,
   // the close, the keeping aside or the rename failed; the temporary file is then removed, and
-  // the destination is as it was (an aside name made for it is removed again).
+  // the destination is as it was (an aside name made for it is removed again), unless what was
+  // renamed aside could not be renamed back: KeptAside() and KeptAsideNote() then say so.
   bool Commit();
   // Closes and removes the temporary file.
   void Discard();
@@ -66,6 +76,9 @@ class AtomicFile {
   std::FILE* mFile = nullptr;
   int mError = 0;
   bool mKept = false;
+  bool mCommitted = false;
+  bool mKeptEmpty = false;   // what was kept is an empty regular file
+  int mUndoError = 0;        // why what was renamed aside could not be renamed back
   bool mAsideMade = false;   // the aside name named nothing before this commit
   bool mMovedAside = false;  // the aside name is the old destination itself, not a second name
 };

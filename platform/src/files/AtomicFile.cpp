@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <system_error>
 #include <vector>
 
 #include "platform/w32/crt.h"
@@ -110,6 +111,7 @@ bool AtomicFile::Commit() {
     return false;
   }
   mTemporaryPath.clear();
+  mCommitted = true;
   // The rename stands whatever the folder's sync answers: it only decides whether the new name
   // survives a power loss, and either way a whole file is found after one.
   plat::fsyncdir(FolderOf(mPath).c_str());
@@ -130,6 +132,7 @@ bool AtomicFile::KeepAside() {
     mError = errno;
     return false;
   }
+  mKeptEmpty = S_ISREG(current.st_mode) && current.st_size == 0;
   // A kill between the keeping and the rename left the file under both names: it is kept.
   if (asideTaken && SameFile(current, kept)) {
     mKept = true;
@@ -147,9 +150,12 @@ bool AtomicFile::KeepAside() {
     return false;
   }
   // A second name made beside the aside name and renamed onto it, so that the aside name never
-  // holds less than a whole file.
+  // holds less than a whole file. Without second names a link is made again as a link, which
+  // keeps what the destination was, not what it led to.
   const std::string second = TemporaryNameFor(mAside);
-  if (plat::link(mPath.c_str(), second.c_str()) == 0) {
+  const bool linked = plat::link(mPath.c_str(), second.c_str()) == 0 ||
+                      (errno != ENOENT && S_ISLNK(current.st_mode) && plat::copylink(mPath.c_str(), second.c_str()) == 0);
+  if (linked) {
     if (plat::rename(second.c_str(), mAside.c_str()) == 0) {
       mKept = true;
       return true;
@@ -159,6 +165,10 @@ bool AtomicFile::KeepAside() {
     return false;
   }
   if (errno == ENOENT) return true;
+  if (S_ISLNK(current.st_mode)) {
+    mError = errno;
+    return false;
+  }
   // No second names here: a whole copy, written as any file is.
   if (CopyWhole(mPath, mAside)) {
     mKept = true;
@@ -171,14 +181,28 @@ bool AtomicFile::KeepAside() {
 
 // After a failed rename the old file still holds its name: what this commit put under the aside
 // name goes again (an older file it replaced cannot come back, and the old one is there twice).
+// What was renamed aside is renamed back; when that fails too it stays kept, and the note says
+// where it is.
 void AtomicFile::UndoKeepAside() {
   if (!mKept) return;
   if (mMovedAside) {
-    plat::rename(mAside.c_str(), mPath.c_str());
+    if (plat::rename(mAside.c_str(), mPath.c_str()) != 0) {
+      mUndoError = errno;
+      return;
+    }
   } else if (mAsideMade) {
     plat::remove(mAside.c_str());
   }
   mKept = mMovedAside = mAsideMade = false;
+}
+
+std::string AtomicFile::KeptAsideNote() const {
+  if (!mKept) return std::string();
+  if (!mCommitted) {
+    return mPath + " could not be written anew, and what was there is left as " + mAside +
+           ": it could not be put back (" + std::generic_category().message(mUndoError) + ")";
+  }
+  return mPath + (mKeptEmpty ? " was empty" : " was damaged") + "; it is kept as " + mAside + " and written anew";
 }
 
 void AtomicFile::Discard() {

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "platform/src/files/DiskSync.h"
 #include "platform/src/files/FileFaults.h"
@@ -219,6 +221,21 @@ std::string PathOfDescriptor(int fd) {
              : std::string();
 }
 
+// Opening a pipe only to read waits for a writer, maybe for ever: every open to read goes through
+// here and never waits; what it gives reads as empty or fails rather than wait (a regular file is
+// not affected).
+int OpenToRead(const std::string& resolvedPath) {
+  return ::open(resolvedPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// True for a regular file; otherwise false with errno telling what lies there instead: a folder
+// (EISDIR), a pipe or a socket, which have no length to read by (ESPIPE), or a device (ENODEV).
+bool IsRegularFile(const struct ::stat& info) {
+  if (S_ISREG(info.st_mode)) return true;
+  errno = S_ISDIR(info.st_mode) ? EISDIR : (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) ? ESPIPE : ENODEV;
+  return false;
+}
+
 struct Mode {
   int flags = 0;
   bool binary = false;
@@ -286,11 +303,9 @@ std::FILE* fopen(const char* path, const char* modeText) {
     if (file != nullptr) detail::InvalidateParentOf(resolved.path);
     return file;
   }
-  // Opening a pipe only to read waits for a writer, maybe for ever: such an open never waits, and
-  // what it gives reads as empty or fails rather than wait (a regular file is not affected).
-  const int noWait = mode.flags == O_RDONLY ? O_NONBLOCK : 0;
-  if (noWait != 0 && mode.binary) {
-    const int fd = ::open(resolved.path.c_str(), mode.flags | noWait | O_CLOEXEC);
+  const bool readOnly = mode.flags == O_RDONLY;
+  if (readOnly && mode.binary) {
+    const int fd = OpenToRead(resolved.path);
     if (fd < 0) return nullptr;
     std::FILE* file = ::fdopen(fd, mode.stdioMode);
     if (file == nullptr) {
@@ -306,7 +321,7 @@ std::FILE* fopen(const char* path, const char* modeText) {
     if (file != nullptr && mode.creates) detail::InvalidateParentOf(resolved.path);
     return file;
   }
-  const int fd = ::open(resolved.path.c_str(), mode.flags | noWait | O_CLOEXEC, 0666);
+  const int fd = readOnly ? OpenToRead(resolved.path) : ::open(resolved.path.c_str(), mode.flags | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   if (mode.creates) detail::InvalidateParentOf(resolved.path);
   auto* stream = new TextStream(fd, (mode.flags & O_APPEND) != 0);
@@ -319,6 +334,63 @@ std::FILE* fopen(const char* path, const char* modeText) {
     errno = error;
   }
   return file;
+}
+
+bool ReadFileHead(const char* path, std::size_t most, std::unique_ptr<std::uint8_t[]>& data,
+                  std::size_t& length, bool* longer) {
+  if (path == nullptr) {
+    errno = ENOENT;
+    return false;
+  }
+  detail::ResolvedPath resolved;
+  if (!Resolve(path, resolved)) return false;
+  // The kind of file is asked before the open, and asked again of what was opened, in case the
+  // name was given to something else meanwhile.
+  struct ::stat info {};
+  if (::stat(resolved.path.c_str(), &info) != 0 || !IsRegularFile(info)) return false;
+  if (w32::DWORD error; detail::CreateFileFault(resolved, error)) {
+    errno = detail::ErrnoFromError(error);
+    return false;
+  }
+  const int fd = OpenToRead(resolved.path);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() {
+      const int error = errno;  // the answer's errno, not the close's
+      ::close(fd);
+      errno = error;
+    }
+  } closer{fd};
+  if (::fstat(fd, &info) != 0 || !IsRegularFile(info)) return false;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (info.st_size < 0 || (longer == nullptr && size > most)) {
+    errno = EFBIG;
+    return false;
+  }
+  const bool cut = size > most;
+  const std::size_t wanted = cut ? most : static_cast<std::size_t>(size);
+  std::unique_ptr<std::uint8_t[]> bytes;
+  if (wanted > 0) {
+    bytes.reset(new (std::nothrow) std::uint8_t[wanted]);
+    if (!bytes) {
+      errno = ENOMEM;
+      return false;
+    }
+  }
+  std::size_t got = 0;
+  while (got < wanted) {
+    const ssize_t n = ::read(fd, bytes.get() + got, wanted - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;  // the file shrank since its size was taken
+    got += static_cast<std::size_t>(n);
+  }
+  if (got == 0) bytes.reset();
+  data = std::move(bytes);
+  length = got;
+  if (longer != nullptr) *longer = cut;
+  return true;
 }
 
 int mkdir(const char* path) {
@@ -359,8 +431,7 @@ int rename(const char* from, const char* to) {
   detail::ResolvedPath source;
   detail::ResolvedPath target;
   if (!Resolve(from, source) || !Resolve(to, target)) return -1;
-  if (detail::FileStepFault(testing::FileStep::kRename, source.path) ||
-      detail::FileStepFault(testing::FileStep::kRename, target.path)) {
+  if (detail::FileStepFault(testing::FileStep::kRename, source.path, target.path)) {
     errno = EACCES;
     return -1;
   }
@@ -374,12 +445,34 @@ int link(const char* from, const char* to) {
   detail::ResolvedPath source;
   detail::ResolvedPath target;
   if (!Resolve(from, source) || !Resolve(to, target)) return -1;
-  if (detail::FileStepFault(testing::FileStep::kLink, source.path) ||
-      detail::FileStepFault(testing::FileStep::kLink, target.path)) {
+  if (detail::FileStepFault(testing::FileStep::kLink, source.path, target.path)) {
     errno = EPERM;
     return -1;
   }
   if (::link(source.path.c_str(), target.path.c_str()) != 0) return -1;
+  detail::InvalidateParentOf(target.path);
+  return 0;
+}
+
+int copylink(const char* from, const char* to) {
+  detail::ResolvedPath source;
+  detail::ResolvedPath target;
+  if (!Resolve(from, source) || !Resolve(to, target)) return -1;
+  if (detail::FileStepFault(testing::FileStep::kCreate, target.path)) {
+    errno = EACCES;
+    return -1;
+  }
+  std::string leadsTo(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(source.path.c_str(), leadsTo.data(), leadsTo.size());
+    if (n < 0) return -1;
+    if (static_cast<std::size_t>(n) < leadsTo.size()) {
+      leadsTo.resize(static_cast<std::size_t>(n));
+      break;
+    }
+    leadsTo.resize(leadsTo.size() * 2);
+  }
+  if (::symlink(leadsTo.c_str(), target.path.c_str()) != 0) return -1;
   detail::InvalidateParentOf(target.path);
   return 0;
 }

@@ -33,6 +33,7 @@ struct StepFault {
   std::string path;
   testing::FileStep step;
   bool kill;  // the process is killed at the step instead
+  int passes;  // steps still let through before the fault takes effect
 };
 
 struct FaultState {
@@ -113,7 +114,7 @@ bool CreateFileFault(const ResolvedPath& path, w32::DWORD& error) {
   return false;
 }
 
-bool FileStepFault(testing::FileStep step, const std::string& resolvedPath) {
+bool FileStepFault(testing::FileStep step, const std::string& resolvedPath, const std::string& otherPath) {
   if (gActiveFaults.load(std::memory_order_acquire) == 0) return false;
   std::vector<StepFault> faults;
   {
@@ -122,11 +123,21 @@ bool FileStepFault(testing::FileStep step, const std::string& resolvedPath) {
     faults = state.steps;
   }
   const std::string target = Absolute(resolvedPath);
+  const std::string other = otherPath.empty() ? std::string() : Absolute(otherPath);
   for (const StepFault& fault : faults) {
-    if (fault.step == step && Covers(fault.path, target)) {
-      if (fault.kill) ::kill(::getpid(), SIGKILL);
-      return true;
+    if (fault.step != step || !(Covers(fault.path, target) || (!other.empty() && Covers(fault.path, other)))) continue;
+    if (fault.passes > 0) {
+      FaultState& state = Faults();
+      std::lock_guard guard(state.lock);
+      for (StepFault& held : state.steps) {
+        if (held.id == fault.id && held.passes > 0) {
+          --held.passes;
+          return false;
+        }
+      }
     }
+    if (fault.kill) ::kill(::getpid(), SIGKILL);
+    return true;
   }
   return false;
 }
@@ -180,11 +191,11 @@ FailCreateFile::~FailCreateFile() {
 namespace {
 
 // A step fault for FailFileStep and KillAtFileStep, which differ only in what the step does.
-int AddStepFault(std::string path, FileStep step, bool killAtStep) {
+int AddStepFault(std::string path, FileStep step, bool killAtStep, int passes = 0) {
   auto& state = Faults();
   std::lock_guard guard(state.lock);
   const int id = state.nextId++;
-  state.steps.push_back({id, std::move(path), step, killAtStep});
+  state.steps.push_back({id, std::move(path), step, killAtStep, passes});
   gActiveFaults.fetch_add(1, std::memory_order_release);
   return id;
 }
@@ -198,7 +209,8 @@ void RemoveStepFault(int id) {
 
 }  // namespace
 
-FailFileStep::FailFileStep(std::string path, FileStep step) : id_(AddStepFault(std::move(path), step, false)) {}
+FailFileStep::FailFileStep(std::string path, FileStep step, int passes)
+    : id_(AddStepFault(std::move(path), step, false, passes)) {}
 
 FailFileStep::~FailFileStep() { RemoveStepFault(id_); }
 

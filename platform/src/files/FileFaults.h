@@ -15,7 +15,8 @@ bool TakeMappingFault(w32::DWORD& error);
 // True (with the error) when CreateFileA must fail for this resolved path.
 bool CreateFileFault(const ResolvedPath& path, w32::DWORD& error);
 
-// True when `step` must fail for this resolved path (see testing::FailFileStep).
-bool FileStepFault(testing::FileStep step, const std::string& resolvedPath);
+// True when `step` must fail for this resolved path, or for `otherPath` when one is given (a
+// rename or a link names two; either counts once). See testing::FailFileStep.
+bool FileStepFault(testing::FileStep step, const std::string& resolvedPath, const std::string& otherPath = {});
 
 }  // namespace plat::detail

@@ -23,6 +23,7 @@
 #include "platform/atomicfile.h"
 #include "platform/src/registry/StoreFormat.h"
 #include "platform/testing/faults_host.h"
+#include "platform/w32/crt.h"
 #include "platform/w32/crt_process.h"
 #include "platform/w32/kernel.h"
 #include "platform/w32/registry.h"
@@ -105,40 +106,18 @@ constexpr std::size_t kLargestStore = 16 * 1024 * 1024;
 enum class ReadAnswer { kRead, kMissing, kUnreadable, kDamaged };
 
 // Reads the store's file, no more than kLargestStore bytes of it. kDamaged for what is not a
-// regular file (a folder, a pipe) or is longer than that: the file there cannot be taken as it
-// stands, and whatever was read of it goes into `text`. The kind of file is asked before the
-// open, and the open never waits: a pipe would hold it until a writer came.
+// regular file (a folder, a pipe, never waited on) or is longer than that: the file there cannot
+// be taken as it stands, and whatever was read of it goes into `text`.
 ReadAnswer ReadWhole(const std::string& path, std::string& text) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    return errno == ENOENT || errno == ENOTDIR ? ReadAnswer::kMissing : ReadAnswer::kUnreadable;
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t length = 0;
+  bool longer = false;
+  if (!plat::ReadFileHead(path.c_str(), kLargestStore, data, length, &longer)) {
+    if (errno == ENOENT || errno == ENOTDIR) return ReadAnswer::kMissing;
+    return errno == EISDIR || errno == ESPIPE || errno == ENODEV ? ReadAnswer::kDamaged : ReadAnswer::kUnreadable;
   }
-  if (!S_ISREG(st.st_mode)) return ReadAnswer::kDamaged;
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadAnswer::kMissing : ReadAnswer::kUnreadable;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return ReadAnswer::kDamaged;
-  }
-  char buffer[65536];
-  for (;;) {
-    const std::size_t room = kLargestStore + 1 - text.size();
-    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, room));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return ReadAnswer::kUnreadable;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > kLargestStore) {
-      close(fd);
-      text.resize(kLargestStore);
-      return ReadAnswer::kDamaged;
-    }
-  }
-  close(fd);
-  return ReadAnswer::kRead;
+  text.assign(reinterpret_cast<const char*>(data.get()), length);
+  return longer ? ReadAnswer::kDamaged : ReadAnswer::kRead;
 }
 
 StoreFile& StoreFor(Registry& r, const std::string& key) {
@@ -207,26 +186,23 @@ bool Rewrite(Registry& r, StoreFile& file, const Store& store) {
   plat::AtomicFile out(file.file);
   // A damaged file holds what this program could not read; it is kept, never overwritten, and
   // it keeps its own name until the new file takes it.
-  const std::string aside = file.file + ".bad";
-  if (file.damaged) out.KeepCurrentAs(aside);
+  if (file.damaged) out.KeepDamagedAside();
   const std::string text = SerializeStore(store);
   if (r.failWrites > 0) {
     file.failure = ErrorText(EIO);
     return false;
   }
-  if (!out.Write(text.data(), text.size()) || !out.Commit()) {
-    out.Discard();
+  const bool committed = out.Write(text.data(), text.size()) && out.Commit();
+  if (!committed) out.Discard();
+  if (out.KeptAside()) {
+    std::fprintf(stderr, "%s\n", out.KeptAsideNote().c_str());
+    std::fflush(stderr);
+  }
+  if (!committed) {
     file.failure = ErrorText(out.Error() != 0 ? out.Error() : EIO);
     return false;
   }
-  if (file.damaged) {
-    file.damaged = false;
-    if (out.KeptAside()) {
-      std::fprintf(stderr, "%s was damaged; it is kept as %s and written anew\n",
-                   file.file.c_str(), aside.c_str());
-      std::fflush(stderr);
-    }
-  }
+  file.damaged = false;
   ++r.writes;
   return true;
 }

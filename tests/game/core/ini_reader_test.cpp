@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -543,6 +544,32 @@ TEST(IniDamage, TheReaderReportsAndShowsNothing) {
   EXPECT_EQ(recording.got[0].kind, ProblemKind::kDamagedDataFile);
   EXPECT_EQ(recording.got[0].file, "data/sound/sound.ini");
   EXPECT_EQ(said.rfind(recording.got[0].text + "\n", 0), 0u) << said;
+}
+
+// A settings file longer than any is damage, read not at all: its keys are not found, and it is
+// told as damaged though its text is good; one at the bound is read.
+TEST(IniDamage, AFileLongerThanAnySettingsFileIsDamagedAndNotRead) {
+  testing::ScratchFolder folder{"wexo-ini-long"};
+  for (const std::size_t size : {kLargestIniFile, kLargestIniFile + 1}) {
+    SCOPED_TRACE(size);
+    std::string text = "[a]\nk = 1\n";
+    text.resize(size, ' ');
+    testing::WriteFileBytes("data/game_menu.ini", text);
+    LoadedFile file;
+    std::strcpy(file.name, "DATA\\game_menu.ini");
+    const bool read = size <= kLargestIniFile;
+    errno = 0;
+    EXPECT_EQ(LoadWholeFile(file), read);
+    EXPECT_EQ(file.length, read ? static_cast<std::int32_t>(size) : 0);
+    if (!read) {
+      EXPECT_EQ(errno, EFBIG);
+    }
+    std::int32_t value = 7;
+    EXPECT_EQ(IniGetInt("a", "k", "DATA\\game_menu.ini", value), read);
+    EXPECT_EQ(value, read ? 1 : 7);
+    EXPECT_EQ(IniFileFault("DATA\\game_menu.ini").empty(), read);
+    IniFreeCache();
+  }
 }
 
 // The program's own INI files: random bytes, text without a section or something other than a

@@ -205,6 +205,12 @@ TEST_F(ProfilesTest, ADamagedFileIsRepairedInMemoryAndKeptAsideAtTheFirstSave) {
     bytes.resize(bytes.size() + extra, 0xEE);
     return bytes;
   };
+  // A record of zeros only, at the place of record `index`.
+  auto withZeroRecordAt = [](std::vector<std::uint8_t> bytes, std::size_t index) {
+    bytes.insert(bytes.begin() + static_cast<long>(kProfileHeaderSize + index * kProfileRecordSize),
+                 kProfileRecordSize, 0);
+    return bytes;
+  };
   const PlayerProfile* none = nullptr;
   struct Case {
     const char* name;
@@ -224,6 +230,21 @@ TEST_F(ProfilesTest, ADamagedFileIsRepairedInMemoryAndKeptAsideAtTheFirstSave) {
        true, {"A", "B"}, "B", true, nullptr},
       {"count 0xFFFFFFFF", ProfileFileBytes({.profiles = {a}, .currentName = "A", .count = 0xFFFFFFFFu}),
        true, {"A"}, "A", true, nullptr},
+      // A record of zeros is no player, inside the count or past it.
+      {"a record of zeros counted last",
+       withZeroRecordAt(ProfileFileBytes({.profiles = {a}, .currentName = "A", .count = 2}), 1), true, {"A"}, "A",
+       true, nullptr},
+      {"a record of zeros counted between two",
+       withZeroRecordAt(ProfileFileBytes({.profiles = {a, b}, .currentName = "B", .count = 3}), 1), true,
+       {"A", "B"}, "B", true, nullptr},
+      {"only a record of zeros", withZeroRecordAt(ProfileFileBytes({.count = 1}), 0), false, {}, "(none)", true,
+       nullptr},
+      // Its repair leaves zeros: saved so, it would be dropped at the next load.
+      {"a record of zeros but track 12", [&] {
+         std::vector<std::uint8_t> bytes = withZeroRecordAt(ProfileFileBytes({.profiles = {a}, .currentName = "A", .count = 2}), 1);
+         bytes[kProfileHeaderSize + kProfileRecordSize + 32] = 12;
+         return bytes;
+       }(), true, {"A"}, "A", true, nullptr},
       {"a trailing half record", withTail(ProfileFileBytes({.profiles = {a, b}, .currentName = "A"}), 880),
        true, {"A", "B"}, "A", true, nullptr},
       {"an unterminated name",

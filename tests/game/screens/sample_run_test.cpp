@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -183,7 +184,7 @@ TEST(SampleRun, BrokenLevelFilesStillGiveARunningLevel) {
   }
 }
 
-// A level whose map is cut, or whose wall cache is cut or damaged, is not played: a message
+// A level whose map is cut, or whose wall cache is missing, cut or damaged, is not played: a message
 // names the file and the player is back where the level was chosen, the profile as it was.
 struct RefusedLevel {
   const char* what;
@@ -191,7 +192,7 @@ struct RefusedLevel {
   int level;
   const char* file;
   // Left with these bytes: a cut keeps the first half; a count of 1000 records the file lacks.
-  enum Damage { kCutInHalf, kCountBeyondTheRecords, kEmptied, kRandom, kHuge } damage;
+  enum Damage { kCutInHalf, kCountBeyondTheRecords, kEmptied, kRandom, kHuge, kRemoved, kZeros, kGrown } damage;
   // The file as the message names it, and what it says is wrong with it.
   const char* named;
   const char* wrong = "is damaged";
@@ -224,21 +225,19 @@ void Damage(const char* file, RefusedLevel::Damage damage) {
     case RefusedLevel::kHuge:
       fs::resize_file(file, std::uintmax_t{2} << 30);  // sparse: the rest reads as zeros
       break;
+    case RefusedLevel::kRemoved:
+      fs::remove(file);
+      break;
+    case RefusedLevel::kZeros:
+      Wexo::testing::WriteFileBytes(file, std::vector<std::uint8_t>(4096, 0));
+      break;
+    case RefusedLevel::kGrown:
+      fs::resize_file(file, size + (std::uintmax_t{1} << 30));  // sparse: no disk
+      break;
   }
 }
 
-TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
-  const RefusedLevel cases[] = {
-      // The message names each file as the disk spells it, not as the game asks for it
-      // ("DATA\\MAPS\\map1-1.map").
-      {"first map cut", 0, "data/maps/map1-1.map", RefusedLevel::kCutInHalf, "data/maps/map1-1.map"},
-      {"second map emptied", 1, "data/maps/map1-2.map", RefusedLevel::kEmptied, "data/maps/map1-2.map", "is empty"},
-      {"second map's walls cut", 1, "data/maps/map1-2.wrf", RefusedLevel::kCutInHalf, "data/maps/map1-2.wrf"},
-      {"second map's walls counted beyond the file", 1, "data/maps/map1-2.wrf",
-       RefusedLevel::kCountBeyondTheRecords, "data/maps/map1-2.wrf"},
-      {"second map's walls emptied", 1, "data/maps/map1-2.wrf", RefusedLevel::kEmptied, "data/maps/map1-2.wrf",
-       "is empty"},
-  };
+void ExpectBackOnTheWorldMap(std::span<const RefusedLevel> cases) {
   for (const RefusedLevel& c : cases) {
     SCOPED_TRACE(c.what);
     Wexo::PlayerProfile before;
@@ -256,7 +255,7 @@ TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
       ASSERT_TRUE(Wexo::SaveProfiles());
       Wexo::ClearProfiles();
     });
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(run.Start());
     ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
     ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
@@ -290,6 +289,33 @@ TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
   }
 }
 
+TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
+  const RefusedLevel cases[] = {
+      // The message names each file as the disk spells it, not as the game asks for it
+      // ("DATA\\MAPS\\map1-1.map").
+      {"first map cut", 0, "data/maps/map1-1.map", RefusedLevel::kCutInHalf, "data/maps/map1-1.map"},
+      {"second map emptied", 1, "data/maps/map1-2.map", RefusedLevel::kEmptied, "data/maps/map1-2.map", "is empty"},
+      {"second map's walls cut", 1, "data/maps/map1-2.wrf", RefusedLevel::kCutInHalf, "data/maps/map1-2.wrf"},
+      {"second map's walls counted beyond the file", 1, "data/maps/map1-2.wrf",
+       RefusedLevel::kCountBeyondTheRecords, "data/maps/map1-2.wrf"},
+      {"second map's walls emptied", 1, "data/maps/map1-2.wrf", RefusedLevel::kEmptied, "data/maps/map1-2.wrf",
+       "is empty"},
+  };
+  ExpectBackOnTheWorldMap(cases);
+}
+
+// Walls that are not the map's would let the hero fall through, and the game over after it
+// would cost the money.
+TEST(SampleRun, ALevelWithoutItsOwnWallsLeadsBackToTheWorldMap) {
+  const RefusedLevel cases[] = {
+      {"first map's walls removed", 0, "data/maps/map1-1.wrf", RefusedLevel::kRemoved, "data/maps/map1-1.wrf",
+       "is missing"},
+      {"second map's walls zeros", 1, "data/maps/map1-2.wrf", RefusedLevel::kZeros, "data/maps/map1-2.wrf"},
+      {"second map's walls grown", 1, "data/maps/map1-2.wrf", RefusedLevel::kGrown, "data/maps/map1-2.wrf"},
+  };
+  ExpectBackOnTheWorldMap(cases);
+}
+
 // In test mode there is no world map: the main menu takes the player in.
 TEST(SampleRun, ARefusedTestMapLeadsToTheMainMenuWithAMessage) {
   const RefusedLevel cases[] = {
@@ -298,6 +324,7 @@ TEST(SampleRun, ARefusedTestMapLeadsToTheMainMenuWithAMessage) {
       {"test map emptied", 0, "test.map", RefusedLevel::kEmptied, "test.map", "is empty"},
       {"test map of random bytes", 0, "test.map", RefusedLevel::kRandom, "test.map"},
       {"test map of 2 GiB", 0, "test.map", RefusedLevel::kHuge, "test.map"},
+      {"test map's walls removed", 0, "test.wrf", RefusedLevel::kRemoved, "test.wrf", "is missing"},
   };
   for (const RefusedLevel& c : cases) {
     SCOPED_TRACE(c.what);

@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "game/core/ObjectTypes.h"
 #include "game/core/cStream.h"
 #include "game/world/LoadProgress.h"
 #include "game/world/SegmentGrid.h"
@@ -82,8 +84,10 @@ class MapReader : public ::testing::Test {
     ASSERT_TRUE(map.Write("x.map")) << map.Error();
     LoadPath("x.map");
   }
+  // The map's bytes beside a cache without walls.
   void LoadBytes(const std::vector<std::uint8_t>& bytes) {
     WriteFileBytes("x.map", bytes);
+    WriteFileBytes("x.wrf", SegmentGrid::EncodeWrf({}));
     LoadPath("x.map");
   }
   void LoadPath(const char* path) {
@@ -683,7 +687,8 @@ TEST_F(MapReader, RejectedFilesLeaveTheEmptyLevel) {
   std::vector<std::vector<std::uint8_t>> all(std::begin(files), std::end(files));
   all.insert(all.end(), random.begin(), random.end());
   for (const auto& bytes : all) {
-    LoadBytes(bytes);
+    WriteFileBytes("x.map", bytes);
+    LoadPath("x.map");
     ExpectEmpty("file of " + std::to_string(bytes.size()) + " bytes");
     EXPECT_FALSE(taken) << bytes.size();
     EXPECT_EQ(refused, "x.map") << bytes.size();
@@ -747,30 +752,77 @@ TEST_F(MapReader, EveryProperPrefixIsRejected) {
   }
 }
 
-// The walls cannot be made again from the map: a damaged cache refuses the level, named as the
-// map names it, and stays as it is; a sound one beside the same map loads.
-TEST_F(MapReader, ADamagedWallCacheRefusesTheLevel) {
+// The walls cannot be made again from the map: a cache that is missing, damaged, grown or
+// another level's refuses the level, named as the map names it, and stays as it is; a sound one beside the same map loads. Nothing past what the
+// cache's count gives is read.
+TEST_F(MapReader, AWallCacheThatIsNotTheMapsRefusesTheLevel) {
+  const std::vector<std::uint8_t> walls =
+      SegmentGrid::EncodeWrf(std::vector<WallSegment>{WallSegment{-300, 0, 300, 0, 0, kSegmentSolid}});
+  std::vector<std::uint8_t> grown = walls;
+  grown.resize(walls.size() + 4096, 0);
+  struct Case {
+    const char* what;
+    bool hero;
+    std::optional<std::vector<std::uint8_t>> cache;  // none: no cache at all
+    std::uint64_t sparseTail;                        // zeros appended without disk, read never
+  };
+  const Case cases[] = {
+      {"cut", false, std::vector<std::uint8_t>(walls.begin(), walls.end() - 1), 0},
+      {"missing", false, std::nullopt, 0},
+      {"missing, with a hero", true, std::nullopt, 0},
+      {"4 KiB of zeros", true, std::vector<std::uint8_t>(4096, 0), 0},
+      {"grown by zeros", false, grown, 0},
+      {"grown by 1 GiB", false, walls, std::uint64_t{1} << 30},
+      {"walls outside the level", false,
+       SegmentGrid::EncodeWrf(std::vector<WallSegment>{WallSegment{5000, 0, 5300, 0, 0, kSegmentSolid}}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapBuilder map;
+    map.Size(640, 480);
+    map.Object(map.Proto(200));
+    if (c.hero) map.Object(map.Proto(kTypeHero));
+    WriteFileBytes("maps/x.map", map.Bytes());
+    std::filesystem::remove("maps/x.wrf");
+    if (c.cache) WriteFileBytes("maps/x.wrf", *c.cache);
+    if (c.sparseTail > 0) std::filesystem::resize_file("maps/x.wrf", c.cache->size() + c.sparseTail);
+    const long long before = wexo_test::HeapBytes();
+    LoadPath("MAPS\\x.map");
+    EXPECT_LT(wexo_test::HeapBytes() - before, 1 << 20);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(refused, "MAPS\\x.wrf");
+    ExpectEmpty(c.what);
+    EXPECT_TRUE(level.mSegmentGrid.Segments().empty());
+    if (c.cache && c.sparseTail == 0) {
+      EXPECT_EQ(testing::ReadFileBytes("maps/x.wrf"), *c.cache);
+    }
+    EXPECT_EQ(std::filesystem::exists("maps/x.wrf"), c.cache.has_value());
+
+    WriteFileBytes("maps/x.wrf", walls);
+    LoadPath("MAPS\\x.map");
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(refused, "");
+    EXPECT_EQ(level.mObjects.Count(), c.hero ? 2 : 1);
+    EXPECT_EQ(level.mSegmentGrid.Segments().size(), 1u);
+  }
+}
+
+// A map longer than any map is refused, and not read.
+TEST_F(MapReader, AMapLongerThanAnyMapIsRefusedUnread) {
   MapBuilder map;
   map.Size(640, 480);
   map.Object(map.Proto(200));
-  WriteFileBytes("maps/x.map", map.Bytes());
-  const std::vector<std::uint8_t> walls =
-      SegmentGrid::EncodeWrf(std::vector<WallSegment>{WallSegment{-300, 0, 300, 0, 0, kSegmentSolid}});
-  const std::vector<std::uint8_t> cut(walls.begin(), walls.end() - 1);
-  WriteFileBytes("maps/x.wrf", cut);
-  LoadPath("MAPS\\x.map");
+  ASSERT_TRUE(map.Write("x.map"));
+  std::filesystem::resize_file("x.map", std::uint64_t{1} << 30);
+  const long long before = wexo_test::HeapBytes();
+  LoadPath("x.map");
+  EXPECT_LT(wexo_test::HeapBytes() - before, 1 << 20);
   EXPECT_FALSE(taken);
-  EXPECT_EQ(refused, "MAPS\\x.wrf");
-  ExpectEmpty("cut cache");
-  EXPECT_TRUE(level.mSegmentGrid.Segments().empty());
-  EXPECT_EQ(testing::ReadFileBytes("maps/x.wrf"), cut);
-
-  WriteFileBytes("maps/x.wrf", walls);
-  LoadPath("MAPS\\x.map");
-  EXPECT_TRUE(taken);
-  EXPECT_EQ(refused, "");
-  EXPECT_EQ(level.mObjects.Count(), 1);
-  EXPECT_EQ(level.mSegmentGrid.Segments().size(), 1u);
+  EXPECT_EQ(refused, "x.map");
+  ExpectEmpty("1 GiB map");
+  std::filesystem::resize_file("x.map", cLevel::kLargestMapFile);
+  LoadPath("x.map");
+  EXPECT_EQ(refused, "") << "a map as long as the bound is read";
 }
 
 TEST_F(MapReader, CountsAreCheckedBeforeAnythingIsAllocated) {

@@ -1,8 +1,7 @@
 // The collision segment grid: sizing and the mapping of coordinates to cells, the cells a
 // segment is listed in, the stamped box query (one visit per segment, switched-off segments
-// skipped, stamps that wrap), the ".wrf" cache (a cut or miscounted one refused, the empty cache
-// written only where nothing exists beside an existing map, a cache that cannot be opened left
-// alone), the switching of an object's edge segments, and the point-to-segment classification.
+// skipped, stamps that wrap), the ".wrf" cache (a missing, empty, cut, grown, unreadable or
+// foreign one refusing the map, and none ever written), the switching of an object's edge segments, and the point-to-segment classification.
 
 #include <gtest/gtest.h>
 
@@ -228,6 +227,12 @@ TEST_F(SegmentGridTest, CacheRecordsAreReadAndADamagedCacheRefused) {
     std::memcpy(bytes.data() + 1, &count, 4);  // little-endian host, as the format
     return bytes;
   };
+  auto withTail = [&](std::size_t size, std::uint8_t fill) {
+    std::vector<std::uint8_t> bytes = two;
+    bytes.resize(bytes.size() + size, fill);
+    return bytes;
+  };
+  auto withSecond = [&](const WallSegment& second) { return SegmentGrid::EncodeWrf(std::vector<WallSegment>{a, second}); };
   std::vector<std::uint8_t> version7 = two;
   version7[0] = 7;
   struct Case {
@@ -244,11 +249,25 @@ TEST_F(SegmentGridTest, CacheRecordsAreReadAndADamagedCacheRefused) {
       {"count 3 of 2 records", withCount(3), 0, false},
       {"count 2^31 - 1", withCount(INT32_MAX), 0, false},
       {"count INT32_MIN", withCount(INT32_MIN), 0, false},
-      {"count 1 of 2 records", withCount(1), 1, true},
+      // Bytes past the records counted: grown or overwritten, not the map's cache.
+      {"count 1 of 2 records", withCount(1), 0, false},
+      {"a byte past the records", withTail(1, 0), 0, false},
+      {"a megabyte past the records", withTail(1 << 20, 0xAB), 0, false},
       {"header of two records alone", std::vector<std::uint8_t>(two.begin(), two.begin() + 5), 0, false},
+      // A map without walls (the world map's) has this cache; the level decides whether it
+      // can be played without walls.
       {"no records", SegmentGrid::EncodeWrf({}), 0, true},
+      {"4 KiB of zeros", std::vector<std::uint8_t>(4096, 0), 0, false},
       {"four bytes", std::vector<std::uint8_t>(two.begin(), two.begin() + 4), 0, false},
       {"empty", {}, 0, false},
+      // Walls no map holds, or only another level's.
+      {"an end that is no number", withSecond({-10, NAN, 10, 5, 0, 0}), 0, false},
+      {"an end that is infinite", withSecond({-10, 5, INFINITY, 5, 0, 0}), 0, false},
+      {"an end far beyond any level", withSecond({-10, 5, 2e7f, 5, 0, 0}), 0, false},
+      {"walls all outside the level",
+       SegmentGrid::EncodeWrf(std::vector<WallSegment>{{600, 0, 700, 0, 0, 1}, {-200, 400, 200, 500, 0, 1}}), 0, false},
+      {"one wall reaching into the level",
+       SegmentGrid::EncodeWrf(std::vector<WallSegment>{{600, 0, 700, 0, 0, 1}, {-600, 0, -500, 0, 0, 1}}), 2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -259,7 +278,7 @@ TEST_F(SegmentGridTest, CacheRecordsAreReadAndADamagedCacheRefused) {
     if (!c.taken) {
       EXPECT_EQ(grid.EntryCount(), 0u);
     }
-    if (c.segments >= 1) {
+    if (c.segments >= 1 && grid.Segments()[0].mX1 == a.mX1) {
       const WallSegment& s = grid.Segments()[0];
       EXPECT_EQ(s.mX1, 1.5f);
       EXPECT_EQ(s.mY1, -2.25f);
@@ -269,7 +288,7 @@ TEST_F(SegmentGridTest, CacheRecordsAreReadAndADamagedCacheRefused) {
       EXPECT_EQ(s.mFlags, kSegmentSolid | kSegmentObjectEdge);
       EXPECT_EQ(s.mStamp, 0);
     }
-    if (c.segments == 2) {
+    if (c.segments == 2 && grid.Segments()[0].mX1 == a.mX1) {
       const WallSegment& s = grid.Segments()[1];
       EXPECT_EQ(s.mX1, -10);
       EXPECT_EQ(s.mY1, 5);
@@ -296,51 +315,35 @@ TEST_F(SegmentGridTest, CacheNeedingTooManyCellEntriesIsRefused) {
   EXPECT_TRUE(Query(-40000, -40000, 40000, 40000).empty());
 }
 
-TEST_F(SegmentGridTest, MissingCacheIsWrittenEmptyOnceAndReadBack) {
-  WriteFileBytes("maps/level.map", "map");
-  grid.Build(1000, 600, "MAPS\\level.map");
-  EXPECT_EQ(grid.Segments().size(), 0u);
-  EXPECT_EQ(ReadFileBytes("maps/level.wrf"), (std::vector<std::uint8_t>{3, 0, 0, 0, 0}));
-  std::filesystem::current_path("maps");
-  EXPECT_EQ(FolderNames(), (std::set<std::string>{"level.map", "level.wrf"}));  // no temporary file
-  std::filesystem::current_path("..");
-
-  // The next load reads it: a failing create would show if it were written again.
-  {
-    plat::testing::FailFileStep noWrite("maps/level.wrf", plat::testing::FileStep::kCreate);
-    grid.Build(1000, 600, "MAPS\\level.map");
-  }
-  EXPECT_EQ(grid.Segments().size(), 0u);
-  EXPECT_EQ(ReadFileBytes("maps/level.wrf"), (std::vector<std::uint8_t>{3, 0, 0, 0, 0}));
-
-  // A cache that cannot be written leaves no file and no report.
-  WriteFileBytes("other.map", "map");
-  {
-    plat::testing::FailFileStep noWrite("other.wrf", plat::testing::FileStep::kCreate);
-    grid.Build(1000, 600, "other.map");
-  }
-  EXPECT_FALSE(std::filesystem::exists("other.wrf"));
-}
-
-TEST_F(SegmentGridTest, CacheThatCannotBeOpenedIsLeftAlone) {
+// The walls cannot be made again from the map: a cache that is missing, or there but not
+// readable, refuses the map, and nothing is written in its place.
+TEST_F(SegmentGridTest, ACacheMissingOrUnreadableRefusesTheMapAndNothingIsWritten) {
   const std::vector<std::uint8_t> walls =
       SegmentGrid::EncodeWrf(std::vector<WallSegment>{WallSegment{0, 0, 10, 0, 0, kSegmentSolid}});
+  WriteFileBytes("maps/level.map", "map");
+  EXPECT_FALSE(grid.Build(1000, 600, "MAPS\\level.map"));
+  EXPECT_EQ(grid.Segments().size(), 0u);
+  EXPECT_EQ(grid.Columns(), 4);  // the grid is sized all the same
+  std::filesystem::current_path("maps");
+  EXPECT_EQ(FolderNames(), std::set<std::string>{"level.map"});
+  std::filesystem::current_path("..");
+
   WriteFileBytes("level.map", "map");
   WriteFileBytes("level.wrf", walls);
   {
     plat::testing::FailCreateFile refused("LEVEL.WRF");
-    grid.Build(1000, 600, "level.map");
+    EXPECT_FALSE(grid.Build(1000, 600, "level.map"));
   }
   EXPECT_EQ(grid.Segments().size(), 0u);
   EXPECT_EQ(ReadFileBytes("level.wrf"), walls);
   // The walls come back on the next load.
-  grid.Build(1000, 600, "level.map");
+  EXPECT_TRUE(grid.Build(1000, 600, "level.map"));
   EXPECT_EQ(grid.Segments().size(), 1u);
 
-  // Something in the cache's place that is no file is there all the same: nothing is written.
+  // Something in the cache's place that is no file: nothing is written.
   WriteFileBytes("other.map", "map");
   std::filesystem::create_directory("other.wrf");
-  grid.Build(1000, 600, "other.map");
+  EXPECT_FALSE(grid.Build(1000, 600, "other.map"));
   EXPECT_EQ(grid.Segments().size(), 0u);
   EXPECT_TRUE(std::filesystem::is_directory("other.wrf"));
 }
@@ -358,7 +361,8 @@ TEST_F(SegmentGridTest, NoCacheWithoutMapOrMapExtension) {
                         Case{"gone.map", "a missing map gets no stray cache"},
                         Case{"nowhere/gone.map", "nor in a missing folder"}}) {
     SCOPED_TRACE(c.what);
-    grid.Build(1000, 600, c.path);
+    // An empty level: nothing to refuse.
+    EXPECT_TRUE(grid.Build(1000, 600, c.path));
     EXPECT_EQ(grid.Segments().size(), 0u);
     EXPECT_EQ(FolderNames(), before);
     EXPECT_EQ(testing::ReadFileText("level.dat"), "map");

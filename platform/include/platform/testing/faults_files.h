@@ -49,10 +49,11 @@ enum class FileStep {
 
 // Fails `step` for `path` and for every file beside it whose name is `path`'s name (in any case,
 // as the resolver compares names) followed by a dot and more: the temporary files written on the
-// way to it. Paths are compared after resolution.
+// way to it. Paths are compared after resolution. The first `passes` such steps succeed: a later
+// step of one write can fail where an earlier one went through.
 class FailFileStep {
  public:
-  FailFileStep(std::string path, FileStep step);
+  FailFileStep(std::string path, FileStep step, int passes = 0);
   ~FailFileStep();
   FailFileStep(const FailFileStep&) = delete;
   FailFileStep& operator=(const FailFileStep&) = delete;

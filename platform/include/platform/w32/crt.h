@@ -8,7 +8,9 @@
 // Writes are never translated: text files get plain line feeds.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 struct stat;
@@ -18,6 +20,20 @@ namespace plat {
 // Modes: "r", "w", "a" with optional '+' and 'b' or 't' ("rb", "rt", "wb", "w+b", "a+" ...).
 // Null on failure, with errno set; EINVAL for a mode outside that set.
 std::FILE* fopen(const char* path, const char* mode);
+
+// Reads the regular file at `path` as raw bytes, no more than its first `most` bytes: the one
+// bounded read of the layer, for every file read whole. True when the file was opened and read:
+// `length` is then the number of bytes read and `data` holds them (null when none). The length is
+// the one the file had when opened: a file that grows meanwhile is read that far, one that shrinks
+// as far as it goes. A file longer than `most` is read that far with `*longer` set; when `longer`
+// is null it is an error (EFBIG) and nothing is read. The kind of file is asked before the open,
+// and the open never waits: a pipe never holds the caller. On false `data` and `length` are
+// untouched and errno tells "nothing there" (ENOENT, also for a null path or a missing folder
+// above) from "there but unreadable": EISDIR for a folder, ESPIPE for a pipe or a socket, ENODEV
+// for a device, EFBIG, ENOMEM, or the open's or the read's own error (EACCES, ELOOP, ENOTDIR,
+// ENAMETOOLONG ...).
+bool ReadFileHead(const char* path, std::size_t most, std::unique_ptr<std::uint8_t[]>& data,
+                  std::size_t& length, bool* longer);
 
 // Each returns 0 on success and -1 with errno set on failure, as the run-time library does.
 int mkdir(const char* path);
@@ -29,6 +45,10 @@ int rename(const char* from, const char* to);
 // followed). EEXIST when `to` names something already; EPERM, ENOTSUP or EXDEV where the file
 // system or the kind of file has no second names.
 int link(const char* from, const char* to);
+// Makes `to` a symbolic link that leads where the symbolic link `from` leads: the link is copied,
+// never what it points to. EINVAL when `from` is no symbolic link, EEXIST when `to` names
+// something already; a fault on creating `to` fails it with EACCES.
+int copylink(const char* from, const char* to);
 
 // Flushes the stream and returns once the system has put the file's bytes on the disk, so that
 // a rename after it cannot reach the disk before the data. 0, or -1 with errno set (EBADF for a
