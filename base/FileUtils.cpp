@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <climits>
 
+#include <sys/stat.h>
+
 #include "platform/w32/crt.h"
 #include "platform/w32/files.h"
 #include "platform/w32/kernel.h"

@@ -243,8 +243,9 @@ endfunction()
 # The parts of a sample test binary whose tests play one track or one level a test (instantiated
 # as "Tracks", named "Track<t>" or "Track<t>Level<l>", see tests/game/SampleSolutionFile.h): a
 # part `track<t>` for each track, which holds the levels' tests too; for the tracks (numbered from
-# 1) in `by_level`, a part `track<t>_level<l>` for each of its levels beside it. `lengths` lists
-# the levels of each track. The parts go into `out`, for wexo_test_parts.
+# 1) in `by_level`, a part `track<t>_level<l>` for each of its levels in its place (the binary's
+# tests of such a track are instantiated a level a test). `lengths` lists the levels of each
+# track. The parts go into `out`, for wexo_test_parts.
 function(wexo_track_parts out lengths by_level)
   set(parts "")
   set(track 0)
@@ -254,7 +255,6 @@ function(wexo_track_parts out lengths by_level)
       foreach(level RANGE 1 ${length})
         list(APPEND parts track${track}_level${level} "Tracks/*.*/Track${track}Level${level}")
       endforeach()
-      list(APPEND parts track${track} "Tracks/*.*/Track${track}")
     else()
       list(APPEND parts track${track} "Tracks/*.*/Track${track}:Tracks/*.*/Track${track}Level*")
     endif()
