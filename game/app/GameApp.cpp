@@ -4,6 +4,7 @@
 
 #include "app/DialogRegistry.h"
 #include "base/DebugOutput.h"
+#include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "game/screens/menus/GameGlobals.h"
 #include "game/app/LevelObjectClasses.h"
@@ -15,8 +16,11 @@
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/menus/CDialogOptions.h"
 #include "game/screens/menus/CFade.h"
+#include "graphics/Graphics.h"
+#include "graphics/ImageSurface.h"
 #include "graphics/SoftwareTriangles.h"
 #include "platform/w32/crt.h"
+#include "platform/w32/user.h"
 #include "resources/ResourceBinding.h"
 #include "resources/ResourceManager.h"
 #include "sound/MusicInterface.h"
@@ -405,6 +409,24 @@ void GameApp::SwitchMusicTrack(int track) {
 void GameApp::ChooseFullScreen(bool on) {
   fullScreenSetting = on;
   ChooseDisplayMode(!on, hardware3DSetting);
+}
+
+void GameApp::PresentNow(Widget& screen) {
+  if (display == nullptr) return;
+  DDImage* image = display->GetBackBufferImage();
+  if (image == nullptr) return;
+  {
+    ImageSurface* surface = image->GetImageSurface();
+    const bool locked = surface != nullptr && surface->LockSurface();
+    Graphics g(image);
+    screen.Draw(&g);
+    if (locked) surface->UnlockSurface();
+  }
+  PresentScreen(nullptr);
+}
+
+void GameApp::ShowWarning(const std::string& caption, const std::string& text) {
+  ShowMessageBoxA(text, caption, w32::MB_OK | w32::MB_ICONWARNING);
 }
 
 void GameApp::ChooseCustomCursor(bool on) {

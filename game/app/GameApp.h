@@ -66,7 +66,16 @@ class GameApp : public WexoAppBase, public ScreenHost {
   void StopMusic() override;
 
   // ---- What the screens ask of the application -------------------------------------------------
-  WexoAppBase& Shell() override { return *this; }
+  int ScreenWidth() const override { return width; }
+  int ScreenHeight() const override { return height; }
+  WidgetManager* Widgets() override { return GetToolkitWidgetManager(); }
+  void ShowDialog(int id, Dialog* dialog) override { AddDialog(id, dialog); }
+  Dialog* ShownDialog(int id) const override { return GetDialog(id); }
+  void CloseDialog(int id) override { RemoveDialog(id, true, true); }
+  void PresentNow(Widget& screen) override;
+  void ShowWarning(const std::string& caption, const std::string& text) override;
+  void ApplySfxVolume(double volume) override { SetSfxVolume(volume); }
+  void ApplyMusicVolume(double volume) override { SetMusicVolume(volume); }
   bool FullScreenChosen() const override { return fullScreenSetting; }
   bool CustomCursorChosen() const override { return customCursorSetting; }
   void ChooseFullScreen(bool on) override;

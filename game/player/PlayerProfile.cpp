@@ -378,31 +378,28 @@ void FinishGame(PlayerProfile& profile) { profile.newGame = 1; }
 
 namespace {
 
-// The scratch record and how many holders keep it current.
-PlayerProfile gScratchProfile;
-int gScratchUsers = 0;
+PlayerProfile* gStandInProfile = nullptr;
+// What GameProfile() gives with no profile current.
+PlayerProfile gNoPlayerProfile;
 
 }  // namespace
 
 PlayerProfile& GameProfile() {
-  if (gScratchUsers > 0) return gScratchProfile;
+  if (gStandInProfile != nullptr) return *gStandInProfile;
   PlayerProfile* profile = CurrentProfile();
   if (profile != nullptr) return *profile;
-  return gScratchProfile;
+  return gNoPlayerProfile;
 }
 
 void SaveGameProgress() {
-  if (gScratchUsers > 0 || CurrentProfile() == nullptr) return;
+  if (gStandInProfile != nullptr || CurrentProfile() == nullptr) return;
   SaveProfiles();
 }
 
-void SetScratchProfileInUse(bool on) {
-  if (on) {
-    // Every test-mode level starts from the values of a new profile.
-    if (gScratchUsers++ == 0) gScratchProfile = PlayerProfile();
-  } else if (gScratchUsers > 0) {
-    --gScratchUsers;
-  }
+PlayerProfile* SetStandInProfile(PlayerProfile* standIn) {
+  PlayerProfile* before = gStandInProfile;
+  gStandInProfile = standIn;
+  return before;
 }
 
 void GameProfileKeys(std::int32_t (&keys)[kProfileKeyCount]) {

@@ -140,14 +140,15 @@ void StartNewGame(PlayerProfile& profile);
 // money stays until then, for the high-score table and the win screens).
 void FinishGame(PlayerProfile& profile);
 
-// The profile the level screens read and write: a scratch record (new-profile values, never
-// saved) while a test-mode level exists or no profile is current; otherwise the real one.
+// The profile the level screens read and write: the stand-in while one is set, else the current
+// profile, else a record of new-profile values that is never saved.
 PlayerProfile& GameProfile();
 // Writes the profile list as the shutdown does, so that progress just kept survives a crash or a
-// kill; nothing while the screens use the scratch record, whose changes never reach the file.
+// kill; nothing while GameProfile() is not the current profile, whose changes never reach the file.
 void SaveGameProgress();
-// Test-mode levels hold the scratch record on while they exist.
-void SetScratchProfileInUse(bool on);
+// Makes `standIn` what GameProfile() gives in place of the player's profile (null gives the
+// player's back); the caller owns it. Returns the one set before.
+PlayerProfile* SetStandInProfile(PlayerProfile* standIn);
 // The keys GameProfile() has bound now: what the application gives the layout texts to name.
 void GameProfileKeys(std::int32_t (&keys)[kProfileKeyCount]);
 

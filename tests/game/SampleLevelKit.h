@@ -16,6 +16,7 @@
 #include "game/app/GameApp.h"
 #include "game/player/PlayerProfile.h"
 #include "game/screens/level/cGame.h"
+#include "game/screens/level/ScratchProfile.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/game/SampleSolutionFile.h"
 #include "tests/support/ScratchFolder.h"
@@ -40,10 +41,10 @@ class SampleLevelTest : public ::testing::Test {
     for (long i = 0; i < 100000000 && !app->loadCompleted; ++i) app->RunUpdate();
     ASSERT_TRUE(app->loadCompleted);
     app->RunUpdate();
-    Wexo::SetScratchProfileInUse(true);
+    Wexo::HoldScratchProfile();
   }
   void TearDown() override {
-    Wexo::SetScratchProfileInUse(false);
+    Wexo::ReleaseScratchProfile();
     app.reset();
   }
 

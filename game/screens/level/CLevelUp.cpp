@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/WexoAppBase.h"
 #include "game/screens/menus/ScreenHost.h"
 #include "game/effects/HomingItems.h"
 #include "game/particles/cParticleSystem.h"

@@ -9,8 +9,6 @@
 #include "base/DebugOutput.h"
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
-#include "display/DDImage.h"
-#include "display/DDInterface.h"
 #include "game/screens/menus/ScreenHost.h"
 #include "game/screens/menus/GameGlobals.h"
 #include "game/player/PlayerProfile.h"
@@ -23,7 +21,6 @@
 #include "game/screens/menus/LevelRequest.h"
 #include "game/screens/menus/ScreenTable.h"
 #include "graphics/Graphics.h"
-#include "graphics/ImageSurface.h"
 #include "platform/w32/crt.h"
 #include "platform/w32/user.h"
 #include "widgets/WidgetManager.h"
@@ -67,7 +64,7 @@ bool IsPageName(const std::string& name) {
 void InstallGameScreen(CBaseMenu* game, const Widget& owner) {
   if (gScreenHost == nullptr || game == nullptr) return;
   game->Resize(0, 0, owner.mWidth, owner.mHeight);
-  if (WidgetManager* manager = gScreenHost->Shell().GetToolkitWidgetManager()) manager->AddWidget(game);
+  if (WidgetManager* manager = gScreenHost->Widgets()) manager->AddWidget(game);
 }
 
 // A level the map reader refused is not played: its screen is dropped unseen, the player is
@@ -91,7 +88,7 @@ bool TurnBackRefusedLevel(cGame* game, int owner, int back) {
       said + "\r\nYou are taken back to " + (back == SCREEN_MAP ? "the world map." : "the main menu.");
   delete game;
   if (gScreenHost == nullptr) return true;
-  gScreenHost->Shell().ShowMessageBoxA(text, "Level", w32::MB_OK | w32::MB_ICONWARNING);
+  gScreenHost->ShowWarning("Level", text);
   gScreenHost->FadeToScene(owner, back);
   return true;
 }
@@ -206,17 +203,7 @@ void CLoadLevel::OnLoadProgress(int percent) {
   }
   // The main loop is blocked inside this update until the level is in, so the screen draws and
   // presents itself here.
-  if (gScreenHost == nullptr || gScreenHost->Shell().display == nullptr) return;
-  DDImage* screen = gScreenHost->Shell().display->GetBackBufferImage();
-  if (screen == nullptr) return;
-  {
-    ImageSurface* surface = screen->GetImageSurface();
-    const bool locked = surface != nullptr && surface->LockSurface();
-    Graphics g(screen);
-    Draw(&g);
-    if (locked) surface->UnlockSurface();
-  }
-  gScreenHost->Shell().PresentScreen(nullptr);
+  if (gScreenHost != nullptr) gScreenHost->PresentNow(*this);
 }
 
 void CLoadLevel::Draw(Graphics* g) {

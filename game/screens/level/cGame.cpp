@@ -4,6 +4,7 @@
 #include <bit>
 #include <utility>
 
+#include "app/WexoAppBase.h"
 #include "game/screens/menus/ScreenHost.h"
 #include "game/screens/menus/GameGlobals.h"
 #include "game/core/TextureCache.h"
@@ -16,6 +17,7 @@
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sObjButton.h"
 #include "game/screens/level/CLevelUp.h"
+#include "game/screens/level/ScratchProfile.h"
 #include "game/screens/menus/CDialogGameMenu.h"
 #include "game/screens/menus/CFade.h"
 #include "game/screens/story/DialogueSet.h"
@@ -98,7 +100,7 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
   gRunningLevel = this;
   mTestMode = !gTestMapPath.empty();
   if (mTestMode) {
-    SetScratchProfileInUse(true);
+    HoldScratchProfile();
     // The test level is played with the player's own keys.
     if (const PlayerProfile* player = CurrentProfile()) {
       std::copy(std::begin(player->keys), std::end(player->keys), std::begin(GameProfile().keys));
@@ -196,14 +198,14 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
 cGame::~cGame() {
   // Dialogs this level or its result dialog opened must not outlive it: they call back into it.
   if (gScreenHost != nullptr) {
-    if (auto* menu = dynamic_cast<CDialogGameMenu*>(gScreenHost->Shell().GetDialog(kGameMenuDialogId))) {
+    if (auto* menu = dynamic_cast<CDialogGameMenu*>(gScreenHost->ShownDialog(kGameMenuDialogId))) {
       Widget* caller = menu->mCaller.Get();
       if (caller == this || dynamic_cast<CLevelUp*>(caller) != nullptr) {
-        gScreenHost->Shell().RemoveDialog(kGameMenuDialogId, true, true);
+        gScreenHost->CloseDialog(kGameMenuDialogId);
       }
     }
-    if (dynamic_cast<CLevelUp*>(gScreenHost->Shell().GetDialog(kLevelUpDialogId)) != nullptr) {
-      gScreenHost->Shell().RemoveDialog(kLevelUpDialogId, true, true);
+    if (dynamic_cast<CLevelUp*>(gScreenHost->ShownDialog(kLevelUpDialogId)) != nullptr) {
+      gScreenHost->CloseDialog(kLevelUpDialogId);
     }
   }
   ClearPresets();
@@ -216,7 +218,7 @@ cGame::~cGame() {
   mActivePowerUps.clear();
   FreeTutorial(mTutorial);
   for (Caption& caption : mCaptions) CaptionFreeLetters(caption);
-  if (mTestMode) SetScratchProfileInUse(false);
+  if (mTestMode) ReleaseScratchProfile();
   if (gRunningLevel == this) gRunningLevel = nullptr;
 }
 
@@ -348,7 +350,7 @@ void cGame::StepEndState() {
 
 const WidgetManager* cGame::Widgets() const {
   if (mManager != nullptr || gScreenHost == nullptr) return mManager;
-  return gScreenHost->Shell().GetToolkitWidgetManager();
+  return gScreenHost->Widgets();
 }
 
 void cGame::AnchorHeroAtPointer() {

@@ -101,7 +101,7 @@ void CBaseDialog::Update() {
 
 void CBaseDialog::Draw(Graphics* g) {
   g->SetColor(Color(0, 0, 0, mFade.mOverlayAlpha));
-  if (gScreenHost != nullptr) g->FillRect(0, 0, gScreenHost->Shell().width, gScreenHost->Shell().height);
+  if (gScreenHost != nullptr) g->FillRect(0, 0, gScreenHost->ScreenWidth(), gScreenHost->ScreenHeight());
   if (mFade.mMode != DialogFade::IDLE) {
     mFade.DrawObjectsFaded(g);
     return;
@@ -164,8 +164,8 @@ void CBaseDialog::MouseWheel(int delta) {
 
 void CBaseDialog::Show() {
   if (gScreenHost == nullptr) return;
-  gScreenHost->Shell().AddDialog(mId, this);
-  Resize(0, 0, gScreenHost->Shell().width, gScreenHost->Shell().height);
+  gScreenHost->ShowDialog(mId, this);
+  Resize(0, 0, gScreenHost->ScreenWidth(), gScreenHost->ScreenHeight());
   mFade.mMode = DialogFade::OPENING;
   mFade.mAlpha = 0;
   mFade.mOverlayAlpha = 0;
@@ -175,8 +175,8 @@ void CBaseDialog::Close() {
   // Removing the dialog queues it for deletion: keep what is needed afterwards.
   const WidgetRef caller = mCaller;
   if (gScreenHost == nullptr) return;
-  WidgetManager* manager = gScreenHost->Shell().GetToolkitWidgetManager();
-  gScreenHost->Shell().RemoveDialog(mId);
+  WidgetManager* manager = gScreenHost->Widgets();
+  gScreenHost->CloseDialog(mId);
   if (mInputHandedBack) return;
   Widget* target = caller.Get();
   // The scene fade may have deleted the calling screen, or a newer dialog replaced the calling

@@ -1,5 +1,6 @@
 #include "game/screens/menus/CDialogGameMenu.h"
 
+#include "app/WexoAppBase.h"
 #include "game/screens/menus/ScreenHost.h"
 #include "game/screens/menus/GameGlobals.h"
 #include "game/screens/menus/CDialogOptions.h"

@@ -62,10 +62,10 @@ void CDialogOptions::OnSlide(std::string name, float) {
   PlayerProfile& profile = GameProfile();
   if (name == "barSound" && soundBar != nullptr) {
     profile.soundVolume = soundBar->GetValue();
-    if (gScreenHost != nullptr) gScreenHost->Shell().SetSfxVolume(profile.soundVolume);
+    if (gScreenHost != nullptr) gScreenHost->ApplySfxVolume(profile.soundVolume);
   } else if (name == "barMusic" && musicBar != nullptr) {
     profile.musicVolume = musicBar->GetValue();
-    if (gScreenHost != nullptr) gScreenHost->Shell().SetMusicVolume(profile.musicVolume);
+    if (gScreenHost != nullptr) gScreenHost->ApplyMusicVolume(profile.musicVolume);
   }
 }
 

@@ -27,7 +27,7 @@ void CFade::Update() {
       if (mParent != nullptr) mParent->SendToBack(this);
       // Only a screen that exists takes the focus: a switch may have built nothing.
       CBaseMenu* screen = gScreenHost != nullptr ? gScreenHost->GetScene(mTo) : nullptr;
-      WidgetManager* manager = gScreenHost != nullptr ? gScreenHost->Shell().GetToolkitWidgetManager() : nullptr;
+      WidgetManager* manager = gScreenHost != nullptr ? gScreenHost->Widgets() : nullptr;
       if (screen != nullptr && manager != nullptr) manager->SetFocus(screen);
     } else {
       gFadeLevel = level;
@@ -41,7 +41,7 @@ void CFade::Update() {
 void CFade::Draw(Graphics* g) {
   if (gScreenHost == nullptr || mState == FADE_IDLE) return;
   g->SetColor(Color(0, 0, 0, gFadeLevel));
-  g->FillRect(0, 0, gScreenHost->Shell().width, gScreenHost->Shell().height);
+  g->FillRect(0, 0, gScreenHost->ScreenWidth(), gScreenHost->ScreenHeight());
 }
 
 }  // namespace Wexo

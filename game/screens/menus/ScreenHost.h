@@ -1,15 +1,19 @@
 #pragma once
 // What the screens ask of the application they run in: the screen slots and the fade between
-// them, the start-up loading bar, the music, the profile's display choices, and the framework's
-// application underneath. The game's application implements it and sets gScreenHost while it
-// exists, so the screens reach up through this and never include the application's header.
+// them, the start-up loading bar, the music, the profile's display choices, and the few calls
+// they make of the framework's application underneath. The game's application implements it and
+// sets gScreenHost while it exists, so the screens reach up through this and never include the
+// application's header.
 
-#include "app/WexoAppBase.h"
+#include <string>
 
 namespace Wexo {
 
 class CBaseMenu;
 class CFade;
+class Dialog;
+class Widget;
+class WidgetManager;
 
 enum ScreenId {
   SCREEN_LOADING = 0,
@@ -34,9 +38,24 @@ enum ScreenId {
 
 class ScreenHost {
  public:
-  // The framework's application: its size, dialogs, widget manager, display, volumes, cursors
-  // and message boxes.
-  virtual WexoAppBase& Shell() = 0;
+  // ---- The framework underneath ---------------------------------------------------------------
+  // The size of the screen the screens fill, in pixels.
+  virtual int ScreenWidth() const = 0;
+  virtual int ScreenHeight() const = 0;
+  // The toolkit's widget manager, which holds the screens and dialogs; null before it exists.
+  virtual WidgetManager* Widgets() = 0;
+  // A dialog shown under its id (in the widget tree, in front), the one shown under an id (null
+  // for none), and taking it off the screen: it is freed once the frame is over.
+  virtual void ShowDialog(int id, Dialog* dialog) = 0;
+  virtual Dialog* ShownDialog(int id) const = 0;
+  virtual void CloseDialog(int id) = 0;
+  // Draws `screen` into the display's back buffer and presents it at once: for a screen that
+  // holds the main loop inside its update. Nothing without a display.
+  virtual void PresentNow(Widget& screen) = 0;
+  // A message box with one OK button and a warning sign; returns once the player closed it.
+  virtual void ShowWarning(const std::string& caption, const std::string& text) = 0;
+  virtual void ApplySfxVolume(double volume) = 0;
+  virtual void ApplyMusicVolume(double volume) = 0;
 
   // ---- Screens --------------------------------------------------------------------------------
   virtual void FadeToScene(int from, int to) = 0;

@@ -170,7 +170,6 @@ TEST_F(Scenes, TheScreensHostIsTheApplicationWhileItLives) {
   app->StartScenes(Wexo::SCREEN_MAIN_MENU);
   EXPECT_EQ(Wexo::gScreenHost->GetScene(Wexo::SCREEN_MAIN_MENU), Scene(Wexo::SCREEN_MAIN_MENU));
   EXPECT_EQ(Wexo::gScreenHost->SceneFade(), app->fade);
-  EXPECT_EQ(&Wexo::gScreenHost->Shell(), static_cast<Wexo::WexoAppBase*>(app.get()));
   app.reset();
   EXPECT_EQ(Wexo::gScreenHost, nullptr);
 }

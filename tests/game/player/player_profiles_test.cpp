@@ -20,6 +20,7 @@
 
 #include "game/app/ProblemBoxes.h"
 #include "game/player/PlayerProfile.h"
+#include "game/screens/level/ScratchProfile.h"
 #include "platform/testing/faults_files.h"
 #include "platform/testing/faults_host.h"
 #include "platform/testing/faults_kernel.h"
@@ -128,6 +129,33 @@ TEST_F(ProfilesTest, NoProfileSavesAHeaderAlone) {
   EXPECT_FALSE(LoadProfiles());
   ASSERT_TRUE(SaveProfiles());
   EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), ProfileFileBytes({}));
+}
+
+// Test mode's levels play on a scratch profile held while any of them exists: new-profile values
+// each time the first hold starts it, never saved, and the player's profile back after the last.
+TEST_F(ProfilesTest, TheScratchProfileStandsInForThePlayersWhileHeldAndNeverReachesTheFile) {
+  ASSERT_TRUE(CreateProfile("Tom", false, true));
+  CurrentProfile()->money = 500;
+  ASSERT_TRUE(SaveProfiles());
+  const std::vector<std::uint8_t> saved = testing::ReadFileBytes(kProfileFileName);
+
+  for (int round = 0; round < 2; ++round) {
+    HoldScratchProfile();
+    HoldScratchProfile();  // the next level is built while the last one still exists
+    ASSERT_NE(&GameProfile(), CurrentProfile()) << round;
+    EXPECT_EQ(GameProfile().money, PlayerProfile().money) << round;
+    EXPECT_EQ(GameProfile().lives, PlayerProfile().lives) << round;
+    GameProfile().money = 999;
+    SaveGameProgress();
+    EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), saved) << round;
+    ReleaseScratchProfile();
+    EXPECT_EQ(GameProfile().money, 999u) << round;
+    ReleaseScratchProfile();
+    EXPECT_EQ(&GameProfile(), CurrentProfile()) << round;
+    EXPECT_EQ(GameProfile().money, 500u) << round;
+    ReleaseScratchProfile();  // one release too many changes nothing
+    EXPECT_EQ(&GameProfile(), CurrentProfile()) << round;
+  }
 }
 
 TEST_F(ProfilesTest, CreatingStopsAtTheMostProfilesAFileIsReadWith) {
