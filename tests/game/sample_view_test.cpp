@@ -295,6 +295,58 @@ TEST_F(SampleView, AcrossEveryPoolTheGroundItIsDugIntoShowsDownToTheWater) {
   EXPECT_GT(checked, 0);
 }
 
+// Every pool, basin and pit with water of the sample levels: a hero swimming up to its surface is
+// drawn in front of the water (its body, surface, planes and light), so its figure under the drawn
+// water line shows; a water piece drawn over it hides the hero from the player.
+TEST_F(SampleView, ASwimmerAtTheSurfaceIsSeenInFrontOfTheWater) {
+  Wexo::Image* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  int checked = 0;
+  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      SCOPED_TRACE(LevelPath(track, level));
+      std::unique_ptr<Wexo::cGame> game = Open(track, level);
+      ASSERT_NE(game->mLevel, nullptr);
+      ASSERT_NE(game->mHero, nullptr);
+      Wexo::cLevel& map = *game->mLevel;
+      Wexo::cHero& hero = *game->mHero;
+      for (const WaterRun& run : WaterRuns(map)) {
+        ++checked;
+        const float line = samplegen::sections::kDrawnWaterLine;
+        const Wexo::FPoint camera{(run.x1 + run.x2) / 2, line};
+        // The level lists what the view holds, then is drawn as it stands, with the hero's feet
+        // 30 px under the line and with the hero away.
+        map.SetCamera(camera);
+        map.Update();
+        const auto frameWithHeroAt = [&](Wexo::FPoint at) {
+          hero.SetPosition(at);
+          Wexo::Graphics g(screen);
+          Wexo::gLevelGraphics = &g;
+          map.Draw(0, 0);
+          Wexo::gLevelGraphics = nullptr;
+          return ReadFrame();
+        };
+        const std::vector<std::uint32_t> with = frameWithHeroAt({camera.mX, line + 30});
+        const std::vector<std::uint32_t> without = frameWithHeroAt({camera.mX, line - 2000});
+        ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+        ASSERT_EQ(without.size(), with.size());
+        long differ = 0;
+        long all = 0;
+        for (int y = kViewHeight / 2; y < kViewHeight / 2 + 30; ++y) {
+          for (int x = kViewWidth / 2 - 10; x < kViewWidth / 2 + 10; ++x) {
+            ++all;
+            const std::size_t i = static_cast<std::size_t>(y) * kViewWidth + x;
+            if (with[i] != without[i]) ++differ;
+          }
+        }
+        EXPECT_GE(differ * 3, all) << "a hero at the surface of the water from x " << run.x1 << " to " << run.x2
+                                   << " shows in only " << differ << " of " << all << " pixels under the line";
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
 struct ScreenBox {
   int x0, y0, x1, y1;
   bool Overlaps(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }

@@ -598,7 +598,9 @@ void Course::Pool(float width, float depth) {
   PoolWall(edge, edge + width, ground);
   WaterBody(edge, edge + width, 0, depth);
   MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Flags(kWaterEffect).Image(std::string(kPictureFolder) + "water_plane.tga");
-  Wexo::SetSampleEffectProps(Place(plane, edge, kDrawnWaterLine, width, depth - kDrawnWaterLine), Wexo::kTypeWaterPlane);
+  // With the water's body, behind the play: a hero swimming up to the surface is seen over it.
+  Wexo::SetSampleEffectProps(map_.Object(plane).Position(edge, kDrawnWaterLine).Box(0, 0, width, depth - kDrawnWaterLine).Layer(WaterLayer()),
+                             Wexo::kTypeWaterPlane);
   for (int i = 1; i <= 3; ++i) Coin(edge + width * static_cast<float>(i) / 4, depth / 2, 1);
   Line("wait until swim");
   Line("at x " + Number(edge + width - 140) + " hold jump until not swim");

@@ -248,6 +248,8 @@ class Course {
   void Stretch();
   // Behind the play, where the hero passes in front of what stands there.
   Wexo::MapLayerBuilder& BackLayer() { return pitLayer_ != nullptr ? *pitLayer_ : layer_; }
+  // The water's body and surface, between the pits and the play.
+  Wexo::MapLayerBuilder& WaterLayer() { return waterLayer_ != nullptr ? *waterLayer_ : layer_; }
   // A wooden post at x from `top` down to the ground it stands on (its foot at the cursor's
   // height), drawn behind the play.
   void Post(float x, float top);

@@ -52,7 +52,7 @@ constexpr float kFishFarRoom = 210;
 void Course::WaterBody(float x1, float x2, float top, float bottom) {
   MapProtoBuilder& surface = Scenery("water_top.tga");
   MapProtoBuilder& body = Scenery("water.tga");
-  Wexo::MapLayerBuilder& layer = waterLayer_ != nullptr ? *waterLayer_ : layer_;
+  Wexo::MapLayerBuilder& layer = WaterLayer();
   // Water from the surface (top 0, where its physics starts) shows from the line the levels draw.
   for (float x = x1; x < x2; x += 128) {
     const float w = std::min(128.0f, x2 - x);
