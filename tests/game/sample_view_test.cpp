@@ -44,6 +44,49 @@ constexpr float kCameraStep = 720;
 constexpr float kCameraStep = 240;
 #endif
 
+struct WaterRun {
+  float x1;
+  float x2;
+  float bank;
+};
+
+bool Shows(const Wexo::cInstance* object, const char* picture) {
+  return object->TypeId() == Wexo::kTypeScenery && object->mProto != nullptr &&
+         std::string(object->mProto->mImageName).ends_with(picture);
+}
+
+std::vector<WaterRun> WaterRuns(const Wexo::cLevel& map) {
+  std::vector<std::pair<float, float>> strips;
+  std::vector<Wexo::cInstance*> grass;
+  for (Wexo::cInstance* object : map.mObjects) {
+    Wexo::FPoint min;
+    Wexo::FPoint max;
+    object->PlainWorldBox(min, max);
+    if (Shows(object, "\\water_top.tga")) strips.emplace_back(min.mX, max.mX);
+    if (Shows(object, "\\ground.tga")) grass.push_back(object);
+  }
+  std::sort(strips.begin(), strips.end());
+  std::vector<WaterRun> runs;
+  for (const auto& [x1, x2] : strips) {
+    if (!runs.empty() && std::fabs(runs.back().x2 - x1) < 0.5f) {
+      runs.back().x2 = x2;
+    } else {
+      runs.push_back({x1, x2, 0});
+    }
+  }
+  for (WaterRun& run : runs) {
+    run.bank = -1e9f;
+    for (Wexo::cInstance* tile : grass) {
+      Wexo::FPoint min;
+      Wexo::FPoint max;
+      tile->PlainWorldBox(min, max);
+      if (std::fabs(max.mX - run.x1) < 0.5f || std::fabs(min.mX - run.x2) < 0.5f) run.bank = std::max(run.bank, min.mY);
+    }
+  }
+  std::erase_if(runs, [](const WaterRun& run) { return run.bank < -1e8f; });
+  return runs;
+}
+
 class SampleView : public wexo_sample_levels::SampleLevelTest {
  protected:
   Wexo::Image* Screen() const {
@@ -73,6 +116,37 @@ class SampleView : public wexo_sample_levels::SampleLevelTest {
     }
     display.mDrawSurface->Unlock(nullptr);
     return pixels;
+  }
+
+  // The level drawn as it stands, as ReadFrame gives it.
+  std::vector<std::uint32_t> DrawLevel(Wexo::cLevel& map) const {
+    Wexo::Graphics g(Screen());
+    Wexo::gLevelGraphics = &g;
+    map.Draw(0, 0);
+    Wexo::gLevelGraphics = nullptr;
+    return ReadFrame();
+  }
+
+  // Calls check(game, run) for every pool, basin and pit with water of every sample level, its
+  // level open; gives back how many it called it for.
+  template <typename Check>
+  int ForEachWaterRun(Check check) {
+    int met = 0;
+    for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+      for (int level = 0; level < kTrackLengths[track]; ++level) {
+        SCOPED_TRACE(LevelPath(track, level));
+        std::unique_ptr<Wexo::cGame> game = Open(track, level);
+        if (game->mLevel == nullptr || game->mHero == nullptr) {
+          ADD_FAILURE() << "the level did not open";
+          continue;
+        }
+        for (const WaterRun& run : WaterRuns(*game->mLevel)) {
+          ++met;
+          check(*game, run);
+        }
+      }
+    }
+    return met;
   }
 };
 
@@ -190,49 +264,6 @@ TEST_F(SampleView, WaterIsDrawnOnlyInsideItsPoolBelowItsLine) {
 // The water's surface strips of a level grouped into runs side by side: the pools, the basins and
 // the pits with water in them, each with the level of its lower bank's grass (the ground it is
 // dug into) beside it.
-struct WaterRun {
-  float x1;
-  float x2;
-  float bank;
-};
-
-bool Shows(const Wexo::cInstance* object, const char* picture) {
-  return object->TypeId() == Wexo::kTypeScenery && object->mProto != nullptr &&
-         std::string(object->mProto->mImageName).ends_with(picture);
-}
-
-std::vector<WaterRun> WaterRuns(const Wexo::cLevel& map) {
-  std::vector<std::pair<float, float>> strips;
-  std::vector<Wexo::cInstance*> grass;
-  for (Wexo::cInstance* object : map.mObjects) {
-    Wexo::FPoint min;
-    Wexo::FPoint max;
-    object->PlainWorldBox(min, max);
-    if (Shows(object, "\\water_top.tga")) strips.emplace_back(min.mX, max.mX);
-    if (Shows(object, "\\ground.tga")) grass.push_back(object);
-  }
-  std::sort(strips.begin(), strips.end());
-  std::vector<WaterRun> runs;
-  for (const auto& [x1, x2] : strips) {
-    if (!runs.empty() && std::fabs(runs.back().x2 - x1) < 0.5f) {
-      runs.back().x2 = x2;
-    } else {
-      runs.push_back({x1, x2, 0});
-    }
-  }
-  for (WaterRun& run : runs) {
-    run.bank = -1e9f;
-    for (Wexo::cInstance* tile : grass) {
-      Wexo::FPoint min;
-      Wexo::FPoint max;
-      tile->PlainWorldBox(min, max);
-      if (std::fabs(max.mX - run.x1) < 0.5f || std::fabs(min.mX - run.x2) < 0.5f) run.bank = std::max(run.bank, min.mY);
-    }
-  }
-  std::erase_if(runs, [](const WaterRun& run) { return run.bank < -1e8f; });
-  return runs;
-}
-
 // Earth, lit or in shade: red over green over blue, and lighter than the dark of a pit. The sky,
 // the landscapes' hills and towns and a pit's dark are none of it.
 bool Earthen(std::uint32_t pixel) {
@@ -246,52 +277,40 @@ bool Earthen(std::uint32_t pixel) {
 // banks' level and the water, the view across it shows the ground it is dug into (the far wall of
 // the hole), not the sky or the landscape behind, nor a dark band under the sky.
 TEST_F(SampleView, AcrossEveryPoolTheGroundItIsDugIntoShowsDownToTheWater) {
-  Wexo::Image* screen = Screen();
-  ASSERT_NE(screen, nullptr);
+  ASSERT_NE(Screen(), nullptr);
   int checked = 0;
-  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      SCOPED_TRACE(LevelPath(track, level));
-      std::unique_ptr<Wexo::cGame> game = Open(track, level);
-      ASSERT_NE(game->mLevel, nullptr);
-      Wexo::cLevel& map = *game->mLevel;
-      for (const WaterRun& run : WaterRuns(map)) {
-        // From just under the banks' grass line to just over the drawn water line, inside the banks.
-        const float top = run.bank + 4;
-        const float bottom = samplegen::sections::kDrawnWaterLine - 2;
-        if (bottom - top < 8) continue;
-        ++checked;
-        const float middle = (run.x1 + run.x2) / 2;
-        const Wexo::FPoint camera{middle, (top + bottom) / 2};
-        map.SetCamera(camera);
-        Wexo::Graphics g(screen);
-        Wexo::gLevelGraphics = &g;
-        map.Draw(0, 0);
-        Wexo::gLevelGraphics = nullptr;
-        const std::vector<std::uint32_t> frame = ReadFrame();
-        ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
-        const auto toScreenX = [&](float x) { return static_cast<int>(std::lround(x - camera.mX + kViewWidth / 2.0f)); };
-        const auto toScreenY = [&](float y) { return static_cast<int>(std::lround(y - camera.mY + kViewHeight / 2.0f)); };
-        const int x0 = std::max(0, toScreenX(run.x1 + 8));
-        const int x1 = std::min(kViewWidth, toScreenX(run.x2 - 8));
-        const int y0 = std::max(0, toScreenY(top));
-        const int y1 = std::min(kViewHeight, toScreenY(bottom));
-        long earth = 0;
-        long all = 0;
-        for (int y = y0; y < y1; ++y) {
-          for (int x = x0; x < x1; ++x) {
-            ++all;
-            if (Earthen(frame[static_cast<std::size_t>(y) * kViewWidth + x])) ++earth;
-          }
-        }
-        ASSERT_GT(all, 0);
-        // Whatever stands in front (a plate, a bridge, a coin) may hide a little of it.
-        EXPECT_GE(earth * 10, all * 9) << "across the water from x " << run.x1 << " to " << run.x2 << ", only "
-                                       << earth << " of " << all << " pixels between the banks' level " << run.bank
-                                       << " and the water show ground";
+  ForEachWaterRun([&](Wexo::cGame& game, const WaterRun& run) {
+    Wexo::cLevel& map = *game.mLevel;
+    // From just under the banks' grass line to just over the drawn water line, inside the banks.
+    const float top = run.bank + 4;
+    const float bottom = samplegen::sections::kDrawnWaterLine - 2;
+    if (bottom - top < 8) return;
+    ++checked;
+    const float middle = (run.x1 + run.x2) / 2;
+    const Wexo::FPoint camera{middle, (top + bottom) / 2};
+    map.SetCamera(camera);
+    const std::vector<std::uint32_t> frame = DrawLevel(map);
+    ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+    const auto toScreenX = [&](float x) { return static_cast<int>(std::lround(x - camera.mX + kViewWidth / 2.0f)); };
+    const auto toScreenY = [&](float y) { return static_cast<int>(std::lround(y - camera.mY + kViewHeight / 2.0f)); };
+    const int x0 = std::max(0, toScreenX(run.x1 + 8));
+    const int x1 = std::min(kViewWidth, toScreenX(run.x2 - 8));
+    const int y0 = std::max(0, toScreenY(top));
+    const int y1 = std::min(kViewHeight, toScreenY(bottom));
+    long earth = 0;
+    long all = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        ++all;
+        if (Earthen(frame[static_cast<std::size_t>(y) * kViewWidth + x])) ++earth;
       }
     }
-  }
+    ASSERT_GT(all, 0);
+    // Whatever stands in front (a plate, a bridge, a coin) may hide a little of it.
+    EXPECT_GE(earth * 10, all * 9) << "across the water from x " << run.x1 << " to " << run.x2 << ", only " << earth
+                                   << " of " << all << " pixels between the banks' level " << run.bank
+                                   << " and the water show ground";
+  });
   EXPECT_GT(checked, 0);
 }
 
@@ -299,51 +318,33 @@ TEST_F(SampleView, AcrossEveryPoolTheGroundItIsDugIntoShowsDownToTheWater) {
 // drawn in front of the water (its body, surface, planes and light), so its figure under the drawn
 // water line shows; a water piece drawn over it hides the hero from the player.
 TEST_F(SampleView, ASwimmerAtTheSurfaceIsSeenInFrontOfTheWater) {
-  Wexo::Image* screen = Screen();
-  ASSERT_NE(screen, nullptr);
-  int checked = 0;
-  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      SCOPED_TRACE(LevelPath(track, level));
-      std::unique_ptr<Wexo::cGame> game = Open(track, level);
-      ASSERT_NE(game->mLevel, nullptr);
-      ASSERT_NE(game->mHero, nullptr);
-      Wexo::cLevel& map = *game->mLevel;
-      Wexo::cHero& hero = *game->mHero;
-      for (const WaterRun& run : WaterRuns(map)) {
-        ++checked;
-        const float line = samplegen::sections::kDrawnWaterLine;
-        const Wexo::FPoint camera{(run.x1 + run.x2) / 2, line};
-        // The level lists what the view holds, then is drawn as it stands, with the hero's feet
-        // 30 px under the line and with the hero away.
-        map.SetCamera(camera);
-        map.Update();
-        const auto frameWithHeroAt = [&](Wexo::FPoint at) {
-          hero.SetPosition(at);
-          Wexo::Graphics g(screen);
-          Wexo::gLevelGraphics = &g;
-          map.Draw(0, 0);
-          Wexo::gLevelGraphics = nullptr;
-          return ReadFrame();
-        };
-        const std::vector<std::uint32_t> with = frameWithHeroAt({camera.mX, line + 30});
-        const std::vector<std::uint32_t> without = frameWithHeroAt({camera.mX, line - 2000});
-        ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
-        ASSERT_EQ(without.size(), with.size());
-        long differ = 0;
-        long all = 0;
-        for (int y = kViewHeight / 2; y < kViewHeight / 2 + 30; ++y) {
-          for (int x = kViewWidth / 2 - 10; x < kViewWidth / 2 + 10; ++x) {
-            ++all;
-            const std::size_t i = static_cast<std::size_t>(y) * kViewWidth + x;
-            if (with[i] != without[i]) ++differ;
-          }
-        }
-        EXPECT_GE(differ * 3, all) << "a hero at the surface of the water from x " << run.x1 << " to " << run.x2
-                                   << " shows in only " << differ << " of " << all << " pixels under the line";
+  ASSERT_NE(Screen(), nullptr);
+  const int checked = ForEachWaterRun([&](Wexo::cGame& game, const WaterRun& run) {
+    Wexo::cLevel& map = *game.mLevel;
+    const float line = samplegen::sections::kDrawnWaterLine;
+    const Wexo::FPoint camera{(run.x1 + run.x2) / 2, line};
+    // The level lists what the view holds, then is drawn as it stands, with the hero's feet
+    // 30 px under the line and with the hero away.
+    map.SetCamera(camera);
+    map.Update();
+    game.mHero->SetPosition({camera.mX, line + 30});
+    const std::vector<std::uint32_t> with = DrawLevel(map);
+    game.mHero->SetPosition({camera.mX, line - 2000});
+    const std::vector<std::uint32_t> without = DrawLevel(map);
+    ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+    ASSERT_EQ(without.size(), with.size());
+    long differ = 0;
+    long all = 0;
+    for (int y = kViewHeight / 2; y < kViewHeight / 2 + 30; ++y) {
+      for (int x = kViewWidth / 2 - 10; x < kViewWidth / 2 + 10; ++x) {
+        ++all;
+        const std::size_t i = static_cast<std::size_t>(y) * kViewWidth + x;
+        if (with[i] != without[i]) ++differ;
       }
     }
-  }
+    EXPECT_GE(differ * 3, all) << "a hero at the surface of the water from x " << run.x1 << " to " << run.x2
+                               << " shows in only " << differ << " of " << all << " pixels under the line";
+  });
   EXPECT_GT(checked, 0);
 }
 
