@@ -127,11 +127,9 @@ class SampleView : public wexo_sample_levels::SampleLevelTest {
     return ReadFrame();
   }
 
-  // Calls check(game, run) for every pool, basin and pit with water of every sample level, its
-  // level open; gives back how many it called it for.
+  // Calls check(game) for every sample level, its level open with its hero.
   template <typename Check>
-  int ForEachWaterRun(Check check) {
-    int met = 0;
+  void ForEachLevel(Check check) {
     for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
       for (int level = 0; level < kTrackLengths[track]; ++level) {
         SCOPED_TRACE(LevelPath(track, level));
@@ -140,12 +138,22 @@ class SampleView : public wexo_sample_levels::SampleLevelTest {
           ADD_FAILURE() << "the level did not open";
           continue;
         }
-        for (const WaterRun& run : WaterRuns(*game->mLevel)) {
-          ++met;
-          check(*game, run);
-        }
+        check(*game);
       }
     }
+  }
+
+  // Calls check(game, run) for every pool, basin and pit with water of every sample level, its
+  // level open; gives back how many it called it for.
+  template <typename Check>
+  int ForEachWaterRun(Check check) {
+    int met = 0;
+    ForEachLevel([&](Wexo::cGame& game) {
+      for (const WaterRun& run : WaterRuns(*game.mLevel)) {
+        ++met;
+        check(game, run);
+      }
+    });
     return met;
   }
 };
@@ -172,91 +180,85 @@ TEST_F(SampleView, WaterIsDrawnOnlyInsideItsPoolBelowItsLine) {
   int checkedLevels = 0;
   // Water drawn where it may be: the check sees the water at all.
   long inside = 0;
-  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      SCOPED_TRACE(LevelPath(track, level));
-      std::unique_ptr<Wexo::cGame> game = Open(track, level);
-      ASSERT_NE(game->mLevel, nullptr);
-      ASSERT_NE(game->mHero, nullptr);
-      Wexo::cLevel& map = *game->mLevel;
-      std::vector<Wexo::cInstance*> pieces;
-      for (Wexo::cInstance* object : map.mObjects) {
-        if ((dynamic_cast<Wexo::cWaterSurface*>(object) != nullptr || dynamic_cast<Wexo::cWaterCaustic*>(object) != nullptr) &&
-            object->mLayer != nullptr) {
-          pieces.push_back(object);
-        }
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::cLevel& map = *game.mLevel;
+    std::vector<Wexo::cInstance*> pieces;
+    for (Wexo::cInstance* object : map.mObjects) {
+      if ((dynamic_cast<Wexo::cWaterSurface*>(object) != nullptr || dynamic_cast<Wexo::cWaterCaustic*>(object) != nullptr) &&
+          object->mLayer != nullptr) {
+        pieces.push_back(object);
       }
-      if (pieces.empty()) continue;
-      ++checkedLevels;
-      const float halfW = static_cast<float>(map.mWidth) / 2;
-      const float halfH = static_cast<float>(map.mHeight) / 2;
-      const float heroY = game->mHero->mY;
-      const float heights[] = {heroY - 250, heroY, 0, 200, 420};
-      int faults = 0;
-      for (float x = -halfW + kViewWidth / 2.0f; x <= halfW - kViewWidth / 2.0f && faults < 3; x += kCameraStep) {
-        for (float y : heights) {
-          const Wexo::FPoint camera{x, std::clamp(y, -halfH + kViewHeight / 2.0f, halfH - kViewHeight / 2.0f)};
-          // The level streams in what the view holds and updates what it lists, as in play.
-          map.SetCamera(camera);
-          map.Update();
-          Wexo::Graphics g(screen);
-          Wexo::gLevelGraphics = &g;
-          map.Draw(0, 0);
-          g.SetDrawMode(Wexo::DRAWMODE_NORMAL);
-          g.SetTintImages(false);
-          g.SetColor(Wexo::Color(128, 128, 128, 255));
-          g.FillRect(0, 0, kViewWidth, kViewHeight);
-          g.SetColor(Wexo::Color(255, 255, 255, 255));
-          // The mask of where water may show: each piece's box on the screen.
-          std::vector<std::uint8_t> allowed(static_cast<std::size_t>(kViewWidth) * kViewHeight, 0);
-          for (Wexo::cInstance* piece : pieces) {
-            Wexo::cInstance& o = *piece;
-            const Wexo::FPoint parallax = o.Parallax();
-            const Wexo::FPoint a = Wexo::gLevelDrawTransform.ToScreen({o.mX + o.mBoxX, o.mY + o.mBoxY}, parallax);
-            const Wexo::FPoint b =
-                Wexo::gLevelDrawTransform.ToScreen({o.mX + o.mBoxX + o.mBoxW, o.mY + o.mBoxY + o.mBoxH}, parallax);
-            // A rasterized edge may colour the pixel it crosses.
-            const int x0 = std::max(0, static_cast<int>(std::floor(a.mX)));
-            const int x1 = std::min(kViewWidth, static_cast<int>(std::ceil(b.mX)) + 1);
-            const int y0 = std::max(0, static_cast<int>(std::floor(a.mY)));
-            const int y1 = std::min(kViewHeight, static_cast<int>(std::ceil(b.mY)) + 1);
-            for (int py = y0; py < y1; ++py) {
-              std::fill_n(allowed.begin() + static_cast<std::ptrdiff_t>(py) * kViewWidth + x0, std::max(0, x1 - x0), 1);
-            }
+    }
+    if (pieces.empty()) return;
+    ++checkedLevels;
+    const float halfW = static_cast<float>(map.mWidth) / 2;
+    const float halfH = static_cast<float>(map.mHeight) / 2;
+    const float heroY = game.mHero->mY;
+    const float heights[] = {heroY - 250, heroY, 0, 200, 420};
+    int faults = 0;
+    for (float x = -halfW + kViewWidth / 2.0f; x <= halfW - kViewWidth / 2.0f && faults < 3; x += kCameraStep) {
+      for (float y : heights) {
+        const Wexo::FPoint camera{x, std::clamp(y, -halfH + kViewHeight / 2.0f, halfH - kViewHeight / 2.0f)};
+        // The level streams in what the view holds and updates what it lists, as in play.
+        map.SetCamera(camera);
+        map.Update();
+        Wexo::Graphics g(screen);
+        Wexo::gLevelGraphics = &g;
+        map.Draw(0, 0);
+        g.SetDrawMode(Wexo::DRAWMODE_NORMAL);
+        g.SetTintImages(false);
+        g.SetColor(Wexo::Color(128, 128, 128, 255));
+        g.FillRect(0, 0, kViewWidth, kViewHeight);
+        g.SetColor(Wexo::Color(255, 255, 255, 255));
+        // The mask of where water may show: each piece's box on the screen.
+        std::vector<std::uint8_t> allowed(static_cast<std::size_t>(kViewWidth) * kViewHeight, 0);
+        for (Wexo::cInstance* piece : pieces) {
+          Wexo::cInstance& o = *piece;
+          const Wexo::FPoint parallax = o.Parallax();
+          const Wexo::FPoint a = Wexo::gLevelDrawTransform.ToScreen({o.mX + o.mBoxX, o.mY + o.mBoxY}, parallax);
+          const Wexo::FPoint b =
+              Wexo::gLevelDrawTransform.ToScreen({o.mX + o.mBoxX + o.mBoxW, o.mY + o.mBoxY + o.mBoxH}, parallax);
+          // A rasterized edge may colour the pixel it crosses.
+          const int x0 = std::max(0, static_cast<int>(std::floor(a.mX)));
+          const int x1 = std::min(kViewWidth, static_cast<int>(std::ceil(b.mX)) + 1);
+          const int y0 = std::max(0, static_cast<int>(std::floor(a.mY)));
+          const int y1 = std::min(kViewHeight, static_cast<int>(std::ceil(b.mY)) + 1);
+          for (int py = y0; py < y1; ++py) {
+            std::fill_n(allowed.begin() + static_cast<std::ptrdiff_t>(py) * kViewWidth + x0, std::max(0, x1 - x0), 1);
           }
-          // Each piece the level draws now (its layer holds it), alone over the grey.
-          for (Wexo::cInstance* piece : pieces) {
-            const Wexo::PtrArray<Wexo::cInstance>& members = piece->mLayer->mMembers;
-            bool drawn = false;
-            for (int i = 0; i < members.Count() && !drawn; ++i) drawn = members[i] == piece;
-            if (drawn) piece->Draw();
+        }
+        // Each piece the level draws now (its layer holds it), alone over the grey.
+        for (Wexo::cInstance* piece : pieces) {
+          const Wexo::PtrArray<Wexo::cInstance>& members = piece->mLayer->mMembers;
+          bool drawn = false;
+          for (int i = 0; i < members.Count() && !drawn; ++i) drawn = members[i] == piece;
+          if (drawn) piece->Draw();
+        }
+        Wexo::gLevelGraphics = nullptr;
+        const std::vector<std::uint32_t> frame = ReadFrame();
+        ASSERT_EQ(frame.size(), allowed.size()) << "the screen cannot be read";
+        int outside = 0;
+        int firstX = -1;
+        int firstY = -1;
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+          if (frame[i] == grey) continue;
+          if (allowed[i] != 0) {
+            ++inside;
+            continue;
           }
-          Wexo::gLevelGraphics = nullptr;
-          const std::vector<std::uint32_t> frame = ReadFrame();
-          ASSERT_EQ(frame.size(), allowed.size()) << "the screen cannot be read";
-          int outside = 0;
-          int firstX = -1;
-          int firstY = -1;
-          for (std::size_t i = 0; i < frame.size(); ++i) {
-            if (frame[i] == grey) continue;
-            if (allowed[i] != 0) {
-              ++inside;
-              continue;
-            }
-            if (outside++ == 0) {
-              firstX = static_cast<int>(i % kViewWidth);
-              firstY = static_cast<int>(i / kViewWidth);
-            }
+          if (outside++ == 0) {
+            firstX = static_cast<int>(i % kViewWidth);
+            firstY = static_cast<int>(i / kViewWidth);
           }
-          if (outside > 0) {
-            ++faults;
-            ADD_FAILURE() << "camera at (" << camera.mX << ", " << camera.mY << "): " << outside
-                          << " pixels of water outside every pool, the first at (" << firstX << ", " << firstY << ")";
-          }
+        }
+        if (outside > 0) {
+          ++faults;
+          ADD_FAILURE() << "camera at (" << camera.mX << ", " << camera.mY << "): " << outside
+                        << " pixels of water outside every pool, the first at (" << firstX << ", " << firstY << ")";
         }
       }
     }
-  }
+  });
   EXPECT_GT(checkedLevels, 0);
   EXPECT_GT(inside, 0);
 }
@@ -419,34 +421,29 @@ TEST_F(SampleView, ATimedLevelShowsItsClockClearOfTheButtons) {
   Wexo::Image* screen = Screen();
   ASSERT_NE(screen, nullptr);
   int timed = 0;
-  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      SCOPED_TRACE(LevelPath(track, level));
-      std::unique_ptr<Wexo::cGame> game = Open(track, level);
-      ASSERT_NE(game->mLevel, nullptr);
-      Wexo::LevelSettings& settings = game->mLevel->mSettings;
-      const std::uint8_t limit[2] = {settings.mBytes[2], settings.mBytes[3]};
-      if (settings.TimeLimit() == 0) continue;
-      ++timed;
-      Wexo::Graphics g(screen);
-      game->Draw(&g);
-      const std::vector<std::uint32_t> with = ReadFrame();
-      settings.mBytes[2] = settings.mBytes[3] = 0;
-      game->Draw(&g);
-      const std::vector<std::uint32_t> without = ReadFrame();
-      settings.mBytes[2] = limit[0];
-      settings.mBytes[3] = limit[1];
-      const ScreenBox clock = ChangedBox(with, without);
-      ASSERT_LT(clock.x0, clock.x1) << "no clock is drawn, or the screen cannot be read";
-      for (const Wexo::sObject* object : game->mObjects) {
-        // Buttons only: the screen's frame holds the whole view.
-        if (object == nullptr || !object->mVisible || object->mType != 5) continue;
-        const ScreenBox button{object->mX, object->mY, object->mX + object->mWidth, object->mY + object->mHeight};
-        EXPECT_FALSE(clock.Overlaps(button)) << "the clock (" << clock.x0 << ", " << clock.y0 << ") to (" << clock.x1
-                                             << ", " << clock.y1 << ") lies under " << object->mName;
-      }
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::LevelSettings& settings = game.mLevel->mSettings;
+    const std::uint8_t limit[2] = {settings.mBytes[2], settings.mBytes[3]};
+    if (settings.TimeLimit() == 0) return;
+    ++timed;
+    Wexo::Graphics g(screen);
+    game.Draw(&g);
+    const std::vector<std::uint32_t> with = ReadFrame();
+    settings.mBytes[2] = settings.mBytes[3] = 0;
+    game.Draw(&g);
+    const std::vector<std::uint32_t> without = ReadFrame();
+    settings.mBytes[2] = limit[0];
+    settings.mBytes[3] = limit[1];
+    const ScreenBox clock = ChangedBox(with, without);
+    ASSERT_LT(clock.x0, clock.x1) << "no clock is drawn, or the screen cannot be read";
+    for (const Wexo::sObject* object : game.mObjects) {
+      // Buttons only: the screen's frame holds the whole view.
+      if (object == nullptr || !object->mVisible || object->mType != 5) continue;
+      const ScreenBox button{object->mX, object->mY, object->mX + object->mWidth, object->mY + object->mHeight};
+      EXPECT_FALSE(clock.Overlaps(button)) << "the clock (" << clock.x0 << ", " << clock.y0 << ") to (" << clock.x1
+                                           << ", " << clock.y1 << ") lies under " << object->mName;
     }
-  }
+  });
   EXPECT_GT(timed, 0);
 }
 

@@ -141,11 +141,12 @@ TEST_F(ProfilesTest, TheScratchProfileStandsInForThePlayersWhileHeldAndNeverReac
 
   for (int round = 0; round < 2; ++round) {
     HoldScratchProfile();
-    HoldScratchProfile();  // the next level is built while the last one still exists
     ASSERT_NE(&GameProfile(), CurrentProfile()) << round;
     EXPECT_EQ(GameProfile().money, PlayerProfile().money) << round;
     EXPECT_EQ(GameProfile().lives, PlayerProfile().lives) << round;
     GameProfile().money = 999;
+    HoldScratchProfile();  // the next level is built while the last one still exists
+    EXPECT_EQ(GameProfile().money, 999u) << round;
     SaveGameProgress();
     EXPECT_EQ(testing::ReadFileBytes(kProfileFileName), saved) << round;
     ReleaseScratchProfile();
