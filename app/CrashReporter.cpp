@@ -2,12 +2,17 @@
 
 #include "app/CrashReporter.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cxxabi.h>
+#include <memory>
+#include <string_view>
 
 #include "app/HTTPTransfer.h"
 #include "app/WexoAppBase.h"
@@ -30,7 +35,6 @@ CrashDemoWriter* gDemoWriter = nullptr;
 
 constexpr const char* kBoundary = "---------------------------7d3e1f30eec";
 constexpr const char* kScriptPath = "/vantor_error.php";
-constexpr std::size_t kMaxStackFrames = 64;
 constexpr std::size_t kMapLineLimit = 4095;
 constexpr const char* kCrashFileName = "crash.txt";
 constexpr const char* kCrashHeading = "An unexpected error has occurred!";
@@ -79,71 +83,87 @@ bool ParseHexField(const std::string& text, std::size_t at, std::size_t count,
   return true;
 }
 
-std::string Undecorate(const std::string& name) {
-  if (name.compare(0, 2, "_Z") != 0) return name;
-  int status = 0;
-  char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
-  std::string result = status == 0 && plain != nullptr ? std::string(plain) : name;
-  std::free(plain);
-  return result;
-}
-
-std::string FileNameOf(const std::string& path) {
+// The part of `path` after its last separator.
+std::string_view FileNameOf(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string StackText(const CrashInput& input) {
-  std::string text;
-  const std::size_t count = std::min(input.stack.size(), kMaxStackFrames);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t pc = input.stack[i];
-    std::string name;
-    std::uint64_t displacement = 0;
-    if (w32::crash::FunctionName(pc, name, displacement, i > 0)) {
-      text += FormatString("%08llX %s+%llX\r\n", static_cast<unsigned long long>(pc),
-                           name.c_str(), static_cast<unsigned long long>(displacement));
-    } else {
-      const w32::crash::ModuleAddress where = w32::crash::FindModuleAddress(pc);
-      text += FormatString("%08llX %04X:%08X %s\r\n", static_cast<unsigned long long>(pc),
-                           where.section, static_cast<unsigned>(where.offset),
-                           where.moduleFile.c_str());
-    }
+// A text in a buffer of fixed size, for what the fault handler builds: nothing is allocated, and
+// what does not fit is cut off.
+class ReportText {
+ public:
+  ReportText(char* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {}
+  ReportText& Add(std::string_view text) {
+    const std::size_t count = std::min(text.size(), capacity_ - size_);
+    std::memcpy(buffer_ + size_, text.data(), count);
+    size_ += count;
+    return *this;
   }
-  return text;
+  // At least `digits` digits, zero-filled in front, as "%0NX", "%0Nx" or "%0Nd" give them.
+  ReportText& Hex(std::uint64_t value, int digits = 1) { return Digits(value, 16, digits, true); }
+  ReportText& LowerHex(std::uint64_t value) { return Digits(value, 16, 1, false); }
+  ReportText& Decimal(std::uint64_t value, int digits) { return Digits(value, 10, digits, true); }
+  std::string_view View() const { return {buffer_, size_}; }
+  std::size_t size() const { return size_; }
+
+ private:
+  ReportText& Digits(std::uint64_t value, unsigned base, int digits, bool upper) {
+    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char text[24];
+    int count = 0;
+    do {
+      text[count++] = set[value % base];
+      value /= base;
+    } while (value != 0);
+    for (int i = count; i < digits; ++i) Add("0");
+    while (count > 0) Add(std::string_view(&text[--count], 1));
+    return *this;
+  }
+
+  char* buffer_;
+  std::size_t capacity_;
+  std::size_t size_ = 0;
+};
+
+// The report as the fault handler builds and saves it: kept in static storage, off the
+// handler's own stack.
+struct EarlyReport {
+  static constexpr std::size_t kCapacity = 64 * 1024;
+  char text[kCapacity + 1];  // the report, then room for the file's final line feed
+  std::size_t size = 0;
+  std::size_t appSectionAt = 0;  // where the application's section starts; `size` without one
+  char title[64];
+  std::size_t titleSize = 0;
+  char writtenPath[4096 + 16] = {};  // the file written, empty when none could be
+  char shownPath[8192 + 32] = {};    // the same as people read it: absolute
+};
+EarlyReport gEarlyReport;
+
+// What a handler could not find out, taken beforehand: the system line and, with an
+// application, its display and sound library lines.
+struct ReadyText {
+  char system[512] = {};
+  char libraries[1024] = {};
+};
+ReadyText gReady;
+
+void KeepText(const std::string& text, char* buffer, std::size_t capacity) {
+  const std::size_t count = std::min(text.size(), capacity - 1);
+  std::memcpy(buffer, text.data(), count);
+  buffer[count] = '\0';
 }
 
-std::string RegisterText(const w32::CONTEXT& c) {
-  auto four = [](const char* a, std::uint64_t va, const char* b, std::uint64_t vb, const char* cc,
-                 std::uint64_t vc, const char* d, std::uint64_t vd) {
-    return FormatString("%s:%016llX %s:%016llX %s:%016llX %s:%016llX\r\n", a,
-                        static_cast<unsigned long long>(va), b,
-                        static_cast<unsigned long long>(vb), cc,
-                        static_cast<unsigned long long>(vc), d,
-                        static_cast<unsigned long long>(vd));
-  };
-  std::string text = four("RAX", c.Rax, "RBX", c.Rbx, "RCX", c.Rcx, "RDX", c.Rdx);
-  text += four("RSI", c.Rsi, "RDI", c.Rdi, "R8", c.R8, "R9", c.R9);
-  text += four("R10", c.R10, "R11", c.R11, "R12", c.R12, "R13", c.R13);
-  text += FormatString("R14:%016llX R15:%016llX\r\n", static_cast<unsigned long long>(c.R14),
-                       static_cast<unsigned long long>(c.R15));
-  text += FormatString("RIP:%016llX RSP:%016llX  RBP:%016llX\r\n",
-                       static_cast<unsigned long long>(c.Rip),
-                       static_cast<unsigned long long>(c.Rsp),
-                       static_cast<unsigned long long>(c.Rbp));
-  text += FormatString("CS:%04X FS:%04X GS:%04X\r\n", c.SegCs, c.SegFs, c.SegGs);
-  text += FormatString("Flags:%08X\r\n", c.EFlags);
-  text += "\r\n";
-  return text;
-}
-
-std::string SystemText(WexoAppBase* app) {
+std::string SystemLine() {
   w32::OSVERSIONINFOA info{};
   info.dwOSVersionInfoSize = w32::OSVERSIONINFOA_SIZE;
   std::string text = "System: ";
   if (w32::GetVersionExA(&info)) text += info.szCSDVersion;
-  text += "\r\n";
-  if (app == nullptr) return text;
+  return text + "\r\n";
+}
+
+std::string LibraryLines(WexoAppBase& app) {
+  std::string text;
   const struct {
     const char* module;
     const char* label;
@@ -154,10 +174,199 @@ std::string SystemText(WexoAppBase* app) {
     char path[4096] = {};
     const w32::DWORD length = w32::GetModuleFileNameA(module, path, sizeof path);
     const std::string file = length > 0 ? std::string(path, length) : library.module;
-    text += library.label + app->ReadFileVersion(file) + "\r\n";
+    text += library.label + app.ReadFileVersion(file) + "\r\n";
     w32::FreeLibrary(module);
   }
   return text;
+}
+
+// The names this system gives a fault raised by `signal`, told apart further by the exception
+// code where that says more; false for a signal it does not know.
+bool SignalFaultParts(int signal, w32::DWORD code, const char*& name, const char*& symbol) {
+  struct Refined {
+    int signal;
+    w32::DWORD code;
+    const char* name;
+  };
+  static constexpr Refined kRefined[] = {
+      {SIGSEGV, w32::EXCEPTION_STACK_OVERFLOW, "Stack overflow"},
+      {SIGFPE, w32::EXCEPTION_INT_DIVIDE_BY_ZERO, "Integer divide by zero"},
+      {SIGFPE, w32::EXCEPTION_INT_OVERFLOW, "Integer overflow"},
+  };
+  struct Named {
+    int signal;
+    const char* symbol;
+    const char* name;
+  };
+  static constexpr Named kSignals[] = {
+      {SIGSEGV, "SIGSEGV", "Segmentation fault"}, {SIGBUS, "SIGBUS", "Bus error"},
+      {SIGILL, "SIGILL", "Illegal instruction"},  {SIGFPE, "SIGFPE", "Floating-point exception"},
+      {SIGABRT, "SIGABRT", "Aborted"},
+  };
+  for (const Named& named : kSignals) {
+    if (named.signal != signal) continue;
+    name = named.name;
+    symbol = named.symbol;
+    for (const Refined& refined : kRefined) {
+      if (refined.signal == signal && refined.code == code) name = refined.name;
+    }
+    return true;
+  }
+  return false;
+}
+
+void AddApplicationSection(ReportText& text, const WexoAppBase& app) {
+  const std::uint32_t seconds = (w32::GetTickCount() - app.startTick) / 1000;
+  text.Add("Product: ").Add(app.productName).Add("\r\nVersion: ").Add(app.versionText);
+  text.Add("\r\nTime Loaded: ").Decimal(seconds / 3600, 2).Add(":").Decimal(seconds / 60 % 60, 2);
+  text.Add(":").Decimal(seconds % 60, 2).Add("\r\nFullscreen: ").Add(app.windowed ? "No" : "Yes");
+  text.Add("\r\nPrimary ThreadId: ").Hex(app.mainThreadId).Add("\r\n");
+}
+
+void AddRegisters(ReportText& text, const w32::CONTEXT& c) {
+  const struct {
+    const char* name;
+    std::uint64_t value;
+    const char* after;
+  } registers[] = {
+      {"RAX:", c.Rax, " "}, {"RBX:", c.Rbx, " "}, {"RCX:", c.Rcx, " "}, {"RDX:", c.Rdx, "\r\n"},
+      {"RSI:", c.Rsi, " "}, {"RDI:", c.Rdi, " "}, {"R8:", c.R8, " "},   {"R9:", c.R9, "\r\n"},
+      {"R10:", c.R10, " "}, {"R11:", c.R11, " "}, {"R12:", c.R12, " "}, {"R13:", c.R13, "\r\n"},
+      {"R14:", c.R14, " "}, {"R15:", c.R15, "\r\n"},
+      {"RIP:", c.Rip, " "}, {"RSP:", c.Rsp, "  "}, {"RBP:", c.Rbp, "\r\n"},
+  };
+  for (const auto& r : registers) text.Add(r.name).Hex(r.value, 16).Add(r.after);
+  text.Add("CS:").Hex(c.SegCs, 4).Add(" FS:").Hex(c.SegFs, 4).Add(" GS:").Hex(c.SegGs, 4);
+  text.Add("\r\nFlags:").Hex(c.EFlags, 8).Add("\r\n\r\n");
+}
+
+// The report of "exception" to "application", from calls a signal handler may make: names as
+// the symbol tables hold them, the system section as it was kept ready, and the default
+// application section.
+void WriteEarlyReport(const CrashInput& input, const WexoAppBase* app, EarlyReport& early) {
+  ReportText text(early.text, EarlyReport::kCapacity);
+  // A fault is a signal here: its name says more than the code standing in for it.
+  const char* fault = nullptr;
+  const char* symbol = nullptr;
+  if (SignalFaultParts(input.signal, input.code, fault, symbol)) {
+    text.Add("Exception: ").Add(fault).Add(" (").Add(symbol).Add(")");
+  } else if (const char* name = ExceptionName(input.code)) {
+    text.Add("Exception: ").Add(name).Add(" (code 0x").LowerHex(input.code).Add(")");
+  } else {
+    text.Add("Unknown exception: (code 0x").LowerHex(input.code).Add(")");
+  }
+  text.Add(" at address ").Hex(input.address, 8).Add(" in thread ").Hex(input.threadId);
+  text.Add("\r\n");
+
+  const w32::crash::ModuleAddress where = w32::crash::FindModuleAddress(input.address);
+  const auto offset = static_cast<std::uint32_t>(where.offset);
+  text.Add("Module: ").Add(FileNameOf(where.moduleFile)).Add("\r\n");
+  text.Add("Logical Address: ").Hex(where.section, 4).Add(":").Hex(offset, 8).Add("\r\n\r\n");
+  ReportText title(early.title, sizeof early.title);
+  title.Add("Exception at ").Hex(where.section, 4).Add(":").Hex(offset, 8);
+  early.titleSize = title.size();
+
+  const std::size_t frames = std::min(input.stackSize, input.stack.size());
+  for (std::size_t i = 0; i < frames; ++i) {
+    const std::uint64_t pc = input.stack[i];
+    char name[1024];
+    std::uint64_t displacement = 0;
+    text.Hex(pc, 8).Add(" ");
+    if (w32::crash::RawFunctionName(pc, name, sizeof name, displacement, i > 0)) {
+      text.Add(name).Add("+").Hex(displacement);
+    } else {
+      const w32::crash::ModuleAddress frame = w32::crash::FindModuleAddress(pc);
+      text.Hex(frame.section, 4).Add(":").Hex(static_cast<std::uint32_t>(frame.offset), 8);
+      text.Add(" ").Add(frame.moduleFile);
+    }
+    text.Add("\r\n");
+  }
+  text.Add("\r\n");
+  AddRegisters(text, input.context);
+  text.Add(gReady.system);
+  if (app != nullptr) text.Add(gReady.libraries);
+  early.appSectionAt = text.size();
+  if (app != nullptr) AddApplicationSection(text.Add("\r\n"), *app);
+  early.size = text.size();
+}
+
+// Makes the folders of `path` (a folder path ending in '/'), each that is missing.
+void MakeFoldersOf(char* path) {
+  for (char* at = path + 1; *at != '\0'; ++at) {
+    if (*at != '/') continue;
+    *at = '\0';
+    mkdir(path, 0755);
+    *at = '/';
+  }
+}
+
+void SayOnStderr(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t step = write(2, text.data(), text.size());
+    if (step <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(step));
+  }
+}
+
+// Writes the report's `bytes` as "crash.txt" in the working folder, else in the data folder,
+// whole or not at all; `writtenPath` names the file written. From calls a handler may make.
+bool WriteEarlyFile(EarlyReport& early, std::size_t bytes) {
+  char* path = early.writtenPath;
+  ReportText here(path, sizeof early.writtenPath - 1);
+  path[here.Add(kCrashFileName).size()] = '\0';
+  if (plat::WriteWholeFileInHandler(path, early.text, bytes)) return true;
+  // The data folder's text is read in place: a copy would allocate.
+  const std::string& folder = GetDataFolder();
+  if (folder.empty() || folder.size() >= 4096) return false;
+  ReportText there(path, sizeof early.writtenPath - 1);
+  there.Add(folder);
+  std::replace(path, path + there.size(), '\\', '/');
+  path[there.size()] = '\0';
+  MakeFoldersOf(path);
+  path[there.Add(kCrashFileName).size()] = '\0';
+  return plat::WriteWholeFileInHandler(path, early.text, bytes);
+}
+
+// Saves the report, then one line feed, and says on stderr where, or that it could not.
+void SaveEarlyReport(EarlyReport& early) {
+  early.text[early.size] = '\n';
+  early.shownPath[0] = '\0';
+  if (!WriteEarlyFile(early, early.size + 1)) {
+    early.writtenPath[0] = '\0';
+    SayOnStderr("Crash report not saved: crash.txt could be written neither in the working "
+                "folder nor in the data folder\n");
+    return;
+  }
+  ReportText shown(early.shownPath, sizeof early.shownPath - 1);
+  char here[4096];
+  if (early.writtenPath[0] != '/' && ::getcwd(here, sizeof here) != nullptr) {
+    shown.Add(here);
+    if (shown.View().back() != '/') shown.Add("/");
+  }
+  early.shownPath[shown.Add(early.writtenPath).size()] = '\0';
+  SayOnStderr("Crash report saved to ");
+  SayOnStderr(shown.View());
+  SayOnStderr("\n");
+}
+
+// The finished report: the application's own section, readable names.
+std::string ReadableReport(const EarlyReport& early, WexoAppBase* app) {
+  std::string report(early.text, early.appSectionAt);
+  if (app != nullptr) {
+    const std::string info = app->GetCrashReportInfo();
+    if (!info.empty()) report += "\r\n" + info;
+  }
+  // A stack line's name stands after the blank that ends its address.
+  std::size_t at = 0;
+  while ((at = report.find(" _Z", at)) != std::string::npos) {
+    ++at;
+    const std::size_t end = report.find_first_of("+ \r\n", at);
+    const std::size_t length = (end == std::string::npos ? report.size() : end) - at;
+    const std::string plain = w32::crash::ReadableName(report.substr(at, length));
+    report.replace(at, length, plain);
+    at += plain.size();
+  }
+  return report;
 }
 
 // The first "*.map" of the current folder, read whole; empty when there is none.
@@ -184,43 +393,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
   std::fclose(file);
   return true;
-}
-
-// The report, then one line feed, written whole or not at all: a temporary file of the start-up
-// sweep's pattern, synced, then renamed.
-bool WriteReportFile(const std::string& path, const std::string& report) {
-  return WriteWholeFile(path, report + "\n");
-}
-
-// The path as people read it: absolute, with '/' between components (the layer takes '\\' too).
-std::string ShownPath(const std::string& path) {
-  std::string shown = path;
-  if (shown.empty() || (shown[0] != '/' && shown[0] != '\\')) {
-    char here[4096];
-    if (plat::getcwd(here, sizeof here) != nullptr) shown = EnsureTrailingSlash(here) + shown;
-  }
-  return SlashedPath(shown);
-}
-
-// "crash.txt" in the working folder, else in the data folder; the path shown of the file written,
-// empty when neither could be written. Says on stderr which it was.
-std::string SaveCrashFile(const std::string& report) {
-  std::string written;
-  if (WriteReportFile(kCrashFileName, report)) {
-    written = ShownPath(kCrashFileName);
-  } else if (const std::string folder = GetDataFolder(); !folder.empty()) {
-    MakeDirectories(StripTrailingSlash(folder));
-    if (WriteReportFile(folder + kCrashFileName, report)) {
-      written = ShownPath(folder + kCrashFileName);
-    }
-  }
-  if (written.empty()) {
-    std::fprintf(stderr, "Crash report not saved: %s could be written neither in the working "
-                         "folder nor in the data folder\n", kCrashFileName);
-  } else {
-    std::fprintf(stderr, "Crash report saved to %s\n", written.c_str());
-  }
-  return written;
 }
 
 // Sends the report and waits for the outcome: Retry/Cancel on failure, an abort after 60 s.
@@ -256,35 +428,10 @@ void Submit(const CrashSubmission& submission) {
 }  // namespace
 
 std::string SignalFaultName(int signal, w32::DWORD code) {
-  struct Refined {
-    int signal;
-    w32::DWORD code;
-    const char* name;
-  };
-  static constexpr Refined kRefined[] = {
-      {SIGSEGV, w32::EXCEPTION_STACK_OVERFLOW, "Stack overflow"},
-      {SIGFPE, w32::EXCEPTION_INT_DIVIDE_BY_ZERO, "Integer divide by zero"},
-      {SIGFPE, w32::EXCEPTION_INT_OVERFLOW, "Integer overflow"},
-  };
-  struct Named {
-    int signal;
-    const char* symbol;
-    const char* name;
-  };
-  static constexpr Named kSignals[] = {
-      {SIGSEGV, "SIGSEGV", "Segmentation fault"}, {SIGBUS, "SIGBUS", "Bus error"},
-      {SIGILL, "SIGILL", "Illegal instruction"},  {SIGFPE, "SIGFPE", "Floating-point exception"},
-      {SIGABRT, "SIGABRT", "Aborted"},
-  };
-  for (const Named& named : kSignals) {
-    if (named.signal != signal) continue;
-    const char* name = named.name;
-    for (const Refined& refined : kRefined) {
-      if (refined.signal == signal && refined.code == code) name = refined.name;
-    }
-    return std::string(name) + " (" + named.symbol + ")";
-  }
-  return std::string();
+  const char* name = nullptr;
+  const char* symbol = nullptr;
+  if (!SignalFaultParts(signal, code, name, symbol)) return std::string();
+  return std::string(name) + " (" + symbol + ")";
 }
 
 const char* ExceptionName(w32::DWORD code) {
@@ -295,12 +442,15 @@ const char* ExceptionName(w32::DWORD code) {
 }
 
 std::string DefaultCrashReportInfo(WexoAppBase& app) {
-  const std::uint32_t seconds = (w32::GetTickCount() - app.startTick) / 1000;
-  return "Product: " + app.productName + "\r\nVersion: " + app.versionText +
-         FormatString("\r\nTime Loaded: %02d:%02d:%02d\r\nFullscreen: %s\r\nPrimary ThreadId: %X\r\n",
-                      static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                      static_cast<int>(seconds % 60), app.windowed ? "No" : "Yes",
-                      app.mainThreadId);
+  char buffer[1024];
+  ReportText text(buffer, sizeof buffer);
+  AddApplicationSection(text, app);
+  return std::string(text.View());
+}
+
+void KeepCrashReportReady(WexoAppBase* app) {
+  KeepText(SystemLine(), gReady.system, sizeof gReady.system);
+  if (app != nullptr) KeepText(LibraryLines(*app), gReady.libraries, sizeof gReady.libraries);
 }
 
 std::string CrashProgressText(int counter) {
@@ -348,33 +498,11 @@ std::string CrashBoxText(const std::string& report, const std::string& reportPat
 }
 
 std::string BuildCrashReport(const CrashInput& input, WexoAppBase* app, std::string& errorTitle) {
-  std::string report;
-  // A fault is a signal here: its name says more than the code standing in for it.
-  if (const std::string fault = SignalFaultName(input.signal, input.code); !fault.empty()) {
-    report = FormatString("Exception: %s at address %08llX in thread %X\r\n", fault.c_str(),
-                          static_cast<unsigned long long>(input.address), input.threadId);
-  } else if (const char* name = ExceptionName(input.code)) {
-    report = FormatString("Exception: %s (code 0x%x) at address %08llX in thread %X\r\n", name,
-                          input.code, static_cast<unsigned long long>(input.address),
-                          input.threadId);
-  } else {
-    report = FormatString("Unknown exception: (code 0x%x) at address %08llX in thread %X\r\n",
-                          input.code, static_cast<unsigned long long>(input.address),
-                          input.threadId);
-  }
-  const w32::crash::ModuleAddress where = w32::crash::FindModuleAddress(input.address);
-  const unsigned offset = static_cast<unsigned>(where.offset);
-  report += "Module: " + FileNameOf(where.moduleFile) + "\r\n";
-  report += FormatString("Logical Address: %04X:%08X\r\n\r\n", where.section, offset);
-  errorTitle = FormatString("Exception at %04X:%08X", where.section, offset);
-  report += StackText(input) + "\r\n";
-  report += RegisterText(input.context);
-  report += SystemText(app);
-  if (app != nullptr) {
-    const std::string info = app->GetCrashReportInfo();
-    if (!info.empty()) report += "\r\n" + info;
-  }
-  return report;
+  KeepCrashReportReady(app);
+  auto early = std::make_unique<EarlyReport>();
+  WriteEarlyReport(input, app, *early);
+  errorTitle.assign(early->title, early->titleSize);
+  return ReadableReport(*early, app);
 }
 
 // ---- ".map" symbols -------------------------------------------------------------------------------
@@ -468,7 +596,7 @@ std::string CrashMapSymbols::Substitute(const std::string& report) const {
       ++i;
       continue;
     }
-    std::string composed = Undecorate(symbol->second);
+    std::string composed = w32::crash::ReadableName(symbol->second);
     if (offset != symbol->first.second) {
       composed += FormatString("+0x%X", offset - symbol->first.second);
     }
@@ -526,17 +654,27 @@ void RemoveStaleCrashFiles() { RemoveStaleTemporaryFiles(kCrashFileName); }
 
 // ---- The handling ---------------------------------------------------------------------------------
 
-std::string HandleCrash(const CrashInput& input, WexoAppBase* app) {
-  std::string errorTitle;
-  std::string report = BuildCrashReport(input, app, errorTitle);
+namespace {
 
+// Whatever waits on a lock the fault holds ends the process this long after the report was
+// saved; the crash box, once it comes up, waits for the player as long as it takes.
+constexpr unsigned kWatchdogSeconds = 10;
+
+// Everything after the saved report: readable names, the ".map" symbols and the application's
+// section (the file written again with them), the demo, the clipboard, the boxes, the upload.
+std::string FinishCrash(WexoAppBase* app, const EarlyReport& early) {
+  const std::string errorTitle(early.title, early.titleSize);
+  std::string report = ReadableReport(early, app);
   std::string map;
   if (ReadMapFile(map)) {
     CrashMapSymbols symbols;
     symbols.ReadText(map);
     report = symbols.Substitute(report);
   }
-  const std::string reportPath = SaveCrashFile(report);
+  // The saved file stays as it is when the finished text cannot be written.
+  if (early.writtenPath[0] != '\0' && report != std::string_view(early.text, early.size)) {
+    WriteWholeFile(early.writtenPath, report + "\n");
+  }
 
   std::string demoPath;
   bool demoAttached = false;
@@ -562,8 +700,10 @@ std::string HandleCrash(const CrashInput& input, WexoAppBase* app) {
     if (w32::crash::OnMainThread()) app->CopyToClipboard(report);
   }
 
+  // Nothing waited on a lock the fault holds: the box may stay up as long as the player likes.
+  alarm(0);
   const bool offerSend = !GetUploadAddress().empty() && app != nullptr;
-  if (!plat::crash_ui::ShowCrashBox(kCrashHeading, CrashBoxText(report, reportPath),
+  if (!plat::crash_ui::ShowCrashBox(kCrashHeading, CrashBoxText(report, early.shownPath),
                                     offerSend)) {
     return report;
   }
@@ -584,25 +724,42 @@ std::string HandleCrash(const CrashInput& input, WexoAppBase* app) {
   return report;
 }
 
+}  // namespace
+
+std::string HandleCrash(const CrashInput& input, WexoAppBase* app) {
+  KeepCrashReportReady(app);
+  auto early = std::make_unique<EarlyReport>();
+  WriteEarlyReport(input, app, *early);
+  SaveEarlyReport(*early);
+  return FinishCrash(app, *early);
+}
+
+// Runs inside the signal handler of the faulting thread: up to the saved report, only what a
+// handler may call.
 w32::LONG CrashFilter(w32::EXCEPTION_POINTERS* pointers) {
   WexoAppBase* app = gWexoApp;
-  if (app != nullptr) app->HideAndSilence();
-  CrashInput input;
+  static CrashInput input;
   input.code = pointers->ExceptionRecord->ExceptionCode;
   input.signal = pointers->ExceptionRecord->Signal;
   input.address = reinterpret_cast<std::uint64_t>(pointers->ExceptionRecord->ExceptionAddress);
   input.threadId = w32::GetCurrentThreadId();
   input.context = *pointers->ContextRecord;
-  std::uint64_t pcs[kMaxStackFrames];
-  const std::size_t count = w32::crash::WalkFaultStack(input.context, pcs, kMaxStackFrames);
-  input.stack.assign(pcs, pcs + count);
-  HandleCrash(input, app);
+  input.stackSize =
+      w32::crash::WalkFaultStack(input.context, input.stack.data(), input.stack.size());
+  WriteEarlyReport(input, app, gEarlyReport);
+  SaveEarlyReport(gEarlyReport);
+  // Hiding the window and silencing the sound already talk to libraries that may wait.
+  alarm(kWatchdogSeconds);
+  if (app != nullptr) app->HideAndSilence();
+  FinishCrash(app, gEarlyReport);
   w32::SetErrorMode(w32::SEM_NOGPFAULTERRORBOX);
   return w32::EXCEPTION_CONTINUE_SEARCH;
 }
 
-void InstallCrashHandler() { gPreviousFilter = w32::SetUnhandledExceptionFilter(CrashFilter); }
-
+void InstallCrashHandler() {
+  KeepCrashReportReady(nullptr);
+  gPreviousFilter = w32::SetUnhandledExceptionFilter(CrashFilter);
+}
 void RemoveCrashHandler() { w32::SetUnhandledExceptionFilter(gPreviousFilter); }
 
 std::string WexoAppBase::GetCrashReportInfo() { return DefaultCrashReportInfo(*this); }

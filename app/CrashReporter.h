@@ -4,11 +4,18 @@
 // "crash.txt", finishes the demo being recorded, copies the report to the clipboard (main thread),
 // shows it, and, with an upload address, sends it with the user's text and the demo as a
 // multipart form through the HTTP transfer.
+//
+// A fault can come from inside the allocator or the C library while they hold a lock, so the
+// report is first built and saved with only what a signal handler may call (fixed buffers, the
+// system section kept ready beforehand, names as the symbol tables hold them). Then the rest runs
+// as before: readable names, the ".map" symbols and the application's own section are put in and
+// the file written again, then the demo, the clipboard and the boxes. Should any of that wait on
+// a lock the fault holds, a watchdog ends the process before the box would have come up.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "platform/w32/crash.h"
 
@@ -29,8 +36,17 @@ struct CrashInput {
   std::uint64_t address = 0;
   w32::DWORD threadId = 0;
   w32::CONTEXT context{};
-  std::vector<std::uint64_t> stack;  // program counters, faulting instruction first
+  // Program counters, faulting instruction first: the first `stackSize` of `stack`.
+  static constexpr std::size_t kMaxFrames = 64;
+  std::array<std::uint64_t, kMaxFrames> stack{};
+  std::size_t stackSize = 0;
 };
+
+// Takes what the report needs that a signal handler could not find out: the system section
+// (with the application's display and sound library versions when `app` is given) and the data
+// folder the report falls back to. Run when the handler is installed and when the application
+// is made.
+void KeepCrashReportReady(WexoAppBase* app);
 
 // The report text of steps "exception" to "application"; `errorTitle` gets
 // "Exception at SSSS:OOOOOOOO".

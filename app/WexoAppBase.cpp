@@ -86,6 +86,7 @@ WexoAppBase::WexoAppBase() {
   versionText = ReadFileVersion(program);
 
   startTick = w32::GetTickCount();
+  KeepCrashReportReady(this);
   lastDrawTime = w32::timeGetTime();
   nextDrawAllowed = lastDrawTime;
 

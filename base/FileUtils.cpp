@@ -124,7 +124,7 @@ bool IsWindows6OrLater() {
   return gWindows6OrLater.value;
 }
 
-std::string GetDataFolder() { return gDataFolder; }
+const std::string& GetDataFolder() { return gDataFolder; }
 
 void SetDataFolder(const std::string& folder) {
   if (!IsWindows6OrLater()) return;

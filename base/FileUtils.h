@@ -44,7 +44,7 @@ std::int64_t GetFileModifiedTime(const std::string& path);
 bool IsWindows9x();
 bool IsWindows6OrLater();
 
-std::string GetDataFolder();
+const std::string& GetDataFolder();
 // Takes the folder, with '\\' appended when it lacks a final separator; only on Windows 6 or
 // later.
 void SetDataFolder(const std::string& folder);

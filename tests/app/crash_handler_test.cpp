@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "app/CrashReporter.h"
 #include "platform/services/crash_capture.h"
@@ -49,6 +53,14 @@ namespace {
 __attribute__((noipa)) void StoreInUnnamedNamespace() { w32::crash::FaultNow(); }
 
 std::string ReadCrashFile() { return Wexo::testing::ReadFileText("crash.txt"); }
+
+// An application whose window cannot be hidden: as if the fault held a lock that hiding needs.
+class StuckApp : public wexo_test::TestApp {
+ public:
+  void HideAndSilence() override {
+    for (;;) pause();
+  }
+};
 
 class CrashHandler : public ::testing::Test {
  protected:
@@ -143,4 +155,29 @@ TEST_F(CrashHandler, FaultOnAStartedThreadGoesToStderr) {
   ASSERT_TRUE(std::regex_search(report, thread, std::regex("in thread ([0-9A-F]+)\r\n")));
   EXPECT_NE(std::stoul(thread[1].str(), nullptr, 16), w32::GetCurrentProcessId());
   EXPECT_NE(report.find(" HandlerTestStore()+"), std::string::npos) << report;
+}
+
+// The report is on the disk, whole, before anything that could wait on a lock the fault holds;
+// whatever waits there ends the process instead of keeping it for ever.
+TEST_F(CrashHandler, TheReportIsSavedBeforeAnythingThatMayWaitAndAStuckCrashEnds) {
+  EXPECT_EXIT(
+      {
+        // The test's own deadline: a child the watchdog missed ends with code 99.
+        std::thread([] {
+          std::this_thread::sleep_for(std::chrono::seconds(60));
+          _exit(99);
+        }).detach();
+        wexo_test::AppSandbox sandbox;
+        StuckApp app;
+        app.productName = "Stuck";
+        Wexo::InstallCrashHandler();
+        HandlerTestStore();
+      },
+      ::testing::KilledBySignal(SIGALRM), "Crash report saved to .*crash.txt\n");
+  const std::string report = ReadCrashFile();
+  EXPECT_EQ(report.rfind("Exception: Segmentation fault (SIGSEGV)", 0), 0u) << report;
+  // Names as the symbol tables hold them: nothing was demangled, which allocates.
+  EXPECT_NE(report.find(" _Z16HandlerTestStorev+"), std::string::npos) << report;
+  EXPECT_NE(report.find("\r\n\r\nProduct: Stuck\r\n"), std::string::npos) << report;
+  EXPECT_EQ(report.back(), '\n');
 }

@@ -128,7 +128,9 @@ TEST(CrashReport, ModuleStackAndApplicationSection) {
   CrashInput input = SampleInput(0xC0000094);
   const auto here = reinterpret_cast<std::uint64_t>(&Wexo::ExceptionName);
   input.address = here + 1;
-  input.stack = {here + 1, 0x10};
+  input.stack[0] = here + 1;
+  input.stack[1] = 0x10;
+  input.stackSize = 2;
   std::string title;
   const std::string report = Wexo::BuildCrashReport(input, &app, title);
   const w32::crash::ModuleAddress where = w32::crash::FindModuleAddress(here + 1);
@@ -320,7 +322,8 @@ struct DataFolderScope {
 TEST_F(CrashFlow, CrashBoxFitsASmallScreen) {
   CrashInput input = SampleInput(0xC0000005);
   const auto frame = reinterpret_cast<std::uint64_t>(&LongNamedFrame<Nested<3>::Type>);
-  input.stack.assign(64, frame + 1);
+  input.stack.fill(frame + 1);
+  input.stackSize = input.stack.size();
   // Components near the file systems' limit, five deep: a path longer than the box holds.
   std::string deep = sandbox_.dataHome;
   for (char c = 'a'; c < 'f'; ++c) deep += "/" + std::string(200, c);

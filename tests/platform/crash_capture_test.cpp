@@ -69,7 +69,7 @@ w32::LONG DescribingFilter(w32::EXCEPTION_POINTERS* pointers) {
   if (context.Rsp != 0 && context.SegCs != 0) Say("stack+cs\n");
   Say(w32::crash::OnMainThread() ? "thread=main\n" : "thread=other\n");
   const w32::crash::ModuleAddress where = w32::crash::FindModuleAddress(context.Rip);
-  Say("module=" + where.moduleFile + "\n");
+  Say(std::string("module=") + where.moduleFile + "\n");
   std::uint64_t pcs[64];
   const std::size_t count = w32::crash::WalkFaultStack(context, pcs, 64);
   for (std::size_t i = 0; i < count && i < 6; ++i) {
@@ -185,7 +185,7 @@ TEST_F(CrashCapture, ModuleAndLogicalAddresses) {
   const auto function = reinterpret_cast<std::uint64_t>(&CrashTestKnownRegister);
   const w32::crash::ModuleAddress at = w32::crash::FindModuleAddress(function);
   const w32::crash::ModuleAddress later = w32::crash::FindModuleAddress(function + 3);
-  EXPECT_EQ(at.moduleFile, "test_platform_crash_capture");
+  EXPECT_STREQ(at.moduleFile, "test_platform_crash_capture");
   EXPECT_GE(at.section, 1u);
   EXPECT_EQ(later.section, at.section);
   EXPECT_EQ(later.offset, at.offset + 3);
@@ -194,7 +194,7 @@ TEST_F(CrashCapture, ModuleAndLogicalAddresses) {
   void* anonymous = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   const w32::crash::ModuleAddress nowhere =
       w32::crash::FindModuleAddress(reinterpret_cast<std::uint64_t>(anonymous));
-  EXPECT_EQ(nowhere.moduleFile, "");
+  EXPECT_STREQ(nowhere.moduleFile, "");
   EXPECT_EQ(nowhere.section, 0u);
   EXPECT_EQ(nowhere.offset, 0u);
   munmap(anonymous, 4096);

@@ -83,6 +83,14 @@ class AtomicFile {
   bool mMovedAside = false;  // the aside name is the old destination itself, not a second name
 };
 
+// `size` bytes as the whole new content of `path`, with the temporary name, the sync, the rename
+// and the folder's sync of an AtomicFile, made only of calls a signal handler may make: nothing
+// allocated, no stream, no lock. For what a fault handler must leave on the disk before it does
+// anything that could wait on a lock the fault holds. `path` is a path of this system (the
+// layer's resolver is not asked); nothing is kept aside. False with errno set when a step
+// failed; the temporary file is then removed and the destination is as it was.
+bool WriteWholeFileInHandler(const char* path, const void* bytes, std::size_t size);
+
 // Removes the temporary files that writers of `path` (and of its aside names) left when they
 // were killed between the open and the rename, once their process no longer runs.
 void RemoveStaleTemporaryFiles(const std::string& path);

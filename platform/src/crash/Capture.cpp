@@ -155,7 +155,7 @@ ThreadCrashStack* gMainStack = nullptr;
 
 // The loaded object holding an address, and the loadable segment it lies in.
 struct LoadedObject {
-  std::string file;  // as the loader names it: empty for the program itself
+  const char* file = "";  // as the loader names it: empty for the program itself
   bool program = false;
   std::uint64_t bias = 0;  // added to the file's addresses where it was loaded
   unsigned segment = 0;    // 1-based among the loadable segments
@@ -196,10 +196,12 @@ bool FindLoadedObject(std::uint64_t address, LoadedObject& object) {
   return search.hit;
 }
 
-std::string ProgramFile() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+// `text` into `buffer` of `capacity` bytes, cut to fit its terminating zero.
+void CopyCut(const char* text, std::size_t length, char* buffer, std::size_t capacity) {
+  if (capacity == 0) return;
+  const std::size_t count = length < capacity - 1 ? length : capacity - 1;
+  std::memcpy(buffer, text, count);
+  buffer[count] = '\0';
 }
 
 // Reads a record of `T` at `offset`, false when it does not lie wholly inside the file. Copied
@@ -215,7 +217,7 @@ bool ReadRecord(const unsigned char* bytes, std::size_t size, std::uint64_t offs
 // file's own headers count addresses; the innermost one when several do. Every offset is
 // checked against the file: a damaged or stripped file gives no name, never a second fault.
 bool FindInSymbolTable(const unsigned char* bytes, std::size_t size, std::uint64_t address,
-                       std::string& name, std::uint64_t& start) {
+                       char* name, std::size_t capacity, std::uint64_t& start) {
   ElfW(Ehdr) header;
   if (!ReadRecord(bytes, size, 0, header)) return false;
   if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
@@ -259,7 +261,7 @@ bool FindInSymbolTable(const unsigned char* bytes, std::size_t size, std::uint64
     const char* text = reinterpret_cast<const char*>(bytes + strings.sh_offset + bestName);
     const void* end = std::memchr(text, '\0', strings.sh_size - bestName);
     if (end == nullptr || end == text) return false;
-    name.assign(text, static_cast<const char*>(end));
+    CopyCut(text, static_cast<std::size_t>(static_cast<const char*>(end) - text), name, capacity);
     start = best;
     return true;
   }
@@ -268,10 +270,10 @@ bool FindInSymbolTable(const unsigned char* bytes, std::size_t size, std::uint64
 
 // Maps the file to read its symbol table, and lets it go again: only calls a signal handler
 // may make.
-bool SymbolTableName(const std::string& file, std::uint64_t address, std::string& name,
+bool SymbolTableName(const char* file, std::uint64_t address, char* name, std::size_t capacity,
                      std::uint64_t& start) {
-  if (file.empty()) return false;
-  const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file[0] == '\0') return false;
+  const int descriptor = open(file, O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return false;
   struct stat status {};
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
@@ -282,8 +284,8 @@ bool SymbolTableName(const std::string& file, std::uint64_t address, std::string
   void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
   close(descriptor);
   if (mapping == MAP_FAILED) return false;
-  const bool found =
-      FindInSymbolTable(static_cast<const unsigned char*>(mapping), size, address, name, start);
+  const bool found = FindInSymbolTable(static_cast<const unsigned char*>(mapping), size, address,
+                                       name, capacity, start);
   munmap(mapping, size);
   return found;
 }
@@ -328,21 +330,26 @@ ThreadCrashStack::~ThreadCrashStack() {
 }
 
 ModuleAddress FindModuleAddress(std::uint64_t address) {
-  LoadedObject object;
-  if (!FindLoadedObject(address, object)) return {};
   ModuleAddress result;
+  LoadedObject object;
+  if (!FindLoadedObject(address, object)) return result;
   result.section = object.segment;
   result.offset = address - object.segmentStart;
-  result.moduleFile = object.file;
-  if (result.moduleFile.empty()) {
+  char path[4096];
+  const char* file = object.file;
+  if (file[0] == '\0') {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(address), &info) != 0 && info.dli_fname != nullptr) {
-      result.moduleFile = info.dli_fname;
+      file = info.dli_fname;
     }
   }
-  if (result.moduleFile.empty() && object.program) result.moduleFile = ProgramFile();
-  const std::size_t slash = result.moduleFile.find_last_of('/');
-  if (slash != std::string::npos) result.moduleFile.erase(0, slash + 1);
+  if (file[0] == '\0' && object.program) {
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    path[length > 0 ? length : 0] = '\0';
+    file = path;
+  }
+  if (const char* slash = std::strrchr(file, '/')) file = slash + 1;
+  CopyCut(file, std::strlen(file), result.moduleFile, sizeof result.moduleFile);
   return result;
 }
 
@@ -369,15 +376,15 @@ std::size_t WalkFaultStack(const CONTEXT& context, std::uint64_t* pcs, std::size
   return written;
 }
 
-bool FunctionName(std::uint64_t pc, std::string& name, std::uint64_t& displacement,
-                  bool returnAddress) {
+bool RawFunctionName(std::uint64_t pc, char* name, std::size_t capacity,
+                     std::uint64_t& displacement, bool returnAddress) {
   // A return address after a call that never returns lies past its function's end.
   const std::uint64_t inside = returnAddress && pc != 0 ? pc - 1 : pc;
   std::uint64_t start = 0;
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(inside), &info) != 0 && info.dli_sname != nullptr &&
       info.dli_saddr != nullptr) {
-    name = info.dli_sname;
+    CopyCut(info.dli_sname, std::strlen(info.dli_sname), name, capacity);
     start = reinterpret_cast<std::uint64_t>(info.dli_saddr);
   } else {
     // Exported symbols leave out what has internal linkage (unnamed namespaces, static
@@ -385,18 +392,29 @@ bool FunctionName(std::uint64_t pc, std::string& name, std::uint64_t& displaceme
     LoadedObject object;
     if (!FindLoadedObject(inside, object)) return false;
     // The program's own link opens its file even when it was replaced or deleted since.
-    const std::string file = object.program ? "/proc/self/exe" : object.file;
+    const char* file = object.program ? "/proc/self/exe" : object.file;
     std::uint64_t fileStart = 0;
-    if (!SymbolTableName(file, inside - object.bias, name, fileStart)) return false;
+    if (!SymbolTableName(file, inside - object.bias, name, capacity, fileStart)) return false;
     start = fileStart + object.bias;
   }
-  if (name.compare(0, 2, "_Z") == 0) {
-    int status = 0;
-    char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
-    if (status == 0 && plain != nullptr) name = plain;
-    std::free(plain);
-  }
   displacement = pc - start;
+  return true;
+}
+
+std::string ReadableName(const std::string& name) {
+  if (name.compare(0, 2, "_Z") != 0) return name;
+  int status = 0;
+  char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+  std::string result = status == 0 && plain != nullptr ? std::string(plain) : name;
+  std::free(plain);
+  return result;
+}
+
+bool FunctionName(std::uint64_t pc, std::string& name, std::uint64_t& displacement,
+                  bool returnAddress) {
+  char raw[4096];
+  if (!RawFunctionName(pc, raw, sizeof raw, displacement, returnAddress)) return false;
+  name = ReadableName(raw);
   return true;
 }
 

@@ -1,12 +1,16 @@
 #include "platform/atomicfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
+#include "platform/src/files/FileFaults.h"
 #include "platform/w32/crt.h"
 #include "platform/w32/crt_process.h"
 #include "platform/w32/files.h"
@@ -32,6 +36,24 @@ std::string FolderOf(const std::string& path) {
 std::string TemporaryNameFor(const std::string& path) {
   return path + "." + std::to_string(w32::GetCurrentProcessId()) + "." +
          std::to_string(gTemporaryCounter.fetch_add(1)) + ".tmp";
+}
+
+// The test seams of a file's steps, for the writer that a handler may call: with no fault set,
+// as in every real run, one atomic load and no allocation.
+bool HandlerStepFails(testing::FileStep step, const char* path, const char* otherPath = "") {
+  return detail::AnyFileFault() && detail::FileStepFault(step, path, otherPath);
+}
+
+// Appends the decimal digits of `value` at `at`; the end of what was written.
+char* PutDecimal(char* at, unsigned long value) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) *at++ = digits[--count];
+  return at;
 }
 
 // `from`'s bytes as the whole new content of `to`, through a file of our own; false with errno
@@ -258,6 +280,76 @@ void RemoveStaleIn(const std::string& folder, const std::string& destination) {
 }
 
 }  // namespace
+
+bool WriteWholeFileInHandler(const char* path, const void* bytes, std::size_t size) {
+  const std::size_t length = std::strlen(path);
+  char temporary[4096 + 64];
+  if (length == 0 || length > 4096) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  // The name TemporaryNameFor gives, so that the start-up sweep finds what a kill left.
+  std::memcpy(temporary, path, length);
+  char* at = temporary + length;
+  *at++ = '.';
+  at = PutDecimal(at, static_cast<unsigned long>(::getpid()));
+  *at++ = '.';
+  at = PutDecimal(at, gTemporaryCounter.fetch_add(1));
+  std::memcpy(at, ".tmp", 5);
+  if (HandlerStepFails(testing::FileStep::kCreate, temporary)) {
+    errno = EACCES;
+    return false;
+  }
+  const int file = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (file < 0) return false;
+  const bool full = HandlerStepFails(testing::FileStep::kWrite, temporary);
+  const auto* next = static_cast<const char*>(bytes);
+  std::size_t left = size;
+  bool written = true;
+  while (written && left > 0) {
+    const ssize_t step = full ? (errno = ENOSPC, -1) : ::write(file, next, left);
+    if (step < 0 && errno == EINTR) continue;
+    written = step > 0;
+    if (written) {
+      next += step;
+      left -= static_cast<std::size_t>(step);
+    } else if (step == 0) {
+      errno = EIO;
+    }
+  }
+  if (written && HandlerStepFails(testing::FileStep::kSync, temporary)) {
+    written = false;
+    errno = EIO;
+  }
+  written = written && ::fsync(file) == 0;
+  int error = errno;
+  const bool closed = ::close(file) == 0;
+  if (written && !closed) error = errno;
+  const bool renameFails = HandlerStepFails(testing::FileStep::kRename, temporary, path);
+  if (renameFails) errno = EACCES;
+  if (!written || !closed || renameFails || ::rename(temporary, path) != 0) {
+    if (written && closed) error = errno;
+    ::unlink(temporary);
+    errno = error;
+    return false;
+  }
+  // The folder's sync only decides whether the new name survives a power loss, as above.
+  const char* slash = std::strrchr(path, '/');
+  char folder[4096 + 1];
+  if (slash == nullptr) {
+    std::memcpy(folder, ".", 2);
+  } else {
+    const std::size_t cut = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+    std::memcpy(folder, path, cut);
+    folder[cut] = '\0';
+  }
+  const int directory = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
+  return true;
+}
 
 void RemoveStaleTemporaryFiles(const std::string& path) {
   const std::size_t cut = LastSeparator(path);

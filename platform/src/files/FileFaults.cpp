@@ -114,8 +114,10 @@ bool CreateFileFault(const ResolvedPath& path, w32::DWORD& error) {
   return false;
 }
 
+bool AnyFileFault() { return gActiveFaults.load(std::memory_order_acquire) != 0; }
+
 bool FileStepFault(testing::FileStep step, const std::string& resolvedPath, const std::string& otherPath) {
-  if (gActiveFaults.load(std::memory_order_acquire) == 0) return false;
+  if (!AnyFileFault()) return false;
   std::vector<StepFault> faults;
   {
     FaultState& state = Faults();

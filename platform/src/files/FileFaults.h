@@ -19,4 +19,7 @@ bool CreateFileFault(const ResolvedPath& path, w32::DWORD& error);
 // rename or a link names two; either counts once). See testing::FailFileStep.
 bool FileStepFault(testing::FileStep step, const std::string& resolvedPath, const std::string& otherPath = {});
 
+// Whether any scoped fault is set: one atomic load, which a signal handler may make.
+bool AnyFileFault();
+
 }  // namespace plat::detail

@@ -1,7 +1,9 @@
 #pragma once
 // What a crash report needs of the faulting process: the module and logical address of an
-// address, the call stack from the faulting instruction, function names, a deliberate fault, and the per-thread alternate signal stack that lets a stack overflow be
-// reported.
+// address, the call stack from the faulting instruction, function names, a deliberate fault, and
+// the per-thread alternate signal stack that lets a stack overflow be reported. The lookups that
+// fill buffers of the caller's allocate nothing and take no lock a fault could hold but the
+// loader's (which the unwinder takes too), so a fault handler may call them.
 
 #include <signal.h>
 
@@ -14,7 +16,7 @@
 namespace w32::crash {
 
 struct ModuleAddress {
-  std::string moduleFile;  // the loaded object's file name, without its folder; empty when none
+  char moduleFile[256] = {};  // the loaded object's file name, without its folder; empty when none
   unsigned section = 0;    // 1-based index of the loadable segment holding the address; 0 when none
   std::uint64_t offset = 0;  // from that segment's start
 };
@@ -33,6 +35,12 @@ std::size_t WalkFaultStack(const CONTEXT& context, std::uint64_t* pcs, std::size
 // back, inside the call.
 bool FunctionName(std::uint64_t pc, std::string& name, std::uint64_t& displacement,
                   bool returnAddress = false);
+// The same lookup with the name as the symbol tables hold it (mangled), cut to fit `capacity`
+// with its terminating zero.
+bool RawFunctionName(std::uint64_t pc, char* name, std::size_t capacity,
+                     std::uint64_t& displacement, bool returnAddress = false);
+// A symbol's name as people read it: demangled when it is a mangled C++ name, else as it stands.
+std::string ReadableName(const std::string& name);
 
 // Stores to a page with no access: an access violation the sanitizers let through.
 [[noreturn]] void FaultNow();
