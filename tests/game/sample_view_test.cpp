@@ -158,6 +158,31 @@ class SampleView : public wexo_sample_levels::SampleLevelTest {
   }
 };
 
+// Every water plane, mirror, border and light pattern of every sample level lies in water: the
+// level has water, and the piece's top is not above the water line, below which the ground of
+// every level stands only in its pools and swims. Water drawn on dry ground reads as a puddle the
+// hero wades through without getting wet.
+TEST_F(SampleView, EveryWaterPieceLiesInWater) {
+  int pieces = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    const bool water = (game.mLevel->mSettings.Flags() & Wexo::LevelSettings::kWater) != 0;
+    for (Wexo::cInstance* object : game.mLevel->mObjects) {
+      if (dynamic_cast<Wexo::cWaterSurface*>(object) == nullptr &&
+          dynamic_cast<Wexo::cWaterCaustic*>(object) == nullptr) {
+        continue;
+      }
+      ++pieces;
+      Wexo::FPoint min;
+      Wexo::FPoint max;
+      object->PlainWorldBox(min, max);
+      EXPECT_TRUE(water && min.mY >= samplegen::sections::kDrawnWaterLine - 0.5f)
+          << "type " << object->TypeId() << " from x " << min.mX << " to " << max.mX << ", top at y "
+          << min.mY << (water ? "" : " in a level without water");
+    }
+  });
+  EXPECT_GT(pieces, 0);
+}
+
 // Every water plane, reflection, border and light pattern of every sample level, at camera places
 // across the whole level and at the heights of its ground, its water line and its depths, the
 // level updated there as in play: each the level draws, drawn alone over a plain grey frame,

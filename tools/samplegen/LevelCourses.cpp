@@ -735,7 +735,6 @@ void Level52(Course& c) {
   c.Run(400, 4);
   c.Sign("tu_thrower");
   c.ThrowerOnLedge(3, 80);
-  c.Effect(202);
   c.Step(-80, 300);
   c.Gap(180);
   c.Run(300, 3, 6);
@@ -755,7 +754,6 @@ void Level52(Course& c) {
 // Bridges and lifts between warriors; the freeze power-up before a pack of runners.
 void Level53(Course& c) {
   c.Run(400, 4);
-  c.Effect(203);
   c.BreakingBridge(4);
   c.AwakeWarrior(2);
   c.Secret(0);
@@ -799,14 +797,14 @@ void Level54(Course& c) {
 void Level55(Course& c) {
   c.Run(400, 4);
   c.Effect(205);
-  c.Pool(600, 200);
+  c.Pool(600, 200, 202);
   c.AwakeWarrior(0);
   c.Lights();
   c.Gap(180);
   c.ThrowerOnLedge(3, 80);
   c.Step(-80, 300);
   c.Checkpoint();
-  c.Pool(800, 240);
+  c.Pool(800, 240, 203);
   c.Run(200, 1, 12);
   c.AwakeWarrior(6);
   c.Rope(400);
@@ -836,7 +834,6 @@ void Level56(Course& c) {
 void Level57(Course& c) {
   c.Run(400, 4);
   c.Gap(200);
-  c.Effect(202);
   c.AwakeWarrior(0);
   c.FallingPlates(3);
   c.BreakingBridge(4);

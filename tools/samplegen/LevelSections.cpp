@@ -588,7 +588,7 @@ void Course::Ladder(float height) {
 // A pool: the ground drops below the water line (y 0, on a level whose water lies below it) and
 // comes up again `width` on. The hero falls in, swims across with the oxygen running, and near
 // the far side rises to the surface and jumps out.
-void Course::Pool(float width, float depth) {
+void Course::Pool(float width, float depth, std::int16_t surfaceEffect) {
   if (y_ >= 0 && error_.empty()) error_ = "a pool needs ground above the water line";
   Ground(160);
   const float edge = x_;
@@ -601,6 +601,13 @@ void Course::Pool(float width, float depth) {
   // With the water's body, behind the play: a hero swimming up to the surface is seen over it.
   Wexo::SetSampleEffectProps(map_.Object(plane).Position(edge, kDrawnWaterLine).Box(0, 0, width, depth - kDrawnWaterLine).Layer(WaterLayer()),
                              Wexo::kTypeWaterPlane);
+  if (surfaceEffect != 0) {
+    constexpr float kStrip = 256;
+    MapProtoBuilder& strip = Proto(surfaceEffect).Flags(kWaterEffect).Image(std::string(kPictureFolder) + "water_plane.tga");
+    Wexo::SetSampleEffectProps(
+        map_.Object(strip).Position(edge + (width - kStrip) / 2, kDrawnWaterLine).Box(0, 0, kStrip, 24).Layer(WaterLayer()),
+        surfaceEffect);
+  }
   for (int i = 1; i <= 3; ++i) Coin(edge + width * static_cast<float>(i) / 4, depth / 2, 1);
   Line("wait until swim");
   Line("at x " + Number(edge + width - 140) + " hold jump until not swim");

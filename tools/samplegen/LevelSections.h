@@ -105,8 +105,8 @@ class Course {
   // The freeze or the sleep power-up (its bonus kind) on the way, and behind it awake warriors
   // of the kinds, a few steps apart: frozen, the hero runs into them; asleep, it lands on them.
   void WarriorsUnderPowerUp(int coinKind, const std::vector<int>& kinds);
-  // An effect object (water mirror or edge, bending reeds, a waterfall, a blinking light, a fire
-  // source) behind the way above the ground, and two lights over it.
+  // An effect object (bending reeds, a waterfall, a blinking light, a fire source) behind the way
+  // above the ground, and two lights over it.
   void Effect(std::int16_t type);
   // Two round lights, warm and cold, over 500 px of ground ahead.
   void Lights();
@@ -132,8 +132,9 @@ class Course {
   // A ledge `height` high, climbed on a ladder hanging down its face.
   void Ladder(float height);
   // A pool `width` wide with its floor `depth` below the water line, swum across. The level's
-  // water lies below the line and the ground runs above it.
-  void Pool(float width, float depth);
+  // water lies below the line and the ground runs above it. A water mirror or border
+  // (`surfaceEffect`, 0 for none) lies on its surface in its middle.
+  void Pool(float width, float depth, std::int16_t surfaceEffect = 0);
   // The water sections (SectionsWater.cpp), for levels whose water lies below the line. Each
   // is a basin the hero falls into at its near edge and leaves at the far one, jumping from the
   // surface.

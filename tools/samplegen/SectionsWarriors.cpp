@@ -37,8 +37,6 @@ constexpr float kPastMiddle = 15;
 constexpr int kFreezeCoin = 14;
 constexpr int kSleepCoin = 15;
 // The effects that stand on the ground.
-constexpr std::int16_t kWaterMirror = 202;
-constexpr std::int16_t kWaterEdge = 203;
 constexpr std::int16_t kReeds = 204;
 constexpr std::int16_t kWaterfall = 205;
 constexpr std::int16_t kBlinkLight = 210;
@@ -161,10 +159,9 @@ void Course::WarriorsUnderPowerUp(int coinKind, const std::vector<int>& kinds) {
 }
 
 void Course::Effect(std::int16_t type) {
-  // Water lies as the water plane's surface; a waterfall scrolls its streaks over its water.
+  // A waterfall scrolls its streaks over its water.
   const char* picture = "fire_basket.tga";
   const char* second = nullptr;
-  if (type == kWaterMirror || type == kWaterEdge) picture = "water_plane.tga";
   if (type == kReeds) picture = "reeds.tga";
   if (type == kWaterfall) {
     picture = "waterfall.tga";
@@ -172,17 +169,15 @@ void Course::Effect(std::int16_t type) {
   }
   if (type == kBlinkLight) picture = "lamps.tga";
   Wexo::MapProtoBuilder& proto = Proto(type).Image(std::string(kPictureFolder) + picture);
-  if (type == kWaterMirror || type == kWaterEdge) proto.Flags(kWaterEffect);
   if (second != nullptr) proto.Image2(std::string(kPictureFolder) + second);
-  // Where each stands: a waterfall comes down to the ground, reeds and water lie on it, a
-  // blinking light and a fire's smoke hang above the way.
+  // Where each stands: a waterfall comes down to the ground, reeds lie on it, a blinking light
+  // and a fire's smoke hang above the way.
   struct Box {
     float y, w, h;
   };
   Box box{-260, 256, 96};
   if (type == kWaterfall) box = {-360, 80, 360};
   if (type == kReeds) box = {-56, 64, 56};
-  if (type == kWaterMirror || type == kWaterEdge) box = {-24, 256, 24};
   Wexo::SetSampleEffectProps(Place(proto, x_ + 20, y_ + box.y, box.w, box.h), type);
   Ground(box.w + 60);
 }
