@@ -1,8 +1,9 @@
-// What the sample levels show of their water, drawn by the program's own display: a water plane,
-// a surface or a light pattern colours no pixel outside its own pool's columns or above its water
-// line, wherever the camera stands along the level; across a pool the ground it is dug into shows
-// down to the water; a swimmer's air meter stands with the rest of the display, and a level with a
-// time limit shows its clock from the start, clear of the screen's buttons.
+// What the sample levels show of their water and their pits, drawn by the program's own display:
+// a water plane, a surface or a light pattern colours no pixel outside its own pool's columns or
+// above its water line, wherever the camera stands along the level; across a pool the ground it
+// is dug into shows down to the water, and across a dry pit no landscape shows under the grass
+// line; a swimmer's air meter stands with the rest of the display, and a level with a time limit
+// shows its clock from the start, clear of the screen's buttons.
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,9 @@ constexpr float kCameraStep = 720;
 constexpr float kCameraStep = 240;
 #endif
 
-struct WaterRun {
+// A hole dug between two grounds (a pool, a basin, a pit), with the level of its lower bank's
+// grass (the ground it is dug into) beside it.
+struct Hole {
   float x1;
   float x2;
   float bank;
@@ -55,36 +58,53 @@ bool Shows(const Wexo::cInstance* object, const char* picture) {
          std::string(object->mProto->mImageName).ends_with(picture);
 }
 
-std::vector<WaterRun> WaterRuns(const Wexo::cLevel& map) {
+// The scenery pieces of a level showing `picture` grouped into holes side by side, each with its
+// bank; a hole with no grass beside it is none.
+std::vector<Hole> HolesShowing(const Wexo::cLevel& map, const char* picture) {
   std::vector<std::pair<float, float>> strips;
   std::vector<Wexo::cInstance*> grass;
   for (Wexo::cInstance* object : map.mObjects) {
     Wexo::FPoint min;
     Wexo::FPoint max;
     object->PlainWorldBox(min, max);
-    if (Shows(object, "\\water_top.tga")) strips.emplace_back(min.mX, max.mX);
+    if (Shows(object, picture)) strips.emplace_back(min.mX, max.mX);
     if (Shows(object, "\\ground.tga")) grass.push_back(object);
   }
   std::sort(strips.begin(), strips.end());
-  std::vector<WaterRun> runs;
+  std::vector<Hole> holes;
   for (const auto& [x1, x2] : strips) {
-    if (!runs.empty() && std::fabs(runs.back().x2 - x1) < 0.5f) {
-      runs.back().x2 = x2;
+    // Side by side, or one under the other (a pit's dark is stacked in tiles).
+    if (!holes.empty() && x1 < holes.back().x2 + 0.5f) {
+      holes.back().x2 = std::max(holes.back().x2, x2);
     } else {
-      runs.push_back({x1, x2, 0});
+      holes.push_back({x1, x2, 0});
     }
   }
-  for (WaterRun& run : runs) {
-    run.bank = -1e9f;
+  for (Hole& hole : holes) {
+    hole.bank = -1e9f;
     for (Wexo::cInstance* tile : grass) {
       Wexo::FPoint min;
       Wexo::FPoint max;
       tile->PlainWorldBox(min, max);
-      if (std::fabs(max.mX - run.x1) < 0.5f || std::fabs(min.mX - run.x2) < 0.5f) run.bank = std::max(run.bank, min.mY);
+      if (std::fabs(max.mX - hole.x1) < 0.5f || std::fabs(min.mX - hole.x2) < 0.5f) hole.bank = std::max(hole.bank, min.mY);
     }
   }
-  std::erase_if(runs, [](const WaterRun& run) { return run.bank < -1e8f; });
-  return runs;
+  std::erase_if(holes, [](const Hole& hole) { return hole.bank < -1e8f; });
+  return holes;
+}
+
+// The pools, the basins and the pits with water in them: the runs of the water's surface strips.
+std::vector<Hole> WaterRuns(const Wexo::cLevel& map) { return HolesShowing(map, "\\water_top.tga"); }
+
+// The pits with no water in them, where a hero falling in loses a life: the runs of a pit's dark
+// with no water over them.
+std::vector<Hole> DryPits(const Wexo::cLevel& map) {
+  std::vector<Hole> pits = HolesShowing(map, "\\pit.tga");
+  const std::vector<Hole> water = WaterRuns(map);
+  std::erase_if(pits, [&](const Hole& pit) {
+    return std::any_of(water.begin(), water.end(), [&](const Hole& run) { return run.x1 < pit.x2 && pit.x1 < run.x2; });
+  });
+  return pits;
 }
 
 class SampleView : public wexo_sample_levels::SampleLevelTest {
@@ -127,6 +147,17 @@ class SampleView : public wexo_sample_levels::SampleLevelTest {
     return ReadFrame();
   }
 
+  // The level drawn as DrawLevel gives it, with only its landscape: the layers behind its pits.
+  std::vector<std::uint32_t> DrawLandscape(Wexo::cLevel& map) const {
+    std::vector<std::pair<Wexo::cLayer*, Wexo::PtrArray<Wexo::cInstance>>> hidden;
+    for (Wexo::cLayer* layer : map.mLayers) {
+      if (layer->IsNamed("pits") || !hidden.empty()) hidden.emplace_back(layer, std::move(layer->mMembers));
+    }
+    std::vector<std::uint32_t> frame = DrawLevel(map);
+    for (auto& [layer, members] : hidden) layer->mMembers = std::move(members);
+    return frame;
+  }
+
   // Calls check(game) for every sample level, its level open with its hero.
   template <typename Check>
   void ForEachLevel(Check check) {
@@ -143,18 +174,30 @@ class SampleView : public wexo_sample_levels::SampleLevelTest {
     }
   }
 
-  // Calls check(game, run) for every pool, basin and pit with water of every sample level, its
-  // level open; gives back how many it called it for.
-  template <typename Check>
-  int ForEachWaterRun(Check check) {
+  // Calls check(game, hole) for every hole holes(level) gives of every sample level, its level
+  // open; gives back how many it called it for.
+  template <typename Holes, typename Check>
+  int ForEachHole(Holes holes, Check check) {
     int met = 0;
     ForEachLevel([&](Wexo::cGame& game) {
-      for (const WaterRun& run : WaterRuns(*game.mLevel)) {
+      for (const Hole& hole : holes(*game.mLevel)) {
         ++met;
-        check(game, run);
+        check(game, hole);
       }
     });
     return met;
+  }
+
+  // Every pool, basin and pit with water of every sample level.
+  template <typename Check>
+  int ForEachWaterRun(Check check) {
+    return ForEachHole(WaterRuns, check);
+  }
+
+  // Every pit with no water of every sample level.
+  template <typename Check>
+  int ForEachDryPit(Check check) {
+    return ForEachHole(DryPits, check);
   }
 };
 
@@ -288,9 +331,6 @@ TEST_F(SampleView, WaterIsDrawnOnlyInsideItsPoolBelowItsLine) {
   EXPECT_GT(inside, 0);
 }
 
-// The water's surface strips of a level grouped into runs side by side: the pools, the basins and
-// the pits with water in them, each with the level of its lower bank's grass (the ground it is
-// dug into) beside it.
 // Earth, lit or in shade: red over green over blue, and lighter than the dark of a pit. The sky,
 // the landscapes' hills and towns and a pit's dark are none of it.
 bool Earthen(std::uint32_t pixel) {
@@ -306,7 +346,7 @@ bool Earthen(std::uint32_t pixel) {
 TEST_F(SampleView, AcrossEveryPoolTheGroundItIsDugIntoShowsDownToTheWater) {
   ASSERT_NE(Screen(), nullptr);
   int checked = 0;
-  ForEachWaterRun([&](Wexo::cGame& game, const WaterRun& run) {
+  ForEachWaterRun([&](Wexo::cGame& game, const Hole& run) {
     Wexo::cLevel& map = *game.mLevel;
     // From just under the banks' grass line to just over the drawn water line, inside the banks.
     const float top = run.bank + 4;
@@ -341,12 +381,56 @@ TEST_F(SampleView, AcrossEveryPoolTheGroundItIsDugIntoShowsDownToTheWater) {
   EXPECT_GT(checked, 0);
 }
 
+// Every pit with no water of the sample levels, with the camera over it: from just under its edges'
+// grass line down, the view across it shows what is in the pit (its dark, or whatever stands in
+// front of it), never the landscape behind the level; a band of the landscape's hills between
+// the grass line and the pit's dark reads as ground to stand on across the pit.
+TEST_F(SampleView, AcrossEveryDryPitNoLandscapeShowsUnderTheGrassLine) {
+  ASSERT_NE(Screen(), nullptr);
+  const int checked = ForEachDryPit([&](Wexo::cGame& game, const Hole& pit) {
+    Wexo::cLevel& map = *game.mLevel;
+    // The rows of the edges' grass and the earth under it.
+    const float top = pit.bank + 2;
+    const float bottom = pit.bank + 40;
+    const Wexo::FPoint camera{(pit.x1 + pit.x2) / 2, pit.bank};
+    map.SetCamera(camera);
+    const std::vector<std::uint32_t> frame = DrawLevel(map);
+    const std::vector<std::uint32_t> landscape = DrawLandscape(map);
+    ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+    ASSERT_EQ(landscape.size(), frame.size());
+    const auto toScreenX = [&](float x) { return static_cast<int>(std::lround(x - camera.mX + kViewWidth / 2.0f)); };
+    const auto toScreenY = [&](float y) { return static_cast<int>(std::lround(y - camera.mY + kViewHeight / 2.0f)); };
+    const int x0 = std::max(0, toScreenX(pit.x1 + 2));
+    const int x1 = std::min(kViewWidth, toScreenX(pit.x2 - 2));
+    const int y0 = std::max(0, toScreenY(top));
+    const int y1 = std::min(kViewHeight, toScreenY(bottom));
+    long seen = 0;
+    long all = 0;
+    int lowest = -1;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        ++all;
+        const std::size_t i = static_cast<std::size_t>(y) * kViewWidth + x;
+        if (frame[i] != landscape[i]) continue;
+        ++seen;
+        lowest = y - toScreenY(pit.bank);
+      }
+    }
+    ASSERT_GT(all, 0);
+    // A pixel may match by chance, where something in front has the landscape's colour.
+    EXPECT_LE(seen * 50, all) << "across the pit from x " << pit.x1 << " to " << pit.x2 << ", " << seen << " of "
+                              << all << " pixels under its edges' grass line " << pit.bank
+                              << " show the landscape, down to " << lowest << " px under the line";
+  });
+  EXPECT_GT(checked, 0);
+}
+
 // Every pool, basin and pit with water of the sample levels: a hero swimming up to its surface is
 // drawn in front of the water (its body, surface, planes and light), so its figure under the drawn
 // water line shows; a water piece drawn over it hides the hero from the player.
 TEST_F(SampleView, ASwimmerAtTheSurfaceIsSeenInFrontOfTheWater) {
   ASSERT_NE(Screen(), nullptr);
-  const int checked = ForEachWaterRun([&](Wexo::cGame& game, const WaterRun& run) {
+  const int checked = ForEachWaterRun([&](Wexo::cGame& game, const Hole& run) {
     Wexo::cLevel& map = *game.mLevel;
     const float line = samplegen::sections::kDrawnWaterLine;
     const Wexo::FPoint camera{(run.x1 + run.x2) / 2, line};

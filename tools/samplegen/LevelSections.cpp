@@ -750,8 +750,9 @@ void Course::Finish() {
       if (earth == nullptr) earth = &map_.Proto(Wexo::kTypeScenery).Image(kEarthPicture);
       for (float y = top + 64; y < halfH_; y += kTile) Place(*earth, x, y, w, std::min(kTile, halfH_ - y));
     }
-    // The pit to the next ground shows dark from below the lower of its edges' grass down, so
-    // that it reads as a hole and not as the landscape going on. On a water level the water
+    // The pit to the next ground shows dark from the lower of its edges' grass line down, so
+    // that it reads as a hole and not as the landscape going on (a band of the landscape's hills
+    // between that line and the dark reads as ground across the pit). On a water level the water
     // stands in every pit whose edges lie above its line: a hero falling in swims there, and a
     // player must see water, not a hole; above it the pit's walls show as the ground they are,
     // and its dark only under the water's surface.
@@ -763,7 +764,7 @@ void Course::Finish() {
       const bool water = waterLayer_ != nullptr && bank < 0;
       for (float x = x1; x < x2; x += kTile) {
         const float w = std::min(kTile, x2 - x);
-        for (float y = water ? kDrawnWaterLine + 16 : bank + 24; y < halfH_; y += kTile) {
+        for (float y = water ? kDrawnWaterLine + 16 : bank; y < halfH_; y += kTile) {
           map_.Object(pit).Position(x, y).Box(0, 0, w, std::min(kTile, halfH_ - y)).Layer(*pitLayer_);
         }
       }
