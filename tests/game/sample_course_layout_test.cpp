@@ -3,7 +3,7 @@
 // ground, and every rope hangs from something drawn; a drop the view does not show from its edge
 // is signed, and a drop taken at a run lands on safe ground; nothing waits right at a tunnel's
 // exit; checkpoints come often enough, after the places where players fall, and restart the hero
-// with a run-up before any danger.
+// with a run-up before any danger; a person's jump into a turning pad takes it.
 
 #include <gtest/gtest.h>
 
@@ -1357,6 +1357,114 @@ TEST_F(SampleCourses, ATurningPadAndItsThrowStayBelowTheDisplay) {
                                      << highest;
   });
   EXPECT_GE(rides, 5);
+}
+
+// The way's jumps into the turning pads: the x each is pressed at (a press keyed to a place,
+// then a wait until the hero rides a pad, then one until the pad's angle).
+std::vector<float> TurningPadTakeOffs(const Wexo::Solution& way) {
+  using Wexo::SolutionCondition;
+  using Wexo::SolutionStep;
+  std::vector<float> takeOffs;
+  for (std::size_t i = 0; i + 2 < way.steps.size(); ++i) {
+    const SolutionStep& press = way.steps[i];
+    if (press.action != SolutionStep::kPress || press.key != kJumpKey || press.at.kind != SolutionCondition::kXAtLeast) {
+      continue;
+    }
+    if (way.steps[i + 1].action == SolutionStep::kWait && way.steps[i + 1].until.kind == SolutionCondition::kPad &&
+        way.steps[i + 2].action == SolutionStep::kWait && way.steps[i + 2].until.kind == SolutionCondition::kPadAngle) {
+      takeOffs.push_back(press.at.value);
+    }
+  }
+  return takeOffs;
+}
+
+// A person jumps into a turning pad a little early or late, and holds jump for a short tap or
+// for long: the press anywhere from the track's slack before the way's take-off to as much after
+// it (a player half as slow again, and a tick more), and jump held from the shortest press to the
+// way's press with that slack added (350 ms on the third track, with a late press nearly all the
+// way up, where the hero cannot take hold with jump down). Each such jump at each turning pad,
+// the pad turned to any angle, takes hold of it.
+TEST_F(SampleCourses, EveryTurningPadIsTakenByAJumpAnywhereInAPersonsWindow) {
+  namespace sections = samplegen::sections;
+  constexpr std::uint32_t kShortestPressMs = 80;
+  constexpr float kTickPx = samplegen::HeroReach::kRunSpeed / 100;
+  int pads = 0;
+  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+    const float slackMs = static_cast<float>(sections::kTrackSlackMs[track]) * sections::kSlowerPlayer;
+    const float reach = slackMs * samplegen::HeroReach::kRunSpeed / 1000 + kTickPx;
+    const std::uint32_t holds[] = {kShortestPressMs, sections::kFullJumpMs,
+                                   sections::kFullJumpMs + static_cast<std::uint32_t>(slackMs)};
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
+      if (way == nullptr) continue;
+      // The level again for a hero that fell or ran out of the level's time (the hero goes
+      // back to the way's take-off for each jump; the level's clock runs on).
+      std::unique_ptr<Wexo::LevelRunner> runner;
+      const auto ready = [&] {
+        if (runner != nullptr) {
+          const Wexo::cContext& context = runner->context();
+          const std::uint32_t limitMs = context.mLevel->mSettings.TimeLimit() * 1000u;
+          if (context.mHero->mDeathState == 0 && (limitMs == 0 || context.mGameTime + 10000 < limitMs)) return;
+        }
+        runner.reset();
+        runner = std::make_unique<Wexo::LevelRunner>();
+        runner->Load(LevelPath(track, level));
+      };
+      for (const float takeOff : TurningPadTakeOffs(way->solution())) {
+        const std::string where = MapName(track, level) + ": the jump at x " + std::to_string(static_cast<int>(takeOff));
+        ++pads;
+        int jump = 0;
+        for (float offset = -reach; offset <= reach; offset += kTickPx) {
+          for (const std::uint32_t hold : holds) {
+            ready();
+            Wexo::cContext& context = runner->context();
+            ASSERT_NE(context.mHero, nullptr) << where;
+            Wexo::cLevel& world = *context.mLevel;
+            Wexo::cHero& hero = *context.mHero;
+            Wexo::cJumpad* pad = nullptr;
+            for (Wexo::cInstance* object : world.mObjects) {
+              auto* turning = dynamic_cast<Wexo::cJumpad*>(object);
+              if (turning == nullptr || turning->TurnRate() == 0 || turning->mX < takeOff) continue;
+              if (pad == nullptr || turning->mX < pad->mX) pad = turning;
+            }
+            ASSERT_NE(pad, nullptr) << where << " has no turning pad ahead";
+            const std::optional<float> ground = FloorNear(world, takeOff, pad->mY + samplegen::HeroReach::kJumpHeight, 60);
+            ASSERT_TRUE(ground.has_value()) << where << ": no ground under the take-off";
+            // The pad's angle as the hero takes off, another for every jump.
+            const float angle = static_cast<float>((jump++ * 47) % 360);
+            hero.Reset();
+            hero.mX = takeOff - reach - 100;
+            hero.mY = *ground;
+            for (int i = 0; i < 400 && hero.mAppearing != 0; ++i) runner->Tick();
+            context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
+            bool pressed = false;
+            bool taken = false;
+            std::uint32_t upAt = 0;
+            for (int i = 0; i < 300 && !taken && hero.mY <= *ground + 1; ++i) {
+              if (!pressed && hero.mX >= takeOff + offset) {
+                pad->mAngle = angle;
+                context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
+                pressed = true;
+                upAt = context.mGameTime + hold;
+              }
+              if (upAt != 0 && context.mGameTime >= upAt) {
+                context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+                upAt = 0;
+              }
+              runner->Tick();
+              taken = hero.IsOnTurningJumpad();
+            }
+            context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+            context.SetHeroKey(kRightKey, false, context.mGameTime + 1);
+            EXPECT_TRUE(taken) << where << ", pressed " << offset << " px after it and held " << hold
+                               << " ms with the pad at " << angle << " degrees, does not take the pad at x "
+                               << static_cast<int>(pad->mX);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GE(pads, 5);
 }
 
 }  // namespace

@@ -152,11 +152,19 @@ void Course::TurningPad(float width) {
   Ground(200);
   const float edge = x_;
   Check(x_ + width);
-  // Where a jump from the edge tops out, its take-off keyed to the middle of the player's
-  // window: near the top of the arc the hero's height changes least with the take-off.
-  const float takeOff = edge - 24 - slackPx_;
-  const float x = takeOff + HeroReach::kJumpLength / 2;
+  // The pad stands where a jump taken off 24 px and the track's slack before the edge tops out:
+  // near the top of the arc the hero's height changes least with the take-off.
+  const float x = edge - 24 - slackPx_ + HeroReach::kJumpLength / 2;
   const float y = y_ - HeroReach::kJumpHeight - 15;
+  // The hero takes hold with the top of its box, which at the top of the arc passes over the
+  // pad's: a jump takes the pad on the way up, but only once jump is let go, or on the way down.
+  // A person may hold jump 350 ms on the third track (a player half as slow again), nearly all
+  // the way up, so a press much later than the way's meets the pad on the way up with jump still
+  // down and rises past it. The presses that take the pad however long jump is held, measured
+  // in the runner, reach from 72 px before that top-of-arc take-off to 42 px after it: the way
+  // takes off in their middle, and so the pad stands that much farther on than its top.
+  constexpr float kPadLead = 15;
+  const float takeOff = x - HeroReach::kJumpLength / 2 - kPadLead;
   MapProtoBuilder& pad = Proto(Wexo::kTypeJumpad).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
   MapObjectBuilder& group = Place(folder_, x - 20, y - 20, 40, 40);
   map_.Object(pad).Position(x, y).Box(-20, -10, 40, 20).Layer(layer_).Parent(group)
