@@ -2,7 +2,6 @@
 
 #include "app/CrashReporter.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -290,16 +289,6 @@ void WriteEarlyReport(const CrashInput& input, const WexoAppBase* app, EarlyRepo
   early.size = text.size();
 }
 
-// Makes the folders of `path` (a folder path ending in '/'), each that is missing.
-void MakeFoldersOf(char* path) {
-  for (char* at = path + 1; *at != '\0'; ++at) {
-    if (*at != '/') continue;
-    *at = '\0';
-    mkdir(path, 0755);
-    *at = '/';
-  }
-}
-
 void SayOnStderr(std::string_view text) {
   while (!text.empty()) {
     const ssize_t step = write(2, text.data(), text.size());
@@ -322,7 +311,7 @@ bool WriteEarlyFile(EarlyReport& early, std::size_t bytes) {
   there.Add(folder);
   std::replace(path, path + there.size(), '\\', '/');
   path[there.size()] = '\0';
-  MakeFoldersOf(path);
+  plat::MakeFoldersInHandler(path);
   path[there.Add(kCrashFileName).size()] = '\0';
   return plat::WriteWholeFileInHandler(path, early.text, bytes);
 }

@@ -91,6 +91,10 @@ class AtomicFile {
 // failed; the temporary file is then removed and the destination is as it was.
 bool WriteWholeFileInHandler(const char* path, const void* bytes, std::size_t size);
 
+// Makes each missing folder of `folder`, a path of this system whose last folder ends in '/', with
+// the same calls a signal handler may make; what cannot be made is left to the write that needs it.
+void MakeFoldersInHandler(const char* folder);
+
 // Removes the temporary files that writers of `path` (and of its aside names) left when they
 // were killed between the open and the rename, once their process no longer runs.
 void RemoveStaleTemporaryFiles(const std::string& path);

@@ -351,6 +351,19 @@ bool WriteWholeFileInHandler(const char* path, const void* bytes, std::size_t si
   return true;
 }
 
+void MakeFoldersInHandler(const char* folder) {
+  char path[4096];
+  const std::size_t length = std::strlen(folder);
+  if (length >= sizeof path) return;
+  std::memcpy(path, folder, length + 1);
+  for (char* at = path + 1; *at != '\0'; ++at) {
+    if (*at != '/') continue;
+    *at = '\0';
+    ::mkdir(path, 0755);
+    *at = '/';
+  }
+}
+
 void RemoveStaleTemporaryFiles(const std::string& path) {
   const std::size_t cut = LastSeparator(path);
   if (cut == std::string::npos) {
