@@ -53,6 +53,22 @@ struct Hole {
   float bank;
 };
 
+// Where a world height is drawn with the view's middle on `camera`.
+int ScreenY(const Wexo::FPoint& camera, float y) { return static_cast<int>(std::lround(y - camera.mY + kViewHeight / 2.0f)); }
+
+// Columns [x0, x1) and rows [y0, y1) of the view.
+struct ScreenBox {
+  int x0, y0, x1, y1;
+  bool Overlaps(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+// What of the view a world rectangle covers, seen with the view's middle on `camera`.
+ScreenBox OnScreen(const Wexo::FPoint& camera, float left, float right, float top, float bottom) {
+  const auto screenX = [&](float x) { return static_cast<int>(std::lround(x - camera.mX + kViewWidth / 2.0f)); };
+  return {std::max(0, screenX(left)), std::max(0, ScreenY(camera, top)), std::min(kViewWidth, screenX(right)),
+          std::min(kViewHeight, ScreenY(camera, bottom))};
+}
+
 bool Shows(const Wexo::cInstance* object, const char* picture) {
   return object->TypeId() == Wexo::kTypeScenery && object->mProto != nullptr &&
          std::string(object->mProto->mImageName).ends_with(picture);
@@ -358,12 +374,7 @@ TEST_F(SampleView, AcrossEveryPoolTheGroundItIsDugIntoShowsDownToTheWater) {
     map.SetCamera(camera);
     const std::vector<std::uint32_t> frame = DrawLevel(map);
     ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
-    const auto toScreenX = [&](float x) { return static_cast<int>(std::lround(x - camera.mX + kViewWidth / 2.0f)); };
-    const auto toScreenY = [&](float y) { return static_cast<int>(std::lround(y - camera.mY + kViewHeight / 2.0f)); };
-    const int x0 = std::max(0, toScreenX(run.x1 + 8));
-    const int x1 = std::min(kViewWidth, toScreenX(run.x2 - 8));
-    const int y0 = std::max(0, toScreenY(top));
-    const int y1 = std::min(kViewHeight, toScreenY(bottom));
+    const auto [x0, y0, x1, y1] = OnScreen(camera, run.x1 + 8, run.x2 - 8, top, bottom);
     long earth = 0;
     long all = 0;
     for (int y = y0; y < y1; ++y) {
@@ -398,12 +409,7 @@ TEST_F(SampleView, AcrossEveryDryPitNoLandscapeShowsUnderTheGrassLine) {
     const std::vector<std::uint32_t> landscape = DrawLandscape(map);
     ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
     ASSERT_EQ(landscape.size(), frame.size());
-    const auto toScreenX = [&](float x) { return static_cast<int>(std::lround(x - camera.mX + kViewWidth / 2.0f)); };
-    const auto toScreenY = [&](float y) { return static_cast<int>(std::lround(y - camera.mY + kViewHeight / 2.0f)); };
-    const int x0 = std::max(0, toScreenX(pit.x1 + 2));
-    const int x1 = std::min(kViewWidth, toScreenX(pit.x2 - 2));
-    const int y0 = std::max(0, toScreenY(top));
-    const int y1 = std::min(kViewHeight, toScreenY(bottom));
+    const auto [x0, y0, x1, y1] = OnScreen(camera, pit.x1 + 2, pit.x2 - 2, top, bottom);
     long seen = 0;
     long all = 0;
     int lowest = -1;
@@ -413,7 +419,7 @@ TEST_F(SampleView, AcrossEveryDryPitNoLandscapeShowsUnderTheGrassLine) {
         const std::size_t i = static_cast<std::size_t>(y) * kViewWidth + x;
         if (frame[i] != landscape[i]) continue;
         ++seen;
-        lowest = y - toScreenY(pit.bank);
+        lowest = y - ScreenY(camera, pit.bank);
       }
     }
     ASSERT_GT(all, 0);
@@ -458,11 +464,6 @@ TEST_F(SampleView, ASwimmerAtTheSurfaceIsSeenInFrontOfTheWater) {
   });
   EXPECT_GT(checked, 0);
 }
-
-struct ScreenBox {
-  int x0, y0, x1, y1;
-  bool Overlaps(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
 
 // The bound of the pixels two frames of the view differ in; empty (x0 >= x1) when none do or the
 // frames are not both whole.
