@@ -42,10 +42,9 @@ struct CrashInput {
   std::size_t stackSize = 0;
 };
 
-// Takes what the report needs that a signal handler could not find out: the system section
-// (with the application's display and sound library versions when `app` is given) and the data
-// folder the report falls back to. Run when the handler is installed and when the application
-// is made.
+// Takes what the report needs that a signal handler could not find out: the system section,
+// with the application's display and sound library versions when `app` is given. Run when the
+// handler is installed and when the application is made.
 void KeepCrashReportReady(WexoAppBase* app);
 
 // The report text of steps "exception" to "application"; `errorTitle` gets
