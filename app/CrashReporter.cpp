@@ -645,8 +645,8 @@ void RemoveStaleCrashFiles() { RemoveStaleTemporaryFiles(kCrashFileName); }
 
 namespace {
 
-// Whatever waits on a lock the fault holds ends the process this long after the report was
-// saved; the crash box, once it comes up, waits for the player as long as it takes.
+// Whatever waits on a lock the fault holds ends the process this long after the fault; the
+// crash box, once it comes up, waits for the player as long as it takes.
 constexpr unsigned kWatchdogSeconds = 10;
 
 // Everything after the saved report: readable names, the ".map" symbols and the application's
@@ -726,6 +726,10 @@ std::string HandleCrash(const CrashInput& input, WexoAppBase* app) {
 // Runs inside the signal handler of the faulting thread: up to the saved report, only what a
 // handler may call.
 w32::LONG CrashFilter(w32::EXCEPTION_POINTERS* pointers) {
+  // From here on nothing may keep the process for ever: not the loader's lock that the stack
+  // walk and the names take, nor a lock of the allocator or the display that the steps after
+  // the saved report take. The crash box disarms it.
+  alarm(kWatchdogSeconds);
   WexoAppBase* app = gWexoApp;
   static CrashInput input;
   input.code = pointers->ExceptionRecord->ExceptionCode;
@@ -737,8 +741,6 @@ w32::LONG CrashFilter(w32::EXCEPTION_POINTERS* pointers) {
       w32::crash::WalkFaultStack(input.context, input.stack.data(), input.stack.size());
   WriteEarlyReport(input, app, gEarlyReport);
   SaveEarlyReport(gEarlyReport);
-  // Hiding the window and silencing the sound already talk to libraries that may wait.
-  alarm(kWatchdogSeconds);
   if (app != nullptr) app->HideAndSilence();
   FinishCrash(app, gEarlyReport);
   w32::SetErrorMode(w32::SEM_NOGPFAULTERRORBOX);
