@@ -602,11 +602,10 @@ void Course::Pool(float width, float depth, std::int16_t surfaceEffect) {
   Wexo::SetSampleEffectProps(map_.Object(plane).Position(edge, kDrawnWaterLine).Box(0, 0, width, depth - kDrawnWaterLine).Layer(WaterLayer()),
                              Wexo::kTypeWaterPlane);
   if (surfaceEffect != 0) {
-    constexpr float kStrip = 256;
+    // Wall to wall: a strip ending inside the water shows its hard ends there.
     MapProtoBuilder& strip = Proto(surfaceEffect).Flags(kWaterEffect).Image(std::string(kPictureFolder) + "water_plane.tga");
-    Wexo::SetSampleEffectProps(
-        map_.Object(strip).Position(edge + (width - kStrip) / 2, kDrawnWaterLine).Box(0, 0, kStrip, 24).Layer(WaterLayer()),
-        surfaceEffect);
+    Wexo::SetSampleEffectProps(map_.Object(strip).Position(edge, kDrawnWaterLine).Box(0, 0, width, 24).Layer(WaterLayer()),
+                               surfaceEffect);
   }
   for (int i = 1; i <= 3; ++i) Coin(edge + width * static_cast<float>(i) / 4, depth / 2, 1);
   Line("wait until swim");

@@ -133,7 +133,7 @@ class Course {
   void Ladder(float height);
   // A pool `width` wide with its floor `depth` below the water line, swum across. The level's
   // water lies below the line and the ground runs above it. A water mirror or border
-  // (`surfaceEffect`, 0 for none) lies on its surface in its middle.
+  // (`surfaceEffect`, 0 for none) lies along its surface from wall to wall.
   void Pool(float width, float depth, std::int16_t surfaceEffect = 0);
   // The water sections (SectionsWater.cpp), for levels whose water lies below the line. Each
   // is a basin the hero falls into at its near edge and leaves at the far one, jumping from the
