@@ -597,16 +597,16 @@ void Course::Pool(float width, float depth, std::int16_t surfaceEffect) {
   // The water's body as the basins have it, and over it the plane of its surface.
   PoolWall(edge, edge + width, ground);
   WaterBody(edge, edge + width, 0, depth);
-  MapProtoBuilder& plane = Proto(Wexo::kTypeWaterPlane).Flags(kWaterEffect).Image(std::string(kPictureFolder) + "water_plane.tga");
-  // With the water's body, behind the play: a hero swimming up to the surface is seen over it.
-  Wexo::SetSampleEffectProps(map_.Object(plane).Position(edge, kDrawnWaterLine).Box(0, 0, width, depth - kDrawnWaterLine).Layer(WaterLayer()),
-                             Wexo::kTypeWaterPlane);
-  if (surfaceEffect != 0) {
-    // Wall to wall: a strip ending inside the water shows its hard ends there.
-    MapProtoBuilder& strip = Proto(surfaceEffect).Flags(kWaterEffect).Image(std::string(kPictureFolder) + "water_plane.tga");
-    Wexo::SetSampleEffectProps(map_.Object(strip).Position(edge, kDrawnWaterLine).Box(0, 0, width, 24).Layer(WaterLayer()),
-                               surfaceEffect);
-  }
+  // The plane of its surface, and a mirror or border along it, lie with the water's body behind
+  // the play (a hero swimming up to the surface is seen over them), from wall to wall (a strip
+  // ending inside the water shows its hard ends there).
+  const auto surface = [&](std::int16_t type, float height) {
+    MapProtoBuilder& proto = Proto(type).Flags(kWaterEffect).Image(std::string(kPictureFolder) + "water_plane.tga");
+    Wexo::SetSampleEffectProps(map_.Object(proto).Position(edge, kDrawnWaterLine).Box(0, 0, width, height).Layer(WaterLayer()),
+                               type);
+  };
+  surface(Wexo::kTypeWaterPlane, depth - kDrawnWaterLine);
+  if (surfaceEffect != 0) surface(surfaceEffect, 24);
   for (int i = 1; i <= 3; ++i) Coin(edge + width * static_cast<float>(i) / 4, depth / 2, 1);
   Line("wait until swim");
   Line("at x " + Number(edge + width - 140) + " hold jump until not swim");
