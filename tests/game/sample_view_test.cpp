@@ -69,6 +69,12 @@ ScreenBox OnScreen(const Wexo::FPoint& camera, float left, float right, float to
           std::min(kViewHeight, ScreenY(camera, bottom))};
 }
 
+// A water plane, mirror, border or light pattern.
+bool IsWaterPiece(const Wexo::cInstance* object) {
+  return dynamic_cast<const Wexo::cWaterSurface*>(object) != nullptr ||
+         dynamic_cast<const Wexo::cWaterCaustic*>(object) != nullptr;
+}
+
 bool Shows(const Wexo::cInstance* object, const char* picture) {
   return object->TypeId() == Wexo::kTypeScenery && object->mProto != nullptr &&
          std::string(object->mProto->mImageName).ends_with(picture);
@@ -226,10 +232,7 @@ TEST_F(SampleView, EveryWaterPieceLiesInWater) {
   ForEachLevel([&](Wexo::cGame& game) {
     const bool water = (game.mLevel->mSettings.Flags() & Wexo::LevelSettings::kWater) != 0;
     for (Wexo::cInstance* object : game.mLevel->mObjects) {
-      if (dynamic_cast<Wexo::cWaterSurface*>(object) == nullptr &&
-          dynamic_cast<Wexo::cWaterCaustic*>(object) == nullptr) {
-        continue;
-      }
+      if (!IsWaterPiece(object)) continue;
       ++pieces;
       Wexo::FPoint min;
       Wexo::FPoint max;
@@ -268,8 +271,7 @@ TEST_F(SampleView, WaterIsDrawnOnlyInsideItsPoolBelowItsLine) {
     Wexo::cLevel& map = *game.mLevel;
     std::vector<Wexo::cInstance*> pieces;
     for (Wexo::cInstance* object : map.mObjects) {
-      if ((dynamic_cast<Wexo::cWaterSurface*>(object) != nullptr || dynamic_cast<Wexo::cWaterCaustic*>(object) != nullptr) &&
-          object->mLayer != nullptr) {
+      if (IsWaterPiece(object) && object->mLayer != nullptr) {
         pieces.push_back(object);
       }
     }
