@@ -82,12 +82,6 @@ bool ParseHexField(const std::string& text, std::size_t at, std::size_t count,
   return true;
 }
 
-// The part of `path` after its last separator.
-std::string_view FileNameOf(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 // A text in a buffer of fixed size, for what the fault handler builds: nothing is allocated, and
 // what does not fit is cut off.
 class ReportText {
@@ -259,7 +253,7 @@ void WriteEarlyReport(const CrashInput& input, const WexoAppBase* app, EarlyRepo
 
   const w32::crash::ModuleAddress where = w32::crash::FindModuleAddress(input.address);
   const auto offset = static_cast<std::uint32_t>(where.offset);
-  text.Add("Module: ").Add(FileNameOf(where.moduleFile)).Add("\r\n");
+  text.Add("Module: ").Add(where.moduleFile).Add("\r\n");
   text.Add("Logical Address: ").Hex(where.section, 4).Add(":").Hex(offset, 8).Add("\r\n\r\n");
   ReportText title(early.title, sizeof early.title);
   title.Add("Exception at ").Hex(where.section, 4).Add(":").Hex(offset, 8);
@@ -341,10 +335,6 @@ void SaveEarlyReport(EarlyReport& early) {
 // The finished report: the application's own section, readable names.
 std::string ReadableReport(const EarlyReport& early, WexoAppBase* app) {
   std::string report(early.text, early.appSectionAt);
-  if (app != nullptr) {
-    const std::string info = app->GetCrashReportInfo();
-    if (!info.empty()) report += "\r\n" + info;
-  }
   // A stack line's name stands after the blank that ends its address.
   std::size_t at = 0;
   while ((at = report.find(" _Z", at)) != std::string::npos) {
@@ -354,6 +344,10 @@ std::string ReadableReport(const EarlyReport& early, WexoAppBase* app) {
     const std::string plain = w32::crash::ReadableName(report.substr(at, length));
     report.replace(at, length, plain);
     at += plain.size();
+  }
+  if (app != nullptr) {
+    const std::string info = app->GetCrashReportInfo();
+    if (!info.empty()) report += "\r\n" + info;
   }
   return report;
 }
@@ -415,13 +409,6 @@ void Submit(const CrashSubmission& submission) {
 }
 
 }  // namespace
-
-std::string SignalFaultName(int signal, w32::DWORD code) {
-  const char* name = nullptr;
-  const char* symbol = nullptr;
-  if (!SignalFaultParts(signal, code, name, symbol)) return std::string();
-  return std::string(name) + " (" + symbol + ")";
-}
 
 const char* ExceptionName(w32::DWORD code) {
   for (const NamedCode& entry : kExceptionNames) {

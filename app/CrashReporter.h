@@ -60,10 +60,6 @@ std::string CrashBoxText(const std::string& report, const std::string& reportPat
 // The exception's name, or null for a code missing from the table.
 const char* ExceptionName(w32::DWORD code);
 
-// What this system calls a fault raised by `signal` ("Segmentation fault (SIGSEGV)"), told apart
-// further by the exception code where that says more; empty for a signal it does not know.
-std::string SignalFaultName(int signal, w32::DWORD code);
-
 // The application section: product, version, time since the application was made, the display
 // mode and the main thread.
 std::string DefaultCrashReportInfo(WexoAppBase& app);

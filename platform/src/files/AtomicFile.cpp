@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -21,27 +22,17 @@ namespace {
 
 std::atomic<unsigned> gTemporaryCounter{0};
 
-// Where the folder part of `path` ends (its last separator), or npos for a bare name.
-std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+// How much of `path` names the folder that holds its name, for its sync after the rename: up to
+// its last separator (the root keeps its own), 0 for a bare name, whose folder is ".".
+std::size_t FolderPart(std::string_view path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  if (cut == std::string_view::npos) return 0;
+  return cut == 0 ? 1 : cut;
+}
 
-// The folder that holds `path`'s name, for its sync after the rename.
 std::string FolderOf(const std::string& path) {
-  const std::size_t cut = LastSeparator(path);
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
-}
-
-// A name of our own beside `path`: the process id and a counter keep two writers (threads or
-// processes) off each other's file.
-std::string TemporaryNameFor(const std::string& path) {
-  return path + "." + std::to_string(w32::GetCurrentProcessId()) + "." +
-         std::to_string(gTemporaryCounter.fetch_add(1)) + ".tmp";
-}
-
-// The test seams of a file's steps, for the writer that a handler may call: with no fault set,
-// as in every real run, one atomic load and no allocation.
-bool HandlerStepFails(testing::FileStep step, const char* path, const char* otherPath = "") {
-  return detail::AnyFileFault() && detail::FileStepFault(step, path, otherPath);
+  const std::size_t cut = FolderPart(path);
+  return cut == 0 ? std::string(".") : path.substr(0, cut);
 }
 
 // Appends the decimal digits of `value` at `at`; the end of what was written.
@@ -54,6 +45,31 @@ char* PutDecimal(char* at, unsigned long value) {
   } while (value != 0);
   while (count > 0) *at++ = digits[--count];
   return at;
+}
+
+// What makes a name of our own beside a destination, ".<pid>.<n>.tmp": the process id and a
+// counter keep two writers (threads or processes) off each other's file, and the start-up sweep
+// knows the pattern. Written at `at` with its terminating zero (at most 40 characters), nothing
+// allocated; gives the end before the zero.
+char* PutTemporarySuffix(char* at) {
+  *at++ = '.';
+  at = PutDecimal(at, static_cast<unsigned long>(::getpid()));
+  *at++ = '.';
+  at = PutDecimal(at, gTemporaryCounter.fetch_add(1));
+  std::memcpy(at, ".tmp", 5);
+  return at + 4;
+}
+
+std::string TemporaryNameFor(const std::string& path) {
+  char suffix[48];
+  const char* end = PutTemporarySuffix(suffix);
+  return path + std::string(suffix, static_cast<std::size_t>(end - suffix));
+}
+
+// The test seams of a file's steps, for the writer that a handler may call: with no fault set,
+// as in every real run, one atomic load and no allocation.
+bool HandlerStepFails(testing::FileStep step, const char* path, const char* otherPath = "") {
+  return detail::AnyFileFault() && detail::FileStepFault(step, path, otherPath);
 }
 
 // `from`'s bytes as the whole new content of `to`, through a file of our own; false with errno
@@ -288,14 +304,8 @@ bool WriteWholeFileInHandler(const char* path, const void* bytes, std::size_t si
     errno = ENAMETOOLONG;
     return false;
   }
-  // The name TemporaryNameFor gives, so that the start-up sweep finds what a kill left.
   std::memcpy(temporary, path, length);
-  char* at = temporary + length;
-  *at++ = '.';
-  at = PutDecimal(at, static_cast<unsigned long>(::getpid()));
-  *at++ = '.';
-  at = PutDecimal(at, gTemporaryCounter.fetch_add(1));
-  std::memcpy(at, ".tmp", 5);
+  PutTemporarySuffix(temporary + length);
   if (HandlerStepFails(testing::FileStep::kCreate, temporary)) {
     errno = EACCES;
     return false;
@@ -334,12 +344,11 @@ bool WriteWholeFileInHandler(const char* path, const void* bytes, std::size_t si
     return false;
   }
   // The folder's sync only decides whether the new name survives a power loss, as above.
-  const char* slash = std::strrchr(path, '/');
   char folder[4096 + 1];
-  if (slash == nullptr) {
+  const std::size_t cut = FolderPart(path);
+  if (cut == 0) {
     std::memcpy(folder, ".", 2);
   } else {
-    const std::size_t cut = slash == path ? 1 : static_cast<std::size_t>(slash - path);
     std::memcpy(folder, path, cut);
     folder[cut] = '\0';
   }
@@ -365,11 +374,11 @@ void MakeFoldersInHandler(const char* folder) {
 }
 
 void RemoveStaleTemporaryFiles(const std::string& path) {
-  const std::size_t cut = LastSeparator(path);
-  if (cut == std::string::npos) {
+  const std::size_t cut = FolderPart(path);
+  if (cut == 0) {
     RemoveStaleIn(std::string(), path);
   } else {
-    RemoveStaleIn(path.substr(0, cut == 0 ? 1 : cut), path.substr(cut + 1));
+    RemoveStaleIn(path.substr(0, cut), path.substr(path.find_last_of("/\\") + 1));
   }
 }
 
