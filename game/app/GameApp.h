@@ -76,6 +76,8 @@ class GameApp : public WexoAppBase, public ScreenHost {
   void ShowWarning(const std::string& caption, const std::string& text) override;
   void ApplySfxVolume(double volume) override { SetSfxVolume(volume); }
   void ApplyMusicVolume(double volume) override { SetMusicVolume(volume); }
+  void PlayEffect(int id) override { PlaySoundEffect(id); }
+  void ChoosePointer(int number) override { SetCursor(number); }
   bool FullScreenChosen() const override { return fullScreenSetting; }
   bool CustomCursorChosen() const override { return customCursorSetting; }
   void ChooseFullScreen(bool on) override;

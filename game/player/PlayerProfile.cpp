@@ -396,11 +396,7 @@ void SaveGameProgress() {
   SaveProfiles();
 }
 
-PlayerProfile* SetStandInProfile(PlayerProfile* standIn) {
-  PlayerProfile* before = gStandInProfile;
-  gStandInProfile = standIn;
-  return before;
-}
+void SetStandInProfile(PlayerProfile* standIn) { gStandInProfile = standIn; }
 
 void GameProfileKeys(std::int32_t (&keys)[kProfileKeyCount]) {
   const PlayerProfile& profile = GameProfile();

@@ -147,8 +147,8 @@ PlayerProfile& GameProfile();
 // kill; nothing while GameProfile() is not the current profile, whose changes never reach the file.
 void SaveGameProgress();
 // Makes `standIn` what GameProfile() gives in place of the player's profile (null gives the
-// player's back); the caller owns it. Returns the one set before.
-PlayerProfile* SetStandInProfile(PlayerProfile* standIn);
+// player's back); the caller owns it.
+void SetStandInProfile(PlayerProfile* standIn);
 // The keys GameProfile() has bound now: what the application gives the layout texts to name.
 void GameProfileKeys(std::int32_t (&keys)[kProfileKeyCount]);
 

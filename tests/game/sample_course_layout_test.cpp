@@ -1260,6 +1260,15 @@ std::array<double, 3> AverageColour(const ImageLib::Image& image, int frames) {
   return sum;
 }
 
+// The level's turning pads (the jump pads that turn).
+std::vector<Wexo::cJumpad*> TurningPads(const Wexo::cLevel& world) {
+  std::vector<Wexo::cJumpad*> pads;
+  for (Wexo::cInstance* object : world.mObjects) {
+    if (auto* pad = dynamic_cast<Wexo::cJumpad*>(object); pad != nullptr && pad->TurnRate() != 0) pads.push_back(pad);
+  }
+  return pads;
+}
+
 // A turning pad shows which way it throws and when. Its back, turned with it, draws the way out
 // of its face past the hero riding there (opaque along its middle 100 px and more out from the
 // face); what the pad shows as it throws differs clearly from what it shows at rest; and a tip
@@ -1322,10 +1331,7 @@ TEST_F(SampleCourses, ATurningPadAndItsThrowStayBelowTheDisplay) {
   ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
     Wexo::cContext& context = runner.context();
     Wexo::cLevel& world = *context.mLevel;
-    std::vector<Wexo::cInstance*> pads;
-    for (Wexo::cInstance* object : world.mObjects) {
-      if (auto* pad = dynamic_cast<Wexo::cJumpad*>(object); pad != nullptr && pad->TurnRate() != 0) pads.push_back(pad);
-    }
+    const std::vector<Wexo::cJumpad*> pads = TurningPads(world);
     if (pads.empty()) return;
     std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(track, level);
     ASSERT_NE(player, nullptr);
@@ -1345,7 +1351,7 @@ TEST_F(SampleCourses, ATurningPadAndItsThrowStayBelowTheDisplay) {
       if (!thrown) continue;
       EXPECT_FALSE(context.IsTutorialShown()) << MapName(track, level) << ": a tip covers the pad's ride at tick " << i;
       highest = std::min(highest, WorldBox(&hero).top - world.mViewMin.mY);
-      for (Wexo::cInstance* pad : pads) {
+      for (Wexo::cJumpad* pad : pads) {
         const Box box = WorldBox(pad);
         if (box.right > world.mViewMin.mX && box.left < world.mViewMin.mX + 800) {
           highest = std::min(highest, box.top - world.mViewMin.mY);
@@ -1422,10 +1428,8 @@ TEST_F(SampleCourses, EveryTurningPadIsTakenByAJumpAnywhereInAPersonsWindow) {
             Wexo::cLevel& world = *context.mLevel;
             Wexo::cHero& hero = *context.mHero;
             Wexo::cJumpad* pad = nullptr;
-            for (Wexo::cInstance* object : world.mObjects) {
-              auto* turning = dynamic_cast<Wexo::cJumpad*>(object);
-              if (turning == nullptr || turning->TurnRate() == 0 || turning->mX < takeOff) continue;
-              if (pad == nullptr || turning->mX < pad->mX) pad = turning;
+            for (Wexo::cJumpad* turning : TurningPads(world)) {
+              if (turning->mX >= takeOff && (pad == nullptr || turning->mX < pad->mX)) pad = turning;
             }
             ASSERT_NE(pad, nullptr) << where << " has no turning pad ahead";
             const std::optional<float> ground = FloorNear(world, takeOff, pad->mY + samplegen::HeroReach::kJumpHeight, 60);

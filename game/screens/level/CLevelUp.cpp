@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/WexoAppBase.h"
 #include "game/screens/menus/ScreenHost.h"
 #include "game/effects/HomingItems.h"
 #include "game/particles/cParticleSystem.h"
@@ -78,7 +77,7 @@ bool CLevelUp::RevealValue(const char* name) {
   sObject* object = FindObject(name, mObjects);
   if (object == nullptr || object->mVisible) return false;
   mTimer = 0;
-  if (gWexoApp != nullptr) gWexoApp->PlaySoundEffect(SOUND_SPLASH);
+  if (gScreenHost != nullptr) gScreenHost->PlayEffect(SOUND_SPLASH);
   object->SetVisible(true);
   if (object->mType == kLayoutSprite || object->mType == kLayoutText) {
     StartRevealBursts(object->mX + object->mWidth / 2, object->mY + object->mHeight / 2);

@@ -4,7 +4,6 @@
 #include <bit>
 #include <utility>
 
-#include "app/WexoAppBase.h"
 #include "game/screens/menus/ScreenHost.h"
 #include "game/screens/menus/GameGlobals.h"
 #include "game/core/TextureCache.h"
@@ -261,7 +260,7 @@ void cGame::Update() {
   if (std::exchange(mTakeHeldKeys, false)) TakeHeldKeys();
 
   if (mEndState != END_PLAYING) {
-    if (gWexoApp != nullptr) gWexoApp->SetCursor(0);
+    if (gScreenHost != nullptr) gScreenHost->ChoosePointer(0);
     HeroMouse(-1, static_cast<std::int16_t>(mMouseX), static_cast<std::int16_t>(mMouseY));
   } else {
     HeroMouse(0, static_cast<std::int16_t>(mMouseX), static_cast<std::int16_t>(mMouseY));

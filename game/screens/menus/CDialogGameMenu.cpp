@@ -1,6 +1,5 @@
 #include "game/screens/menus/CDialogGameMenu.h"
 
-#include "app/WexoAppBase.h"
 #include "game/screens/menus/ScreenHost.h"
 #include "game/screens/menus/GameGlobals.h"
 #include "game/screens/menus/CDialogOptions.h"
@@ -65,7 +64,7 @@ void CDialogGameMenu::OnDone(std::string name) {
 }
 
 void OpenGameMenu(Widget* caller, int fromScene) {
-  if (gWexoApp != nullptr) gWexoApp->SetCursor(0);
+  if (gScreenHost != nullptr) gScreenHost->ChoosePointer(0);
   auto* menu = new CDialogGameMenu("dlgGame", kGameMenuDialogId, caller, fromScene);
   menu->Show();
 }

@@ -56,6 +56,9 @@ class ScreenHost {
   virtual void ShowWarning(const std::string& caption, const std::string& text) = 0;
   virtual void ApplySfxVolume(double volume) = 0;
   virtual void ApplyMusicVolume(double volume) = 0;
+  // A sound effect of the game's table, played once; the pointer's shape (0: the arrow).
+  virtual void PlayEffect(int id) = 0;
+  virtual void ChoosePointer(int number) = 0;
 
   // ---- Screens --------------------------------------------------------------------------------
   virtual void FadeToScene(int from, int to) = 0;
