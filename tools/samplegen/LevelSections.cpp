@@ -595,7 +595,7 @@ void Course::Pool(float width, float depth, std::int16_t surfaceEffect) {
   const float ground = y_;
   Check(x_ + width);
   // The water's body as the basins have it, and over it the plane of its surface.
-  PoolWall(edge, edge + width, ground);
+  PoolOpening(edge, edge + width, ground);
   WaterBody(edge, edge + width, 0, depth);
   // The plane of its surface, and a mirror or border along it, lie with the water's body behind
   // the play (a hero swimming up to the surface is seen over them), from wall to wall (a strip
@@ -723,6 +723,10 @@ void Course::Gate() {
   // A cliff higher than any jump rises from the gate's back to the level's end: a hero that
   // hops over the gate comes down on it, and none runs on past the goal.
   Block(wallX, wallTop, x_, y_);
+  // The view stops at the level's end, and the gate's shake moves it a few pixels on: the cliff
+  // is drawn on past that end, down to the level's bottom, so that no sky or hills show beside it
+  // at the screen's right edge.
+  Earth(x_, wallTop, halfW_ + kTile, halfH_);
   Finish();
 }
 
@@ -753,8 +757,8 @@ void Course::Finish() {
     // that it reads as a hole and not as the landscape going on (a band of the landscape's hills
     // between that line and the dark reads as ground across the pit). On a water level the water
     // stands in every pit whose edges lie above its line: a hero falling in swims there, and a
-    // player must see water, not a hole; above it the pit's walls show as the ground they are,
-    // and its dark only under the water's surface.
+    // player must see water, not a hole; its sides are the banks' ground, the space over the
+    // water is open (PoolOpening), and its dark shows only under the water's surface.
     if (pitLayer_ != nullptr && i + 1 < spans_.size() && spans_[i + 1].x1 > s.x2) {
       MapProtoBuilder& pit = Scenery("pit.tga");
       const float x1 = s.x2;
@@ -768,7 +772,7 @@ void Course::Finish() {
         }
       }
       if (water) {
-        PoolWall(x1, x2, bank);
+        PoolOpening(x1, x2, bank);
         WaterBody(x1, x2, 0, halfH_);
       }
     }

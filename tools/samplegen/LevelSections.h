@@ -258,6 +258,8 @@ class Course {
   void DropSign(float x);
   // A solid block of earth with grass on top (the ground's pictures), walled all round.
   void Block(float x1, float y1, float x2, float y2);
+  // The pictures of such a block alone: grass along its top, earth below.
+  void Earth(float x1, float y1, float x2, float y2);
   // Scenery showing the picture (a file under data/maps/pictures), one prototype a picture.
   Wexo::MapProtoBuilder& Scenery(const std::string& picture);
   // The light playing in water, showing the picture (under data/maps/pictures), one prototype a
@@ -266,9 +268,9 @@ class Course {
   // The water's body over x1..x2 from `top` (the line, y 0, with its surface) down to `bottom`,
   // seen through.
   void WaterBody(float x1, float x2, float top, float bottom);
-  // The far wall of water dug into the ground, from the banks' level `top` down under the
+  // The open space over water dug into the ground, from the banks' level `top` down under the
   // water's surface.
-  void PoolWall(float x1, float x2, float top);
+  void PoolOpening(float x1, float x2, float top);
 
   Wexo::MapBuilder& map_;
   Wexo::MapLayerBuilder& layer_;
