@@ -722,11 +722,11 @@ void Course::Gate() {
   distance_ = distance;
   // A cliff higher than any jump rises from the gate's back to the level's end: a hero that
   // hops over the gate comes down on it, and none runs on past the goal.
-  Block(wallX, wallTop, x_, y_);
   // The view stops at the level's end, and the gate's shake moves it a few pixels on: the cliff
-  // is drawn on past that end, down to the level's bottom, so that no sky or hills show beside it
-  // at the screen's right edge.
-  Earth(x_, wallTop, halfW_ + kTile, halfH_);
+  // and the ground under it are drawn on a tile past that end, so that no sky or hills show
+  // beside the cliff at the screen's right edge.
+  drawnEnd_ = halfW_ + kTile;
+  Block(wallX, wallTop, x_, y_, drawnEnd_);
   Finish();
 }
 
@@ -745,8 +745,9 @@ void Course::Finish() {
     // A slope's grass in narrow strips, so that it reads as the slope the hero runs on and
     // not as ledges to jump.
     const float tile = s.y1 == s.y2 ? kTile : kSlopeTile;
-    for (float x = s.x1; x < s.x2; x += tile) {
-      const float w = std::min(tile, s.x2 - x);
+    const float drawnTo = i + 1 == spans_.size() ? std::max(s.x2, drawnEnd_) : s.x2;
+    for (float x = s.x1; x < drawnTo; x += tile) {
+      const float w = std::min(tile, drawnTo - x);
       const float t = (x + w / 2 - s.x1) / (s.x2 - s.x1);
       const float top = s.y1 + (s.y2 - s.y1) * t;
       Place(grass, x, top, w, 64);

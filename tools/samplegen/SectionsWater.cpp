@@ -78,7 +78,7 @@ void Course::PoolOpening(float x1, float x2, float top) {
   // of all zeros counts as none given (drawn untinted and whole), so the clear one keeps a trace
   // of colour.
   constexpr Wexo::MapRgba kAtBanks{1, 1, 1, 0};
-  constexpr Wexo::MapRgba kAtWater{0, 0, 0, 110};
+  constexpr Wexo::MapRgba kAtWater{0, 0, 0, 80};
   // Down to the surface's strip, which is drawn over it.
   const float bottom = kDrawnWaterLine + 16;
   MapObjectBuilder& opening =
@@ -126,19 +126,16 @@ void Course::ClimbOut(float x) {
   Expect("swim");
 }
 
-void Course::Block(float x1, float y1, float x2, float y2) {
+void Course::Block(float x1, float y1, float x2, float y2, float drawnTo) {
   map_.Wall(x1, y2, x1, y1, 1);
   map_.Wall(x1, y1, x2, y1, 0x1 | 0x2);
   map_.Wall(x2, y1, x2, y2, 1);
   map_.Wall(x2, y2, x1, y2, 1);
-  Earth(x1, y1, x2, y2);
-}
-
-void Course::Earth(float x1, float y1, float x2, float y2) {
   MapProtoBuilder& grass = Scenery("ground.tga");
   MapProtoBuilder& earth = Scenery("earth.tga");
-  for (float x = x1; x < x2; x += 128) {
-    const float w = std::min(128.0f, x2 - x);
+  const float right = std::max(x2, drawnTo);
+  for (float x = x1; x < right; x += 128) {
+    const float w = std::min(128.0f, right - x);
     Place(grass, x, y1, w, 64);
     for (float y = y1 + 64; y < y2; y += 128) Place(earth, x, y, w, std::min(128.0f, y2 - y));
   }
