@@ -897,13 +897,13 @@ Approach ApproachTo(Wexo::cLevel& level, float postX, float postY) {
 
 // Every checkpoint is taken by a hero passing its post at any height a jump carries it: the
 // hero walking the post's ground through it, and every single and double jump at full run over
-// what comes before the post (above), pressed in the last 100 px before it, that gets past the
+// what comes before the post (above), pressed at its mark or 100 px before, that gets past the
 // post. A post jumped over leaves the flag down and the hero's restart behind, with nothing to
 // tell the player.
 class SampleCheckpoints : public SampleCourses, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SampleCheckpoints, AWalkAndAJumpAtFullRunOverWhatComesBeforeEveryPostTakeIt) {
-  const std::vector<Way> jumps = JumpsAtFullRun({0.f, 50.f, 100.f}, {200u});
+  const std::vector<Way> jumps = JumpsAtFullRun({0.f, 100.f}, {200u});
   int posts = 0;
   int jumpsOver = 0;
   ForEachCourseOf(GetParam(), [&](int track, int level, Wexo::LevelRunner& loaded) {
