@@ -537,22 +537,33 @@ TEST_F(SampleCourses, ThePadsBoardShowsWhichWayItThrows) {
   EXPECT_GT(differing, w * h / 8);
 }
 
+// The hazards of a level, and the one in the way of a hero on the ground at (x, y), if any.
+std::vector<Box> HazardsOf(Wexo::cLevel& level) {
+  std::vector<Box> hazards;
+  for (Wexo::cInstance* object : level.mObjects) {
+    if (IsHazard(object)) hazards.push_back(WorldBox(object));
+  }
+  return hazards;
+}
+
+const Box* HazardAt(const std::vector<Box>& hazards, float x, float y) {
+  for (const Box& h : hazards) {
+    if (h.left <= x && x <= h.right && h.top < y && h.bottom > y - 80) return &h;
+  }
+  return nullptr;
+}
+
 // How far a hero on the ground at (x, y) may run in `direction` (+1 right, -1 left) before the
 // ground ends at a pit or a hazard stands in its way. A step down onto ground (a drop) or a
 // face the hero stops at ends no run: those are a way on, not a danger.
 constexpr float kNoDanger = 1e9f;
 float RunBeforeDanger(Wexo::cLevel& level, float x0, float y0, float direction) {
-  std::vector<Box> hazards;
-  for (Wexo::cInstance* object : level.mObjects) {
-    if (IsHazard(object)) hazards.push_back(WorldBox(object));
-  }
+  const std::vector<Box> hazards = HazardsOf(level);
   const float bottom = static_cast<float>(level.mHeight) / 2;
   float y = y0;
   for (float run = 0; run < 2000; run += 4) {
     const float x = x0 + direction * run;
-    for (const Box& h : hazards) {
-      if (h.left <= x && x <= h.right && h.top < y && h.bottom > y - 80) return run;
-    }
+    if (HazardAt(hazards, x, y) != nullptr) return run;
     if (const std::optional<float> floor = FloorNear(level, x, y, 12)) {
       y = *floor;
       continue;
@@ -780,10 +791,7 @@ TEST_P(SampleDrops, EveryDropAndWaterEntryLandsAWalkOffAndAJumpAtFullRunClearOfD
       float x, top, start, below;
     };
     std::vector<Edge> edges;
-    std::vector<Box> hazards;
-    for (Wexo::cInstance* object : world.mObjects) {
-      if (IsHazard(object)) hazards.push_back(WorldBox(object));
-    }
+    const std::vector<Box> hazards = HazardsOf(world);
     for (const Wexo::WallSegment& upper : segments) {
       if ((upper.mFlags & Wexo::kSegmentSolid) == 0 || !(upper.mX1 < upper.mX2)) continue;
       for (const Wexo::WallSegment& lower : segments) {
@@ -845,21 +853,12 @@ struct Approach {
 Approach ApproachTo(Wexo::cLevel& level, float postX, float postY) {
   constexpr float kStep = 4;
   constexpr float kRunUp = 400;
-  std::vector<Box> hazards;
-  for (Wexo::cInstance* object : level.mObjects) {
-    if (IsHazard(object)) hazards.push_back(WorldBox(object));
-  }
-  const auto hazardAt = [&](float x, float y) -> const Box* {
-    for (const Box& h : hazards) {
-      if (h.left <= x && x <= h.right && h.top < y && h.bottom > y - 80) return &h;
-    }
-    return nullptr;
-  };
+  const std::vector<Box> hazards = HazardsOf(level);
   // Back along ground at `y` from x as far as `most`: where it ends (a hazard's right side, or the
   // last point with ground), and the height there.
   const auto groundBack = [&](float x, float y, float most) {
     for (float run = 0; run < most; run += kStep) {
-      if (const Box* h = hazardAt(x - run - kStep, y)) return std::pair{std::max(x - run, h->right + 1), y};
+      if (const Box* h = HazardAt(hazards, x - run - kStep, y)) return std::pair{std::max(x - run, h->right + 1), y};
       const std::optional<float> floor = FloorNear(level, x - run - kStep, y, 12);
       if (!floor) return std::pair{x - run, y};
       y = *floor;
@@ -874,7 +873,7 @@ Approach ApproachTo(Wexo::cLevel& level, float postX, float postY) {
     approach.start = runUpTo(postX, postY);
     return approach;
   }
-  if (const Box* h = hazardAt(begins - kStep, y)) {
+  if (const Box* h = HazardAt(hazards, begins - kStep, y)) {
     approach.mark = h->left;
     approach.top = y;
     approach.start = runUpTo(h->left, y);
