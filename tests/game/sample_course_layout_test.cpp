@@ -2,8 +2,9 @@
 // a hero swimming up at a bank leaves the water where it is drawn; what stands, stands on the
 // ground, and every rope hangs from something drawn; a drop the view does not show from its edge
 // is signed, and a drop taken at a run lands on safe ground; nothing waits right at a tunnel's
-// exit; checkpoints come often enough, after the places where players fall, and restart the hero
-// with a run-up before any danger; a person's jump into a turning pad takes it.
+// exit; checkpoints come often enough, after the places where players fall, are taken by a hero
+// passing them at any height, and restart the hero with a run-up before any danger; a person's
+// jump into a turning pad takes it.
 
 #include <gtest/gtest.h>
 
@@ -536,22 +537,33 @@ TEST_F(SampleCourses, ThePadsBoardShowsWhichWayItThrows) {
   EXPECT_GT(differing, w * h / 8);
 }
 
+// The hazards of a level, and the one in the way of a hero on the ground at (x, y), if any.
+std::vector<Box> HazardsOf(Wexo::cLevel& level) {
+  std::vector<Box> hazards;
+  for (Wexo::cInstance* object : level.mObjects) {
+    if (IsHazard(object)) hazards.push_back(WorldBox(object));
+  }
+  return hazards;
+}
+
+const Box* HazardAt(const std::vector<Box>& hazards, float x, float y) {
+  for (const Box& h : hazards) {
+    if (h.left <= x && x <= h.right && h.top < y && h.bottom > y - 80) return &h;
+  }
+  return nullptr;
+}
+
 // How far a hero on the ground at (x, y) may run in `direction` (+1 right, -1 left) before the
 // ground ends at a pit or a hazard stands in its way. A step down onto ground (a drop) or a
 // face the hero stops at ends no run: those are a way on, not a danger.
 constexpr float kNoDanger = 1e9f;
 float RunBeforeDanger(Wexo::cLevel& level, float x0, float y0, float direction) {
-  std::vector<Box> hazards;
-  for (Wexo::cInstance* object : level.mObjects) {
-    if (IsHazard(object)) hazards.push_back(WorldBox(object));
-  }
+  const std::vector<Box> hazards = HazardsOf(level);
   const float bottom = static_cast<float>(level.mHeight) / 2;
   float y = y0;
   for (float run = 0; run < 2000; run += 4) {
     const float x = x0 + direction * run;
-    for (const Box& h : hazards) {
-      if (h.left <= x && x <= h.right && h.top < y && h.bottom > y - 80) return run;
-    }
+    if (HazardAt(hazards, x, y) != nullptr) return run;
     if (const std::optional<float> floor = FloorNear(level, x, y, 12)) {
       y = *floor;
       continue;
@@ -674,14 +686,15 @@ struct Landing {
   bool landed = false;  // standing again, or swimming
   bool swimming = false;
   float x = 0, y = 0;
+  Wexo::FPoint restart;  // where the hero would come back after a lost life
   std::string breach;
 };
 
 // Loads the level afresh, sets the hero running from `start` on ground at `top`, plays the way
-// keyed to `mark`, and follows the hero until it stands again past the mark (below `top` when
-// `down`) or swims. A hurt counts from `hurtFrom` on.
+// keyed to `mark`, and follows the hero until it stands again past the mark, and past `beyond`
+// when that lies further (below `top` when `down`), or swims. A hurt counts from `hurtFrom` on.
 Landing PlayAtFullRun(int track, int level, float start, float top, float mark, float hurtFrom, bool down,
-                      const Way& way) {
+                      const Way& way, float beyond = -1e9f) {
   Wexo::LevelRunner runner;
   LoadSettled(runner, track, level);
   Wexo::cContext& context = runner.context();
@@ -718,7 +731,7 @@ Landing PlayAtFullRun(int track, int level, float start, float top, float mark, 
     }
     runner.Tick();
     landing.hurt = landing.hurt || (hero.mInvulnTicks != 0 && hero.mX >= hurtFrom);
-    if (hero.mX > mark) landing.passed = true;
+    if (hero.mX > std::max(mark, beyond)) landing.passed = true;
     landing.swimming = hero.mSwimming != 0;
     if (landing.passed && (landing.swimming || (hero.mAirTicks == 0 && (!down || hero.mY > top + 1)))) break;
   }
@@ -726,6 +739,7 @@ Landing PlayAtFullRun(int track, int level, float start, float top, float mark, 
   landing.landed = !landing.dead && (landing.swimming || hero.mAirTicks == 0);
   landing.x = hero.mX;
   landing.y = hero.mY;
+  landing.restart = hero.mStart;
   if (runner.groundBreach()) landing.breach = runner.groundBreach()->Text();
   return landing;
 }
@@ -777,10 +791,7 @@ TEST_P(SampleDrops, EveryDropAndWaterEntryLandsAWalkOffAndAJumpAtFullRunClearOfD
       float x, top, start, below;
     };
     std::vector<Edge> edges;
-    std::vector<Box> hazards;
-    for (Wexo::cInstance* object : world.mObjects) {
-      if (IsHazard(object)) hazards.push_back(WorldBox(object));
-    }
+    const std::vector<Box> hazards = HazardsOf(world);
     for (const Wexo::WallSegment& upper : segments) {
       if ((upper.mFlags & Wexo::kSegmentSolid) == 0 || !(upper.mX1 < upper.mX2)) continue;
       for (const Wexo::WallSegment& lower : segments) {
@@ -826,6 +837,105 @@ TEST_P(SampleDrops, EveryDropAndWaterEntryLandsAWalkOffAndAJumpAtFullRunClearOfD
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, SampleDrops, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
+
+// How a hero running right comes to a checkpoint's post, found back along the way from it: the
+// ground the post stands on begins at `strip` (after a pit, a drop, a step or a hazard); what
+// comes before that is jumped from `mark` on ground at `top` (a pit's, a drop's or a step's near
+// edge, a hazard's near side), with a run at it from `start`. Where the post's ground runs on
+// for longer than any run-up, the mark is the post itself; where no jump reaches the post's
+// ground from the ground before (a rope's or a lift's pit), there is no mark.
+struct Approach {
+  float strip;
+  std::optional<float> mark;
+  float top, start;
+};
+
+Approach ApproachTo(Wexo::cLevel& level, float postX, float postY) {
+  constexpr float kStep = 4;
+  constexpr float kRunUp = 400;
+  const std::vector<Box> hazards = HazardsOf(level);
+  // Back along ground at `y` from x as far as `most`: where it ends (a hazard's right side, or the
+  // last point with ground), and the height there.
+  const auto groundBack = [&](float x, float y, float most) {
+    for (float run = 0; run < most; run += kStep) {
+      if (const Box* h = HazardAt(hazards, x - run - kStep, y)) return std::pair{std::max(x - run, h->right + 1), y};
+      const std::optional<float> floor = FloorNear(level, x - run - kStep, y, 12);
+      if (!floor) return std::pair{x - run, y};
+      y = *floor;
+    }
+    return std::pair{x - most, y};
+  };
+  const auto runUpTo = [&](float mark, float top) { return groundBack(mark, top, kRunUp).first + 12; };
+  const auto [begins, y] = groundBack(postX, postY, 2 * kRunUp);
+  Approach approach{begins + 12, std::nullopt, postY, 0};
+  if (begins <= postX - 2 * kRunUp + kStep) {
+    approach.mark = postX;
+    approach.start = runUpTo(postX, postY);
+    return approach;
+  }
+  if (const Box* h = HazardAt(hazards, begins - kStep, y)) {
+    approach.mark = h->left;
+    approach.top = y;
+    approach.start = runUpTo(h->left, y);
+    return approach;
+  }
+  // The near side of a pit, a drop or a step: the nearest ground a jump takes off from, higher
+  // than the post's or lower by no more than a double jump climbs (not a pool's floor).
+  constexpr float kHigher = 600;
+  constexpr float kLower = samplegen::HeroReach::kDoubleJumpHeight;
+  for (float x = begins - kStep; x > begins - samplegen::HeroReach::kDoubleJumpFarthest; x -= kStep) {
+    const std::optional<float> floor = FloorNear(level, x, y + (kLower - kHigher) / 2, (kLower + kHigher) / 2);
+    if (!floor) continue;
+    approach.mark = x;
+    approach.top = *floor;
+    approach.start = runUpTo(x, *floor);
+    break;
+  }
+  return approach;
+}
+
+// Every checkpoint is taken by a hero passing its post at any height a jump carries it: the
+// hero walking the post's ground through it, and every single and double jump at full run over
+// what comes before the post (above), pressed at its mark or 100 px before, that gets past the
+// post. A post jumped over leaves the flag down and the hero's restart behind, with nothing to
+// tell the player.
+class SampleCheckpoints : public SampleCourses, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SampleCheckpoints, AWalkAndAJumpAtFullRunOverWhatComesBeforeEveryPostTakeIt) {
+  const std::vector<Way> jumps = JumpsAtFullRun({0.f, 100.f}, {200u});
+  int posts = 0;
+  int jumpsOver = 0;
+  ForEachCourseOf(GetParam(), [&](int track, int level, Wexo::LevelRunner& loaded) {
+    Wexo::cLevel& world = *loaded.context().mLevel;
+    std::vector<Wexo::FPoint> flags;
+    for (Wexo::cInstance* object : world.mObjects) {
+      if (object->TypeId() == Wexo::kTypeCheckpoint) flags.push_back({object->mX, object->mY});
+    }
+    for (const Wexo::FPoint& flag : flags) {
+      ++posts;
+      const Approach approach = ApproachTo(world, flag.mX, flag.mY);
+      const std::string where = MapName(track, level) + ": the checkpoint at x " + std::to_string(static_cast<int>(flag.mX));
+      const Landing walk = PlayAtFullRun(track, level, approach.strip, flag.mY, flag.mX, flag.mX, false, {-1, 0, 0});
+      ASSERT_TRUE(walk.breach.empty()) << where << ": " << walk.breach;
+      EXPECT_TRUE(walk.passed && !walk.dead) << where << ": a walk from x " << approach.strip << " does not pass it";
+      EXPECT_EQ(walk.restart.mX, flag.mX) << where << ": a walk from x " << approach.strip << " passes it untaken";
+      if (!approach.mark) continue;
+      for (const Way& way : jumps) {
+        const Landing landing = PlayAtFullRun(track, level, approach.start, approach.top, *approach.mark, flag.mX,
+                                              false, way, flag.mX);
+        ASSERT_TRUE(landing.breach.empty()) << where << ", " << Describe(way) << ": " << landing.breach;
+        if (!landing.passed || landing.dead) continue;
+        ++jumpsOver;
+        EXPECT_EQ(landing.restart.mX, flag.mX) << where << ": a run at x " << *approach.mark << " (" << Describe(way)
+                                               << ") passes it untaken and lands at x " << landing.x;
+      }
+    }
+  });
+  EXPECT_GT(posts, 0);
+  EXPECT_GT(jumpsOver, posts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleCheckpoints, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
 
 // A hazard jumped on the ground (spikes, a trap), at full run with a single or a double jump
 // taken anywhere in a player's slack around its mark: the hero comes down past it unhurt, with

@@ -1,9 +1,10 @@
 // What the sample levels show of their water and their pits, drawn by the program's own display:
 // a water plane, a surface or a light pattern colours no pixel outside its own pool's columns or
-// above its water line, wherever the camera stands along the level; across a pool the ground it
-// is dug into shows down to the water, and across a dry pit no landscape shows under the grass
-// line; a swimmer's air meter stands with the rest of the display, and a level with a time limit
-// shows its clock from the start, clear of the screen's buttons.
+// above its water line, wherever the camera stands along the level; across a pool the space over
+// the water opens on the landscape behind, across a dry pit no landscape shows under the grass
+// line, and at the gate the cliff behind it fills the screen's right edge; a swimmer's air meter
+// stands with the rest of the display, and a level with a time limit shows its clock from the
+// start, clear of the screen's buttons.
 
 #include <gtest/gtest.h>
 
@@ -169,16 +170,19 @@ class SampleView : public wexo_sample_levels::SampleLevelTest {
     return ReadFrame();
   }
 
-  // The level drawn as DrawLevel gives it, with only its landscape: the layers behind its pits.
-  std::vector<std::uint32_t> DrawLandscape(Wexo::cLevel& map) const {
+  // The level drawn as DrawLevel gives it, with only its layers behind the one named.
+  std::vector<std::uint32_t> DrawBehind(Wexo::cLevel& map, const char* layerName) const {
     std::vector<std::pair<Wexo::cLayer*, Wexo::PtrArray<Wexo::cInstance>>> hidden;
     for (Wexo::cLayer* layer : map.mLayers) {
-      if (layer->IsNamed("pits") || !hidden.empty()) hidden.emplace_back(layer, std::move(layer->mMembers));
+      if (layer->IsNamed(layerName) || !hidden.empty()) hidden.emplace_back(layer, std::move(layer->mMembers));
     }
     std::vector<std::uint32_t> frame = DrawLevel(map);
     for (auto& [layer, members] : hidden) layer->mMembers = std::move(members);
     return frame;
   }
+
+  // Only the level's landscape: the layers behind its pits.
+  std::vector<std::uint32_t> DrawLandscape(Wexo::cLevel& map) const { return DrawBehind(map, "pits"); }
 
   // Calls check(game) for every sample level, its level open with its hero.
   template <typename Check>
@@ -349,47 +353,64 @@ TEST_F(SampleView, WaterIsDrawnOnlyInsideItsPoolBelowItsLine) {
   EXPECT_GT(inside, 0);
 }
 
-// Earth, lit or in shade: red over green over blue, and lighter than the dark of a pit. The sky,
-// the landscapes' hills and towns and a pit's dark are none of it.
-bool Earthen(std::uint32_t pixel) {
-  const int r = static_cast<int>((pixel >> 16) & 0xFF);
-  const int g = static_cast<int>((pixel >> 8) & 0xFF);
-  const int b = static_cast<int>(pixel & 0xFF);
-  return r > g && g > b && r + g + b >= 120;
-}
-
 // Every pool, basin and pit with water of the sample levels, with the camera over it: between its
-// banks' level and the water, the view across it shows the ground it is dug into (the far wall of
-// the hole), not the sky or the landscape behind, nor a dark band under the sky.
-TEST_F(SampleView, AcrossEveryPoolTheGroundItIsDugIntoShowsDownToTheWater) {
+// banks' level and the water, the view across it (what lies behind the play: a plate, a bridge or
+// a coin may pass in front) is open. It shows the landscape behind the level, each row at most
+// darkened alike (an opening in shade), and no darker than half, so the landscape still reads
+// through: never a picture of its own, which a player takes for the ground (earth, a pit's dark)
+// and the hero for inside it as it falls through into the water.
+TEST_F(SampleView, AcrossEveryPoolTheSpaceOverTheWaterOpensOnTheLandscape) {
   ASSERT_NE(Screen(), nullptr);
+  constexpr int kTolerance = 8;
+  constexpr double kLeastLight = 0.5;
   int checked = 0;
   ForEachWaterRun([&](Wexo::cGame& game, const Hole& run) {
     Wexo::cLevel& map = *game.mLevel;
     // From just under the banks' grass line to just over the drawn water line, inside the banks.
-    const float top = run.bank + 4;
+    const float top = run.bank + 2;
     const float bottom = samplegen::sections::kDrawnWaterLine - 2;
     if (bottom - top < 8) return;
     ++checked;
-    const float middle = (run.x1 + run.x2) / 2;
-    const Wexo::FPoint camera{middle, (top + bottom) / 2};
+    const Wexo::FPoint camera{(run.x1 + run.x2) / 2, (top + bottom) / 2};
     map.SetCamera(camera);
-    const std::vector<std::uint32_t> frame = DrawLevel(map);
+    const std::vector<std::uint32_t> frame = DrawBehind(map, "player");
+    const std::vector<std::uint32_t> landscape = DrawLandscape(map);
     ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+    ASSERT_EQ(landscape.size(), frame.size());
     const auto [x0, y0, x1, y1] = OnScreen(camera, run.x1 + 8, run.x2 - 8, top, bottom);
-    long earth = 0;
+    const auto channel = [](std::uint32_t pixel, int shift) { return static_cast<double>((pixel >> shift) & 0xFF); };
+    long open = 0;
     long all = 0;
+    double darkest = 1;
     for (int y = y0; y < y1; ++y) {
+      // The row's shade: how much of the landscape's light comes through.
+      double shown = 0;
+      double behind = 0;
       for (int x = x0; x < x1; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * kViewWidth + x;
+        for (int shift : {0, 8, 16}) {
+          shown += channel(frame[i], shift);
+          behind += channel(landscape[i], shift);
+        }
+      }
+      const double light = behind > 0 ? shown / behind : 1;
+      darkest = std::min(darkest, light);
+      for (int x = x0; x < x1; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * kViewWidth + x;
         ++all;
-        if (Earthen(frame[static_cast<std::size_t>(y) * kViewWidth + x])) ++earth;
+        bool alike = true;
+        for (int shift : {0, 8, 16}) {
+          alike = alike && std::fabs(channel(frame[i], shift) - light * channel(landscape[i], shift)) <= kTolerance;
+        }
+        open += alike;
       }
     }
     ASSERT_GT(all, 0);
-    // Whatever stands in front (a plate, a bridge, a coin) may hide a little of it.
-    EXPECT_GE(earth * 10, all * 9) << "across the water from x " << run.x1 << " to " << run.x2 << ", only " << earth
-                                   << " of " << all << " pixels between the banks' level " << run.bank
-                                   << " and the water show ground";
+    EXPECT_GE(open * 50, all * 49) << "across the water from x " << run.x1 << " to " << run.x2 << ", only " << open
+                                  << " of " << all << " pixels between the banks' level " << run.bank
+                                  << " and the water show the landscape behind";
+    EXPECT_GE(darkest, kLeastLight) << "across the water from x " << run.x1 << " to " << run.x2
+                                    << ", a row shows only " << darkest << " of the landscape's light";
   });
   EXPECT_GT(checked, 0);
 }
@@ -431,6 +452,63 @@ TEST_F(SampleView, AcrossEveryDryPitNoLandscapeShowsUnderTheGrassLine) {
                               << " show the landscape, down to " << lowest << " px under the line";
   });
   EXPECT_GT(checked, 0);
+}
+
+// Every sample level as the hero reaches its gate: with the view as far right as it goes, and a few
+// pixels further as the gate's shake moves it, at the gate's ground and a jump above it, the
+// cliff behind the gate and the ground under it reach the screen's right edge: in every row
+// where they stand left of the screen's last columns, those columns show no landscape beside
+// them.
+TEST_F(SampleView, AtTheGateTheCliffFillsTheScreensRightEdge) {
+  ASSERT_NE(Screen(), nullptr);
+  constexpr int kEdge = 24;
+  constexpr float kShake = 4;
+  int gates = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::cLevel& map = *game.mLevel;
+    for (Wexo::cInstance* object : map.mObjects) {
+      if (object->TypeId() != Wexo::kTypeExitGate) continue;
+      ++gates;
+      Wexo::FPoint min;
+      Wexo::FPoint max;
+      object->PlainWorldBox(min, max);
+      for (float above : {0.f, 250.f}) {
+        Wexo::FPoint camera = game.mFollower.ClampToLevel({max.mX + 10 * kViewWidth, max.mY - above});
+        camera.mX += kShake;
+        map.SetCamera(camera);
+        map.Update();
+        const std::vector<std::uint32_t> frame = DrawLevel(map);
+        const std::vector<std::uint32_t> landscape = DrawLandscape(map);
+        ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+        ASSERT_EQ(landscape.size(), frame.size());
+        long seen = 0;
+        long beside = 0;
+        int lowest = -1;
+        for (int y = 0; y < kViewHeight; ++y) {
+          const std::size_t row = static_cast<std::size_t>(y) * kViewWidth;
+          const std::size_t left = row + kViewWidth - kEdge - 1;
+          if (frame[left] == landscape[left]) continue;
+          for (int x = kViewWidth - kEdge; x < kViewWidth; ++x) {
+            ++beside;
+            if (frame[row + x] != landscape[row + x]) continue;
+            ++seen;
+            lowest = y;
+          }
+        }
+        EXPECT_GT(beside, kEdge * kViewHeight / 2) << "the cliff stands in too few rows of the view";
+        // A pixel may match by chance, where something in front has the landscape's colour.
+        EXPECT_LE(seen * 50, beside)
+            << "the gate at x " << min.mX << ", the view's middle at (" << camera.mX << ", " << camera.mY << "): "
+            << seen << " pixels of the screen's last " << kEdge << " columns show the landscape beside the cliff, "
+            << "down to row " << lowest;
+      }
+    }
+  });
+  EXPECT_EQ(gates, [] {
+    int levels = 0;
+    for (int length : kTrackLengths) levels += length;
+    return levels;
+  }());
 }
 
 // Every pool, basin and pit with water of the sample levels: a hero swimming up to its surface is

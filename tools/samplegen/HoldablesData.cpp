@@ -220,9 +220,16 @@ Bytes CheckpointStrip(FlagPose pose) {
   return strip.Tga();
 }
 
+// The hero takes a checkpoint by touching its box (the animations' box). The figure is a pole
+// 48 px high, but the box stands on the pole's foot as a column higher than a level's sky: a hero
+// passing the post at any height a jump or a throw carries it (a double jump over the pit before
+// it, a mine's blast some 900 px up) takes it, as a hero walking by does.
+constexpr int kCheckpointReach = 1000;
+
 bool WriteCheckpoint(const std::string& root, const Writer& write) {
   const std::string folder = "data\\objects\\checkpoint\\";
-  std::string ini = "[default]\nsprx=-16\nspry=-48\nbbx=-16\nbby=-48\nbbxs=32\nbbys=48\nframes=4\n";
+  std::string ini = "[default]\nsprx=-16\nspry=-48\nbbx=-16\nbby=" + std::to_string(-kCheckpointReach) +
+                    "\nbbxs=32\nbbys=" + std::to_string(kCheckpointReach) + "\nframes=4\n";
   ini += Anim("sleep", folder + "checkpoint_sleep.tga", 4, 1600) + Anim("wake_up", folder + "checkpoint_rise.tga", 4, 600);
   static const char* const kIdles[] = {"idle1", "idle2", "idle3", "idle4", "idle5", "idle6"};
   int ms = 800;

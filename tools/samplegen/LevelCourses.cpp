@@ -1039,6 +1039,8 @@ bool WriteCoursePictures(const std::string& folder, const Writer& write) {
     pit.FillEllipse(14.0f + static_cast<float>((i * 53) % 100), 16.0f + static_cast<float>((i * 37) % 96), 7, 4,
                     0xFF2C2016u);
   }
+  // Plain white, which the corners' colours tint and shade: the shade over an opening.
+  Picture shade(8, 8, 0xFFFFFFFFu);
   // Wood for posts (grain running down) and beams (grain running along), and an iron hook.
   Picture post(16, 64, 0xFF7A5634u);
   Picture beam(64, 16, 0xFF7A5634u);
@@ -1068,7 +1070,8 @@ bool WriteCoursePictures(const std::string& folder, const Writer& write) {
          write(folder + "/data/maps/pictures/beam.tga", beam.Tga()) &&
          write(folder + "/data/maps/pictures/hook.tga", hook.Tga()) &&
          write(folder + "/data/maps/pictures/earth.tga", earth.Tga()) &&
-         write(folder + "/data/maps/pictures/pit.tga", pit.Tga()) && WriteWaterPictures(folder, write);
+         write(folder + "/data/maps/pictures/pit.tga", pit.Tga()) &&
+         write(folder + "/data/maps/pictures/shade.tga", shade.Tga()) && WriteWaterPictures(folder, write);
 }
 
 }  // namespace samplegen

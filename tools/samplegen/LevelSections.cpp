@@ -595,7 +595,7 @@ void Course::Pool(float width, float depth, std::int16_t surfaceEffect) {
   const float ground = y_;
   Check(x_ + width);
   // The water's body as the basins have it, and over it the plane of its surface.
-  PoolWall(edge, edge + width, ground);
+  PoolOpening(edge, edge + width, ground);
   WaterBody(edge, edge + width, 0, depth);
   // The plane of its surface, and a mirror or border along it, lie with the water's body behind
   // the play (a hero swimming up to the surface is seen over them), from wall to wall (a strip
@@ -722,7 +722,11 @@ void Course::Gate() {
   distance_ = distance;
   // A cliff higher than any jump rises from the gate's back to the level's end: a hero that
   // hops over the gate comes down on it, and none runs on past the goal.
-  Block(wallX, wallTop, x_, y_);
+  // The view stops at the level's end, and the gate's shake moves it a few pixels on: the cliff
+  // and the ground under it are drawn on a tile past that end, so that no sky or hills show
+  // beside the cliff at the screen's right edge.
+  drawnEnd_ = halfW_ + kTile;
+  Block(wallX, wallTop, x_, y_, drawnEnd_);
   Finish();
 }
 
@@ -741,8 +745,9 @@ void Course::Finish() {
     // A slope's grass in narrow strips, so that it reads as the slope the hero runs on and
     // not as ledges to jump.
     const float tile = s.y1 == s.y2 ? kTile : kSlopeTile;
-    for (float x = s.x1; x < s.x2; x += tile) {
-      const float w = std::min(tile, s.x2 - x);
+    const float drawnTo = i + 1 == spans_.size() ? std::max(s.x2, drawnEnd_) : s.x2;
+    for (float x = s.x1; x < drawnTo; x += tile) {
+      const float w = std::min(tile, drawnTo - x);
       const float t = (x + w / 2 - s.x1) / (s.x2 - s.x1);
       const float top = s.y1 + (s.y2 - s.y1) * t;
       Place(grass, x, top, w, 64);
@@ -753,8 +758,8 @@ void Course::Finish() {
     // that it reads as a hole and not as the landscape going on (a band of the landscape's hills
     // between that line and the dark reads as ground across the pit). On a water level the water
     // stands in every pit whose edges lie above its line: a hero falling in swims there, and a
-    // player must see water, not a hole; above it the pit's walls show as the ground they are,
-    // and its dark only under the water's surface.
+    // player must see water, not a hole; its sides are the banks' ground, the space over the
+    // water is open (PoolOpening), and its dark shows only under the water's surface.
     if (pitLayer_ != nullptr && i + 1 < spans_.size() && spans_[i + 1].x1 > s.x2) {
       MapProtoBuilder& pit = Scenery("pit.tga");
       const float x1 = s.x2;
@@ -768,7 +773,7 @@ void Course::Finish() {
         }
       }
       if (water) {
-        PoolWall(x1, x2, bank);
+        PoolOpening(x1, x2, bank);
         WaterBody(x1, x2, 0, halfH_);
       }
     }

@@ -257,7 +257,8 @@ class Course {
   // A sign on the ground at x: the way goes down over the edge ahead onto ground below.
   void DropSign(float x);
   // A solid block of earth with grass on top (the ground's pictures), walled all round.
-  void Block(float x1, float y1, float x2, float y2);
+  // Its pictures may run on past its walls, to `drawnTo`.
+  void Block(float x1, float y1, float x2, float y2, float drawnTo = -1e9f);
   // Scenery showing the picture (a file under data/maps/pictures), one prototype a picture.
   Wexo::MapProtoBuilder& Scenery(const std::string& picture);
   // The light playing in water, showing the picture (under data/maps/pictures), one prototype a
@@ -266,9 +267,9 @@ class Course {
   // The water's body over x1..x2 from `top` (the line, y 0, with its surface) down to `bottom`,
   // seen through.
   void WaterBody(float x1, float x2, float top, float bottom);
-  // The far wall of water dug into the ground, from the banks' level `top` down under the
+  // The open space over water dug into the ground, from the banks' level `top` down under the
   // water's surface.
-  void PoolWall(float x1, float x2, float top);
+  void PoolOpening(float x1, float x2, float top);
 
   Wexo::MapBuilder& map_;
   Wexo::MapLayerBuilder& layer_;
@@ -293,6 +294,8 @@ class Course {
   std::string error_;
   float distance_ = 0;
   float gateEnd_ = 0;
+  // The last ground's pictures run on to here, past its walls.
+  float drawnEnd_ = -1e9f;
   // The slack as distance run.
   float slackPx_ = 0;
   // How far on the last jump keyed to a place may come down (its latest take-off's landing), or

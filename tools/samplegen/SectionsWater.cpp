@@ -69,20 +69,22 @@ float Course::ClearOfWaterEntry() const {
   return FarthestJumpOffReach(-y_ + kSwimFeet) + HeroReach::kOpenRunPx + kLandingRoom;
 }
 
-// Seen across a pool or a pit, the ground it is dug into: the banks' earth in the hole's shade.
-// Without it the view between the banks' level and the water shows the landscape, or the dark of
-// a pit under the sky, which a player reads as a box or a ceiling hanging over the water.
-void Course::PoolWall(float x1, float x2, float top) {
-  constexpr std::uint8_t kShade = 200;
-  MapProtoBuilder& earth = Scenery("earth.tga");
+// Seen across a pool or a water pit, the space between the banks' level and the water is open:
+// the landscape behind shows there through a shade that deepens down to the water, so that it
+// reads as the hollow the water lies in. Earth there (or a pit's dark) reads as solid ground the
+// hero falls through into the water and leaps up through into the sky.
+void Course::PoolOpening(float x1, float x2, float top) {
+  // The shade's colour at the banks' level and at the water: clear, then dark. A corner colour
+  // of all zeros counts as none given (drawn untinted and whole), so the clear one keeps a trace
+  // of colour.
+  constexpr Wexo::MapRgba kAtBanks{1, 1, 1, 0};
+  constexpr Wexo::MapRgba kAtWater{0, 0, 0, 80};
+  // Down to the surface's strip, which is drawn over it.
   const float bottom = kDrawnWaterLine + 16;
-  for (float x = x1; x < x2; x += 128) {
-    const float w = std::min(128.0f, x2 - x);
-    for (float y = top; y < bottom; y += 128) {
-      MapObjectBuilder& wall = map_.Object(earth).Position(x, y).Box(0, 0, w, std::min(128.0f, bottom - y)).Layer(BackLayer());
-      for (int corner = 0; corner < 4; ++corner) wall.Corner(corner, {kShade, kShade, kShade, 255});
-    }
-  }
+  MapObjectBuilder& opening =
+      map_.Object(Scenery("shade.tga")).Position(x1, top).Box(0, 0, x2 - x1, bottom - top).Layer(BackLayer());
+  // Corners top-left, top-right, bottom-right, bottom-left.
+  for (int corner = 0; corner < 4; ++corner) opening.Corner(corner, corner < 2 ? kAtBanks : kAtWater);
 }
 
 float Course::Basin(float width, float depth, float coverX1, float coverX2, float coverBottom) {
@@ -91,7 +93,7 @@ float Course::Basin(float width, float depth, float coverX1, float coverX2, floa
   const float edge = x_;
   const float ground = y_;
   Check(x_ + width);
-  PoolWall(edge, edge + width, ground);
+  PoolOpening(edge, edge + width, ground);
   // Where a cliff stands in the water, the water shows below it only.
   if (coverX2 > coverX1) {
     WaterBody(edge, edge + coverX1, 0, depth);
@@ -124,15 +126,16 @@ void Course::ClimbOut(float x) {
   Expect("swim");
 }
 
-void Course::Block(float x1, float y1, float x2, float y2) {
+void Course::Block(float x1, float y1, float x2, float y2, float drawnTo) {
   map_.Wall(x1, y2, x1, y1, 1);
   map_.Wall(x1, y1, x2, y1, 0x1 | 0x2);
   map_.Wall(x2, y1, x2, y2, 1);
   map_.Wall(x2, y2, x1, y2, 1);
   MapProtoBuilder& grass = Scenery("ground.tga");
   MapProtoBuilder& earth = Scenery("earth.tga");
-  for (float x = x1; x < x2; x += 128) {
-    const float w = std::min(128.0f, x2 - x);
+  const float right = std::max(x2, drawnTo);
+  for (float x = x1; x < right; x += 128) {
+    const float w = std::min(128.0f, right - x);
     Place(grass, x, y1, w, 64);
     for (float y = y1 + 64; y < y2; y += 128) Place(earth, x, y, w, std::min(128.0f, y2 - y));
   }
