@@ -354,10 +354,11 @@ void WexoAppBase::Init() {
   notifyMessage = w32::RegisterWindowMessageA(("Notify" + productName).c_str());
   mutex = w32::CreateMutexA(nullptr, w32::TRUE, (productName + "Mutex").c_str());
   if (w32::GetLastError() == w32::ERROR_ALREADY_EXISTS) OnSecondInstance();
-  // What a save killed before its rename left in the folders this run writes demos into.
+  // What a save killed before its rename left in the folders this run writes demos into; a
+  // crash report's whole one first, which keeps it.
+  RemoveStaleCrashFiles();
   if (const std::string data = GetDataFolder(); !data.empty()) RemoveStaleTemporaryFilesIn(data);
   RemoveStaleTemporaryFiles(demoFileName);
-  RemoveStaleCrashFiles();
 
   randomSeed = w32::GetTickCount();
   SeedGlobalRandom(randomSeed);
