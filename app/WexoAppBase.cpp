@@ -476,6 +476,14 @@ void WexoAppBase::Start() {
   SaveRegistrySettings();
 }
 
+bool WexoAppBase::EndAskedDuringStart() {
+  // The pump services the signals before anything else; asked for WM_ENDSESSION alone, it leaves
+  // every other message in the queue for the main loop.
+  w32::MSG message;
+  w32::PeekMessageA(&message, nullptr, w32::WM_ENDSESSION, w32::WM_ENDSESSION, w32::PM_NOREMOVE);
+  return shutDown;
+}
+
 void WexoAppBase::Shutdown() {
   if (mainThreadId != 0 && w32::GetCurrentThreadId() != mainThreadId) {
     quitRequested = true;
