@@ -178,15 +178,21 @@ void WexoAppBase::LoadRegistrySettings() {
 }
 
 void WexoAppBase::SaveRegistrySettings() {
-  StoreSettingInt("MusicVolume", VolumePercent(musicVolume));
-  StoreSettingInt("SfxVolume", VolumePercent(sfxVolume));
-  StoreSettingInt("Muted", muteCount - autoMuteCount > 0 ? 1 : 0);
-  StoreSettingInt("ScreenMode", windowedChoice ? 0 : 1);
-  StoreSettingInt("PreferredX", preferredX);
-  StoreSettingInt("PreferredY", preferredY);
-  StoreSettingInt("CustomCursors", customCursors ? 1 : 0);
-  StoreSettingInt("InProgress", 0);
-  StoreSettingBool("WaitForVSync", waitForVSync);
+  {
+    // One synced write of the settings file for them all, not one each.
+    plat::RegistryBatch batch;
+    StoreSettingInt("MusicVolume", VolumePercent(musicVolume));
+    StoreSettingInt("SfxVolume", VolumePercent(sfxVolume));
+    StoreSettingInt("Muted", muteCount - autoMuteCount > 0 ? 1 : 0);
+    StoreSettingInt("ScreenMode", windowedChoice ? 0 : 1);
+    StoreSettingInt("PreferredX", preferredX);
+    StoreSettingInt("PreferredY", preferredY);
+    StoreSettingInt("CustomCursors", customCursors ? 1 : 0);
+    StoreSettingInt("InProgress", 0);
+    StoreSettingBool("WaitForVSync", waitForVSync);
+  }
+  // The write at the batch's end is the one that may fail.
+  if (!registryKey.empty() && !playingDemo) ReportUnsavedSettings();
 }
 
 void WexoAppBase::RecordOrReplayString(std::string& text) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +38,11 @@ constexpr const char* kScriptPath = "/vantor_error.php";
 constexpr std::size_t kMapLineLimit = 4095;
 constexpr const char* kCrashFileName = "crash.txt";
 constexpr const char* kCrashHeading = "An unexpected error has occurred!";
+// Stands for the module and the logical address while the loader has not been asked.
+constexpr const char* kNotLookedUp =
+    "Module and names: not looked up (the program ended before it could look them up)";
+// The longest report file the start-up takes for a whole one.
+constexpr std::size_t kLongestReportFile = 4 * 1024 * 1024;
 // The desktop sizes a message box by its text: these keep the box on a 1024 x 768 screen.
 constexpr std::size_t kBoxColumns = 100;
 constexpr std::size_t kBoxLines = 24;
@@ -123,7 +129,7 @@ class ReportText {
 // handler's own stack.
 struct EarlyReport {
   static constexpr std::size_t kCapacity = 64 * 1024;
-  char text[kCapacity + 1];  // the report, then room for the file's final line feed
+  char text[kCapacity + kCrashReportEnd.size()];  // the report, then room for the file's end
   std::size_t size = 0;
   std::size_t appSectionAt = 0;  // where the application's section starts; `size` without one
   char title[64];
@@ -235,8 +241,10 @@ void AddRegisters(ReportText& text, const w32::CONTEXT& c) {
 
 // The report of "exception" to "application", from calls a signal handler may make: names as
 // the symbol tables hold them, the system section as it was kept ready, and the default
-// application section.
-void WriteEarlyReport(const CrashInput& input, const WexoAppBase* app, EarlyReport& early) {
+// application section. Without `named` no loader call is made (the names and the module take
+// the loader's lock, which a fault in another thread's dlopen holds): the stack's addresses
+// stand alone, and a line says that nothing was looked up.
+void WriteEarlyReport(const CrashInput& input, const WexoAppBase* app, EarlyReport& early, bool named) {
   ReportText text(early.text, EarlyReport::kCapacity);
   // A fault is a signal here: its name says more than the code standing in for it.
   const char* fault = nullptr;
@@ -251,20 +259,29 @@ void WriteEarlyReport(const CrashInput& input, const WexoAppBase* app, EarlyRepo
   text.Add(" at address ").Hex(input.address, 8).Add(" in thread ").Hex(input.threadId);
   text.Add("\r\n");
 
-  const w32::crash::ModuleAddress where = w32::crash::FindModuleAddress(input.address);
-  const auto offset = static_cast<std::uint32_t>(where.offset);
-  text.Add("Module: ").Add(where.moduleFile).Add("\r\n");
-  text.Add("Logical Address: ").Hex(where.section, 4).Add(":").Hex(offset, 8).Add("\r\n\r\n");
-  ReportText title(early.title, sizeof early.title);
-  title.Add("Exception at ").Hex(where.section, 4).Add(":").Hex(offset, 8);
-  early.titleSize = title.size();
+  if (named) {
+    const w32::crash::ModuleAddress where = w32::crash::FindModuleAddress(input.address);
+    const auto offset = static_cast<std::uint32_t>(where.offset);
+    text.Add("Module: ").Add(where.moduleFile).Add("\r\n");
+    text.Add("Logical Address: ").Hex(where.section, 4).Add(":").Hex(offset, 8).Add("\r\n\r\n");
+    ReportText title(early.title, sizeof early.title);
+    title.Add("Exception at ").Hex(where.section, 4).Add(":").Hex(offset, 8);
+    early.titleSize = title.size();
+  } else {
+    text.Add(kNotLookedUp).Add("\r\n\r\n");
+  }
 
   const std::size_t frames = std::min(input.stackSize, input.stack.size());
   for (std::size_t i = 0; i < frames; ++i) {
     const std::uint64_t pc = input.stack[i];
     char name[1024];
     std::uint64_t displacement = 0;
-    text.Hex(pc, 8).Add(" ");
+    text.Hex(pc, 8);
+    if (!named) {
+      text.Add("\r\n");
+      continue;
+    }
+    text.Add(" ");
     if (w32::crash::RawFunctionName(pc, name, sizeof name, displacement, i > 0)) {
       text.Add(name).Add("+").Hex(displacement);
     } else {
@@ -310,11 +327,16 @@ bool WriteEarlyFile(EarlyReport& early, std::size_t bytes) {
   return plat::WriteWholeFileInHandler(path, early.text, bytes);
 }
 
-// Saves the report, then one line feed, and says on stderr where, or that it could not.
+// The report's bytes as the file holds them: the report, then the line that ends it.
+std::size_t EndEarlyReport(EarlyReport& early) {
+  std::memcpy(early.text + early.size, kCrashReportEnd.data(), kCrashReportEnd.size());
+  return early.size + kCrashReportEnd.size();
+}
+
+// Saves the report and says on stderr where, or that it could not.
 void SaveEarlyReport(EarlyReport& early) {
-  early.text[early.size] = '\n';
   early.shownPath[0] = '\0';
-  if (!WriteEarlyFile(early, early.size + 1)) {
+  if (!WriteEarlyFile(early, EndEarlyReport(early))) {
     early.writtenPath[0] = '\0';
     SayOnStderr("Crash report not saved: crash.txt could be written neither in the working "
                 "folder nor in the data folder\n");
@@ -330,6 +352,23 @@ void SaveEarlyReport(EarlyReport& early) {
   SayOnStderr("Crash report saved to ");
   SayOnStderr(shown.View());
   SayOnStderr("\n");
+}
+
+// Saves the report, which says more now, in place of the one saved before (nothing said again);
+// the one before stays when this one cannot be written.
+void SaveEarlyReportAgain(EarlyReport& early) {
+  if (early.writtenPath[0] != '\0') {
+    plat::WriteWholeFileInHandler(early.writtenPath, early.text, EndEarlyReport(early));
+  }
+}
+
+// What a save ended before it had the name "crash.txt" left, when it is a whole report: it ends
+// with the line that ends every report, and no byte of it is zero (which a power loss can leave
+// in a file not yet on the disk).
+bool IsWholeReport(std::string_view bytes) {
+  return bytes.size() >= kCrashReportEnd.size() &&
+         bytes.substr(bytes.size() - kCrashReportEnd.size()) == kCrashReportEnd &&
+         bytes.find('\0') == std::string_view::npos;
 }
 
 // The finished report: the application's own section, readable names.
@@ -476,7 +515,7 @@ std::string CrashBoxText(const std::string& report, const std::string& reportPat
 std::string BuildCrashReport(const CrashInput& input, WexoAppBase* app, std::string& errorTitle) {
   KeepCrashReportReady(app);
   auto early = std::make_unique<EarlyReport>();
-  WriteEarlyReport(input, app, *early);
+  WriteEarlyReport(input, app, *early, true);
   errorTitle.assign(early->title, early->titleSize);
   return ReadableReport(*early, app);
 }
@@ -626,19 +665,30 @@ std::string BuildCrashRequest(const CrashSubmission& s, const std::string& uploa
 
 void SetCrashDemoWriter(CrashDemoWriter* writer) { gDemoWriter = writer; }
 
-void RemoveStaleCrashFiles() { RemoveStaleTemporaryFiles(kCrashFileName); }
+void RemoveStaleCrashFiles() {
+  const std::string& data = GetDataFolder();
+  for (const std::string& path : {std::string(kCrashFileName), data.empty() ? std::string() : data + kCrashFileName}) {
+    if (!path.empty()) plat::RecoverStaleTemporaryFiles(path, kLongestReportFile, &IsWholeReport);
+  }
+}
 
 // ---- The handling ---------------------------------------------------------------------------------
 
 namespace {
 
 // Whatever waits on a lock the fault holds ends the process this long after the fault; the
-// crash box, once it comes up, waits for the player as long as it takes.
-constexpr unsigned kWatchdogSeconds = 10;
+// crash box, once it is up, waits for the player as long as it takes.
+std::atomic<unsigned> gWatchdogSeconds{10};
+
+// The crash box is up: nothing waits on a lock the fault holds any more. Called from the fork
+// that brings the box up: only calls a handler may make.
+void EndWatchdog() { alarm(0); }
 
 // Everything after the saved report: readable names, the ".map" symbols and the application's
 // section (the file written again with them), the demo, the clipboard, the boxes, the upload.
-std::string FinishCrash(WexoAppBase* app, const EarlyReport& early) {
+// With `watchdog` (the fault's own handling, not the tests' call) the watchdog ends once the
+// crash box is up; a box that never comes up leaves it to end the process.
+std::string FinishCrash(WexoAppBase* app, const EarlyReport& early, bool watchdog) {
   const std::string errorTitle(early.title, early.titleSize);
   std::string report = ReadableReport(early, app);
   std::string map;
@@ -649,7 +699,7 @@ std::string FinishCrash(WexoAppBase* app, const EarlyReport& early) {
   }
   // The saved file stays as it is when the finished text cannot be written.
   if (early.writtenPath[0] != '\0' && report != std::string_view(early.text, early.size)) {
-    WriteWholeFile(early.writtenPath, report + "\n");
+    WriteWholeFile(early.writtenPath, report + std::string(kCrashReportEnd));
   }
 
   std::string demoPath;
@@ -676,11 +726,9 @@ std::string FinishCrash(WexoAppBase* app, const EarlyReport& early) {
     if (w32::crash::OnMainThread()) app->CopyToClipboard(report);
   }
 
-  // Nothing waited on a lock the fault holds: the box may stay up as long as the player likes.
-  alarm(0);
   const bool offerSend = !GetUploadAddress().empty() && app != nullptr;
   if (!plat::crash_ui::ShowCrashBox(kCrashHeading, CrashBoxText(report, early.shownPath),
-                                    offerSend)) {
+                                    offerSend, watchdog ? &EndWatchdog : nullptr)) {
     return report;
   }
   CrashSubmission submission;
@@ -705,18 +753,20 @@ std::string FinishCrash(WexoAppBase* app, const EarlyReport& early) {
 std::string HandleCrash(const CrashInput& input, WexoAppBase* app) {
   KeepCrashReportReady(app);
   auto early = std::make_unique<EarlyReport>();
-  WriteEarlyReport(input, app, *early);
+  WriteEarlyReport(input, app, *early, true);
   SaveEarlyReport(*early);
-  return FinishCrash(app, *early);
+  return FinishCrash(app, *early, false);
 }
+
+void SetCrashWatchdogSeconds(unsigned seconds) { gWatchdogSeconds = seconds; }
 
 // Runs inside the signal handler of the faulting thread: up to the saved report, only what a
 // handler may call.
 w32::LONG CrashFilter(w32::EXCEPTION_POINTERS* pointers) {
   // From here on nothing may keep the process for ever: not the loader's lock that the stack
   // walk and the names take, nor a lock of the allocator or the display that the steps after
-  // the saved report take. The crash box disarms it.
-  alarm(kWatchdogSeconds);
+  // the saved report take. The crash box, once up, ends the watchdog.
+  alarm(gWatchdogSeconds);
   WexoAppBase* app = gWexoApp;
   static CrashInput input;
   input.code = pointers->ExceptionRecord->ExceptionCode;
@@ -724,12 +774,21 @@ w32::LONG CrashFilter(w32::EXCEPTION_POINTERS* pointers) {
   input.address = reinterpret_cast<std::uint64_t>(pointers->ExceptionRecord->ExceptionAddress);
   input.threadId = w32::GetCurrentThreadId();
   input.context = *pointers->ContextRecord;
+  // First what asks nothing of the loader, whose lock a fault inside another thread's dlopen
+  // holds: the fault's line, its address, the registers, saved and said on stderr. Then the
+  // stack's addresses, then the names, each saved in place of the one before.
+  input.stack[0] = input.context.Rip;
+  input.stackSize = 1;
+  WriteEarlyReport(input, app, gEarlyReport, false);
+  SaveEarlyReport(gEarlyReport);
   input.stackSize =
       w32::crash::WalkFaultStack(input.context, input.stack.data(), input.stack.size());
-  WriteEarlyReport(input, app, gEarlyReport);
-  SaveEarlyReport(gEarlyReport);
+  WriteEarlyReport(input, app, gEarlyReport, false);
+  SaveEarlyReportAgain(gEarlyReport);
+  WriteEarlyReport(input, app, gEarlyReport, true);
+  SaveEarlyReportAgain(gEarlyReport);
   if (app != nullptr) app->HideAndSilence();
-  FinishCrash(app, gEarlyReport);
+  FinishCrash(app, gEarlyReport, true);
   w32::SetErrorMode(w32::SEM_NOGPFAULTERRORBOX);
   return w32::EXCEPTION_CONTINUE_SEARCH;
 }

@@ -7,15 +7,19 @@
 //
 // A fault can come from inside the allocator or the C library while they hold a lock, so the
 // report is first built and saved with only what a signal handler may call (fixed buffers, the
-// system section kept ready beforehand, names as the symbol tables hold them). Then the rest runs
-// as before: readable names, the ".map" symbols and the application's own section are put in and
+// system section kept ready beforehand, names as the symbol tables hold them), and before any
+// call that takes the loader's lock (held by a fault inside another thread's dlopen): the
+// fault's line, its address and the registers first, said on stderr, then the stack's
+// addresses, then the names, each saved in place of the one before. Then the rest runs as
+// before: readable names, the ".map" symbols and the application's own section are put in and
 // the file written again, then the demo, the clipboard and the boxes. Should any of that wait on
-// a lock the fault holds, a watchdog ends the process before the box would have come up.
+// a lock the fault holds, a watchdog ends the process; it ends only once the crash box is up.
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/w32/crash.h"
 
@@ -27,6 +31,13 @@ class WexoAppBase;
 void InstallCrashHandler();
 void RemoveCrashHandler();
 w32::LONG CrashFilter(w32::EXCEPTION_POINTERS* pointers);
+
+// How long after a fault the watchdog ends a handling that waits (10 s; tests shorten it).
+void SetCrashWatchdogSeconds(unsigned seconds);
+
+// Every report file ends with this line, after the report: a save cut short is told from a
+// whole one by it.
+inline constexpr std::string_view kCrashReportEnd = "\r\nEnd of the crash report.\r\n";
 
 // What the report is built from: the fault as captured, and the stack walked from it.
 struct CrashInput {
@@ -112,12 +123,14 @@ class CrashDemoWriter {
 void SetCrashDemoWriter(CrashDemoWriter* writer);
 
 // The whole handling of a captured fault, as the filter runs it: report, map symbols,
-// "crash.txt" (in the working folder, else in the data folder; a stderr line names the file),
-// demo, clipboard, boxes and submission. Returns the report written.
+// "crash.txt" (in the working folder, else in the data folder; a stderr line names the file;
+// the file holds the report and kCrashReportEnd), demo, clipboard, boxes and submission, with no
+// watchdog. Returns the report written.
 std::string HandleCrash(const CrashInput& input, WexoAppBase* app);
 
-// Removes what a run killed while it wrote "crash.txt" left in the working folder (the data
-// folder's are swept with the rest of that folder).
+// What a run ended while it saved "crash.txt" left in the working folder and in the data folder
+// (before that folder's own sweep): a whole report takes the name "crash.txt" (of several, the
+// newest), anything else is removed.
 void RemoveStaleCrashFiles();
 
 }  // namespace Wexo

@@ -354,10 +354,11 @@ void WexoAppBase::Init() {
   notifyMessage = w32::RegisterWindowMessageA(("Notify" + productName).c_str());
   mutex = w32::CreateMutexA(nullptr, w32::TRUE, (productName + "Mutex").c_str());
   if (w32::GetLastError() == w32::ERROR_ALREADY_EXISTS) OnSecondInstance();
-  // What a save killed before its rename left in the folders this run writes demos into.
+  // What a save killed before its rename left in the folders this run writes demos into; a
+  // crash report's whole one first, which keeps it.
+  RemoveStaleCrashFiles();
   if (const std::string data = GetDataFolder(); !data.empty()) RemoveStaleTemporaryFilesIn(data);
   RemoveStaleTemporaryFiles(demoFileName);
-  RemoveStaleCrashFiles();
 
   randomSeed = w32::GetTickCount();
   SeedGlobalRandom(randomSeed);
@@ -473,6 +474,14 @@ void WexoAppBase::Start() {
   w32::timeEndPeriod(1);
   PostMainLoopHook();
   SaveRegistrySettings();
+}
+
+bool WexoAppBase::EndAskedDuringStart() {
+  // The pump services the signals before anything else; asked for WM_ENDSESSION alone, it leaves
+  // every other message in the queue for the main loop.
+  w32::MSG message;
+  w32::PeekMessageA(&message, nullptr, w32::WM_ENDSESSION, w32::WM_ENDSESSION, w32::PM_NOREMOVE);
+  return shutDown;
 }
 
 void WexoAppBase::Shutdown() {

@@ -112,6 +112,10 @@ class WexoAppBase : public ButtonListener,
   virtual std::string GetCrashReportInfo();
   virtual void AddCrashFormFields(std::map<std::string, std::string>&) {}
   virtual void Shutdown();
+  // Takes a termination asked for while the start-up ran (SIGTERM while one of its boxes was up)
+  // as the main loop would, which shuts the application down; true when it did. Lets a start-up
+  // end at once instead of loading what the run will never use.
+  bool EndAskedDuringStart();
   virtual void ParseProcessCommandLine();
   virtual void ParseCommandLine(const std::string& text);
   virtual void ApplyCommandLineOption(const std::string& name, const std::string& value);

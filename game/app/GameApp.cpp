@@ -113,6 +113,8 @@ void GameApp::Init() {
   LoadRecords();
   LoadProfiles();
   TellOfDamagedProfileFile();
+  // A SIGTERM while the box was up ends the start here, the players read for the exit save.
+  if (EndAskedDuringStart()) return;
   if (const PlayerProfile* profile = CurrentProfile()) {
     customCursorSetting = profile->customCursor != 0;
     fullScreenSetting = profile->fullScreen != 0;
@@ -130,6 +132,7 @@ void GameApp::Init() {
   ChooseDisplayMode(!fullScreenSetting, hardware3DSetting);
   LoadHighScores();
   TellOfDamagedHighScoreFile();
+  if (EndAskedDuringStart()) return;
 
   // Ends the process when the manifest cannot be read.
   LoadResourceIndex("data/data.xml");

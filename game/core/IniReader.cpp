@@ -483,14 +483,18 @@ void IniGetSectionNames(const char* file, char* buffer) {
 
 std::string IniFileFault(const char* file) {
   if (const char* kind = NonFileKind(file)) return std::string("it is ") + kind + ", not a file";
-  LoadedFile loaded;
-  std::snprintf(loaded.name, sizeof loaded.name, "%s", file);
-  if (!LoadWholeFile(loaded)) {
-    return errno == EFBIG ? "it is longer than any settings file (" + std::to_string(kLargestIniFile) + " bytes)"
-                          : std::string();
+  std::unique_ptr<std::uint8_t[]> data;
+  std::int32_t length = 0;
+  // The read's own answer tells what is there; an empty file reads as one of no bytes.
+  if (!ReadWholeFileBytes(file, data, length, kLargestIniFile)) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return std::string();
+    if (error == EFBIG) return "it is longer than any settings file (" + std::to_string(kLargestIniFile) + " bytes)";
+    return std::string("it is unreadable (") + std::strerror(error) + ")";
   }
-  const std::uint8_t* begin = loaded.data.get();
-  const std::uint8_t* end = begin + loaded.length;
+  if (length == 0) return std::string();
+  const std::uint8_t* begin = data.get();
+  const std::uint8_t* end = begin + length;
   const bool binary = std::any_of(begin, end, [](std::uint8_t b) {
     return (b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F;
   });

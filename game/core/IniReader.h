@@ -124,9 +124,10 @@ std::int16_t IniGetIntOrDefault(const char* file, const char* section, const cha
 void IniGetSectionNames(const char* file, char* buffer);
 
 // What is wrong with `file`, one of the program's own INI files, when it is there but is no INI
-// text: something other than a file (a named pipe, a folder), or a file holding a byte no text
-// holds (a control character other than tab, CR and LF) or no section header, or a file longer
-// than kLargestIniFile. Empty when it is missing, empty or INI text. The reader answers such a
+// text: something other than a file (a named pipe, a folder), a file that cannot be read ("it is
+// unreadable (REASON)"), or a file holding a byte no text holds (a control character other than
+// tab, CR and LF) or no section header, or a file longer than kLargestIniFile. Empty when it is
+// missing, empty or INI text. The reader answers such a
 // file as it answers any, so its keys all seem missing and the game would go on silently on its
 // defaults.
 std::string IniFileFault(const char* file);

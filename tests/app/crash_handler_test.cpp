@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,11 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <regex>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "app/CrashReporter.h"
 #include "platform/services/crash_capture.h"
+#include "platform/testing/faults_crash.h"
 #include "platform/w32/crt.h"
 #include "platform/w32/crt_kernel.h"
 #include "platform/w32/kernel.h"
@@ -53,6 +58,19 @@ namespace {
 __attribute__((noipa)) void StoreInUnnamedNamespace() { w32::crash::FaultNow(); }
 
 std::string ReadCrashFile() { return Wexo::testing::ReadFileText("crash.txt"); }
+
+bool EndsWhole(const std::string& report) {
+  const std::string end(Wexo::kCrashReportEnd);
+  return report.size() >= end.size() && report.compare(report.size() - end.size(), end.size(), end) == 0;
+}
+
+// The test's own deadline for a child: one the watchdog missed ends with code 99.
+void ChildDeadline(int seconds) {
+  std::thread([seconds] {
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    _exit(99);
+  }).detach();
+}
 
 // An application whose window cannot be hidden: as if the fault held a lock that hiding needs.
 class StuckApp : public wexo_test::TestApp {
@@ -137,7 +155,7 @@ TEST_F(CrashHandler, ReportsOfFaultsInChildren) {
     ASSERT_TRUE(std::regex_search(report, address, std::regex("at address ([0-9A-F]{8,16}) ")));
     const std::string rip = std::string(16 - address[1].length(), '0') + address[1].str();
     EXPECT_NE(report.find("RIP:" + rip + " "), std::string::npos) << report;
-    EXPECT_EQ(report.back(), '\n');
+    EXPECT_TRUE(EndsWhole(report)) << report;
   }
 }
 
@@ -162,14 +180,11 @@ TEST_F(CrashHandler, FaultOnAStartedThreadGoesToStderr) {
 TEST_F(CrashHandler, TheReportIsSavedBeforeAnythingThatMayWaitAndAStuckCrashEnds) {
   EXPECT_EXIT(
       {
-        // The test's own deadline: a child the watchdog missed ends with code 99.
-        std::thread([] {
-          std::this_thread::sleep_for(std::chrono::seconds(60));
-          _exit(99);
-        }).detach();
+        ChildDeadline(60);
         wexo_test::AppSandbox sandbox;
         StuckApp app;
         app.productName = "Stuck";
+        Wexo::SetCrashWatchdogSeconds(2);
         Wexo::InstallCrashHandler();
         HandlerTestStore();
       },
@@ -179,5 +194,70 @@ TEST_F(CrashHandler, TheReportIsSavedBeforeAnythingThatMayWaitAndAStuckCrashEnds
   // Names as the symbol tables hold them: nothing was demangled, which allocates.
   EXPECT_NE(report.find(" _Z16HandlerTestStorev+"), std::string::npos) << report;
   EXPECT_NE(report.find("\r\n\r\nProduct: Stuck\r\n"), std::string::npos) << report;
-  EXPECT_EQ(report.back(), '\n');
+  EXPECT_TRUE(EndsWhole(report)) << report;
+}
+
+// A fault while another thread is inside dlopen, which holds the loader's lock (here on a named
+// pipe it reads from): the names wait on that lock until the watchdog ends the program, but the
+// fault's line, its address and the registers are saved and said on stderr before.
+TEST_F(CrashHandler, AFaultWhileTheLoaderIsHeldIsSavedBeforeTheNames) {
+  EXPECT_EXIT(
+      {
+        ChildDeadline(60);
+        Wexo::SetCrashWatchdogSeconds(2);
+        Wexo::InstallCrashHandler();
+        if (mkfifo("library.so", 0600) != 0) _exit(98);
+        std::thread([] { dlopen("./library.so", RTLD_NOW); }).detach();
+        // A writer's open succeeds once the loader has the pipe open to read, its lock held;
+        // the writer stays, so the loader's read waits.
+        while (open("library.so", O_WRONLY | O_NONBLOCK | O_CLOEXEC) < 0) usleep(1000);
+        HandlerTestStore();
+      },
+      ::testing::KilledBySignal(SIGALRM), "Crash report saved to .*crash.txt\n");
+  const std::string report = ReadCrashFile();
+  std::smatch fault;
+  ASSERT_TRUE(std::regex_search(report, fault,
+                                std::regex("^Exception: Segmentation fault \\(SIGSEGV\\) at address "
+                                           "([0-9A-F]{8,16}) in thread [0-9A-F]+\r\n")))
+      << report;
+  const std::string address = fault[1].str();
+  // The faulting instruction's address opens the stack, on a line of its own.
+  EXPECT_NE(report.find("\r\n\r\n" + address + "\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("RIP:" + std::string(16 - address.size(), '0') + address + " "),
+            std::string::npos)
+      << report;
+  EXPECT_TRUE(EndsWhole(report)) << report;
+}
+
+// The watchdog ends a handling whose crash box never comes up (it waits on a lock the fault
+// holds), and leaves a box that is up for as long as it is up.
+TEST_F(CrashHandler, TheWatchdogEndsOnlyOnceTheCrashBoxIsUp) {
+  struct Case {
+    const char* what;
+    bool boxComesUp;
+    std::function<bool(int)> end;
+  };
+  const Case cases[] = {
+      {"the box never comes up", false, ::testing::KilledBySignal(SIGALRM)},
+      // Still there well after the watchdog's time: the child ends itself.
+      {"the box is up", true, ::testing::ExitedWithCode(42)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          ChildDeadline(60);
+          std::thread([] {
+            std::this_thread::sleep_for(std::chrono::seconds(8));
+            _exit(42);
+          }).detach();
+          w32::testing::ScriptCrashUI ui({});
+          ui.boxProcesses = c.boxComesUp;
+          ui.stuckBeforeUp = !c.boxComesUp;
+          Wexo::SetCrashWatchdogSeconds(3);
+          Wexo::InstallCrashHandler();
+          HandlerTestStore();
+        },
+        c.end, "");
+  }
 }

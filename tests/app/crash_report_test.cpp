@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,7 @@
 #include "tests/support/app/AppTestKit.h"
 
 using Wexo::CrashInput;
+const std::string kEnd(Wexo::kCrashReportEnd);
 using wexo_test::LoopbackReply;
 using wexo_test::LoopbackServer;
 
@@ -276,8 +281,8 @@ TEST_F(CrashFlow, CrashBoxButtonsFollowAddressAndApplication) {
               "0xc0000005) at address 00401A2B in thread 1F2E\r\n\r\nThe full report is saved "
               "in:\r\n" + sandbox_.scratch.path() + "/crash.txt");
     EXPECT_EQ(ui.boxes[0].buttons, c.buttons);
-    // The file holds the report and one line feed.
-    EXPECT_EQ(CrashFile(), report + "\n");
+    // The file holds the report and the line that ends it.
+    EXPECT_EQ(CrashFile(), report + kEnd);
   }
 }
 
@@ -373,7 +378,7 @@ TEST_F(CrashFlow, CrashBoxFitsASmallScreen) {
       EXPECT_EQ(path.substr(0, 3), "...");
       EXPECT_EQ(c.file.substr(c.file.size() - (path.size() - 3)), path.substr(3));
     }
-    EXPECT_EQ(Wexo::testing::ReadFileText(c.file), report + "\n");
+    EXPECT_EQ(Wexo::testing::ReadFileText(c.file), report + kEnd);
     plat::remove(c.file.c_str());
     plat::rmdir("crash.txt");
   }
@@ -392,6 +397,92 @@ TEST_F(CrashFlow, TheReportTakesItsNameOnlyOnceSynced) {
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     EXPECT_EQ(entry.path().filename().string().rfind("crash.txt", 0), std::string::npos) << entry.path();
   }
+}
+
+// A save ended after the report was written whole, before it had its name (a save that hung
+// until the watchdog ended the program), leaves the whole report under its temporary name: the
+// next start gives it the name, in the working folder and in the data folder, and removes every
+// other temporary file of the report, a running program's aside.
+TEST_F(CrashFlow, TheNextStartNamesAWholeReportThatNeverGotItsName) {
+  const std::string data = sandbox_.dataHome + "/Maker/Game/";
+  std::filesystem::create_directories(data);
+  DataFolderScope folder(data);
+  // Process ids stay below pid_max: that one never runs.
+  unsigned long gone = 4194304;
+  std::ifstream("/proc/sys/kernel/pid_max") >> gone;
+  const std::string dead = "." + std::to_string(gone) + ".";
+  w32::testing::ScriptCrashUI ui({});
+  const std::string whole = Wexo::HandleCrash(SampleInput(0xC0000005), nullptr) + kEnd;
+  std::filesystem::remove("crash.txt");
+  std::string zeroed = whole;
+  zeroed.replace(10, 8, 8, '\0');
+  struct Case {
+    const char* what;
+    std::string folder;
+    std::optional<plat::testing::FileStep> killedAt;  // the handling's save ended there
+    std::vector<std::string> left;  // else these, oldest first, as temporary files of dead writers
+    std::string named;              // then what "crash.txt" holds; empty: no "crash.txt"
+  };
+  const Case cases[] = {
+      {"ended before the sync", "", plat::testing::FileStep::kSync, {}, whole},
+      {"ended before the rename", "", plat::testing::FileStep::kRename, {}, whole},
+      {"ended before it wrote", "", plat::testing::FileStep::kWrite, {}, ""},
+      {"whole, in the data folder", data, std::nullopt, {whole}, whole},
+      {"cut inside a line", "", std::nullopt, {whole.substr(0, whole.size() - 3)}, ""},
+      {"cut at the end of a line", "", std::nullopt, {whole.substr(0, whole.size() - kEnd.size())}, ""},
+      {"zeros inside", data, std::nullopt, {zeroed}, ""},
+      {"two whole ones", "", std::nullopt, {"older" + kEnd, whole}, whole},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.killedAt) {
+      EXPECT_EXIT(
+          {
+            const plat::testing::KillAtFileStep kill("crash.txt", *c.killedAt);
+            Wexo::HandleCrash(SampleInput(0xC0000005), nullptr);
+            std::_Exit(0);  // not reached
+          },
+          ::testing::KilledBySignal(SIGKILL), "");
+    }
+    for (std::size_t i = 0; i < c.left.size(); ++i) {
+      const std::string name = c.folder + "crash.txt" + dead + std::to_string(i) + ".tmp";
+      Wexo::testing::WriteFileBytes(name, c.left[i]);
+      // One second apart, oldest first, as the saves came.
+      const auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(10 - i);
+      std::filesystem::last_write_time(name, stamp);
+    }
+    const std::string running = c.folder + "crash.txt." + std::to_string(getpid()) + ".7.tmp";
+    Wexo::testing::WriteFileBytes(running, whole);
+    Wexo::RemoveStaleCrashFiles();
+    const std::string named = c.folder + "crash.txt";
+    if (c.named.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(named));
+    } else {
+      EXPECT_EQ(Wexo::testing::ReadFileText(named), c.named);
+    }
+    for (const std::string& place : {std::string("."), data}) {
+      for (const auto& entry : std::filesystem::directory_iterator(place)) {
+        if (entry.path().filename() != std::filesystem::path(running).filename()) {
+          EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+        }
+      }
+    }
+    std::filesystem::remove(running);
+    std::filesystem::remove(named);
+  }
+}
+
+// The tests' handling, unlike a fault's, has no watchdog: a caller's own alarm stays.
+TEST_F(CrashFlow, TheHandlingLeavesTheCallersAlarm) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  sigaction(SIGALRM, &ignore, &previous);
+  alarm(600);
+  w32::testing::ScriptCrashUI ui({});
+  Wexo::HandleCrash(SampleInput(0xC0000005), nullptr);
+  EXPECT_GT(alarm(0), 0u);
+  sigaction(SIGALRM, &previous, nullptr);
 }
 
 TEST_F(CrashFlow, CrashFileGoesToTheDataFolderWhenTheWorkingFolderTakesNone) {
@@ -424,7 +515,7 @@ TEST_F(CrashFlow, CrashFileGoesToTheDataFolderWhenTheWorkingFolderTakesNone) {
     ASSERT_EQ(ui.boxes.size(), 1u);
     const std::string shown = sandbox_.dataHome + "/Maker/Game/crash.txt";
     if (c.dataFolder) {
-      EXPECT_EQ(Wexo::testing::ReadFileText(shown), report + "\n");
+      EXPECT_EQ(Wexo::testing::ReadFileText(shown), report + kEnd);
       EXPECT_EQ(err, "Crash report saved to " + shown + "\n");
       EXPECT_EQ(BoxLines(ui.boxes[0].text).back(), shown);
     } else {
@@ -461,7 +552,7 @@ TEST_F(CrashFlow, MapFileInTheFolderSymbolizesTheReport) {
   }
   const std::string report = Wexo::HandleCrash(SampleInput(0xC0000005), nullptr);
   EXPECT_NE(report.find("Logical Address: func()\r\n"), std::string::npos) << report;
-  EXPECT_EQ(CrashFile(), report + "\n");
+  EXPECT_EQ(CrashFile(), report + kEnd);
   EXPECT_EQ(ui.boxes.back().text,
             "An unexpected error has occurred!\r\n\r\n" +
                 Wexo::CrashBoxText(report, sandbox_.scratch.path() + "/crash.txt"));

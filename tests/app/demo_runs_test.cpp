@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "app/CrashReporter.h"
 #include "app/DemoRecorder.h"
 #include "platform/src/kernel/Process.h"
 #include "platform/testing/faults_files.h"
@@ -26,6 +27,7 @@
 #include "platform/w32/kernel.h"
 #include "platform/w32/user.h"
 #include "base/FileUtils.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/app/AppTestKit.h"
 
 namespace {
@@ -176,7 +178,8 @@ TEST_F(DemoRuns, NumberedRecordingsStayInTheDataFolderAndPlaybackFindsThem) {
 
 // A save killed before its rename leaves "NAME.PID.N.tmp" beside its file: a start removes those
 // of ended runs from the data folder, whatever the name, beside the demo file it was given and
-// the crash report's in the working folder, and leaves a running one's and other files alone.
+// the crash report's in the working folder, and leaves a running one's and other files alone. A
+// crash report's that holds the whole report takes the name "crash.txt", in either folder.
 TEST_F(DemoRuns, AStartRemovesTheTemporaryFilesOfEndedSaves) {
   const std::string data = DataFolder();
   const std::string elsewhere = sandbox.scratch.path() + "/elsewhere";
@@ -192,12 +195,21 @@ TEST_F(DemoRuns, AStartRemovesTheTemporaryFilesOfEndedSaves) {
   const std::vector<std::string> kept = {data + "wexoapp.dmo" + live, data + "notes.tmp",
                                          program_ + "/crash.txt" + live,
                                          data + "wexoapp.dmo.x.1.tmp", elsewhere + "/other.dmo" + dead};
+  const std::string report = "Exception: a whole report" + std::string(Wexo::kCrashReportEnd);
+  const std::vector<std::string> reports = {data + "crash.txt", program_ + "/crash.txt"};
+  fs::create_directories(data);
   for (const std::string& name : removed) std::ofstream(name) << "x";
   for (const std::string& name : kept) std::ofstream(name) << "x";
+  for (const std::string& name : reports) std::ofstream(name + "." + std::to_string(gone) + ".2.tmp") << report;
   auto app = NewRun("-record -demofile=" + elsewhere + "/mine.dmo");
   app->Init();
   for (const std::string& name : removed) EXPECT_FALSE(fs::exists(name)) << name;
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+  for (const std::string& name : reports) {
+    EXPECT_EQ(Wexo::testing::ReadFileText(name), report) << name;
+    EXPECT_FALSE(fs::exists(name + "." + std::to_string(gone) + ".2.tmp")) << name;
+    fs::remove(name);
+  }
   app->recording = false;
   EndRun(app);
 }

@@ -134,6 +134,31 @@ TEST_F(Settings, SavingRoundsVolumesAndWritesEveryValue) {
   EXPECT_EQ(muted, 1) << "mutes of the user's own count";
 }
 
+// Every write of the settings file is synced, which on a busy disk takes a good part of a
+// second: the settings of the run's end, all of them new, go into one write, and one that fails
+// is said as any failed write.
+TEST_F(Settings, TheSettingsAreSavedInOneWrite) {
+  struct Case {
+    const char* what;
+    bool failWrites;
+    int writes;
+    bool said;
+  };
+  const Case cases[] = {{"a usable folder", false, 1, false}, {"a write the disk refuses", true, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto app = NewApp(std::string("WexoOneWrite") + (c.failWrites ? "Refused" : ""));
+    std::optional<w32::testing::FailRegistryWrite> failing;
+    if (c.failWrites) failing.emplace();
+    const int writes = w32::testing::RegistryWriteCount();
+    ::testing::internal::CaptureStderr();
+    app->SaveRegistrySettings();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(w32::testing::RegistryWriteCount(), writes + c.writes);
+    EXPECT_EQ(said.rfind("cannot save the settings to ", 0) == 0, c.said) << said;
+  }
+}
+
 TEST_F(Settings, AnUnfinishedRunIsNoticedAtTheNextStart) {
   {
     auto first = NewApp();

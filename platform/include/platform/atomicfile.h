@@ -11,7 +11,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -100,5 +102,12 @@ void MakeFoldersInHandler(const char* folder);
 void RemoveStaleTemporaryFiles(const std::string& path);
 // The same for every destination in `folder`: a folder the program writes files of any name into.
 void RemoveStaleTemporaryFilesIn(const std::string& folder);
+// As RemoveStaleTemporaryFiles, except that a temporary file of `path` itself (not of an aside
+// name) of at most `most` bytes that `whole` takes for a whole file (its writer was ended after it
+// had written it all, before the rename) is synced and given the name `path` instead of being
+// removed; of several, the newest keeps the name. One that cannot be synced or renamed is removed:
+// no temporary file is left.
+void RecoverStaleTemporaryFiles(const std::string& path, std::size_t most,
+                                const std::function<bool(std::string_view bytes)>& whole);
 
 }  // namespace plat

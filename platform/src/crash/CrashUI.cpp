@@ -71,7 +71,8 @@ int DesktopBox(const std::string& title, const std::string& text,
 }
 
 // A box that stands in for the desktop's in a process of its own: it stays up until it is
-// ended, and answers as the desktop does when its process dies (-1).
+// ended, and answers as the desktop does when its process dies (-1). Its fork brings it up, as
+// the desktop's does (the fork's hook tells the box's scope).
 int BoxProcess() {
   const pid_t box = fork();
   if (box < 0) return -1;
@@ -85,20 +86,25 @@ int BoxProcess() {
 }
 
 // The desktop shows its box from a process of its own: the box is ended, like every other box,
-// when the program is asked to end, and none is shown once it has been.
+// when the program is asked to end, and none is shown once it has been. The box is up once that
+// process is forked: `onUp` is called then.
 template <typename Show>
-int InBoxScope(Show show) {
+int InBoxScope(Show show, void (*onUp)()) {
   if (w32::host::TerminationRequested()) return -1;
-  w32::host::BoxProcessScope scope;
+  w32::host::BoxProcessScope scope(onUp);
   return show();
 }
 
 // Runs one box: scripted, on the desktop, or (-1) not at all.
 int Ask(const char* kind, const std::string& title, const std::string& text,
-        const std::vector<std::string>& buttons) {
+        const std::vector<std::string>& buttons, void (*onUp)() = nullptr) {
   if (gScript != nullptr) {
+    if (gScript->stuckBeforeUp) {
+      for (;;) pause();
+    }
     gScript->boxes.push_back({kind, title, text, buttons});
-    if (gScript->boxProcesses) return InBoxScope(&BoxProcess);
+    if (gScript->boxProcesses) return InBoxScope(&BoxProcess, onUp);
+    if (onUp != nullptr) onUp();
     std::string answer;
     if (!gScript->answers.empty()) {
       answer = gScript->answers.front();
@@ -109,16 +115,17 @@ int Ask(const char* kind, const std::string& title, const std::string& text,
     }
     return static_cast<int>(buttons.size()) - 1;
   }
-  return InBoxScope([&] { return DesktopBox(title, text, buttons); });
+  return InBoxScope([&] { return DesktopBox(title, text, buttons); }, onUp);
 }
 
 }  // namespace
 
-bool ShowCrashBox(const std::string& message, const std::string& text, bool offerSend) {
+bool ShowCrashBox(const std::string& message, const std::string& text, bool offerSend,
+                  void (*onUp)()) {
   std::vector<std::string> buttons;
   if (offerSend) buttons.push_back("Send Report");
   buttons.push_back("Close Now");
-  const int pressed = Ask("crash", "Fatal Error!", message + "\r\n\r\n" + text, buttons);
+  const int pressed = Ask("crash", "Fatal Error!", message + "\r\n\r\n" + text, buttons, onUp);
   if (pressed < 0) {
     if (!gReportOnStderr.exchange(true)) {
       WriteStderr("Fatal Error!\n" + ForDesktop(message) + "\n\n" + ForDesktop(text) + "\n");

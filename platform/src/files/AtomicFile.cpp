@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -256,17 +260,23 @@ void AtomicFile::Discard() {
 
 namespace {
 
-// Removes from `folder` the names "<destination>.<pid>.<n>.tmp" and "<destination>.<more>.<pid>.
-// <n>.tmp" (an aside name's) of writers no longer running, for one destination name or, when
-// `destination` is empty, for any.
-void RemoveStaleIn(const std::string& folder, const std::string& destination) {
-  const std::string prefix =
-      folder.empty() ? std::string() : (folder.back() == '/' || folder.back() == '\\' ? folder : folder + "/");
+// A temporary file that a writer no longer running left in a folder: its name, and the name it
+// was written for (the destination, or one of its aside names).
+struct StaleFile {
+  std::string name;
+  std::string written;
+};
+
+// The names "<destination>.<pid>.<n>.tmp" and "<destination>.<more>.<pid>.<n>.tmp" (an aside
+// name's) in the folder `prefix` names (ending in a separator, or empty for the working folder)
+// of writers no longer running, for one destination name or, when `destination` is empty, for
+// any.
+std::vector<StaleFile> FindStale(const std::string& prefix, const std::string& destination) {
+  std::vector<StaleFile> stale;
   const std::string pattern = prefix + (destination.empty() ? "*" : destination) + ".*.tmp";
   w32::WIN32_FIND_DATAA entry;
   const w32::HANDLE search = w32::FindFirstFileA(pattern.c_str(), &entry);
-  if (search == w32::INVALID_HANDLE_VALUE) return;
-  std::vector<std::string> stale;
+  if (search == w32::INVALID_HANDLE_VALUE) return stale;
   do {
     // The name as TemporaryNameFor makes it: the destination's name, the pid, the counter.
     const std::string name = entry.cFileName;
@@ -289,10 +299,27 @@ void RemoveStaleIn(const std::string& folder, const std::string& destination) {
         written.compare(0, destination.size() + 1, destination + ".") != 0) {
       continue;
     }
-    if (!plat::ProcessRunning(std::stoul(pid))) stale.push_back(name);
+    if (!plat::ProcessRunning(std::stoul(pid))) stale.push_back({name, written});
   } while (w32::FindNextFileA(search, &entry));
   w32::FindClose(search);
-  for (const std::string& name : stale) plat::remove((prefix + name).c_str());
+  return stale;
+}
+
+std::string FolderPrefix(const std::string& folder) {
+  if (folder.empty()) return folder;
+  return folder.back() == '/' || folder.back() == '\\' ? folder : folder + "/";
+}
+
+void RemoveStaleIn(const std::string& folder, const std::string& destination) {
+  const std::string prefix = FolderPrefix(folder);
+  for (const StaleFile& file : FindStale(prefix, destination)) plat::remove((prefix + file.name).c_str());
+}
+
+// `path` split into its folder (as FolderPrefix gives it) and its name.
+std::pair<std::string, std::string> SplitFolder(const std::string& path) {
+  const std::size_t cut = FolderPart(path);
+  if (cut == 0) return {std::string(), path};
+  return {FolderPrefix(path.substr(0, cut)), path.substr(path.find_last_of("/\\") + 1)};
 }
 
 }  // namespace
@@ -374,18 +401,53 @@ void MakeFoldersInHandler(const char* folder) {
 }
 
 void RemoveStaleTemporaryFiles(const std::string& path) {
-  const std::size_t cut = FolderPart(path);
-  if (cut == 0) {
-    RemoveStaleIn(std::string(), path);
-  } else {
-    RemoveStaleIn(path.substr(0, cut), path.substr(path.find_last_of("/\\") + 1));
-  }
+  const auto [folder, name] = SplitFolder(path);
+  RemoveStaleIn(folder, name);
 }
 
 void RemoveStaleTemporaryFilesIn(const std::string& folder) {
   std::string trimmed = folder;
   while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.pop_back();
   RemoveStaleIn(trimmed, std::string());
+}
+
+void RecoverStaleTemporaryFiles(const std::string& path, std::size_t most,
+                                const std::function<bool(std::string_view bytes)>& whole) {
+  const auto [folder, name] = SplitFolder(path);
+  struct Whole {
+    std::string path;
+    std::int64_t modified;  // in nanoseconds
+  };
+  std::vector<Whole> kept;
+  for (const StaleFile& file : FindStale(folder, name)) {
+    const std::string temporary = folder + file.name;
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t length = 0;
+    bool longer = false;
+    struct ::stat status {};
+    if (file.written == name && plat::ReadFileHead(temporary.c_str(), most, data, length, &longer) && !longer &&
+        whole(std::string_view(reinterpret_cast<const char*>(data.get()), length)) &&
+        plat::stat(temporary.c_str(), &status) == 0) {
+      kept.push_back({temporary, std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec});
+      continue;
+    }
+    plat::remove(temporary.c_str());
+  }
+  // The newest whole file takes the name last, and so keeps it.
+  std::stable_sort(kept.begin(), kept.end(), [](const Whole& a, const Whole& b) { return a.modified < b.modified; });
+  bool renamed = false;
+  for (const Whole& file : kept) {
+    // On the disk before it takes the name, as every file this layer names.
+    std::FILE* stream = plat::fopen(file.path.c_str(), "rb");
+    const bool synced = stream != nullptr && plat::fsync(stream) == 0;
+    if (stream != nullptr) std::fclose(stream);
+    if (synced && plat::rename(file.path.c_str(), path.c_str()) == 0) {
+      renamed = true;
+    } else {
+      plat::remove(file.path.c_str());
+    }
+  }
+  if (renamed) plat::fsyncdir(FolderOf(path).c_str());
 }
 
 }  // namespace plat

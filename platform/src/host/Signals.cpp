@@ -36,7 +36,10 @@ struct SharedBoxState {
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 SharedBoxState* gShared = nullptr;
 std::atomic<bool> gBoxUp{false};
+// What the box that is up wants told once its process is there.
+std::atomic<void (*)()> gBoxUpHook{nullptr};
 std::atomic<pid_t> gForkingParent{0};
+std::atomic<bool> gForkHooks{false};
 
 void OnSignal(int number) {
   const int saved = errno;
@@ -66,7 +69,19 @@ void Handle(int number, bool once) {
 
 void BeforeFork() { gForkingParent.store(getpid()); }
 
+// The fork while a box is up is the box's: it is up now, and its scope's `onUp` is told once.
+void AfterForkInParent() {
+  if (!gBoxUp.load()) return;
+  if (void (*hook)() = gBoxUpHook.exchange(nullptr)) hook();
+}
+
 // Only async-signal-safe calls: the parent may have other threads.
+void InForkedChild();
+
+void RegisterForkHooks() {
+  if (!gForkHooks.exchange(true)) pthread_atfork(&BeforeFork, &AfterForkInParent, &InForkedChild);
+}
+
 void InForkedChild() {
   // Dies with the parent, whatever ends it; a parent already gone by now is caught by its id.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -98,11 +113,7 @@ void InstallSignalHandlers() {
   void* shared = mmap(nullptr, sizeof(SharedBoxState), PROT_READ | PROT_WRITE,
                       MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared != MAP_FAILED) gShared = new (shared) SharedBoxState;
-  static bool forkHooks = false;
-  if (!forkHooks) {
-    forkHooks = true;
-    pthread_atfork(&BeforeFork, nullptr, &InForkedChild);
-  }
+  RegisterForkHooks();
   if (pipe2(gPipe, O_NONBLOCK | O_CLOEXEC) != 0) gPipe[0] = gPipe[1] = -1;
   // Without the pipe the request is still kept; the pump then finds it by the flag.
   Handle(SIGTERM, false);
@@ -118,10 +129,16 @@ void ForgetTerminationForTests() {
   if (gShared != nullptr) gShared->terminating.store(0);
 }
 
-BoxProcessScope::BoxProcessScope() { gBoxUp.store(true); }
+BoxProcessScope::BoxProcessScope(void (*onUp)()) {
+  // A box shown before the handlers were installed still learns when it is up.
+  RegisterForkHooks();
+  gBoxUpHook.store(onUp);
+  gBoxUp.store(true);
+}
 
 BoxProcessScope::~BoxProcessScope() {
   gBoxUp.store(false);
+  gBoxUpHook.store(nullptr);
   if (gShared != nullptr) gShared->box.store(0);
 }
 

@@ -54,6 +54,8 @@ struct Registry {
   bool hasOverride = false;
   int failWrites = 0;
   int writes = 0;
+  int batches = 0;  // RegistryBatch objects alive
+  std::vector<std::string> pending;  // the stores a batch changed, by lower-case <K>
 };
 
 Registry& TheRegistry() {
@@ -207,6 +209,19 @@ bool Rewrite(Registry& r, StoreFile& file, const Store& store) {
   return true;
 }
 
+// Makes `changed` the store's content: written now, or, inside a batch, when the batch ends (a
+// store that cannot be written fails now, as outside one). False when the write failed.
+bool Change(Registry& r, const std::string& key, StoreFile& file, Store changed) {
+  if (r.batches > 0 && !file.folder.empty() && file.usable) {
+    file.store = std::move(changed);
+    if (std::find(r.pending.begin(), r.pending.end(), key) == r.pending.end()) r.pending.push_back(key);
+    return true;
+  }
+  if (!Rewrite(r, file, changed)) return false;
+  file.store = std::move(changed);
+  return true;
+}
+
 // Splits a key path into components, dropping empty ones; false for a name the file cannot
 // hold.
 bool Components(const char* text, std::vector<std::string>& out) {
@@ -333,8 +348,7 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, LP
   } else {
     registry::Store changed = file.store;
     changed.keys[lower].path = path;
-    if (!registry::Rewrite(r, file, changed)) return ERROR_ACCESS_DENIED;
-    file.store = std::move(changed);
+    if (!registry::Change(r, store, file, std::move(changed))) return ERROR_ACCESS_DENIED;
     if (disposition) *disposition = REG_CREATED_NEW_KEY;
   }
   *result = registry::NewHandle(r, store, lower);
@@ -383,9 +397,7 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
     target.path = open->path;  // an implicit parent key gets its own section
   }
   target.values[lowerName] = value;
-  if (!registry::Rewrite(r, file, changed)) return ERROR_ACCESS_DENIED;
-  file.store = std::move(changed);
-  return ERROR_SUCCESS;
+  return registry::Change(r, open->store, file, std::move(changed)) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD*, DWORD* type, BYTE* data,
@@ -429,9 +441,7 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
   }
   registry::Store changed = file.store;
   changed.keys[open->path].values.erase(lowerName);
-  if (!registry::Rewrite(r, file, changed)) return ERROR_ACCESS_DENIED;
-  file.store = std::move(changed);
-  return ERROR_SUCCESS;
+  return registry::Change(r, open->store, file, std::move(changed)) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 }  // namespace w32
@@ -473,6 +483,23 @@ bool RegistryWriteFailure(const std::string& subKey, std::string& file, std::str
   file = it->second->file.empty() ? "~/.config/" + safe + "/registry.txt" : it->second->file;
   reason = it->second->failure;
   return true;
+}
+
+RegistryBatch::RegistryBatch() {
+  w32::registry::Registry& r = w32::registry::TheRegistry();
+  std::lock_guard guard(r.lock);
+  ++r.batches;
+}
+
+RegistryBatch::~RegistryBatch() {
+  w32::registry::Registry& r = w32::registry::TheRegistry();
+  std::lock_guard guard(r.lock);
+  if (--r.batches > 0) return;
+  for (const std::string& key : r.pending) {
+    auto it = r.stores.find(key);
+    if (it != r.stores.end()) w32::registry::Rewrite(r, *it->second, it->second->store);
+  }
+  r.pending.clear();
 }
 
 }  // namespace plat

@@ -18,6 +18,7 @@
 #include "game/app/ProblemBoxes.h"
 #include "game/core/IniReader.h"
 #include "platform/w32/crt.h"
+#include "platform/testing/faults_files.h"
 #include "platform/testing/faults_host.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
@@ -569,6 +570,33 @@ TEST(IniDamage, AFileLongerThanAnySettingsFileIsDamagedAndNotRead) {
     EXPECT_EQ(value, read ? 1 : 7);
     EXPECT_EQ(IniFileFault("DATA\\game_menu.ini").empty(), read);
     IniFreeCache();
+  }
+}
+
+// What is said of a file is what its own read answered, whatever was read before: a file that
+// cannot be read is named unreadable with the reason, and an empty one, after any of those, is
+// no fault.
+TEST(IniDamage, EachFileIsToldByItsOwnRead) {
+  testing::ScratchFolder folder{"wexo-ini-read"};
+  const std::string longest = "it is longer than any settings file (" + std::to_string(kLargestIniFile) + " bytes)";
+  struct Step {
+    const char* what;
+    std::string text;
+    bool unreadable;
+    std::string fault;
+  };
+  const Step steps[] = {
+      {"a file too long", std::string(kLargestIniFile + 1, ' '), false, longest},
+      {"an empty file after it", "", false, ""},
+      {"a file that cannot be opened", "[a]\nk = 1\n", true, "it is unreadable (Permission denied)"},
+      {"an empty file after that", "", false, ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    testing::WriteFileBytes("data/sound/sound.ini", step.text);
+    std::optional<plat::testing::FailCreateFile> denied;
+    if (step.unreadable) denied.emplace("data/sound/sound.ini");
+    EXPECT_EQ(IniFileFault("DATA\\SOUND\\SOUND.INI"), step.fault);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,7 +18,9 @@
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/menus/CBaseDialog.h"
 #include "graphics/SoftwareTriangles.h"
+#include "platform/src/host/Signals.h"
 #include "platform/w32/kernel.h"
+#include "platform/w32/user.h"
 #include "resources/ResourceBinding.h"
 #include "sound/BassMusicInterface.h"
 #include "swtri/SoftwareTriangleStrip.h"
@@ -72,6 +75,7 @@ class StartApp : public Wexo::GameApp {
                   (force ? "1" : "0") + " cursor " + (customCursorSetting ? "1" : "0") +
                   " scores " + (Wexo::HighScoreAt(0)->score != 0 ? "read" : "unread"));
     GameApp::ChangeDisplayMode(windowedMode, is3D, force);
+    if (terminateAtDisplayMode) std::raise(SIGTERM);
   }
   Wexo::MusicInterface* MakeMusicBackend(w32::HWND window) override {
     if (!testMusic_) return GameApp::MakeMusicBackend(window);
@@ -79,6 +83,8 @@ class StartApp : public Wexo::GameApp {
   }
 
   Strings log;
+  // A SIGTERM comes once the display mode is set (before the high scores are read and told of).
+  bool terminateAtDisplayMode = false;
 
  private:
   class LoggingMusic : public wexo_game_test::RecordingMusic {
@@ -356,6 +362,44 @@ TEST_F(Application, TheEndStoresTheScreenModeAndWritesTheProfiles) {
   const auto bytes = Wexo::testing::ReadFileBytes("profile.dat");
   ASSERT_EQ(bytes.size(), 28u);
   EXPECT_EQ(bytes[0] | bytes[1] | bytes[2] | bytes[3], 0);
+}
+
+// A termination asked for during the start-up (SIGTERM while the box of a damaged player file is
+// up, or that of the high scores) ends the start once those files are read: nothing more is
+// loaded, no screen comes, and the exit save writes the players read.
+TEST_F(Application, ATerminationDuringTheStartUpEndsItOnceThePlayerFilesAreRead) {
+  struct Case {
+    const char* what;
+    bool atDisplayMode;  // else before the start
+    Strings log;         // what the start did before it ended
+  };
+  const Case cases[] = {
+      {"before the player file's box", false, {}},
+      {"before the high scores' box", true,
+       {"music 0 data/music/menu.ogg records 2 profiles 1", "fade in 0", "display 010 cursor 1 scores unread"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteStartFiles();
+    const ProfileFields player{.name = "P"};
+    WriteFileBytes("profile.dat", ProfileFileBytes({.profiles = {player}, .currentName = "P", .recordSize = 1768}));
+    app = std::make_unique<StartApp>(true);
+    app->terminateAtDisplayMode = c.atDisplayMode;
+    // The first pump takes the signals in.
+    w32::MSG message;
+    while (w32::PeekMessageA(&message, nullptr, 0, 0, w32::PM_REMOVE)) w32::DispatchMessageA(&message);
+    if (!c.atDisplayMode) std::raise(SIGTERM);
+    app->Init();
+    EXPECT_TRUE(app->shutDown);
+    EXPECT_EQ(app->log, c.log);
+    EXPECT_EQ(app->GetScene(Wexo::SCREEN_SPLASH), nullptr);
+    app.reset();
+    w32::host::ForgetTerminationForTests();
+    ASSERT_TRUE(Wexo::LoadProfiles());
+    EXPECT_EQ(Wexo::ProfileCount(), 1);
+    Wexo::ClearProfiles();
+    Wexo::ClearHighScores();
+  }
 }
 
 // A run on the test map writes no player file at its end: none where there was none, and the

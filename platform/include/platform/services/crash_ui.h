@@ -12,8 +12,11 @@ namespace plat::crash_ui {
 
 // "Fatal Error!" with `message`, a blank line and `text`; the buttons "Send Report" and
 // "Close Now", or "Close Now" alone. True when "Send Report" was chosen. The desktop sizes the box
-// by its longest line: keep the text short.
-bool ShowCrashBox(const std::string& message, const std::string& text, bool offerSend);
+// by its longest line: keep the text short. `onUp`, when given, is called once the box is up (its
+// process started, or the test script took it) and before the player answers; never for a box
+// that is not shown. It runs in the fork's hook: it may make only the calls a signal handler may.
+bool ShowCrashBox(const std::string& message, const std::string& text, bool offerSend,
+                  void (*onUp)() = nullptr);
 
 // "Error Details" with `request`; "Continue" and "Abort". True for "Continue"; `userText` gets
 // what the user typed (a message box takes no typing: it stays empty there).

@@ -73,4 +73,17 @@ namespace plat {
 // change was written or none was tried.
 bool RegistryWriteFailure(const std::string& subKey, std::string& file, std::string& reason);
 
+// While one lives, a change (RegCreateKeyExA of a new key, RegSetValueExA, RegDeleteValueA) to a
+// store that can be written is kept in memory and answers as written; when the last one ends,
+// each store so changed is written once, whole, where each change would have written it (every
+// write is synced). A store that cannot be written then is told by RegistryWriteFailure, as
+// after any change. For a save of many values at once.
+class RegistryBatch {
+ public:
+  RegistryBatch();
+  ~RegistryBatch();
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+};
+
 }  // namespace plat
