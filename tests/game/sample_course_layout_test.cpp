@@ -369,6 +369,37 @@ TEST_F(SampleCourses, EveryDropDeeperThanTheViewShowsIsSigned) {
   EXPECT_GT(drops, 10);
 }
 
+// How far ahead of a hero running at full speed the view shows: the camera keeps the runner a
+// little ahead of its middle, some 367 px from the view's leading edge.
+constexpr float kViewAhead = 360;
+
+// Where the ground runs down a slope, what the hero must jump or keep away from on the ground at
+// its foot (within what the view shows ahead of a runner there) is in view from the slope's top:
+// a player running down does not meet it unseen.
+TEST_F(SampleCourses, AHazardAtASlopesFootIsInViewFromItsTop) {
+  int slopes = 0;
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
+    Wexo::cLevel& world = *runner.context().mLevel;
+    for (const Wexo::WallSegment& s : world.mSegmentGrid.Segments()) {
+      // A walked surface going down to the right, not a face.
+      if ((s.mFlags & Wexo::kSegmentSolid) == 0 || !(s.mX1 < s.mX2) || s.mY2 - s.mY1 < 40) continue;
+      if (s.mY2 - s.mY1 > 2 * (s.mX2 - s.mX1)) continue;
+      ++slopes;
+      for (Wexo::cInstance* object : world.mObjects) {
+        if (!IsHazard(object)) continue;
+        const Box box = WorldBox(object);
+        const float middle = (box.left + box.right) / 2;
+        if (middle < s.mX2 || middle > s.mX2 + kViewAhead || std::fabs(box.bottom - s.mY2) > 4) continue;
+        EXPECT_LE(box.right - s.mX1, kViewAhead)
+            << MapName(track, level) << ": type " << object->TypeId() << " at x " << middle << ", "
+            << middle - s.mX2 << " px past the foot of the slope from x " << s.mX1 << " to " << s.mX2
+            << ", is out of view from its top";
+      }
+    }
+  });
+  EXPECT_GT(slopes, 5);
+}
+
 // A hero leaves a tunnel creeping and slow, and its player lets go of the slink key only once
 // it is out: nothing to jump or meet waits on the strip after the exit.
 TEST_F(SampleCourses, NothingWaitsRightAfterATunnelsExit) {

@@ -35,6 +35,11 @@ constexpr float kWaterHeight = kHeight + 800;
 
 using Design = std::function<void(Course&)>;
 
+// Flat ground after a slope down, before what must be jumped: what stands at the foot of a long
+// slope is out of view from its top, and a hero running down meets it unseen; this far on, the
+// view shows it to a hero at the foot.
+void RunFromSlopeFoot(Course& c) { c.Run(300, 2); }
+
 // Track 1 teaches running and jumping.
 // The first level: the sign by the start says to run right, the level's opening caption to jump;
 // low steps and pits any jump clears with room to spare, a hill whose foot runs on level, a
@@ -130,6 +135,7 @@ void Level15(Course& c) {
   c.Slope(100, 500);
   c.Run(200, 2);
   c.Slope(-100, 500);
+  RunFromSlopeFoot(c);
   c.Warrior(7);
   c.Run(800, 6);
   c.Secret(0);
@@ -190,6 +196,7 @@ void Level16(Course& c) {
   c.Slope(120, 500);
   c.Run(200, 2);
   c.Slope(-120, 500);
+  RunFromSlopeFoot(c);
   c.Spikes(1);
   c.Run(600, 5, 2);
 }
@@ -217,6 +224,7 @@ void Level17(Course& c) {
   c.Warrior(7);
   c.Slope(150, 600);
   c.Slope(-150, 600);
+  RunFromSlopeFoot(c);
   c.Spikes(2);
   c.Spikes(0);
   c.Run(500, 5, 3);
