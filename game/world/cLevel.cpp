@@ -371,6 +371,10 @@ bool cLevel::IsBoxInView(FPoint min, FPoint max) const {
   return axis(min.mX, max.mX, mViewMin.mX, mViewMax.mX) && axis(min.mY, max.mY, mViewMin.mY, mViewMax.mY);
 }
 
+bool cLevel::IsBoxWithinView(FPoint min, FPoint max) const {
+  return min.mX >= mViewMin.mX && max.mX <= mViewMax.mX && min.mY >= mViewMin.mY && max.mY <= mViewMax.mY;
+}
+
 cInstance* cLevel::Spawn(std::int16_t type) {
   cInstance* object = CreateObject(type);
   if (object == nullptr || !QueueSpawn(object, type)) return nullptr;
