@@ -1060,12 +1060,22 @@ bool WriteCoursePictures(const std::string& folder, const Writer& write) {
   Picture hook(16, 16);
   hook.Line(8, 0, 8, 9, 3, 0xFF505860u);
   hook.Line(8, 9, 4, 13, 3, 0xFF505860u);
-  // The sign at a drop's edge: a board on a post, an arrow going down over an edge onto the
-  // ground below.
-  Picture dropSign(48, 64);
-  dropSign.FillRect(21, 28, 6, 36, 0xFF5C3E22u);
-  dropSign.FillRect(2, 2, 44, 30, 0xFF4A321Cu);
-  dropSign.FillRect(4, 4, 40, 26, 0xFFE8D8A8u);
+  // The signs by the way: a board on a post. At a drop's edge, an arrow going down over an edge
+  // onto the ground below; before a boulder, a boulder rolling at the reader along the ground.
+  const auto board = [] {
+    Picture sign(48, 64);
+    sign.FillRect(21, 28, 6, 36, 0xFF5C3E22u);
+    sign.FillRect(2, 2, 44, 30, 0xFF4A321Cu);
+    sign.FillRect(4, 4, 40, 26, 0xFFE8D8A8u);
+    return sign;
+  };
+  Picture boulderSign = board();
+  boulderSign.FillRect(6, 25, 36, 3, 0xFF3A7A30u);
+  boulderSign.FillCircle(31, 17, 8, 0xFF1A0C06u);
+  boulderSign.FillCircle(31, 17, 6, 0xFFBE562Cu);
+  boulderSign.Line(8, 17, 18, 17, 2.5f, 0xFFC02820u);
+  boulderSign.FillPolygon({{7, 12}, {7, 22}, {2, 17}}, 0xFFC02820u);
+  Picture dropSign = board();
   dropSign.FillRect(6, 9, 14, 3, 0xFF3A7A30u);
   dropSign.FillRect(28, 25, 14, 3, 0xFF3A7A30u);
   dropSign.Line(14, 10, 30, 11, 2.5f, 0xFFC02820u);
@@ -1073,6 +1083,7 @@ bool WriteCoursePictures(const std::string& folder, const Writer& write) {
   dropSign.FillPolygon({{29, 18}, {39, 18}, {34, 24}}, 0xFFC02820u);
   return write(folder + "/data/maps/pictures/post.tga", post.Tga()) &&
          write(folder + "/data/maps/pictures/drop_sign.tga", dropSign.Tga()) &&
+         write(folder + "/data/maps/pictures/boulder_sign.tga", boulderSign.Tga()) &&
          write(folder + "/data/maps/pictures/beam.tga", beam.Tga()) &&
          write(folder + "/data/maps/pictures/hook.tga", hook.Tga()) &&
          write(folder + "/data/maps/pictures/earth.tga", earth.Tga()) &&

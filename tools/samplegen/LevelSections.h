@@ -256,6 +256,9 @@ class Course {
   void Post(float x, float top);
   // A sign on the ground at x: the way goes down over the edge ahead onto ground below.
   void DropSign(float x);
+  // A sign on a post standing on the ground at x, showing the picture (48 x 64, under
+  // data/maps/pictures).
+  void WaySign(float x, const char* picture);
   // A solid block of earth with grass on top (the ground's pictures), walled all round.
   void Block(float x1, float y1, float x2, float y2);
   // Scenery showing the picture (a file under data/maps/pictures), one prototype a picture.
