@@ -305,8 +305,15 @@ void cLevel::Draw(float screenX, float screenY) {
   const float height = static_cast<float>(mScreenHeight);
   gLevelDrawTransform = {{screenX, screenY}, mCameraCenter, {width, height}, {width / 2, height / 2}};
   for (cLayer* layer : mLayers) {
-    layer->Draw();
-    if (layer->IsNamed(kPlayerLayerName) && mParticles) mParticles->Draw(gLevelGraphics);
+    if (!layer->IsNamed(kPlayerLayerName)) {
+      layer->Draw();
+      continue;
+    }
+    // The hero in front of what its layer holds and of the particles (dust, bubbles, sparks):
+    // a waterfall, a column of bubbles or its own dust never hides it.
+    layer->Draw(kTypeHero, false);
+    if (mParticles) mParticles->Draw(gLevelGraphics);
+    layer->Draw(kTypeHero, true);
   }
 }
 

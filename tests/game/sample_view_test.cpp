@@ -21,6 +21,7 @@
 #include "game/effects/cWaterCaustic.h"
 #include "game/enemies/cFishWarrior.h"
 #include "game/effects/cWaterSurface.h"
+#include "game/effects/cWaterfall.h"
 #include "game/screens/level/cGame.h"
 #include "game/world/cHero.h"
 #include "game/world/cLayer.h"
@@ -466,68 +467,6 @@ TEST_F(SampleView, ASwimmerAtTheSurfaceIsSeenInFrontOfTheWater) {
                                << " shows in only " << differ << " of " << all << " pixels under the line";
   });
   EXPECT_GT(checked, 0);
-}
-
-// What harms the hero and must be seen from afar: the boulders that roll at it and the enemies
-// on the ground, in the water and in the air.
-constexpr std::int16_t kDangers[] = {Wexo::kTypeBoulder, Wexo::kTypeWarrior, Wexo::kTypeFish, Wexo::kTypeBombBird,
-                                     Wexo::kTypeMine};
-// A pixel stands out from what is behind it when its colour lies this far from it (in RGB).
-constexpr double kClearDifference = 80;
-
-// Every boulder and enemy of every sample level stands out from its backdrop: the level drawn with
-// the camera on it, and drawn again with it away, at least half of the pixels its figure covers
-// differ clearly in colour from the backdrop drawn there. A grey boulder over grey rocks, or a
-// dark beaver over a dark wood, is seen too late.
-TEST_F(SampleView, EveryDangerStandsOutFromItsBackdrop) {
-  ASSERT_NE(Screen(), nullptr);
-  int checked = 0;
-  ForEachLevel([&](Wexo::cGame& game) {
-    Wexo::cLevel& map = *game.mLevel;
-    for (Wexo::cInstance* object : map.mObjects) {
-      if (std::find(std::begin(kDangers), std::end(kDangers), object->TypeId()) == std::end(kDangers)) continue;
-      Wexo::FPoint min;
-      Wexo::FPoint max;
-      object->GetWorldBox(min, max);
-      const Wexo::FPoint camera{(min.mX + max.mX) / 2, (min.mY + max.mY) / 2};
-      map.SetCamera(camera);
-      // Drawn with it, without it and with it again: what the level animates from one frame to the
-      // next (water, clouds) is no part of it.
-      const std::vector<std::uint32_t> with = DrawLevel(map);
-      const float x = object->mX;
-      object->mX += 100000;
-      const std::vector<std::uint32_t> without = DrawLevel(map);
-      object->mX = x;
-      const std::vector<std::uint32_t> again = DrawLevel(map);
-      ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
-      ASSERT_EQ(without.size(), with.size());
-      ASSERT_EQ(again.size(), with.size());
-      const auto [x0, y0, x1, y1] = OnScreen(camera, min.mX, max.mX, min.mY, max.mY);
-      long covered = 0;
-      long clear = 0;
-      for (int py = y0; py < y1; ++py) {
-        for (int px = x0; px < x1; ++px) {
-          const std::size_t i = static_cast<std::size_t>(py) * kViewWidth + px;
-          if (with[i] == without[i] || with[i] != again[i]) continue;
-          ++covered;
-          const auto channel = [](std::uint32_t pixel, int shift) { return static_cast<double>((pixel >> shift) & 0xFF); };
-          const double d =
-              std::hypot(channel(with[i], 16) - channel(without[i], 16), channel(with[i], 8) - channel(without[i], 8),
-                         channel(with[i], 0) - channel(without[i], 0));
-          if (d >= kClearDifference) ++clear;
-        }
-      }
-      // Not drawn where it stands (hidden behind the ground, or drawn only once awake).
-      if (covered < 20) continue;
-      ++checked;
-      const auto* fish = dynamic_cast<const Wexo::cFishWarrior*>(object);
-      EXPECT_GE(clear * 2, covered) << "type " << object->TypeId()
-                                    << (fish != nullptr ? std::string(" (") + Wexo::FishPresetName(fish->mKind) + ")" : "")
-                                    << " at (" << camera.mX << ", " << camera.mY
-                                    << "): " << clear << " of " << covered << " pixels stand out from the backdrop";
-    }
-  });
-  EXPECT_GT(checked, 50);
 }
 
 // What harms the hero and must be seen from afar: the boulders that roll at it and the enemies
