@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -688,6 +689,46 @@ TEST_F(SampleView, ATimedLevelShowsItsClockClearOfTheButtons) {
       EXPECT_FALSE(clock.Overlaps(button)) << "the clock (" << clock.x0 << ", " << clock.y0 << ") to (" << clock.x1
                                            << ", " << clock.y1 << ") lies under " << object->mName;
     }
+  });
+  EXPECT_GT(timed, 0);
+}
+
+// Every sample level with a time limit, played in test mode where the display names the map by its
+// own long name ("sample level 3-8"): the name (what the frame gains from it) and the clock
+// (what it gains from the limit) stand apart, and the name shows whole, as wide as without the
+// clock, none of it under the clock's plate.
+TEST_F(SampleView, InTestModeTheClockLeavesTheMapsLongNameReadable) {
+  Wexo::Image* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  int timed = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::LevelSettings& settings = game.mLevel->mSettings;
+    const std::uint8_t limit[2] = {settings.mBytes[2], settings.mBytes[3]};
+    if (settings.TimeLimit() == 0) return;
+    ++timed;
+    Wexo::Graphics g(screen);
+    const auto frame = [&](const std::string& label, bool clock) {
+      game.mLevelLabel = label;
+      settings.mBytes[2] = clock ? limit[0] : 0;
+      settings.mBytes[3] = clock ? limit[1] : 0;
+      game.Draw(&g);
+      return ReadFrame();
+    };
+    const std::string name(game.mLevel->mHeader, strnlen(game.mLevel->mHeader, sizeof game.mLevel->mHeader));
+    ASSERT_FALSE(name.empty());
+    // The name as drawn with the clock, and as drawn without it: whole, it is as wide.
+    const ScreenBox label = ChangedBox(frame(name, true), frame("", true));
+    const ScreenBox whole = ChangedBox(frame(name, false), frame("", false));
+    const ScreenBox clock = ChangedBox(frame("", true), frame("", false));
+    settings.mBytes[2] = limit[0];
+    settings.mBytes[3] = limit[1];
+    ASSERT_LT(label.x0, label.x1) << "no name is drawn, or the screen cannot be read";
+    ASSERT_LT(clock.x0, clock.x1) << "no clock is drawn";
+    EXPECT_GE(label.x1 - label.x0, whole.x1 - whole.x0 - 2)
+        << "the name \"" << name << "\" shows " << label.x1 - label.x0 << " px of its " << whole.x1 - whole.x0;
+    EXPECT_FALSE(label.Overlaps(clock)) << "the name \"" << name << "\" (" << label.x0 << ", " << label.y0 << ") to ("
+                                        << label.x1 << ", " << label.y1 << ") runs under the clock (" << clock.x0
+                                        << ", " << clock.y0 << ") to (" << clock.x1 << ", " << clock.y1 << ")";
   });
   EXPECT_GT(timed, 0);
 }
