@@ -253,6 +253,12 @@ bool cWarrior::CanAttack(bool anySide, bool attacking) {
 bool cWarrior::CanThrow(bool anySide, bool throwing) {
   const cWarriorPreset& p = Preset(mWarriorPreset);
   if (p.mThrowRapid != 0 || !CanThrowAtAll()) return false;
+  // A thrower the player cannot see throws nothing: what it throws would come from beyond the
+  // view (at a hero that has passed it, in the back), unseen until it hits.
+  FPoint min;
+  FPoint max;
+  GetWorldBox(min, max);
+  if (mLevel == nullptr || !mLevel->IsBoxWithinView(min, max)) return false;
   const float reach = throwing ? p.mThrowDist * kStickyReach : p.mThrowDist;
   const int c = TargetInReachX(Hero(), reach, 0);
   return anySide ? c != 0 : c == mFacing;

@@ -1,5 +1,7 @@
 #include "game/objects/cRollingStone.h"
 
+#include "game/world/cLevel.h"
+
 namespace Wexo {
 
 namespace {
@@ -30,6 +32,15 @@ bool cRollingStone::Transfer(std::int16_t tag, bool read, bool text, cStream& st
     default:
       return cRollingItem::Transfer(tag, read, text, stream, type);
   }
+}
+
+bool cRollingStone::IsInActiveArea() {
+  if (mPushX == 0 && mPushY == 0) return cRollingItem::IsInActiveArea();
+  if (mLevel == nullptr) return false;
+  FPoint min;
+  FPoint max;
+  GetWorldBox(min, max);
+  return mLevel->IsBoxInView({min.mX - kHeardReach, min.mY}, {max.mX + kHeardReach, max.mY});
 }
 
 void cRollingStone::Update() {

@@ -1,6 +1,8 @@
 #pragma once
 // The rolling boulder: it starts by itself with the map's push once its delay has passed, and
-// hurts the hero as well as the enemies it rolls toward.
+// hurts the hero as well as the enemies it rolls toward. One that starts by itself wakes (and
+// rolls, heard) while still beyond the view's side: a hero running at it hears it a second
+// before it arrives, where it would see it for half of one.
 
 #include "game/objects/cRollingItem.h"
 
@@ -9,11 +11,15 @@ namespace Wexo {
 class cRollingStone : public cRollingItem {
  public:
   static constexpr std::int16_t kTypeId = kTypeBoulder;
+  // How far beyond the view's left or right edge a boulder with a push wakes.
+  static constexpr float kHeardReach = 480;
 
   cRollingStone();
 
   // Tags 53 (delay), 112 and 113 (push), 114 (push duration); the rest as the item.
   bool Transfer(std::int16_t tag, bool read, bool text, cStream& stream, std::uint8_t type) override;
+  // Within kHeardReach of the view's sides for a boulder with a push; in view for any other.
+  bool IsInActiveArea() override;
   void Update() override;
   void OnTouch(cInstance* other) override;
   void Destroy() override;

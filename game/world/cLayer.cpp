@@ -44,6 +44,13 @@ void cLayer::Draw() {
   }
 }
 
+void cLayer::Draw(std::int16_t type, bool only) {
+  for (int i = 0; i < mMembers.Count(); ++i) {
+    cInstance* member = mMembers[i];
+    if (member != nullptr && member->IsAlive() && (member->TypeId() == type) == only) member->Draw();
+  }
+}
+
 bool cLayer::IsNamed(const char* name) const { return std::strcmp(mName, name) == 0; }
 
 }  // namespace Wexo

@@ -21,6 +21,8 @@ class cLayer : public cDynamic {
   void ReadFixed(cStream& stream) override;
   // The alive members, in list order.
   void Draw() override;
+  // The same for the members of the type only, or for all but them.
+  void Draw(std::int16_t type, bool only);
   cLayer* GetLayer() const override { return const_cast<cLayer*>(this); }
 
   FPoint ParallaxPoint() const { return {mParallaxX, mParallaxY}; }

@@ -305,8 +305,15 @@ void cLevel::Draw(float screenX, float screenY) {
   const float height = static_cast<float>(mScreenHeight);
   gLevelDrawTransform = {{screenX, screenY}, mCameraCenter, {width, height}, {width / 2, height / 2}};
   for (cLayer* layer : mLayers) {
-    layer->Draw();
-    if (layer->IsNamed(kPlayerLayerName) && mParticles) mParticles->Draw(gLevelGraphics);
+    if (!layer->IsNamed(kPlayerLayerName)) {
+      layer->Draw();
+      continue;
+    }
+    // The hero in front of what its layer holds and of the particles (dust, bubbles, sparks):
+    // a waterfall, a column of bubbles or its own dust never hides it.
+    layer->Draw(kTypeHero, false);
+    if (mParticles) mParticles->Draw(gLevelGraphics);
+    layer->Draw(kTypeHero, true);
   }
 }
 
@@ -369,6 +376,10 @@ bool cLevel::IsBoxInView(FPoint min, FPoint max) const {
     return boxMin < viewMin ? boxMax > viewMin : boxMin < viewMax;
   };
   return axis(min.mX, max.mX, mViewMin.mX, mViewMax.mX) && axis(min.mY, max.mY, mViewMin.mY, mViewMax.mY);
+}
+
+bool cLevel::IsBoxWithinView(FPoint min, FPoint max) const {
+  return min.mX >= mViewMin.mX && max.mX <= mViewMax.mX && min.mY >= mViewMin.mY && max.mY <= mViewMax.mY;
 }
 
 cInstance* cLevel::Spawn(std::int16_t type) {

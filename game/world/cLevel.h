@@ -97,6 +97,8 @@ class cLevel {
   void SetViewCentre(FPoint center);
   // Overlap with the view; touching at an edge is not overlap.
   bool IsBoxInView(FPoint min, FPoint max) const;
+  // The whole box inside the view.
+  bool IsBoxWithinView(FPoint min, FPoint max) const;
   // A new object of the type with a default prototype of that type, queued to join the level
   // in this tick's spawn phase; null when the factory gives none.
   cInstance* Spawn(std::int16_t type);

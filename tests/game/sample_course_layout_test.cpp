@@ -370,6 +370,37 @@ TEST_F(SampleCourses, EveryDropDeeperThanTheViewShowsIsSigned) {
   EXPECT_GT(drops, 10);
 }
 
+// How far ahead of a hero running at full speed the view shows: the camera keeps the runner a
+// little ahead of its middle, some 367 px from the view's leading edge.
+constexpr float kViewAhead = 360;
+
+// Where the ground runs down a slope, what the hero must jump or keep away from on the ground at
+// its foot (within what the view shows ahead of a runner there) is in view from the slope's top:
+// a player running down does not meet it unseen.
+TEST_F(SampleCourses, AHazardAtASlopesFootIsInViewFromItsTop) {
+  int slopes = 0;
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
+    Wexo::cLevel& world = *runner.context().mLevel;
+    for (const Wexo::WallSegment& s : world.mSegmentGrid.Segments()) {
+      // A walked surface going down to the right, not a face.
+      if ((s.mFlags & Wexo::kSegmentSolid) == 0 || !(s.mX1 < s.mX2) || s.mY2 - s.mY1 < 40) continue;
+      if (s.mY2 - s.mY1 > 2 * (s.mX2 - s.mX1)) continue;
+      ++slopes;
+      for (Wexo::cInstance* object : world.mObjects) {
+        if (!IsHazard(object)) continue;
+        const Box box = WorldBox(object);
+        const float middle = (box.left + box.right) / 2;
+        if (middle < s.mX2 || middle > s.mX2 + kViewAhead || std::fabs(box.bottom - s.mY2) > 4) continue;
+        EXPECT_LE(box.right - s.mX1, kViewAhead)
+            << MapName(track, level) << ": type " << object->TypeId() << " at x " << middle << ", "
+            << middle - s.mX2 << " px past the foot of the slope from x " << s.mX1 << " to " << s.mX2
+            << ", is out of view from its top";
+      }
+    }
+  });
+  EXPECT_GT(slopes, 5);
+}
+
 // A hero leaves a tunnel creeping and slow, and its player lets go of the slink key only once
 // it is out: nothing to jump or meet waits on the strip after the exit.
 TEST_F(SampleCourses, NothingWaitsRightAfterATunnelsExit) {
@@ -742,6 +773,69 @@ Landing PlayAtFullRun(int track, int level, float start, float top, float mark, 
   landing.restart = hero.mStart;
   if (runner.groundBreach()) landing.breach = runner.groundBreach()->Text();
   return landing;
+}
+
+// Every boulder of the designed levels, met by a hero running at it at full speed along the ground
+// it rests on from before its sign: the boulder is signed and heard a second before it reaches
+// the hero. Its sign stands wholly in view before the boulder starts rolling (and its rumble
+// starts), and it starts a second or more before the two meet.
+TEST_F(SampleCourses, ABoulderIsSignedAndHeardASecondBeforeItReachesAHeroRunningAtIt) {
+  int boulders = 0;
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& loaded) {
+    std::vector<Box> places;
+    std::vector<Box> signs;
+    for (Wexo::cInstance* object : loaded.context().mLevel->mObjects) {
+      if (object->TypeId() == Wexo::kTypeBoulder) places.push_back(WorldBox(object));
+      if (Shows(object, "boulder_sign.tga")) signs.push_back(WorldBox(object));
+    }
+    for (const Box& place : places) {
+      ++boulders;
+      // The sign nearest before it on its ground.
+      std::optional<Box> sign;
+      for (const Box& s : signs) {
+        if (s.right < place.left && std::fabs(s.bottom - place.bottom) < 2 && (!sign || s.left > sign->left)) sign = s;
+      }
+      ASSERT_TRUE(sign.has_value()) << MapName(track, level) << ": no sign before the boulder at x " << place.left;
+      Wexo::LevelRunner runner;
+      LoadSettled(runner, track, level);
+      Wexo::cContext& context = runner.context();
+      Wexo::cHero& hero = *context.mHero;
+      const Wexo::BarrelView* boulder = nullptr;
+      for (Wexo::cInstance* object : context.mLevel->mObjects) {
+        if (object->TypeId() == Wexo::kTypeBoulder && std::fabs(WorldBox(object).left - place.left) < 1) {
+          boulder = dynamic_cast<const Wexo::BarrelView*>(object);
+        }
+      }
+      ASSERT_NE(boulder, nullptr);
+      const auto* body = dynamic_cast<const Wexo::cInstance*>(boulder);
+      // Running at full speed where the sign is still out of view.
+      hero.mX = sign->left - kViewAhead - 40;
+      hero.mY = place.bottom - 1;
+      hero.mVelocity = {Wexo::cHero::kRunLimit, 0};
+      hero.mInvulnTicks = 0;
+      context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
+      int signSeen = -1;
+      int rolls = -1;
+      int reached = -1;
+      for (int tick = 0; tick < 1000 && reached < 0; ++tick) {
+        runner.Tick();
+        if (signSeen < 0 && context.mLevel->IsBoxWithinView({sign->left, sign->top}, {sign->right, sign->bottom})) {
+          signSeen = tick;
+        }
+        if (rolls < 0 && boulder->IsRolling()) rolls = tick;
+        // Their bodies touch (the boulder 40 px across, the hero its own bound).
+        const bool touch = body->mX - 20 <= hero.mX + hero.mBoundX + hero.mBoundW + 1;
+        if (hero.mInvulnTicks != 0 || !body->IsAlive() || touch) reached = tick;
+      }
+      const std::string where = MapName(track, level) + ": the boulder at x " + std::to_string(place.left);
+      ASSERT_GE(reached, 0) << where << " never reached the hero";
+      EXPECT_TRUE(signSeen >= 0 && (rolls < 0 || signSeen <= rolls))
+          << where << " started rolling at tick " << rolls << ", its sign in view at tick " << signSeen;
+      EXPECT_TRUE(rolls >= 0 && reached - rolls >= 100)
+          << where << " reached the running hero " << (reached - rolls) * 10 << " ms after it started rolling";
+    }
+  });
+  EXPECT_GT(boulders, 3);
 }
 
 // What harms a hero in a pool: the fish and mines over the whole of their patrol, and what

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "display/DDInterface.h"
 #include "game/core/ObjectTypes.h"
 #include "game/effects/cWaterCaustic.h"
+#include "game/enemies/cFishWarrior.h"
 #include "game/effects/cWaterSurface.h"
+#include "game/effects/cWaterfall.h"
 #include "game/screens/level/cGame.h"
 #include "game/world/cHero.h"
 #include "game/world/cLayer.h"
@@ -545,6 +548,137 @@ TEST_F(SampleView, ASwimmerAtTheSurfaceIsSeenInFrontOfTheWater) {
   EXPECT_GT(checked, 0);
 }
 
+// What harms the hero and must be seen from afar: the boulders that roll at it and the enemies
+// on the ground, in the water and in the air.
+constexpr std::int16_t kDangers[] = {Wexo::kTypeBoulder, Wexo::kTypeWarrior, Wexo::kTypeFish, Wexo::kTypeBombBird,
+                                     Wexo::kTypeMine};
+// A pixel stands out from what is behind it when its colour lies this far from it (in RGB).
+constexpr double kClearDifference = 80;
+
+// Every boulder and enemy of every sample level stands out from its backdrop: the level drawn with
+// the camera on it, and drawn again with it away, at least half of the pixels its figure covers
+// differ clearly in colour from the backdrop drawn there. A grey boulder over grey rocks, or a
+// dark beaver over a dark wood, is seen too late.
+TEST_F(SampleView, EveryDangerStandsOutFromItsBackdrop) {
+  ASSERT_NE(Screen(), nullptr);
+  int checked = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::cLevel& map = *game.mLevel;
+    for (Wexo::cInstance* object : map.mObjects) {
+      if (std::find(std::begin(kDangers), std::end(kDangers), object->TypeId()) == std::end(kDangers)) continue;
+      Wexo::FPoint min;
+      Wexo::FPoint max;
+      object->GetWorldBox(min, max);
+      const Wexo::FPoint camera{(min.mX + max.mX) / 2, (min.mY + max.mY) / 2};
+      map.SetCamera(camera);
+      // Drawn with it, without it and with it again: what the level animates from one frame to the
+      // next (water, clouds) is no part of it.
+      const std::vector<std::uint32_t> with = DrawLevel(map);
+      const float x = object->mX;
+      object->mX += 100000;
+      const std::vector<std::uint32_t> without = DrawLevel(map);
+      object->mX = x;
+      const std::vector<std::uint32_t> again = DrawLevel(map);
+      ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+      ASSERT_EQ(without.size(), with.size());
+      ASSERT_EQ(again.size(), with.size());
+      const auto [x0, y0, x1, y1] = OnScreen(camera, min.mX, max.mX, min.mY, max.mY);
+      long covered = 0;
+      long clear = 0;
+      for (int py = y0; py < y1; ++py) {
+        for (int px = x0; px < x1; ++px) {
+          const std::size_t i = static_cast<std::size_t>(py) * kViewWidth + px;
+          if (with[i] == without[i] || with[i] != again[i]) continue;
+          ++covered;
+          const auto channel = [](std::uint32_t pixel, int shift) { return static_cast<double>((pixel >> shift) & 0xFF); };
+          const double d =
+              std::hypot(channel(with[i], 16) - channel(without[i], 16), channel(with[i], 8) - channel(without[i], 8),
+                         channel(with[i], 0) - channel(without[i], 0));
+          if (d >= kClearDifference) ++clear;
+        }
+      }
+      // Not drawn where it stands (hidden behind the ground, or drawn only once awake).
+      if (covered < 20) continue;
+      ++checked;
+      const auto* fish = dynamic_cast<const Wexo::cFishWarrior*>(object);
+      EXPECT_GE(clear * 2, covered) << "type " << object->TypeId()
+                                    << (fish != nullptr ? std::string(" (") + Wexo::FishPresetName(fish->mKind) + ")" : "")
+                                    << " at (" << camera.mX << ", " << camera.mY
+                                    << "): " << clear << " of " << covered << " pixels stand out from the backdrop";
+    }
+  });
+  EXPECT_GT(checked, 50);
+}
+
+// Where a level has something the hero passes through that is drawn tall over the way: a column
+// of bubbles rising from a vent, a waterfall.
+bool HeroPassesThrough(const Wexo::cInstance* object) {
+  return object->TypeId() == Wexo::kTypeBubbleSource || dynamic_cast<const Wexo::cWaterfall*>(object) != nullptr;
+}
+
+// Every bubble column and waterfall of the sample levels, with the hero in the middle of it and the
+// level updated there for two seconds (its bubbles risen): nothing is drawn over the hero. Drawing
+// the hero once more over the level's frame changes none of the pixels its figure covers wholly.
+TEST_F(SampleView, NothingIsDrawnOverTheHeroInABubbleColumnOrAWaterfall) {
+  Wexo::Image* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  int checked = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::cLevel& map = *game.mLevel;
+    Wexo::cHero& hero = *game.mHero;
+    for (Wexo::cInstance* object : map.mObjects) {
+      if (!HeroPassesThrough(object)) continue;
+      Wexo::FPoint min;
+      Wexo::FPoint max;
+      object->GetWorldBox(min, max);
+      const Wexo::FPoint place{(min.mX + max.mX) / 2, std::min(max.mY, min.mY + 120)};
+      map.SetCamera(place);
+      for (int tick = 0; tick < 200; ++tick) {
+        hero.SetPosition(place);
+        hero.mVelocity = {0, 0};
+        map.Update();
+      }
+      // Past its fade-in at the start, not blinking.
+      hero.mAppearing = 0;
+      hero.mInvulnTicks = 0;
+      const Wexo::FPoint away{place.mX, place.mY - 100000};
+      hero.SetPosition(place);
+      const std::vector<std::uint32_t> frame = DrawLevel(map);
+      hero.SetPosition(away);
+      const std::vector<std::uint32_t> without = DrawLevel(map);
+      // The level without the hero, the hero drawn over it last.
+      std::vector<std::uint32_t> over;
+      {
+        Wexo::Graphics g(screen);
+        Wexo::gLevelGraphics = &g;
+        map.Draw(0, 0);
+        hero.SetPosition(place);
+        hero.Draw();
+        Wexo::gLevelGraphics = nullptr;
+        over = ReadFrame();
+      }
+      ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+      ASSERT_EQ(without.size(), frame.size());
+      ASSERT_EQ(over.size(), frame.size());
+      const auto channel = [](std::uint32_t pixel, int shift) { return static_cast<double>((pixel >> shift) & 0xFF); };
+      long figure = 0;
+      long hidden = 0;
+      for (std::size_t i = 0; i < frame.size(); ++i) {
+        if (over[i] == without[i]) continue;
+        ++figure;
+        const double d = std::hypot(channel(frame[i], 16) - channel(over[i], 16), channel(frame[i], 8) - channel(over[i], 8),
+                                    channel(frame[i], 0) - channel(over[i], 0));
+        if (d >= 48) ++hidden;
+      }
+      if (figure == 0) continue;
+      ++checked;
+      EXPECT_LE(hidden * 50, figure) << "type " << object->TypeId() << " at x " << place.mX << ": " << hidden << " of "
+                                     << figure << " pixels of the hero's figure are drawn over";
+    }
+  });
+  EXPECT_GT(checked, 3);
+}
+
 // The bound of the pixels two frames of the view differ in; empty (x0 >= x1) when none do or the
 // frames are not both whole.
 ScreenBox ChangedBox(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
@@ -633,6 +767,46 @@ TEST_F(SampleView, ATimedLevelShowsItsClockClearOfTheButtons) {
       EXPECT_FALSE(clock.Overlaps(button)) << "the clock (" << clock.x0 << ", " << clock.y0 << ") to (" << clock.x1
                                            << ", " << clock.y1 << ") lies under " << object->mName;
     }
+  });
+  EXPECT_GT(timed, 0);
+}
+
+// Every sample level with a time limit, played in test mode where the display names the map by its
+// own long name ("sample level 3-8"): the name (what the frame gains from it) and the clock
+// (what it gains from the limit) stand apart, and the name shows whole, as wide as without the
+// clock, none of it under the clock's plate.
+TEST_F(SampleView, InTestModeTheClockLeavesTheMapsLongNameReadable) {
+  Wexo::Image* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  int timed = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::LevelSettings& settings = game.mLevel->mSettings;
+    const std::uint8_t limit[2] = {settings.mBytes[2], settings.mBytes[3]};
+    if (settings.TimeLimit() == 0) return;
+    ++timed;
+    Wexo::Graphics g(screen);
+    const auto frame = [&](const std::string& label, bool clock) {
+      game.mLevelLabel = label;
+      settings.mBytes[2] = clock ? limit[0] : 0;
+      settings.mBytes[3] = clock ? limit[1] : 0;
+      game.Draw(&g);
+      return ReadFrame();
+    };
+    const std::string name(game.mLevel->mHeader, strnlen(game.mLevel->mHeader, sizeof game.mLevel->mHeader));
+    ASSERT_FALSE(name.empty());
+    // The name as drawn with the clock, and as drawn without it: whole, it is as wide.
+    const ScreenBox label = ChangedBox(frame(name, true), frame("", true));
+    const ScreenBox whole = ChangedBox(frame(name, false), frame("", false));
+    const ScreenBox clock = ChangedBox(frame("", true), frame("", false));
+    settings.mBytes[2] = limit[0];
+    settings.mBytes[3] = limit[1];
+    ASSERT_LT(label.x0, label.x1) << "no name is drawn, or the screen cannot be read";
+    ASSERT_LT(clock.x0, clock.x1) << "no clock is drawn";
+    EXPECT_GE(label.x1 - label.x0, whole.x1 - whole.x0 - 2)
+        << "the name \"" << name << "\" shows " << label.x1 - label.x0 << " px of its " << whole.x1 - whole.x0;
+    EXPECT_FALSE(label.Overlaps(clock)) << "the name \"" << name << "\" (" << label.x0 << ", " << label.y0 << ") to ("
+                                        << label.x1 << ", " << label.y1 << ") runs under the clock (" << clock.x0
+                                        << ", " << clock.y0 << ") to (" << clock.x1 << ", " << clock.y1 << ")";
   });
   EXPECT_GT(timed, 0);
 }

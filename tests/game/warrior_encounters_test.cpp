@@ -25,6 +25,8 @@
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/ObjectTypes.h"
 #include "game/enemies/cWarrior.h"
+#include "game/objects/cBullet.h"
+#include "game/objects/cLaunchStone.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "platform/testing/faults.h"
@@ -333,6 +335,60 @@ TEST_P(WaysMeetingWarriors, EveryWarriorTheWaysMeet) {
       }
     }
     EXPECT_FALSE(escapes.empty()) << "no way past or away:" << pinned;
+  }
+}
+
+// The warrior that threw `object`, an arrow or a stone; null for anything else.
+const Wexo::cInstance* ThrowerOf(const Wexo::cInstance* object) {
+  if (const auto* arrow = dynamic_cast<const Wexo::cBullet*>(object)) return dynamic_cast<const Wexo::cWarrior*>(arrow->mOwner);
+  if (const auto* stone = dynamic_cast<const Wexo::cLaunchStone*>(object)) return stone->mThrower;
+  return nullptr;
+}
+
+// Nothing hurts the hero from beyond the view: along the way through each level, and with the
+// hero run on past each thrower from the way (Right held, as a player who has passed it), every
+// arrow and stone a warrior throws leaves it while the warrior stands wholly in view, so that
+// the player sees where it comes from.
+TEST_P(WaysMeetingWarriors, NothingIsThrownFromBeyondTheView) {
+  const auto [track, level] = GetParam();
+  std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
+  if (way == nullptr) return;
+  const int ticks = static_cast<int>(way->solution().budgetMs / 10);
+  // Each way: the way played to its tick, then Right alone for four seconds; -1 the whole way.
+  std::vector<int> runsOn = {-1};
+  for (int tick = 0; tick < ticks; tick += 300) runsOn.push_back(tick);
+  for (const int from : runsOn) {
+    std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(track, level);
+    Wexo::LevelRunner runner;
+    runner.Load(wexo_sample_levels::LevelPath(track, level));
+    Wexo::cContext& context = runner.context();
+    std::vector<const Wexo::cInstance*> seen;
+    const int end = from < 0 ? ticks : from + 400;
+    for (int tick = 0; tick < end && !context.IsLevelOver() && context.mHero->mDeathState == 0; ++tick) {
+      if (from < 0 || tick < from) {
+        player->Steer(context);
+      } else if (tick == from) {
+        for (int slot = 0; slot < Wexo::cHeroControls::kKeySlots; ++slot) {
+          context.SetHeroKey(slot, slot == kRightKey, context.mGameTime + 1);
+        }
+      }
+      runner.Tick();
+      for (Wexo::cInstance* object : context.mLevel->mUpdateList) {
+        const auto* thrower = dynamic_cast<const Wexo::cWarrior*>(ThrowerOf(object));
+        if (thrower == nullptr || !object->IsAlive() || std::find(seen.begin(), seen.end(), object) != seen.end()) continue;
+        seen.push_back(object);
+        Wexo::FPoint min;
+        Wexo::FPoint max;
+        thrower->GetWorldBox(min, max);
+        EXPECT_TRUE(context.mLevel->IsBoxWithinView(min, max))
+            << MapName(track, level) << (from < 0 ? ", the way" : ", run on from tick " + std::to_string(from))
+            << ": at tick " << tick << " a warrior at x " << thrower->mX << " threw from beyond the view (from x "
+            << context.mLevel->mViewMin.mX << " to " << context.mLevel->mViewMax.mX << "), the hero at x "
+            << context.mHero->mX;
+      }
+      // A spent throw leaves the list; its place may be taken by the next.
+      std::erase_if(seen, [&](const Wexo::cInstance* object) { return !object->IsAlive(); });
+    }
   }
 }
 

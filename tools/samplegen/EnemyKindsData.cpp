@@ -123,10 +123,12 @@ bool WriteBirds(const std::string& folder) {
 bool WriteFish(const std::string& folder) {
   const Sample fish[] = {
       {"fish", "fish", false, kNoBird, {0xFFF58C1Eu, 0xFFFCE8B0u, 0xFFE05A10u, 10, 7, 0, false}},
-      {"shark", "shark", false, kNoBird, {0xFF6E7890u, 0xFFE8ECF0u, 0xFF4A5468u, 14, 6.5f, 1, true}, 2},
+      // Pale grey, that it stands out from the dark of the water; the kamikaze bright red with pale
+      // wings, that it stands out from the dark of the sky and the woods.
+      {"shark", "shark", false, kNoBird, {0xFFC4CCD8u, 0xFFF4F6F8u, 0xFF8C98ACu, 14, 6.5f, 1, true}, 2},
       {"fly_bird", "fly_bird", true, {0xFF46AA5Au, 0xFF2A7038u, 0xFFE8A020u, true, false}, kNoSwimmer},
       {"fish", "jump_fish", false, kNoBird, {0xFFE650A0u, 0xFFF8C8E0u, 0xFF9A2868u, 11, 6, 2, true}},
-      {"fly_bird", "kamikaze", true, {0xFFB42828u, 0xFF3A3A3Au, 0xFFF0C020u, false, true}, kNoSwimmer}};
+      {"fly_bird", "kamikaze", true, {0xFFF04030u, 0xFFD8D8D8u, 0xFFF0C020u, false, true}, kNoSwimmer}};
   bool ok = true;
   for (const Sample& s : fish) {
     const std::vector<FlyerAnimation> animations = {

@@ -83,6 +83,23 @@ Bytes Disc(int size, int frames, Pixel colour) {
   });
 }
 
+// The rolling boulder: red-brown sandstone with a black rim and a pale crack, so that it stands
+// out from any backdrop, the grey rocks painted behind the cliffs' tracks among them.
+Bytes BoulderPicture() {
+  constexpr int kSize = 40;
+  return samplegen::TgaPicture(kSize, kSize, [](int x, int y) {
+    const double half = kSize / 2.0;
+    const double dx = (x + 0.5 - half) / half;
+    const double dy = (y + 0.5 - half) / half;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    if (r > 1) return Pixel{0, 0, 0, 0};
+    if (r > 0.84) return Pixel{24, 12, 6, 255};
+    // A crack across the face, from upper left to lower right.
+    if (std::fabs(dy - 0.6 * dx - 0.1) < 0.07 && r < 0.7) return Pixel{240, 200, 150, 255};
+    return Shade({190, 86, 44, 255}, 1.05 - 0.35 * dy - 0.15 * dx);
+  });
+}
+
 // A plain rectangle with a darker border.
 Bytes Block(int width, int height, Pixel colour) {
   return samplegen::TgaPicture(width, height, [=](int x, int y) {
@@ -295,7 +312,7 @@ bool WriteThrownAndRolling(const std::string& root, const Writer& write) {
   ok = write(root + "data/design4/stone1.tga", Disc(16, 1, stone)) && ok;
   ok = write(root + "data/objects/other/cannon_stand.tga", CannonStand().Tga()) && ok;
   ok = write(root + "data/objects/other/barrel.tga", Disc(32, 1, {150, 90, 40, 255})) && ok;
-  ok = write(root + "data/objects/other/boulder.tga", Disc(40, 1, stone)) && ok;
+  ok = write(root + "data/objects/other/boulder.tga", BoulderPicture()) && ok;
   ok = write(root + "data/objects/other/rope.tga", Block(8, 32, {170, 140, 90, 255})) && ok;
   return write(root + "data/objects/other/ladder.tga", LadderStretch().Tga()) && ok;
 }

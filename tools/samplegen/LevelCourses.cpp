@@ -35,6 +35,11 @@ constexpr float kWaterHeight = kHeight + 800;
 
 using Design = std::function<void(Course&)>;
 
+// Flat ground after a slope down, before what must be jumped: what stands at the foot of a long
+// slope is out of view from its top, and a hero running down meets it unseen; this far on, the
+// view shows it to a hero at the foot.
+void RunFromSlopeFoot(Course& c) { c.Run(300, 2); }
+
 // Track 1 teaches running and jumping.
 // The first level: the sign by the start says to run right, the level's opening caption to jump;
 // low steps and pits any jump clears with room to spare, a hill whose foot runs on level, a
@@ -130,6 +135,7 @@ void Level15(Course& c) {
   c.Slope(100, 500);
   c.Run(200, 2);
   c.Slope(-100, 500);
+  RunFromSlopeFoot(c);
   c.Warrior(7);
   c.Run(800, 6);
   c.Secret(0);
@@ -190,6 +196,7 @@ void Level16(Course& c) {
   c.Slope(120, 500);
   c.Run(200, 2);
   c.Slope(-120, 500);
+  RunFromSlopeFoot(c);
   c.Spikes(1);
   c.Run(600, 5, 2);
 }
@@ -217,6 +224,7 @@ void Level17(Course& c) {
   c.Warrior(7);
   c.Slope(150, 600);
   c.Slope(-150, 600);
+  RunFromSlopeFoot(c);
   c.Spikes(2);
   c.Spikes(0);
   c.Run(500, 5, 3);
@@ -1054,12 +1062,22 @@ bool WriteCoursePictures(const std::string& folder, const Writer& write) {
   Picture hook(16, 16);
   hook.Line(8, 0, 8, 9, 3, 0xFF505860u);
   hook.Line(8, 9, 4, 13, 3, 0xFF505860u);
-  // The sign at a drop's edge: a board on a post, an arrow going down over an edge onto the
-  // ground below.
-  Picture dropSign(48, 64);
-  dropSign.FillRect(21, 28, 6, 36, 0xFF5C3E22u);
-  dropSign.FillRect(2, 2, 44, 30, 0xFF4A321Cu);
-  dropSign.FillRect(4, 4, 40, 26, 0xFFE8D8A8u);
+  // The signs by the way: a board on a post. At a drop's edge, an arrow going down over an edge
+  // onto the ground below; before a boulder, a boulder rolling at the reader along the ground.
+  const auto board = [] {
+    Picture sign(48, 64);
+    sign.FillRect(21, 28, 6, 36, 0xFF5C3E22u);
+    sign.FillRect(2, 2, 44, 30, 0xFF4A321Cu);
+    sign.FillRect(4, 4, 40, 26, 0xFFE8D8A8u);
+    return sign;
+  };
+  Picture boulderSign = board();
+  boulderSign.FillRect(6, 25, 36, 3, 0xFF3A7A30u);
+  boulderSign.FillCircle(31, 17, 8, 0xFF1A0C06u);
+  boulderSign.FillCircle(31, 17, 6, 0xFFBE562Cu);
+  boulderSign.Line(8, 17, 18, 17, 2.5f, 0xFFC02820u);
+  boulderSign.FillPolygon({{7, 12}, {7, 22}, {2, 17}}, 0xFFC02820u);
+  Picture dropSign = board();
   dropSign.FillRect(6, 9, 14, 3, 0xFF3A7A30u);
   dropSign.FillRect(28, 25, 14, 3, 0xFF3A7A30u);
   dropSign.Line(14, 10, 30, 11, 2.5f, 0xFFC02820u);
@@ -1067,6 +1085,7 @@ bool WriteCoursePictures(const std::string& folder, const Writer& write) {
   dropSign.FillPolygon({{29, 18}, {39, 18}, {34, 24}}, 0xFFC02820u);
   return write(folder + "/data/maps/pictures/post.tga", post.Tga()) &&
          write(folder + "/data/maps/pictures/drop_sign.tga", dropSign.Tga()) &&
+         write(folder + "/data/maps/pictures/boulder_sign.tga", boulderSign.Tga()) &&
          write(folder + "/data/maps/pictures/beam.tga", beam.Tga()) &&
          write(folder + "/data/maps/pictures/hook.tga", hook.Tga()) &&
          write(folder + "/data/maps/pictures/earth.tga", earth.Tga()) &&

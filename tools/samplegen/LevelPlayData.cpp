@@ -124,7 +124,9 @@ samplegen::Picture TipPage(const std::string& name) {
   } else if (name == "tu_roll") {
     // A boulder rolling at the hero, who jumps it.
     page.FillRect(0, 100, 160, 20, 0xFF6A4A2Au);
-    page.FillCircle(110, 84, 16, 0xFF8A8A80u);
+    // The boulder as the levels draw it: red-brown in a black rim.
+    page.FillCircle(110, 84, 16, 0xFF180C06u);
+    page.FillCircle(110, 84, 13, 0xFFBE562Cu);
     page.FillPolygon({{156, 70}, {140, 70}, {140, 64}, {128, 74}, {140, 84}, {140, 78}, {156, 78}}, 0xFF505058u);
     page.FillCircle(50, 50, 8, kInk);
     Arc(page, 20, 96, 80, 0, 160, 8, 2);

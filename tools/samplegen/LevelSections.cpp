@@ -685,8 +685,10 @@ void Course::Post(float x, float top) {
       .Layer(BackLayer());
 }
 
-void Course::DropSign(float x) {
-  map_.Object(Scenery("drop_sign.tga"))
+void Course::DropSign(float x) { WaySign(x, "drop_sign.tga"); }
+
+void Course::WaySign(float x, const char* picture) {
+  map_.Object(Scenery(picture))
       .Position(x - 24, y_ - 64)
       .Box(0, 0, 48, 64)
       .Layer(BackLayer());

@@ -256,6 +256,9 @@ class Course {
   void Post(float x, float top);
   // A sign on the ground at x: the way goes down over the edge ahead onto ground below.
   void DropSign(float x);
+  // A sign on a post standing on the ground at x, showing the picture (48 x 64, under
+  // data/maps/pictures).
+  void WaySign(float x, const char* picture);
   // A solid block of earth with grass on top (the ground's pictures), walled all round.
   // Its pictures may run on past its walls, to `drawnTo`.
   void Block(float x1, float y1, float x2, float y2, float drawnTo = -1e9f);

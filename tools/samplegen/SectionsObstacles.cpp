@@ -91,12 +91,14 @@ void Course::Presses(int count) {
 }
 
 void Course::Boulder() {
+  // A run-up, then the sign, seen before the boulder wakes: it wakes (and rolls, heard) some way
+  // beyond the view's side, where a hero running at it hears it a second before it arrives.
+  Ground(400);
+  WaySign(x_, "boulder_sign.tga");
   Ground(300);
   const float stand = x_;
-  Ground(500);
-  // Kept in the level's cells, it wakes and starts rolling only once it comes into view.
-  MapProtoBuilder& boulder = Proto(Wexo::kTypeBoulder).Image(std::string(kObjectFolder) + "boulder.tga")
-                                 .Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);
+  Ground(700);
+  MapProtoBuilder& boulder = Proto(Wexo::kTypeBoulder).Image(std::string(kObjectFolder) + "boulder.tga").Flags(kMoving);
   Centred(boulder, x_, y_ - 20, 40, 40).Effect("push_x", -300).Effect("push_ms", 0).Effect("delay", 0);
   // The hero waits for it standing and jumps straight up as it comes, then runs on. A full jump
   // clears the boulder rolling at 3 px a tick when it goes up with the boulder 48 to 162 px

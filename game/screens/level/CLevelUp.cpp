@@ -13,6 +13,7 @@
 #include "game/screens/level/cGame.h"
 #include "game/screens/menus/CDialogGameMenu.h"
 #include "graphics/DrawMode.h"
+#include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "resources/ResourceBinding.h"
@@ -26,6 +27,9 @@ constexpr int kKeySpace = 32;
 constexpr int kRevealStep = 200;
 constexpr int kHurriedStep = 50;
 constexpr int kLastStage = 6;
+// How far right of a value's last letter its reveal bursts: clear of the sparks' ring (24 px)
+// and their drift.
+constexpr int kBurstBeside = 60;
 constexpr int kStarRowX = 270;
 constexpr int kStarRowY = 370;
 constexpr int kStarSpacing = 10;
@@ -80,14 +84,21 @@ bool CLevelUp::RevealValue(const char* name) {
   if (gScreenHost != nullptr) gScreenHost->PlayEffect(SOUND_SPLASH);
   object->SetVisible(true);
   if (object->mType == kLayoutSprite || object->mType == kLayoutText) {
-    StartRevealBursts(object->mX + object->mWidth / 2, object->mY + object->mHeight / 2);
+    int x = object->mX + object->mWidth / 2;
+    // Beside a value written from the left, not over it: white sparks and their glow over white
+    // letters wash them out.
+    if (auto* text = dynamic_cast<sText*>(object); text != nullptr && text->mFont != nullptr && text->mAlign < 0) {
+      x = object->mX + text->mFont->StringWidth(text->mText) + kBurstBeside;
+    }
+    StartRevealBursts(x, object->mY + object->mHeight / 2);
   }
   return true;
 }
 
 void CLevelUp::StartRevealBursts(int x, int y) {
   if (mSparks == nullptr) return;
-  StartGlowAndSparks(*mSparks, static_cast<float>(x), static_cast<float>(y), {0, 1.0f, 200, 0},
+  // Sparks with no glow: the glow, 200 px across, would wash out the letters beside it.
+  StartGlowAndSparks(*mSparks, static_cast<float>(x), static_cast<float>(y), {0, 0.0f, 200, 0},
                      {100, 50.0f, 500, 200});
 }
 

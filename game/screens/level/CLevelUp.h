@@ -41,7 +41,8 @@ class CLevelUp : public CBaseDialog {
   // Shows the named hidden text with a sound and the reveal bursts; false when there is no
   // such hidden object.
   bool RevealValue(const char* name);
-  // The three sparks bursts at a point, from template slots 35-37 (an empty slot starts none).
+  // The sparks bursts at a point, from template slots 36 and 37 (an empty slot starts none), with
+  // no glow.
   void StartRevealBursts(int x, int y);
 
   std::unique_ptr<cParticleSystem> mSparks;

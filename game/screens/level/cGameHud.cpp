@@ -214,13 +214,33 @@ void cGame::DrawHud(Graphics* g) {
               FormatToBuffer("%07lld", static_cast<long long>(mScore) + profile.money), mHud.scores.textX,
               mHud.scores.textY, 0, -1);
 
+  // Every level that ends when its time runs out shows the time left from its first frame (an
+  // ordinary one beside its stars), or "Out of time" comes with no warning; the items are a
+  // bonus level's.
+  const bool timed = mLevel != nullptr && mLevel->mSettings.TimeLimit() != 0;
+  const bool items = mBonusLevel != 0 && mLevel != nullptr &&
+                     (mLevel->mSettings.AllCoins() || mLevel->mSettings.MovingCoinCount() != 0);
+  // Read as whole numbers and kept as floats: INT_MAX comes back as 2^31, one past the range.
+  const int plateX = PlateCoordinate(mHud.plateX);
+  const int plateY = PlateCoordinate(mHud.plateY);
+
   DrawHudImage(g, mHud.level.icon, mHud.level.iconX, mHud.level.iconY);
   // A name too long for the room between the icon and the text's right end (a test map's own
-  // name) starts beside the icon instead of running over it.
+  // name) starts beside the icon instead of running over it; one that would run on under the
+  // plate of the time or the items goes on a line of its own under the icon.
   const int iconRight = Sum(mHud.level.iconX, mHud.level.icon != nullptr ? mHud.level.icon->GetWidth() : 0);
   if (mHud.level.font != nullptr &&
       Sum(mHud.level.textX, -1LL - mHud.level.font->StringWidth(mLevelLabel)) < iconRight) {
-    DrawHudText(g, mHud.level.font, mLevelLabel, Sum(iconRight, kLevelLabelGap), mHud.level.textY, 0, -1);
+    const int plateLeft = timed && items ? std::min(mHud.timePlateX, mHud.itemPlateX)
+                          : timed || items ? plateX
+                                           : std::numeric_limits<int>::max();
+    const int x = Sum(iconRight, kLevelLabelGap);
+    if (static_cast<long long>(x) + mHud.level.font->StringWidth(mLevelLabel) + kLevelLabelGap > plateLeft) {
+      DrawHudText(g, mHud.level.font, mLevelLabel, mHud.level.iconX,
+                  Sum(mHud.level.textY, mHud.level.font->GetLineSpacing()), 0, -1);
+    } else {
+      DrawHudText(g, mHud.level.font, mLevelLabel, x, mHud.level.textY, 0, -1);
+    }
   } else {
     DrawHudText(g, mHud.level.font, mLevelLabel, mHud.level.textX, mHud.level.textY, -1, 1);
   }
@@ -269,15 +289,6 @@ void cGame::DrawHud(Graphics* g) {
     }
   }
 
-  // Every level that ends when its time runs out shows the time left from its first frame (an
-  // ordinary one beside its stars), or "Out of time" comes with no warning; the items are a
-  // bonus level's.
-  const bool timed = mLevel != nullptr && mLevel->mSettings.TimeLimit() != 0;
-  const bool items = mBonusLevel != 0 && mLevel != nullptr &&
-                     (mLevel->mSettings.AllCoins() || mLevel->mSettings.MovingCoinCount() != 0);
-  // Read as whole numbers and kept as floats: INT_MAX comes back as 2^31, one past the range.
-  const int plateX = PlateCoordinate(mHud.plateX);
-  const int plateY = PlateCoordinate(mHud.plateY);
   if (timed && !items) {
     DrawHudImage(g, mHud.timePlate, plateX, plateY);
     DrawTimePlate(g, {mHud.textX, mHud.textY});

@@ -19,6 +19,8 @@
 #include "game/core/TextureCache.h"
 #include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFactory.h"
+#include "game/particles/cParticleSystem.h"
+#include "game/screens/layout/sObject.h"
 #include "game/screens/level/CLevelUp.h"
 #include "game/screens/map/CMapMenu.h"
 #include "game/screens/map/cMapHero.h"
@@ -530,6 +532,100 @@ TEST(SampleDisplay, StoryCaptionsReadWhiteOnTheLetterbox) {
                                                        << updates << " updates";
     }
   }
+}
+
+// The result dialog's sparks, burst at each value as it is revealed, never hide a text of the
+// dialog: drawn while a value's sparks fly, the dialog's letters and the ground within 4 px of
+// them show the same with the sparks as without them. White sparks and their glow over white
+// letters wash them out.
+TEST(SampleDisplay, TheResultDialogsSparksLeaveItsTextsReadable) {
+  SampleRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  Wexo::CLevelUp dialog("dlgLevelUp", Wexo::kLevelUpDialogId, 3, 2, 5, 4, 2, 1, 75, false);
+  ASSERT_NE(dialog.mSparks, nullptr);
+  Wexo::MemoryImage image;
+  image.Create(kViewWidth, kViewHeight);
+  Wexo::Graphics g(&image);
+  const auto draw = [&] {
+    g.SetColor(Wexo::Color(0, 0, 0, 255));
+    g.FillRect(0, 0, kViewWidth, kViewHeight);
+    dialog.Draw(&g);
+    const std::uint32_t* pixels = image.GetPixels();
+    return std::vector<std::uint32_t>(pixels, pixels + kViewWidth * kViewHeight);
+  };
+  const auto apart = [](std::uint32_t a, std::uint32_t b) {
+    int d = 0;
+    for (int shift : {0, 8, 16}) {
+      d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    }
+    return d >= 48;
+  };
+  // The letters and the ground within 4 px of them: where a text drawn over the dialog without
+  // sparks differs from the dialog drawn without its texts, and around.
+  const auto letters = [&] {
+    std::unique_ptr<Wexo::cParticleSystem> flying = std::move(dialog.mSparks);
+    const std::vector<std::uint32_t> plain = draw();
+    std::vector<Wexo::sObject*> shown;
+    for (Wexo::sObject* object : dialog.mObjects) {
+      if (object->mType == 4 && object->mVisible) {
+        shown.push_back(object);
+        object->SetVisible(false);
+      }
+    }
+    const std::vector<std::uint32_t> bare = draw();
+    for (Wexo::sObject* object : shown) object->SetVisible(true);
+    dialog.mSparks = std::move(flying);
+    constexpr int kAround = 4;
+    std::vector<bool> near(plain.size(), false);
+    for (int y = 0; y < kViewHeight; ++y) {
+      for (int x = 0; x < kViewWidth; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * kViewWidth + x;
+        if (!apart(plain[i], bare[i])) continue;
+        for (int v = std::max(0, y - kAround); v <= std::min(kViewHeight - 1, y + kAround); ++v) {
+          for (int u = std::max(0, x - kAround); u <= std::min(kViewWidth - 1, x + kAround); ++u) {
+            near[static_cast<std::size_t>(v) * kViewWidth + u] = true;
+          }
+        }
+      }
+    }
+    return std::make_pair(plain, near);
+  };
+  // Every 50 ms from the first reveal until a second after the last, while the sparks fly.
+  int reveals = 0;
+  int sinceReveal = 1 << 20;
+  long worst = 0;
+  long worstCovered = 1;
+  int worstStage = 0;
+  long covered = 0;
+  for (int update = 0; update < 3000 && (reveals == 0 || sinceReveal < 100); ++update) {
+    const int stage = dialog.mStage;
+    dialog.Update();
+    ++sinceReveal;
+    if (dialog.mStage != stage) {
+      ++reveals;
+      sinceReveal = 0;
+    }
+    if (reveals == 0 || update % 5 != 0) continue;
+    const std::vector<std::uint32_t> sparks = draw();
+    const auto [plain, near] = letters();
+    long washed = 0;
+    covered = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      if (!near[i]) continue;
+      ++covered;
+      if (apart(sparks[i], plain[i])) ++washed;
+    }
+    if (washed * worstCovered > worst * covered) {
+      worst = washed;
+      worstCovered = covered;
+      worstStage = dialog.mStage;
+    }
+  }
+  EXPECT_GE(reveals, 4);
+  ASSERT_GT(covered, 0);
+  EXPECT_LE(worst * 100, worstCovered) << "at stage " << worstStage << ", sparks change " << worst << " of "
+                                       << worstCovered << " pixels of the dialog's letters and the ground around them";
 }
 
 // A story's first scene fades in from black quickly, except the final story's: the first
