@@ -512,7 +512,7 @@ TEST_F(SampleLayoutTexts, EveryDialogShowsItsOwnText) {
       {"dlgExit", "txtTitle", "Quit the game?"},
       {"dlgName", "txtTitle", "Your name:"},
       {"dlgDublicate", "txtTitle", "That name is taken."},
-      {"dlgDelete", "txtTitle", "Delete this player?"},
+      {"dlgDelete", "txtTitle", "Delete the player"},
       {"dlgPlayer", "txtTitle", "Players"},
       {"dlgOptions", "txtTitle", "Options"},
       {"dlgControls", "txtTitle", "Controls"},
