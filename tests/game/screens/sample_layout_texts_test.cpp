@@ -161,6 +161,8 @@ TEST_F(SampleLayoutTexts, TextsSetWhileRunningFitTheirBoxes) {
   };
   const Case cases[] = {
       {"dlgKeyChange", "txtKey", Wexo::GetLayoutText("txtCurrKey") + " < CONTROL > "},
+      {"dlgKeyChange", "txtTitle", Wexo::GetLayoutText("dlgKeyChange") + " " + Wexo::GetLayoutText("key_up")},
+      {"dlgDelete", "txtTitle", Wexo::GetLayoutText("dlgDelete") + " \"" + longName + "\"?"},
       {"mnMainMenu", "welcome_txt", longName + Wexo::GetLayoutText("menu_welcome")},
       {"dlgScore", "txtName", longName},
       {"dlgScore", "txtScore", "9,999,999"},
@@ -516,7 +518,7 @@ TEST_F(SampleLayoutTexts, EveryDialogShowsItsOwnText) {
       {"dlgPlayer", "txtTitle", "Players"},
       {"dlgOptions", "txtTitle", "Options"},
       {"dlgControls", "txtTitle", "Controls"},
-      {"dlgKeyChange", "txtTitle", "Press a key"},
+      {"dlgKeyChange", "txtTitle", "Press a new key for"},
       {"dlgCredits", "txtTitle", "Made by the Whisker Run team"},
       {"dlgShopTutorial", "txtTitle", "Click a good to buy its next level."},
       {"dlgScore", "txtTitle", "High scores"},
@@ -710,7 +712,7 @@ TEST_F(SampleLayoutTexts, TipsNameTheBoundKeysAndTheControlsListsWords) {
   std::copy(std::begin(letters), std::end(letters), profile.keys);
   const std::string sneak = lower(Wexo::GetLayoutText("key_slink"));
   const std::pair<const char*, std::string> cases[] = {
-      {"tu_jump", "Press J to jump"},
+      {"tu_jump", "Press J or W to jump"},
       {"tu_run", "Hold D "},
       {"tu_slink", "Hold K to " + sneak + " "},
   };
