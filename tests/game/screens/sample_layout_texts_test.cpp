@@ -835,6 +835,14 @@ TEST_F(SampleLayoutTexts, EveryClickableThingLightsUpUnderThePointerAndPresses) 
     EXPECT_GT(differ, covered / 2) << "hovered, " << differ << " of " << covered << " pixels change";
     EXPECT_GT(brightness(hover), brightness(rest)) << "darkens under the pointer";
     EXPECT_NE(pressed, rest) << "pressed looks as at rest";
+    // Pressed, it sinks: darker than lit over most of it, not the lit picture moved a pixel.
+    std::size_t sunk = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      if ((rest[i] & 0xFFFFFFu) == 0 && (hover[i] & 0xFFFFFFu) == 0) continue;
+      sunk += pressed[i] != hover[i] ? 1 : 0;
+    }
+    EXPECT_GT(sunk, covered / 2) << "pressed, " << sunk << " of " << covered << " pixels differ from lit";
+    EXPECT_LT(brightness(pressed), brightness(hover)) << "pressed looks as bright as lit";
   };
 
   Wexo::sListener listener;
