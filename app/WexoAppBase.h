@@ -308,6 +308,11 @@ class WexoAppBase : public ButtonListener,
   bool HandleQueuedMessage();
   void UpdateFocus();
   void ClearKeyStates();
+  // Keys the messages hold whose press came from the desktop but whose release was lost on its
+  // way (the keyboard holds them no more) are released to the widgets now, as their release
+  // would have been, and so recorded into a demo being made; a demo playing back says itself
+  // what is held.
+  void ReleaseKeysLetGo();
 
   // ---- Command line, strings, clipboard ------------------------------------------------------
   // A path is relative unless it starts from the root ('/' or '\\', a share included) or

@@ -386,6 +386,21 @@ void WexoAppBase::ClearKeyStates() {
   shiftDown = false;
 }
 
+void WexoAppBase::ReleaseKeysLetGo() {
+  if (playingDemo || widgetManager == nullptr) return;
+  for (int key = 0; key < 255; ++key) {
+    if (w32::GetKeyState(key) >= 0 || w32::GetAsyncKeyState(key) < 0) continue;
+    if (recording && !shutDown) {
+      w32::MSG release = {};
+      release.hwnd = mainWindow;
+      release.message = w32::WM_KEYUP;
+      release.wParam = static_cast<w32::WPARAM>(key);
+      demo->RecordMessage(release);
+    }
+    widgetManager->KeyUp(key);
+  }
+}
+
 bool WexoAppBase::SwallowsAltKey(int character) {
   int lower = std::tolower(character & 0xFF);
   return lower == 'r' || character == '\r';

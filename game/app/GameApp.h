@@ -78,6 +78,7 @@ class GameApp : public WexoAppBase, public ScreenHost {
   void ApplyMusicVolume(double volume) override { SetMusicVolume(volume); }
   void PlayEffect(int id) override { PlaySoundEffect(id); }
   void ChoosePointer(int number) override { SetCursor(number); }
+  void ReleaseKeysLetGo() override { WexoAppBase::ReleaseKeysLetGo(); }
   bool FullScreenChosen() const override { return fullScreenSetting; }
   bool CustomCursorChosen() const override { return customCursorSetting; }
   void ChooseFullScreen(bool on) override;

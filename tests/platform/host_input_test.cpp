@@ -293,4 +293,22 @@ TEST(HostInput, KeyStateFollowsMessagesTakenFromTheQueue) {
   EXPECT_LT(GetKeyState('A'), 0);
 }
 
+// A key whose release was lost on its way (the desktop's keyboard holds it no more) reads as let
+// go now, and the messages' state follows; one still held, and one the desktop never pressed,
+// read as the messages say.
+TEST(HostInput, AReleaseLostOnItsWayReadsAsLetGo) {
+  wexo_test::HostWindows windows;
+  HWND window = windows.Create();
+  windows.Session().Inject(window, KeyEvent(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT));
+  windows.Session().Inject(window, KeyEvent(true, SDLK_LEFT, SDL_SCANCODE_LEFT));
+  windows.Pump(false);
+  ASSERT_LT(GetKeyState(VK_RIGHT), 0);
+  EXPECT_LT(GetAsyncKeyState(VK_RIGHT), 0);
+  windows.Session().LetGoUnseen(SDL_SCANCODE_RIGHT);
+  EXPECT_EQ(GetAsyncKeyState(VK_RIGHT), 0);
+  EXPECT_GE(GetKeyState(VK_RIGHT), 0);
+  EXPECT_LT(GetAsyncKeyState(VK_LEFT), 0);
+  EXPECT_EQ(GetAsyncKeyState(VK_UP), 0);
+}
+
 }  // namespace

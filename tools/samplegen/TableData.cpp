@@ -332,12 +332,11 @@ std::vector<ImageEntry> ImageEntries() {
   add("hud_hit", Star(24, 0xFFE06060u));
   add("hud_oxygen_bar", Plate(200, 12, 0xFF60C0F0u, 0xFF3080C0u));
   add("hud_oxygen_back", Plate(208, 20, 0xC0101820u, 0xFF405060u));
-  // Button sheets: the main menu's four frames, the level screen's two, and three (normal,
-  // hover, pressed) for every other button, one sheet per size so that rims stay even. Several
-  // live screens and dialogs show them at once: loaded once.
-  add("btn_sheet2", ButtonSheet(2, 90, 30), false, 2);
+  // Button sheets: the main menu's four frames and three (normal, hover, pressed) for every
+  // other button, one sheet per size so that rims stay even. Several live screens and dialogs
+  // show them at once: loaded once.
   add("btn_sheet4", ButtonSheet(4, 160, 36), true, 4);
-  const int buttonSizes[][2] = {{70, 30}, {120, 30}, {120, 40}, {140, 36}, {160, 36}, {180, 30}, {200, 40}, {320, 36}};
+  const int buttonSizes[][2] = {{70, 30}, {90, 30}, {120, 30}, {120, 40}, {140, 36}, {160, 36}, {180, 30}, {200, 40}, {320, 36}};
   for (const auto& size : buttonSizes) {
     add("button_" + std::to_string(size[0]) + "x" + std::to_string(size[1]), ButtonSheet(3, size[0], size[1]), true, 3);
   }

@@ -15,4 +15,6 @@ std::string FormatToBuffer(const char* format, ...) {
   return buffer;
 }
 
+std::string ClockText(unsigned long long seconds) { return FormatToBuffer("%02llu:%02llu", seconds / 60, seconds % 60); }
+
 }  // namespace Wexo

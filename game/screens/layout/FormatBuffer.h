@@ -13,4 +13,7 @@ __attribute__((format(printf, 1, 2)))
 #endif
 std::string FormatToBuffer(const char* format, ...);
 
+// A time as the level's clock writes it, minutes and seconds of two digits at least: "01:33".
+std::string ClockText(unsigned long long seconds);
+
 }  // namespace Wexo

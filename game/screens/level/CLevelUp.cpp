@@ -60,8 +60,7 @@ CLevelUp::CLevelUp(const std::string& sectionName, int id, int maxStars, int sta
   SetText(mObjects, "txtStarsVal", FormatToBuffer("%d / %d", stars, maxStars));
   SetText(mObjects, "txtMonstersVal", FormatToBuffer("%d / %d", monsters, monstersTotal));
   SetText(mObjects, "txtSecretsVal", FormatToBuffer("%d / %d", secrets, secretsTotal));
-  const int safeSeconds = std::max(seconds, 0);
-  SetText(mObjects, "txtTimeVal", FormatToBuffer("%d : %02d", safeSeconds / 60, safeSeconds % 60));
+  SetText(mObjects, "txtTimeVal", ClockText(static_cast<unsigned>(std::max(seconds, 0))));
   mBonusResult = bonusResult;
   mEarnedStars = stars;
   mMaxStars = maxStars;

@@ -253,6 +253,8 @@ void cGame::Update() {
     SetObjectVisible(mMenuButton, true);
     SetObjectVisible(mMenuSprite, true);
     mStoryDone = true;
+    // The scene held the hero: it now moves by the keys held as play begins.
+    mTakeHeldKeys = true;
   }
 
   if (mHero != nullptr && mHero->mDeathState == 0 && mHero->mWinState == 0) mGameTime += kUpdateMs;

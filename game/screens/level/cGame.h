@@ -178,7 +178,8 @@ class cGame : public CBaseMenu, public cContext {
   // on every screen and dialog (without them the last place this screen saw).
   void AnchorHeroAtPointer();
   // Play resumes: the hero's action slots take what the keyboard holds now, so a key held
-  // through a menu or a message counts as held and one let go meanwhile as released.
+  // through a scene, a menu or a message counts as held and one let go meanwhile as released,
+  // also when its release was lost on the way.
   void TakeHeldKeys();
   // The widget manager that sees the keyboard and the pointer: this screen's, or before it is
   // added, the application's; null without either.

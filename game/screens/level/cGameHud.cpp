@@ -319,10 +319,7 @@ void cGame::DrawTimePlate(Graphics* g, Point point) {
   const std::uint64_t limit = mLevel != nullptr ? static_cast<std::uint64_t>(mLevel->mSettings.TimeLimit()) * 1000 : 0;
   const std::uint64_t left = mGameTime < limit ? limit - mGameTime : 0;
   const std::uint64_t seconds = left / 1000;
-  DrawHudText(g, mHud.conditionFont,
-              FormatToBuffer("%02llu:%02llu", static_cast<unsigned long long>(seconds / 60),
-                             static_cast<unsigned long long>(seconds % 60)),
-              point.mX, point.mY, 0, -1);
+  DrawHudText(g, mHud.conditionFont, ClockText(seconds), point.mX, point.mY, 0, -1);
 }
 
 void cGame::DrawItemPlate(Graphics* g, Point point) {

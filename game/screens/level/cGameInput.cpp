@@ -114,6 +114,7 @@ void cGame::KeyUp(int key) {
 }
 
 void cGame::TakeHeldKeys() {
+  if (gScreenHost != nullptr) gScreenHost->ReleaseKeysLetGo();
   const WidgetManager* manager = Widgets();
   if (manager == nullptr || mHero == nullptr) return;
   const PlayerProfile& profile = GameProfile();

@@ -25,6 +25,8 @@ T* Find(const std::string& name, const LayoutObjectList& list) {
 
 const char* const kActionButtonNames[kActionCount] = {"btnLeft", "btnRight", "btnUp",  "btnDown",
                                                       "btnJump", "btnSlink", "btnWalk"};
+const char* const kActionTextKeys[kActionCount] = {"key_left", "key_right", "key_up",   "key_down",
+                                                   "key_jump", "key_slink", "key_walk"};
 
 std::string KeyCaption(int code) { return "< " + VirtualKeyName(code) + " >"; }
 
@@ -127,6 +129,10 @@ void CDialogControls::SetKey(int index, int code) {
 CDialogKeyChange::CDialogKeyChange(const std::string& sectionName, int dialogId,
                                    CDialogControls* controls, int index, int currentKey)
     : CBaseDialog(sectionName, dialogId, controls), controlsDialog(controls), actionIndex(index) {
+  // The prompt names the action whose key it changes.
+  if (auto* title = Find<sText>("txtTitle", mObjects); title != nullptr && index >= 0 && index < kActionCount) {
+    title->mText += " " + GetLayoutText(kActionTextKeys[index]);
+  }
   ShowPendingKey(currentKey);
 }
 

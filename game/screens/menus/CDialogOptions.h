@@ -15,8 +15,9 @@ struct sObjButton;
 struct PlayerProfile;
 
 constexpr int kActionCount = 7;
-// The buttons of the actions, in the order of the profile's keys.
+// The buttons of the actions, in the order of the profile's keys, and the texts naming them.
 extern const char* const kActionButtonNames[kActionCount];
+extern const char* const kActionTextKeys[kActionCount];
 
 // "< " + the key's name + " >".
 std::string KeyCaption(int code);

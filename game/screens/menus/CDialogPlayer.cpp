@@ -7,6 +7,7 @@
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sEditBox.h"
 #include "game/screens/layout/sListBox.h"
+#include "game/screens/layout/sText.h"
 #include "game/screens/menus/CMainMenu.h"
 
 namespace Wexo {
@@ -118,6 +119,13 @@ void CDialogName::OnDone(std::string name) {
 }
 
 // ---- Delete -----------------------------------------------------------------------------------
+
+CDialogDelete::CDialogDelete(const std::string& sectionName, int dialogId, Widget* caller)
+    : CBaseDialog(sectionName, dialogId, caller) {
+  auto* title = dynamic_cast<sText*>(FindObject("txtTitle", mObjects));
+  const PlayerProfile* profile = CurrentProfile();
+  if (title != nullptr && profile != nullptr) title->mText += " \"" + ProfileName(*profile) + "\"?";
+}
 
 void CDialogDelete::OnDone(std::string name) {
   if (name == "btnYes") {

@@ -38,9 +38,10 @@ class CDialogName : public CBaseDialog {
   sEditBox* edit = nullptr;
 };
 
+// Asks whether to delete the current player, named in its title after the layout's words.
 class CDialogDelete : public CBaseDialog {
  public:
-  using CBaseDialog::CBaseDialog;
+  CDialogDelete(const std::string& sectionName, int dialogId, Widget* caller);
   void OnDone(std::string name) override;
 };
 

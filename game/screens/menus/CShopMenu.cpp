@@ -227,7 +227,7 @@ void CShopMenu::UpdateHover(int x, int y) {
   for (int g = 0; g < 4; ++g) {
     ShopGood& good = goods[g];
     // Red buttons light too: a click on one is answered, with the refusal.
-    const bool lit = g == hit && good.levelIndex < kShopLevelCount - 1;
+    const bool lit = g == hit && good.levelIndex < kShopLevelCount - 1 && !good.pressed;
     if (good.button != nullptr) good.button->mLight = lit ? kButtonLight : 0;
     if (g == hit) {
       if (!good.previewing && good.levelIndex < kShopLevelCount - 1) {
@@ -271,8 +271,10 @@ void CShopMenu::MouseDownCode(int x, int y, int code) {
   if (!good.pressed) {
     good.pressed = true;
     if (good.button != nullptr) {
+      // Held down, it sinks and its light goes out: a press reads apart from a hover.
       good.button->mX += kPressShift;
       good.button->mY += kPressShift;
+      good.button->mLight = 0;
     }
   }
 }
@@ -289,6 +291,8 @@ void CShopMenu::MouseUpCode(int x, int y, int code) {
     }
   }
   ReleasePressed();
+  // Let go over it, it lights again.
+  if (!Buying()) UpdateHover(x, y);
 }
 
 void CShopMenu::RefusePurchase(int g) {

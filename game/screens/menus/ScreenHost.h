@@ -59,6 +59,9 @@ class ScreenHost {
   // A sound effect of the game's table, played once; the pointer's shape (0: the arrow).
   virtual void PlayEffect(int id) = 0;
   virtual void ChoosePointer(int number) = 0;
+  // Keys whose release was lost on its way (the keyboard holds them no more) are let go now, as
+  // if the release had come: for a screen taking control back, which acts on what is held.
+  virtual void ReleaseKeysLetGo() = 0;
 
   // ---- Screens --------------------------------------------------------------------------------
   virtual void FadeToScene(int from, int to) = 0;

@@ -30,7 +30,8 @@ void cMapArrow::Draw(Graphics* g) {
     dest.mY += kPressShift;
   }
   g->DrawImage(mImage, dest, Rect(0, 0, mImage->GetWidth(), mImage->GetHeight()));
-  if (mLight > 0) {
+  // Held down, it sinks and its light goes out: a press reads apart from a hover.
+  if (mLight > 0 && !mPressed) {
     DrawImageLight(g, mImage, dest, mLight * mLevel / kFullLevel);
     g->SetTintImages(true);
   }

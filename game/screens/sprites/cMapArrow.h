@@ -2,7 +2,7 @@
 // Layout type 3, subtype 13: a map arrow that fades out over 70 updates while bit 0 of its
 // state is set and back in while it is clear; a negative size mirrors it in place. Its screen
 // lights it (`mLight`) while the pointer scrolls the map its way, and presses it, 2 px right
-// and down, while a button is held there.
+// and down and unlit, while a button is held there.
 
 #include <cstdint>
 

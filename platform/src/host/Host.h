@@ -78,6 +78,10 @@ class Host {
   // Delivers every waiting desktop event, mouse positions already in client coordinates.
   virtual void Pump(const EventSink& sink) = 0;
 
+  // Whether the desktop's keyboard holds the key of that SDL scancode down now, whatever the
+  // events delivered so far said: a release lost on its way shows here.
+  virtual bool ScancodeHeld(int scancode) = 0;
+
   virtual POINT CursorPos() = 0;
   virtual void SetCursorPos(int x, int y) = 0;
   // The host window under the pointer, 0 when none of ours.

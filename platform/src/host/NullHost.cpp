@@ -188,6 +188,11 @@ void NullHost::Pump(const EventSink& sink) {
       lastWindow = window;
       lastPoint = POINT{event.button.x, event.button.y};
     }
+    if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.scancode >= 0 &&
+        event.key.keysym.scancode < SDL_NUM_SCANCODES) {
+      std::lock_guard keys(lock);
+      held[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
+    }
     sink(window, event);
   }
   if (lastWindow) {
@@ -195,6 +200,11 @@ void NullHost::Pump(const EventSink& sink) {
     pointerWindow = lastWindow;
     pointerClient = lastPoint;
   }
+}
+
+bool NullHost::ScancodeHeld(int scancode) {
+  std::lock_guard guard(lock);
+  return scancode >= 0 && scancode < SDL_NUM_SCANCODES && held[static_cast<std::size_t>(scancode)];
 }
 
 POINT NullHost::CursorPos() {

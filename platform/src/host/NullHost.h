@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <bitset>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -32,6 +33,7 @@ class NullHost final : public Host {
   Size DrawableSize(int id) override;
   bool LastFrame(int id, int& width, int& height, std::vector<std::uint32_t>& pixels) override;
   void Pump(const EventSink& sink) override;
+  bool ScancodeHeld(int scancode) override;
   POINT CursorPos() override;
   void SetCursorPos(int x, int y) override;
   int MouseFocus() override { return -1; }
@@ -67,6 +69,9 @@ class NullHost final : public Host {
   std::map<int, HostWindow> windows;
   int nextWindow = 1;
   std::deque<std::pair<HWND, SDL_Event>> injected;
+  // The keyboard: what the key events pumped so far pressed and released, and the releases a
+  // test made unseen.
+  std::bitset<SDL_NUM_SCANCODES> held;
   // The last kKeptFrames presented frames, oldest first.
   static constexpr std::size_t kKeptFrames = 16;
   std::deque<testing::NullHostSession::Frame> frames;

@@ -406,6 +406,14 @@ class SdlHost final : public Host {
 
   int MouseFocus() override { return mouseFocus_.load(); }
 
+  // SDL's own keyboard, which it also sets right when its window gets the focus back and the
+  // server's key map says a key went up meanwhile, or when it sends a key event for no window.
+  bool ScancodeHeld(int scancode) override {
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    return keys != nullptr && scancode >= 0 && scancode < count && keys[scancode] != 0;
+  }
+
   void CaptureMouse(bool on) override {
     if (IsMainThread()) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
   }

@@ -36,6 +36,13 @@ void NullHostSession::Inject(HWND window, const SDL_Event& event) {
   });
 }
 
+void NullHostSession::LetGoUnseen(int scancode) {
+  WithNull([&](host::NullHost& n) {
+    if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) n.held[static_cast<std::size_t>(scancode)] = false;
+    return 0;
+  });
+}
+
 void NullHostSession::SetDesktop(RECT desktop, RECT workArea) {
   WithNull([&](host::NullHost& n) {
     n.desktop = desktop;

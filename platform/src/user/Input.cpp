@@ -14,6 +14,8 @@ namespace {
 struct InputState {
   std::uint16_t modifiers = 0;  // of the last key event; text events carry none
   std::uint32_t buttons = 0;    // SDL button mask
+  // By virtual key: the scancode of the press the desktop delivered last, 0 once released.
+  std::uint16_t pressedScancode[256] = {};
 };
 
 InputState& Input() {
@@ -148,6 +150,7 @@ void TranslateKey(HWND window, const SDL_KeyboardEvent& key) {
   const int vk = VirtualKeyOf(key.keysym.sym, key.keysym.scancode);
   if (vk == 0) return;
   const bool down = key.type == SDL_KEYDOWN;
+  in.pressedScancode[vk & 0xFF] = down ? static_cast<std::uint16_t>(key.keysym.scancode) : 0;
   const bool ctrl = (mods & KMOD_CTRL) != 0;
   const bool alt = (mods & KMOD_ALT) != 0 && (mods & KMOD_MODE) == 0;
   const bool sys = vk == VK_F10 || (!ctrl && (alt || vk == VK_MENU));
@@ -300,6 +303,14 @@ void TranslateHostEvent(HWND window, const SDL_Event& event) {
     default:
       break;
   }
+}
+
+int PressedScancode(int virtualKey) {
+  return virtualKey >= 0 && virtualKey < 256 ? Input().pressedScancode[virtualKey] : 0;
+}
+
+void ForgetPress(int virtualKey) {
+  if (virtualKey >= 0 && virtualKey < 256) Input().pressedScancode[virtualKey] = 0;
 }
 
 void ResetInputForTests() { Input() = InputState{}; }

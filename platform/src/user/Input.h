@@ -21,6 +21,13 @@ int CharacterOfKey(int virtualKey, bool upperCase, bool shift);
 // positions are in the window's client coordinates.
 void TranslateHostEvent(HWND window, const SDL_Event& event);
 
+// The SDL scancode of the desktop's last press of the key, or 0 when the desktop's last event
+// of the key was its release (or it never came).
+int PressedScancode(int virtualKey);
+
+// The key's press is taken as released (its release was lost on the way).
+void ForgetPress(int virtualKey);
+
 // Forgets the modifier state kept between events (tests).
 void ResetInputForTests();
 

@@ -534,7 +534,17 @@ short GetKeyState(int virtualKey) {
 }
 
 short GetAsyncKeyState(int virtualKey) {
-  return static_cast<short>(GetKeyState(virtualKey) & 0x8000);
+  const auto held = static_cast<short>(GetKeyState(virtualKey) & 0x8000);
+  // A key the desktop pressed is held while its keyboard holds it, even when the release was
+  // lost on its way; one only the messages know of is held as they say.
+  const int scancode = user::PressedScancode(virtualKey);
+  if (held == 0 || scancode == 0 || !host::IsMainThread() || host::Current().ScancodeHeld(scancode)) return held;
+  // Found lost, the release counts as come, for GetKeyState too.
+  user::ForgetPress(virtualKey);
+  State& s = Get();
+  std::lock_guard guard(s.lock);
+  s.keyDown[virtualKey & 0xFF] = 0;
+  return 0;
 }
 
 HWND SetCapture(HWND window) {

@@ -758,6 +758,18 @@ TEST_F(ResultDialog, RevealsComeApartAndFasterAfterAKey) {
   EXPECT_EQ(shownAt, (std::vector<int>{210, 420, 480, 540, 600}));
 }
 
+// The result's time is written as the level's clock writes it.
+TEST_F(ResultDialog, TheTimeReadsAsTheClockWritesIt) {
+  game = Build();
+  game->mGameTime = 93'400;
+  game->ShowLevelResult();
+  CLevelUp* dialog = DialogOf<CLevelUp>(kLevelUpDialogId);
+  ASSERT_NE(dialog, nullptr);
+  const auto* time = dynamic_cast<const sText*>(FindObject("txtTimeVal", dialog->mObjects));
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->mText, "01:33");
+}
+
 TEST_F(ResultDialog, ABonusResultCountsItsStarsWithBursts) {
   profile->stars = 0;
   game = Build(true);

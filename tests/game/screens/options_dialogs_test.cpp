@@ -40,7 +40,11 @@ class OptionsTest : public wexo_menu_test::MenuTest {
     options.Child("btnChkCursor", 5, 1);
     auto& controls = writer.AddSection("dlgControls").Node("dlgControls", 1, 0);
     for (const char* name : Wexo::kActionButtonNames) controls.Child(name, 5, 0);
-    writer.AddSection("dlgKeyChange").Node("dlgKeyChange", 1, 0).Child("txtKey", 4, 0);
+    auto& change = writer.AddSection("dlgKeyChange").Node("dlgKeyChange", 1, 0);
+    change.Child("txtTitle", 4, 0).Prop("_keyText", "dlgKeyChange");
+    change.Child("txtKey", 4, 0);
+    writer.AddTextEntry({{"key", "dlgKeyChange"}, {"text", "New key for"}});
+    writer.AddTextEntry({{"key", "key_jump"}, {"text", "Jump"}});
     writer.AddSection("dlgCredits").Node("dlgCredits", 1, 0);
     writer.AddTextEntry({{"key", "txtCurrKey"}, {"text", "Now:"}});
     Load(writer);
@@ -200,6 +204,7 @@ TEST_F(OptionsTest, TheKeyChangeTakesAReleasedKeyAndBindsItOnlyOnYes) {
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(change->actionIndex, 4);
     EXPECT_EQ(change->controlsDialog.Get(), controls);
+    EXPECT_EQ(Element<Wexo::sText>(change, "txtTitle")->mText, "New key for Jump");
     Updates(51);
     for (int key : c.released) change->KeyUp(key);
     EXPECT_EQ(Element<Wexo::sText>(change, "txtKey")->mText, c.shown);

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sEditBox.h"
 #include "game/screens/layout/sListBox.h"
+#include "game/screens/layout/sText.h"
 #include "game/screens/menus/CDialogPlayer.h"
 #include "tests/game/screens/MenuTestKit.h"
 
@@ -23,7 +25,8 @@ class ProfileDialogsTest : public wexo_menu_test::MenuTest {
     Wexo::LayoutWriter writer;
     writer.AddSection("dlgName").Node("dlgName", 1, 0).Child("editName", 6, 2);
     writer.AddSection("dlgPlayer").Node("dlgPlayer", 1, 0).Child("listPlayers", 6, 1);
-    writer.AddSection("dlgDelete").Node("dlgDelete", 1, 0);
+    writer.AddSection("dlgDelete").Node("dlgDelete", 1, 0).Child("txtTitle", 4, 0).Prop("_keyText", "dlgDelete");
+    writer.AddTextEntry({{"key", "dlgDelete"}, {"text", "Delete the player"}});
     writer.AddSection("dlgDublicate").Node("dlgDublicate", 1, 0);
     Load(writer);
     Start(Wexo::SCREEN_SPLASH);
@@ -110,6 +113,9 @@ TEST_F(ProfileDialogsTest, ThePlayerListSelectsAtOnceAndDeletesOnlyOnYes) {
   players->OnClick("btnDelete");
   auto* confirm = DialogOf<Wexo::CDialogDelete>(104);
   ASSERT_NE(confirm, nullptr);
+  const auto* title = dynamic_cast<const Wexo::sText*>(Wexo::FindObject("txtTitle", confirm->mObjects));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->mText, "Delete the player \"B\"?");
   Updates(51);
   confirm->OnClick("btnNo");
   Updates(51);

@@ -161,6 +161,8 @@ TEST_F(SampleLayoutTexts, TextsSetWhileRunningFitTheirBoxes) {
   };
   const Case cases[] = {
       {"dlgKeyChange", "txtKey", Wexo::GetLayoutText("txtCurrKey") + " < CONTROL > "},
+      {"dlgKeyChange", "txtTitle", Wexo::GetLayoutText("dlgKeyChange") + " " + Wexo::GetLayoutText("key_up")},
+      {"dlgDelete", "txtTitle", Wexo::GetLayoutText("dlgDelete") + " \"" + longName + "\"?"},
       {"mnMainMenu", "welcome_txt", longName + Wexo::GetLayoutText("menu_welcome")},
       {"dlgScore", "txtName", longName},
       {"dlgScore", "txtScore", "9,999,999"},
@@ -512,11 +514,11 @@ TEST_F(SampleLayoutTexts, EveryDialogShowsItsOwnText) {
       {"dlgExit", "txtTitle", "Quit the game?"},
       {"dlgName", "txtTitle", "Your name:"},
       {"dlgDublicate", "txtTitle", "That name is taken."},
-      {"dlgDelete", "txtTitle", "Delete this player?"},
+      {"dlgDelete", "txtTitle", "Delete the player"},
       {"dlgPlayer", "txtTitle", "Players"},
       {"dlgOptions", "txtTitle", "Options"},
       {"dlgControls", "txtTitle", "Controls"},
-      {"dlgKeyChange", "txtTitle", "Press a key"},
+      {"dlgKeyChange", "txtTitle", "Press a new key for"},
       {"dlgCredits", "txtTitle", "Made by the Whisker Run team"},
       {"dlgShopTutorial", "txtTitle", "Click a good to buy its next level."},
       {"dlgScore", "txtTitle", "High scores"},
@@ -710,7 +712,7 @@ TEST_F(SampleLayoutTexts, TipsNameTheBoundKeysAndTheControlsListsWords) {
   std::copy(std::begin(letters), std::end(letters), profile.keys);
   const std::string sneak = lower(Wexo::GetLayoutText("key_slink"));
   const std::pair<const char*, std::string> cases[] = {
-      {"tu_jump", "Press J to jump"},
+      {"tu_jump", "Press J or W to jump"},
       {"tu_run", "Hold D "},
       {"tu_slink", "Hold K to " + sneak + " "},
   };
@@ -833,6 +835,14 @@ TEST_F(SampleLayoutTexts, EveryClickableThingLightsUpUnderThePointerAndPresses) 
     EXPECT_GT(differ, covered / 2) << "hovered, " << differ << " of " << covered << " pixels change";
     EXPECT_GT(brightness(hover), brightness(rest)) << "darkens under the pointer";
     EXPECT_NE(pressed, rest) << "pressed looks as at rest";
+    // Pressed, it sinks: darker than lit over most of it, not the lit picture moved a pixel.
+    std::size_t sunk = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      if ((rest[i] & 0xFFFFFFu) == 0 && (hover[i] & 0xFFFFFFu) == 0) continue;
+      sunk += pressed[i] != hover[i] ? 1 : 0;
+    }
+    EXPECT_GT(sunk, covered / 2) << "pressed, " << sunk << " of " << covered << " pixels differ from lit";
+    EXPECT_LT(brightness(pressed), brightness(hover)) << "pressed looks as bright as lit";
   };
 
   Wexo::sListener listener;

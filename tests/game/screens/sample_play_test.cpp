@@ -119,6 +119,30 @@ TEST(SamplePlay, ANewPlayerWalksTwoLevels) {
   PlayTheFirstSession(run);
 }
 
+// A player holds Right a moment while the first level's opening scene plays, and its release is
+// lost on the way (the keyboard holds the key no more, yet no release came, as a window
+// manager's focus change can lose one). Once the scene is over the hero stands where it came
+// in, and the level's first tip shows, as for a player who holds nothing.
+TEST(SamplePlay, AKeyLetGoDuringTheOpeningSceneMovesNothingAfterIt) {
+  SampleRun run([] { Wexo::headless::MakeProfileOnLevel("Tom", 0, 0); });
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
+  run.app->drawing = false;
+  Wexo::cGame* game = run.PlayFromMainMenu();
+  ASSERT_NE(game, nullptr) << run.failure;
+  ASSERT_NE(game->mHero, nullptr);
+  ASSERT_TRUE(game->IsStoryPlaying());
+  run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+  run.RunUpdates(60);
+  run.sandbox.host.LetGoUnseen(SDL_SCANCODE_RIGHT);
+  ASSERT_TRUE(run.RunUntil([&] { return !game->IsStoryPlaying(); }, 2000));
+  const float cameIn = game->mHero->mX;
+  run.RunUpdates(200);
+  EXPECT_EQ(game->mHero->mX, cameIn);
+  EXPECT_TRUE(game->IsTutorialShown());
+}
+
 // What a recorded run showed and left: its trace, its demo and "profile.dat".
 struct Recording {
   SampleRun::Trace trace;

@@ -32,6 +32,10 @@ class NullHostSession {
   // moves the pointer there.
   void Inject(HWND window, const SDL_Event& event);
 
+  // The desktop's keyboard lets the key of that SDL scancode go, and no release reaches the
+  // program: lost on its way, as a focus change can lose one.
+  void LetGoUnseen(int scancode);
+
   void SetDesktop(RECT desktop, RECT workArea);
   void SetFrameBorders(int left, int top, int right, int bottom);
   // The pointer in screen coordinates.

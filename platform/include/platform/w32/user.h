@@ -496,6 +496,9 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 
 // State as of the last key message taken from the queue: bit 15 held, bit 0 toggled.
 short GetKeyState(int virtualKey);
+// Bit 15: the key is held now. A key held by the messages taken whose press came from the
+// desktop is asked of the desktop's keyboard: a release lost on its way reads as let go, and
+// from then on GetKeyState says so too.
 short GetAsyncKeyState(int virtualKey);
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
