@@ -14,13 +14,6 @@ namespace Wexo {
 
 namespace {
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t U32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 bool IsControl(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 
 bool IsText(const std::uint8_t* p, std::size_t length) {
@@ -75,9 +68,12 @@ struct ValueRule {
   const char* kind;
 };
 constexpr ValueRule kValueRules[] = {
-    {"_int", &IsWholeNumber, "a whole number"}, {"_i", &IsWholeNumber, "a whole number"},
-    {"_color", &IsWholeNumber, "a whole number"}, {"_float", &IsNumber, "a number"},
-    {"_key", &IsText, "text"},                     {"_str", &IsText, "text"},
+    {"_int", &IsWholeNumber, "a whole number"},
+    {"_i", &IsWholeNumber, "a whole number"},
+    {"_color", &IsWholeNumber, "a whole number"},
+    {"_float", &IsNumber, "a number"},
+    {"_key", &IsText, "text"},
+    {"_str", &IsText, "text"},
 };
 
 const ValueRule* RuleOf(std::string_view key) {
@@ -114,8 +110,8 @@ class PartReader {
   // each of property count records.
   bool Table() {
     if (!Fits(kLayoutNodeHeaderSize, "a header")) return false;
-    const std::uint16_t properties = U16(mFile + mAt + 32);
-    const std::uint16_t entries = U16(mFile + mAt + 34);
+    const std::uint16_t properties = LayoutU16(mFile + mAt + 32);
+    const std::uint16_t entries = LayoutU16(mFile + mAt + 34);
     mAt += kLayoutNodeHeaderSize;
     for (std::uint32_t i = 0; i < entries; ++i) {
       if (!Properties(properties, false)) return false;
@@ -132,13 +128,13 @@ class PartReader {
     const std::uint8_t* p = mFile + mAt;
     std::size_t nameLength = 0;
     if (!NameLength(p, nameLength)) return Fail("an unreadable node name");
-    const std::uint32_t type = U32(p + 24);
+    const std::uint32_t type = LayoutU32(p + 24);
     // A root of type 0 is the application's description, which the section loader reads itself.
-    if ((depth > 0 || type != 0) && FindLayoutKind(type, U32(p + 28)) < 0) {
+    if ((depth > 0 || type != 0) && FindLayoutKind(type, LayoutU32(p + 28)) < 0) {
       return Fail("a node of no kind the game builds (type " + std::to_string(type) + ")");
     }
-    const std::uint16_t properties = U16(p + 32);
-    const std::uint16_t children = U16(p + 34);
+    const std::uint16_t properties = LayoutU16(p + 32);
+    const std::uint16_t children = LayoutU16(p + 34);
     mAt += kLayoutNodeHeaderSize;
     if (!Properties(properties, true)) return false;
     for (std::uint32_t i = 0; i < children; ++i) {
@@ -150,8 +146,8 @@ class PartReader {
   bool Properties(std::uint32_t count, bool kindsByKey) {
     for (std::uint32_t i = 0; i < count; ++i) {
       if (!Fits(4, "a property")) return false;
-      const std::size_t keyLength = U16(mFile + mAt);
-      const std::size_t valueLength = U16(mFile + mAt + 2);
+      const std::size_t keyLength = LayoutU16(mFile + mAt);
+      const std::size_t valueLength = LayoutU16(mFile + mAt + 2);
       if (!Fits(4 + keyLength + valueLength, "a property")) return false;
       const std::uint8_t* key = mFile + mAt + 4;
       const std::uint8_t* value = key + keyLength;
@@ -235,15 +231,17 @@ std::string CheckLayoutFileBytes(const std::uint8_t* data, std::size_t size) {
       return "is damaged: entry " + std::to_string(i + 1) + " of its section directory (at byte " +
              std::to_string(entry - data) + ") holds no section name";
     }
-    const std::string name = "its section \"" + std::string(reinterpret_cast<const char*>(entry), nameLength) + "\"";
-    const std::uint32_t offset = U32(entry + 24);
-    const std::uint32_t length = U32(entry + 28);
+    const std::uint32_t offset = LayoutU32(entry + 24);
+    const std::uint32_t length = LayoutU32(entry + 28);
+    const auto named = [&] {
+      return PartName("its section \"" + std::string(reinterpret_cast<const char*>(entry), nameLength) + "\"",
+                      offset, length);
+    };
     if (offset > size || length > size - offset) {
-      return "is cut short: " + PartName(name, offset, length) + " reaches past its end at byte " +
-             std::to_string(size);
+      return "is cut short: " + named() + " reaches past its end at byte " + std::to_string(size);
     }
     PartReader section(data, offset, offset + length);
-    if (!section.Section()) return "is damaged: " + PartName(name, offset, length) + " " + section.Fault();
+    if (!section.Section()) return "is damaged: " + named() + " " + section.Fault();
   }
   for (std::size_t i = 1; i < std::size(parts); ++i) {
     const Part& part = parts[i];
