@@ -29,6 +29,7 @@
 #include "bench/SizedImage.h"
 #include "bench/WinScreenFixture.h"
 #include "bench/WorldMapFixture.h"
+#include "base/FileUtils.h"
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/TextureCache.h"
 #include "game/effects/cBlinkLight.h"
@@ -38,6 +39,7 @@
 #include "game/effects/cWaterMirror.h"
 #include "game/effects/cWaterPlane.h"
 #include "game/effects/cWaterfall.h"
+#include "game/screens/layout/LayoutCheck.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/world/cContext.h"
 #include "game/world/cHero.h"
@@ -90,6 +92,29 @@ void FinishLayoutSection() {
   Wexo::FreeObjectList(gLayoutList);
   gLayoutList.clear();
 }
+
+// ---- layout-file-check: the start's check of the sample layout file, every section and both
+// tables read to their ends, on its bytes read before the count.
+
+std::vector<std::uint8_t> gLayoutFileBytes;
+
+void PrepareLayoutFileCheck() {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::int32_t length = 0;
+  const std::string path = std::string(WEXO_FIRST_DATA_DIR) + "/resources.dtm";
+  if (!Wexo::ReadWholeFileBytes(path.c_str(), data, length)) {
+    std::fprintf(stderr, "instr_count: cannot read %s\n", path.c_str());
+    std::exit(1);
+  }
+  gLayoutFileBytes.assign(data.get(), data.get() + length);
+}
+
+void RunLayoutFileCheck() {
+  const std::string fault = Wexo::CheckLayoutFileBytes(gLayoutFileBytes.data(), gLayoutFileBytes.size());
+  if (!fault.empty()) std::fprintf(stderr, "instr_count: the layout file %s\n", fault.c_str());
+}
+
+void FinishLayoutFileCheck() {}
 
 // ---- level-tick: 100 ticks of the generated level with the hero running along the floor, 30
 // warriors (half of them chasing) and the camera streaming, after 200 ticks of warm-up.
@@ -572,6 +597,8 @@ void FinishFrames() {
 constexpr Region kRegions[] = {
     {"layout-section", "section load", 1, &PrepareLayoutSection, &RunLayoutSection,
      &FinishLayoutSection},
+    {"layout-file-check", "check of the sample layout file", 1, &PrepareLayoutFileCheck,
+     &RunLayoutFileCheck, &FinishLayoutFileCheck, 1000000},
     {"level-tick", "tick", 100, &PrepareLevelTick, &RunLevelTick, &FinishLevelTick, 1500000},
     {"level-tick-bonus", "tick", 100, &PrepareLevelTickBonus, &RunLevelTick, &FinishLevelTick, 1500000},
     {"level-tick-hazards", "tick", 100, &PrepareLevelTickHazards, &RunLevelTick, &FinishLevelTick, 1500000},

@@ -35,6 +35,13 @@ extern thread_local int gAlphaImageColor;
 // caller owns, or null.
 Image* LoadAnyImage(const std::string& name, bool lookForAlphaImage);
 
+// What keeps the picture file at `path` (named with its extension) from loading, in words that
+// follow "it is": "a folder, not a file" (or another thing that is no file), "missing",
+// "unreadable", "empty", "cut short" (its own structure reaches past its last byte), "not a
+// picture" (no kind this library reads), or "a damaged picture". Told from the file's bytes on
+// the disk, without decoding them.
+std::string PictureFileFault(const std::string& path);
+
 // Each decodes the one file in its format (the path used as given); a new picture or null.
 Image* DecodeTga(const std::string& path);
 Image* DecodeJpeg(const std::string& path);

@@ -6,7 +6,7 @@
 // the name after a backslash instead of a slash and whose bit 4 asks for the companion; four
 // bytes of the colour an alpha-only picture takes; a 16-bit length and that many bytes of the
 // picture's file; the rest is the companion's file. Every pixel of a picture loaded is read,
-// so short or unequal merges show.
+// so short or unequal merges show; and the picture's file is told of as a failed load tells it.
 
 #include <cstdint>
 #include <cstdio>
@@ -74,5 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = folder + (backslash ? "\\" : "/") + "pic" + kNameExtensions[asked];
   std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(name, lookForAlpha));
   if (image != nullptr) wexo_fuzz::ReadPixels(*image);
+  // What a failed load would say of the file, read from its bytes without the decoders.
+  if (kFileExtensions[own] != nullptr) (void)ImageLib::PictureFileFault(folder + "/pic" + kFileExtensions[own]);
   return 0;
 }

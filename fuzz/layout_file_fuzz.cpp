@@ -1,6 +1,7 @@
-// Layout files of any bytes: the tables and every directory entry loaded, each list drawn into a
-// small image and driven by a fixed script of pointer, wheel and key input, then everything
-// freed. Images come from a loader that answers small pictures or null by the path's length.
+// Layout files of any bytes: the start's check agreeing with the section walk, the tables and
+// every directory entry loaded, each list drawn into a small image and driven by a fixed script
+// of pointer, wheel and key input, then everything freed. Images come from a loader that
+// answers small pictures or null by the path's length.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
+#include "game/screens/layout/LayoutCheck.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/LayoutRecords.h"
 #include "game/screens/layout/sObject.h"
@@ -102,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Wexo::LoadLayoutFileFrom(name);
   Wexo::LoadPreloadImages();
 
+  // The start's check and the section walk read the same records: every section of a file the
+  // check passes is one the walk reads to its last byte.
+  const bool whole = Wexo::LayoutFileFault(name).empty();
+
   Wexo::LayoutHeaderWords header;
   if (Wexo::ParseLayoutHeader(data, size, header)) {
     std::uint64_t bytes =
@@ -109,6 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (header.directoryOffset <= size && bytes <= size - header.directoryOffset) {
       auto directory = Wexo::ParseLayoutDirectory(data + header.directoryOffset,
                                                   static_cast<std::size_t>(bytes));
+      for (const Wexo::LayoutSectionEntry& entry : directory) {
+        if (!whole) break;
+        Wexo::LayoutRecordReader walk(data + entry.offset, entry.size);
+        if (!Wexo::WalkLayoutNode(walk, nullptr) || walk.Offset() != entry.size) __builtin_trap();
+      }
       for (std::size_t i = 0; i < directory.size() && i < 16; ++i) {
         Wexo::LayoutObjectList list;
         Wexo::LoadLayoutSection(directory[i].name, list);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "graphics/ImageFont.h"
@@ -35,6 +36,50 @@ void CopyAlphaBlock(std::uint32_t* bits, int imageWidth, const ImageLib::Image& 
     for (int x = 0; x < alpha.mWidth; ++x)
       row[x] = (row[x] & 0x00FFFFFFu) | ((source[x] & 0xFFu) << 24);
   }
+}
+
+// The file a resource's name stands for, for a message, named as it is on the disk. A name
+// without an extension is looked for as each of `extensions`, the kinds its loader reads: the
+// first file there is named (it could not be read), or, with none there, the kinds looked for.
+// Whether the name has an extension is decided on the name as the manager took it, before the
+// disk's spelling tidies its dots away ("x/." names the folder x). `file` is the file named, or
+// empty when none was there.
+std::string ResourceFileText(const std::string& path, std::initializer_list<const char*> extensions,
+                             std::string& file) {
+  const std::size_t name = path.find_last_of("/\\");
+  file.clear();
+  if (path.find('.', name == std::string::npos ? 0 : name + 1) != std::string::npos) {
+    file = path;
+    return SlashedPath(path);
+  }
+  std::string kinds;
+  std::size_t index = 0;
+  for (const char* extension : extensions) {
+    if (PakFileHandle* handle = PakFileOpen((path + extension).c_str(), "rb")) {
+      PakFileClose(handle);
+      file = path + extension;
+      return SlashedPath(file);
+    }
+    kinds += index == 0 ? "" : index + 1 == extensions.size() ? " or " : ", ";
+    kinds += extension;
+    ++index;
+  }
+  return SlashedPath(path) + " (no " + kinds + " file of that name)";
+}
+
+std::string SoundFileText(const std::string& path) {
+  std::string file;
+  return ResourceFileText(path, {".wav", ".ogg", ".au"}, file);
+}
+
+// A picture that could not be loaded, named as the sounds are, and what keeps its file from
+// loading: "Failed to load image: data/fonts/general.tga (it is cut short)".
+std::string ImageFailureText(const std::string& path) {
+  std::string file;
+  const std::string named =
+      ResourceFileText(path, {".tga", ".jpg", ".png", ".gif", ".j2k", ".jp2"}, file);
+  if (file.empty()) return "Failed to load image: " + named;
+  return "Failed to load image: " + named + " (it is " + ImageLib::PictureFileFault(file) + ")";
 }
 
 }  // namespace
@@ -137,7 +182,7 @@ bool ResourceManager::LoadImageEntry(ImageRes* res) {
     ImageLib::gAlphaImageColor = kDefaultAlphaColor;
   }
   auto* image = dynamic_cast<MemoryImage*>(handle.GetImage());
-  if (image == nullptr) return RecordFailure(FormatString("Failed to load image: %s", SlashedPath(res->mPath).c_str()));
+  if (image == nullptr) return RecordFailure(ImageFailureText(res->mPath));
 
   // Only the entry that brought the shared image in applies its alpha pictures; the pixels are
   // then shared by every later entry of the same path and variant.
@@ -180,7 +225,7 @@ bool ResourceManager::LoadImageEntry(ImageRes* res) {
 bool ResourceManager::ApplyAlphaImage(ImageRes* res, MemoryImage* image) {
   std::unique_ptr<ImageLib::Image> alpha(ImageLib::LoadAnyImage(res->mAlphaImage, true));
   if (alpha == nullptr)
-    return RecordFailure(FormatString("Failed to load image: %s", SlashedPath(res->mAlphaImage).c_str()));
+    return RecordFailure(ImageFailureText(res->mAlphaImage));
   if (alpha->mWidth != image->mWidth || alpha->mHeight != image->mHeight) {
     return RecordFailure(FormatString("AlphaImage size mismatch between %s and %s",
                                       res->mPath.c_str(), res->mAlphaImage.c_str()));
@@ -196,7 +241,7 @@ bool ResourceManager::ApplyAlphaImage(ImageRes* res, MemoryImage* image) {
 bool ResourceManager::ApplyAlphaGridImage(ImageRes* res, MemoryImage* image) {
   std::unique_ptr<ImageLib::Image> grid(ImageLib::LoadAnyImage(res->mAlphaGridImage, true));
   if (grid == nullptr)
-    return RecordFailure(FormatString("Failed to load image: %s", SlashedPath(res->mAlphaGridImage).c_str()));
+    return RecordFailure(ImageFailureText(res->mAlphaGridImage));
   const int rows = std::max(res->mRows, 1);
   const int cols = std::max(res->mCols, 1);
   const int tileWidth = image->mWidth / cols;
@@ -215,27 +260,6 @@ bool ResourceManager::ApplyAlphaGridImage(ImageRes* res, MemoryImage* image) {
   image->OnPixelsChanged();
   return true;
 }
-
-namespace {
-
-// The file a sound's name stands for, for a message, named as it is on the disk. A name without
-// an extension is looked for as each kind the sound manager reads: the first file there is named
-// (it could not be read), or, with none there, the kinds looked for. Whether the name has an
-// extension is decided on the name as the manager took it, before the disk's spelling tidies
-// its dots away ("x/." names the folder x).
-std::string SoundFileText(const std::string& path) {
-  const std::size_t name = path.find_last_of("/\\");
-  if (path.find('.', name == std::string::npos ? 0 : name + 1) != std::string::npos) return SlashedPath(path);
-  for (const char* extension : {".wav", ".ogg", ".au"}) {
-    if (PakFileHandle* file = PakFileOpen((path + extension).c_str(), "rb")) {
-      PakFileClose(file);
-      return SlashedPath(path + extension);
-    }
-  }
-  return SlashedPath(path) + " (no .wav, .ogg or .au file of that name)";
-}
-
-}  // namespace
 
 bool ResourceManager::LoadSoundEntry(SoundRes* res) {
   SoundManager* sounds = mApp != nullptr ? mApp->GetSoundManager() : nullptr;
@@ -264,7 +288,7 @@ bool ResourceManager::LoadFontEntry(FontRes* res) {
   } else if (!res->mImagePath.empty()) {
     Image* image = mApp != nullptr ? mApp->GetImage(res->mImagePath, true) : nullptr;
     if (image == nullptr)
-      return RecordFailure(FormatString("Failed to load image: %s", SlashedPath(res->mImagePath).c_str()));
+      return RecordFailure(ImageFailureText(res->mImagePath));
     delete res->mImage;
     res->mImage = image;
     font = new ImageFont(image, res->mPath);

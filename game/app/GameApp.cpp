@@ -4,6 +4,7 @@
 
 #include "app/DialogRegistry.h"
 #include "base/DebugOutput.h"
+#include "base/PathUtils.h"
 #include "display/DDImage.h"
 #include "display/DDInterface.h"
 #include "game/screens/menus/GameGlobals.h"
@@ -13,6 +14,7 @@
 #include "game/player/HighScores.h"
 #include "game/player/PlayerProfile.h"
 #include "game/player/RecordFile.h"
+#include "game/screens/layout/LayoutCheck.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/menus/CDialogOptions.h"
 #include "game/screens/menus/CFade.h"
@@ -55,20 +57,30 @@ GameApp::GameApp(std::unique_ptr<GameServices> services) : ownedServices_(std::m
   // The layout texts name the keys the current player has bound.
   SetBoundKeysSource(&GameProfileKeys);
 
-  // The layout file's own result is not looked at: a missing file shows as a missing section.
+  // The whole file is read to its end first: a damaged part of it would otherwise only show as
+  // a screen or dialog that lost its objects, long after the start.
   LoadLayoutFile();
-  LoadLayoutSection("Parlor", appSection);
-  const auto* main = appSection.empty() ? nullptr : dynamic_cast<const sMain*>(appSection.front());
-  if (main == nullptr || main->mXResolution < 1 || main->mXResolution > kMaxResolution ||
-      main->mYResolution < 1 || main->mYResolution > kMaxResolution) {
+  const std::string layoutFile = SlashedPath(kLayoutFilePath);
+  std::string unusable;
+  const sMain* main = nullptr;
+  if (const std::string fault = LayoutFileFault(kLayoutFilePath); !fault.empty()) {
+    unusable = "The layout file " + layoutFile + " " + fault + ".";
+  } else {
+    LoadLayoutSection("Parlor", appSection);
+    main = appSection.empty() ? nullptr : dynamic_cast<const sMain*>(appSection.front());
+    if (main == nullptr || main->mXResolution < 1 || main->mXResolution > kMaxResolution ||
+        main->mYResolution < 1 || main->mYResolution > kMaxResolution) {
+      unusable = "The application section \"Parlor\" of " + layoutFile + " is missing or invalid.";
+    }
+  }
+  if (!unusable.empty()) {
     // Without the window size and names the start-up cannot go on.
     FreeObjectList(appSection);
     appSection.clear();
     FreeLayoutFile();
     gGameApp = nullptr;
     gScreenHost = nullptr;
-    ShowFatalError("The application section \"Parlor\" of data/resources.dtm is missing or "
-                   "invalid.");
+    ShowFatalError(unusable);
     ExitNow(1);
   }
   autoDetect3D = true;

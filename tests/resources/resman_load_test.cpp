@@ -92,7 +92,7 @@ TEST_F(ResourceLoadTest, GroupStopsAtItsFirstFailure) {
                     "<Image path=\"missing.png\"/><Image path=\"d.png\"/><Sound path=\"t.wav\"/>"
                     "</Resources>"));
   EXPECT_FALSE(manager_.LoadGroup("G"));
-  EXPECT_EQ(manager_.GetFailureText(), "Failed to load image: missing.png");
+  EXPECT_EQ(manager_.GetFailureText(), "Failed to load image: missing.png (it is missing)");
   EXPECT_NE(Loaded("a"), nullptr);
   EXPECT_EQ(SoundEntry("s")->mSoundId, 0);
   EXPECT_EQ(Loaded("missing"), nullptr);
@@ -246,7 +246,7 @@ TEST_F(ResourceLoadTest, AlphaGridsFillEveryTile) {
   } cases[] = {
       {"Short", "GridAlphaImage size mismatch between sheet.png and short.png"},
       {"Alpha", "AlphaImage size mismatch between sheet.png and wrongsize.png"},
-      {"None", "Failed to load image: absent.png"},
+      {"None", "Failed to load image: absent.png (it is missing)"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(manager_.LoadGroup(c.group));
@@ -391,7 +391,7 @@ TEST_F(FontLoadTest, DescriptorWidthsAndReferenceFonts) {
   } cases[] = {
       {"Broken", "Failed to load font: fonts/bad.txt"},
       {"Absent", "Failed to load font: fonts/none.txt"},
-      {"NoImage", "Failed to load image: x.png"},
+      {"NoImage", "Failed to load image: x.png (it is missing)"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(manager_.LoadGroup(c.group));
@@ -405,6 +405,65 @@ TEST_F(FontLoadTest, DescriptorWidthsAndReferenceFonts) {
   EXPECT_FALSE(manager_.HasFailed());
   EXPECT_THROW(manager_.RequireFont("main"), ResourceManagerException);
   EXPECT_EQ(manager_.GetFailureText(), "Font resource not found: main");
+}
+
+// A font picture that does not load is told by what is wrong with its file, as its name gives it
+// or, named without an extension, as the first file of a kind the image library reads.
+TEST_F(FontLoadTest, AFailedPictureIsToldByWhatIsWrongWithItsFile) {
+  const auto cut = [](testing::ImageBytes bytes, std::size_t keep) {
+    bytes.resize(keep);
+    return bytes;
+  };
+  testing::TgaFixture tga;
+  tga.width = 4;
+  tga.height = 4;
+  tga.pixels.assign(4 * 4 * 3, 0x80);
+  const testing::ImageBytes rawTga = testing::EncodeTga(tga);
+  const testing::ImageBytes packedTga = EncodeTga32(4, 4, std::vector<std::uint32_t>(16, 0xFF336699u));
+  testing::PngFixture png;
+  png.width = 2;
+  png.height = 2;
+  png.rows.assign(2 * 4, 0x55);
+  const testing::ImageBytes wholePng = testing::EncodePng(png);
+  testing::ImageBytes scrambledPng = wholePng;
+  for (std::size_t i = 41; i < 49; ++i) scrambledPng[i] ^= 0xFF;  // inside the pixel data
+  const testing::ImageBytes jpeg = testing::EncodeJpeg(8, 8, 1, std::vector<std::uint8_t>(64, 9), 90);
+  struct Case {
+    const char* name;  // the picture's name in the manifest
+    const char* file;  // the file written, null for none, "/" for a folder
+    testing::ImageBytes bytes;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"pics/gone.tga", nullptr, {}, "pics/gone.tga (it is missing)"},
+      {"pics/dir.tga", "/", {}, "pics/dir.tga (it is a folder, not a file)"},
+      {"pics/empty.tga", "pics/empty.tga", {}, "pics/empty.tga (it is empty)"},
+      {"pics/raw.tga", "pics/raw.tga", cut(rawTga, rawTga.size() - 5), "pics/raw.tga (it is cut short)"},
+      {"pics/packed.tga", "pics/packed.tga", cut(packedTga, packedTga.size() - 2), "pics/packed.tga (it is cut short)"},
+      {"pics/head.tga", "pics/head.tga", cut(rawTga, 10), "pics/head.tga (it is cut short)"},
+      {"pics/cut.png", "pics/cut.png", cut(wholePng, wholePng.size() - 12), "pics/cut.png (it is cut short)"},
+      {"pics/cut.jpg", "pics/cut.jpg", cut(jpeg, jpeg.size() / 2), "pics/cut.jpg (it is cut short)"},
+      {"pics/text.png", "pics/text.png", {'h', 'e', 'l', 'l', 'o'}, "pics/text.png (it is not a picture)"},
+      {"pics/text.tga", "pics/text.tga", testing::ImageBytes(40, 'x'), "pics/text.tga (it is not a picture)"},
+      {"pics/scrambled.png", "pics/scrambled.png", scrambledPng, "pics/scrambled.png (it is a damaged picture)"},
+      {"pics/bare", "pics/bare.png", cut(wholePng, 30), "pics/bare.png (it is cut short)"},
+      {"pics/nothing", nullptr, {}, "pics/nothing (no .tga, .jpg, .png, .gif, .j2k or .jp2 file of that name)"},
+  };
+  std::string groups;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    groups += "<Resources id=\"G" + std::to_string(i) + "\"><Font id=\"f" + std::to_string(i) +
+              "\" path=\"fonts/w.txt\" image=\"" + cases[i].name + "\"/></Resources>";
+  }
+  ASSERT_TRUE(Parse(groups));
+  std::filesystem::create_directories("pics/dir.tga");
+  for (const Case& c : cases) {
+    if (c.file != nullptr && std::string(c.file) != "/") Put(c.file, c.bytes);
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_FALSE(manager_.LoadGroup("G" + std::to_string(i)));
+    EXPECT_EQ(manager_.GetFailureText(), "Failed to load image: " + cases[i].told);
+  }
 }
 
 TEST_F(FontLoadTest, SystemFontsTakeTheirFlags) {

@@ -18,6 +18,7 @@
 
 #include "base/FileUtils.h"
 #include "resources/ResourceBinding.h"
+#include "game/screens/layout/LayoutCheck.h"
 #include "tools/makelayout/LayoutText.h"
 #include "tools/makelayout/LayoutWriter.h"
 #include "tools/samplegen/EnemyKindsData.h"
@@ -56,6 +57,13 @@ bool WriteLayout(const std::string& folder, const char* description) {
       !AddSampleTables(writer, folder, kWrite) ||
       !writer.Build(built, &error)) {
     std::fprintf(stderr, "samplegen: %s: %s\n", description, error.c_str());
+    return false;
+  }
+  // The game reads the whole file at its start and refuses one it finds damaged: a description
+  // that builds such a file stops the build here, not the game's first run.
+  if (const std::string fault = Wexo::CheckLayoutFileBytes(built.bytes.data(), built.bytes.size());
+      !fault.empty()) {
+    std::fprintf(stderr, "samplegen: %s: the layout file it builds %s\n", description, fault.c_str());
     return false;
   }
   return WriteIfChanged(folder + "/data/resources.dtm", built.bytes);

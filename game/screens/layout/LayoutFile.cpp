@@ -1,7 +1,5 @@
 #include "game/screens/layout/LayoutFile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "app/WexoAppBase.h"
 #include "base/PathUtils.h"
 #include "base/StringUtils.h"
+#include "formats/ImageLib.h"
 #include "game/screens/layout/KeyNamedText.h"
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/layout/sObjButton.h"
@@ -172,20 +171,6 @@ void ShowBox(const std::string& text, const char* caption) {
   w32::MessageBoxA(nullptr, text.c_str(), caption, w32::MB_OK);
 }
 
-// What keeps the picture at `path` from loading: a word for the box, a sentence for stderr.
-struct PictureFault {
-  const char* word;
-  const char* sentence;
-};
-
-PictureFault FaultOfPicture(const std::string& path) {
-  struct ::stat info {};
-  if (plat::stat(path.c_str(), &info) != 0) return {"not found", "the file was not found"};
-  if (!S_ISREG(info.st_mode)) return {"not a file", "it is not a file"};
-  if (info.st_size == 0) return {"empty", "the file is empty"};
-  return {"damaged", "the file is damaged"};
-}
-
 // Whether a picture's name, as the layout file gives it, can name a file at all: a damaged table
 // gives an empty name or one of control bytes.
 bool NamesAFile(const std::string& path) {
@@ -222,15 +207,15 @@ void TellOfPictureFault(const std::string& key, const std::string& path, const s
     return;
   }
   const std::string file = SlashedPath(path);
-  const PictureFault fault = FaultOfPicture(path);
-  std::fprintf(stderr, "The picture %s (%s) could not be loaded: %s\n", file.c_str(), key.c_str(), fault.sentence);
+  const std::string fault = ImageLib::PictureFileFault(path);
+  std::fprintf(stderr, "The picture %s (%s) could not be loaded: it is %s\n", file.c_str(), key.c_str(), fault.c_str());
   std::fflush(stderr);
   if (preloading) {
     char text[256];
-    std::snprintf(text, sizeof text, "%s - resource\n %s - %s", key.c_str(), file.c_str(), fault.word);
+    std::snprintf(text, sizeof text, "%s - resource\n %s - %s", key.c_str(), file.c_str(), fault.c_str());
     ShowBox(text, "Error");
   } else {
-    ShowBox(std::string("Not Found Item!\n") + file + " - " + fault.word, file.c_str());
+    ShowBox(std::string("Not Found Item!\n") + file + " - " + fault, file.c_str());
   }
 }
 
@@ -269,7 +254,7 @@ LayoutImageLoader SetLayoutImageLoader(LayoutImageLoader loader) {
   return previous;
 }
 
-bool LoadLayoutFile() { return LoadLayoutFileFrom("data\\resources.dtm"); }
+bool LoadLayoutFile() { return LoadLayoutFileFrom(kLayoutFilePath); }
 
 bool LoadLayoutFileFrom(const std::string& path) {
   std::vector<LayoutSectionEntry> directory;

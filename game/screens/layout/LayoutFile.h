@@ -39,7 +39,10 @@ struct LayoutTextEntry {
 using LayoutImageLoader = Image* (*)(const std::string& path);
 LayoutImageLoader SetLayoutImageLoader(LayoutImageLoader loader);
 
-// "data\\resources.dtm" relative to the working folder.
+// The game's layout file, relative to the working folder.
+inline constexpr const char* kLayoutFilePath = "data\\resources.dtm";
+
+// kLayoutFilePath.
 bool LoadLayoutFile();
 // Starts from empty tables. True only when the directory and both tables were read.
 bool LoadLayoutFileFrom(const std::string& path);

@@ -6,15 +6,6 @@ namespace Wexo {
 
 namespace {
 
-std::uint16_t U16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t U32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // Stored up to the first zero byte and at most kLayoutMaxPropertyText bytes. Assigned in place,
 // so a record's text is copied once.
 void AssignStoredText(std::string& out, const std::uint8_t* p, std::size_t length) {
@@ -36,10 +27,10 @@ bool LayoutRecordReader::ReadNodeHeader(LayoutNodeHeader& out) {
   if (mSize - mOffset < kLayoutNodeHeaderSize) return false;
   const std::uint8_t* p = mData + mOffset;
   AssignName(out.name, p);
-  out.type = U32(p + 24);
-  out.subtype = U32(p + 28);
-  out.propertyCount = U16(p + 32);
-  out.childCount = U16(p + 34);
+  out.type = LayoutU32(p + 24);
+  out.subtype = LayoutU32(p + 28);
+  out.propertyCount = LayoutU16(p + 32);
+  out.childCount = LayoutU16(p + 34);
   mOffset += kLayoutNodeHeaderSize;
   return true;
 }
@@ -47,8 +38,8 @@ bool LayoutRecordReader::ReadNodeHeader(LayoutNodeHeader& out) {
 bool LayoutRecordReader::ReadProperty(LayoutProperty& out) {
   if (mSize - mOffset < 4) return false;
   const std::uint8_t* p = mData + mOffset;
-  std::size_t keyLength = U16(p);
-  std::size_t valueLength = U16(p + 2);
+  std::size_t keyLength = LayoutU16(p);
+  std::size_t valueLength = LayoutU16(p + 2);
   if (mSize - mOffset - 4 < keyLength + valueLength) return false;
   AssignStoredText(out.key, p + 4, keyLength);
   AssignStoredText(out.value, p + 4 + keyLength, valueLength);
@@ -88,12 +79,12 @@ bool WalkLayoutNode(LayoutRecordReader& reader, LayoutNodeVisitor* visitor, int 
 
 bool ParseLayoutHeader(const std::uint8_t* data, std::size_t size, LayoutHeaderWords& out) {
   if (size < kLayoutHeaderSize) return false;
-  out.directoryOffset = U32(data + 12);
-  out.sectionCount = U32(data + 16);
-  out.imageTableOffset = U32(data + 20);
-  out.imageTableSize = U32(data + 24);
-  out.textTableOffset = U32(data + 28);
-  out.textTableSize = U32(data + 32);
+  out.directoryOffset = LayoutU32(data + 12);
+  out.sectionCount = LayoutU32(data + 16);
+  out.imageTableOffset = LayoutU32(data + 20);
+  out.imageTableSize = LayoutU32(data + 24);
+  out.textTableOffset = LayoutU32(data + 28);
+  out.textTableSize = LayoutU32(data + 32);
   return true;
 }
 
@@ -104,8 +95,8 @@ std::vector<LayoutSectionEntry> ParseLayoutDirectory(const std::uint8_t* data, s
     const std::uint8_t* p = data + at;
     LayoutSectionEntry entry;
     AssignName(entry.name, p);
-    entry.offset = U32(p + 24);
-    entry.size = U32(p + 28);
+    entry.offset = LayoutU32(p + 24);
+    entry.size = LayoutU32(p + 28);
     directory.push_back(std::move(entry));
   }
   return directory;

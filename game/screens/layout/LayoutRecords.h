@@ -11,6 +11,13 @@
 
 namespace Wexo {
 
+// The file's little-endian words.
+inline std::uint16_t LayoutU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t LayoutU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
 constexpr std::size_t kLayoutNodeHeaderSize = 36;
 constexpr std::size_t kLayoutNameSize = 24;
 // Longer keys and values are cut to this many bytes; the walk still steps over their whole

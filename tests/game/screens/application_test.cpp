@@ -1,13 +1,15 @@
 // The game application: the window size, title and registry key from the layout file's
-// application section and the exit when it is unusable; the start-up with and without a
+// application section and the exit when it or the file is unusable; the start-up with and without a
 // profile (volumes, display mode, cursor flag, the order of the player files and the music),
 // its resource failures and the first screen; the screen mode and "profile.dat" at the end, and
 // the screens and dialogs going before the layout file.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,33 +170,53 @@ TEST_F(Application, TheApplicationSectionSetsTheWindowTitleAndKey) {
   EXPECT_EQ(Wexo::gTestMapPath, "test.map");
 }
 
-TEST_F(Application, AnUnusableApplicationSectionEndsTheProgram) {
+// A layout file that is missing, no file, or damaged in any section ends the start as an
+// unusable application section does: one box, the same line on stderr, exit code 1.
+TEST_F(Application, AnUnusableLayoutFileEndsTheProgram) {
+  const auto writeParlor = [](const char* what, wexo_game_test::ParlorValues values) {
+    Wexo::LayoutWriter writer;
+    ASSERT_TRUE(wexo_game_test::WriteGameLayout(writer, values)) << what;
+  };
   struct Case {
     const char* what;
-    bool writeFile;
-    std::uint32_t rootType;
-    wexo_game_test::ParlorValues values;
+    std::function<void()> lay;
+    std::string told;
   };
   const Case cases[] = {
-      {"no file", false, 0, {}},
-      {"not an application root", true, 1, {}},
-      {"width 0", true, 0, {.width = "0"}},
-      {"height above 16384", true, 0, {.height = "16385"}},
-      {"malformed width", true, 0, {.width = "wide"}},
+      {"no file", [] {}, "The layout file data/resources.dtm is missing."},
+      {"a folder", [] { std::filesystem::create_directories("data/resources.dtm"); },
+       "The layout file data/resources.dtm is a folder, not a file."},
+      {"not an application root",
+       [] {
+         Wexo::LayoutWriter writer;
+         writer.AddSection("Parlor").Node("", 1, 0);
+         std::filesystem::create_directories("data");
+         ASSERT_TRUE(writer.WriteFile("data\\resources.dtm"));
+       },
+       kParlorMessage},
+      {"width 0", [&] { writeParlor("width 0", {.width = "0"}); }, kParlorMessage},
+      {"height above 16384", [&] { writeParlor("height", {.height = "16385"}); }, kParlorMessage},
+      {"malformed width", [&] { writeParlor("malformed", {.width = "wide"}); },
+       "The layout file data/resources.dtm is damaged: its section \"Parlor\" (119 bytes from byte 36) holds a "
+       "value of _intXResolution that is not a whole number at byte 72."},
+      // A dialog's object whose node header was zeroed: the start names the dialog's section,
+      // where the dialog would otherwise show without it.
+      {"a dialog's section damaged",
+       [] {
+         Wexo::LayoutWriter writer;
+         writer.AddSection("dlgLevelUp").Node("dlgLevelUp", 2, 0).Child("txtStars", 4, 0).Prop("_intX", "10");
+         ASSERT_TRUE(wexo_game_test::WriteGameLayout(writer));
+         std::vector<std::uint8_t> bytes = Wexo::testing::ReadFileBytes("data/resources.dtm");
+         std::fill_n(bytes.begin() + 72, 36, 0);
+         WriteFileBytes("data/resources.dtm", bytes);
+       },
+       "The layout file data/resources.dtm is damaged: its section \"dlgLevelUp\" (83 bytes from byte 36) holds "
+       "a node of no kind the game builds (type 0) at byte 72."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all("data");
-    if (c.writeFile) {
-      Wexo::LayoutWriter writer;
-      if (c.rootType != 0) {
-        writer.AddSection("Parlor").Node("", c.rootType, 0);
-        std::filesystem::create_directories("data");
-        ASSERT_TRUE(writer.WriteFile("data\\resources.dtm"));
-      } else {
-        ASSERT_TRUE(wexo_game_test::WriteGameLayout(writer, c.values));
-      }
-    }
+    c.lay();
     const std::size_t before = sandbox.host.Boxes().size();
     ::testing::internal::CaptureStderr();
     try {
@@ -203,9 +225,9 @@ TEST_F(Application, AnUnusableApplicationSectionEndsTheProgram) {
     } catch (const w32::ProcessExit& exit) {
       EXPECT_EQ(exit.code, 1u);
     }
-    EXPECT_TRUE(HasLine(::testing::internal::GetCapturedStderr(), kParlorMessage));
+    EXPECT_TRUE(HasLine(::testing::internal::GetCapturedStderr(), c.told));
     EXPECT_EQ(sandbox.host.Boxes().size(), before + 1);
-    EXPECT_EQ(LastBox(), kParlorMessage);
+    EXPECT_EQ(LastBox(), c.told);
     EXPECT_EQ(Wexo::gGameApp, nullptr);
     EXPECT_EQ(Wexo::gScreenHost, nullptr);
   }
@@ -315,12 +337,38 @@ TEST_F(Application, ResourceFailuresAtStartUpShowTheErrorAndExit) {
   EXPECT_EQ(app->fade, nullptr);
   app.reset();
 
-  // A font whose picture was cut from the data.
-  WriteStartFiles(LoadingManifest(Wexo::kResourceFontCount, true));
-  app = std::make_unique<StartApp>(true);
-  err = InitExpectingExit(1);
-  EXPECT_EQ(LastBox(), "Failed to load image: data/fonts/general.tga");
-  EXPECT_TRUE(HasLine(err, LastBox())) << err;
+  // A font whose picture is not there, not a file, cut short or no picture: the box says which.
+  Wexo::testing::TgaFixture tga;
+  tga.width = 8;
+  tga.height = 8;
+  tga.pixels.assign(8 * 8 * 3, 200);
+  std::vector<std::uint8_t> cutTga = Wexo::testing::EncodeTga(tga);
+  cutTga.resize(cutTga.size() / 2);
+  struct Case {
+    const char* what;
+    std::function<void()> lay;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"missing", [] {}, "it is missing"},
+      {"a folder", [] { std::filesystem::create_directories("data/fonts/general.tga"); },
+       "it is a folder, not a file"},
+      {"cut short", [&] { WriteFileBytes("data/fonts/general.tga", cutTga); }, "it is cut short"},
+      {"no picture", [] { WriteFileBytes("data/fonts/general.tga", std::string(64, 'x')); },
+       "it is not a picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.reset();
+    WriteStartFiles(LoadingManifest(Wexo::kResourceFontCount, true));
+    std::filesystem::remove_all("data/fonts");
+    std::filesystem::create_directories("data/fonts");
+    c.lay();
+    app = std::make_unique<StartApp>(true);
+    err = InitExpectingExit(1);
+    EXPECT_EQ(LastBox(), "Failed to load image: data/fonts/general.tga (" + std::string(c.told) + ")");
+    EXPECT_TRUE(HasLine(err, LastBox())) << err;
+  }
 }
 
 TEST_F(Application, TheEndStoresTheScreenModeAndWritesTheProfiles) {

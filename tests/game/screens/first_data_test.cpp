@@ -1,6 +1,7 @@
 // The first data the build writes beside the program carries the game through its start: the
 // window from the application section, the splash screen on its section, and the start-up
-// loading up to the hand-over with every font and sound bound, all without a message box.
+// loading up to the hand-over with every font and sound bound, all without a message box; and a
+// layout file damaged inside a section ends the start naming it.
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/app/GameApp.h"
+#include "game/screens/layout/LayoutRecords.h"
 #include "game/screens/menus/ScreenTable.h"
 #include "game/screens/menus/cIntroSplash.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageFont.h"
 #include "graphics/MemoryImage.h"
+#include "platform/w32/kernel.h"
 #include "resources/ResourceBinding.h"
 #include "tests/game/GameTestKit.h"
 #include "tests/support/ScratchFolder.h"
@@ -100,10 +104,71 @@ TEST(FirstData, StartsOnTheSplashAndReachesTheHandOver) {
   EXPECT_TRUE(std::filesystem::exists("profile.dat"));
 }
 
+// The layout file damaged inside one section, as a disk or a copy damages it: a block of zeros
+// over the level result dialog's records, two bytes of a value of the options dialog inverted.
+// The start reads every section to its end, so it ends at once naming the file and the section,
+// where it once went on and showed the dialog without its objects.
+TEST(FirstData, DamageInsideASectionEndsTheStartNamingTheSection) {
+  struct Case {
+    const char* section;
+    std::function<void(std::vector<std::uint8_t>&, std::size_t offset, std::size_t size)> damage;
+  };
+  const Case cases[] = {
+      {"dlgLevelUp",
+       [](std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t size) {
+         std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset + size / 4), 4000, 0);
+       }},
+      {"dlgOptions",
+       [](std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t size) {
+         const std::string key = "_intWidth";
+         const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(offset + size / 2);
+         const auto at = std::search(begin, bytes.end(), key.begin(), key.end());
+         ASSERT_NE(at, bytes.end());
+         at[static_cast<std::ptrdiff_t>(key.size())] ^= 0xFF;
+         at[static_cast<std::ptrdiff_t>(key.size()) + 1] ^= 0xFF;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    wexo_test::AppSandbox sandbox;
+    Wexo::testing::ScratchFolder folder{"wexo-first-data"};
+    wexo_game_test::GameGlobalsReset globals;
+    std::filesystem::copy(WEXO_FIRST_DATA_DIR, "data", std::filesystem::copy_options::recursive);
+    std::vector<std::uint8_t> bytes = Wexo::testing::ReadFileBytes("data/resources.dtm");
+    Wexo::LayoutHeaderWords header;
+    ASSERT_TRUE(Wexo::ParseLayoutHeader(bytes.data(), bytes.size(), header));
+    ASSERT_LE(std::uint64_t{header.directoryOffset} + header.sectionCount * Wexo::kLayoutDirectoryEntrySize,
+              bytes.size());
+    const auto directory = Wexo::ParseLayoutDirectory(bytes.data() + header.directoryOffset,
+                                                      header.sectionCount * Wexo::kLayoutDirectoryEntrySize);
+    const auto entry = std::find_if(directory.begin(), directory.end(),
+                                    [&](const Wexo::LayoutSectionEntry& e) { return e.name == c.section; });
+    ASSERT_NE(entry, directory.end());
+    c.damage(bytes, entry->offset, entry->size);
+    Wexo::testing::WriteFileBytes("data/resources.dtm", bytes);
+
+    ::testing::internal::CaptureStderr();
+    try {
+      FirstDataApp doomed;
+      ADD_FAILURE() << "no exit";
+    } catch (const w32::ProcessExit& exit) {
+      EXPECT_EQ(exit.code, 1u);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(sandbox.host.Boxes().size(), 1u);
+    const std::string told = sandbox.host.Boxes()[0].textUtf8;
+    EXPECT_EQ(told.rfind("The layout file data/resources.dtm is damaged: its section \"" + std::string(c.section) + "\"", 0),
+              0u)
+        << told;
+    EXPECT_NE(err.find(told + "\n"), std::string::npos) << err;
+  }
+}
+
 // Runs the generator into `folder`; its printed lines (it prints only when it wrote something).
-std::string RunGenerator(const std::filesystem::path& folder, int& status) {
+std::string RunGenerator(const std::filesystem::path& folder, int& status,
+                         const std::string& description = WEXO_SAMPLE_LAYOUT) {
   const std::string command = std::string("'") + WEXO_SAMPLEGEN + "' '" + folder.string() + "' '" +
-                              WEXO_SAMPLE_LAYOUT + "' " + WEXO_SAMPLE_OGG_SOUNDS + " 2>&1";
+                              description + "' " + WEXO_SAMPLE_OGG_SOUNDS + " 2>&1";
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
@@ -159,6 +224,22 @@ TEST(SampleGenerator, RunsAreRepeatableAndKeepThePlayersFiles) {
   EXPECT_EQ(Wexo::testing::ReadFileText("one/data/samplegen_files.txt"), list);
   EXPECT_EQ(RunGenerator("one", status), "");
   EXPECT_EQ(status, 0);
+}
+
+// The generator never writes a layout file the game refuses at its start: a description that
+// builds one stops it with the fault, before any file is written.
+TEST(SampleGenerator, StopsAtALayoutTheGameWouldRefuse) {
+  Wexo::testing::ScratchFolder scratch{"wexo-samplegen"};
+  Wexo::testing::WriteFileBytes("bad.layout", std::string_view("section mnMenu\n  node mnMenu 1 0\n    node spr 3 0\n"
+                                                               "      _intWidth = wide\n"));
+  int status = 0;
+  const std::string printed = RunGenerator("out", status, "bad.layout");
+  EXPECT_NE(status, 0);
+  EXPECT_NE(printed.find("samplegen: bad.layout: the layout file it builds is damaged: its section \"mnMenu\""),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("a value of _intWidth that is not a whole number"), std::string::npos) << printed;
+  EXPECT_FALSE(std::filesystem::exists("out/data/resources.dtm"));
 }
 
 // Nothing of the data set is committed: the tree holds text only (binary fixtures are made by

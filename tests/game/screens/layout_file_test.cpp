@@ -247,15 +247,15 @@ TEST_F(LayoutFileTest, LookUpFailuresAndPreloadErrors) {
   Wexo::testing::WriteFileBytes("data/splash.tga", std::string());
   EXPECT_EQ(Wexo::GetLayoutImage("splash"), nullptr);
   const std::string said = ::testing::internal::GetCapturedStderr();
-  for (const char* line : {"The picture DATA/gone.png (gone) could not be loaded: the file was not found\n",
-                           "The picture data/splash.tga (splash) could not be loaded: the file is empty\n"}) {
+  for (const char* line : {"The picture DATA/gone.png (gone) could not be loaded: it is missing\n",
+                           "The picture data/splash.tga (splash) could not be loaded: it is empty\n"}) {
     EXPECT_NE(said.find(line), std::string::npos) << said;
   }
   auto boxes = host.Boxes();
   ASSERT_EQ(boxes.size(), 3u);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(boxes[i].captionUtf8, "DATA/gone.png");
-    EXPECT_EQ(boxes[i].textUtf8, "Not Found Item!\nDATA/gone.png - not found");
+    EXPECT_EQ(boxes[i].textUtf8, "Not Found Item!\nDATA/gone.png - missing");
     EXPECT_EQ(boxes[i].owner, nullptr);
   }
   EXPECT_EQ(boxes[2].captionUtf8, "data/splash.tga");
@@ -268,7 +268,7 @@ TEST_F(LayoutFileTest, LookUpFailuresAndPreloadErrors) {
   ASSERT_EQ(boxes.size(), 6u);
   EXPECT_EQ(boxes[3].captionUtf8, "Error");
   // The folder "data" is there now: a missing file's path takes its spelling as far as it goes.
-  EXPECT_EQ(boxes[3].textUtf8, "gone - resource\n data/gone.png - not found");
+  EXPECT_EQ(boxes[3].textUtf8, "gone - resource\n data/gone.png - missing");
   EXPECT_EQ(boxes[4].textUtf8.size(), 255u);
   EXPECT_EQ(boxes[5].textUtf8, "splash - resource\n data/splash.tga - empty");
   Wexo::LayoutImageEntry entry;

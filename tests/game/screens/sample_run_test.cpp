@@ -109,8 +109,8 @@ void ExpectTheSafeWorldMap(SampleRun& run) {
 
 TEST(SampleRun, BrokenCopiesEndInAMessageOrRunOn) {
   const BrokenCopy cases[] = {
-      {"data/resources.dtm", true, "\"Parlor\" of data/resources.dtm", true, 1, false},
-      {"data/resources.dtm", false, "\"Parlor\" of data/resources.dtm", true, 1, false},
+      {"data/resources.dtm", true, "The layout file data/resources.dtm is missing.", true, 1, false},
+      {"data/resources.dtm", false, "The layout file data/resources.dtm is cut short: ", true, 1, false},
       {"data/data.xml", true, "Resource file not found: data/data.xml", true, 1, false},
       {"data/data.xml", false, "End of File", true, 1, false},
       {"data/fonts/general.tga", true, "general", true, 1, false},

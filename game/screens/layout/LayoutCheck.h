@@ -1,0 +1,27 @@
+#pragma once
+// The start's check of the layout file: every part of it read to its end, so that damage anywhere
+// in it is told once, by file and part, before the game shows a screen that lost its objects.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Wexo {
+
+// What is wrong with a whole layout file's bytes, in words that follow the file's name ("is cut
+// short: ...", "is damaged: its section \"dlgOptions\" ..."); empty when nothing is.
+//
+// The header, the directory and both tables lie inside the file and the directory names at
+// least one section. Each section and each table is read to its end: its records fill it
+// exactly; each node is of a kind the factory builds (type 0 only for a section's root) and no
+// deeper than kLayoutMaxDepth; names end within their field and hold no control bytes; keys are
+// not empty; keys and values fit kLayoutMaxPropertyText; and a value whose key names its kind by
+// a prefix before a capital ("_int", "_i", "_color": a whole number; "_float": a number; "_key",
+// "_str": text without control bytes) holds one. Nothing is allocated unless a fault is told.
+std::string CheckLayoutFileBytes(const std::uint8_t* data, std::size_t size);
+
+// As CheckLayoutFileBytes for the file at `path`, read from the disk, which may also be missing
+// ("is missing"), empty, unreadable or no file at all ("is a folder, not a file").
+std::string LayoutFileFault(const std::string& path);
+
+}  // namespace Wexo
