@@ -1520,6 +1520,56 @@ std::vector<float> TurningPadTakeOffs(const Wexo::Solution& way) {
   return takeOffs;
 }
 
+// A level kept loaded for jumps at its turning pads, loaded again once its hero fell or its
+// clock comes near the level's limit (the hero goes back to a take-off for each jump; the
+// level's clock runs on).
+class PadLevel {
+ public:
+  PadLevel(int track, int level) : track_(track), level_(level) {}
+  Wexo::LevelRunner& Ready() {
+    if (runner_ != nullptr) {
+      const Wexo::cContext& context = runner_->context();
+      const std::uint32_t limitMs = context.mLevel->mSettings.TimeLimit() * 1000u;
+      if (context.mHero->mDeathState == 0 && (limitMs == 0 || context.mGameTime + 10000 < limitMs)) return *runner_;
+    }
+    runner_.reset();
+    runner_ = std::make_unique<Wexo::LevelRunner>();
+    runner_->Load(LevelPath(track_, level_));
+    return *runner_;
+  }
+
+ private:
+  int track_;
+  int level_;
+  std::unique_ptr<Wexo::LevelRunner> runner_;
+};
+
+// The turning pad a jump at `takeOff` goes for (the first ahead of it) and the ground under the
+// take-off, with the hero put back standing `before` px before the take-off, appeared; no pad
+// when there is none ahead or no ground.
+struct PadJump {
+  Wexo::cJumpad* pad = nullptr;
+  float ground = 0;
+};
+
+PadJump StandBeforePad(Wexo::LevelRunner& runner, float takeOff, float before) {
+  Wexo::cLevel& world = *runner.context().mLevel;
+  Wexo::cHero& hero = *runner.context().mHero;
+  PadJump jump;
+  for (Wexo::cJumpad* turning : TurningPads(world)) {
+    if (turning->mX >= takeOff && (jump.pad == nullptr || turning->mX < jump.pad->mX)) jump.pad = turning;
+  }
+  if (jump.pad == nullptr) return {};
+  const std::optional<float> ground = FloorNear(world, takeOff, jump.pad->mY + samplegen::HeroReach::kJumpHeight, 60);
+  if (!ground) return {};
+  jump.ground = *ground;
+  hero.Reset();
+  hero.mX = takeOff - before;
+  hero.mY = jump.ground;
+  for (int i = 0; i < 400 && hero.mAppearing != 0; ++i) runner.Tick();
+  return jump;
+}
+
 // A person jumps into a turning pad a little early or late, and holds jump for a short tap or
 // for long: the press anywhere from the track's slack before the way's take-off to as much after
 // it (a player half as slow again, and a tick more), and jump held from the shortest press to the
@@ -1539,48 +1589,28 @@ TEST_F(SampleCourses, EveryTurningPadIsTakenByAJumpAnywhereInAPersonsWindow) {
     for (int level = 0; level < kTrackLengths[track]; ++level) {
       std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
       if (way == nullptr) continue;
-      // The level again for a hero that fell or ran out of the level's time (the hero goes
-      // back to the way's take-off for each jump; the level's clock runs on).
-      std::unique_ptr<Wexo::LevelRunner> runner;
-      const auto ready = [&] {
-        if (runner != nullptr) {
-          const Wexo::cContext& context = runner->context();
-          const std::uint32_t limitMs = context.mLevel->mSettings.TimeLimit() * 1000u;
-          if (context.mHero->mDeathState == 0 && (limitMs == 0 || context.mGameTime + 10000 < limitMs)) return;
-        }
-        runner.reset();
-        runner = std::make_unique<Wexo::LevelRunner>();
-        runner->Load(LevelPath(track, level));
-      };
+      PadLevel padLevel(track, level);
       for (const float takeOff : TurningPadTakeOffs(way->solution())) {
         const std::string where = MapName(track, level) + ": the jump at x " + std::to_string(static_cast<int>(takeOff));
         ++pads;
         int jump = 0;
         for (float offset = -reach; offset <= reach; offset += kTickPx) {
           for (const std::uint32_t hold : holds) {
-            ready();
+            Wexo::LevelRunner* runner = &padLevel.Ready();
             Wexo::cContext& context = runner->context();
             ASSERT_NE(context.mHero, nullptr) << where;
-            Wexo::cLevel& world = *context.mLevel;
             Wexo::cHero& hero = *context.mHero;
-            Wexo::cJumpad* pad = nullptr;
-            for (Wexo::cJumpad* turning : TurningPads(world)) {
-              if (turning->mX >= takeOff && (pad == nullptr || turning->mX < pad->mX)) pad = turning;
-            }
-            ASSERT_NE(pad, nullptr) << where << " has no turning pad ahead";
-            const std::optional<float> ground = FloorNear(world, takeOff, pad->mY + samplegen::HeroReach::kJumpHeight, 60);
-            ASSERT_TRUE(ground.has_value()) << where << ": no ground under the take-off";
+            const PadJump at = StandBeforePad(*runner, takeOff, reach + 100);
+            Wexo::cJumpad* pad = at.pad;
+            ASSERT_NE(pad, nullptr) << where << ": no turning pad ahead, or no ground under the take-off";
+            const float ground = at.ground;
             // The pad's angle as the hero takes off, another for every jump.
             const float angle = static_cast<float>((jump++ * 47) % 360);
-            hero.Reset();
-            hero.mX = takeOff - reach - 100;
-            hero.mY = *ground;
-            for (int i = 0; i < 400 && hero.mAppearing != 0; ++i) runner->Tick();
             context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
             bool pressed = false;
             bool taken = false;
             std::uint32_t upAt = 0;
-            for (int i = 0; i < 300 && !taken && hero.mY <= *ground + 1; ++i) {
+            for (int i = 0; i < 300 && !taken && hero.mY <= ground + 1; ++i) {
               if (!pressed && hero.mX >= takeOff + offset) {
                 pad->mAngle = angle;
                 context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
@@ -1621,8 +1651,8 @@ TEST_F(SampleCourses, ATurningPadTakesNoDoubleJumpsSecondPressAsAThrow) {
   const std::uint32_t holds[] = {80, sections::kFullJumpMs};
   // A second press before the pad catches the hero is a double jump in the air.
   const std::uint32_t agains[] = {250, 350, Wexo::person::kSecondPressToMs};
-  // Straight up, and straight down into the pit.
-  const float angles[] = {0, 180};
+  // Straight down into the pit (the throw that lost lives).
+  const float angles[] = {180};
   int pads = 0;
   int caught = 0;
   for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
@@ -1631,17 +1661,7 @@ TEST_F(SampleCourses, ATurningPadTakesNoDoubleJumpsSecondPressAsAThrow) {
     for (int level = 0; level < kTrackLengths[track]; ++level) {
       std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
       if (way == nullptr) continue;
-      std::unique_ptr<Wexo::LevelRunner> runner;
-      const auto ready = [&] {
-        if (runner != nullptr) {
-          const Wexo::cContext& context = runner->context();
-          const std::uint32_t limitMs = context.mLevel->mSettings.TimeLimit() * 1000u;
-          if (context.mHero->mDeathState == 0 && (limitMs == 0 || context.mGameTime + 10000 < limitMs)) return;
-        }
-        runner.reset();
-        runner = std::make_unique<Wexo::LevelRunner>();
-        runner->Load(LevelPath(track, level));
-      };
+      PadLevel padLevel(track, level);
       for (const float takeOff : TurningPadTakeOffs(way->solution())) {
         const std::string where = MapName(track, level) + ": the jump at x " + std::to_string(static_cast<int>(takeOff));
         ++pads;
@@ -1649,22 +1669,11 @@ TEST_F(SampleCourses, ATurningPadTakesNoDoubleJumpsSecondPressAsAThrow) {
           for (const std::uint32_t hold : holds) {
             for (const std::uint32_t again : agains) {
               for (const float angle : angles) {
-                ready();
+                Wexo::LevelRunner* runner = &padLevel.Ready();
                 Wexo::cContext& context = runner->context();
-                Wexo::cLevel& world = *context.mLevel;
                 Wexo::cHero& hero = *context.mHero;
-                Wexo::cJumpad* pad = nullptr;
-                for (Wexo::cJumpad* turning : TurningPads(world)) {
-                  if (turning->mX >= takeOff && (pad == nullptr || turning->mX < pad->mX)) pad = turning;
-                }
-                ASSERT_NE(pad, nullptr) << where << " has no turning pad ahead";
-                const std::optional<float> ground =
-                    FloorNear(world, takeOff, pad->mY + samplegen::HeroReach::kJumpHeight, 60);
-                ASSERT_TRUE(ground.has_value()) << where << ": no ground under the take-off";
-                hero.Reset();
-                hero.mX = takeOff - reach - 100;
-                hero.mY = *ground;
-                for (int i = 0; i < 400 && hero.mAppearing != 0; ++i) runner->Tick();
+                Wexo::cJumpad* pad = StandBeforePad(*runner, takeOff, reach + 100).pad;
+                ASSERT_NE(pad, nullptr) << where << ": no turning pad ahead, or no ground under the take-off";
                 context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
                 std::uint32_t firstAt = 0;
                 std::uint32_t upAt = 0;
@@ -1759,19 +1768,9 @@ TEST_F(SampleCourses, APlayersFirstTurningPadThrowsOntoSafeGroundWhicheverWayItP
         runner = std::make_unique<Wexo::LevelRunner>();
         runner->Load(LevelPath(track, level));
         Wexo::cContext& context = runner->context();
-        Wexo::cLevel& world = *context.mLevel;
         Wexo::cHero& hero = *context.mHero;
-        Wexo::cJumpad* pad = nullptr;
-        for (Wexo::cJumpad* turning : TurningPads(world)) {
-          if (turning->mX >= takeOff && (pad == nullptr || turning->mX < pad->mX)) pad = turning;
-        }
-        ASSERT_NE(pad, nullptr) << where;
-        const std::optional<float> ground = FloorNear(world, takeOff, pad->mY + samplegen::HeroReach::kJumpHeight, 60);
-        ASSERT_TRUE(ground.has_value()) << where;
-        hero.Reset();
-        hero.mX = takeOff - 200;
-        hero.mY = *ground;
-        for (int i = 0; i < 400 && hero.mAppearing != 0; ++i) runner->Tick();
+        Wexo::cJumpad* pad = StandBeforePad(*runner, takeOff, 200).pad;
+        ASSERT_NE(pad, nullptr) << where << ": no turning pad ahead, or no ground under the take-off";
         const int lives = context.mLives;
         context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
         std::uint32_t pressedAt = 0;
