@@ -3,7 +3,9 @@
 // ground, and every rope hangs from something drawn; a drop the view does not show from its edge
 // is signed, and a drop taken at a run lands on safe ground; nothing waits right at a tunnel's
 // exit; checkpoints come often enough, after the places where players fall, and restart the hero
-// with a run-up before any danger; a person's jump into a turning pad takes it.
+// with a run-up before any danger; a person's jump into a turning pad takes it, the second press
+// of a double jump throws no hero off one, a player's first pad throws onto safe ground and its
+// tip leaves it in view; a hero sinking into any water stands on a floor in view, its life kept.
 
 #include <gtest/gtest.h>
 
@@ -1637,7 +1639,6 @@ TEST_F(SampleCourses, EveryTurningPadIsTakenByAJumpAnywhereInAPersonsWindow) {
   EXPECT_GE(pads, 5);
 }
 
-
 // A person who double-jumps at a turning pad: the first press anywhere in the track's slack
 // (a player half as slow again) about the way's take-off, held for a tap or a full jump, and the
 // second anywhere in a person's span after it. Such a second press may arrive just as the hero
@@ -1651,7 +1652,8 @@ TEST_F(SampleCourses, ATurningPadTakesNoDoubleJumpsSecondPressAsAThrow) {
   const std::uint32_t holds[] = {80, sections::kFullJumpMs};
   // A second press before the pad catches the hero is a double jump in the air.
   const std::uint32_t agains[] = {250, 350, Wexo::person::kSecondPressToMs};
-  // Straight down into the pit (the throw that lost lives).
+  // The pad's angles as the hero takes off: straight down into the pit (the throw that lost
+  // lives).
   const float angles[] = {180};
   int pads = 0;
   int caught = 0;
@@ -1727,7 +1729,6 @@ TEST_F(SampleCourses, ATurningPadTakesNoDoubleJumpsSecondPressAsAThrow) {
   // Most of these jumps are caught: the pads stand where a jump takes them.
   EXPECT_GT(caught, 0);
 }
-
 
 // The turning pads a tip stands before (a player's first), by the level's way's take-offs.
 std::vector<float> TippedPadTakeOffs(Wexo::cLevel& world, const Wexo::Solution& way) {
