@@ -39,6 +39,13 @@ constexpr float kStillArc = 0.1f;
 constexpr float kDragReach = -2;
 constexpr float kBendMinWidth = 0.001f;
 constexpr float kCannonTurn = 0.0021991148f;
+// A deviation from Part 4.147, whose `JumpadWantsRelease` throws on any new press: for a
+// moment after a turning pad catches the hero (cHero::kPadCatchGraceMs) a press does not throw
+// it. A double jump's second press comes up to 450 ms after its first, and a pad over the
+// samples' pits catches a jump some 290 ms after its press: that press arrives as the hero is
+// caught, whichever way the pad points, and is no aim. A press to aim comes once the player has
+// seen the pad's line.
+constexpr std::int32_t kPadCatchGraceTicks = cHero::kPadCatchGraceMs / 10;
 constexpr std::int32_t kExitPushMs = 500;
 constexpr FPoint kExitImpulse{0, -3};
 constexpr FPoint kSwingExitPush{0, -1.7f};
@@ -109,6 +116,7 @@ bool cHero::IsOnTurningJumpad() const {
 bool cHero::IsInCannon() const { return mAttachedNow != 0 && mLatched != 0 && AsCannon(mAttached) != nullptr; }
 
 void cHero::LetGo() {
+  mPadRideTicks = 0;
   mLatched = 0;
   mAttachedNow = 0;
   mAttached = nullptr;
@@ -437,7 +445,7 @@ void cHero::DragRopeBend() {
 
 bool cHero::JumpadWantsRelease() const {
   if (mDeathState != 0 || mWinState != 0 || mAppearing != 0) return true;
-  return mStoryLock == 0 && mJump != 0 && mPrevJump == 0;
+  return mStoryLock == 0 && mJump != 0 && mPrevJump == 0 && mPadRideTicks > kPadCatchGraceTicks;
 }
 
 void cHero::RideJumpad() {
@@ -449,6 +457,7 @@ void cHero::RideJumpad() {
   PlayAnimation(kAnimStand, true, false, false);
   mAngle = mAttached->mAngle;
   mLeftObject = mAttached;
+  ++mPadRideTicks;
   if (JumpadWantsRelease()) {
     pad->Launch(this);
     mAngle = 0;

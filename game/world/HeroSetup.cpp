@@ -179,6 +179,7 @@ void cHero::Reset() {
   mAttachDist2 = 0;
   mAttached = nullptr;
   mAttachedNow = 0;
+  mPadRideTicks = 0;
   mLeftObject = mLeftObjectSeen = mPressObject = nullptr;
   mPressDamage = 0;
   mIdleTime = 0;

@@ -69,6 +69,9 @@ class cHero : public cKinematic, public cHeroControls {
   // The greatest speed running on the ground and moving in the air (px a tick).
   static constexpr float kRunLimit = 3;
   static constexpr float kAirLimit = 3;
+  // For this long after a turning pad catches the hero a press of jump does not throw it (a
+  // deviation from Part 4.147, HeroHold.cpp).
+  static constexpr std::int32_t kPadCatchGraceMs = 250;
   static constexpr const char* kIniPath = "data\\objects\\hero\\cat.ini";
 
   cHero();
@@ -179,6 +182,8 @@ class cHero : public cKinematic, public cHeroControls {
   std::uint8_t mOnWideElevator = 0;
   std::uint8_t mWasAirborne = 0;
   std::uint8_t mLatched = 0;
+  // Ticks the hero has ridden the turning pad it holds (0 when it holds none).
+  std::int32_t mPadRideTicks = 0;
   std::uint8_t mDustyGround = 0;
   std::uint8_t mInWater = 0;
   std::uint8_t mWasInWater = 0;

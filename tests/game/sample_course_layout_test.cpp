@@ -4,7 +4,9 @@
 // is signed, and a drop taken at a run lands on safe ground; nothing waits right at a tunnel's
 // exit; checkpoints come often enough, after the places where players fall, are taken by a hero
 // passing them at any height, and restart the hero with a run-up before any danger; a person's
-// jump into a turning pad takes it.
+// jump into a turning pad takes it, the second press of a double jump throws no hero off one, a
+// player's first pad throws onto safe ground and its tip leaves it in view; a hero sinking into
+// any water stands on a floor in view, its life kept.
 
 #include <gtest/gtest.h>
 
@@ -886,11 +888,20 @@ TEST_P(SampleDrops, EveryDropAndWaterEntryLandsAWalkOffAndAJumpAtFullRunClearOfD
     };
     std::vector<Edge> edges;
     const std::vector<Box> hazards = HazardsOf(world);
+    // A pit (its dark drawn) is jumped, not gone down into: on a water level the water in it
+    // has a floor (tested with the pools, below) that is no lower ground to land on.
+    std::vector<Box> pits;
+    for (Wexo::cInstance* object : world.mObjects) {
+      if (Shows(object, "pit.tga")) pits.push_back(WorldBox(object));
+    }
     for (const Wexo::WallSegment& upper : segments) {
       if ((upper.mFlags & Wexo::kSegmentSolid) == 0 || !(upper.mX1 < upper.mX2)) continue;
       for (const Wexo::WallSegment& lower : segments) {
         if ((lower.mFlags & Wexo::kSegmentSolid) == 0 || !(lower.mX1 < lower.mX2)) continue;
         if (std::fabs(lower.mX1 - upper.mX2) > 1 || lower.mY1 - upper.mY2 < wexo_sample_levels::kStandingHeight) continue;
+        if (std::any_of(pits.begin(), pits.end(), [&](const Box& pit) { return std::fabs(pit.left - upper.mX2) <= 1; })) {
+          continue;
+        }
         float start = std::max(upper.mX2 - 400, upper.mX1 + 12);
         for (const Box& h : hazards) {
           if (h.right < upper.mX2 && h.right + 100 > start && h.top < upper.mY2 && h.bottom > upper.mY2 - 80) {
@@ -1030,6 +1041,129 @@ TEST_P(SampleCheckpoints, AWalkAndAJumpAtFullRunOverWhatComesBeforeEveryPostTake
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, SampleCheckpoints, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
+
+// The stretches of a level's water (pools, basins, pits with water in them) and where each
+// shows its surface: the water's body pieces side by side, and of their surface strips the one
+// nearest the middle (a basin's water under a cliff shows none).
+struct WaterStretch {
+  float left, right, openX;
+};
+
+std::vector<WaterStretch> WaterStretchesOf(Wexo::cLevel& level) {
+  std::vector<Box> bodies;
+  std::vector<Box> surfaces;
+  for (Wexo::cInstance* object : level.mObjects) {
+    if (Shows(object, "water.tga")) bodies.push_back(WorldBox(object));
+    if (Shows(object, "water_top.tga")) surfaces.push_back(WorldBox(object));
+  }
+  std::sort(bodies.begin(), bodies.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
+  std::vector<WaterStretch> stretches;
+  for (const Box& b : bodies) {
+    if (!stretches.empty() && b.left <= stretches.back().right + 1) {
+      stretches.back().right = std::max(stretches.back().right, b.right);
+    } else {
+      stretches.push_back({b.left, b.right, 0});
+    }
+  }
+  for (WaterStretch& stretch : stretches) {
+    const float middle = (stretch.left + stretch.right) / 2;
+    float best = 1e9f;
+    for (const Box& s : surfaces) {
+      const float x = (s.left + s.right) / 2;
+      if (x < stretch.left || x > stretch.right || std::fabs(x - middle) >= std::fabs(best - middle)) continue;
+      best = x;
+    }
+    stretch.openX = best;
+  }
+  return stretches;
+}
+
+// Every pool, basin and pit with water of every level: a hero let go just above the middle of
+// its open water (under a bridge over it too) with no key held keeps its life for as long as its
+// air lasts, in view all the while, and sinking on (its air running out costs nothing here) it
+// comes to stand on a floor inside the level, in view. What swims or floats there is left out:
+// its hits cost nothing here either. None sinks out of the level, as a hero thrown down from
+// 3-8's turning pad once did with its air nearly full.
+class SampleWaterFloors : public SampleCourses, public ::testing::WithParamInterface<wexo_sample_levels::LevelOfTrack> {
+ protected:
+  // Hits cost the hero nothing while the test runs.
+  void SetUp() override {
+    SampleCourses::SetUp();
+    cheat_ = Wexo::CheatInvulnerable;
+    Wexo::CheatInvulnerable = 1;
+  }
+  void TearDown() override { Wexo::CheatInvulnerable = cheat_; }
+
+ private:
+  std::uint8_t cheat_ = 0;
+};
+
+TEST_P(SampleWaterFloors, AHeroSinkingWithNoKeyKeepsItsLifeAndStandsOnAFloorInView) {
+  const auto [track, level] = GetParam();
+  if (wexo_sample_levels::SolutionOf(track, level) == nullptr) GTEST_SKIP() << "no designed course";
+  Wexo::LevelRunner runner;
+  runner.Load(LevelPath(track, level));
+  Wexo::cContext& context = runner.context();
+  ASSERT_NE(context.mHero, nullptr);
+  Wexo::cLevel& world = *context.mLevel;
+  if ((world.mSettings.Flags() & Wexo::LevelSettings::kWater) == 0) GTEST_SKIP() << "no water";
+  Wexo::cHero& hero = *context.mHero;
+  // The box the hero swims with, which it rests on a floor with.
+  const auto swimBox = [&] {
+    return Box{hero.mX + hero.mBoundX, hero.mY + hero.mBoundY, hero.mX + hero.mBoundX + hero.mBoundW,
+               hero.mY + hero.mBoundY + hero.mBoundH};
+  };
+  const auto inView = [&] {
+    const Box box = swimBox();
+    const Wexo::FPoint view = world.mViewMin;
+    return box.top >= view.mY && box.bottom <= view.mY + static_cast<float>(world.mScreenHeight) &&
+           box.left >= view.mX && box.right <= view.mX + static_cast<float>(world.mScreenWidth);
+  };
+  const std::vector<WaterStretch> stretches = WaterStretchesOf(world);
+  ASSERT_FALSE(stretches.empty());
+  for (const WaterStretch& water : stretches) {
+    const std::string where = MapName(track, level) + ": the water from x " + std::to_string(static_cast<int>(water.left)) +
+                              " to " + std::to_string(static_cast<int>(water.right));
+    ASSERT_LT(water.openX, 1e8f) << where << " shows no surface";
+    const int lives = context.mLives;
+    hero.Reset();
+    hero.mX = water.openX;
+    hero.mY = -1;
+    for (int i = 0; i < 400 && hero.mAppearing != 0; ++i) runner.Tick();
+    for (int i = 0; i < 500 && hero.mSwimming == 0 && hero.mDeathState == 0; ++i) runner.Tick();
+    ASSERT_NE(hero.mSwimming, 0) << where << ": the hero dropped at x " << water.openX << " does not swim (at x "
+                                 << hero.mX << ", y " << hero.mY << ")";
+    const auto lost = [&] { return context.mLives < lives || hero.mDeathState != 0; };
+    // As long as its air lasts: until the meter is nearly empty (a bubble source may fill it up
+    // again: at most a minute).
+    int ms = 0;
+    bool outOfView = false;
+    for (int i = 0; i < 6000 && context.mOxygen > context.mOxygenMax / 50 && !lost(); ++i, ms += 10) {
+      runner.Tick();
+      if (!inView() && !outOfView) {
+        outOfView = true;
+        ADD_FAILURE() << where << ": " << ms << " ms in, the hero at y " << hero.mY << " is out of the view";
+      }
+    }
+    EXPECT_FALSE(lost()) << where << ": a life lost " << ms << " ms in the water, the hero at y " << hero.mY
+                         << " with air " << context.mOxygen << " of " << context.mOxygenMax;
+    if (lost()) break;
+    // On until it stands: at most three minutes more.
+    bool standing = false;
+    for (int i = 0; i < 18000 && !standing && !lost(); ++i, ms += 10) {
+      runner.Tick();
+      standing = hero.mVelocity.mY == 0 && FloorNear(world, hero.mX, swimBox().bottom, 2).has_value();
+    }
+    ASSERT_TRUE(runner.groundBreach() == std::nullopt) << where << ": " << runner.groundBreach()->Text();
+    EXPECT_FALSE(lost()) << where << ": a life lost " << ms << " ms in the water, the hero at y " << hero.mY;
+    EXPECT_TRUE(standing) << where << ": after " << ms << " ms the hero stands on no floor, its feet at y "
+                          << swimBox().bottom;
+    EXPECT_TRUE(inView()) << where << ": the hero standing at y " << hero.mY << " is out of the view";
+    if (lost()) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleWaterFloors, wexo_sample_levels::EachLevel(), wexo_sample_levels::LevelName);
 
 // A hazard jumped on the ground (spikes, a trap), at full run with a single or a double jump
 // taken anywhere in a player's slack around its mark: the hero comes down past it unhurt, with
@@ -1570,7 +1704,7 @@ TEST_F(SampleCourses, ATurningPadAndItsThrowStayBelowTheDisplay) {
 }
 
 // The way's jumps into the turning pads: the x each is pressed at (a press keyed to a place,
-// then a wait until the hero rides a pad, then one until the pad's angle).
+// then a wait until the hero rides a pad, then, after any timed wait, one until the pad's angle).
 std::vector<float> TurningPadTakeOffs(const Wexo::Solution& way) {
   using Wexo::SolutionCondition;
   using Wexo::SolutionStep;
@@ -1580,12 +1714,68 @@ std::vector<float> TurningPadTakeOffs(const Wexo::Solution& way) {
     if (press.action != SolutionStep::kPress || press.key != kJumpKey || press.at.kind != SolutionCondition::kXAtLeast) {
       continue;
     }
-    if (way.steps[i + 1].action == SolutionStep::kWait && way.steps[i + 1].until.kind == SolutionCondition::kPad &&
-        way.steps[i + 2].action == SolutionStep::kWait && way.steps[i + 2].until.kind == SolutionCondition::kPadAngle) {
+    if (way.steps[i + 1].action != SolutionStep::kWait || way.steps[i + 1].until.kind != SolutionCondition::kPad) continue;
+    // A timed wait may come between (the pad takes no press right after the catch).
+    std::size_t angle = i + 2;
+    while (angle + 1 < way.steps.size() && way.steps[angle].action == SolutionStep::kWait &&
+           way.steps[angle].until.kind == SolutionCondition::kNone) {
+      ++angle;
+    }
+    if (way.steps[angle].action == SolutionStep::kWait && way.steps[angle].until.kind == SolutionCondition::kPadAngle) {
       takeOffs.push_back(press.at.value);
     }
   }
   return takeOffs;
+}
+
+// A level kept loaded for jumps at its turning pads, loaded again once its hero fell or its
+// clock comes near the level's limit (the hero goes back to a take-off for each jump; the
+// level's clock runs on).
+class PadLevel {
+ public:
+  PadLevel(int track, int level) : track_(track), level_(level) {}
+  Wexo::LevelRunner& Ready() {
+    if (runner_ != nullptr) {
+      const Wexo::cContext& context = runner_->context();
+      const std::uint32_t limitMs = context.mLevel->mSettings.TimeLimit() * 1000u;
+      if (context.mHero->mDeathState == 0 && (limitMs == 0 || context.mGameTime + 10000 < limitMs)) return *runner_;
+    }
+    runner_.reset();
+    runner_ = std::make_unique<Wexo::LevelRunner>();
+    runner_->Load(LevelPath(track_, level_));
+    return *runner_;
+  }
+
+ private:
+  int track_;
+  int level_;
+  std::unique_ptr<Wexo::LevelRunner> runner_;
+};
+
+// The turning pad a jump at `takeOff` goes for (the first ahead of it) and the ground under the
+// take-off, with the hero put back standing `before` px before the take-off, appeared; no pad
+// when there is none ahead or no ground.
+struct PadJump {
+  Wexo::cJumpad* pad = nullptr;
+  float ground = 0;
+};
+
+PadJump StandBeforePad(Wexo::LevelRunner& runner, float takeOff, float before) {
+  Wexo::cLevel& world = *runner.context().mLevel;
+  Wexo::cHero& hero = *runner.context().mHero;
+  PadJump jump;
+  for (Wexo::cJumpad* turning : TurningPads(world)) {
+    if (turning->mX >= takeOff && (jump.pad == nullptr || turning->mX < jump.pad->mX)) jump.pad = turning;
+  }
+  if (jump.pad == nullptr) return {};
+  const std::optional<float> ground = FloorNear(world, takeOff, jump.pad->mY + samplegen::HeroReach::kJumpHeight, 60);
+  if (!ground) return {};
+  jump.ground = *ground;
+  hero.Reset();
+  hero.mX = takeOff - before;
+  hero.mY = jump.ground;
+  for (int i = 0; i < 400 && hero.mAppearing != 0; ++i) runner.Tick();
+  return jump;
 }
 
 // A person jumps into a turning pad a little early or late, and holds jump for a short tap or
@@ -1607,48 +1797,28 @@ TEST_F(SampleCourses, EveryTurningPadIsTakenByAJumpAnywhereInAPersonsWindow) {
     for (int level = 0; level < kTrackLengths[track]; ++level) {
       std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
       if (way == nullptr) continue;
-      // The level again for a hero that fell or ran out of the level's time (the hero goes
-      // back to the way's take-off for each jump; the level's clock runs on).
-      std::unique_ptr<Wexo::LevelRunner> runner;
-      const auto ready = [&] {
-        if (runner != nullptr) {
-          const Wexo::cContext& context = runner->context();
-          const std::uint32_t limitMs = context.mLevel->mSettings.TimeLimit() * 1000u;
-          if (context.mHero->mDeathState == 0 && (limitMs == 0 || context.mGameTime + 10000 < limitMs)) return;
-        }
-        runner.reset();
-        runner = std::make_unique<Wexo::LevelRunner>();
-        runner->Load(LevelPath(track, level));
-      };
+      PadLevel padLevel(track, level);
       for (const float takeOff : TurningPadTakeOffs(way->solution())) {
         const std::string where = MapName(track, level) + ": the jump at x " + std::to_string(static_cast<int>(takeOff));
         ++pads;
         int jump = 0;
         for (float offset = -reach; offset <= reach; offset += kTickPx) {
           for (const std::uint32_t hold : holds) {
-            ready();
+            Wexo::LevelRunner* runner = &padLevel.Ready();
             Wexo::cContext& context = runner->context();
             ASSERT_NE(context.mHero, nullptr) << where;
-            Wexo::cLevel& world = *context.mLevel;
             Wexo::cHero& hero = *context.mHero;
-            Wexo::cJumpad* pad = nullptr;
-            for (Wexo::cJumpad* turning : TurningPads(world)) {
-              if (turning->mX >= takeOff && (pad == nullptr || turning->mX < pad->mX)) pad = turning;
-            }
-            ASSERT_NE(pad, nullptr) << where << " has no turning pad ahead";
-            const std::optional<float> ground = FloorNear(world, takeOff, pad->mY + samplegen::HeroReach::kJumpHeight, 60);
-            ASSERT_TRUE(ground.has_value()) << where << ": no ground under the take-off";
+            const PadJump at = StandBeforePad(*runner, takeOff, reach + 100);
+            Wexo::cJumpad* pad = at.pad;
+            ASSERT_NE(pad, nullptr) << where << ": no turning pad ahead, or no ground under the take-off";
+            const float ground = at.ground;
             // The pad's angle as the hero takes off, another for every jump.
             const float angle = static_cast<float>((jump++ * 47) % 360);
-            hero.Reset();
-            hero.mX = takeOff - reach - 100;
-            hero.mY = *ground;
-            for (int i = 0; i < 400 && hero.mAppearing != 0; ++i) runner->Tick();
             context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
             bool pressed = false;
             bool taken = false;
             std::uint32_t upAt = 0;
-            for (int i = 0; i < 300 && !taken && hero.mY <= *ground + 1; ++i) {
+            for (int i = 0; i < 300 && !taken && hero.mY <= ground + 1; ++i) {
               if (!pressed && hero.mX >= takeOff + offset) {
                 pad->mAngle = angle;
                 context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
@@ -1673,6 +1843,235 @@ TEST_F(SampleCourses, EveryTurningPadIsTakenByAJumpAnywhereInAPersonsWindow) {
     }
   }
   EXPECT_GE(pads, 5);
+}
+
+// A person who double-jumps at a turning pad: the first press anywhere in the track's slack
+// (a player half as slow again) about the way's take-off, held for a tap or a full jump, and the
+// second anywhere in a person's span after it. Such a second press may arrive just as the hero
+// is caught, or after, whatever way the pad points then: it is no aim, and it does not throw the
+// hero (Part 4.147's `cHero::JumpadWantsRelease` throws on any new press; the hero takes none
+// for a moment after the catch). Caught, the hero rides on until a press of its own; not
+// caught, it was never thrown.
+TEST_F(SampleCourses, ATurningPadTakesNoDoubleJumpsSecondPressAsAThrow) {
+  namespace sections = samplegen::sections;
+  constexpr float kTickPx = samplegen::HeroReach::kRunSpeed / 100;
+  const std::uint32_t holds[] = {80, sections::kFullJumpMs};
+  // A second press before the pad catches the hero is a double jump in the air.
+  const std::uint32_t agains[] = {250, 350, Wexo::person::kSecondPressToMs};
+  // The pad's angles as the hero takes off: straight down into the pit (the throw that lost
+  // lives).
+  const float angles[] = {180};
+  int pads = 0;
+  int caught = 0;
+  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+    const float slackMs = static_cast<float>(sections::kTrackSlackMs[track]) * sections::kSlowerPlayer;
+    const float reach = slackMs * samplegen::HeroReach::kRunSpeed / 1000 + kTickPx;
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
+      if (way == nullptr) continue;
+      PadLevel padLevel(track, level);
+      for (const float takeOff : TurningPadTakeOffs(way->solution())) {
+        const std::string where = MapName(track, level) + ": the jump at x " + std::to_string(static_cast<int>(takeOff));
+        ++pads;
+        for (const float offset : {-reach, reach}) {
+          for (const std::uint32_t hold : holds) {
+            for (const std::uint32_t again : agains) {
+              for (const float angle : angles) {
+                Wexo::LevelRunner* runner = &padLevel.Ready();
+                Wexo::cContext& context = runner->context();
+                Wexo::cHero& hero = *context.mHero;
+                Wexo::cJumpad* pad = StandBeforePad(*runner, takeOff, reach + 100).pad;
+                ASSERT_NE(pad, nullptr) << where << ": no turning pad ahead, or no ground under the take-off";
+                context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
+                std::uint32_t firstAt = 0;
+                std::uint32_t upAt = 0;
+                bool second = false;
+                bool onPad = false;
+                bool thrown = false;
+                const int lives = context.mLives;
+                for (int i = 0; i < 700 && hero.mDeathState == 0; ++i) {
+                  if (firstAt == 0 && hero.mX >= takeOff + offset) {
+                    pad->mAngle = angle;
+                    firstAt = context.mGameTime;
+                    context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
+                    upAt = context.mGameTime + hold;
+                  }
+                  if (firstAt != 0 && !second && context.mGameTime >= firstAt + again) {
+                    second = true;
+                    context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
+                    upAt = context.mGameTime + hold;
+                  }
+                  if (upAt != 0 && context.mGameTime >= upAt) {
+                    context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+                    upAt = 0;
+                  }
+                  runner->Tick();
+                  if (hero.IsOnTurningJumpad()) {
+                    if (!onPad) ++caught;
+                    onPad = true;
+                    // Right is let go once caught: it would not steer the throw.
+                    context.SetHeroKey(kRightKey, false, context.mGameTime + 1);
+                  } else if (onPad) {
+                    thrown = true;
+                  }
+                  // Thrown: on until it comes down, or out of the level.
+                  if (thrown && (hero.mAirTicks == 0 || hero.mSwimming != 0)) break;
+                  if (!onPad && second && context.mGameTime > firstAt + again + 200 && hero.mAirTicks == 0) break;
+                }
+                context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+                context.SetHeroKey(kRightKey, false, context.mGameTime + 1);
+                EXPECT_FALSE(thrown) << where << ", pressed " << offset << " px after it, held " << hold
+                                     << " ms and pressed again " << again << " ms after, with the pad at " << angle
+                                     << " degrees: the hero is thrown off the pad at x " << static_cast<int>(pad->mX)
+                                     << (context.mLives < lives || hero.mDeathState != 0 ? " and loses a life" : "");
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GE(pads, 5);
+  // Most of these jumps are caught: the pads stand where a jump takes them.
+  EXPECT_GT(caught, 0);
+}
+
+// The turning pads a tip stands before (a player's first), by the level's way's take-offs.
+std::vector<float> TippedPadTakeOffs(Wexo::cLevel& world, const Wexo::Solution& way) {
+  float sign = 1e9f;
+  for (Wexo::cInstance* object : world.mObjects) {
+    if (auto* tutorial = dynamic_cast<Wexo::cTutorial*>(object);
+        tutorial != nullptr && std::string(tutorial->TutorialMessageName()) == "tu_turn") {
+      sign = std::min(sign, object->mX);
+    }
+  }
+  std::vector<float> takeOffs;
+  for (const float takeOff : TurningPadTakeOffs(way)) {
+    if (takeOff > sign) {
+      takeOffs.push_back(takeOff);
+      break;
+    }
+  }
+  return takeOffs;
+}
+
+// A player's first turning pad (the one a tip stands before) stands over open ground: caught
+// by the way's jump and thrown whichever way it points, the hero comes down unhurt on the
+// ground, its life kept. 3-4's first pad threw players who pressed again as they were caught
+// straight up and back down into a 640 px pit.
+TEST_F(SampleCourses, APlayersFirstTurningPadThrowsOntoSafeGroundWhicheverWayItPoints) {
+  int pads = 0;
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& loaded) {
+    std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
+    ASSERT_NE(way, nullptr);
+    const std::vector<float> takeOffs = TippedPadTakeOffs(*loaded.context().mLevel, way->solution());
+    std::unique_ptr<Wexo::LevelRunner> runner;
+    for (const float takeOff : takeOffs) {
+      ++pads;
+      for (float angle = 0; angle < 360; angle += 30) {
+        const std::string where = MapName(track, level) + ": the pad after the jump at x " +
+                                  std::to_string(static_cast<int>(takeOff)) + ", thrown at " +
+                                  std::to_string(static_cast<int>(angle)) + " degrees";
+        runner = std::make_unique<Wexo::LevelRunner>();
+        runner->Load(LevelPath(track, level));
+        Wexo::cContext& context = runner->context();
+        Wexo::cHero& hero = *context.mHero;
+        Wexo::cJumpad* pad = StandBeforePad(*runner, takeOff, 200).pad;
+        ASSERT_NE(pad, nullptr) << where << ": no turning pad ahead, or no ground under the take-off";
+        const int lives = context.mLives;
+        context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
+        std::uint32_t pressedAt = 0;
+        for (int i = 0; i < 300 && !hero.IsOnTurningJumpad(); ++i) {
+          if (pressedAt == 0 && hero.mX >= takeOff) {
+            pressedAt = context.mGameTime;
+            context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
+          }
+          if (pressedAt != 0 && context.mGameTime >= pressedAt + samplegen::sections::kFullJumpMs) {
+            context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+          }
+          runner->Tick();
+        }
+        context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+        context.SetHeroKey(kRightKey, false, context.mGameTime + 1);
+        ASSERT_TRUE(hero.IsOnTurningJumpad()) << where << ": the way's jump does not take the pad";
+        for (int i = 0; i < 50; ++i) runner->Tick();
+        pad->mAngle = angle;
+        context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
+        runner->Tick();
+        context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+        ASSERT_FALSE(hero.IsOnTurningJumpad()) << where << ": not thrown";
+        bool hurt = false;
+        int i = 0;
+        // Down on the ground, or (thrown up) caught by the pad again.
+        for (; i < 800 && hero.mDeathState == 0 && !(i > 5 && (hero.mAirTicks == 0 || hero.IsOnTurningJumpad())); ++i) {
+          runner->Tick();
+          hurt = hurt || hero.mInvulnTicks != 0;
+        }
+        EXPECT_EQ(context.mLives, lives) << where << ": a life lost";
+        EXPECT_EQ(hero.mDeathState, 0) << where << ": the hero dies at x " << hero.mX << ", y " << hero.mY;
+        EXPECT_FALSE(hurt) << where << ": the hero is hurt";
+        EXPECT_TRUE(hero.mAirTicks == 0 || hero.IsOnTurningJumpad()) << where << ": still in the air after " << i * 10 << " ms";
+        EXPECT_EQ(hero.mSwimming, 0) << where << ": it comes down in the water";
+      }
+    }
+  });
+  EXPECT_EQ(pads, 2);
+}
+
+// A tip about turning pads leaves the pad and its line in view: played along each level's
+// way, for as long as the tip's plate shows (fading out too), no turning pad, nor its line
+// turned any way (as far as its back reaches from it), lies under the plate. 3-4's tip hid
+// the pad's line, and 3-7's covered it as the player first came up to it.
+TEST_F(SampleCourses, ATipLeavesTheTurningPadAndItsLineInView) {
+  const char* ini = "data/tutorial/tutorial.ini";
+  const auto number = [&](const char* key) { return static_cast<float>(std::atoi(IniText(ini, "main", key).c_str())); };
+  // The plate's panel reaches past its text area and the page's picture (160 px wide, centred
+  // on image_x) by the text's margins.
+  const float left = number("plate_x");
+  const float top = number("plate_y");
+  const float right = left + number("image_x") + 80 + number("text_y") / 2;
+  const float bottom = top + 2 * number("text_y") + number("text_size_y");
+  ASSERT_GT(right, left);
+  ASSERT_GT(bottom, top);
+  int shown = 0;
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
+    Wexo::cContext& context = runner.context();
+    Wexo::cLevel& world = *context.mLevel;
+    const std::vector<Wexo::cJumpad*> pads = TurningPads(world);
+    if (pads.empty()) return;
+    // How far each pad's back, and the line drawn on it, reaches from the pad.
+    std::vector<float> reaches;
+    for (Wexo::cJumpad* pad : pads) {
+      float reach = 0;
+      for (Wexo::cInstance* member : world.mObjects) {
+        if (member->TypeId() != Wexo::kTypeJumpadBack || member->mParent != pad->mParent) continue;
+        reach = std::max({reach, -member->mBoxY, member->mBoxY + member->mBoxH});
+      }
+      reaches.push_back(reach);
+    }
+    std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(track, level);
+    ASSERT_NE(player, nullptr);
+    const int ticks = static_cast<int>(player->solution().budgetMs / 10);
+    bool reported = false;
+    for (int i = 0; i < ticks && !context.IsExitReached() && !reported; ++i) {
+      player->Steer(context);
+      runner.Tick();
+      if (!context.IsTutorialShown()) continue;
+      ++shown;
+      for (std::size_t p = 0; p < pads.size() && !reported; ++p) {
+        const float x = pads[p]->mX - world.mViewMin.mX;
+        const float y = pads[p]->mY - world.mViewMin.mY;
+        const float r = reaches[p];
+        if (x + r > left && x - r < right && y + r > top && y - r < bottom) {
+          reported = true;
+          ADD_FAILURE() << MapName(track, level) << ": at tick " << i << " (the hero at x " << context.mHero->mX
+                        << ") the tip's plate covers the turning pad at x " << pads[p]->mX << " or its line (on the "
+                        << "screen at " << x << ", " << y << ")";
+        }
+      }
+    }
+  });
+  EXPECT_GT(shown, 0);
 }
 
 }  // namespace

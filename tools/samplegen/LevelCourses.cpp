@@ -473,7 +473,8 @@ void Level33(Course& c) {
 void Level34(Course& c) {
   c.Sign("tu_turn");
   c.Run(300, 3);
-  c.TurningPad(500);
+  // The first turning pad a player meets stands over open ground.
+  c.TurningPad(0);
   c.Run(400, 4);
   c.JumpPad(2, 300);
   c.Run(300, 3, 1);
@@ -542,7 +543,7 @@ void Level37(Course& c) {
   c.Step(-300, 400);
   // Players who come to the clock's level without the track's first turning pad learn it here.
   c.Sign("tu_turn");
-  c.TurningPad(500);
+  c.TurningPad(0);
   c.BreakingBridge(4);
   c.Barrel();
   c.Spikes(2);

@@ -57,6 +57,9 @@ constexpr float kRopeReach = 460;
 constexpr int kPadImpulse = 300;
 constexpr int kPadLaunchMs = 500;
 constexpr float kPadThrowHeight = 480;
+// The floor of the water standing in a pit of a water level, below the water's line: as deep
+// as the deepest pool's.
+constexpr float kWaterPitFloor = 240;
 
 // The kinds whose data files the generator writes.
 constexpr int kSpikeKinds = 3;
@@ -737,6 +740,13 @@ void Course::Finish() {
   finished_ = true;
   MapProtoBuilder& grass = Proto(Wexo::kTypeScenery).Image(kGroundPicture);
   MapProtoBuilder* earth = nullptr;
+  // A column of ground `w` wide at x: its grass from `top`, the earth under it to the level's
+  // bottom.
+  const auto column = [&](float x, float w, float top) {
+    Place(grass, x, top, w, 64);
+    if (earth == nullptr) earth = &map_.Proto(Wexo::kTypeScenery).Image(kEarthPicture);
+    for (float y = top + 64; y < halfH_; y += kTile) Place(*earth, x, y, w, std::min(kTile, halfH_ - y));
+  };
   for (std::size_t i = 0; i < spans_.size(); ++i) {
     const Span& s = spans_[i];
     map_.Wall(s.x1, s.y1, s.x2, s.y2, kGroundWall);
@@ -751,32 +761,35 @@ void Course::Finish() {
     for (float x = s.x1; x < drawnTo; x += tile) {
       const float w = std::min(tile, drawnTo - x);
       const float t = (x + w / 2 - s.x1) / (s.x2 - s.x1);
-      const float top = s.y1 + (s.y2 - s.y1) * t;
-      Place(grass, x, top, w, 64);
-      if (earth == nullptr) earth = &map_.Proto(Wexo::kTypeScenery).Image(kEarthPicture);
-      for (float y = top + 64; y < halfH_; y += kTile) Place(*earth, x, y, w, std::min(kTile, halfH_ - y));
+      column(x, w, s.y1 + (s.y2 - s.y1) * t);
     }
     // The pit to the next ground shows dark from the lower of its edges' grass line down, so
     // that it reads as a hole and not as the landscape going on (a band of the landscape's hills
     // between that line and the dark reads as ground across the pit). On a water level the water
     // stands in every pit whose edges lie above its line: a hero falling in swims there, and a
     // player must see water, not a hole; its sides are the banks' ground, the space over the
-    // water is open (PoolOpening), and its dark shows only under the water's surface.
+    // water is open (PoolOpening), and its dark shows only under the water's surface. The water
+    // has a floor as a pool's has, in view of a hero sinking onto it: one thrown down into it, or
+    // sinking with no key held, stands there with its air running and swims up and out again,
+    // and none sinks out of the level.
     if (pitLayer_ != nullptr && i + 1 < spans_.size() && spans_[i + 1].x1 > s.x2) {
       MapProtoBuilder& pit = Scenery("pit.tga");
       const float x1 = s.x2;
       const float x2 = spans_[i + 1].x1;
       const float bank = std::max(s.y2, spans_[i + 1].y1);
       const bool water = waterLayer_ != nullptr && bank < 0;
+      const float bottom = water ? kWaterPitFloor : halfH_;
       for (float x = x1; x < x2; x += kTile) {
         const float w = std::min(kTile, x2 - x);
-        for (float y = water ? kDrawnWaterLine + 16 : bank; y < halfH_; y += kTile) {
-          map_.Object(pit).Position(x, y).Box(0, 0, w, std::min(kTile, halfH_ - y)).Layer(*pitLayer_);
+        for (float y = water ? kDrawnWaterLine + 16 : bank; y < bottom; y += kTile) {
+          map_.Object(pit).Position(x, y).Box(0, 0, w, std::min(kTile, bottom - y)).Layer(*pitLayer_);
         }
       }
       if (water) {
         PoolOpening(x1, x2, bank);
-        WaterBody(x1, x2, 0, halfH_);
+        WaterBody(x1, x2, 0, bottom);
+        map_.Wall(x1, bottom, x2, bottom, kGroundWall);
+        for (float x = x1; x < x2; x += kTile) column(x, std::min(kTile, x2 - x), bottom);
       }
     }
   }

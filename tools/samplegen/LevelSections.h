@@ -176,7 +176,8 @@ class Course {
   // until it has fallen and runs under.
   void TimedTrap(int kind);
   // A turning pad over a pit, with drifting clouds above: the hero jumps into it, rides it round
-  // and jumps off when it points up and ahead, over the pit.
+  // and jumps off when it points up and ahead, over the pit. With no width it stands over open
+  // ground, for a player's first pad: any throw comes down safe.
   void TurningPad(float width);
   // How late or early (ms) a player of the level's track may jump (kTrackSlackMs): the way's
   // jumps keyed to a place take off in the middle of that window.

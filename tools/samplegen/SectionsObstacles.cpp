@@ -144,14 +144,19 @@ void Course::Box() {
 // The pad turns 1 degree a tick; the hero jumps into it from the pit's near edge, rides it and
 // jumps off with it turned ahead of straight up. A person jumps off 150-300 ms after seeing the
 // pad at its angle, by when it has turned up to 30 degrees more towards straight up: the cue
-// comes early enough that every throw in that span carries over the pit.
+// comes early enough that every throw in that span carries over the pit. Over open ground (no
+// width) the pad is one to learn on: whichever way it throws, the hero comes down on the ground
+// with nothing that harms within a throw's reach.
 void Course::TurningPad(float width) {
   // Thrown off it at 325 to 340 degrees, the hero comes down well past the far edge.
   constexpr float kReach = 600;
+  // Thrown off it any way at all, the hero comes down within this of the pad (measured in the
+  // runner: a throw back lands some 520 px behind it, one flat ahead some 700 px on).
+  constexpr float kAnyThrow = 760;
   if (width + 40 > kReach && error_.empty()) {
     error_ = "a pit of " + Number(width) + " px is wider than a turning pad throws the hero";
   }
-  Ground(200);
+  Ground(width > 0 ? 200 : kAnyThrow);
   const float edge = x_;
   Check(x_ + width);
   // The pad stands where a jump taken off 24 px and the track's slack before the edge tops out:
@@ -183,12 +188,19 @@ void Course::TurningPad(float width) {
   }
   Line("at x " + Number(takeOff) + " press jump " + std::to_string(kFullJumpMs));
   Line("wait until pad");
+  // A press right after the catch does not throw (a double jump's second press, no aim).
+  Line("wait " + std::to_string(Wexo::cHero::kPadCatchGraceMs + 50));
   Line("wait until padangle 310");
   Line("press jump " + std::to_string(kFullJumpMs));
   Line("wait until ground");
   // Up to a whole turn until the pad comes round to the cue.
   waits_ += 4000;
   Expect("pad");
+  if (width <= 0) {
+    Ground(x + kAnyThrow - x_);
+    landing_ = x + kAnyThrow;
+    return;
+  }
   x_ += width;
   distance_ += width;
   Ground(300);

@@ -886,7 +886,8 @@ TEST_F(HeroHolds, RopesPadsAndCannonsCarryTheHero) {
   ASSERT_TRUE(hero->IsOnStair());
   EXPECT_GT(Nth<cStair>(1)->mX, 0.01f);
 
-  // Jumping off a turning pad throws the hero along the pad's angle at that moment.
+  // Jumping off a turning pad, once the hero has ridden it a moment, throws the hero along the
+  // pad's angle at that moment.
   Key(kJump, false);
   hero->mAttached = nullptr;
   hero->mAttachedNow = hero->mLatched = 0;
@@ -894,7 +895,7 @@ TEST_F(HeroHolds, RopesPadsAndCannonsCarryTheHero) {
   cJumpad* pad = Nth<cJumpad>();
   Enter(pad);
   ASSERT_TRUE(hero->IsOnTurningJumpad());
-  Tick();
+  for (int t = 0; t < 30; ++t) Tick();
   const float angle = pad->mAngle;
   Key(kJump, true);
   Tick();

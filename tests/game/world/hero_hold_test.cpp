@@ -596,6 +596,15 @@ TEST_F(HeroHold, ATurningPadIsEnteredAndRiddenUntilAJumpLaunchesIt) {
   Tick(3);
   EXPECT_EQ(hero->mAngle, 30);
   EXPECT_EQ(hero->mAnimIndex, cHero::kAnimStand);
+  // A press as the hero is caught (a double jump's second one) is no aim: it does not throw.
+  Key(kJump, true);
+  Tick();
+  Key(kJump, false);
+  Tick();
+  EXPECT_TRUE(pad->launchedBy.empty());
+  ASSERT_TRUE(hero->IsOnTurningJumpad());
+  // A moment later a press throws.
+  Tick(30);
   pad->mAngle = 45;
   Tick();
   EXPECT_EQ(hero->mAngle, 45);
