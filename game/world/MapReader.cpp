@@ -168,7 +168,7 @@ class ProgressSteps {
 
 }  // namespace
 
-bool cLevel::Load(const char* path, std::string* refused) {
+bool cLevel::Load(const char* path, std::string* refused, LoadFor use) {
   const IniReadScope objectFiles;  // each object INI file is read once per load
   Reset();
   // What a wrong magic or a rejected file leaves: the constructed level's settings and header.
@@ -210,10 +210,18 @@ bool cLevel::Load(const char* path, std::string* refused) {
       if (refused != nullptr) *refused = path;
     }
   }
+  // Part 4.125 lets a level have no walls (a missing cache is written empty beside its map), and
+  // the world map has none. A level played with the hero in it cannot do without them: the hero
+  // would fall through it every life, and the game over after the last would cost the player's
+  // money. So for play a cache with no wall of any length (no records, or only walls whose two
+  // ends are one point) refuses a level that holds the hero, as a damaged cache does.
+  const auto heroWithoutWalls = [&] {
+    return use == LoadFor::kPlay && FindHero() != nullptr && !mSegmentGrid.AnyWallOfLength();
+  };
   if (!taken) {
     // A refused map writes no wall cache: an empty one would stay beside the mended map.
     mSegmentGrid.SetSize(mWidth, mHeight);
-  } else if (!mSegmentGrid.Build(mWidth, mHeight, path)) {
+  } else if (!mSegmentGrid.Build(mWidth, mHeight, path) || heroWithoutWalls()) {
     // Without its walls, or with part of them, the hero falls through the level.
     Reset();
     forget();

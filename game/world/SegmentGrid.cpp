@@ -178,6 +178,12 @@ bool SegmentGrid::AnyWallInGrid() const {
   return false;
 }
 
+bool SegmentGrid::AnyWallOfLength() const {
+  return std::any_of(Segments().begin(), Segments().end(), [](const WallSegment& segment) {
+    return segment.mX1 != segment.mX2 || segment.mY1 != segment.mY2;
+  });
+}
+
 std::vector<std::uint8_t> SegmentGrid::EncodeWrf(std::span<const WallSegment> segments) {
   cStream stream(5000);
   stream.AppendByte(kWrfVersion);

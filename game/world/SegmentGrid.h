@@ -83,9 +83,13 @@ class SegmentGrid {
   // file left as it is, when the cache is missing (beside a map that exists), cannot be read, is
   // damaged (see WrfRead::kDamaged), has segments but none inside the grid (another level's
   // walls), or needs more grid entries than can be held. Nothing is ever written. A cache of no
-  // segments is taken (a map without walls, such as the world map's). A map path without ".map"
-  // reads nothing and is taken; so is a missing cache beside a missing map (an empty level).
+  // segments, or of walls of no length, is taken here (a map without walls, such as the world
+  // map's); whether a level can be played without walls is the level's matter (cLevel::Load).
+  // A map path without ".map" reads nothing and is taken; so is a missing cache beside a
+  // missing map (an empty level).
   bool Build(std::int32_t levelWidth, std::int32_t levelHeight, const char* mapPath);
+  // Whether a segment has two different ends: a wall a body can stand on or be stopped by.
+  bool AnyWallOfLength() const;
   // Drops cells, entries and segments.
   void Clear();
   // Empty cells for the level's size; the query stamp restarts at 0.

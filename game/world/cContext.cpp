@@ -150,9 +150,9 @@ void cContext::NewLevel() {
   mSecretTotal = 0;
 }
 
-bool cContext::LoadLevel(const char* mapPath, std::string* refused) {
+bool cContext::LoadLevel(const char* mapPath, std::string* refused, cLevel::LoadFor use) {
   if (mLevel == nullptr) NewLevel();
-  const bool taken = mLevel->Load(mapPath, refused);
+  const bool taken = mLevel->Load(mapPath, refused, use);
   mHero = dynamic_cast<cHero*>(mLevel->FindHero());
   Restart();
   mPlaceIndex = 0;

@@ -10,13 +10,13 @@
 #include "game/world/BonusKind.h"
 #include "game/world/ViewFollower.h"
 #include "game/world/cHero.h"
+#include "game/world/cLevel.h"
 #include "game/world/cPreset.h"
 #include "graphics/Point.h"
 
 namespace Wexo {
 
 class cInstance;
-class cLevel;
 
 class cContext {
  public:
@@ -63,8 +63,8 @@ class cContext {
   void NewLevel();
   // Reads the map, finds the hero, counts the level's totals, wakes the objects and places
   // the camera. False when the reader refused the level (cLevel::Load), which is then empty;
-  // `refused` names the file at fault.
-  bool LoadLevel(const char* mapPath, std::string* refused = nullptr);
+  // `refused` names the file at fault. `use` as cLevel::Load takes it.
+  bool LoadLevel(const char* mapPath, std::string* refused = nullptr, cLevel::LoadFor use = cLevel::LoadFor::kAny);
   // One tick: the camera, moving coins, the level's update.
   void UpdateLevel();
   // Slots outside 0 to 8 and a level without hero change nothing.

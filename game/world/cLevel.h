@@ -68,14 +68,19 @@ class cLevel {
   // The longest map file read: far beyond the largest level the tools write, and more than a
   // level's objects could fill. A longer file is damaged, and nothing past this is read of it.
   static constexpr std::int32_t kLargestMapFile = 64 * 1024 * 1024;
+  // What a level is loaded for. kPlay: the level screen and the level runner, where the hero
+  // must have ground to stand on. kAny: the world map and every other use, which takes a level
+  // without walls as Part 4.125 lets it be.
+  enum class LoadFor { kAny, kPlay };
   // Reads the map file into the level: reset, settings, prototypes, objects, layers, parent
   // links, Init of every object, then the walls from the ".wrf" beside it and the cell grids.
   // A file it cannot take leaves an empty level, grids still built. A missing file, or one
   // that is no map at all, is taken as an empty level; false when the level is refused: the
   // map breaks its format after the magic (a cut file, say), is longer than kLargestMapFile, or
-  // its ".wrf" is missing or damaged (SegmentGrid::Build).
+  // its ".wrf" is missing or damaged (SegmentGrid::Build), or, loaded for play, the level holds
+  // the hero and its ".wrf" no wall of any length.
   // `refused` then names the file at fault, as the game names it.
-  bool Load(const char* path, std::string* refused = nullptr);
+  bool Load(const char* path, std::string* refused = nullptr, LoadFor use = LoadFor::kAny);
   // The body of a map, from the stream's position. False when the file breaks a rule the
   // reader will not take; the level then holds part of the file and must be reset.
   bool ParseMap(cStream& stream);

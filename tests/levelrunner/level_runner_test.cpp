@@ -15,9 +15,11 @@
 #include "game/app/LevelObjectClasses.h"
 #include "game/enemies/cWarrior.h"
 #include "game/screens/level/TutorialPlate.h"
+#include "game/world/SegmentGrid.h"
 #include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "platform/testing/faults.h"
+#include "tests/support/CountingNew.h"
 #include "tests/support/ScratchFolder.h"
 #include "game/screens/level/TutorialPlate.h"
 #include "tools/levelrun/DoubleJump.h"
@@ -258,6 +260,8 @@ TEST_F(Runner, CommandExitCodes) {
   const std::pair<const char*, std::optional<std::vector<std::uint8_t>>> caches[] = {
       {"missing", std::nullopt},
       {"4 KiB of zeros", std::vector<std::uint8_t>(4096, 0)},
+      {"5 zero bytes: no walls", std::vector<std::uint8_t>(5, 0)},
+      {"records zeroed: walls of no length", SegmentGrid::EncodeWrf(std::vector<WallSegment>(4, WallSegment{}))},
   };
   for (const auto& [what, cache] : caches) {
     SCOPED_TRACE(what);
@@ -291,6 +295,21 @@ TEST_F(Runner, CommandExitCodes) {
   EXPECT_EQ(RunLevelRun({"empty.map", "--ticks", "5", "--every", "2"}, out, err), 0);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3);
   EXPECT_NE(out.find("\"hero\":null"), std::string::npos);
+}
+
+// The map check reads the magic alone, and the game's own read of the map is bounded: a map
+// grown by 1 GiB is refused (exit 2) without being read.
+TEST_F(Runner, AMapGrownPastAnyMapIsRefusedUnread) {
+  ASSERT_NO_FATAL_FAILURE(WriteWallMap());
+  // Sparse: the zeros take no disk.
+  std::filesystem::resize_file("wall.map", std::filesystem::file_size("wall.map") + (std::uintmax_t{1} << 30));
+  std::string out;
+  std::string err;
+  const long long before = wexo_test::HeapBytes();
+  EXPECT_EQ(RunLevelRun({"wall.map", "--ticks", "5"}, out, err), 2);
+  EXPECT_LT(wexo_test::HeapBytes() - before, 64 << 20);
+  EXPECT_EQ(err, "cannot read map: wall.map\n");
+  EXPECT_EQ(out, "");
 }
 
 // The double jump's table is played on scratch maps in the system's temporary folder; the run

@@ -206,7 +206,7 @@ bool LevelRunner::Load(const std::string& mapPath, std::string* refused) {
   mContext.mProfileByte = mOptions.profileByte;
   ++gLevelGeneration;
   gTextureCache->mGeneration = gLevelGeneration;
-  const bool loaded = mContext.LoadLevel(mapPath.c_str(), refused);
+  const bool loaded = mContext.LoadLevel(mapPath.c_str(), refused, cLevel::LoadFor::kPlay);
   gTextureCache->mGeneration = 0;
   gTextureCache->PurgeOtherGenerations();
   mContext.mLives = mOptions.lives;
@@ -348,9 +348,12 @@ std::string LevelRunner::Report() {
 }
 
 bool IsMapFile(const std::string& path) {
+  // The magic alone is read: the game's own read of the map is bounded, and a file grown past
+  // any map is refused there without being read.
   std::unique_ptr<std::uint8_t[]> data;
   std::int32_t length = 0;
-  if (!ReadWholeFileBytes(path.c_str(), data, length)) return false;
+  bool longer = false;
+  if (!ReadFileHeadBytes(path.c_str(), sizeof kMapMagic, data, length, longer)) return false;
   return length >= static_cast<std::int32_t>(sizeof kMapMagic) && std::memcmp(data.get(), kMapMagic, sizeof kMapMagic) == 0;
 }
 

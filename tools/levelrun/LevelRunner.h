@@ -109,7 +109,7 @@ class LevelRunner {
   bool mOwnsImageReader = false;
 };
 
-// "MAGIC" of a map file: whether the file exists and starts with it.
+// Whether the file exists and starts with a map file's magic; nothing past the magic is read.
 bool IsMapFile(const std::string& path);
 
 }  // namespace Wexo

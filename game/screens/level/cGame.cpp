@@ -139,7 +139,7 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
   ReportLoadProgress(0);
   ++gLevelGeneration;
   if (gTextureCache != nullptr) gTextureCache->mGeneration = gLevelGeneration;
-  mLoadRefused = !LoadLevel(mapPath.c_str(), &mRefusedFile);
+  mLoadRefused = !LoadLevel(mapPath.c_str(), &mRefusedFile, cLevel::LoadFor::kPlay);
   if (gTextureCache != nullptr) {
     gTextureCache->mGeneration = 0;
     gTextureCache->PurgeOtherGenerations();

@@ -547,6 +547,8 @@ TEST_F(LevelScreen, TheDisplayNamesATestMapByItsOwnName) {
     map.Size(2000, 2000);
     map.Header(c.header);
     map.Object(map.Proto(Wexo::kTypeHero)).Position(100, 100).Box(0, 0, 40, 80);
+    // The ground the hero stands on: a level played without walls is refused.
+    map.Wall(-1000, 180, 1000, 180, 1);
     ASSERT_TRUE(map.Write("test.map")) << map.Error();
     cGame* game = Build(false, false, false, "mnGame", "test.map");
     EXPECT_EQ(game->mLevelLabel, c.label);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -60,6 +64,44 @@ TEST(SampleRun, TestModeGoesStraightIntoTheLevelAndLeavesNoProfile) {
   run.Close();
   // The level's result went nowhere: no profile holds it.
   EXPECT_FALSE(Wexo::LoadProfiles());
+}
+
+// SIGTERM in the middle of the test level ends the run as closing its window does, and test
+// mode's end writes no player file: none where there was none, the one there left byte for byte.
+TEST(SampleRun, TestModeEndedBySigtermWritesNoPlayerFile) {
+  for (const bool present : {false, true}) {
+    SCOPED_TRACE(present ? "a player file" : "no player file");
+    std::vector<std::uint8_t> before;
+    SampleRun run([&] {
+      fs::copy_file("data/maps/map1-1.map", "test.map");
+      fs::copy_file("data/maps/map1-1.wrf", "test.wrf");
+      if (!present) return;
+      Wexo::ClearProfiles();
+      ASSERT_TRUE(Wexo::CreateProfile("Tom", false, true));
+      Wexo::CurrentProfile()->money = 5000;
+      ASSERT_TRUE(Wexo::SaveProfiles());
+      Wexo::ClearProfiles();
+      before = Wexo::testing::ReadFileBytes("profile.dat");
+    });
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.RunUntilHandOver());
+    run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(run.WaitForScreen(Wexo::SCREEN_GAME));
+    run.app->drawing = false;
+    run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+    run.RunUpdates(300);
+    // The program's handler is in place from the first pump of its loop on.
+    std::raise(SIGTERM);
+    run.RunUntil([&] { return run.ended; }, 600);
+    EXPECT_TRUE(run.ended) << "SIGTERM did not end the run";
+    run.Close();
+    EXPECT_EQ(Wexo::WexoAppBase::RunExitCode(), 0);
+    ASSERT_EQ(fs::exists("profile.dat"), present);
+    if (present) {
+      EXPECT_EQ(Wexo::testing::ReadFileBytes("profile.dat"), before);
+    }
+  }
 }
 
 // One file of the data removed or cut to half; the run goes on as far as it can.
@@ -192,7 +234,11 @@ struct RefusedLevel {
   int level;
   const char* file;
   // Left with these bytes: a cut keeps the first half; a count of 1000 records the file lacks.
-  enum Damage { kCutInHalf, kCountBeyondTheRecords, kEmptied, kRandom, kHuge, kRemoved, kZeros, kGrown } damage;
+  // No walls: 5 zero bytes (count 0); walls of no length: the header kept, every record zeroed.
+  enum Damage {
+    kCutInHalf, kCountBeyondTheRecords, kEmptied, kRandom, kHuge, kRemoved, kZeros, kGrown, kNoWalls,
+    kRecordsZeroed, kNamedPipe, kFolder
+  } damage;
   // The file as the message names it, and what it says is wrong with it.
   const char* named;
   const char* wrong = "is damaged";
@@ -233,6 +279,24 @@ void Damage(const char* file, RefusedLevel::Damage damage) {
       break;
     case RefusedLevel::kGrown:
       fs::resize_file(file, size + (std::uintmax_t{1} << 30));  // sparse: no disk
+      break;
+    case RefusedLevel::kNoWalls:
+      Wexo::testing::WriteFileBytes(file, std::vector<std::uint8_t>(5, 0));
+      break;
+    case RefusedLevel::kRecordsZeroed: {
+      std::vector<std::uint8_t> bytes = Wexo::testing::ReadFileBytes(file);
+      ASSERT_GT(bytes.size(), 5u);
+      std::fill(bytes.begin() + 5, bytes.end(), 0);
+      Wexo::testing::WriteFileBytes(file, bytes);
+      break;
+    }
+    case RefusedLevel::kNamedPipe:
+      fs::remove(file);
+      ASSERT_EQ(mkfifo(file, 0600), 0) << file;
+      break;
+    case RefusedLevel::kFolder:
+      fs::remove(file);
+      fs::create_directory(file);
       break;
   }
 }
@@ -300,6 +364,10 @@ TEST(SampleRun, ARefusedLevelLeadsBackToTheWorldMapWithAMessage) {
        RefusedLevel::kCountBeyondTheRecords, "data/maps/map1-2.wrf"},
       {"second map's walls emptied", 1, "data/maps/map1-2.wrf", RefusedLevel::kEmptied, "data/maps/map1-2.wrf",
        "is empty"},
+      {"second map's walls a named pipe", 1, "data/maps/map1-2.wrf", RefusedLevel::kNamedPipe,
+       "data/maps/map1-2.wrf", "is a named pipe, not a file"},
+      {"second map a folder", 1, "data/maps/map1-2.map", RefusedLevel::kFolder, "data/maps/map1-2.map",
+       "is a folder, not a file"},
   };
   ExpectBackOnTheWorldMap(cases);
 }
@@ -316,6 +384,17 @@ TEST(SampleRun, ALevelWithoutItsOwnWallsLeadsBackToTheWorldMap) {
   ExpectBackOnTheWorldMap(cases);
 }
 
+// Part 4.125 lets a level have no walls (the world map has none), but the hero cannot stand in a
+// level without them: one whose cache holds no wall, or only walls of no length, is refused.
+TEST(SampleRun, ALevelTheHeroCannotStandInLeadsBackToTheWorldMap) {
+  const RefusedLevel cases[] = {
+      {"second map without walls", 1, "data/maps/map1-2.wrf", RefusedLevel::kNoWalls, "data/maps/map1-2.wrf"},
+      {"second map's walls of no length", 1, "data/maps/map1-2.wrf", RefusedLevel::kRecordsZeroed,
+       "data/maps/map1-2.wrf"},
+  };
+  ExpectBackOnTheWorldMap(cases);
+}
+
 // In test mode there is no world map: the main menu takes the player in.
 TEST(SampleRun, ARefusedTestMapLeadsToTheMainMenuWithAMessage) {
   const RefusedLevel cases[] = {
@@ -325,6 +404,9 @@ TEST(SampleRun, ARefusedTestMapLeadsToTheMainMenuWithAMessage) {
       {"test map of random bytes", 0, "test.map", RefusedLevel::kRandom, "test.map"},
       {"test map of 2 GiB", 0, "test.map", RefusedLevel::kHuge, "test.map"},
       {"test map's walls removed", 0, "test.wrf", RefusedLevel::kRemoved, "test.wrf", "is missing"},
+      {"test map without walls", 0, "test.wrf", RefusedLevel::kNoWalls, "test.wrf"},
+      {"test map's walls of no length", 0, "test.wrf", RefusedLevel::kRecordsZeroed, "test.wrf"},
+      {"test map's walls a folder", 0, "test.wrf", RefusedLevel::kFolder, "test.wrf", "is a folder, not a file"},
   };
   for (const RefusedLevel& c : cases) {
     SCOPED_TRACE(c.what);

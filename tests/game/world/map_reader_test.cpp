@@ -90,9 +90,9 @@ class MapReader : public ::testing::Test {
     WriteFileBytes("x.wrf", SegmentGrid::EncodeWrf({}));
     LoadPath("x.map");
   }
-  void LoadPath(const char* path) {
+  void LoadPath(const char* path, cLevel::LoadFor use = cLevel::LoadFor::kAny) {
     refused.clear();
-    taken = level.Load(path, &refused);
+    taken = level.Load(path, &refused, use);
   }
   // What a wrong magic leaves: constructed settings, nothing parsed, grids built.
   void ExpectEmpty(const std::string& what) {
@@ -804,6 +804,59 @@ TEST_F(MapReader, AWallCacheThatIsNotTheMapsRefusesTheLevel) {
     EXPECT_EQ(refused, "");
     EXPECT_EQ(level.mObjects.Count(), c.hero ? 2 : 1);
     EXPECT_EQ(level.mSegmentGrid.Segments().size(), 1u);
+  }
+}
+
+// Part 4.125 lets a level have no walls, and the world map has none. A level loaded for play
+// with the hero in it needs one wall of some length, or the hero falls through it every life: a
+// cache of no records, or of walls whose ends are one point, refuses it as a damaged one does,
+// the cache left as it is. A level without the hero, or loaded for anything else, is taken.
+TEST_F(MapReader, ALevelPlayedWithTheHeroNeedsAWallOfSomeLength) {
+  const WallSegment point{40, 40, 40, 40, 0, kSegmentSolid};
+  const WallSegment floor{-300, 0, 300, 0, 0, kSegmentSolid};
+  const std::vector<std::uint8_t> noWalls(5, 0);  // version 0, count 0
+  const std::vector<std::uint8_t> zeroedRecords = SegmentGrid::EncodeWrf(std::vector<WallSegment>(3, WallSegment{}));
+  const std::vector<std::uint8_t> points = SegmentGrid::EncodeWrf(std::vector<WallSegment>{point, point});
+  const std::vector<std::uint8_t> floorAmongPoints = SegmentGrid::EncodeWrf(std::vector<WallSegment>{point, floor, point});
+  constexpr auto kPlay = cLevel::LoadFor::kPlay;
+  constexpr auto kAny = cLevel::LoadFor::kAny;
+  struct Case {
+    const char* what;
+    bool hero;
+    cLevel::LoadFor use;
+    const std::vector<std::uint8_t>& cache;
+    std::size_t walls;  // read when taken
+    bool taken;
+  };
+  const Case cases[] = {
+      {"no walls, played with the hero", true, kPlay, noWalls, 0, false},
+      {"records zeroed, played with the hero", true, kPlay, zeroedRecords, 0, false},
+      {"walls of no length, played with the hero", true, kPlay, points, 0, false},
+      {"a floor among walls of no length, played with the hero", true, kPlay, floorAmongPoints, 3, true},
+      {"no walls, played without the hero", false, kPlay, noWalls, 0, true},
+      {"walls of no length, played without the hero", false, kPlay, points, 2, true},
+      {"no walls, the hero, not for play", true, kAny, noWalls, 0, true},
+      {"walls of no length, the hero, not for play", true, kAny, points, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapBuilder map;
+    map.Size(640, 480);
+    map.Object(map.Proto(200));
+    if (c.hero) map.Object(map.Proto(kTypeHero));
+    WriteFileBytes("x.map", map.Bytes());
+    WriteFileBytes("x.wrf", c.cache);
+    LoadPath("x.map", c.use);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(level.mSegmentGrid.Segments().size(), c.walls);
+    if (c.taken) {
+      EXPECT_EQ(refused, "");
+      EXPECT_EQ(level.mObjects.Count(), c.hero ? 2 : 1);
+    } else {
+      EXPECT_EQ(refused, "x.wrf");
+      ExpectEmpty(c.what);
+    }
+    EXPECT_EQ(testing::ReadFileBytes("x.wrf"), c.cache);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/core/WorldMath.h"
@@ -222,6 +224,11 @@ TEST_F(SegmentGridTest, CacheRecordsAreReadAndADamagedCacheRefused) {
   ASSERT_EQ(two.size(), 5u + 21u * 2u);
   EXPECT_EQ(std::vector<std::uint8_t>(two.begin(), two.begin() + 5),
             (std::vector<std::uint8_t>{3, 2, 0, 0, 0}));
+  // The first record as the format lays it out: x1, y1, x2, y2, reserved as little-endian floats,
+  // then the flags; what is read below is held against the same walls.
+  EXPECT_EQ(std::vector<std::uint8_t>(two.begin() + 5, two.begin() + 5 + 21),
+            (std::vector<std::uint8_t>{0, 0, 0xC0, 0x3F, 0, 0, 0x10, 0xC0, 0, 0, 0xF0, 0x41, 0, 0, 0x20, 0x42,
+                                       0, 0, 0xF8, 0x40, kSegmentSolid | kSegmentObjectEdge}));
   auto withCount = [&](std::int32_t count) {
     std::vector<std::uint8_t> bytes = two;
     std::memcpy(bytes.data() + 1, &count, 4);  // little-endian host, as the format
@@ -235,65 +242,62 @@ TEST_F(SegmentGridTest, CacheRecordsAreReadAndADamagedCacheRefused) {
   auto withSecond = [&](const WallSegment& second) { return SegmentGrid::EncodeWrf(std::vector<WallSegment>{a, second}); };
   std::vector<std::uint8_t> version7 = two;
   version7[0] = 7;
+  std::vector<std::uint8_t> recordsZeroed = two;
+  std::fill(recordsZeroed.begin() + 5, recordsZeroed.end(), 0);
+  const WallSegment nowhere{0, 0, 0, 0, 0, 0};
+  const WallSegment outside{600, 0, 700, 0, 0, 1};
+  const WallSegment reaching{-600, 0, -500, 0, 0, 1};
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
-    std::size_t segments;
+    // The walls read, field by field; none when refused.
+    std::vector<WallSegment> walls;
     // False: a damaged cache, refused with no segments.
     bool taken;
   };
   const Case cases[] = {
-      {"version ignored", version7, 2, true},
-      {"one byte short", std::vector<std::uint8_t>(two.begin(), two.end() - 1), 0, false},
-      {"count -1", withCount(-1), 0, false},
-      {"count 3 of 2 records", withCount(3), 0, false},
-      {"count 2^31 - 1", withCount(INT32_MAX), 0, false},
-      {"count INT32_MIN", withCount(INT32_MIN), 0, false},
+      {"version ignored", version7, {a, b}, true},
+      {"one byte short", std::vector<std::uint8_t>(two.begin(), two.end() - 1), {}, false},
+      {"count -1", withCount(-1), {}, false},
+      {"count 3 of 2 records", withCount(3), {}, false},
+      {"count 2^31 - 1", withCount(INT32_MAX), {}, false},
+      {"count INT32_MIN", withCount(INT32_MIN), {}, false},
       // Bytes past the records counted: grown or overwritten, not the map's cache.
-      {"count 1 of 2 records", withCount(1), 0, false},
-      {"a byte past the records", withTail(1, 0), 0, false},
-      {"a megabyte past the records", withTail(1 << 20, 0xAB), 0, false},
-      {"header of two records alone", std::vector<std::uint8_t>(two.begin(), two.begin() + 5), 0, false},
+      {"count 1 of 2 records", withCount(1), {}, false},
+      {"a byte past the records", withTail(1, 0), {}, false},
+      {"a megabyte past the records", withTail(1 << 20, 0xAB), {}, false},
+      {"header of two records alone", std::vector<std::uint8_t>(two.begin(), two.begin() + 5), {}, false},
       // A map without walls (the world map's) has this cache; the level decides whether it
-      // can be played without walls.
-      {"no records", SegmentGrid::EncodeWrf({}), 0, true},
-      {"4 KiB of zeros", std::vector<std::uint8_t>(4096, 0), 0, false},
-      {"four bytes", std::vector<std::uint8_t>(two.begin(), two.begin() + 4), 0, false},
-      {"empty", {}, 0, false},
+      // can be played without walls (cLevel::Load refuses one played with the hero in it).
+      {"no records", SegmentGrid::EncodeWrf({}), {}, true},
+      {"records zeroed: walls of no length", recordsZeroed, {nowhere, nowhere}, true},
+      {"4 KiB of zeros", std::vector<std::uint8_t>(4096, 0), {}, false},
+      {"four bytes", std::vector<std::uint8_t>(two.begin(), two.begin() + 4), {}, false},
+      {"empty", {}, {}, false},
       // Walls no map holds, or only another level's.
-      {"an end that is no number", withSecond({-10, NAN, 10, 5, 0, 0}), 0, false},
-      {"an end that is infinite", withSecond({-10, 5, INFINITY, 5, 0, 0}), 0, false},
-      {"an end far beyond any level", withSecond({-10, 5, 2e7f, 5, 0, 0}), 0, false},
+      {"an end that is no number", withSecond({-10, NAN, 10, 5, 0, 0}), {}, false},
+      {"an end that is infinite", withSecond({-10, 5, INFINITY, 5, 0, 0}), {}, false},
+      {"an end far beyond any level", withSecond({-10, 5, 2e7f, 5, 0, 0}), {}, false},
       {"walls all outside the level",
-       SegmentGrid::EncodeWrf(std::vector<WallSegment>{{600, 0, 700, 0, 0, 1}, {-200, 400, 200, 500, 0, 1}}), 0, false},
-      {"one wall reaching into the level",
-       SegmentGrid::EncodeWrf(std::vector<WallSegment>{{600, 0, 700, 0, 0, 1}, {-600, 0, -500, 0, 0, 1}}), 2, true},
+       SegmentGrid::EncodeWrf(std::vector<WallSegment>{outside, {-200, 400, 200, 500, 0, 1}}), {}, false},
+      {"one wall reaching into the level", SegmentGrid::EncodeWrf(std::vector<WallSegment>{outside, reaching}),
+       {outside, reaching}, true},
   };
+  // Every field as read, the query stamp starting at 0.
+  using Fields = std::tuple<float, float, float, float, float, int, int>;
+  auto fields = [](const WallSegment& s) { return Fields{s.mX1, s.mY1, s.mX2, s.mY2, s.mReserved, s.mFlags, s.mStamp}; };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFileBytes("level.map", "map");
     WriteFileBytes("level.wrf", c.bytes);
     EXPECT_EQ(grid.Build(1000, 600, "level.map"), c.taken);
-    ASSERT_EQ(grid.Segments().size(), c.segments);
+    ASSERT_EQ(grid.Segments().size(), c.walls.size());
     if (!c.taken) {
       EXPECT_EQ(grid.EntryCount(), 0u);
     }
-    if (c.segments >= 1 && grid.Segments()[0].mX1 == a.mX1) {
-      const WallSegment& s = grid.Segments()[0];
-      EXPECT_EQ(s.mX1, 1.5f);
-      EXPECT_EQ(s.mY1, -2.25f);
-      EXPECT_EQ(s.mX2, 30);
-      EXPECT_EQ(s.mY2, 40);
-      EXPECT_EQ(s.mReserved, 7.75f);
-      EXPECT_EQ(s.mFlags, kSegmentSolid | kSegmentObjectEdge);
-      EXPECT_EQ(s.mStamp, 0);
-    }
-    if (c.segments == 2 && grid.Segments()[0].mX1 == a.mX1) {
-      const WallSegment& s = grid.Segments()[1];
-      EXPECT_EQ(s.mX1, -10);
-      EXPECT_EQ(s.mY1, 5);
-      EXPECT_EQ(s.mX2, 10);
-      EXPECT_EQ(s.mFlags, kSegmentSlippery);
+    for (std::size_t i = 0; i < c.walls.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(fields(grid.Segments()[i]), fields(c.walls[i]));
     }
     // Reading never changes the cache.
     EXPECT_EQ(ReadFileBytes("level.wrf"), c.bytes);
