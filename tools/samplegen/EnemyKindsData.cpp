@@ -128,7 +128,7 @@ bool WriteFish(const std::string& folder) {
       {"shark", "shark", false, kNoBird, {0xFFC4CCD8u, 0xFFF4F6F8u, 0xFF8C98ACu, 14, 6.5f, 1, true}, 2},
       {"fly_bird", "fly_bird", true, {0xFF46AA5Au, 0xFF2A7038u, 0xFFE8A020u, true, false}, kNoSwimmer},
       {"fish", "jump_fish", false, kNoBird, {0xFFE650A0u, 0xFFF8C8E0u, 0xFF9A2868u, 11, 6, 2, true}},
-      {"fly_bird", "kamikaze", true, {0xFFF04030u, 0xFFD8D8D8u, 0xFFF0C020u, false, true}, kNoSwimmer}};
+      {"fly_bird", "kamikaze", true, {0xFFD01818u, 0xFFFFFFFFu, 0xFFF0C020u, false, true}, kNoSwimmer}};
   bool ok = true;
   for (const Sample& s : fish) {
     const std::vector<FlyerAnimation> animations = {

@@ -907,7 +907,7 @@ const CourseLevel kCourses[] = {
     {2, 3, 16000, Level34},
     {2, 4, 16000, Level35},
     {2, 5, 16000, Level36},
-    {2, 6, 16000, Level37, false, 80},
+    {2, 6, 16000, Level37, false, 95},
     {2, 7, 16000, Level38, true},
     {2, 8, 17600, Level39},
     {3, 0, 16000, Level41, true},
