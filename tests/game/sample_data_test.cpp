@@ -972,10 +972,12 @@ TEST_F(SampleLevels, EveryAnimationAndFigureTheDataNamesIsDrawn) {
   EXPECT_GE(scenes, 10);
 }
 
-// The cat's figure never reaches past the front of its body: against a wall, a ladder's ledge or
-// a pool's side it is drawn beside them, not inside, facing either way. (The double jump's spin
-// centres its frame on the body whatever the offset.)
-TEST_F(SampleLevels, TheCatsFigureStaysBehindTheFrontOfItsBody) {
+// The cat a player sees comes down where its box does: the middle of each animation's figure,
+// head to tail, stands over the middle of the box (where its shadow lies), facing either way; a
+// figure placed by its nose, with the tail reaching back, showed the cat landing some 10 px
+// short of where its box met a warrior. (The double jump's spin centres its frame on the body
+// whatever the offset.)
+TEST_F(SampleLevels, TheCatsFigureStandsOverItsBox) {
   const std::string file = "data\\objects\\hero\\cat.ini";
   auto number = [&](const std::string& section, const char* key) {
     const std::string own = Value(file, section, key);
@@ -1001,17 +1003,17 @@ TEST_F(SampleLevels, TheCatsFigureStaysBehindTheFrontOfItsBody) {
     const int sprx = number(section, "sprx");
     const int bbx = number(section, "bbx");
     const int front = bbx + number(section, "bbxs");
+    const float boxMiddle = (bbx + front) / 2.0f;
     // Mirrored, the frame turns about the body (the animation player's rule).
     const int mirrored = bbx - ((sprx + image->mWidth) - front) + number(section, "flip_dx");
     const struct {
       const char* facing;
-      int reach;  // how far the figure passes the body's front, in pixels
-    } sides[] = {{"right", sprx + last + 1 - front}, {"left", bbx - (mirrored + image->mWidth - 1 - last)}};
+      float middle;  // of the drawn figure, from the position
+    } sides[] = {{"right", sprx + (first + last + 1) / 2.0f},
+                 {"left", mirrored + image->mWidth - (first + last + 1) / 2.0f}};
     for (const auto& side : sides) {
-      EXPECT_LE(side.reach, 1) << "[" << section << "] facing " << side.facing;
+      EXPECT_NEAR(side.middle, boxMiddle, 4.0f) << "[" << section << "] facing " << side.facing;
     }
-    // And the body is under the figure, not beside it.
-    EXPECT_LT(sprx + first, front) << section;
     ++checked;
   }
   EXPECT_GE(checked, 20);
