@@ -81,6 +81,12 @@ const WarriorAnimation kAnimations[] = {
     {"run", 4, 250, [](const WarriorSample&, float t, int) {
        BeastPose p; p.stride = 1.4f * Wave(t); p.lift = 2.5f * std::fabs(Wave(t)); p.lean = 2.0f;
        p.tailWag = -1.0f; return p; }},
+    // The wind-up after a warrior has turned to the hero: it rears back with its mouth open before
+    // the strike, and is not yet dangerous to land on, so that a hero already coming down on it
+    // as it turns still knocks it out, and one on the ground sees the blow coming.
+    {"hit_prefix", 4, 300, [](const WarriorSample&, float t, int) {
+       BeastPose p; p.lean = -2.5f * (0.5f + 0.5f * t); p.mouthOpen = true; p.arm = 1.0f; p.stride = -0.3f;
+       return p; }},
     {"hit_start", 4, 300, [](const WarriorSample& w, float t, int i) {
        BeastPose p;
        if (std::string(w.stem) == "hedgehog") { p.roll = 2.0f * kPi * t; return p; }
