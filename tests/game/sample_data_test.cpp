@@ -1019,6 +1019,35 @@ TEST_F(SampleLevels, TheCatsFigureStandsOverItsBox) {
   EXPECT_GE(checked, 20);
 }
 
+// A waking warrior hurts a hero that walks into it, a sleeping one does not: no frame of a kind's
+// waking shows a frame of its sleep, so a player sees at once that it woke.
+TEST_F(SampleLevels, AWakingWarriorNeverLooksAsleep) {
+  int checked = 0;
+  for (int kind = 0; kind < Wexo::kWarriorKindCount; ++kind) {
+    const std::string file = Wexo::WarriorIniPath(kind);
+    auto frames = [&](const char* section) {
+      std::vector<std::vector<std::uint32_t>> out;
+      std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(Value(file, section, "name"), false));
+      const int count = std::atoi(Value(file, section, "frames").c_str());
+      if (image == nullptr || count <= 0) return out;
+      const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(image->mWidth) * (image->mHeight / count);
+      for (int i = 0; i < count; ++i) out.emplace_back(image->mBits + i * size, image->mBits + (i + 1) * size);
+      return out;
+    };
+    const auto sleep = frames("sleep");
+    const auto waking = frames("sleep_out");
+    ASSERT_FALSE(sleep.empty()) << file;
+    ASSERT_FALSE(waking.empty()) << file;
+    for (std::size_t i = 0; i < waking.size(); ++i) {
+      for (std::size_t j = 0; j < sleep.size(); ++j) {
+        EXPECT_NE(waking[i], sleep[j]) << file << ": waking frame " << i << " is sleep frame " << j;
+      }
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, Wexo::kWarriorKindCount);
+}
+
 // The generated layout file, walked as the game's reader walks it: every node of every section
 // with the section it belongs to, and the image table's columns by key.
 struct LayoutWalk : Wexo::LayoutNodeVisitor {

@@ -96,8 +96,10 @@ const WarriorAnimation kAnimations[] = {
        BeastPose p; p.lean = 3.0f * (1.0f - t); p.mouthOpen = t < 0.5f; return p; }},
     {"sleep", 4, 1600, [](const WarriorSample&, float t, int) {
        BeastPose p; p.lying = true; p.eyesClosed = true; p.lift = -0.5f * Wave(t); return p; }},
+    // A waking warrior is no longer harmless to walk into: its eyes are open from the first
+    // frame, and its head comes up as it rises, so that it never shows a frame of sleep.
     {"sleep_out", 4, 400, [](const WarriorSample&, float t, int) {
-       BeastPose p; p.lying = t < 0.5f; p.eyesClosed = t < 0.25f; p.lean = -2.0f * t; return p; }},
+       BeastPose p; p.lying = t < 0.5f; p.lean = -2.0f * (0.5f + t); return p; }},
     {"throw_out", 4, 300, [](const WarriorSample&, float t, int) {
        BeastPose p; p.arm = 1.0f - 2.0f * t; p.lean = 2.0f * t; return p; }},
     {"throw_delay", 4, 400, [](const WarriorSample&, float t, int) {
