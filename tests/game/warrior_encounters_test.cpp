@@ -228,6 +228,17 @@ bool WriteFloor(const Placed& w, bool heroLeft) {
   return map.Write("floor.map");
 }
 
+// Loads the floor WriteFloor wrote; its warrior, null when the level has no hero or no warrior.
+Wexo::cWarrior* LoadFloor(Wexo::LevelRunner& runner) {
+  runner.Load("floor.map");
+  if (runner.context().mHero == nullptr) return nullptr;
+  Wexo::cWarrior* warrior = nullptr;
+  for (Wexo::cInstance* object : runner.context().mLevel->mObjects) {
+    if (auto* w = dynamic_cast<Wexo::cWarrior*>(object)) warrior = w;
+  }
+  return warrior;
+}
+
 TEST_F(WarriorEncounters, EveryKindOnOpenGroundFromEitherSide) {
   const std::map<int, Placed> kinds = SampleKinds();
   ASSERT_FALSE(kinds.empty());
@@ -236,13 +247,7 @@ TEST_F(WarriorEncounters, EveryKindOnOpenGroundFromEitherSide) {
       ASSERT_TRUE(WriteFloor(placed, heroLeft));
       for (const After after : kAfters) {
         Wexo::LevelRunner runner;
-        runner.Load("floor.map");
-        Wexo::cContext& context = runner.context();
-        ASSERT_NE(context.mHero, nullptr);
-        Wexo::cWarrior* warrior = nullptr;
-        for (Wexo::cInstance* object : context.mLevel->mObjects) {
-          if (auto* w = dynamic_cast<Wexo::cWarrior*>(object)) warrior = w;
-        }
+        Wexo::cWarrior* warrior = LoadFloor(runner);
         ASSERT_NE(warrior, nullptr);
         const Outcome o = Meet(runner, *warrior, after);
         SCOPED_TRACE("as in " + placed.level + ": " + o.text);
@@ -276,15 +281,10 @@ TEST_F(WarriorEncounters, ARunningJumpThatComesDownOnAWarriorKnocksItOut) {
         ASSERT_TRUE(WriteFloor(placed, heroLeft));
         for (const float takeOff : kTakeOffs) {
           Wexo::LevelRunner runner;
-          runner.Load("floor.map");
-          Wexo::cContext& context = runner.context();
-          ASSERT_NE(context.mHero, nullptr);
-          Wexo::cHero& hero = *context.mHero;
-          Wexo::cWarrior* warrior = nullptr;
-          for (Wexo::cInstance* object : context.mLevel->mObjects) {
-            if (auto* w = dynamic_cast<Wexo::cWarrior*>(object)) warrior = w;
-          }
+          Wexo::cWarrior* warrior = LoadFloor(runner);
           ASSERT_NE(warrior, nullptr);
+          Wexo::cContext& context = runner.context();
+          Wexo::cHero& hero = *context.mHero;
           if (warrior->CanThrowAtAll() || (kindValue == 0 && !warrior->CanSleep())) break;
           context.SetHeroKey(heroLeft ? kRightKey : kLeftKey, true, context.mGameTime + 1);
           const float armor = context.mArmor;
