@@ -972,10 +972,12 @@ TEST_F(SampleLevels, EveryAnimationAndFigureTheDataNamesIsDrawn) {
   EXPECT_GE(scenes, 10);
 }
 
-// The cat's figure never reaches past the front of its body: against a wall, a ladder's ledge or
-// a pool's side it is drawn beside them, not inside, facing either way. (The double jump's spin
-// centres its frame on the body whatever the offset.)
-TEST_F(SampleLevels, TheCatsFigureStaysBehindTheFrontOfItsBody) {
+// The cat a player sees comes down where its box does: the middle of each animation's figure,
+// head to tail, stands over the middle of the box (where its shadow lies), facing either way; a
+// figure placed by its nose, with the tail reaching back, showed the cat landing some 10 px
+// short of where its box met a warrior. (The double jump's spin centres its frame on the body
+// whatever the offset.)
+TEST_F(SampleLevels, TheCatsFigureStandsOverItsBox) {
   const std::string file = "data\\objects\\hero\\cat.ini";
   auto number = [&](const std::string& section, const char* key) {
     const std::string own = Value(file, section, key);
@@ -1001,20 +1003,49 @@ TEST_F(SampleLevels, TheCatsFigureStaysBehindTheFrontOfItsBody) {
     const int sprx = number(section, "sprx");
     const int bbx = number(section, "bbx");
     const int front = bbx + number(section, "bbxs");
+    const float boxMiddle = (bbx + front) / 2.0f;
     // Mirrored, the frame turns about the body (the animation player's rule).
     const int mirrored = bbx - ((sprx + image->mWidth) - front) + number(section, "flip_dx");
     const struct {
       const char* facing;
-      int reach;  // how far the figure passes the body's front, in pixels
-    } sides[] = {{"right", sprx + last + 1 - front}, {"left", bbx - (mirrored + image->mWidth - 1 - last)}};
+      float middle;  // of the drawn figure, from the position
+    } sides[] = {{"right", sprx + (first + last + 1) / 2.0f},
+                 {"left", mirrored + image->mWidth - (first + last + 1) / 2.0f}};
     for (const auto& side : sides) {
-      EXPECT_LE(side.reach, 1) << "[" << section << "] facing " << side.facing;
+      EXPECT_NEAR(side.middle, boxMiddle, 4.0f) << "[" << section << "] facing " << side.facing;
     }
-    // And the body is under the figure, not beside it.
-    EXPECT_LT(sprx + first, front) << section;
     ++checked;
   }
   EXPECT_GE(checked, 20);
+}
+
+// A waking warrior hurts a hero that walks into it, a sleeping one does not: no frame of a kind's
+// waking shows a frame of its sleep, so a player sees at once that it woke.
+TEST_F(SampleLevels, AWakingWarriorNeverLooksAsleep) {
+  int checked = 0;
+  for (int kind = 0; kind < Wexo::kWarriorKindCount; ++kind) {
+    const std::string file = Wexo::WarriorIniPath(kind);
+    auto frames = [&](const char* section) {
+      std::vector<std::vector<std::uint32_t>> out;
+      std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(Value(file, section, "name"), false));
+      const int count = std::atoi(Value(file, section, "frames").c_str());
+      if (image == nullptr || count <= 0) return out;
+      const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(image->mWidth) * (image->mHeight / count);
+      for (int i = 0; i < count; ++i) out.emplace_back(image->mBits + i * size, image->mBits + (i + 1) * size);
+      return out;
+    };
+    const auto sleep = frames("sleep");
+    const auto waking = frames("sleep_out");
+    ASSERT_FALSE(sleep.empty()) << file;
+    ASSERT_FALSE(waking.empty()) << file;
+    for (std::size_t i = 0; i < waking.size(); ++i) {
+      for (std::size_t j = 0; j < sleep.size(); ++j) {
+        EXPECT_NE(waking[i], sleep[j]) << file << ": waking frame " << i << " is sleep frame " << j;
+      }
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, Wexo::kWarriorKindCount);
 }
 
 // The generated layout file, walked as the game's reader walks it: every node of every section

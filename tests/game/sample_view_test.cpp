@@ -548,6 +548,64 @@ TEST_F(SampleView, ASwimmerAtTheSurfaceIsSeenInFrontOfTheWater) {
   EXPECT_GT(checked, 0);
 }
 
+// Players aim a jump with the cat they see and its shadow: in the air over the first level's
+// flat start, running or coming down, facing either way, the cat's figure (head to tail) is drawn
+// over the middle of its shadow, not beside it.
+TEST_F(SampleView, TheCatIsDrawnOverItsShadow) {
+  ASSERT_NE(Screen(), nullptr);
+  std::unique_ptr<Wexo::cGame> game = Open(0, 0);
+  ASSERT_TRUE(game->mLevel != nullptr && game->mHero != nullptr);
+  Wexo::cLevel& map = *game->mLevel;
+  Wexo::cHero& hero = *game->mHero;
+  // Past its fade in, which draws no shadow.
+  hero.mAppearing = 0;
+  // The shadow lies on the floor, this far under the cat's feet.
+  constexpr float kAbove = 40;
+  const Wexo::FPoint floor{hero.mX, hero.mY};
+  const Wexo::FPoint camera{floor.mX, floor.mY - kAbove};
+  map.SetCamera(camera);
+  const int floorRow = ScreenY(camera, floor.mY);
+  const struct {
+    int animation;
+    const char* name;
+  } poses[] = {{Wexo::cHero::kAnimRun, "run"}, {Wexo::cHero::kAnimJumpDown, "jump_down"}};
+  for (const auto& pose : poses) {
+    for (const bool right : {true, false}) {
+      hero.PlayAnimation(pose.animation, true, false, true);
+      hero.SetFlipX(!right);
+      // Drawn with it, without it and with it again: what the level animates from one frame to
+      // the next is no part of it.
+      hero.SetPosition({floor.mX, floor.mY - kAbove});
+      const std::vector<std::uint32_t> with = DrawLevel(map);
+      hero.SetPosition({floor.mX, floor.mY - 4000});
+      const std::vector<std::uint32_t> without = DrawLevel(map);
+      hero.SetPosition({floor.mX, floor.mY - kAbove});
+      const std::vector<std::uint32_t> again = DrawLevel(map);
+      ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+      ASSERT_EQ(without.size(), with.size());
+      ASSERT_EQ(again.size(), with.size());
+      // The changed columns above the feet (the figure) and about the floor (the shadow).
+      int figure[2] = {kViewWidth, -1};
+      int shadow[2] = {kViewWidth, -1};
+      for (int y = 0; y < kViewHeight; ++y) {
+        int* span = y < floorRow - static_cast<int>(kAbove) + 2 ? figure : shadow;
+        for (int x = 0; x < kViewWidth; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * kViewWidth + x;
+          if (with[i] == without[i] || with[i] != again[i]) continue;
+          span[0] = std::min(span[0], x);
+          span[1] = std::max(span[1], x);
+        }
+      }
+      const std::string what = std::string(pose.name) + (right ? " facing right" : " facing left");
+      ASSERT_GE(figure[1], figure[0]) << what << ": no cat drawn";
+      ASSERT_GE(shadow[1], shadow[0]) << what << ": no shadow drawn";
+      EXPECT_NEAR((figure[0] + figure[1]) / 2.0f, (shadow[0] + shadow[1]) / 2.0f, 4.0f)
+          << what << ": the cat from column " << figure[0] << " to " << figure[1] << ", its shadow from " << shadow[0]
+          << " to " << shadow[1];
+    }
+  }
+}
+
 // What harms the hero and must be seen from afar: the boulders that roll at it and the enemies
 // on the ground, in the water and in the air.
 constexpr std::int16_t kDangers[] = {Wexo::kTypeBoulder, Wexo::kTypeWarrior, Wexo::kTypeFish, Wexo::kTypeBombBird,

@@ -228,6 +228,17 @@ bool WriteFloor(const Placed& w, bool heroLeft) {
   return map.Write("floor.map");
 }
 
+// Loads the floor WriteFloor wrote; its warrior, null when the level has no hero or no warrior.
+Wexo::cWarrior* LoadFloor(Wexo::LevelRunner& runner) {
+  runner.Load("floor.map");
+  if (runner.context().mHero == nullptr) return nullptr;
+  Wexo::cWarrior* warrior = nullptr;
+  for (Wexo::cInstance* object : runner.context().mLevel->mObjects) {
+    if (auto* w = dynamic_cast<Wexo::cWarrior*>(object)) warrior = w;
+  }
+  return warrior;
+}
+
 TEST_F(WarriorEncounters, EveryKindOnOpenGroundFromEitherSide) {
   const std::map<int, Placed> kinds = SampleKinds();
   ASSERT_FALSE(kinds.empty());
@@ -236,13 +247,7 @@ TEST_F(WarriorEncounters, EveryKindOnOpenGroundFromEitherSide) {
       ASSERT_TRUE(WriteFloor(placed, heroLeft));
       for (const After after : kAfters) {
         Wexo::LevelRunner runner;
-        runner.Load("floor.map");
-        Wexo::cContext& context = runner.context();
-        ASSERT_NE(context.mHero, nullptr);
-        Wexo::cWarrior* warrior = nullptr;
-        for (Wexo::cInstance* object : context.mLevel->mObjects) {
-          if (auto* w = dynamic_cast<Wexo::cWarrior*>(object)) warrior = w;
-        }
+        Wexo::cWarrior* warrior = LoadFloor(runner);
         ASSERT_NE(warrior, nullptr);
         const Outcome o = Meet(runner, *warrior, after);
         SCOPED_TRACE("as in " + placed.level + ": " + o.text);
@@ -251,6 +256,55 @@ TEST_F(WarriorEncounters, EveryKindOnOpenGroundFromEitherSide) {
         if (after == After::kStandStill) continue;
         EXPECT_EQ(o.nearLossesAfterFirst, 0);
         EXPECT_TRUE(o.clear);
+      }
+    }
+  }
+}
+
+// A running jump that comes down on a warrior knocks it out, whichever side the hero comes from
+// and whether the warrior sleeps or stands awake: one that sees the hero coming turns to it in
+// the last moments of the jump, and shows its wind-up before the strike that would hurt a hero
+// landing then. The take-offs span those that come down on its box from above (at full run, as
+// the levels' ways measure them from the warrior). The throwers, met on ledges, shoot a hero in
+// the air instead.
+TEST_F(WarriorEncounters, ARunningJumpThatComesDownOnAWarriorKnocksItOut) {
+  constexpr float kTakeOffs[] = {230, 240, 250, 260, 265};
+  // A sleeper starts asleep with no wait; an idle wait this long keeps any kind standing awake.
+  constexpr std::uint32_t kAwake = 5000;
+  const std::map<int, Placed> kinds = SampleKinds();
+  ASSERT_FALSE(kinds.empty());
+  for (auto [kind, placed] : kinds) {
+    for (const std::uint32_t kindValue : {std::uint32_t{0}, kAwake}) {
+      placed.kindValue = kindValue;
+      placed.patrolX = 40;
+      for (const bool heroLeft : {true, false}) {
+        ASSERT_TRUE(WriteFloor(placed, heroLeft));
+        for (const float takeOff : kTakeOffs) {
+          Wexo::LevelRunner runner;
+          Wexo::cWarrior* warrior = LoadFloor(runner);
+          ASSERT_NE(warrior, nullptr);
+          Wexo::cContext& context = runner.context();
+          Wexo::cHero& hero = *context.mHero;
+          if (warrior->CanThrowAtAll() || (kindValue == 0 && !warrior->CanSleep())) break;
+          context.SetHeroKey(heroLeft ? kRightKey : kLeftKey, true, context.mGameTime + 1);
+          const float armor = context.mArmor;
+          int pressed = -1;
+          for (int tick = 0; tick < kApproachTicks && warrior->mWarriorState != Wexo::kWarriorKnockedOut &&
+                             context.mArmor == armor;
+               ++tick) {
+            if (pressed < 0 && std::fabs(warrior->mX - hero.mX) <= takeOff) {
+              context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
+              pressed = tick;
+            }
+            if (pressed >= 0 && tick == pressed + 20) context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+            runner.Tick();
+          }
+          const std::string what = "kind " + std::to_string(kind) + (kindValue == 0 ? " asleep" : " awake") +
+                                   ", the hero from the " + (heroLeft ? "left" : "right") + ", taking off " +
+                                   std::to_string(static_cast<int>(takeOff)) + " px before it";
+          EXPECT_EQ(context.mArmor, armor) << what << ": a star lost, the warrior in state " << warrior->mWarriorState;
+          EXPECT_EQ(warrior->mWarriorState, Wexo::kWarriorKnockedOut) << what;
+        }
       }
     }
   }

@@ -81,6 +81,12 @@ const WarriorAnimation kAnimations[] = {
     {"run", 4, 250, [](const WarriorSample&, float t, int) {
        BeastPose p; p.stride = 1.4f * Wave(t); p.lift = 2.5f * std::fabs(Wave(t)); p.lean = 2.0f;
        p.tailWag = -1.0f; return p; }},
+    // The wind-up after a warrior has turned to the hero: it rears back with its mouth open before
+    // the strike, and is not yet dangerous to land on, so that a hero already coming down on it
+    // as it turns still knocks it out, and one on the ground sees the blow coming.
+    {"hit_prefix", 4, 300, [](const WarriorSample&, float t, int) {
+       BeastPose p; p.lean = -2.5f * (0.5f + 0.5f * t); p.mouthOpen = true; p.arm = 1.0f; p.stride = -0.3f;
+       return p; }},
     {"hit_start", 4, 300, [](const WarriorSample& w, float t, int i) {
        BeastPose p;
        if (std::string(w.stem) == "hedgehog") { p.roll = 2.0f * kPi * t; return p; }
@@ -90,8 +96,10 @@ const WarriorAnimation kAnimations[] = {
        BeastPose p; p.lean = 3.0f * (1.0f - t); p.mouthOpen = t < 0.5f; return p; }},
     {"sleep", 4, 1600, [](const WarriorSample&, float t, int) {
        BeastPose p; p.lying = true; p.eyesClosed = true; p.lift = -0.5f * Wave(t); return p; }},
+    // A waking warrior is no longer harmless to walk into: its eyes are open from the first
+    // frame, and its head comes up as it rises, so that it never shows a frame of sleep.
     {"sleep_out", 4, 400, [](const WarriorSample&, float t, int) {
-       BeastPose p; p.lying = t < 0.5f; p.eyesClosed = t < 0.25f; p.lean = -2.0f * t; return p; }},
+       BeastPose p; p.lying = t < 0.5f; p.lean = -2.0f * (0.5f + t); return p; }},
     {"throw_out", 4, 300, [](const WarriorSample&, float t, int) {
        BeastPose p; p.arm = 1.0f - 2.0f * t; p.lean = 2.0f * t; return p; }},
     {"throw_delay", 4, 400, [](const WarriorSample&, float t, int) {

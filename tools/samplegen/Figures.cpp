@@ -215,7 +215,7 @@ void DrawBeast(Picture& p, float top, const BeastLook& look, const BeastPose& po
   }
   p.Line(fx, hipY - 2.0f, fx + pose.stride * swing, ground - legW * 0.4f, legW, near);
   p.Line(bx, hipY - 2.0f, bx - pose.stride * swing, ground - legW * 0.4f, legW, near);
-  const bool tucked = look.marks == 4 && pose.lying;  // a sleeping turtle keeps its head in
+  const bool tucked = look.marks == 4 && pose.lying && pose.eyesClosed;  // a sleeping turtle keeps its head in
   if (tucked) return;
   const float hx = cx - look.bodyW - look.headR * 0.2f - pose.lean * 0.5f;
   const float hy = cy - look.bodyH * 0.5f + pose.lean * 0.6f + (pose.lying ? look.headR * 0.5f : 0.0f);

@@ -1,5 +1,6 @@
 #include "tools/samplegen/SampleData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -290,7 +291,7 @@ bool WriteHeroData(const std::string& folder) {
   const std::string dir = folder + "/data/objects/hero/";
   Wexo::MakeDirectories(dir);
   std::string ini = "; The cat: its animations (frames stacked in each picture, 64 x 64 each, the\r\n"
-                    "; feet on the bottom row, the nose at the body's front) and the sounds it repeats\r\n"
+                    "; feet on the bottom row, the figure's middle over the body's) and the sounds it repeats\r\n"
                     "; while moving.\r\n";
   ini += "[default]\r\nframes=1\r\ntime=100\r\nbbx=" + std::to_string(-kBodyFront) + "\r\nbby=-40\r\nbbxs=" +
          std::to_string(2 * kBodyFront) + "\r\nbbys=40\r\n"
@@ -303,19 +304,22 @@ bool WriteHeroData(const std::string& folder) {
               animation.pose(static_cast<float>(i) / static_cast<float>(animation.frames), i));
     }
     const std::string file = std::string(animation.section) + ".tga";
-    // The body is narrower than the cat seen from the side: its front edge stops the cat at a
-    // wall, a ladder's ledge or a pool's side, so the figure is placed with its nose at that
-    // edge (mirrored about the body when the cat looks left) and its tail reaching back. The
-    // double jump's spin centres the frame on the body whatever the offset.
+    // The cat a player sees stands over the middle of its box, where its shadow lies, so that it
+    // comes down where its box does: the figure's middle, nose to tail, is placed there, and the
+    // head and tail reach past the narrower box on either side. The double jump's spin centres
+    // the frame on the body whatever the offset.
     std::string placement;
     if (std::string(animation.section) != "jump_double") {
-      int front = -1;
+      int first = strip.Width();
+      int last = -1;
       for (int y = 0; y < strip.Height(); ++y) {
-        for (int x = front + 1; x < strip.Width(); ++x) {
-          if ((strip.At(x, y) >> 24) >= 128) front = x;
+        for (int x = 0; x < strip.Width(); ++x) {
+          if ((strip.At(x, y) >> 24) < 128) continue;
+          first = std::min(first, x);
+          last = std::max(last, x);
         }
       }
-      if (front >= 0) placement = "sprx=" + std::to_string(kBodyFront - (front + 1)) + "\r\n";
+      if (last >= first) placement = "sprx=" + std::to_string(-(first + last + 1) / 2) + "\r\n";
     }
     ok = WriteIfChanged(dir + file, strip.Tga()) && ok;
     ini += std::string("[") + animation.section + "]\r\nname=data\\objects\\hero\\" + file +
