@@ -1518,10 +1518,10 @@ double ColourDistance(std::uint32_t a, std::uint32_t b) {
 
 // A falling plate warns before it falls. It is of a colour of its own, far from that of the
 // ground, the earth and the lifts a hero stands on elsewhere, with dark cracks across it; and a
-// plate landed on shakes where a player sees it (its drawn place moves by 1.5 px or more across
-// and 1 px or more up and down) by the time a person reacts to the landing, long before it
+// plate landed on shakes where a player sees it (its drawn place moves by 4 px or more across
+// and 2 px or more up and down) by the time a person reacts to the landing, long before it
 // falls. The plates of 1-7 and 2-6 looked like the planks that hold and shook by at most 2 px,
-// only at the end.
+// only at the end; shaking by 2 px at the reaction, players did not see it.
 TEST_F(SampleCourses, AFallingPlateLooksCrackedAndShakesOnceLandedOn) {
   const std::unique_ptr<ImageLib::Image> plate = Picture("data/objects/other/fall_plate.tga");
   ASSERT_NE(plate, nullptr);
@@ -1577,8 +1577,8 @@ TEST_F(SampleCourses, AFallingPlateLooksCrackedAndShakesOnceLandedOn) {
       across = std::max(across, std::fabs(at.mX - rest.mX));
       upDown = std::max(upDown, std::fabs(at.mY - rest.mY));
     }
-    EXPECT_GE(across, 1.5f) << MapName(track, level) << ": the plate does not shake across";
-    EXPECT_GE(upDown, 1.0f) << MapName(track, level) << ": the plate does not shake up and down";
+    EXPECT_GE(across, 4.0f) << MapName(track, level) << ": the plate does not shake across";
+    EXPECT_GE(upDown, 2.0f) << MapName(track, level) << ": the plate does not shake up and down";
   }
 }
 

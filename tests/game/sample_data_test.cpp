@@ -567,6 +567,44 @@ TEST_F(SampleLevels, ASignStandsBeforeEachDangerAndMechanicWhereItIsFirstMet) {
   }
 }
 
+// A level started alone (a test run) whose way needs a key beyond running and jumping says which
+// key: a sign of its page stands on the way to where the solution first holds it, within a
+// view's width of it, so that it is read before the key is needed.
+TEST_F(SampleLevels, ALevelsSignNamesTheKeyItsWayNeedsBeforeItIsNeeded) {
+  constexpr int kSlinkKey = 6;
+  constexpr float kViewWidth = 800;
+  const struct {
+    int track, level;
+    int key;
+    const char* page;
+  } kTaught[] = {{3, 1, kSlinkKey, "tu_slink"}, {3, 8, kSlinkKey, "tu_slink"}};
+  for (const auto& row : kTaught) {
+    SCOPED_TRACE(wexo_sample_levels::MapName(row.track - 1, row.level - 1));
+    std::unique_ptr<Wexo::SolutionPlayer> player = SolutionOf(row.track - 1, row.level - 1);
+    ASSERT_NE(player, nullptr);
+    float needed = 1e9f;
+    for (const Wexo::SolutionStep& step : player->solution().steps) {
+      if (step.action == Wexo::SolutionStep::kHold && step.key == row.key &&
+          step.at.kind == Wexo::SolutionCondition::kXAtLeast) {
+        needed = std::min(needed, step.at.value);
+      }
+    }
+    ASSERT_LT(needed, 1e9f) << "the way never holds the key";
+    std::unique_ptr<Wexo::cGame> game = Open(row.track - 1, row.level - 1);
+    ASSERT_NE(game->mLevel, nullptr);
+    float sign = -1e9f;
+    for (Wexo::cInstance* object : game->mLevel->mObjects) {
+      if (auto* tutorial = dynamic_cast<Wexo::cTutorial*>(object);
+          tutorial != nullptr && std::string(tutorial->TutorialMessageName()) == row.page && object->mX < needed) {
+        sign = std::max(sign, object->mX);
+      }
+    }
+    EXPECT_LE(needed - sign, kViewWidth)
+        << "the key is first held at x " << needed << ", the nearest sign \"" << row.page << "\" before it at x "
+        << sign;
+  }
+}
+
 // A water plane draws only the surface seen from aside: every pool needs the water's body under
 // it too, or a player sees no water in play where the hero swims.
 TEST_F(SampleLevels, EveryWaterPlaneHasTheWatersBodyUnderIt) {

@@ -67,9 +67,10 @@ void SetSampleTerrainProps(MapObjectBuilder& object, std::int16_t type, int vari
       break;
     case 213: object.Effect("speed_x", 30).Effect("sway_period_y", 1500).Effect("sway_y", 6); break;
     case 1117:
-      // Shaken in hundredths of a pixel at the fall, growing from nothing at the landing: some 2
-      // px either way after a reaction's 300 ms, 7 px at the end, where 2 px at the end went unseen.
-      object.Effect("fall_delay", 1000).Effect("shake_x", 700).Effect("shake_y", 400);
+      // Shaken in hundredths of a pixel at the fall, growing from nothing at the landing: up to
+      // 5 px across and 2.4 up and down after a reaction's 300 ms, while the hero still stands
+      // on it (2 px then went unseen), and 16 px as it breaks loose.
+      object.Effect("fall_delay", 1000).Effect("shake_x", 1600).Effect("shake_y", 800);
       break;
     case 1111: object.Effect("push_x", variant == 0 ? 300 : -300).Effect("push_ms", 0).Effect("delay", 0); break;
     default: break;

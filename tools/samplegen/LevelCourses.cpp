@@ -560,6 +560,8 @@ void Level38(Course& c) {
   c.Checkpoint();
   c.Pool(700, 200);
   c.TurningPad(520);
+  // Played alone (a test run), nothing before this tunnel has said which key sneaks.
+  c.Sign("tu_slink");
   c.Tunnel(400);
   c.Trap(1);
   c.Pool(600, 200);

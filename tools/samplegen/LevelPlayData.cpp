@@ -45,17 +45,18 @@ const char kHudIni[] =
     "x = 20\ny = 80\nstep = 48\nplate_x = 0\nplate_y = 0\nplate_image = hud_bonus_plate\nfont_x = 60\nfont_y = 30\n"
     "font = FONT_GENERAL\nicon_x = 0\nicon_y = 0\nicon_sx = 40\nicon_sy = 40\n";
 
-// The page's picture is centred on image_x (160 wide, so from 320 on); the text keeps clear of it.
-// In a level the tip lies on a dark plate of its own (below the level's star, above the air
-// meter), so that its white text reads over any sky, a pale sun included; on the level-loading
-// screen too, as each track's picture is light somewhere.
+// The page's picture (160 x 120) is centred on image_x and image_y: in the plate's right corner,
+// 10 px from its top, bottom and side, as in a frame (the plates are 490 x 140); the text keeps
+// clear of it. In a level the tip lies on a dark plate of its own (below the level's star, above
+// the air meter), so that its white text reads over any sky, a pale sun included; on the
+// level-loading screen too, as each track's picture is light somewhere.
 const char kTutorialIni[] =
     "[main]\n"
-    "plate_x = 200\nplate_y = 44\nplate_image = tip_plate\ntext_x = 20\ntext_y = 22\n"
-    "text_size_x = 290\ntext_size_y = 80\nimage_x = 400\nimage_y = 62\nfont = FONT_TUTORIAL\n"
+    "plate_x = 200\nplate_y = 44\nplate_image = tip_plate\ntext_x = 20\ntext_y = 30\n"
+    "text_size_x = 290\ntext_size_y = 80\nimage_x = 400\nimage_y = 70\nfont = FONT_TUTORIAL\n"
     "[tips]\n"
-    "plate_x = 200\nplate_y = 300\nplate_image = load_tip_plate\ntext_x = 20\ntext_y = 20\ntext_size_x = 290\ntext_size_y = 80\n"
-    "image_x = 400\nimage_y = 60\nfont = FONT_TUTORIAL\n";
+    "plate_x = 155\nplate_y = 300\nplate_image = load_tip_plate\ntext_x = 20\ntext_y = 30\ntext_size_x = 290\ntext_size_y = 80\n"
+    "image_x = 400\nimage_y = 70\nfont = FONT_TUTORIAL\n";
 
 Bytes TextBytes(const char* text) { return Bytes(text, text + std::char_traits<char>::length(text)); }
 

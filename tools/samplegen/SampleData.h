@@ -35,7 +35,8 @@ struct TutorialPageText {
 };
 inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_run", "Hold {right} to run to the gate"},
-    {"tu_climb", "Jump at a rope or a ladder to hold on"},
+    {"tu_climb", "Jump at a rope or a ladder to hold on. {up} and {down} climb, {left} and {right} swing a rope "
+                 "or step off a ladder, {jump} leaps up and off"},
     {"tu_pad", "Step on a spring pad to fly high"},
     {"tu_lift", "Stand still on a lift: it carries you over"},
     {"tu_swim", "Swim with {up} and {down}, and mind your air. Hold {jump} at the surface to climb out"},

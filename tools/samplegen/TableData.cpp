@@ -272,7 +272,7 @@ std::vector<ImageEntry> ImageEntries() {
   // white letters stay readable on every one of them.
   add("load_plate_title", Panel(300, 52));
   add("load_plate", Panel(440, 124));
-  add("load_tip_plate", Panel(330, 120));
+  add("load_tip_plate", Panel(490, 140));
   add("panel_small", Panel(440, 240), true);
   // The dialogs over the main menu and the players list: wide enough to hide the list's side
   // buttons wholly.
@@ -320,7 +320,7 @@ std::vector<ImageEntry> ImageEntries() {
     }
   }
   // The plate under a level's tip (data/tutorial/tutorial.ini): text and picture with a margin.
-  add("tip_plate", Plate(490, 124, 0xC8141C2Cu, 0xE0506880u));
+  add("tip_plate", Plate(490, 140, 0xC8141C2Cu, 0xE0506880u));
   // The level screen's display, named in "data/game_menu.ini".
   add("hud_time_plate", Plate(160, 40, 0xC0203040u, 0xFF6080A0u));
   add("hud_item_plate", Plate(160, 40, 0xC0203040u, 0xFF6080A0u));

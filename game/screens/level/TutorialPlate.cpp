@@ -14,7 +14,6 @@ namespace Wexo {
 namespace {
 
 constexpr int kTutorialStringSize = 512;
-constexpr int kTutorialLineSpacing = 20;
 
 int ReadInt(const char* section, const char* key) {
   std::int32_t value = 0;

@@ -16,6 +16,8 @@ class Image;
 
 constexpr char kTutorialIniPath[] = "DATA\\TUTORIAL\\tutorial.ini";
 constexpr int kTutorialFadeMax = 30;
+// The distance between the baselines of a tip's lines.
+constexpr int kTutorialLineSpacing = 20;
 
 struct TutorialPage {
   std::string name;

@@ -39,6 +39,7 @@ constexpr int kRefuseShake = 3;
 // The shake turns every this many updates.
 constexpr int kRefuseShakeTurn = 4;
 constexpr Color kRefusedPrice = Color(255, 80, 64);
+constexpr int kReasonUpdates = 300;
 
 std::string Numbered(const char* format, const char* good, int number) {
   char text[64];
@@ -115,6 +116,8 @@ bool ShopGood::GetNextSpriteRect(int& x, int& y, int& width, int& height) const 
 CShopMenu::CShopMenu(const std::string& sectionName, bool fromGameIn)
     : CBaseMenu(sectionName), fromGame(fromGameIn) {
   moneyText = dynamic_cast<sText*>(FindObject("txt_scores", mObjects));
+  refusalText = dynamic_cast<sText*>(FindObject("txt_refused", mObjects));
+  if (refusalText != nullptr) refusalText->mVisible = false;
   coins = std::make_unique<HomingItems>();
   coins->Init();
   ReadBonusKind(kBonusKindCoinSmall, "coin_small", coinKind);
@@ -303,6 +306,12 @@ void CShopMenu::RefusePurchase(int g) {
   refusedGood = g;
   refuseTicks = kRefuseUpdates;
   ShopGood& good = goods[g];
+  if (refusalText != nullptr && good.levelIndex < kShopLevelCount - 1) {
+    const std::uint32_t cost = static_cast<std::uint32_t>(good.costs[good.levelIndex + 1]);
+    refusalText->mText = GetLayoutText("shop_short") + " " + std::to_string(cost - GameProfile().money);
+    refusalText->mVisible = true;
+    reasonTicks = kReasonUpdates;
+  }
   if (good.iconText != nullptr) {
     good.iconText->mColor = kRefusedPrice;
     good.iconText->mColor.mAlpha = good.priceColor.mAlpha;
@@ -311,6 +320,7 @@ void CShopMenu::RefusePurchase(int g) {
 }
 
 void CShopMenu::StepRefusal() {
+  if (reasonTicks > 0 && --reasonTicks == 0 && refusalText != nullptr) refusalText->mVisible = false;
   if (refusedGood == kNoGood || refuseTicks <= 0) return;
   ShopGood& good = goods[refusedGood];
   --refuseTicks;
@@ -327,6 +337,9 @@ void CShopMenu::StartPurchase(int g) {
   PlayerProfile& profile = GameProfile();
   ShopGood& good = goods[g];
   const int level = ShopLevel(profile, g);
+  // A refusal's reason said earlier would read as this purchase's.
+  if (refusalText != nullptr) refusalText->mVisible = false;
+  reasonTicks = 0;
   buyGood = g;
   buyDuration = 50 * (level + 2);
   moneyBefore = profile.money;

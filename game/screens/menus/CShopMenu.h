@@ -93,6 +93,10 @@ class CShopMenu : public CBaseMenu {
   // these updates.
   int refusedGood = kNoGood;
   int refuseTicks = 0;
+  // Why: a line saying how much money is missing, shown for these updates (longer than the
+  // shake, long enough to be read).
+  sText* refusalText = nullptr;
+  int reasonTicks = 0;
 
  private:
   // The good is not complete and its next level costs no more than the money.

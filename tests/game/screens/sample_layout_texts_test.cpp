@@ -166,6 +166,7 @@ TEST_F(SampleLayoutTexts, TextsSetWhileRunningFitTheirBoxes) {
       {"mnMainMenu", "welcome_txt", longName + Wexo::GetLayoutText("menu_welcome")},
       {"dlgScore", "txtName", longName},
       {"dlgScore", "txtScore", "9,999,999"},
+      {"mnShop", "txt_refused", Wexo::GetLayoutText("shop_short") + " 99999999"},
   };
   for (const Case& c : cases) {
     Wexo::LayoutObjectList objects = Load(c.section);
@@ -334,6 +335,45 @@ TEST_F(SampleLayoutTexts, TheAirMeterLeavesTheTipClear) {
                          << a.bottom << " covers the tip's " << b.name << " " << b.left << ".." << b.right << " x "
                          << b.top << ".." << b.bottom;
     }
+  }
+}
+
+// Every tip, in a level and on the level-loading screen, flows within its text box, the text box
+// lies on its plate, and the page's picture sits in the plate's corner beside the text as in a
+// frame: as far from the plate's top, bottom and side edges, and clear of the text.
+TEST_F(SampleLayoutTexts, EveryTipFitsItsPlate) {
+  std::vector<std::string> tips = {"tu_jump"};
+  for (const samplegen::TutorialPageText& page : samplegen::kTutorialPages) tips.push_back(page.name);
+  for (const char* section : {"main", "tips"}) {
+    SCOPED_TRACE(section);
+    Wexo::TutorialPlate plate;
+    Wexo::LoadTutorialPlate(plate, section);
+    ASSERT_TRUE(plate.font != nullptr && plate.plateImage != nullptr);
+    const int plateRight = plate.plateX + plate.plateImage->GetWidth();
+    const int plateBottom = plate.plateY + plate.plateImage->GetHeight();
+    EXPECT_TRUE(plate.textX >= plate.plateX && plate.textY >= plate.plateY &&
+                plate.textX + plate.textWidth <= plateRight && plate.textY + plate.textHeight <= plateBottom)
+        << "the text box leaves its plate";
+    graphics.SetFont(plate.font);
+    for (const std::string& tip : tips) {
+      const std::string text = Wexo::GetLayoutText(tip);
+      EXPECT_LE(graphics.MeasureFlowedText(text, plate.textWidth, Wexo::kTutorialLineSpacing), plate.textHeight)
+          << tip << " flows below its box: " << text;
+      Wexo::AddTutorialPage(plate, tip.c_str());
+    }
+    for (const Wexo::TutorialPage& page : plate.pages) {
+      ASSERT_NE(page.image, nullptr) << page.name;
+      const int left = plate.plateX + plate.imageX - page.image->GetWidth() / 2;
+      const int top = plate.plateY + plate.imageY - page.image->GetHeight() / 2;
+      const int above = top - plate.plateY;
+      const int below = plateBottom - (top + page.image->GetHeight());
+      const int aside = plateRight - (left + page.image->GetWidth());
+      EXPECT_TRUE(above > 0 && std::abs(above - below) <= 1 && std::abs(above - aside) <= 1)
+          << page.name << ": the picture stands " << above << " px below the plate's top, " << below
+          << " above its bottom and " << aside << " from its side";
+      EXPECT_GE(left, plate.textX + plate.textWidth) << page.name << ": the picture covers the text";
+    }
+    Wexo::FreeTutorial(plate);
   }
 }
 
@@ -719,6 +759,16 @@ TEST_F(SampleLayoutTexts, TipsNameTheBoundKeysAndTheControlsListsWords) {
   for (const auto& [key, says] : cases) {
     const std::string text = Wexo::GetLayoutText(key);
     EXPECT_EQ(text.rfind(says, 0), 0u) << key << ": \"" << text << "\"";
+  }
+  // A tip on holding on also says how to move there and how to let go: a player who knows only
+  // the jump leaps off a rope straight up.
+  const std::pair<const char*, const char*> named[] = {{"tu_climb", "WSADJ"}, {"tu_cannon", "SADKJ"}};
+  for (const auto& [key, letters] : named) {
+    const std::string text = Wexo::GetLayoutText(key);
+    for (const char* letter = letters; *letter != 0; ++letter) {
+      EXPECT_NE(text.find(std::string(" ") + *letter), std::string::npos)
+          << key << " names no " << *letter << ": \"" << text << "\"";
+    }
   }
   std::vector<std::string> tips = {"tu_jump"};
   for (const samplegen::TutorialPageText& page : samplegen::kTutorialPages) tips.push_back(page.name);

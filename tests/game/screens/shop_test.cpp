@@ -49,6 +49,7 @@ class ShopTest : public wexo_menu_test::MenuTest {
     Wexo::LayoutWriter writer;
     auto& root = writer.AddSection("mnShop").Node("mnShop", 1, 0);
     root.Child("txt_scores", 4, 0);
+    root.Child("txt_refused", 4, 0);
     std::vector<wexo_menu_test::ImageSize> pictures = {
         {"shop_green", 10, 10}, {"shop_red", 10, 10}, {"shop_gray", 10, 10}};
     for (int g = 0; g < 4; ++g) {
@@ -82,6 +83,7 @@ class ShopTest : public wexo_menu_test::MenuTest {
     root.Child("button_menu", 5, 2).Prop("_keyText", "menu_back");
     root.Child("button_next", 5, 2).Prop("_keyText", "shop_next");
     writer.AddTextEntry({{"key", "shop_complete"}, {"text", "Complete"}});
+    writer.AddTextEntry({{"key", "shop_short"}, {"text", "Short by"}});
     writer.AddTextEntry({{"key", "menu_back"}, {"text", "Back"}});
     writer.AddTextEntry({{"key", "shop_next"}, {"text", "World map"}});
     writer.AddTextEntry({{"key", "btn_main_menu"}, {"text", "Main menu"}});
@@ -191,7 +193,10 @@ TEST_F(ShopTest, HoverPreviewsTheNextLevelAndAPressMovesTheButtonUntilReleasedEl
   EXPECT_EQ(land.button->mX, 200);
 
   // Too expensive: the button presses, and the click is refused where the player looks: the
-  // button shakes and the price shows red for a while; nothing is bought.
+  // button shakes and the price shows red for a while, and a line says how much is missing for
+  // long enough to be read; nothing is bought.
+  ASSERT_NE(shop->refusalText, nullptr);
+  EXPECT_FALSE(shop->refusalText->mVisible) << "a reason before any refusal";
   tom.money = 999;
   shop->UpdateButtons();
   shop->MouseDownCode(210, 410, 1);
@@ -203,6 +208,8 @@ TEST_F(ShopTest, HoverPreviewsTheNextLevelAndAPressMovesTheButtonUntilReleasedEl
   ASSERT_NE(land.iconText, nullptr);
   const Wexo::Color price = land.priceColor;
   EXPECT_TRUE(land.iconText->mColor.mRed > 200 && land.iconText->mColor.mGreen < 128) << "the price is not red";
+  EXPECT_TRUE(shop->refusalText->mVisible);
+  EXPECT_EQ(shop->refusalText->mText, "Short by 1");
   std::set<int> places;
   for (int i = 0; i < 100; ++i) {
     places.insert(land.button->mX);
@@ -214,6 +221,20 @@ TEST_F(ShopTest, HoverPreviewsTheNextLevelAndAPressMovesTheButtonUntilReleasedEl
   EXPECT_EQ(land.iconText->mColor.mRed, price.mRed);
   EXPECT_EQ(land.iconText->mColor.mGreen, price.mGreen);
   EXPECT_EQ(land.iconText->mColor.mBlue, price.mBlue);
+  EXPECT_TRUE(shop->refusalText->mVisible) << "the reason went with the shake, too soon to be read";
+  ShopUpdates(shop, 300);
+  EXPECT_FALSE(shop->refusalText->mVisible);
+  // A purchase takes a reason still shown away: it would read as the purchase's.
+  Buy(shop, 1);
+  EXPECT_TRUE(shop->refusalText->mVisible);
+  tom.money = 5000;
+  shop->UpdateButtons();
+  Buy(shop, 0);
+  EXPECT_EQ(shop->buyState, 1);
+  EXPECT_FALSE(shop->refusalText->mVisible);
+  ShopUpdates(shop, 200);
+  tom.money = 999;
+  shop->UpdateButtons();
 
   // Complete: no press.
   land.SetLevel(4);
