@@ -457,6 +457,60 @@ TEST_F(SampleView, AcrossEveryDryPitNoLandscapeShowsUnderTheGrassLine) {
   EXPECT_GT(checked, 0);
 }
 
+// The pools' water as its picture colours it: a band of the landscape in this blue reads as a
+// pool, and the hero standing in front of it as wading in it.
+constexpr std::uint32_t kPoolWater = 0x2A64C8;
+// How far in RGB a pixel may lie from the pools' water and still read as it.
+constexpr double kWaterLikeness = 64;
+
+// Every sample level seen from where its hero climbs, from its start's height up to 1000 px above
+// it as far as the view goes, at camera places along the whole level: in the rows of the hero's
+// feet (its body's foot 20 px under the view's middle, a jump's landing either side), no row of
+// the landscape behind the play is mostly of the pools' water. A band of water there, as wide as
+// the view, reads as the ground the hero stands in, seen from the top of a spring wall or a
+// ladder.
+TEST_F(SampleView, TheLandscapeShowsNoWaterAtTheHerosFeet) {
+  ASSERT_NE(Screen(), nullptr);
+  constexpr float kRise = 1000;
+  constexpr float kRiseStep = 50;
+  const auto waterLike = [](std::uint32_t pixel) {
+    const auto channel = [](std::uint32_t p, int shift) { return static_cast<double>((p >> shift) & 0xFF); };
+    return std::hypot(channel(pixel, 16) - channel(kPoolWater, 16), channel(pixel, 8) - channel(kPoolWater, 8),
+                      channel(pixel, 0) - channel(kPoolWater, 0)) < kWaterLikeness;
+  };
+  int views = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::cLevel& map = *game.mLevel;
+    const float halfW = static_cast<float>(map.mWidth) / 2;
+    const float start = game.mHero->mY - 20;
+    int faults = 0;
+    for (float x = -halfW + kViewWidth / 2.0f; x <= halfW - kViewWidth / 2.0f && faults == 0; x += 4 * kCameraStep) {
+      float lastY = 1e9f;
+      for (float rise = 0; rise <= kRise && faults == 0; rise += kRiseStep) {
+        const Wexo::FPoint camera = game.mFollower.ClampToLevel({x, start - rise});
+        // The view goes no higher.
+        if (camera.mY >= lastY) break;
+        lastY = camera.mY;
+        ++views;
+        map.SetCamera(camera);
+        const std::vector<std::uint32_t> landscape = DrawLandscape(map);
+        ASSERT_EQ(landscape.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+        for (int y = kViewHeight / 2; y < kViewHeight / 2 + 40; ++y) {
+          const auto row = landscape.begin() + static_cast<std::ptrdiff_t>(y) * kViewWidth;
+          const long water = std::count_if(row, row + kViewWidth, waterLike);
+          if (water * 2 < kViewWidth) continue;
+          ++faults;
+          ADD_FAILURE() << "the view's middle at (" << camera.mX << ", " << camera.mY << "), " << rise
+                        << " px over the start: row " << y << " of the landscape is the pools' water in " << water
+                        << " of its " << kViewWidth << " pixels";
+          break;
+        }
+      }
+    }
+  });
+  EXPECT_GT(views, 0);
+}
+
 // Every sample level as the hero reaches its gate: with the view as far right as it goes, and a few
 // pixels further as the gate's shake moves it, at the gate's ground and a jump above it, the
 // cliff behind the gate and the ground under it reach the screen's right edge: in every row

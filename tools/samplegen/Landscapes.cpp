@@ -125,11 +125,9 @@ Picture Far(int track, const TrackLook& look) {
       for (float x = 6.0f; x < kPanelW; x += 14.0f) {
         Pine(p, x, static_cast<float>(kPanelH) - line(x) + 8.0f, 26.0f + 8.0f * std::sin(x * 0.37f), Shade(look.far, 0.8f));
       }
-      // The brook far off at the foot of the wooded hills, 50 px and more above the panel's
-      // bottom: it shows between the near hills, well above the play's ground line, so that
-      // the hero never seems to wade in it nor a pit to hold it.
-      p.FillRect(0, kPanelH - 78, kPanelW, 26, 0xFF4A8EC4u);
-      for (int x = 0; x < kPanelW; x += 48) p.FillRect(x + 8, kPanelH - 70, 26, 2, 0xA0E0F4FFu);
+      // No water in the distance: the far layer sinks slower than the play as the view rises,
+      // so any band of it passes behind the hero's feet, and water there reads as a pool the
+      // hero stands in.
       break;
     }
     case 2: {
