@@ -22,6 +22,8 @@
 #include "game/core/ObjectTypes.h"
 #include "game/effects/cWaterCaustic.h"
 #include "game/enemies/cFishWarrior.h"
+#include "game/enemies/cTrap.h"
+#include "game/objects/cBullet.h"
 #include "game/effects/cWaterSurface.h"
 #include "game/effects/cWaterfall.h"
 #include "game/screens/level/cGame.h"
@@ -509,6 +511,77 @@ TEST_F(SampleView, TheLandscapeShowsNoWaterAtTheHerosFeet) {
     }
   });
   EXPECT_GT(views, 0);
+}
+
+// Every trap of the sample levels that stands on the ground (the top of a grass tile under its
+// box's foot), drawn with the camera on it, and drawn again with its figure away: the figure
+// stands on a foot, its lowest rows as drawn (the grass may hide the very last) covering half
+// its box's width. A figure balanced on its point reads as a spiked post stuck into the ground,
+// a thing that does nothing, not as a thorn bush growing there that hurts.
+TEST_F(SampleView, ATrapOnTheGroundStandsOnAFoot) {
+  ASSERT_NE(Screen(), nullptr);
+  constexpr int kFootRows = 3;
+  int checked = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::cLevel& map = *game.mLevel;
+    std::vector<Wexo::cInstance*> grass;
+    for (Wexo::cInstance* object : map.mObjects) {
+      if (Shows(object, "\\ground.tga")) grass.push_back(object);
+    }
+    for (Wexo::cInstance* object : map.mObjects) {
+      auto* trap = dynamic_cast<Wexo::cTrap*>(object);
+      if (trap == nullptr) continue;
+      Wexo::cInstance* figure = trap->mCurrentPart != nullptr ? trap->mCurrentPart : trap->mNewPart;
+      if (figure == nullptr) continue;
+      Wexo::FPoint min;
+      Wexo::FPoint max;
+      figure->GetWorldBox(min, max);
+      const bool onGround = std::any_of(grass.begin(), grass.end(), [&](Wexo::cInstance* tile) {
+        Wexo::FPoint tileMin;
+        Wexo::FPoint tileMax;
+        tile->PlainWorldBox(tileMin, tileMax);
+        return std::fabs(tileMin.mY - max.mY) < 1 && tileMin.mX <= min.mX && max.mX <= tileMax.mX;
+      });
+      if (!onGround) continue;
+      ++checked;
+      const Wexo::FPoint camera{(min.mX + max.mX) / 2, (min.mY + max.mY) / 2};
+      map.SetCamera(camera);
+      // Drawn with it, without it and with it again: what the level animates from one frame to the
+      // next is no part of it.
+      // The level lists what the view holds, the trap's figure with it, and updates it as in play.
+      for (int tick = 0; tick < 50; ++tick) map.Update();
+      // The trap and the part it holds, both drawn with its picture.
+      const auto away = [&](float by) {
+        trap->mX += by;
+        figure->mX += by;
+      };
+      const std::vector<std::uint32_t> with = DrawLevel(map);
+      away(100000);
+      const std::vector<std::uint32_t> without = DrawLevel(map);
+      away(-100000);
+      const std::vector<std::uint32_t> again = DrawLevel(map);
+      ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+      ASSERT_EQ(without.size(), with.size());
+      ASSERT_EQ(again.size(), with.size());
+      const auto [x0, y0, x1, y1] = OnScreen(camera, min.mX, max.mX, min.mY, max.mY);
+      const auto covered = [&](int y) {
+        long count = 0;
+        for (int x = x0; x < x1; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * kViewWidth + x;
+          count += with[i] != without[i] && with[i] == again[i];
+        }
+        return count;
+      };
+      int lowest = y1 - 1;
+      while (lowest >= y0 && covered(lowest) == 0) --lowest;
+      long foot = 0;
+      for (int y = std::max(y0, lowest - kFootRows + 1); y <= lowest; ++y) foot += covered(y);
+      EXPECT_GE(foot * 2, static_cast<long>(x1 - x0) * kFootRows)
+          << "the trap at (" << trap->mX << ", " << trap->mY << ") covers " << foot << " of the "
+          << (x1 - x0) * kFootRows << " pixels of its lowest " << kFootRows << " rows as drawn";
+    }
+  });
+  EXPECT_GT(checked, 0);
 }
 
 // Every sample level as the hero reaches its gate: with the view as far right as it goes, and a few
