@@ -584,6 +584,53 @@ TEST_F(SampleView, ATrapOnTheGroundStandsOnAFoot) {
   EXPECT_GT(checked, 0);
 }
 
+// The fire basket hangs above the way (a fire source drawn with its picture).
+constexpr std::int16_t kTypeFireSource = 214;
+
+// Every fire basket of the sample levels, drawn with the camera on it and again with it away: in
+// every column where its picture reaches the top of its box (a chain), the pixel above is not the
+// landscape behind the level but what the chain hangs from. A chain ending in the sky holds
+// nothing.
+TEST_F(SampleView, AHangingBasketsChainsEndAtWhatHoldsThem) {
+  ASSERT_NE(Screen(), nullptr);
+  int checked = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::cLevel& map = *game.mLevel;
+    for (Wexo::cInstance* object : map.mObjects) {
+      if (object->TypeId() != kTypeFireSource) continue;
+      Wexo::FPoint min;
+      Wexo::FPoint max;
+      object->PlainWorldBox(min, max);
+      const Wexo::FPoint camera{(min.mX + max.mX) / 2, (min.mY + max.mY) / 2};
+      map.SetCamera(camera);
+      const std::vector<std::uint32_t> with = DrawLevel(map);
+      object->mX += 100000;
+      const std::vector<std::uint32_t> without = DrawLevel(map);
+      object->mX -= 100000;
+      const std::vector<std::uint32_t> landscape = DrawLandscape(map);
+      ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+      ASSERT_EQ(without.size(), with.size());
+      ASSERT_EQ(landscape.size(), with.size());
+      const auto [x0, y0, x1, y1] = OnScreen(camera, min.mX, max.mX, min.mY, max.mY);
+      ASSERT_GT(y0, 0);
+      int ends = 0;
+      int loose = 0;
+      for (int x = x0; x < x1; ++x) {
+        const std::size_t top = static_cast<std::size_t>(y0) * kViewWidth + x;
+        if (with[top] == without[top]) continue;
+        ++ends;
+        const std::size_t above = top - kViewWidth;
+        if (with[above] == landscape[above]) ++loose;
+      }
+      ++checked;
+      EXPECT_GT(ends, 0) << "the basket at (" << min.mX << ", " << min.mY << ") shows nothing at its box's top";
+      EXPECT_EQ(loose, 0) << "the basket at (" << min.mX << ", " << min.mY << "): " << loose << " of the " << ends
+                          << " columns where it meets its box's top end in the landscape";
+    }
+  });
+  EXPECT_GT(checked, 0);
+}
+
 // Every sample level as the hero reaches its gate: with the view as far right as it goes, and a few
 // pixels further as the gate's shake moves it, at the gate's ground and a jump above it, the
 // cliff behind the gate and the ground under it reach the screen's right edge: in every row

@@ -336,10 +336,12 @@ bool WriteEffectPictures(const std::string& folder, const Writer& write) {
     lamps.FillRect(static_cast<int>(256 * t) - 2, static_cast<int>(y), 4, 6, 0xFF3A3632u);
     lamps.FillEllipse(256 * t, y + 12, 5, 7, 0xFFFFF0C0u);
   }
-  // An iron fire basket hanging on three chains: the fire source burns in it, its flames rising
+  // An iron fire basket hanging on three chains from a ring at the middle of the box's top,
+  // where the course hangs it on a gallows' hook: the fire source burns in it, its flames rising
   // from the middle of the box, the basket's rim.
   Picture basket(256, 96);
-  for (const float top : {40.0f, 128.0f, 216.0f}) basket.Line(top, 0, 128, 46, 1.5f, 0xFF3A3632u);
+  for (const float rim : {98.0f, 128.0f, 158.0f}) basket.Line(rim, 46, 128, 6, 1.5f, 0xFF3A3632u);
+  basket.FillCircle(128, 4, 3.5f, 0xFF3A3632u);
   basket.FillPolygon({{96, 46}, {160, 46}, {148, 70}, {108, 70}}, 0xFF3A3632u);
   basket.FillRect(94, 44, 68, 5, 0xFF5A5650u);
   for (float x = 104; x < 156; x += 10) basket.Line(x, 50, x + 2, 68, 1.0f, 0xFF5A5650u);
