@@ -230,6 +230,29 @@ class SampleView : public wexo_sample_levels::SampleLevelTest {
   int ForEachDryPit(Check check) {
     return ForEachHole(DryPits, check);
   }
+
+  // Calls check(game, object, min, max, camera) for every object of every sample level that
+  // picks(object) takes, with the view's middle on the middle of its box (its world box, or its
+  // plain one where `plain`).
+  template <typename Picks, typename Check>
+  void ForEachObjectInView(Picks picks, bool plain, Check check) {
+    ForEachLevel([&](Wexo::cGame& game) {
+      Wexo::cLevel& map = *game.mLevel;
+      for (Wexo::cInstance* object : map.mObjects) {
+        if (!picks(object)) continue;
+        Wexo::FPoint min;
+        Wexo::FPoint max;
+        if (plain) {
+          object->PlainWorldBox(min, max);
+        } else {
+          object->GetWorldBox(min, max);
+        }
+        const Wexo::FPoint camera{(min.mX + max.mX) / 2, (min.mY + max.mY) / 2};
+        map.SetCamera(camera);
+        check(game, object, min, max, camera);
+      }
+    });
+  }
 };
 
 // Every water plane, mirror, border and light pattern of every sample level lies in water: the
@@ -594,39 +617,33 @@ constexpr std::int16_t kTypeFireSource = 214;
 TEST_F(SampleView, AHangingBasketsChainsEndAtWhatHoldsThem) {
   ASSERT_NE(Screen(), nullptr);
   int checked = 0;
-  ForEachLevel([&](Wexo::cGame& game) {
+  const auto basket = [](const Wexo::cInstance* object) { return object->TypeId() == kTypeFireSource; };
+  ForEachObjectInView(basket, true, [&](Wexo::cGame& game, Wexo::cInstance* object, Wexo::FPoint min, Wexo::FPoint max,
+                                      Wexo::FPoint camera) {
     Wexo::cLevel& map = *game.mLevel;
-    for (Wexo::cInstance* object : map.mObjects) {
-      if (object->TypeId() != kTypeFireSource) continue;
-      Wexo::FPoint min;
-      Wexo::FPoint max;
-      object->PlainWorldBox(min, max);
-      const Wexo::FPoint camera{(min.mX + max.mX) / 2, (min.mY + max.mY) / 2};
-      map.SetCamera(camera);
-      const std::vector<std::uint32_t> with = DrawLevel(map);
-      object->mX += 100000;
-      const std::vector<std::uint32_t> without = DrawLevel(map);
-      object->mX -= 100000;
-      const std::vector<std::uint32_t> landscape = DrawLandscape(map);
-      ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
-      ASSERT_EQ(without.size(), with.size());
-      ASSERT_EQ(landscape.size(), with.size());
-      const auto [x0, y0, x1, y1] = OnScreen(camera, min.mX, max.mX, min.mY, max.mY);
-      ASSERT_GT(y0, 0);
-      int ends = 0;
-      int loose = 0;
-      for (int x = x0; x < x1; ++x) {
-        const std::size_t top = static_cast<std::size_t>(y0) * kViewWidth + x;
-        if (with[top] == without[top]) continue;
-        ++ends;
-        const std::size_t above = top - kViewWidth;
-        if (with[above] == landscape[above]) ++loose;
-      }
-      ++checked;
-      EXPECT_GT(ends, 0) << "the basket at (" << min.mX << ", " << min.mY << ") shows nothing at its box's top";
-      EXPECT_EQ(loose, 0) << "the basket at (" << min.mX << ", " << min.mY << "): " << loose << " of the " << ends
-                          << " columns where it meets its box's top end in the landscape";
+    const std::vector<std::uint32_t> with = DrawLevel(map);
+    object->mX += 100000;
+    const std::vector<std::uint32_t> without = DrawLevel(map);
+    object->mX -= 100000;
+    const std::vector<std::uint32_t> landscape = DrawLandscape(map);
+    ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+    ASSERT_EQ(without.size(), with.size());
+    ASSERT_EQ(landscape.size(), with.size());
+    const auto [x0, y0, x1, y1] = OnScreen(camera, min.mX, max.mX, min.mY, max.mY);
+    ASSERT_GT(y0, 0);
+    int ends = 0;
+    int loose = 0;
+    for (int x = x0; x < x1; ++x) {
+      const std::size_t top = static_cast<std::size_t>(y0) * kViewWidth + x;
+      if (with[top] == without[top]) continue;
+      ++ends;
+      const std::size_t above = top - kViewWidth;
+      if (with[above] == landscape[above]) ++loose;
     }
+    ++checked;
+    EXPECT_GT(ends, 0) << "the basket at (" << min.mX << ", " << min.mY << ") shows nothing at its box's top";
+    EXPECT_EQ(loose, 0) << "the basket at (" << min.mX << ", " << min.mY << "): " << loose << " of the " << ends
+                        << " columns where it meets its box's top end in the landscape";
   });
   EXPECT_GT(checked, 0);
 }
@@ -736,50 +753,46 @@ constexpr double kClearDifference = 80;
 TEST_F(SampleView, EveryDangerStandsOutFromItsBackdrop) {
   ASSERT_NE(Screen(), nullptr);
   int checked = 0;
-  ForEachLevel([&](Wexo::cGame& game) {
+  const auto danger = [](const Wexo::cInstance* object) {
+    return std::find(std::begin(kDangers), std::end(kDangers), object->TypeId()) != std::end(kDangers);
+  };
+  ForEachObjectInView(danger, false, [&](Wexo::cGame& game, Wexo::cInstance* object, Wexo::FPoint min, Wexo::FPoint max,
+                                       Wexo::FPoint camera) {
     Wexo::cLevel& map = *game.mLevel;
-    for (Wexo::cInstance* object : map.mObjects) {
-      if (std::find(std::begin(kDangers), std::end(kDangers), object->TypeId()) == std::end(kDangers)) continue;
-      Wexo::FPoint min;
-      Wexo::FPoint max;
-      object->GetWorldBox(min, max);
-      const Wexo::FPoint camera{(min.mX + max.mX) / 2, (min.mY + max.mY) / 2};
-      map.SetCamera(camera);
-      // Drawn with it, without it and with it again: what the level animates from one frame to the
-      // next (water, clouds) is no part of it.
-      const std::vector<std::uint32_t> with = DrawLevel(map);
-      const float x = object->mX;
-      object->mX += 100000;
-      const std::vector<std::uint32_t> without = DrawLevel(map);
-      object->mX = x;
-      const std::vector<std::uint32_t> again = DrawLevel(map);
-      ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
-      ASSERT_EQ(without.size(), with.size());
-      ASSERT_EQ(again.size(), with.size());
-      const auto [x0, y0, x1, y1] = OnScreen(camera, min.mX, max.mX, min.mY, max.mY);
-      long covered = 0;
-      long clear = 0;
-      for (int py = y0; py < y1; ++py) {
-        for (int px = x0; px < x1; ++px) {
-          const std::size_t i = static_cast<std::size_t>(py) * kViewWidth + px;
-          if (with[i] == without[i] || with[i] != again[i]) continue;
-          ++covered;
-          const auto channel = [](std::uint32_t pixel, int shift) { return static_cast<double>((pixel >> shift) & 0xFF); };
-          const double d =
-              std::hypot(channel(with[i], 16) - channel(without[i], 16), channel(with[i], 8) - channel(without[i], 8),
-                         channel(with[i], 0) - channel(without[i], 0));
-          if (d >= kClearDifference) ++clear;
-        }
+    // Drawn with it, without it and with it again: what the level animates from one frame to the
+    // next (water, clouds) is no part of it.
+    const std::vector<std::uint32_t> with = DrawLevel(map);
+    const float x = object->mX;
+    object->mX += 100000;
+    const std::vector<std::uint32_t> without = DrawLevel(map);
+    object->mX = x;
+    const std::vector<std::uint32_t> again = DrawLevel(map);
+    ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+    ASSERT_EQ(without.size(), with.size());
+    ASSERT_EQ(again.size(), with.size());
+    const auto [x0, y0, x1, y1] = OnScreen(camera, min.mX, max.mX, min.mY, max.mY);
+    long covered = 0;
+    long clear = 0;
+    for (int py = y0; py < y1; ++py) {
+      for (int px = x0; px < x1; ++px) {
+        const std::size_t i = static_cast<std::size_t>(py) * kViewWidth + px;
+        if (with[i] == without[i] || with[i] != again[i]) continue;
+        ++covered;
+        const auto channel = [](std::uint32_t pixel, int shift) { return static_cast<double>((pixel >> shift) & 0xFF); };
+        const double d =
+            std::hypot(channel(with[i], 16) - channel(without[i], 16), channel(with[i], 8) - channel(without[i], 8),
+                       channel(with[i], 0) - channel(without[i], 0));
+        if (d >= kClearDifference) ++clear;
       }
-      // Not drawn where it stands (hidden behind the ground, or drawn only once awake).
-      if (covered < 20) continue;
-      ++checked;
-      const auto* fish = dynamic_cast<const Wexo::cFishWarrior*>(object);
-      EXPECT_GE(clear * 2, covered) << "type " << object->TypeId()
-                                    << (fish != nullptr ? std::string(" (") + Wexo::FishPresetName(fish->mKind) + ")" : "")
-                                    << " at (" << camera.mX << ", " << camera.mY
-                                    << "): " << clear << " of " << covered << " pixels stand out from the backdrop";
     }
+    // Not drawn where it stands (hidden behind the ground, or drawn only once awake).
+    if (covered < 20) return;
+    ++checked;
+    const auto* fish = dynamic_cast<const Wexo::cFishWarrior*>(object);
+    EXPECT_GE(clear * 2, covered) << "type " << object->TypeId()
+                                  << (fish != nullptr ? std::string(" (") + Wexo::FishPresetName(fish->mKind) + ")" : "")
+                                  << " at (" << camera.mX << ", " << camera.mY
+                                  << "): " << clear << " of " << covered << " pixels stand out from the backdrop";
   });
   EXPECT_GT(checked, 50);
 }
