@@ -22,6 +22,8 @@
 #include "game/core/ObjectTypes.h"
 #include "game/effects/cWaterCaustic.h"
 #include "game/enemies/cFishWarrior.h"
+#include "game/enemies/cTrap.h"
+#include "game/objects/cBullet.h"
 #include "game/effects/cWaterSurface.h"
 #include "game/effects/cWaterfall.h"
 #include "game/screens/level/cGame.h"
@@ -227,6 +229,29 @@ class SampleView : public wexo_sample_levels::SampleLevelTest {
   template <typename Check>
   int ForEachDryPit(Check check) {
     return ForEachHole(DryPits, check);
+  }
+
+  // Calls check(game, object, min, max, camera) for every object of every sample level that
+  // picks(object) takes, with the view's middle on the middle of its box (its world box, or its
+  // plain one where `plain`).
+  template <typename Picks, typename Check>
+  void ForEachObjectInView(Picks picks, bool plain, Check check) {
+    ForEachLevel([&](Wexo::cGame& game) {
+      Wexo::cLevel& map = *game.mLevel;
+      for (Wexo::cInstance* object : map.mObjects) {
+        if (!picks(object)) continue;
+        Wexo::FPoint min;
+        Wexo::FPoint max;
+        if (plain) {
+          object->PlainWorldBox(min, max);
+        } else {
+          object->GetWorldBox(min, max);
+        }
+        const Wexo::FPoint camera{(min.mX + max.mX) / 2, (min.mY + max.mY) / 2};
+        map.SetCamera(camera);
+        check(game, object, min, max, camera);
+      }
+    });
   }
 };
 
@@ -457,6 +482,172 @@ TEST_F(SampleView, AcrossEveryDryPitNoLandscapeShowsUnderTheGrassLine) {
   EXPECT_GT(checked, 0);
 }
 
+// The pools' water as its picture colours it: a band of the landscape in this blue reads as a
+// pool, and the hero standing in front of it as wading in it.
+constexpr std::uint32_t kPoolWater = 0x2A64C8;
+// How far in RGB a pixel may lie from the pools' water and still read as it.
+constexpr double kWaterLikeness = 64;
+
+// Every sample level seen from where its hero climbs, from its start's height up to 1000 px above
+// it as far as the view goes, at camera places along the whole level: in the rows of the hero's
+// feet (its body's foot 20 px under the view's middle, a jump's landing either side), no row of
+// the landscape behind the play is mostly of the pools' water. A band of water there, as wide as
+// the view, reads as the ground the hero stands in, seen from the top of a spring wall or a
+// ladder.
+TEST_F(SampleView, TheLandscapeShowsNoWaterAtTheHerosFeet) {
+  ASSERT_NE(Screen(), nullptr);
+  constexpr float kRise = 1000;
+  constexpr float kRiseStep = 50;
+  const auto waterLike = [](std::uint32_t pixel) {
+    const auto channel = [](std::uint32_t p, int shift) { return static_cast<double>((p >> shift) & 0xFF); };
+    return std::hypot(channel(pixel, 16) - channel(kPoolWater, 16), channel(pixel, 8) - channel(kPoolWater, 8),
+                      channel(pixel, 0) - channel(kPoolWater, 0)) < kWaterLikeness;
+  };
+  int views = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::cLevel& map = *game.mLevel;
+    const float halfW = static_cast<float>(map.mWidth) / 2;
+    const float start = game.mHero->mY - 20;
+    int faults = 0;
+    for (float x = -halfW + kViewWidth / 2.0f; x <= halfW - kViewWidth / 2.0f && faults == 0; x += 4 * kCameraStep) {
+      float lastY = 1e9f;
+      for (float rise = 0; rise <= kRise && faults == 0; rise += kRiseStep) {
+        const Wexo::FPoint camera = game.mFollower.ClampToLevel({x, start - rise});
+        // The view goes no higher.
+        if (camera.mY >= lastY) break;
+        lastY = camera.mY;
+        ++views;
+        map.SetCamera(camera);
+        const std::vector<std::uint32_t> landscape = DrawLandscape(map);
+        ASSERT_EQ(landscape.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+        for (int y = kViewHeight / 2; y < kViewHeight / 2 + 40; ++y) {
+          const auto row = landscape.begin() + static_cast<std::ptrdiff_t>(y) * kViewWidth;
+          const long water = std::count_if(row, row + kViewWidth, waterLike);
+          if (water * 2 < kViewWidth) continue;
+          ++faults;
+          ADD_FAILURE() << "the view's middle at (" << camera.mX << ", " << camera.mY << "), " << rise
+                        << " px over the start: row " << y << " of the landscape is the pools' water in " << water
+                        << " of its " << kViewWidth << " pixels";
+          break;
+        }
+      }
+    }
+  });
+  EXPECT_GT(views, 0);
+}
+
+// Every trap of the sample levels that stands on the ground (the top of a grass tile under its
+// box's foot), drawn with the camera on it, and drawn again with its figure away: the figure
+// stands on a foot, its lowest rows as drawn (the grass may hide the very last) covering half
+// its box's width. A figure balanced on its point reads as a spiked post stuck into the ground,
+// a thing that does nothing, not as a thorn bush growing there that hurts.
+TEST_F(SampleView, ATrapOnTheGroundStandsOnAFoot) {
+  ASSERT_NE(Screen(), nullptr);
+  constexpr int kFootRows = 3;
+  int checked = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::cLevel& map = *game.mLevel;
+    std::vector<Wexo::cInstance*> grass;
+    for (Wexo::cInstance* object : map.mObjects) {
+      if (Shows(object, "\\ground.tga")) grass.push_back(object);
+    }
+    for (Wexo::cInstance* object : map.mObjects) {
+      auto* trap = dynamic_cast<Wexo::cTrap*>(object);
+      if (trap == nullptr) continue;
+      Wexo::cInstance* figure = trap->mCurrentPart != nullptr ? trap->mCurrentPart : trap->mNewPart;
+      if (figure == nullptr) continue;
+      Wexo::FPoint min;
+      Wexo::FPoint max;
+      figure->GetWorldBox(min, max);
+      const bool onGround = std::any_of(grass.begin(), grass.end(), [&](Wexo::cInstance* tile) {
+        Wexo::FPoint tileMin;
+        Wexo::FPoint tileMax;
+        tile->PlainWorldBox(tileMin, tileMax);
+        return std::fabs(tileMin.mY - max.mY) < 1 && tileMin.mX <= min.mX && max.mX <= tileMax.mX;
+      });
+      if (!onGround) continue;
+      ++checked;
+      const Wexo::FPoint camera{(min.mX + max.mX) / 2, (min.mY + max.mY) / 2};
+      map.SetCamera(camera);
+      // Drawn with it, without it and with it again: what the level animates from one frame to the
+      // next is no part of it.
+      // The level lists what the view holds, the trap's figure with it, and updates it as in play.
+      for (int tick = 0; tick < 50; ++tick) map.Update();
+      // The trap and the part it holds, both drawn with its picture.
+      const auto away = [&](float by) {
+        trap->mX += by;
+        figure->mX += by;
+      };
+      const std::vector<std::uint32_t> with = DrawLevel(map);
+      away(100000);
+      const std::vector<std::uint32_t> without = DrawLevel(map);
+      away(-100000);
+      const std::vector<std::uint32_t> again = DrawLevel(map);
+      ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+      ASSERT_EQ(without.size(), with.size());
+      ASSERT_EQ(again.size(), with.size());
+      const auto [x0, y0, x1, y1] = OnScreen(camera, min.mX, max.mX, min.mY, max.mY);
+      const auto covered = [&](int y) {
+        long count = 0;
+        for (int x = x0; x < x1; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * kViewWidth + x;
+          count += with[i] != without[i] && with[i] == again[i];
+        }
+        return count;
+      };
+      int lowest = y1 - 1;
+      while (lowest >= y0 && covered(lowest) == 0) --lowest;
+      long foot = 0;
+      for (int y = std::max(y0, lowest - kFootRows + 1); y <= lowest; ++y) foot += covered(y);
+      EXPECT_GE(foot * 2, static_cast<long>(x1 - x0) * kFootRows)
+          << "the trap at (" << trap->mX << ", " << trap->mY << ") covers " << foot << " of the "
+          << (x1 - x0) * kFootRows << " pixels of its lowest " << kFootRows << " rows as drawn";
+    }
+  });
+  EXPECT_GT(checked, 0);
+}
+
+// The fire basket hangs above the way (a fire source drawn with its picture).
+constexpr std::int16_t kTypeFireSource = 214;
+
+// Every fire basket of the sample levels, drawn with the camera on it and again with it away: in
+// every column where its picture reaches the top of its box (a chain), the pixel above is not the
+// landscape behind the level but what the chain hangs from. A chain ending in the sky holds
+// nothing.
+TEST_F(SampleView, AHangingBasketsChainsEndAtWhatHoldsThem) {
+  ASSERT_NE(Screen(), nullptr);
+  int checked = 0;
+  const auto basket = [](const Wexo::cInstance* object) { return object->TypeId() == kTypeFireSource; };
+  ForEachObjectInView(basket, true, [&](Wexo::cGame& game, Wexo::cInstance* object, Wexo::FPoint min, Wexo::FPoint max,
+                                      Wexo::FPoint camera) {
+    Wexo::cLevel& map = *game.mLevel;
+    const std::vector<std::uint32_t> with = DrawLevel(map);
+    object->mX += 100000;
+    const std::vector<std::uint32_t> without = DrawLevel(map);
+    object->mX -= 100000;
+    const std::vector<std::uint32_t> landscape = DrawLandscape(map);
+    ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+    ASSERT_EQ(without.size(), with.size());
+    ASSERT_EQ(landscape.size(), with.size());
+    const auto [x0, y0, x1, y1] = OnScreen(camera, min.mX, max.mX, min.mY, max.mY);
+    ASSERT_GT(y0, 0);
+    int ends = 0;
+    int loose = 0;
+    for (int x = x0; x < x1; ++x) {
+      const std::size_t top = static_cast<std::size_t>(y0) * kViewWidth + x;
+      if (with[top] == without[top]) continue;
+      ++ends;
+      const std::size_t above = top - kViewWidth;
+      if (with[above] == landscape[above]) ++loose;
+    }
+    ++checked;
+    EXPECT_GT(ends, 0) << "the basket at (" << min.mX << ", " << min.mY << ") shows nothing at its box's top";
+    EXPECT_EQ(loose, 0) << "the basket at (" << min.mX << ", " << min.mY << "): " << loose << " of the " << ends
+                        << " columns where it meets its box's top end in the landscape";
+  });
+  EXPECT_GT(checked, 0);
+}
+
 // Every sample level as the hero reaches its gate: with the view as far right as it goes, and a few
 // pixels further as the gate's shake moves it, at the gate's ground and a jump above it, the
 // cliff behind the gate and the ground under it reach the screen's right edge: in every row
@@ -620,50 +811,46 @@ constexpr double kClearDifference = 80;
 TEST_F(SampleView, EveryDangerStandsOutFromItsBackdrop) {
   ASSERT_NE(Screen(), nullptr);
   int checked = 0;
-  ForEachLevel([&](Wexo::cGame& game) {
+  const auto danger = [](const Wexo::cInstance* object) {
+    return std::find(std::begin(kDangers), std::end(kDangers), object->TypeId()) != std::end(kDangers);
+  };
+  ForEachObjectInView(danger, false, [&](Wexo::cGame& game, Wexo::cInstance* object, Wexo::FPoint min, Wexo::FPoint max,
+                                       Wexo::FPoint camera) {
     Wexo::cLevel& map = *game.mLevel;
-    for (Wexo::cInstance* object : map.mObjects) {
-      if (std::find(std::begin(kDangers), std::end(kDangers), object->TypeId()) == std::end(kDangers)) continue;
-      Wexo::FPoint min;
-      Wexo::FPoint max;
-      object->GetWorldBox(min, max);
-      const Wexo::FPoint camera{(min.mX + max.mX) / 2, (min.mY + max.mY) / 2};
-      map.SetCamera(camera);
-      // Drawn with it, without it and with it again: what the level animates from one frame to the
-      // next (water, clouds) is no part of it.
-      const std::vector<std::uint32_t> with = DrawLevel(map);
-      const float x = object->mX;
-      object->mX += 100000;
-      const std::vector<std::uint32_t> without = DrawLevel(map);
-      object->mX = x;
-      const std::vector<std::uint32_t> again = DrawLevel(map);
-      ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
-      ASSERT_EQ(without.size(), with.size());
-      ASSERT_EQ(again.size(), with.size());
-      const auto [x0, y0, x1, y1] = OnScreen(camera, min.mX, max.mX, min.mY, max.mY);
-      long covered = 0;
-      long clear = 0;
-      for (int py = y0; py < y1; ++py) {
-        for (int px = x0; px < x1; ++px) {
-          const std::size_t i = static_cast<std::size_t>(py) * kViewWidth + px;
-          if (with[i] == without[i] || with[i] != again[i]) continue;
-          ++covered;
-          const auto channel = [](std::uint32_t pixel, int shift) { return static_cast<double>((pixel >> shift) & 0xFF); };
-          const double d =
-              std::hypot(channel(with[i], 16) - channel(without[i], 16), channel(with[i], 8) - channel(without[i], 8),
-                         channel(with[i], 0) - channel(without[i], 0));
-          if (d >= kClearDifference) ++clear;
-        }
+    // Drawn with it, without it and with it again: what the level animates from one frame to the
+    // next (water, clouds) is no part of it.
+    const std::vector<std::uint32_t> with = DrawLevel(map);
+    const float x = object->mX;
+    object->mX += 100000;
+    const std::vector<std::uint32_t> without = DrawLevel(map);
+    object->mX = x;
+    const std::vector<std::uint32_t> again = DrawLevel(map);
+    ASSERT_EQ(with.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+    ASSERT_EQ(without.size(), with.size());
+    ASSERT_EQ(again.size(), with.size());
+    const auto [x0, y0, x1, y1] = OnScreen(camera, min.mX, max.mX, min.mY, max.mY);
+    long covered = 0;
+    long clear = 0;
+    for (int py = y0; py < y1; ++py) {
+      for (int px = x0; px < x1; ++px) {
+        const std::size_t i = static_cast<std::size_t>(py) * kViewWidth + px;
+        if (with[i] == without[i] || with[i] != again[i]) continue;
+        ++covered;
+        const auto channel = [](std::uint32_t pixel, int shift) { return static_cast<double>((pixel >> shift) & 0xFF); };
+        const double d =
+            std::hypot(channel(with[i], 16) - channel(without[i], 16), channel(with[i], 8) - channel(without[i], 8),
+                       channel(with[i], 0) - channel(without[i], 0));
+        if (d >= kClearDifference) ++clear;
       }
-      // Not drawn where it stands (hidden behind the ground, or drawn only once awake).
-      if (covered < 20) continue;
-      ++checked;
-      const auto* fish = dynamic_cast<const Wexo::cFishWarrior*>(object);
-      EXPECT_GE(clear * 2, covered) << "type " << object->TypeId()
-                                    << (fish != nullptr ? std::string(" (") + Wexo::FishPresetName(fish->mKind) + ")" : "")
-                                    << " at (" << camera.mX << ", " << camera.mY
-                                    << "): " << clear << " of " << covered << " pixels stand out from the backdrop";
     }
+    // Not drawn where it stands (hidden behind the ground, or drawn only once awake).
+    if (covered < 20) return;
+    ++checked;
+    const auto* fish = dynamic_cast<const Wexo::cFishWarrior*>(object);
+    EXPECT_GE(clear * 2, covered) << "type " << object->TypeId()
+                                  << (fish != nullptr ? std::string(" (") + Wexo::FishPresetName(fish->mKind) + ")" : "")
+                                  << " at (" << camera.mX << ", " << camera.mY
+                                  << "): " << clear << " of " << covered << " pixels stand out from the backdrop";
   });
   EXPECT_GT(checked, 50);
 }

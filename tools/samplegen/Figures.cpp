@@ -402,6 +402,33 @@ void DrawThorn(Picture& p) {
   p.FillEllipse(cx - w * 0.1f, h * 0.3f, w * 0.07f, h * 0.08f, 0xFF7A5A50u);
 }
 
+void DrawThornBush(Picture& p) {
+  // Dark thorny shoots growing up out of a clump of roots, their thorns and a red bud bristling
+  // outwards: rooted where it stands, it reads as a plant that hurts to touch.
+  const float w = static_cast<float>(p.Width());
+  const float h = static_cast<float>(p.Height());
+  const float cx = w / 2.0f;
+  constexpr std::uint32_t kShoot = 0xFF402838u;
+  const float shoots[][2] = {{cx - w * 0.3f, h * 0.3f}, {cx + w * 0.3f, h * 0.22f}, {cx, h * 0.04f}};
+  for (const auto& [tipX, tipY] : shoots) {
+    const float foot = (tipX - cx) * 0.4f + cx;
+    p.FillPolygon({{foot - w * 0.2f, h * 0.9f}, {tipX, tipY}, {foot + w * 0.2f, h * 0.9f}}, kShoot);
+    for (int i = 1; i < 4; ++i) {
+      const float t = static_cast<float>(i) / 4.0f;
+      const float x = foot + (tipX - foot) * t;
+      const float y = h * 0.9f + (tipY - h * 0.9f) * t;
+      for (const float side : {-1.0f, 1.0f}) {
+        p.FillPolygon({{x, y - h * 0.03f}, {x + side * w * 0.28f, y - h * 0.07f}, {x, y + h * 0.03f}}, 0xFFB8C0C8u);
+      }
+    }
+  }
+  p.FillEllipse(cx, h * 0.42f, w * 0.16f, h * 0.07f, kWarnRed);
+  p.FillRect(static_cast<int>(cx - w * 0.3f), static_cast<int>(h * 0.62f), static_cast<int>(w * 0.6f), 2, kWarnYellow);
+  // The roots' clump over the whole foot.
+  p.FillEllipse(cx, h * 0.86f, w / 2.0f, h * 0.1f, 0xFF5A3A20u);
+  p.FillRect(0, static_cast<int>(h * 0.86f), static_cast<int>(w), static_cast<int>(h * 0.14f) + 1, 0xFF5A3A20u);
+}
+
 void DrawOwl(Picture& p, float top, bool wingUp, bool eyesClosed) {
   constexpr std::uint32_t kFeather = 0xFF8A6440u;
   constexpr std::uint32_t kChest = 0xFFD8C098u;

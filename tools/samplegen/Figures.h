@@ -87,6 +87,8 @@ void DrawMine(Picture& picture, float cx, float cy, float r, bool lightOn);
 void DrawSpikes(Picture& picture);
 void DrawPress(Picture& picture);
 void DrawThorn(Picture& picture);
+// A trap standing on the ground: a thorn bush on its roots.
+void DrawThornBush(Picture& picture);
 
 // Story figures: an owl sitting (its frame 64 x 64 before any scale), and a cut gem.
 void DrawOwl(Picture& picture, float top, bool wingUp, bool eyesClosed);

@@ -125,11 +125,9 @@ Picture Far(int track, const TrackLook& look) {
       for (float x = 6.0f; x < kPanelW; x += 14.0f) {
         Pine(p, x, static_cast<float>(kPanelH) - line(x) + 8.0f, 26.0f + 8.0f * std::sin(x * 0.37f), Shade(look.far, 0.8f));
       }
-      // The brook far off at the foot of the wooded hills, 50 px and more above the panel's
-      // bottom: it shows between the near hills, well above the play's ground line, so that
-      // the hero never seems to wade in it nor a pit to hold it.
-      p.FillRect(0, kPanelH - 78, kPanelW, 26, 0xFF4A8EC4u);
-      for (int x = 0; x < kPanelW; x += 48) p.FillRect(x + 8, kPanelH - 70, 26, 2, 0xA0E0F4FFu);
+      // No water in the distance: the far layer sinks slower than the play as the view rises,
+      // so any band of it passes behind the hero's feet, and water there reads as a pool the
+      // hero stands in.
       break;
     }
     case 2: {
@@ -285,13 +283,16 @@ bool WriteHazardPictures(const std::string& folder, const Writer& write) {
   DrawSpikes(spike);
   Picture thorn(20, 40);
   DrawThorn(thorn);
+  Picture bush(20, 40);
+  DrawThornBush(bush);
   // The steel a press hangs from: a dark plate with a lighter edge and rivets.
   Picture frame(32, 32, 0xFF3A4048u);
   frame.FillRect(0, 0, 32, 3, 0xFF6A7480u);
   frame.FillRect(0, 29, 32, 3, 0xFF23272Cu);
   for (int i = 0; i < 4; ++i) frame.FillCircle(4.0f + 8.0f * static_cast<float>(i), 16, 1.5f, 0xFFB0B8C0u);
   return write(base + "press.tga", press.Tga()) && write(base + "spike.tga", spike.Tga()) &&
-         write(base + "trap.tga", thorn.Tga()) && write(base + "press_frame.tga", frame.Tga());
+         write(base + "trap.tga", thorn.Tga()) && write(base + "trap_ground.tga", bush.Tga()) &&
+         write(base + "press_frame.tga", frame.Tga());
 }
 
 bool WriteEffectPictures(const std::string& folder, const Writer& write) {
@@ -335,10 +336,12 @@ bool WriteEffectPictures(const std::string& folder, const Writer& write) {
     lamps.FillRect(static_cast<int>(256 * t) - 2, static_cast<int>(y), 4, 6, 0xFF3A3632u);
     lamps.FillEllipse(256 * t, y + 12, 5, 7, 0xFFFFF0C0u);
   }
-  // An iron fire basket hanging on three chains: the fire source burns in it, its flames rising
+  // An iron fire basket hanging on three chains from a ring at the middle of the box's top,
+  // where the course hangs it on a gallows' hook: the fire source burns in it, its flames rising
   // from the middle of the box, the basket's rim.
   Picture basket(256, 96);
-  for (const float top : {40.0f, 128.0f, 216.0f}) basket.Line(top, 0, 128, 46, 1.5f, 0xFF3A3632u);
+  for (const float rim : {98.0f, 128.0f, 158.0f}) basket.Line(rim, 46, 128, 6, 1.5f, 0xFF3A3632u);
+  basket.FillCircle(128, 4, 3.5f, 0xFF3A3632u);
   basket.FillPolygon({{96, 46}, {160, 46}, {148, 70}, {108, 70}}, 0xFF3A3632u);
   basket.FillRect(94, 44, 68, 5, 0xFF5A5650u);
   for (float x = 104; x < 156; x += 10) basket.Line(x, 50, x + 2, 68, 1.0f, 0xFF5A5650u);

@@ -16,7 +16,8 @@ namespace samplegen {
 // How long the press picture's shaft is above its 96 x 64 head.
 inline constexpr int kPressShaft = 174;
 
-// The landscape pictures of every track, and the hazards' pictures (spikes, press, thorn).
+// The landscape pictures of every track, and the hazards' pictures (spikes, press, the trap's
+// thorn pod hanging and its thorn bush on the ground).
 bool WriteLandscapePictures(const std::string& folder, const Writer& write);
 bool WriteHazardPictures(const std::string& folder, const Writer& write);
 // The pictures of the effects along the way: waterfall, reeds, a string of lamps, a fire basket.

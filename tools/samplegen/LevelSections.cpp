@@ -74,12 +74,15 @@ Course::Course(Wexo::MapBuilder& map, Wexo::MapLayerBuilder& layer, Wexo::MapPro
   Line("hold right");
 }
 
-MapProtoBuilder& Course::Proto(std::int16_t type) {
-  for (auto& [t, proto] : protos_) {
-    if (t == type) return *proto;
+MapProtoBuilder& Course::Proto(std::int16_t type) { return Proto(type, ""); }
+
+MapProtoBuilder& Course::Proto(std::int16_t type, const std::string& picture) {
+  for (auto& [t, name, proto] : protos_) {
+    if (t == type && name == picture) return *proto;
   }
   MapProtoBuilder* proto = &map_.Proto(type);
-  protos_.emplace_back(type, proto);
+  if (!picture.empty()) proto->Image(std::string(kPictureFolder) + picture);
+  protos_.emplace_back(type, picture, proto);
   return *proto;
 }
 
@@ -310,7 +313,7 @@ void Course::Checkpoint() {
 
 void Course::Spikes(int kind) { JumpedHazard("spike", kind, kSpikeKinds, Wexo::kTypeSpike, "spike.tga", 40, 20); }
 
-void Course::Trap(int kind) { JumpedHazard("trap", kind, kTrapKinds, Wexo::kTypeTrap, "trap.tga", 20, 40); }
+void Course::Trap(int kind) { JumpedHazard("trap", kind, kTrapKinds, Wexo::kTypeTrap, "trap_ground.tga", 20, 40); }
 
 void Course::JumpedHazard(const char* family, int kind, int kinds, std::int16_t type, const char* picture, float w,
                           float h) {
@@ -318,7 +321,7 @@ void Course::JumpedHazard(const char* family, int kind, int kinds, std::int16_t 
   Ground(120);
   RoomToLand(HeroReach::kJumpLength / 2 - 60);
   const float x = x_ + 60;
-  MapProtoBuilder& hazard = Proto(type).Image(std::string("data\\maps\\pictures\\") + picture).Flags(kMoving);
+  MapProtoBuilder& hazard = Proto(type, picture).Flags(kMoving);
   Wexo::SetSampleHazardProps(Centred(hazard, x, y_ - h / 2, w, h), type, kind);
   const float takeOff = x - HeroReach::kJumpLength / 2;
   Line("at x " + Number(takeOff) + " press jump " + std::to_string(kFullJumpMs));

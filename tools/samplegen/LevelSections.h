@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/levelrun/PersonTiming.h"
@@ -234,6 +235,9 @@ class Course {
   Wexo::MapObjectBuilder& Centred(Wexo::MapProtoBuilder& proto, float x, float y, float w, float h);
   void Coin(float x, float y, int kind, int order = -1);
   Wexo::MapProtoBuilder& Proto(std::int16_t type);
+  // A type's prototype drawn with a picture of the levels' pictures: one for each picture, so
+  // that members of one type may look unlike where they stand.
+  Wexo::MapProtoBuilder& Proto(std::int16_t type, const std::string& picture);
   // A basin `width` wide with its floor `depth` below the water line, after a short run: its
   // near edge. The ground is back at its height past it. Between the offsets coverX1 and
   // coverX2 a cliff stands in the water down to `coverBottom`.
@@ -283,7 +287,7 @@ class Course {
   float x_;
   float y_;
   std::vector<Span> spans_;
-  std::vector<std::pair<std::int16_t, Wexo::MapProtoBuilder*>> protos_;
+  std::vector<std::tuple<std::int16_t, std::string, Wexo::MapProtoBuilder*>> protos_;
   std::vector<std::pair<std::string, Wexo::MapProtoBuilder*>> sceneries_;
   std::vector<std::pair<std::string, Wexo::MapProtoBuilder*>> caustics_;
   Wexo::MapLayerBuilder* waterLayer_ = nullptr;

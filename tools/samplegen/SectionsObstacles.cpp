@@ -215,7 +215,7 @@ void Course::TimedTrap(int kind) {
   const float x = x_ + 60;
   MapProtoBuilder& rock = Scenery("earth.tga");
   Place(rock, x - 60, y_ - 260, 120, 40);
-  MapProtoBuilder& trap = Proto(Wexo::kTypeTrap).Image(std::string(kPictureFolder) + "trap.tga").Flags(kMoving);
+  MapProtoBuilder& trap = Proto(Wexo::kTypeTrap, "trap.tga").Flags(kMoving);
   Centred(trap, x, y_ - 200, 20, 40)
       .Effect("kind", kind)
       .Effect("trigger_time", 1200)

@@ -38,6 +38,7 @@ constexpr int kFreezeCoin = 14;
 constexpr int kSleepCoin = 15;
 // The effects that stand on the ground.
 constexpr std::int16_t kReeds = 204;
+constexpr std::int16_t kFireBasket = 214;
 constexpr std::int16_t kWaterfall = 205;
 constexpr std::int16_t kBlinkLight = 210;
 // The short beat of a warrior jumped over.
@@ -179,6 +180,15 @@ void Course::Effect(std::int16_t type) {
   if (type == kWaterfall) box = {-360, 80, 360};
   if (type == kReeds) box = {-56, 64, 56};
   Wexo::SetSampleEffectProps(Place(proto, x_ + 20, y_ + box.y, box.w, box.h), type);
+  if (type == kFireBasket) {
+    // The basket's chains meet in a ring at its top's middle, right under the arm of a gallows
+    // standing behind the way.
+    const float ring = x_ + 20 + box.w / 2;
+    const float top = y_ + box.y;
+    const float post = x_ + 60;
+    Post(post, top - 10);
+    Place(Scenery("beam.tga"), post - 6, top - 10, ring + 14 - (post - 6), 10);
+  }
   Ground(box.w + 60);
 }
 
