@@ -39,7 +39,7 @@ constexpr float kStillArc = 0.1f;
 constexpr float kDragReach = -2;
 constexpr float kBendMinWidth = 0.001f;
 constexpr float kCannonTurn = 0.0021991148f;
-// A deviation from Part 4.147, whose `JumpadWantsRelease` throws on any new press: for a
+// Not every new press throws the hero off a turning pad: for a
 // moment after a turning pad catches the hero (cHero::kPadCatchGraceMs) a press does not throw
 // it. A double jump's second press comes up to 450 ms after its first, and a pad over the
 // samples' pits catches a jump some 290 ms after its press: that press arrives as the hero is

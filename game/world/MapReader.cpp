@@ -210,8 +210,8 @@ bool cLevel::Load(const char* path, std::string* refused, LoadFor use) {
       if (refused != nullptr) *refused = path;
     }
   }
-  // Part 4.125 lets a level have no walls (a missing cache is written empty beside its map), and
-  // the world map has none. A level played with the hero in it cannot do without them: the hero
+  // A level may have no walls (a missing cache is written empty beside its map), and the world
+  // map has none. A level played with the hero in it cannot do without them: the hero
   // would fall through it every life, and the game over after the last would cost the player's
   // money. So for play a cache with no wall of any length (no records, or only walls whose two
   // ends are one point) refuses a level that holds the hero, as a damaged cache does.

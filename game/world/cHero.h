@@ -69,8 +69,8 @@ class cHero : public cKinematic, public cHeroControls {
   // The greatest speed running on the ground and moving in the air (px a tick).
   static constexpr float kRunLimit = 3;
   static constexpr float kAirLimit = 3;
-  // For this long after a turning pad catches the hero a press of jump does not throw it (a
-  // deviation from Part 4.147, HeroHold.cpp).
+  // For this long after a turning pad catches the hero a press of jump does not throw it (see
+  // HeroHold.cpp).
   static constexpr std::int32_t kPadCatchGraceMs = 250;
   static constexpr const char* kIniPath = "data\\objects\\hero\\cat.ini";
 

@@ -70,7 +70,7 @@ class cLevel {
   static constexpr std::int32_t kLargestMapFile = 64 * 1024 * 1024;
   // What a level is loaded for. kPlay: the level screen and the level runner, where the hero
   // must have ground to stand on. kAny: the world map and every other use, which takes a level
-  // without walls as Part 4.125 lets it be.
+  // without walls, as a map without a wall cache has.
   enum class LoadFor { kAny, kPlay };
   // Reads the map file into the level: reset, settings, prototypes, objects, layers, parent
   // links, Init of every object, then the walls from the ".wrf" beside it and the cell grids.

@@ -1849,8 +1849,7 @@ TEST_F(SampleCourses, EveryTurningPadIsTakenByAJumpAnywhereInAPersonsWindow) {
 // (a player half as slow again) about the way's take-off, held for a tap or a full jump, and the
 // second anywhere in a person's span after it. Such a second press may arrive just as the hero
 // is caught, or after, whatever way the pad points then: it is no aim, and it does not throw the
-// hero (Part 4.147's `cHero::JumpadWantsRelease` throws on any new press; the hero takes none
-// for a moment after the catch). Caught, the hero rides on until a press of its own; not
+// hero (`cHero::JumpadWantsRelease` takes no new press for a moment after the catch). Caught, the hero rides on until a press of its own; not
 // caught, it was never thrown.
 TEST_F(SampleCourses, ATurningPadTakesNoDoubleJumpsSecondPressAsAThrow) {
   namespace sections = samplegen::sections;

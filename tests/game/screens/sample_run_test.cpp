@@ -384,7 +384,7 @@ TEST(SampleRun, ALevelWithoutItsOwnWallsLeadsBackToTheWorldMap) {
   ExpectBackOnTheWorldMap(cases);
 }
 
-// Part 4.125 lets a level have no walls (the world map has none), but the hero cannot stand in a
+// A level may have no walls (the world map has none), but the hero cannot stand in a
 // level without them: one whose cache holds no wall, or only walls of no length, is refused.
 TEST(SampleRun, ALevelTheHeroCannotStandInLeadsBackToTheWorldMap) {
   const RefusedLevel cases[] = {

@@ -807,7 +807,7 @@ TEST_F(MapReader, AWallCacheThatIsNotTheMapsRefusesTheLevel) {
   }
 }
 
-// Part 4.125 lets a level have no walls, and the world map has none. A level loaded for play
+// A level may have no walls, and the world map has none. A level loaded for play
 // with the hero in it needs one wall of some length, or the hero falls through it every life: a
 // cache of no records, or of walls whose ends are one point, refuses it as a damaged one does,
 // the cache left as it is. A level without the hero, or loaded for anything else, is taken.
