@@ -1971,6 +1971,9 @@ TEST_F(SampleCourses, APlayersFirstTurningPadThrowsOntoSafeGroundWhicheverWayItP
         const std::string where = MapName(track, level) + ": the pad after the jump at x " +
                                   std::to_string(static_cast<int>(takeOff)) + ", thrown at " +
                                   std::to_string(static_cast<int>(angle)) + " degrees";
+        // The runner before goes first: a runner gives the running level back to the one it
+        // found when it ends, so runners end in the order opposite to their making.
+        runner.reset();
         runner = std::make_unique<Wexo::LevelRunner>();
         runner->Load(LevelPath(track, level));
         Wexo::cContext& context = runner->context();
