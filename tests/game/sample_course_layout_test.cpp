@@ -1040,7 +1040,7 @@ TEST_P(SampleCheckpoints, AWalkAndAJumpAtFullRunOverWhatComesBeforeEveryPostTake
   EXPECT_GT(jumpsOver, posts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, SampleCheckpoints, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
+INSTANTIATE_TEST_SUITE_P(Posts, SampleCheckpoints, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
 
 // The stretches of a level's water (pools, basins, pits with water in them) and where each
 // shows its surface: the water's body pieces side by side, and of their surface strips the one
@@ -1163,7 +1163,7 @@ TEST_P(SampleWaterFloors, AHeroSinkingWithNoKeyKeepsItsLifeAndStandsOnAFloorInVi
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, SampleWaterFloors, wexo_sample_levels::EachLevel(), wexo_sample_levels::LevelName);
+INSTANTIATE_TEST_SUITE_P(Pools, SampleWaterFloors, wexo_sample_levels::EachLevel(), wexo_sample_levels::LevelName);
 
 // A hazard jumped on the ground (spikes, a trap), at full run with a single or a double jump
 // taken anywhere in a player's slack around its mark: the hero comes down past it unhurt, with
