@@ -440,8 +440,12 @@ TEST_P(WaysMeetingWarriors, NothingIsThrownFromBeyondTheView) {
             << context.mLevel->mViewMin.mX << " to " << context.mLevel->mViewMax.mX << "), the hero at x "
             << context.mHero->mX;
       }
-      // A spent throw leaves the list; its place may be taken by the next.
-      std::erase_if(seen, [&](const Wexo::cInstance* object) { return !object->IsAlive(); });
+      // A spent throw leaves the list and may be gone: it is forgotten by its place alone, which
+      // the next may take.
+      const auto& list = context.mLevel->mUpdateList;
+      std::erase_if(seen, [&](const Wexo::cInstance* object) {
+        return std::find(list.begin(), list.end(), object) == list.end();
+      });
     }
   }
 }
