@@ -423,7 +423,7 @@ TEST_F(FontLoadTest, AFailedPictureIsToldByWhatIsWrongWithItsFile) {
   testing::PngFixture png;
   png.width = 2;
   png.height = 2;
-  png.rows.assign(2 * 4, 0x55);
+  png.rows.assign(2 * 2 * 4, 0x55);
   const testing::ImageBytes wholePng = testing::EncodePng(png);
   testing::ImageBytes scrambledPng = wholePng;
   for (std::size_t i = 41; i < 49; ++i) scrambledPng[i] ^= 0xFF;  // inside the pixel data
