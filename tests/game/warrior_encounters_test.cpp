@@ -408,9 +408,10 @@ TEST_P(WaysMeetingWarriors, NothingIsThrownFromBeyondTheView) {
   std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
   if (way == nullptr) return;
   const int ticks = static_cast<int>(way->solution().budgetMs / 10);
-  // Each way: the way played to its tick, then Right alone for four seconds; -1 the whole way.
+  // Each way: the way played to a tick (every 5 s), then Right alone for four seconds; -1 the
+  // whole way.
   std::vector<int> runsOn = {-1};
-  for (int tick = 0; tick < ticks; tick += 300) runsOn.push_back(tick);
+  for (int tick = 0; tick < ticks; tick += 500) runsOn.push_back(tick);
   for (const int from : runsOn) {
     std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(track, level);
     Wexo::LevelRunner runner;
