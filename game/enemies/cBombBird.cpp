@@ -210,7 +210,12 @@ void cBombBird::Update() {
       SetPhase(mPhase + 10);
     }
     Accelerate(mVelocity.mX, p.mStartAccel * mDirection, p.mStartVelocity);
-    if (mHasBomb && IsHeroBelow()) {
+    // A bird the player cannot see drops nothing: its bomb would fall from beyond the view's
+    // edge, unseen until it hits.
+    FPoint min;
+    FPoint max;
+    GetWorldBox(min, max);
+    if (mHasBomb && IsHeroBelow() && mLevel != nullptr && mLevel->IsBoxWithinView(min, max)) {
       DropBomb();
       SetEmpty();
     }

@@ -24,6 +24,7 @@
 
 #include "game/app/LevelObjectClasses.h"
 #include "game/core/ObjectTypes.h"
+#include "game/enemies/cBombBird.h"
 #include "game/enemies/cWarrior.h"
 #include "game/objects/cBullet.h"
 #include "game/objects/cLaunchStone.h"
@@ -392,17 +393,20 @@ TEST_P(WaysMeetingWarriors, EveryWarriorTheWaysMeet) {
   }
 }
 
-// The warrior that threw `object`, an arrow or a stone; null for anything else.
+// The warrior or bird that threw `object`, an arrow, a stone or a bomb; null for anything else.
 const Wexo::cInstance* ThrowerOf(const Wexo::cInstance* object) {
-  if (const auto* arrow = dynamic_cast<const Wexo::cBullet*>(object)) return dynamic_cast<const Wexo::cWarrior*>(arrow->mOwner);
+  if (const auto* arrow = dynamic_cast<const Wexo::cBullet*>(object)) {
+    if (const auto* bird = dynamic_cast<const Wexo::cBombBird*>(arrow->mOwner)) return bird;
+    return dynamic_cast<const Wexo::cWarrior*>(arrow->mOwner);
+  }
   if (const auto* stone = dynamic_cast<const Wexo::cLaunchStone*>(object)) return stone->mThrower;
   return nullptr;
 }
 
 // Nothing hurts the hero from beyond the view: along the way through each level, and with the
 // hero run on past each thrower from the way (Right held, as a player who has passed it), every
-// arrow and stone a warrior throws leaves it while the warrior stands wholly in view, so that
-// the player sees where it comes from.
+// arrow and stone a warrior throws and every bomb a bird drops leaves it while the thrower is
+// wholly in view, so that the player sees where it comes from.
 TEST_P(WaysMeetingWarriors, NothingIsThrownFromBeyondTheView) {
   const auto [track, level] = GetParam();
   std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
@@ -429,7 +433,7 @@ TEST_P(WaysMeetingWarriors, NothingIsThrownFromBeyondTheView) {
       }
       runner.Tick();
       for (Wexo::cInstance* object : context.mLevel->mUpdateList) {
-        const auto* thrower = dynamic_cast<const Wexo::cWarrior*>(ThrowerOf(object));
+        const Wexo::cInstance* thrower = ThrowerOf(object);
         if (thrower == nullptr || !object->IsAlive() || std::find(seen.begin(), seen.end(), object) != seen.end()) continue;
         seen.push_back(object);
         Wexo::FPoint min;
@@ -437,7 +441,7 @@ TEST_P(WaysMeetingWarriors, NothingIsThrownFromBeyondTheView) {
         thrower->GetWorldBox(min, max);
         EXPECT_TRUE(context.mLevel->IsBoxWithinView(min, max))
             << MapName(track, level) << (from < 0 ? ", the way" : ", run on from tick " + std::to_string(from))
-            << ": at tick " << tick << " a warrior at x " << thrower->mX << " threw from beyond the view (from x "
+            << ": at tick " << tick << " a thrower at x " << thrower->mX << " threw from beyond the view (from x "
             << context.mLevel->mViewMin.mX << " to " << context.mLevel->mViewMax.mX << "), the hero at x "
             << context.mHero->mX;
       }
