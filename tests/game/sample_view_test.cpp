@@ -2,16 +2,17 @@
 // a water plane, a surface or a light pattern colours no pixel outside its own pool's columns or
 // above its water line, wherever the camera stands along the level; across a pool the space over
 // the water opens on the landscape behind, across a dry pit no landscape shows under the grass
-// line, under a cliff standing in the water the water darkens with no seam, and at the gate the
-// cliff behind it fills the screen's right edge; a swimmer's air meter stands with the rest of
-// the display, and a level with a time limit shows its clock from the start, clear of the
-// screen's buttons.
+// line, under a cliff standing in the water the cave's earth shows behind the water and the water
+// darkens towards it with no seam, and at the gate the cliff behind it fills the screen's right
+// edge; a swimmer's air meter stands with the rest of the display, and a level with a time limit
+// shows its clock from the start, clear of the screen's buttons.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -241,6 +242,24 @@ class SampleView : public wexo_sample_levels::SampleLevelTest {
 
   // Only the level's landscape: the layers behind its pits.
   std::vector<std::uint32_t> DrawLandscape(Wexo::cLevel& map) const { return DrawBehind(map, "pits"); }
+
+  // The level drawn as DrawLevel gives it without its landscape (the layers behind its pits), over
+  // a colour no picture of the levels has.
+  std::vector<std::uint32_t> DrawWithoutLandscape(Wexo::cLevel& map) const {
+    std::vector<std::pair<Wexo::cLayer*, Wexo::PtrArray<Wexo::cInstance>>> hidden;
+    for (Wexo::cLayer* layer : map.mLayers) {
+      if (layer->IsNamed("pits")) break;
+      hidden.emplace_back(layer, std::move(layer->mMembers));
+    }
+    {
+      Wexo::Graphics g(Screen());
+      g.SetColor(Wexo::Color(255, 0, 255, 255));
+      g.FillRect(0, 0, kViewWidth, kViewHeight);
+    }
+    std::vector<std::uint32_t> frame = DrawLevel(map);
+    for (auto& [layer, members] : hidden) layer->mMembers = std::move(members);
+    return frame;
+  }
 
   // Only the light the level lays over its water now, over plain middle grey: each pixel's grey
   // is what the light makes of the water under it (128 leaves it as it is).
@@ -643,6 +662,65 @@ TEST_F(SampleView, TheWaterDarkensUnderACliffWithNoSeam) {
                                             << " changes " << light.sharpness << " times as much as nearby at x " << lightX;
       EXPECT_LE(water.sharpness, kSharpest) << "the water from x " << run.x1 << " to " << run.x2 << " changes "
                                             << water.sharpness << " times as much as nearby at x " << waterX;
+    }
+  });
+  EXPECT_GT(checked, 0);
+}
+
+// Every stretch of water under a roof of the sample levels (a cliff standing in the water, swum
+// under), looked at along its whole length: the water there shows the cave's rock behind it,
+// never the landscape behind the level (the level drawn without its landscape looks the same
+// there). The desert's cacti seen through the water under a cliff read as the sky going on
+// under the ground. The open water beside it still shows the landscape.
+TEST_F(SampleView, WaterUnderARoofShowsTheCaveBehindItNotTheLandscape) {
+  ASSERT_NE(Screen(), nullptr);
+  // The two drawings may differ by a grey level or two where nothing of the landscape shows.
+  constexpr int kTolerance = 8;
+  int checked = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::cLevel& map = *game.mLevel;
+    for (const Stretch& cave : WaterUnderRoofs(map)) {
+      ++checked;
+      long shown = 0;
+      long all = 0;
+      float firstX = 0;
+      long open = 0;
+      long openAll = 0;
+      for (float x = cave.x1 + kViewWidth / 2.0f - 200; x - kViewWidth / 2.0f < cave.x2 + 200; x += kViewWidth - 16) {
+        const Wexo::FPoint camera{x, (cave.top + cave.bottom) / 2};
+        map.SetCamera(camera);
+        map.Update();
+        const std::vector<std::uint32_t> frame = DrawLevel(map);
+        const std::vector<std::uint32_t> without = DrawWithoutLandscape(map);
+        ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+        ASSERT_EQ(without.size(), frame.size());
+        const auto count = [&](ScreenBox box, long& differ, long& pixels, float* first) {
+          for (int py = box.y0; py < box.y1; ++py) {
+            for (int px = box.x0; px < box.x1; ++px) {
+              ++pixels;
+              const std::size_t i = static_cast<std::size_t>(py) * kViewWidth + px;
+              bool alike = true;
+              for (int shift : {0, 8, 16}) {
+                const int a = static_cast<int>((frame[i] >> shift) & 0xFF);
+                const int b = static_cast<int>((without[i] >> shift) & 0xFF);
+                alike = alike && std::abs(a - b) <= kTolerance;
+              }
+              if (alike) continue;
+              if (differ++ == 0 && first != nullptr) *first = camera.mX - kViewWidth / 2.0f + static_cast<float>(px);
+            }
+          }
+        };
+        count(OnScreen(camera, cave.x1 + 2, cave.x2 - 2, cave.top + 2, cave.bottom - 2), shown, all, &firstX);
+        // The open water either side, its rows as deep.
+        count(OnScreen(camera, cave.x1 - 200, cave.x1 - 8, cave.top + 2, cave.bottom - 2), open, openAll, nullptr);
+        count(OnScreen(camera, cave.x2 + 8, cave.x2 + 200, cave.top + 2, cave.bottom - 2), open, openAll, nullptr);
+      }
+      ASSERT_GT(all, 0);
+      EXPECT_EQ(shown, 0) << "under the roof from x " << cave.x1 << " to " << cave.x2 << ", " << shown << " of " << all
+                          << " pixels of the water show the landscape, the first at x " << firstX;
+      ASSERT_GT(openAll, 0);
+      EXPECT_GE(open * 50, openAll * 49) << "beside the roof from x " << cave.x1 << " to " << cave.x2 << ", only " << open
+                                         << " of " << openAll << " pixels of the open water show the landscape";
     }
   });
   EXPECT_GT(checked, 0);

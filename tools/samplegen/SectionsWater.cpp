@@ -195,6 +195,56 @@ void Course::Dive(float width, float bubbleEvery) {
                                    .Layer(LightLayer()),
                                kTypeWaterCaustic);
   }
+  // The cave under the cliff shows its earth behind the water, not the landscape: lit at its
+  // mouths and darker deeper in, as the light fades. Its tiles stand on the floor, the highest
+  // reaching up behind the cliff.
+  {
+    constexpr float kTile = 128;
+    // The earth's shade deep in the cave, and how far in from a mouth it is reached.
+    constexpr float kDeep = 0.35f;
+    constexpr float kFall = 2 * kTile;
+    const auto shade = [&](float x) {
+      const float in = std::clamp(std::min(x - cliff, end - x) / kFall, 0.0f, 1.0f);
+      const auto grey = static_cast<std::uint8_t>(std::lround(255 * (1 - (1 - kDeep) * in)));
+      return Wexo::MapRgba{grey, grey, grey, 255};
+    };
+    MapProtoBuilder& earth = Scenery("earth.tga");
+    const float top = kPoolDepth - kTile * std::ceil((kPoolDepth - kRoof) / kTile);
+    for (float x = cliff; x < end; x += kTile) {
+      const float w = std::min(kTile, end - x);
+      const Wexo::MapRgba left = shade(x);
+      const Wexo::MapRgba right = shade(x + w);
+      for (float y = top; y < kPoolDepth; y += kTile) {
+        MapObjectBuilder& tile = map_.Object(earth).Position(x, y).Box(0, 0, w, kTile).Layer(BackLayer());
+        // Corners top-left, top-right, bottom-right, bottom-left.
+        tile.Corner(0, left).Corner(1, right).Corner(2, right).Corner(3, left);
+      }
+    }
+    // Over the last repeat of open water before each mouth the landscape behind it darkens to
+    // about the earth's light, so that the water darkens gradually as it goes in under the cliff
+    // and the cliff's face cuts no hard edge down through it. A corner colour of all zeros counts
+    // as none given: the clear one keeps a trace of colour.
+    constexpr Wexo::MapRgba kClear{1, 1, 1, 0};
+    constexpr Wexo::MapRgba kAtMouth{0, 0, 0, 136};
+    MapProtoBuilder& dark = Scenery("shade.tga");
+    const float from = kDrawnWaterLine + 16;
+    map_.Object(dark)
+        .Position(cliff - kTile, from)
+        .Box(0, 0, kTile, kPoolDepth - from)
+        .Layer(BackLayer())
+        .Corner(0, kClear)
+        .Corner(1, kAtMouth)
+        .Corner(2, kAtMouth)
+        .Corner(3, kClear);
+    map_.Object(dark)
+        .Position(end, from)
+        .Box(0, 0, kTile, kPoolDepth - from)
+        .Layer(BackLayer())
+        .Corner(0, kAtMouth)
+        .Corner(1, kClear)
+        .Corner(2, kClear)
+        .Corner(3, kAtMouth);
+  }
   Block(cliff, y_ - HeroReach::kDoubleJumpTop - 120, end, kRoof);
   if (bubbleEvery > 0) {
     MapProtoBuilder& source = Proto(Wexo::kTypeBubbleSource).Flags(kMoving | Wexo::kProtoNoImage);
