@@ -2,15 +2,17 @@
 // a water plane, a surface or a light pattern colours no pixel outside its own pool's columns or
 // above its water line, wherever the camera stands along the level; across a pool the space over
 // the water opens on the landscape behind, across a dry pit no landscape shows under the grass
-// line, and at the gate the cliff behind it fills the screen's right edge; a swimmer's air meter
-// stands with the rest of the display, and a level with a time limit shows its clock from the
-// start, clear of the screen's buttons.
+// line, under a cliff standing in the water the cave's earth shows behind the water and the water
+// darkens towards it with no seam, and at the gate the cliff behind it fills the screen's right
+// edge; a swimmer's air meter stands with the rest of the display, and a level with a time limit
+// shows its clock from the start, clear of the screen's buttons.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -135,6 +137,58 @@ std::vector<Hole> DryPits(const Wexo::cLevel& map) {
   return pits;
 }
 
+// A stretch of the level's objects of one kind side by side: its columns, and the rows every
+// one of them covers.
+struct Stretch {
+  float x1;
+  float x2;
+  float top;
+  float bottom;
+};
+
+// The objects of the level that picks(object) takes, by their plain boxes, grouped into stretches
+// side by side (or one under the other).
+template <typename Picks>
+std::vector<Stretch> StretchesOf(const Wexo::cLevel& map, Picks picks) {
+  std::vector<Stretch> boxes;
+  for (Wexo::cInstance* object : map.mObjects) {
+    if (!picks(object)) continue;
+    Wexo::FPoint min;
+    Wexo::FPoint max;
+    object->PlainWorldBox(min, max);
+    boxes.push_back({min.mX, max.mX, min.mY, max.mY});
+  }
+  std::sort(boxes.begin(), boxes.end(), [](const Stretch& a, const Stretch& b) { return a.x1 < b.x1; });
+  std::vector<Stretch> stretches;
+  for (const Stretch& box : boxes) {
+    if (!stretches.empty() && box.x1 < stretches.back().x2 + 0.5f) {
+      Stretch& last = stretches.back();
+      last = {last.x1, std::max(last.x2, box.x2), std::max(last.top, box.top), std::min(last.bottom, box.bottom)};
+    } else {
+      stretches.push_back(box);
+    }
+  }
+  return stretches;
+}
+
+// The water under a roof (a cliff standing in the water, the hero diving under it): the runs of
+// the water's body whose top lies under the surface's strip.
+std::vector<Stretch> WaterUnderRoofs(const Wexo::cLevel& map) {
+  return StretchesOf(map, [](const Wexo::cInstance* object) {
+    Wexo::FPoint min;
+    Wexo::FPoint max;
+    object->PlainWorldBox(min, max);
+    return Shows(object, "\\water.tga") && min.mY > samplegen::sections::kDrawnWaterLine + 16.5f;
+  });
+}
+
+// The runs of light playing in the water.
+std::vector<Stretch> LightRuns(const Wexo::cLevel& map) {
+  return StretchesOf(map, [](const Wexo::cInstance* object) {
+    return dynamic_cast<const Wexo::cWaterCaustic*>(object) != nullptr;
+  });
+}
+
 class SampleView : public wexo_sample_levels::SampleLevelTest {
  protected:
   Wexo::Image* Screen() const {
@@ -188,6 +242,46 @@ class SampleView : public wexo_sample_levels::SampleLevelTest {
 
   // Only the level's landscape: the layers behind its pits.
   std::vector<std::uint32_t> DrawLandscape(Wexo::cLevel& map) const { return DrawBehind(map, "pits"); }
+
+  // The level drawn as DrawLevel gives it without its landscape (the layers behind its pits), over
+  // a colour no picture of the levels has.
+  std::vector<std::uint32_t> DrawWithoutLandscape(Wexo::cLevel& map) const {
+    std::vector<std::pair<Wexo::cLayer*, Wexo::PtrArray<Wexo::cInstance>>> hidden;
+    for (Wexo::cLayer* layer : map.mLayers) {
+      if (layer->IsNamed("pits")) break;
+      hidden.emplace_back(layer, std::move(layer->mMembers));
+    }
+    {
+      Wexo::Graphics g(Screen());
+      g.SetColor(Wexo::Color(255, 0, 255, 255));
+      g.FillRect(0, 0, kViewWidth, kViewHeight);
+    }
+    std::vector<std::uint32_t> frame = DrawLevel(map);
+    for (auto& [layer, members] : hidden) layer->mMembers = std::move(members);
+    return frame;
+  }
+
+  // Only the light the level lays over its water now, over plain middle grey: each pixel's grey
+  // is what the light makes of the water under it (128 leaves it as it is).
+  std::vector<std::uint32_t> DrawLight(Wexo::cLevel& map) const {
+    Wexo::Graphics g(Screen());
+    Wexo::gLevelGraphics = &g;
+    // The level's drawing places the view.
+    map.Draw(0, 0);
+    g.SetDrawMode(Wexo::DRAWMODE_NORMAL);
+    g.SetTintImages(false);
+    g.SetColor(Wexo::Color(128, 128, 128, 255));
+    g.FillRect(0, 0, kViewWidth, kViewHeight);
+    for (Wexo::cInstance* object : map.mObjects) {
+      if (dynamic_cast<Wexo::cWaterCaustic*>(object) == nullptr || object->mLayer == nullptr) continue;
+      const Wexo::PtrArray<Wexo::cInstance>& members = object->mLayer->mMembers;
+      for (int i = 0; i < members.Count(); ++i) {
+        if (members[i] == object) object->Draw();
+      }
+    }
+    Wexo::gLevelGraphics = nullptr;
+    return ReadFrame();
+  }
 
   // Calls check(game) for every sample level, its level open with its hero.
   template <typename Check>
@@ -478,6 +572,156 @@ TEST_F(SampleView, AcrossEveryDryPitNoLandscapeShowsUnderTheGrassLine) {
     EXPECT_LE(seen * 50, all) << "across the pit from x " << pit.x1 << " to " << pit.x2 << ", " << seen << " of "
                               << all << " pixels under its edges' grass line " << pit.bank
                               << " show the landscape, down to " << lowest << " px under the line";
+  });
+  EXPECT_GT(checked, 0);
+}
+
+// The column of a view where the picture changes most suddenly from one column to the next inside
+// the box (rows averaged), and by how many times the change there exceeds the changes a few
+// columns either side: a pattern running on, or fading, changes about as much from column to
+// column nearby; at a hard vertical seam (a pattern cut off, a shade stepping) the change stands
+// out many times over.
+struct Seam {
+  double sharpness = 0;
+  int column = -1;
+};
+Seam SharpestSeam(const std::vector<std::uint32_t>& frame, const ScreenBox& box) {
+  const auto channel = [&](int x, int y, int shift) {
+    return static_cast<double>((frame[static_cast<std::size_t>(y) * kViewWidth + x] >> shift) & 0xFF);
+  };
+  std::vector<double> changes;
+  for (int x = box.x0; x + 1 < box.x1; ++x) {
+    double change = 0;
+    for (int y = box.y0; y < box.y1; ++y) {
+      for (int shift : {0, 8, 16}) change += std::fabs(channel(x + 1, y, shift) - channel(x, y, shift));
+    }
+    changes.push_back(change / (3.0 * std::max(1, box.y1 - box.y0)));
+  }
+  Seam seam;
+  constexpr int kNear = 2;
+  constexpr int kFar = 6;
+  for (int i = kFar; i + kFar < static_cast<int>(changes.size()); ++i) {
+    double around = 0;
+    for (int d = kNear; d <= kFar; ++d) around += changes[i - d] + changes[i + d];
+    around /= 2 * (kFar - kNear + 1);
+    // A quarter of a grey level a column is no change at all.
+    const double sharpness = changes[i] / std::max(around, 0.25);
+    if (sharpness > seam.sharpness) seam = {sharpness, box.x0 + i};
+  }
+  return seam;
+}
+
+// Every run of light over the water of the sample levels (each reaching in under a cliff that
+// stands in the water), looked at along its whole length at the rows of the water under the
+// cliff: the light alone, and the water as the level shows it, change gradually from column to
+// column, the light's pattern running on. A column where the pattern jumps, or the light or the
+// water's shade steps at once, reads as a hard vertical seam in the water, most of all where the
+// cliff's face stands over it.
+TEST_F(SampleView, TheWaterDarkensUnderACliffWithNoSeam) {
+  ASSERT_NE(Screen(), nullptr);
+  constexpr double kSharpest = 3;
+  int checked = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::cLevel& map = *game.mLevel;
+    const std::vector<Stretch> roofs = WaterUnderRoofs(map);
+    for (const Stretch& run : LightRuns(map)) {
+      ++checked;
+      // The rows where the water shows in every column of the run: under the roof.
+      float top = run.top;
+      for (const Stretch& roof : roofs) {
+        if (roof.x1 < run.x2 && run.x1 < roof.x2) top = std::max(top, roof.top);
+      }
+      const float bottom = run.bottom;
+      Seam light;
+      Seam water;
+      float lightX = 0;
+      float waterX = 0;
+      // Views side by side along the run, overlapping by more than the columns a seam is told by.
+      for (float x = run.x1 + kViewWidth / 2.0f - 16; x - kViewWidth / 2.0f < run.x2; x += kViewWidth - 32) {
+        const Wexo::FPoint camera{x, (top + bottom) / 2};
+        map.SetCamera(camera);
+        map.Update();
+        game.mHero->SetPosition({x, top - 100000});
+        // Above the vents on the floor, whose rock has edges of its own.
+        const ScreenBox box = OnScreen(camera, run.x1 + 1, run.x2 - 1, top + 2, bottom - 32);
+        const std::vector<std::uint32_t> lightFrame = DrawLight(map);
+        const std::vector<std::uint32_t> frame = DrawLevel(map);
+        ASSERT_EQ(lightFrame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+        ASSERT_EQ(frame.size(), lightFrame.size());
+        const float left = camera.mX - kViewWidth / 2.0f;
+        if (const Seam seam = SharpestSeam(lightFrame, box); seam.sharpness > light.sharpness) {
+          light = seam;
+          lightX = left + static_cast<float>(seam.column);
+        }
+        if (const Seam seam = SharpestSeam(frame, box); seam.sharpness > water.sharpness) {
+          water = seam;
+          waterX = left + static_cast<float>(seam.column);
+        }
+      }
+      EXPECT_LE(light.sharpness, kSharpest) << "the light over the water from x " << run.x1 << " to " << run.x2
+                                            << " changes " << light.sharpness << " times as much as nearby at x " << lightX;
+      EXPECT_LE(water.sharpness, kSharpest) << "the water from x " << run.x1 << " to " << run.x2 << " changes "
+                                            << water.sharpness << " times as much as nearby at x " << waterX;
+    }
+  });
+  EXPECT_GT(checked, 0);
+}
+
+// Every stretch of water under a roof of the sample levels (a cliff standing in the water, swum
+// under), looked at along its whole length: the water there shows the cave's rock behind it,
+// never the landscape behind the level (the level drawn without its landscape looks the same
+// there). The desert's cacti seen through the water under a cliff read as the sky going on
+// under the ground. The open water beside it still shows the landscape.
+TEST_F(SampleView, WaterUnderARoofShowsTheCaveBehindItNotTheLandscape) {
+  ASSERT_NE(Screen(), nullptr);
+  // The two drawings may differ by a grey level or two where nothing of the landscape shows.
+  constexpr int kTolerance = 8;
+  int checked = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::cLevel& map = *game.mLevel;
+    for (const Stretch& cave : WaterUnderRoofs(map)) {
+      ++checked;
+      long shown = 0;
+      long all = 0;
+      float firstX = 0;
+      long open = 0;
+      long openAll = 0;
+      for (float x = cave.x1 + kViewWidth / 2.0f - 200; x - kViewWidth / 2.0f < cave.x2 + 200; x += kViewWidth - 16) {
+        const Wexo::FPoint camera{x, (cave.top + cave.bottom) / 2};
+        map.SetCamera(camera);
+        map.Update();
+        const std::vector<std::uint32_t> frame = DrawLevel(map);
+        const std::vector<std::uint32_t> without = DrawWithoutLandscape(map);
+        ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+        ASSERT_EQ(without.size(), frame.size());
+        const auto count = [&](ScreenBox box, long& differ, long& pixels, float* first) {
+          for (int py = box.y0; py < box.y1; ++py) {
+            for (int px = box.x0; px < box.x1; ++px) {
+              ++pixels;
+              const std::size_t i = static_cast<std::size_t>(py) * kViewWidth + px;
+              bool alike = true;
+              for (int shift : {0, 8, 16}) {
+                const int a = static_cast<int>((frame[i] >> shift) & 0xFF);
+                const int b = static_cast<int>((without[i] >> shift) & 0xFF);
+                alike = alike && std::abs(a - b) <= kTolerance;
+              }
+              if (alike) continue;
+              if (differ++ == 0 && first != nullptr) *first = camera.mX - kViewWidth / 2.0f + static_cast<float>(px);
+            }
+          }
+        };
+        count(OnScreen(camera, cave.x1 + 2, cave.x2 - 2, cave.top + 2, cave.bottom - 2), shown, all, &firstX);
+        // The open water either side, its rows as deep.
+        count(OnScreen(camera, cave.x1 - 200, cave.x1 - 8, cave.top + 2, cave.bottom - 2), open, openAll, nullptr);
+        count(OnScreen(camera, cave.x2 + 8, cave.x2 + 200, cave.top + 2, cave.bottom - 2), open, openAll, nullptr);
+      }
+      ASSERT_GT(all, 0);
+      EXPECT_EQ(shown, 0) << "under the roof from x " << cave.x1 << " to " << cave.x2 << ", " << shown << " of " << all
+                          << " pixels of the water show the landscape, the first at x " << firstX;
+      ASSERT_GT(openAll, 0);
+      EXPECT_GE(open * 50, openAll * 49) << "beside the roof from x " << cave.x1 << " to " << cave.x2 << ", only " << open
+                                         << " of " << openAll << " pixels of the open water show the landscape";
+    }
   });
   EXPECT_GT(checked, 0);
 }

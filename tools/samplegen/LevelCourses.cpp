@@ -952,15 +952,17 @@ bool Lay(const CourseLevel& course, float width, Wexo::MapBuilder& map, std::uni
   // The track's landscape behind the whole course, then the play layer.
   samplegen::AddLandscape(map, course.track, -width / 2, width / 2, groundY);
   // The pits show dark behind whatever stands in them; on a water level the water's body lies on
-  // a layer of its own between them and the play.
+  // a layer of its own between them and the play, and the light playing in it on one over that.
   Wexo::MapLayerBuilder& pits = map.Layer("pits");
   Wexo::MapLayerBuilder* water = course.water ? &map.Layer("water") : nullptr;
+  Wexo::MapLayerBuilder* light = course.water ? &map.Layer("light") : nullptr;
   Wexo::MapLayerBuilder& player = map.Layer("player");
   Wexo::MapProtoBuilder& folder = map.Proto(Wexo::kTypeFolder).Flags(Wexo::kProtoNoImage);
   out = std::make_unique<Course>(map, player, folder, width, height, groundY);
   Course& c = *out;
   c.SetSlack(sections::kTrackSlackMs[course.track]);
   if (water != nullptr) c.SetWaterLayer(*water);
+  if (light != nullptr) c.SetLightLayer(*light);
   c.SetPitLayer(pits);
   Wexo::MapProtoBuilder& hero =
       map.Proto(Wexo::kTypeHero).Flags(Wexo::kProtoUnit | Wexo::kProtoUncelled | Wexo::kProtoCollides);

@@ -187,6 +187,9 @@ class Course {
   void SetWaterLayer(Wexo::MapLayerBuilder& layer) { waterLayer_ = &layer; }
   // The layer behind the play (and the water) where the pits between the grounds show dark.
   void SetPitLayer(Wexo::MapLayerBuilder& layer) { pitLayer_ = &layer; }
+  // The layer over the water and behind the play where the light playing in the water lies (else
+  // on the play's).
+  void SetLightLayer(Wexo::MapLayerBuilder& layer) { lightLayer_ = &layer; }
 
   // A comment line in the solution (a note for its reader).
   void Comment(const std::string& text) { steps_ += "# " + text + "\n"; }
@@ -256,6 +259,9 @@ class Course {
   Wexo::MapLayerBuilder& BackLayer() { return pitLayer_ != nullptr ? *pitLayer_ : layer_; }
   // The water's body and surface, between the pits and the play.
   Wexo::MapLayerBuilder& WaterLayer() { return waterLayer_ != nullptr ? *waterLayer_ : layer_; }
+  // The light over the water, between the water and the play: it lights the water and what shows
+  // through it, never what stands in front (a cliff's earth over the water, the hero).
+  Wexo::MapLayerBuilder& LightLayer() { return lightLayer_ != nullptr ? *lightLayer_ : layer_; }
   // A wooden post at x from `top` down to the ground it stands on (its foot at the cursor's
   // height), drawn behind the play.
   void Post(float x, float top);
@@ -292,6 +298,7 @@ class Course {
   std::vector<std::pair<std::string, Wexo::MapProtoBuilder*>> caustics_;
   Wexo::MapLayerBuilder* waterLayer_ = nullptr;
   Wexo::MapLayerBuilder* pitLayer_ = nullptr;
+  Wexo::MapLayerBuilder* lightLayer_ = nullptr;
   Wexo::MapProtoBuilder* warrior_ = nullptr;
   Wexo::MapProtoBuilder* rope_ = nullptr;
   Wexo::MapProtoBuilder* ladder_ = nullptr;

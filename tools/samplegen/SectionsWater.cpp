@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <string>
 
 #include "game/core/ObjectTypes.h"
 #include "tools/mapwriter/LevelGenerator.h"
@@ -44,6 +47,24 @@ constexpr float kMineHalfWidth = 16;
 // behind), and that this far before the far bank.
 constexpr float kFishClimbOut = 340;
 constexpr float kFishFarRoom = 210;
+// The light playing in the water: a web of light repeating every kLightRepeat px across and down,
+// at strengths from the open water's to the faint light deep under a cliff, each with its
+// picture. A piece fading from one strength to the next has a picture of its own (LightPicture).
+constexpr int kLightRepeat = 128;
+constexpr float kLightStrengths[] = {1.0f, 0.7f, 0.45f, 0.32f, 0.2f};
+constexpr const char* kLightPictures[] = {"caustic.tga", "caustic_fading.tga", "caustic_faint.tga",
+                                          "caustic_shade.tga", "caustic_dim.tga"};
+constexpr int kLightSteps = static_cast<int>(std::size(kLightStrengths));
+// The light's picture circles by up to this many texels (at least twice the amplitude the levels
+// give the light): a fading piece keeps its first strength over this many columns at its left.
+constexpr int kLightDrift = 24;
+
+// The picture of a light piece one repeat wide, from strength `from` at its left to `to` at its
+// right (indexes of kLightStrengths).
+std::string LightPicture(int from, int to) {
+  if (from == to) return kLightPictures[from];
+  return "caustic_" + std::to_string(from) + "_to_" + std::to_string(to) + ".tga";
+}
 
 
 }  // namespace
@@ -150,27 +171,79 @@ void Course::Dive(float width, float bubbleEvery) {
   const float edge = Basin(width + 2 * kOpen, kPoolDepth, kOpen, kOpen + width, kRoof);
   const float cliff = edge + kOpen;
   const float end = cliff + width;
-  // Light plays over the open water, fading in steps towards the cliff and faint under it, so
-  // that no hard edge cuts the pattern off. A piece that another follows is a whole number of
-  // the picture's repeats wide, which keeps the pattern running on from one into the next.
-  constexpr float kRepeat = 128;
-  const float shadeTo = cliff + kRepeat + std::max(0.0f, std::floor((width - 3 * kRepeat) / kRepeat)) * kRepeat;
-  const struct {
-    const char* picture;
-    float from, to, top;
-  } lights[] = {{"caustic.tga", edge, edge + kRepeat, kDrawnWaterLine},
-                {"caustic_fading.tga", edge + kRepeat, edge + 2 * kRepeat, kDrawnWaterLine},
-                {"caustic_faint.tga", edge + 2 * kRepeat, cliff, kDrawnWaterLine},
-                {"caustic_shade.tga", cliff, cliff + kRepeat, kRoof},
-                {"caustic_dim.tga", cliff + kRepeat, shadeTo, kRoof},
-                {"caustic_shade.tga", shadeTo, end, kRoof},
-                {"caustic_faint.tga", end, end + kRepeat, kDrawnWaterLine},
-                {"caustic_fading.tga", end + kRepeat, end + 2 * kRepeat, kDrawnWaterLine},
-                {"caustic.tga", end + 2 * kRepeat, end + kOpen, kDrawnWaterLine}};
-  for (const auto& light : lights) {
-    MapProtoBuilder& caustic = Caustic(light.picture);
-    Wexo::SetSampleEffectProps(Place(caustic, light.from, light.top, light.to - light.from, kPoolDepth - light.top),
+  const float far = end + kOpen;
+  // Light plays over the open water, fading towards the cliff and faint under it. Its pieces
+  // stand a repeat of its picture apart from the basin's edge and reach from the surface to the
+  // floor, so that the pattern runs on from one into the next across and down (under the cliff
+  // its earth, drawn over the light, hides them). Each fades from the strength at its left to the
+  // one at its right, so that the light never steps: two repeats before the first piece edge under
+  // the cliff it starts to fade, at that edge it has come down to the third strength, a repeat
+  // further in to the fourth, and so on; the same from the cliff's far face.
+  constexpr float kRepeat = kLightRepeat;
+  const float firstUnder = std::ceil((cliff - edge) / kRepeat);
+  const float lastUnder = std::floor((end - edge) / kRepeat);
+  const auto strength = [&](float k) {
+    const float in = std::min(2 + (k - firstUnder), 2 + (lastUnder - k));
+    return static_cast<int>(std::clamp(in, 0.0f, static_cast<float>(kLightSteps - 1)));
+  };
+  for (float k = 0; edge + k * kRepeat < far; ++k) {
+    const float x = edge + k * kRepeat;
+    MapProtoBuilder& caustic = Caustic(LightPicture(strength(k), strength(k + 1)));
+    Wexo::SetSampleEffectProps(map_.Object(caustic)
+                                   .Position(x, kDrawnWaterLine)
+                                   .Box(0, 0, std::min(kRepeat, far - x), kPoolDepth - kDrawnWaterLine)
+                                   .Layer(LightLayer()),
                                kTypeWaterCaustic);
+  }
+  // The cave under the cliff shows its earth behind the water, not the landscape: lit at its
+  // mouths and darker deeper in, as the light fades. Its tiles stand on the floor, the highest
+  // reaching up behind the cliff.
+  {
+    constexpr float kTile = 128;
+    // The earth's shade deep in the cave, and how far in from a mouth it is reached.
+    constexpr float kDeep = 0.35f;
+    constexpr float kFall = 2 * kTile;
+    const auto shade = [&](float x) {
+      const float in = std::clamp(std::min(x - cliff, end - x) / kFall, 0.0f, 1.0f);
+      const auto grey = static_cast<std::uint8_t>(std::lround(255 * (1 - (1 - kDeep) * in)));
+      return Wexo::MapRgba{grey, grey, grey, 255};
+    };
+    MapProtoBuilder& earth = Scenery("earth.tga");
+    const float top = kPoolDepth - kTile * std::ceil((kPoolDepth - kRoof) / kTile);
+    for (float x = cliff; x < end; x += kTile) {
+      const float w = std::min(kTile, end - x);
+      const Wexo::MapRgba left = shade(x);
+      const Wexo::MapRgba right = shade(x + w);
+      for (float y = top; y < kPoolDepth; y += kTile) {
+        MapObjectBuilder& tile = map_.Object(earth).Position(x, y).Box(0, 0, w, kTile).Layer(BackLayer());
+        // Corners top-left, top-right, bottom-right, bottom-left.
+        tile.Corner(0, left).Corner(1, right).Corner(2, right).Corner(3, left);
+      }
+    }
+    // Over the last repeat of open water before each mouth the landscape behind it darkens to
+    // about the earth's light, so that the water darkens gradually as it goes in under the cliff
+    // and the cliff's face cuts no hard edge down through it. A corner colour of all zeros counts
+    // as none given: the clear one keeps a trace of colour.
+    constexpr Wexo::MapRgba kClear{1, 1, 1, 0};
+    constexpr Wexo::MapRgba kAtMouth{0, 0, 0, 136};
+    MapProtoBuilder& dark = Scenery("shade.tga");
+    const float from = kDrawnWaterLine + 16;
+    map_.Object(dark)
+        .Position(cliff - kTile, from)
+        .Box(0, 0, kTile, kPoolDepth - from)
+        .Layer(BackLayer())
+        .Corner(0, kClear)
+        .Corner(1, kAtMouth)
+        .Corner(2, kAtMouth)
+        .Corner(3, kClear);
+    map_.Object(dark)
+        .Position(end, from)
+        .Box(0, 0, kTile, kPoolDepth - from)
+        .Layer(BackLayer())
+        .Corner(0, kAtMouth)
+        .Corner(1, kClear)
+        .Corner(2, kClear)
+        .Corner(3, kAtMouth);
   }
   Block(cliff, y_ - HeroReach::kDoubleJumpTop - 120, end, kRoof);
   if (bubbleEvery > 0) {
@@ -316,13 +389,18 @@ bool WriteWaterPictures(const std::string& folder, const Writer& write) {
   }
   // The caustic multiplies what lies under it by twice its grey: middle grey leaves it as it
   // is, the bright web of light brightens it. The pattern repeats across and down; the dimmer
-  // ones (under a cliff) are the same web, fainter.
-  const auto caustic = [](float strength) {
-    Picture light(128, 128);
-    for (int y = 0; y < 128; ++y) {
-      for (int x = 0; x < 128; ++x) {
-        const float u = 2 * kPi * static_cast<float>(x) / 128;
-        const float v = 2 * kPi * static_cast<float>(y) / 128;
+  // ones (under a cliff) are the same web, fainter. A fading one is two repeats wide, of which a
+  // piece shows one: its strength goes from the first to the second across that repeat, wherever
+  // the light's circling starts it, and keeps the second beyond.
+  const auto caustic = [](int from, int to) {
+    const int width = from == to ? kLightRepeat : 2 * kLightRepeat;
+    Picture light(width, kLightRepeat);
+    for (int x = 0; x < width; ++x) {
+      const float t = std::clamp(static_cast<float>(x - kLightDrift) / (kLightRepeat - kLightDrift), 0.0f, 1.0f);
+      const float strength = kLightStrengths[from] + (kLightStrengths[to] - kLightStrengths[from]) * t;
+      for (int y = 0; y < kLightRepeat; ++y) {
+        const float u = 2 * kPi * static_cast<float>(x) / kLightRepeat;
+        const float v = 2 * kPi * static_cast<float>(y) / kLightRepeat;
         const float field = std::sin(2 * u + v) + std::sin(-u + 2 * v + 1.3f) + std::sin(3 * u - 2 * v + 2.1f);
         const float web = std::max(0.0f, 1.0f - std::fabs(field) * 0.9f);
         const auto grey = static_cast<std::uint32_t>(std::lround(122 + 56 * strength * web * web));
@@ -331,16 +409,18 @@ bool WriteWaterPictures(const std::string& folder, const Writer& write) {
     }
     return light;
   };
-  return write(folder + "/data/maps/pictures/vent.tga", vent.Tga()) &&
-         write(folder + "/data/maps/pictures/awning.tga", awning.Tga()) &&
-         write(folder + "/data/maps/pictures/water.tga", water.Tga()) &&
-         write(folder + "/data/maps/pictures/water_top.tga", top.Tga()) &&
-         write(folder + "/data/maps/pictures/water_plane.tga", plane.Tga()) &&
-         write(folder + "/data/maps/pictures/caustic.tga", caustic(1.0f).Tga()) &&
-         write(folder + "/data/maps/pictures/caustic_fading.tga", caustic(0.7f).Tga()) &&
-         write(folder + "/data/maps/pictures/caustic_faint.tga", caustic(0.45f).Tga()) &&
-         write(folder + "/data/maps/pictures/caustic_shade.tga", caustic(0.32f).Tga()) &&
-         write(folder + "/data/maps/pictures/caustic_dim.tga", caustic(0.2f).Tga());
+  bool ok = write(folder + "/data/maps/pictures/vent.tga", vent.Tga()) &&
+            write(folder + "/data/maps/pictures/awning.tga", awning.Tga()) &&
+            write(folder + "/data/maps/pictures/water.tga", water.Tga()) &&
+            write(folder + "/data/maps/pictures/water_top.tga", top.Tga()) &&
+            write(folder + "/data/maps/pictures/water_plane.tga", plane.Tga());
+  // Each strength, and the fading from each to the next, either way.
+  for (int i = 0; i < kLightSteps && ok; ++i) {
+    for (int j = std::max(0, i - 1); j <= std::min(kLightSteps - 1, i + 1) && ok; ++j) {
+      ok = write(folder + "/data/maps/pictures/" + LightPicture(i, j), caustic(i, j).Tga());
+    }
+  }
+  return ok;
 }
 
 }  // namespace samplegen
