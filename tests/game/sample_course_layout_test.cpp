@@ -6,7 +6,8 @@
 // passing them at any height, and restart the hero with a run-up before any danger; a person's
 // jump into a turning pad takes it, the second press of a double jump throws no hero off one, a
 // player's first pad throws onto safe ground and its tip leaves it in view; a hero sinking into
-// any water stands on a floor in view, its life kept.
+// any water stands on a floor in view, its life kept; a hero riding a lift stands on it and looks
+// it whichever way the lift goes.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@
 #include "game/enemies/cBombBird.h"
 #include "game/enemies/cFishWarrior.h"
 #include "game/enemies/cWarrior.h"
+#include "game/objects/cElevator.h"
 #include "game/objects/cEntrance.h"
 #include "game/objects/cFallSurface.h"
 #include "game/objects/cJumpad.h"
@@ -1579,6 +1581,152 @@ TEST_F(SampleCourses, AFallingPlateLooksCrackedAndShakesOnceLandedOn) {
     }
     EXPECT_GE(across, 4.0f) << MapName(track, level) << ": the plate does not shake across";
     EXPECT_GE(upDown, 2.0f) << MapName(track, level) << ": the plate does not shake up and down";
+  }
+}
+
+// How a frame of the cat's figure stands: the highest row it reaches, and the columns its lowest
+// rows (its paws, or its body lying down) cover, from the hero's position.
+struct CatStance {
+  int top = 0;
+  int feetLeft = 0;
+  int feetRight = 0;
+};
+
+// The frames of one of the cat's animations, as its section of the hero's INI places them.
+std::vector<CatStance> CatStances(const char* section) {
+  constexpr const char* kFile = "data\\objects\\hero\\cat.ini";
+  constexpr int kFeetRows = 6;
+  const auto number = [&](const char* key) {
+    const std::string own = IniText(kFile, section, key);
+    return std::atoi((own.empty() ? IniText(kFile, "default", key) : own).c_str());
+  };
+  std::vector<CatStance> stances;
+  const std::unique_ptr<ImageLib::Image> strip = Picture(DataFile(IniText(kFile, section, "name")));
+  const int frames = number("frames");
+  if (strip == nullptr || frames <= 0) return stances;
+  const int rows = strip->mHeight / frames;
+  const int sprx = number("sprx");
+  for (int f = 0; f < frames; ++f) {
+    CatStance stance{rows, strip->mWidth, -strip->mWidth};
+    int lowest = -1;
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < strip->mWidth; ++x) {
+        if ((PixelAt(*strip, x, f * rows + y) >> 24) < 128) continue;
+        stance.top = std::min(stance.top, y);
+        lowest = y;
+      }
+    }
+    for (int y = std::max(0, lowest - kFeetRows + 1); y <= lowest; ++y) {
+      for (int x = 0; x < strip->mWidth; ++x) {
+        if ((PixelAt(*strip, x, f * rows + y) >> 24) < 128) continue;
+        stance.feetLeft = std::min(stance.feetLeft, x + sprx);
+        stance.feetRight = std::max(stance.feetRight, x + sprx);
+      }
+    }
+    stances.push_back(stance);
+  }
+  return stances;
+}
+
+// A hero standing still on a lift stays on its feet, and looks it, all the way: riding a
+// straight lift across a pit, and one on way points down into a pit and up out of it, the hero
+// never counts as in the air and never plays a jump, and every frame it shows keeps the cat's
+// paws under it (its lowest rows within the standing cat's, give or take 4 px) and rises no
+// higher than the standing cat. The cat dozing at rest on a lift going down leaned back on
+// spread legs, as it leaps, and players took it for a cat falling off.
+TEST_F(SampleCourses, AHeroStandingOnALiftLooksStandingWhicheverWayItGoes) {
+  constexpr int kMargin = 4;
+  constexpr float kMoving = 0.2f;
+  // Two trips each way, with the waits at both ends: the cat goes idle on the way.
+  constexpr int kRideTicks = 2 * (2 * 300 + 2 * 150) + 150;
+  const std::vector<CatStance> standing = CatStances("stand");
+  ASSERT_FALSE(standing.empty());
+  CatStance stand = standing[0];
+  for (const CatStance& s : standing) {
+    stand.top = std::min(stand.top, s.top);
+    stand.feetLeft = std::min(stand.feetLeft, s.feetLeft);
+    stand.feetRight = std::max(stand.feetRight, s.feetRight);
+  }
+  const auto looksStanding = [&](const CatStance& s) {
+    return s.top >= stand.top && s.feetLeft >= stand.feetLeft - kMargin && s.feetRight <= stand.feetRight + kMargin;
+  };
+  // The check sees a leap: no frame of the jumps passes it.
+  for (const char* jump : {"jump_up", "jump_down"}) {
+    const std::vector<CatStance> frames = CatStances(jump);
+    ASSERT_FALSE(frames.empty()) << jump;
+    for (std::size_t f = 0; f < frames.size(); ++f) EXPECT_FALSE(looksStanding(frames[f])) << jump << " frame " << f;
+  }
+  // What a hero standing still may show, by its animation.
+  const struct {
+    int animation;
+    const char* section;
+  } still[] = {{Wexo::cHero::kAnimStand, "stand"},
+               {Wexo::cHero::kAnimIdle2, "idle2"},
+               {Wexo::cHero::kAnimIdle3In, "idle3_in"},
+               {Wexo::cHero::kAnimIdle3, "idle3"}};
+  std::map<int, std::vector<CatStance>> stances;
+  for (const auto& [animation, section] : still) stances[animation] = CatStances(section);
+
+  struct Way {
+    const char* name;
+    bool onPath;  // the lift that goes this way
+    int ticks = 0;
+    std::string fault;
+  };
+  Way ways[] = {{"sideways", false, 0, {}}, {"down", true, 0, {}}, {"up", true, 0, {}}};
+  const auto wayOf = [&](const Wexo::FPoint& v) -> Way* {
+    if (v.mY > kMoving) return &ways[1];
+    if (v.mY < -kMoving) return &ways[2];
+    return std::fabs(v.mX) > kMoving ? &ways[0] : nullptr;
+  };
+  const int track = 1;
+  const int level = 0;
+  for (const bool onPath : {false, true}) {
+    Wexo::LevelRunner runner;
+    runner.Load(LevelPath(track, level));
+    ASSERT_NE(runner.context().mLevel, nullptr);
+    Wexo::cElevator* lift = nullptr;
+    for (Wexo::cInstance* object : runner.context().mLevel->mObjects) {
+      auto* found = dynamic_cast<Wexo::cElevator*>(object);
+      if (lift == nullptr && found != nullptr && found->HasPath() == onPath) lift = found;
+    }
+    ASSERT_NE(lift, nullptr) << MapName(track, level) << ": no lift " << (onPath ? "on way points" : "straight");
+    // The hero set down on the lift where it waits for him.
+    Wexo::cHero& hero = *runner.context().mHero;
+    hero.mAppearing = 0;
+    hero.mX = lift->mX;
+    hero.mY = WorldBox(lift).top - 1;
+    hero.mVelocity = {0, 0};
+    for (int i = 0; i < 10; ++i) runner.Tick();
+    for (int i = 0; i < kRideTicks; ++i) {
+      runner.Tick();
+      Way* way = wayOf(lift->mVelocity);
+      if (way == nullptr || way->onPath != onPath) continue;
+      ++way->ticks;
+      if (!way->fault.empty()) continue;
+      const int shown = hero.mAnimIndex;
+      const auto found = stances.find(shown);
+      const int frame = hero.mPlayer.Frame();
+      std::ostringstream at;
+      at << "at tick " << i << ", the lift at (" << lift->mX << ", " << lift->mY << ")";
+      if (hero.mAirborne != 0) {
+        way->fault = at.str() + " the hero is in the air";
+      } else if (found == stances.end()) {
+        way->fault = at.str() + " the hero plays animation " + std::to_string(shown);
+      } else if (frame < 0 || frame >= static_cast<int>(found->second.size())) {
+        way->fault = at.str() + " the hero shows frame " + std::to_string(frame) + " of animation " + std::to_string(shown);
+      } else if (const CatStance& s = found->second[static_cast<std::size_t>(frame)]; !looksStanding(s)) {
+        way->fault = at.str() + " the hero shows frame " + std::to_string(frame) + " of animation " +
+                     std::to_string(shown) + ": its top at row " + std::to_string(s.top) + ", its feet from " +
+                     std::to_string(s.feetLeft) + " to " + std::to_string(s.feetRight) + " (standing: " +
+                     std::to_string(stand.top) + ", " + std::to_string(stand.feetLeft) + " to " +
+                     std::to_string(stand.feetRight) + ")";
+      }
+    }
+  }
+  for (const Way& way : ways) {
+    EXPECT_GT(way.ticks, 0) << "no lift went " << way.name;
+    EXPECT_EQ(way.fault, "") << "riding " << way.name << ": " << way.fault;
   }
 }
 

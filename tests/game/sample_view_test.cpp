@@ -36,6 +36,7 @@
 #include "graphics/DrawMode.h"
 #include "graphics/Graphics.h"
 #include "tests/game/SampleLevelKit.h"
+#include "tools/samplegen/Figures.h"
 #include "tools/samplegen/SectionKit.h"
 
 namespace {
@@ -846,6 +847,81 @@ TEST_F(SampleView, ATrapOnTheGroundStandsOnAFoot) {
       EXPECT_GE(foot * 2, static_cast<long>(x1 - x0) * kFootRows)
           << "the trap at (" << trap->mX << ", " << trap->mY << ") covers " << foot << " of the "
           << (x1 - x0) * kFootRows << " pixels of its lowest " << kFootRows << " rows as drawn";
+    }
+  });
+  EXPECT_GT(checked, 0);
+}
+
+// Every trap of the sample levels that hangs over the way (no ground under its box) hangs on a
+// stalk from what is over it: drawn with the camera on it, in every row between the bottom of the
+// nearest thing of its layer over its middle and the top of its box, the stalk's green shows at
+// its middle where the landscape behind does not, and those rows are enough to be seen. A thorn
+// pod stuck to the underside of a rock, with nothing holding it, read as a thing that does not
+// belong there, not as a pod that grows there and drops.
+TEST_F(SampleView, AHangingTrapHangsOnAStalkFromWhatIsOverIt) {
+  ASSERT_NE(Screen(), nullptr);
+  constexpr int kSeenRows = 12;
+  constexpr int kHalfBand = 4;
+  constexpr double kNearColour = 60;
+  int checked = 0;
+  ForEachLevel([&](Wexo::cGame& game) {
+    Wexo::cLevel& map = *game.mLevel;
+    std::vector<Wexo::cInstance*> grass;
+    for (Wexo::cInstance* object : map.mObjects) {
+      if (Shows(object, "\\ground.tga")) grass.push_back(object);
+    }
+    for (Wexo::cInstance* object : map.mObjects) {
+      auto* trap = dynamic_cast<Wexo::cTrap*>(object);
+      if (trap == nullptr) continue;
+      Wexo::FPoint min;
+      Wexo::FPoint max;
+      trap->PlainWorldBox(min, max);
+      const bool onGround = std::any_of(grass.begin(), grass.end(), [&](Wexo::cInstance* tile) {
+        Wexo::FPoint tileMin;
+        Wexo::FPoint tileMax;
+        tile->PlainWorldBox(tileMin, tileMax);
+        return std::fabs(tileMin.mY - max.mY) < 1 && tileMin.mX <= min.mX && max.mX <= tileMax.mX;
+      });
+      if (onGround) continue;
+      ++checked;
+      const float middle = (min.mX + max.mX) / 2;
+      float under = -1e9f;
+      for (Wexo::cInstance* other : map.mObjects) {
+        if (other == trap || other->mLayer != trap->mLayer || other->TypeId() != Wexo::kTypeScenery) continue;
+        Wexo::FPoint otherMin;
+        Wexo::FPoint otherMax;
+        other->PlainWorldBox(otherMin, otherMax);
+        if (otherMin.mX <= middle && middle <= otherMax.mX && otherMax.mY <= min.mY + 0.5f) under = std::max(under, otherMax.mY);
+      }
+      const std::string where = "the trap at (" + std::to_string(trap->mX) + ", " + std::to_string(trap->mY) + ")";
+      ASSERT_GT(under, -1e8f) << where << " hangs under nothing";
+      const Wexo::FPoint camera{middle, (under + max.mY) / 2};
+      map.SetCamera(camera);
+      map.Update();
+      const std::vector<std::uint32_t> frame = DrawLevel(map);
+      const std::vector<std::uint32_t> landscape = DrawLandscape(map);
+      ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+      ASSERT_EQ(landscape.size(), frame.size());
+      const int column = static_cast<int>(std::lround(middle - camera.mX + kViewWidth / 2.0f));
+      const int y0 = ScreenY(camera, under);
+      const int y1 = ScreenY(camera, min.mY);
+      int stalk = 0;
+      for (int y = y0; y < y1; ++y) {
+        bool shows = false;
+        for (int x = column - kHalfBand; x <= column + kHalfBand; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * kViewWidth + x;
+          const auto channel = [](std::uint32_t pixel, int shift) { return static_cast<double>((pixel >> shift) & 0xFF); };
+          const double d = std::hypot(channel(frame[i], 16) - channel(samplegen::kStalkGreen, 16),
+                                      channel(frame[i], 8) - channel(samplegen::kStalkGreen, 8),
+                                      channel(frame[i], 0) - channel(samplegen::kStalkGreen, 0));
+          shows = shows || (d <= kNearColour && frame[i] != landscape[i]);
+        }
+        stalk += shows;
+      }
+      EXPECT_GE(stalk, kSeenRows) << where << ": " << stalk << " rows of stalk between what it hangs under (y " << under
+                                  << ") and its top (y " << min.mY << ")";
+      EXPECT_EQ(stalk, y1 - y0) << where << ": the stalk shows in " << stalk << " of the " << y1 - y0 << " rows up to "
+                                << "what it hangs under";
     }
   });
   EXPECT_GT(checked, 0);

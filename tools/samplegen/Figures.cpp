@@ -429,6 +429,29 @@ void DrawThornBush(Picture& p) {
   p.FillRect(0, static_cast<int>(h * 0.86f), static_cast<int>(w), static_cast<int>(h * 0.14f) + 1, 0xFF5A3A20u);
 }
 
+void DrawStalk(Picture& p) {
+  const float w = static_cast<float>(p.Width());
+  const float h = static_cast<float>(p.Height());
+  const float cx = w / 2.0f;
+  // The stem bends 1 px from side to side.
+  const float bend = 1.0f;
+  for (int i = 0; i < 4; ++i) {
+    const float y0 = h * static_cast<float>(i) / 4.0f;
+    const float y1 = h * static_cast<float>(i + 1) / 4.0f;
+    const float x0 = cx + (i % 2 == 0 ? -bend : bend);
+    const float x1 = cx + (i % 2 == 0 ? bend : -bend);
+    p.Line(x0, y0, x1, y1, 3.0f, kStalkGreen);
+  }
+  // A leaf on either side, pointing down and out, darker along its vein.
+  for (const float side : {-1.0f, 1.0f}) {
+    const float y = side < 0 ? h * 0.3f : h * 0.55f;
+    p.FillPolygon({{cx, y}, {cx + side * w * 0.25f, y - h * 0.03f}, {cx + side * w * 0.48f, y + h * 0.06f},
+                   {cx + side * w * 0.22f, y + h * 0.14f}},
+                  Shade(kStalkGreen, 1.15f));
+    p.Line(cx, y + h * 0.03f, cx + side * w * 0.4f, y + h * 0.06f, 1.0f, Shade(kStalkGreen, 0.7f));
+  }
+}
+
 void DrawOwl(Picture& p, float top, bool wingUp, bool eyesClosed) {
   constexpr std::uint32_t kFeather = 0xFF8A6440u;
   constexpr std::uint32_t kChest = 0xFFD8C098u;

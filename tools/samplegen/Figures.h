@@ -89,6 +89,10 @@ void DrawPress(Picture& picture);
 void DrawThorn(Picture& picture);
 // A trap standing on the ground: a thorn bush on its roots.
 void DrawThornBush(Picture& picture);
+// The stalk a hanging trap's pod grows on, from what it hangs under down to the pod's top: a
+// green stem down the picture's middle with a leaf on either side.
+inline constexpr std::uint32_t kStalkGreen = 0xFF3C8C28u;
+void DrawStalk(Picture& picture);
 
 // Story figures: an owl sitting (its frame 64 x 64 before any scale), and a cut gem.
 void DrawOwl(Picture& picture, float top, bool wingUp, bool eyesClosed);

@@ -158,6 +158,17 @@ struct Animation {
 
 float Wave(float t) { return std::sin(2.0f * kPi * t); }
 
+// The cat lowered towards lying down by `down` (0 standing, 1 lying on its folded legs), its
+// flank rising and falling with `breath` (-1..1).
+Pose Lying(float down, float breath) {
+  Pose p;
+  p.lift = -10.0f * down + 0.4f * breath;
+  p.squash = 0.3f * down;
+  p.tail = 2.3f + 1.0f * down + 0.08f * breath;
+  p.eyesClosed = down > 0.6f;
+  return p;
+}
+
 std::vector<Animation> Animations() {
   return {
       {"run", 8, 480, [](float t, int) {
@@ -180,11 +191,11 @@ std::vector<Animation> Animations() {
          return p; }},
       {"idle2", 8, 1600, [](float t, int i) {
          Pose p; p.tail = 2.2f + 0.5f * Wave(t); p.eyesClosed = i == 5; return p; }},
-      {"idle3", 6, 1200, [](float t, int) {
-         Pose p; p.lean = -0.5f; p.squash = 0.3f; p.tail = 3.6f + 0.1f * Wave(t);
-         p.eyesClosed = true; return p; }},
-      {"idle3_in", 4, 400, [](float t, int) {
-         Pose p; p.lean = -0.5f * t; p.squash = 0.3f * t; p.tail = 2.3f + 1.3f * t; return p; }},
+      // The long rest: the cat lies down on its folded legs and dozes, its body level and on the
+      // ground and its tail laid behind it, so that it cannot be taken for a cat that leaps or
+      // falls (on a lift riding down, a cat leaning back on spread legs looked like one).
+      {"idle3", 6, 1200, [](float t, int) { return Lying(1.0f, Wave(t)); }},
+      {"idle3_in", 4, 400, [](float t, int) { return Lying(t, 0.0f); }},
       {"swim", 6, 600, [](float t, int) {
          Pose p; p.lean = 0.25f; p.stride = Wave(t); p.tail = 3.1f; return p; }},
       {"swim_idle", 4, 800, [](float t, int) {

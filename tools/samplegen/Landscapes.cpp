@@ -285,6 +285,8 @@ bool WriteHazardPictures(const std::string& folder, const Writer& write) {
   DrawThorn(thorn);
   Picture bush(20, 40);
   DrawThornBush(bush);
+  Picture stalk(16, kTrapStalkHeight);
+  DrawStalk(stalk);
   // The steel a press hangs from: a dark plate with a lighter edge and rivets.
   Picture frame(32, 32, 0xFF3A4048u);
   frame.FillRect(0, 0, 32, 3, 0xFF6A7480u);
@@ -292,6 +294,7 @@ bool WriteHazardPictures(const std::string& folder, const Writer& write) {
   for (int i = 0; i < 4; ++i) frame.FillCircle(4.0f + 8.0f * static_cast<float>(i), 16, 1.5f, 0xFFB0B8C0u);
   return write(base + "press.tga", press.Tga()) && write(base + "spike.tga", spike.Tga()) &&
          write(base + "trap.tga", thorn.Tga()) && write(base + "trap_ground.tga", bush.Tga()) &&
+         write(base + "trap_stalk.tga", stalk.Tga()) &&
          write(base + "press_frame.tga", frame.Tga());
 }
 

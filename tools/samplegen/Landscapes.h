@@ -15,9 +15,15 @@ namespace samplegen {
 
 // How long the press picture's shaft is above its 96 x 64 head.
 inline constexpr int kPressShaft = 174;
+// A trap hangs this far under the rock it grows from, on a stalk that reaches up into the rock
+// and down behind the top of its pod by the overlaps.
+inline constexpr int kTrapStalkGap = 24;
+inline constexpr int kTrapStalkIntoRock = 4;
+inline constexpr int kTrapStalkIntoPod = 6;
+inline constexpr int kTrapStalkHeight = kTrapStalkIntoRock + kTrapStalkGap + kTrapStalkIntoPod;
 
 // The landscape pictures of every track, and the hazards' pictures (spikes, press, the trap's
-// thorn pod hanging and its thorn bush on the ground).
+// thorn pod hanging and the stalk it hangs on, and its thorn bush on the ground).
 bool WriteLandscapePictures(const std::string& folder, const Writer& write);
 bool WriteHazardPictures(const std::string& folder, const Writer& write);
 // The pictures of the effects along the way: waterfall, reeds, a string of lamps, a fire basket.

@@ -207,16 +207,20 @@ void Course::TurningPad(float width) {
   AfterHardPart();
 }
 
-// A trap hanging under a slab of rock over the way drops its part every few seconds. The hero
-// waits before it until the part has fallen and burst, and runs under while it grows a new one.
+// A trap hanging on a stalk under a slab of rock over the way drops its part every few seconds.
+// The hero waits before it until the part has fallen and burst, and runs under while it grows a
+// new one. The stalk is drawn first, so that the rock and the pod cover its ends.
 void Course::TimedTrap(int kind) {
   Kind("trap", kind, 8);
   Ground(300);
   const float x = x_ + 60;
+  const float trapTop = y_ - 220;
+  const float rockBottom = trapTop - kTrapStalkGap;
+  Place(Scenery("trap_stalk.tga"), x - 8, rockBottom - kTrapStalkIntoRock, 16, kTrapStalkHeight);
   MapProtoBuilder& rock = Scenery("earth.tga");
-  Place(rock, x - 60, y_ - 260, 120, 40);
+  Place(rock, x - 60, rockBottom - 40, 120, 40);
   MapProtoBuilder& trap = Proto(Wexo::kTypeTrap, "trap.tga").Flags(kMoving);
-  Centred(trap, x, y_ - 200, 20, 40)
+  Centred(trap, x, trapTop + 20, 20, 40)
       .Effect("kind", kind)
       .Effect("trigger_time", 1200)
       .Effect("shake_time", 300)
