@@ -441,9 +441,10 @@ TEST_P(WaysMeetingWarriors, NothingIsThrownFromBeyondTheView) {
         thrower->GetWorldBox(min, max);
         EXPECT_TRUE(context.mLevel->IsBoxWithinView(min, max))
             << MapName(track, level) << (from < 0 ? ", the way" : ", run on from tick " + std::to_string(from))
-            << ": at tick " << tick << " a thrower at x " << thrower->mX << " threw from beyond the view (from x "
-            << context.mLevel->mViewMin.mX << " to " << context.mLevel->mViewMax.mX << "), the hero at x "
-            << context.mHero->mX;
+            << ": at tick " << tick << " a thrower at " << min.mX << ", " << min.mY << " to " << max.mX << ", "
+            << max.mY << " threw from beyond the view (" << context.mLevel->mViewMin.mX << ", "
+            << context.mLevel->mViewMin.mY << " to " << context.mLevel->mViewMax.mX << ", "
+            << context.mLevel->mViewMax.mY << "), the hero at " << context.mHero->mX << ", " << context.mHero->mY;
       }
       // A spent throw leaves the list and may be gone: it is forgotten by its place alone, which
       // the next may take.

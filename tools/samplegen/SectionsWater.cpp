@@ -341,7 +341,9 @@ void Course::Bird(int kind) {
   Post(awning + kAwningW, roof + 20);
   Ground(kAwningW);
   const float x = awning + 560;
-  MapObjectBuilder& bird = Centred(Proto(Wexo::kTypeBombBird).Flags(kMoving), x, y_ - 230, 48, 48);
+  // The bird flies low enough to be seen whole from the ground (the view shows some 250 px over a
+  // standing hero's feet): a bird above the view's top edge drops nothing.
+  MapObjectBuilder& bird = Centred(Proto(Wexo::kTypeBombBird).Flags(kMoving), x, y_ - 180, 48, 48);
   Wexo::SetSampleFlyerProps(bird, Wexo::kTypeBombBird, kind, -1);
   bird.Effect("patrol_y", 30).Effect("wait", 6000);
   Comment("a bird of kind " + std::to_string(kind) + " flies its passes from x " + Number(x));
