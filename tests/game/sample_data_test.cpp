@@ -931,6 +931,28 @@ int EmptyFrames(const std::string& picture, int frames) {
   return empty;
 }
 
+// The frames of a picture of `frames` stacked frames whose top row holds a piece apart from the
+// figure (an empty row between them): a stroke of the frame above reaching into it.
+int FramesWithAStrayTop(const std::string& picture, int frames) {
+  std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(picture, false));
+  if (image == nullptr || frames <= 0 || image->mHeight % frames != 0) return -1;
+  const int rows = image->mHeight / frames;
+  auto shows = [&](int y) {
+    const std::uint32_t* row = image->mBits + static_cast<std::ptrdiff_t>(y) * image->mWidth;
+    return std::any_of(row, row + image->mWidth, [](std::uint32_t argb) { return (argb >> 24) != 0; });
+  };
+  int stray = 0;
+  for (int frame = 0; frame < frames; ++frame) {
+    const int top = frame * rows;
+    if (!shows(top)) continue;
+    int y = top + 1;
+    while (y < top + rows && shows(y)) ++y;
+    while (y < top + rows && !shows(y)) ++y;
+    if (y < top + rows) ++stray;
+  }
+  return stray;
+}
+
 // The pixels of a picture, to tell figures apart.
 std::vector<std::uint32_t> Pixels(const std::string& picture) {
   std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(picture, false));
@@ -938,9 +960,10 @@ std::vector<std::uint32_t> Pixels(const std::string& picture) {
   return std::vector<std::uint32_t>(image->mBits, image->mBits + static_cast<std::ptrdiff_t>(image->mWidth) * image->mHeight);
 }
 
-// Every animation the presets name is a picture whose frames each show something, every
-// behaviour a warrior's parameters give it has its animation, each kind has a figure of its own,
-// and every speaker of a conversation and every figure of a story scene has its picture.
+// Every animation the presets name is a picture whose frames each show something and nothing of
+// their neighbours, every behaviour a warrior's parameters give it has its animation, each kind
+// has a figure of its own, and every speaker of a conversation and every figure of a story scene
+// has its picture.
 TEST_F(SampleLevels, EveryAnimationAndFigureTheDataNamesIsDrawn) {
   const char* const warriors[] = {"dog", "panda", "hiena", "archer", "hippo", "beaver", "hedgehog", "turtle", "bars"};
   std::vector<std::string> presets = {"data\\objects\\hero\\cat.ini", "DATA\\OBJECTS\\MINE\\mine.ini"};
@@ -958,6 +981,8 @@ TEST_F(SampleLevels, EveryAnimationAndFigureTheDataNamesIsDrawn) {
       if (picture.empty() || section.rfind("snd_", 0) == 0) continue;
       const int frames = std::atoi(Value(file, section, "frames").c_str());
       EXPECT_EQ(EmptyFrames(picture, frames), 0) << file << " [" << section << "] " << picture << " x " << frames;
+      // Nothing of one frame shows at the top of the next, a stray dash over the figure's head.
+      EXPECT_EQ(FramesWithAStrayTop(picture, frames), 0) << file << " [" << section << "] " << picture;
       if (section == "move" || section == "fly_empty" || section == "swim") walk = picture;
     }
     if (!walk.empty()) {

@@ -117,12 +117,11 @@ bool Uses(const WarriorSample& w, const std::string& section) {
 
 // One animation's frames one above the other.
 Bytes Strip(const WarriorSample& w, const WarriorAnimation& a) {
-  Picture strip(kBeastW, kBeastH * a.frames);
-  for (int i = 0; i < a.frames; ++i) {
-    const float t = static_cast<float>(i) / static_cast<float>(a.frames);
-    DrawBeast(strip, static_cast<float>(i * kBeastH), w.look, a.pose(w, t, i));
-  }
-  return strip.Tga();
+  return StackedFrames(kBeastW, kBeastH, a.frames, [&](Picture& frame, int i) {
+           const float t = static_cast<float>(i) / static_cast<float>(a.frames);
+           DrawBeast(frame, 0.0f, w.look, a.pose(w, t, i));
+         })
+      .Tga();
 }
 
 std::string Section(const std::string& name, const std::string& image, int frames, int ms) {

@@ -20,12 +20,11 @@ constexpr float kPi = 3.14159265f;
 // One animation's frames one above the other, each drawn by `draw(picture, top, t, i)`.
 template <typename Draw>
 Bytes Strip(int frames, int size, Draw draw) {
-  Picture strip(kFlyerW * size, kFlyerH * size * frames);
-  strip.SetScale(static_cast<float>(size));
-  for (int i = 0; i < frames; ++i) {
-    draw(strip, static_cast<float>(i * kFlyerH), static_cast<float>(i) / static_cast<float>(frames), i);
-  }
-  return strip.Tga();
+  return StackedFrames(kFlyerW * size, kFlyerH * size, frames, [&](Picture& frame, int i) {
+           frame.SetScale(static_cast<float>(size));
+           draw(frame, 0.0f, static_cast<float>(i) / static_cast<float>(frames), i);
+         })
+      .Tga();
 }
 
 float Wave(float t) { return std::sin(2.0f * kPi * t); }

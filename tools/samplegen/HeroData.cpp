@@ -309,11 +309,9 @@ bool WriteHeroData(const std::string& folder) {
          "sprx=-32\r\nspry=-64\r\nflip_dx=0\r\nflip_dy=0\r\n";
   bool ok = true;
   for (const Animation& animation : Animations()) {
-    Picture strip(kFrame, kFrame * animation.frames);
-    for (int i = 0; i < animation.frames; ++i) {
-      DrawCat(strip, static_cast<float>(i * kFrame),
-              animation.pose(static_cast<float>(i) / static_cast<float>(animation.frames), i));
-    }
+    const Picture strip = StackedFrames(kFrame, kFrame, animation.frames, [&](Picture& frame, int i) {
+      DrawCat(frame, 0.0f, animation.pose(static_cast<float>(i) / static_cast<float>(animation.frames), i));
+    });
     const std::string file = std::string(animation.section) + ".tga";
     // The cat a player sees stands over the middle of its box, where its shadow lies, so that it
     // comes down where its box does: the figure's middle, nose to tail, is placed there, and the

@@ -65,4 +65,18 @@ class Picture {
   std::vector<std::uint32_t> pixels_;
 };
 
+// An animation's frames stacked downwards, each drawn by `draw(frame, i)` on a picture of its own
+// `width` x `height`: a stroke reaching past its frame's edge is cut off there, never showing at
+// the edge of the next frame.
+template <typename Draw>
+Picture StackedFrames(int width, int height, int frames, Draw draw) {
+  Picture strip(width, height * frames);
+  for (int i = 0; i < frames; ++i) {
+    Picture frame(width, height);
+    draw(frame, i);
+    strip.Paste(frame, 0, i * height);
+  }
+  return strip;
+}
+
 }  // namespace samplegen
