@@ -115,7 +115,9 @@ void cLevel::CollideUnits() {
   const int count = mUpdateList.Count();
   for (int i = 0; i < count; ++i) {
     cInstance* a = mUpdateList[i];
-    if (a == nullptr) continue;
+    // A dead object takes no part: a broken boulder left in the list, unseen, would otherwise
+    // still stand in the hero's way from its own side of the pair.
+    if (a == nullptr || !a->IsAlive()) continue;
     touches.Clear();
     cKinematic* ka = a->AsKinematic();
     FPoint positionA = a->GetPosition();
@@ -129,7 +131,7 @@ void cLevel::CollideUnits() {
     TopEdgeOf(*a, topA);
     for (int j = i + 1; j < count; ++j) {
       cInstance* b = mUpdateList[j];
-      if (b == nullptr) continue;
+      if (b == nullptr || !b->IsAlive()) continue;
       cKinematic* kb = b->AsKinematic();
       if (!Touches(ka, *b) && !Touches(kb, *a)) continue;
       FPoint positionB = b->GetPosition();

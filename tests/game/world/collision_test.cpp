@@ -442,6 +442,43 @@ TEST_F(PairPhase, TouchesAndWhichPairsAreTested) {
   EXPECT_TRUE(log.empty());
 }
 
+// A dead body stays in the update list when it may come back (a map object), unseen: it stops
+// nothing and touches nothing, from either side of a pair and in either place in the list.
+TEST_F(PairPhase, ADeadBodyStopsAndTouchesNothing) {
+  for (const bool deadFirst : {true, false}) {
+    SCOPED_TRACE(deadFirst ? "the dead body first in the list" : "the dead body last in the list");
+    Body runner(world.level, {0, 0}, 40, 40);
+    Body broken(world.level, {44, 0}, 40, 40);
+    broken.mName = "broken";
+    broken.mLog = &log;
+    broken.mCategory = 0x2;
+    broken.mTouchMask = 0x1;
+    broken.mSolidMask = 0x1;
+    broken.mState = 0;
+    runner.mName = "runner";
+    runner.mLog = &log;
+    runner.mCategory = 0x1;
+    runner.mTouchMask = 0x2;
+    runner.mSolidMask = 0x2;
+    runner.mVelocity = {8, 0};
+    if (deadFirst) world.Add(broken);
+    world.Add(runner);
+    if (!deadFirst) world.Add(broken);
+    world.level->CollideUnits();
+    EXPECT_TRUE(runner.applied.empty());
+    EXPECT_TRUE(broken.applied.empty());
+    ExpectPoint(runner.mVelocity, {8, 0});
+    EXPECT_TRUE(log.empty()) << log.front();
+    // Alive again, it stands in the way as before.
+    broken.mState = kStateAlive | kStateAwake;
+    world.level->CollideUnits();
+    EXPECT_FALSE(runner.applied.empty());
+    EXPECT_LT(runner.mVelocity.mX, 8.0f);
+    log.clear();
+    world.level->mUpdateList.Free();
+  }
+}
+
 TEST_F(PairPhase, ResponsesCarryFromPairToPairAndReachOnlyThroughApplyContact) {
   Body body(world.level, {0, 0}, 40, 40);
   Block left(world.level, {-50, 39}, 60, 20, kBodyFlags);
