@@ -23,10 +23,11 @@ struct FontStyle {
   const char* id;
   const char* file;
   int pixels;
-  bool outlined;  // a descriptor with an outline layer, else a strip and widths file
-  // A strip whose letters carry a thin dark edge of their own: the general font is drawn over
-  // skies and trees too (a level's "Press a key", the world map's names), not only on plates.
-  // Its captions take the strip's picture as it is, so the edge goes with every letter.
+  bool outlined;  // a descriptor with an outline layer; else, unless edged, a strip and widths file
+  // Letters that carry a thin dark edge of their own, in a descriptor of one layer: the general
+  // font is drawn over skies and trees too (a level's "Press a key", the world map's names), not
+  // only on plates. Its captions take the font's picture as it is, so the edge goes with every
+  // letter.
   bool edged = false;
 };
 
@@ -171,9 +172,13 @@ struct Canvas {
     return Wexo::EncodeTga32(width, height, argb);
   }
 
+  Bytes EdgedTga(const Canvas& edge) const {
+    return Wexo::EncodeTga32(width, height, EdgedPixels(edge));
+  }
+
   // White letters over a dark edge (`edge`, the letters dilated): the edge shows where the
   // letters leave it uncovered.
-  Bytes EdgedTga(const Canvas& edge) const {
+  std::vector<std::uint32_t> EdgedPixels(const Canvas& edge) const {
     std::vector<std::uint32_t> argb(alpha.size());
     for (std::size_t i = 0; i < alpha.size(); ++i) {
       const double fill = alpha[i] / 255.0;
@@ -187,38 +192,33 @@ struct Canvas {
       argb[i] = static_cast<std::uint32_t>(std::lround(cover * 255.0)) << 24 | channel(8) << 16 |
                 channel(8) << 8 | channel(12);
     }
-    return Wexo::EncodeTga32(width, height, argb);
+    return argb;
   }
 };
 
-bool WriteStrip(const std::string& base, const Rendered& r, bool edged) {
+// The letters side by side, each in a cell of its advance and of the font's full height.
+Canvas Strip(const Rendered& r) {
   int width = 0;
   for (const Glyph& g : r.glyphs) width += g.advance;
   const int height = r.ascent + r.descent;
   Canvas canvas(width, height);
-  Canvas edge(width, height);
-  std::string widths = std::to_string(r.space) + " " + std::to_string(r.ascent) + "\n";
   int x = 0;
   for (const Glyph& g : r.glyphs) {
     canvas.Put(g, x, r.ascent, x, g.advance, 0, height);
-    if (edged) {
-      // Each letter's edge within its own cell: a neighbour's edge never reaches into it.
-      Canvas cell(g.advance, height);
-      cell.Put(g, 0, r.ascent, 0, g.advance, 0, height);
-      const Canvas grown = cell.Dilated(1);
-      for (int y = 0; y < height; ++y) {
-        std::copy_n(grown.alpha.begin() + static_cast<std::ptrdiff_t>(y) * g.advance, g.advance,
-                    edge.alpha.begin() + static_cast<std::ptrdiff_t>(y) * width + x);
-      }
-    }
+    x += g.advance;
+  }
+  return canvas;
+}
+
+bool WriteStrip(const std::string& base, const Rendered& r) {
+  std::string widths = std::to_string(r.space) + " " + std::to_string(r.ascent) + "\n";
+  for (const Glyph& g : r.glyphs) {
     widths += static_cast<char>(g.byte);
     widths += ' ';
     widths += std::to_string(g.advance);
     widths += '\n';
-    x += g.advance;
   }
-  return WriteIfChanged(base + ".tga", edged ? canvas.EdgedTga(edge) : canvas.Tga()) &&
-         WriteIfChanged(base + ".txt", widths);
+  return WriteIfChanged(base + ".tga", Strip(r).Tga()) && WriteIfChanged(base + ".txt", widths);
 }
 
 // One character as a quoted word of the descriptor language.
@@ -226,6 +226,85 @@ std::string CharWord(int byte) {
   if (byte == '"') return "'\"'";
   if (byte == '\\') return "\"\\\\\"";
   return std::string("\"") + static_cast<char>(byte) + "\"";
+}
+
+struct Cell {
+  int x, y, width, height;
+};
+
+// A descriptor's first layer, Main, on the picture `image`: the blank, then every glyph with its
+// cell of the picture and its advance; the layer's offset places a cell relative to the pen.
+std::string MainLayer(const std::string& comment, const std::string& image, int pixels,
+                      const Rendered& r, const std::vector<Cell>& cells, int offsetX,
+                      int offsetY) {
+  std::string chars = CharWord(' ');
+  std::string rects = "(0, 0, 0, 0)";
+  std::string widths = std::to_string(r.space);
+  for (std::size_t i = 0; i < r.glyphs.size(); ++i) {
+    const Cell& c = cells[i];
+    chars += ", " + CharWord(r.glyphs[i].byte);
+    rects += ", (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " +
+             std::to_string(c.width) + ", " + std::to_string(c.height) + ")";
+    widths += ", " + std::to_string(r.glyphs[i].advance);
+  }
+  std::string text = "# " + comment + "\n";
+  text += "SetDefaultPointSize " + std::to_string(pixels) + ";\n";
+  text += "Define Chars (" + chars + ");\n";
+  text += "Define Rects (" + rects + ");\n";
+  text += "Define Widths (" + widths + ");\n";
+  text += "CreateLayer Main;\n";
+  text += "LayerSetImage Main \"" + image + "\";\n";
+  text += "LayerSetImageMap Main Chars Rects;\n";
+  text += "LayerSetCharWidths Main Chars Widths;\n";
+  text += "LayerSetOffset Main (" + std::to_string(offsetX) + ", " + std::to_string(offsetY) +
+          ");\n";
+  text += "LayerSetAscent Main " + std::to_string(r.ascent) + ";\n";
+  text += "LayerSetHeight Main " + std::to_string(r.ascent + r.descent) + ";\n";
+  return text;
+}
+
+// White letters over a dark edge of their own, one layer. A letter is its cell of the strip,
+// edge included (each letter's edge grows within that cell only, so no neighbour reaches into
+// it), and the picture keeps a clear column at either side of every cell, inside the letter's
+// rectangle. A filtered draw reads up to a texel beyond the rectangle it draws: with the cells
+// side by side, a caption's letter enlarged 16 times would take the next letter's edge as a dark
+// bar along its side. The layer's offset of -1 keeps every letter where it stands in a strip.
+bool WriteEdgedDescriptor(const std::string& base, const std::string& name, int pixels,
+                          const Rendered& r) {
+  const Canvas strip = Strip(r);
+  const int height = strip.height;
+  Canvas edge(strip.width, height);
+  int x = 0;
+  for (const Glyph& g : r.glyphs) {
+    Canvas cell(g.advance, height);
+    cell.Put(g, 0, r.ascent, 0, g.advance, 0, height);
+    const Canvas grown = cell.Dilated(1);
+    for (int y = 0; y < height; ++y) {
+      std::copy_n(grown.alpha.begin() + static_cast<std::ptrdiff_t>(y) * g.advance, g.advance,
+                  edge.alpha.begin() + static_cast<std::ptrdiff_t>(y) * strip.width + x);
+    }
+    x += g.advance;
+  }
+  const std::vector<std::uint32_t> letters = strip.EdgedPixels(edge);
+  const int width = strip.width + 2 * static_cast<int>(r.glyphs.size());
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(width) * height, 0u);
+  std::vector<Cell> cells;
+  int from = 0;
+  int to = 0;
+  for (const Glyph& g : r.glyphs) {
+    for (int y = 0; y < height; ++y) {
+      std::copy_n(letters.begin() + static_cast<std::ptrdiff_t>(y) * strip.width + from,
+                  g.advance, picture.begin() + static_cast<std::ptrdiff_t>(y) * width + to + 1);
+    }
+    cells.push_back({to, 0, g.advance + 2, height});
+    from += g.advance;
+    to += g.advance + 2;
+  }
+  const std::string text =
+      MainLayer(name + ": white letters over a dark edge, each between two clear columns.", name,
+                pixels, r, cells, -1, 0);
+  return WriteIfChanged(base + ".tga", Wexo::EncodeTga32(width, height, picture)) &&
+         WriteIfChanged(base + ".txt", text);
 }
 
 bool WriteDescriptor(const std::string& base, const std::string& name, int pixels,
@@ -247,32 +326,16 @@ bool WriteDescriptor(const std::string& base, const std::string& name, int pixel
     x += cellW;
   }
   Canvas fill(kRowWidth, y + cellH);
-  std::string chars = CharWord(' ');
-  std::string rects = "(0, 0, 0, 0)";
-  std::string widths = std::to_string(r.space);
+  std::vector<Cell> cells;
   for (std::size_t i = 0; i < r.glyphs.size(); ++i) {
     const Glyph& g = r.glyphs[i];
     const int cellW = g.advance + 2 * pad;
     fill.Put(g, origin[i].first + pad, origin[i].second + pad + r.ascent, origin[i].first, cellW,
              origin[i].second, cellH);
-    chars += ", " + CharWord(g.byte);
-    rects += ", (" + std::to_string(origin[i].first) + ", " + std::to_string(origin[i].second) +
-             ", " + std::to_string(cellW) + ", " + std::to_string(cellH) + ")";
-    widths += ", " + std::to_string(g.advance);
+    cells.push_back({origin[i].first, origin[i].second, cellW, cellH});
   }
-  const std::string offset = "(" + std::to_string(-pad) + ", " + std::to_string(-pad) + ")";
-  std::string text = "# " + name + ": a fill layer over a dark outline layer.\n";
-  text += "SetDefaultPointSize " + std::to_string(pixels) + ";\n";
-  text += "Define Chars (" + chars + ");\n";
-  text += "Define Rects (" + rects + ");\n";
-  text += "Define Widths (" + widths + ");\n";
-  text += "CreateLayer Main;\n";
-  text += "LayerSetImage Main \"" + name + "_fill\";\n";
-  text += "LayerSetImageMap Main Chars Rects;\n";
-  text += "LayerSetCharWidths Main Chars Widths;\n";
-  text += "LayerSetOffset Main " + offset + ";\n";
-  text += "LayerSetAscent Main " + std::to_string(r.ascent) + ";\n";
-  text += "LayerSetHeight Main " + std::to_string(r.ascent + r.descent) + ";\n";
+  std::string text = MainLayer(name + ": a fill layer over a dark outline layer.", name + "_fill",
+                               pixels, r, cells, -pad, -pad);
   text += "CreateLayerFrom Outline Main;\n";
   text += "LayerSetImage Outline \"" + name + "_outline\";\n";
   text += "LayerSetColorMult Outline (0, 0, 0, 1);\n";
@@ -315,11 +378,14 @@ bool WriteSampleFonts(const std::string& folder, std::string& manifest) {
       break;
     }
     const std::string relative = std::string("data/fonts/") + style->file;
-    if (style->outlined) {
-      ok = WriteDescriptor(folder + "/" + relative, style->file, style->pixels, rendered);
+    if (style->outlined || style->edged) {
+      ok = style->outlined
+               ? WriteDescriptor(folder + "/" + relative, style->file, style->pixels, rendered)
+               : WriteEdgedDescriptor(folder + "/" + relative, style->file, style->pixels,
+                                      rendered);
       manifest += std::string("    <Font id=\"") + name + "\" path=\"" + relative + ".txt\"/>\n";
     } else {
-      ok = WriteStrip(folder + "/" + relative, rendered, style->edged);
+      ok = WriteStrip(folder + "/" + relative, rendered);
       manifest += std::string("    <Font id=\"") + name + "\" path=\"" + relative +
                   ".txt\" image=\"" + relative + ".tga\"/>\n";
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The eight fonts of the game, rendered at build time from an installed free font into image
-// fonts: two as descriptor files with an outline layer under a fill layer, the others as a
-// glyph strip with a widths file.
+// fonts: two as descriptor files with an outline layer under a fill layer, the general font as a
+// descriptor of one layer whose letters carry a dark edge, the others as a glyph strip with a
+// widths file.
 
 #include <string>
 

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "display/D3DInterface.h"
 #include "display/DDImage.h"
+#include "display/DDInterface.h"
 #include "game/player/PlayerProfile.h"
 #include "game/screens/layout/LayoutFile.h"
 #include "game/screens/layout/sEditBox.h"
@@ -1154,6 +1156,177 @@ TEST_F(SampleLayoutTexts, ALevelsMessagesReadOverSkyAndTrees) {
     }
     Wexo::CaptionFreeLetters(caption);
   }
+}
+
+// The screen as the renderer left it (the scene ended), as 0xRRGGBB; empty when the draw
+// surface cannot be read.
+std::vector<std::uint32_t> DrawSurfacePixels(Wexo::DDInterface& display, int width, int height) {
+  std::vector<std::uint32_t> out;
+  if (display.mD3DInterface != nullptr) display.mD3DInterface->EndScene();
+  w32::DDSURFACEDESC desc{};
+  desc.dwSize = w32::DDSURFACEDESC_SIZE;
+  if (display.mDrawSurface == nullptr ||
+      display.mDrawSurface->Lock(nullptr, &desc, w32::DDLOCK_WAIT | w32::DDLOCK_READONLY, nullptr) != w32::DD_OK) {
+    return out;
+  }
+  if (desc.ddpfPixelFormat.dwRGBBitCount == 32) {
+    for (int y = 0; y < height; ++y) {
+      const auto* row = static_cast<const std::uint8_t*>(desc.lpSurface) + static_cast<std::ptrdiff_t>(y) * desc.lPitch;
+      for (int x = 0; x < width; ++x) out.push_back(reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu);
+    }
+  }
+  display.mDrawSurface->Unlock(nullptr);
+  return out;
+}
+
+bool DarkerThan(std::uint32_t a, std::uint32_t b) {
+  for (const int shift : {16, 8, 0}) {
+    if ((a >> shift & 0xFF) < (b >> shift & 0xFF)) return true;
+  }
+  return false;
+}
+
+// A level's messages fly in up to 16 times enlarged while they fade in, drawn as the game draws
+// them: through the Direct3D renderer, which filters an enlarged glyph. Over a light ground only
+// the letters show, each with its own dark edge: a pixel darker than the ground lies where the
+// filter of a drawn letter takes a texel of its own that is not clear. Glyphs packed side by side
+// in a font picture let an enlarged letter's filter take its neighbour's edge, a dark bar along
+// the letter's side.
+TEST_F(SampleLayoutTexts, ALevelsMessagesFlyInWithoutBarsAroundTheirLetters) {
+  Wexo::DDInterface* display = run->app->display;
+  ASSERT_TRUE(display != nullptr && display->mIs3D && display->mD3DInterface != nullptr) << "the game draws without 3D";
+  Wexo::DDImage* screen = display->GetBackBufferImage();
+  ASSERT_NE(screen, nullptr);
+  const int width = screen->GetWidth();
+  const int height = screen->GetHeight();
+  const auto at = [](int x, int y, int rowLength) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(rowLength) + static_cast<std::size_t>(x);
+  };
+  struct Line {
+    const char* key;
+    Wexo::Font* font;
+    int y;
+  };
+  const Line lines[] = {{"lost_life", Wexo::FONT_STAGE, 280}, {"try_again", Wexo::FONT_GENERAL, 320}};
+  Wexo::CaptionAnim in, out;
+  Wexo::StandardCaptionAnims(in, out, 0);
+  Wexo::Caption captions[2];
+  // Each letter's glyph texels, row by row: alpha above 0. Read before any drawing.
+  std::vector<std::vector<bool>> inked[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(lines[i].font, nullptr) << lines[i].key;
+    const std::string text = Wexo::GetLayoutText(lines[i].key);
+    Wexo::CaptionSetText(text.c_str(), captions[i], lines[i].font, 400, lines[i].y, -1, in, out);
+    ASSERT_GT(captions[i].Count(), 0) << lines[i].key;
+    for (const Wexo::CaptionLetter& letter : captions[i].letters) {
+      std::vector<bool> texels;
+      auto* image = dynamic_cast<Wexo::MemoryImage*>(letter.image);
+      const std::uint32_t* pixels = image != nullptr ? image->GetPixels() : nullptr;
+      for (int y = 0; pixels != nullptr && y < letter.glyph.mHeight; ++y) {
+        for (int x = 0; x < letter.glyph.mWidth; ++x) {
+          texels.push_back((pixels[at(letter.glyph.mX + x, letter.glyph.mY + y, image->GetWidth())] >> 24) != 0);
+        }
+      }
+      inked[i].push_back(std::move(texels));
+    }
+    Wexo::CaptionStartIn(captions[i]);
+  }
+  const std::uint32_t grounds[] = {0xFFFFFFu, 0xE0ECF8u};
+  const auto draw = [&](std::uint32_t ground, bool letters) {
+    Wexo::Graphics g(screen);
+    g.SetColor(Wexo::Color(static_cast<int>(ground >> 16), static_cast<int>(ground >> 8 & 0xFF),
+                           static_cast<int>(ground & 0xFF), 255));
+    g.FillRect(0, 0, width, height);
+    if (letters) {
+      for (const Wexo::Caption& caption : captions) Wexo::DrawCaption(caption, &g);
+    }
+    return DrawSurfacePixels(*display, width, height);
+  };
+  std::vector<std::uint32_t> bare[2];
+  for (int k = 0; k < 2; ++k) {
+    bare[k] = draw(grounds[k], false);
+    ASSERT_EQ(bare[k].size(), at(0, height, width));
+  }
+  int flying = 0;
+  // From the first letters' arrival until the last ones are nearly down, every 50 ms.
+  for (int step = 1; step <= 60; ++step) {
+    for (Wexo::Caption& caption : captions) Wexo::CaptionUpdate(caption);
+    if (step % 5 != 0) continue;
+    // Where the filter of a drawn letter takes an inked texel of its own.
+    std::vector<bool> own(at(0, height, width), false);
+    for (int i = 0; i < 2; ++i) {
+      for (std::size_t n = 0; n < captions[i].letters.size(); ++n) {
+        const Wexo::CaptionLetter& letter = captions[i].letters[n];
+        if (letter.image == nullptr || letter.colour.mAlpha == 0 || letter.state < Wexo::kLetterIn ||
+            letter.state > Wexo::kLetterOut) {
+          continue;
+        }
+        if (letter.state == Wexo::kLetterIn) ++flying;
+        const int gw = letter.glyph.mWidth;
+        const int gh = letter.glyph.mHeight;
+        // The glyph's centre lands at the anchor plus half the glyph, through the transform.
+        const float cx = letter.anchorX + 0.5f * static_cast<float>(gw);
+        const float cy = letter.anchorY + 0.5f * static_cast<float>(gh);
+        const Wexo::Matrix3x3& m = letter.transform.GetMatrix();
+        const float det = m.m[0][0] * m.m[1][1] - m.m[0][1] * m.m[1][0];
+        ASSERT_NE(det, 0.0f);
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        for (const float px : {-0.5f * static_cast<float>(gw), 0.5f * static_cast<float>(gw)}) {
+          for (const float py : {-0.5f * static_cast<float>(gh), 0.5f * static_cast<float>(gh)}) {
+            const Wexo::FPoint q = m.TransformPoint(Wexo::FPoint{px, py});
+            left = std::min(left, q.mX + cx);
+            right = std::max(right, q.mX + cx);
+            top = std::min(top, q.mY + cy);
+            bottom = std::max(bottom, q.mY + cy);
+          }
+        }
+        const std::vector<bool>& texels = inked[i][n];
+        // The texels a filter centred at texel coordinate t takes, a sixteenth of a texel more on
+        // each side for the rasterizer's rounding.
+        const auto first = [](float t) { return static_cast<int>(std::floor(t - 0.5f - 0.0625f)); };
+        const auto last = [](float t) { return static_cast<int>(std::floor(t - 0.5f + 0.0625f)) + 1; };
+        for (int y = std::max(0, static_cast<int>(std::floor(top)) - 1);
+             y < std::min(height, static_cast<int>(std::ceil(bottom)) + 1); ++y) {
+          for (int x = std::max(0, static_cast<int>(std::floor(left)) - 1);
+               x < std::min(width, static_cast<int>(std::ceil(right)) + 1); ++x) {
+            // The device's pixel centres lie on whole coordinates.
+            const float dx = static_cast<float>(x) - cx - m.m[0][2];
+            const float dy = static_cast<float>(y) - cy - m.m[1][2];
+            const float u = (m.m[1][1] * dx - m.m[0][1] * dy) / det + 0.5f * static_cast<float>(gw);
+            const float v = (m.m[0][0] * dy - m.m[1][0] * dx) / det + 0.5f * static_cast<float>(gh);
+            bool reads = false;
+            for (int ty = std::max(0, first(v)); ty <= std::min(gh - 1, last(v)); ++ty) {
+              for (int tx = std::max(0, first(u)); tx <= std::min(gw - 1, last(u)); ++tx) {
+                reads = reads || texels[at(tx, ty, gw)];
+              }
+            }
+            if (reads) own[at(x, y, width)] = true;
+          }
+        }
+      }
+    }
+    for (int k = 0; k < 2; ++k) {
+      const std::vector<std::uint32_t> shown = draw(grounds[k], true);
+      ASSERT_EQ(shown.size(), bare[k].size());
+      int stray = 0;
+      std::string firstStray;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const std::size_t p = at(x, y, width);
+          if (own[p] || !DarkerThan(shown[p], bare[k][p])) continue;
+          if (stray++ == 0) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%06X at %d,%d", static_cast<unsigned>(shown[p]), x, y);
+            firstStray = text;
+          }
+        }
+      }
+      EXPECT_EQ(stray, 0) << "after " << step * 10 << " ms over " << std::hex << grounds[k] << std::dec
+                          << ": pixels darker than the ground beside the letters, first " << firstStray;
+    }
+  }
+  EXPECT_GT(flying, 0) << "no letter was caught in flight";
+  for (Wexo::Caption& caption : captions) Wexo::CaptionFreeLetters(caption);
 }
 
 // The world map says "Not open yet" in red after its own red code; the text's own colour code

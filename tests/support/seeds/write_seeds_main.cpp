@@ -78,7 +78,7 @@ using namespace std::string_view_literals;
 constexpr SampleSeed kSampleSeeds[] = {
     {"manifest", "data/data.xml"},
     {"font_descriptor", "data/fonts/message.txt"},
-    {"font_widths", "data/fonts/general.txt"},
+    {"font_widths", "data/fonts/story.txt"},
     {"layout_file", "data/resources.dtm"},
     {"map", "data/maps/map1-1.map"},
     {"map", "data/maps/map.map"},
