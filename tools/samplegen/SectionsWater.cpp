@@ -228,22 +228,20 @@ void Course::Dive(float width, float bubbleEvery) {
     constexpr Wexo::MapRgba kAtMouth{0, 0, 0, 136};
     MapProtoBuilder& dark = Scenery("shade.tga");
     const float from = kDrawnWaterLine + 16;
-    map_.Object(dark)
-        .Position(cliff - kTile, from)
-        .Box(0, 0, kTile, kPoolDepth - from)
-        .Layer(BackLayer())
-        .Corner(0, kClear)
-        .Corner(1, kAtMouth)
-        .Corner(2, kAtMouth)
-        .Corner(3, kClear);
-    map_.Object(dark)
-        .Position(end, from)
-        .Box(0, 0, kTile, kPoolDepth - from)
-        .Layer(BackLayer())
-        .Corner(0, kAtMouth)
-        .Corner(1, kClear)
-        .Corner(2, kClear)
-        .Corner(3, kAtMouth);
+    const struct {
+      float x;
+      Wexo::MapRgba left, right;
+    } shades[] = {{cliff - kTile, kClear, kAtMouth}, {end, kAtMouth, kClear}};
+    for (const auto& shade : shades) {
+      map_.Object(dark)
+          .Position(shade.x, from)
+          .Box(0, 0, kTile, kPoolDepth - from)
+          .Layer(BackLayer())
+          .Corner(0, shade.left)
+          .Corner(1, shade.right)
+          .Corner(2, shade.right)
+          .Corner(3, shade.left);
+    }
   }
   Block(cliff, y_ - HeroReach::kDoubleJumpTop - 120, end, kRoof);
   if (bubbleEvery > 0) {
