@@ -1926,6 +1926,31 @@ PadJump StandBeforePad(Wexo::LevelRunner& runner, float takeOff, float before) {
   return jump;
 }
 
+// Every turning pad the ways of every track jump at: `visit(padLevel, takeOff, slackMs, reach,
+// where)` with the way's take-off, the track's slack (a player half as slow again) and the reach
+// of a press that early or late about it (a tick more). Returns how many pads it visited.
+template <typename Visit>
+int ForEachWaysTurningPad(Visit visit) {
+  namespace sections = samplegen::sections;
+  constexpr float kTickPx = samplegen::HeroReach::kRunSpeed / 100;
+  int pads = 0;
+  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
+    const float slackMs = static_cast<float>(sections::kTrackSlackMs[track]) * sections::kSlowerPlayer;
+    const float reach = slackMs * samplegen::HeroReach::kRunSpeed / 1000 + kTickPx;
+    for (int level = 0; level < kTrackLengths[track]; ++level) {
+      std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
+      if (way == nullptr) continue;
+      PadLevel padLevel(track, level);
+      for (const float takeOff : TurningPadTakeOffs(way->solution())) {
+        ++pads;
+        visit(padLevel, takeOff, slackMs, reach,
+              MapName(track, level) + ": the jump at x " + std::to_string(static_cast<int>(takeOff)));
+      }
+    }
+  }
+  return pads;
+}
+
 // A person jumps into a turning pad a little early or late, and holds jump for a short tap or
 // for long: the press anywhere from the track's slack before the way's take-off to as much after
 // it (a player half as slow again, and a tick more), and jump held from the shortest press to the
@@ -1936,19 +1961,10 @@ TEST_F(SampleCourses, EveryTurningPadIsTakenByAJumpAnywhereInAPersonsWindow) {
   namespace sections = samplegen::sections;
   constexpr std::uint32_t kShortestPressMs = 80;
   constexpr float kTickPx = samplegen::HeroReach::kRunSpeed / 100;
-  int pads = 0;
-  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
-    const float slackMs = static_cast<float>(sections::kTrackSlackMs[track]) * sections::kSlowerPlayer;
-    const float reach = slackMs * samplegen::HeroReach::kRunSpeed / 1000 + kTickPx;
-    const std::uint32_t holds[] = {kShortestPressMs, sections::kFullJumpMs,
-                                   sections::kFullJumpMs + static_cast<std::uint32_t>(slackMs)};
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
-      if (way == nullptr) continue;
-      PadLevel padLevel(track, level);
-      for (const float takeOff : TurningPadTakeOffs(way->solution())) {
-        const std::string where = MapName(track, level) + ": the jump at x " + std::to_string(static_cast<int>(takeOff));
-        ++pads;
+  const int pads = ForEachWaysTurningPad([&](PadLevel& padLevel, float takeOff, float slackMs, float reach,
+                                             const std::string& where) {
+        const std::uint32_t holds[] = {kShortestPressMs, sections::kFullJumpMs,
+                                       sections::kFullJumpMs + static_cast<std::uint32_t>(slackMs)};
         int jump = 0;
         for (float offset = -reach; offset <= reach; offset += kTickPx) {
           for (const std::uint32_t hold : holds) {
@@ -1987,9 +2003,7 @@ TEST_F(SampleCourses, EveryTurningPadIsTakenByAJumpAnywhereInAPersonsWindow) {
                                << static_cast<int>(pad->mX);
           }
         }
-      }
-    }
-  }
+      });
   EXPECT_GE(pads, 5);
 }
 
@@ -2001,25 +2015,15 @@ TEST_F(SampleCourses, EveryTurningPadIsTakenByAJumpAnywhereInAPersonsWindow) {
 // caught, it was never thrown.
 TEST_F(SampleCourses, ATurningPadTakesNoDoubleJumpsSecondPressAsAThrow) {
   namespace sections = samplegen::sections;
-  constexpr float kTickPx = samplegen::HeroReach::kRunSpeed / 100;
   const std::uint32_t holds[] = {80, sections::kFullJumpMs};
   // A second press before the pad catches the hero is a double jump in the air.
   const std::uint32_t agains[] = {250, 350, Wexo::person::kSecondPressToMs};
   // The pad's angles as the hero takes off: straight down into the pit (the throw that lost
   // lives).
   const float angles[] = {180};
-  int pads = 0;
   int caught = 0;
-  for (int track = 0; track < static_cast<int>(std::size(kTrackLengths)); ++track) {
-    const float slackMs = static_cast<float>(sections::kTrackSlackMs[track]) * sections::kSlowerPlayer;
-    const float reach = slackMs * samplegen::HeroReach::kRunSpeed / 1000 + kTickPx;
-    for (int level = 0; level < kTrackLengths[track]; ++level) {
-      std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
-      if (way == nullptr) continue;
-      PadLevel padLevel(track, level);
-      for (const float takeOff : TurningPadTakeOffs(way->solution())) {
-        const std::string where = MapName(track, level) + ": the jump at x " + std::to_string(static_cast<int>(takeOff));
-        ++pads;
+  const int pads = ForEachWaysTurningPad([&](PadLevel& padLevel, float takeOff, float /*slackMs*/, float reach,
+                                             const std::string& where) {
         for (const float offset : {-reach, reach}) {
           for (const std::uint32_t hold : holds) {
             for (const std::uint32_t again : agains) {
@@ -2075,9 +2079,7 @@ TEST_F(SampleCourses, ATurningPadTakesNoDoubleJumpsSecondPressAsAThrow) {
             }
           }
         }
-      }
-    }
-  }
+      });
   EXPECT_GE(pads, 5);
   // Most of these jumps are caught: the pads stand where a jump takes them.
   EXPECT_GT(caught, 0);

@@ -90,6 +90,14 @@ class MapReader : public ::testing::Test {
     WriteFileBytes("x.wrf", SegmentGrid::EncodeWrf({}));
     LoadPath("x.map");
   }
+  // A small map of one object, and the hero too when `hero` is set, written at `path`.
+  static void WriteSmallMap(const char* path, bool hero) {
+    MapBuilder map;
+    map.Size(640, 480);
+    map.Object(map.Proto(200));
+    if (hero) map.Object(map.Proto(kTypeHero));
+    WriteFileBytes(path, map.Bytes());
+  }
   void LoadPath(const char* path, cLevel::LoadFor use = cLevel::LoadFor::kAny) {
     refused.clear();
     taken = level.Load(path, &refused, use);
@@ -778,11 +786,7 @@ TEST_F(MapReader, AWallCacheThatIsNotTheMapsRefusesTheLevel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MapBuilder map;
-    map.Size(640, 480);
-    map.Object(map.Proto(200));
-    if (c.hero) map.Object(map.Proto(kTypeHero));
-    WriteFileBytes("maps/x.map", map.Bytes());
+    WriteSmallMap("maps/x.map", c.hero);
     std::filesystem::remove("maps/x.wrf");
     if (c.cache) WriteFileBytes("maps/x.wrf", *c.cache);
     if (c.sparseTail > 0) std::filesystem::resize_file("maps/x.wrf", c.cache->size() + c.sparseTail);
@@ -840,11 +844,7 @@ TEST_F(MapReader, ALevelPlayedWithTheHeroNeedsAWallOfSomeLength) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MapBuilder map;
-    map.Size(640, 480);
-    map.Object(map.Proto(200));
-    if (c.hero) map.Object(map.Proto(kTypeHero));
-    WriteFileBytes("x.map", map.Bytes());
+    WriteSmallMap("x.map", c.hero);
     WriteFileBytes("x.wrf", c.cache);
     LoadPath("x.map", c.use);
     EXPECT_EQ(taken, c.taken);
