@@ -953,6 +953,20 @@ int FramesWithAStrayTop(const std::string& picture, int frames) {
   return stray;
 }
 
+// The frames of a picture of `frames` stacked frames whose bottom row shows something: a draw at
+// a fraction of a pixel reads a row beyond its frame, so it shows over the next frame's top.
+int FramesShowingOnTheirBottomRow(const std::string& picture, int frames) {
+  std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(picture, false));
+  if (image == nullptr || frames <= 0 || image->mHeight % frames != 0) return -1;
+  const int rows = image->mHeight / frames;
+  int showing = 0;
+  for (int frame = 0; frame < frames; ++frame) {
+    const std::uint32_t* row = image->mBits + static_cast<std::ptrdiff_t>(frame * rows + rows - 1) * image->mWidth;
+    if (std::any_of(row, row + image->mWidth, [](std::uint32_t argb) { return (argb >> 24) != 0; })) ++showing;
+  }
+  return showing;
+}
+
 // The pixels of a picture, to tell figures apart.
 std::vector<std::uint32_t> Pixels(const std::string& picture) {
   std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(picture, false));
@@ -981,8 +995,12 @@ TEST_F(SampleLevels, EveryAnimationAndFigureTheDataNamesIsDrawn) {
       if (picture.empty() || section.rfind("snd_", 0) == 0) continue;
       const int frames = std::atoi(Value(file, section, "frames").c_str());
       EXPECT_EQ(EmptyFrames(picture, frames), 0) << file << " [" << section << "] " << picture << " x " << frames;
-      // Nothing of one frame shows at the top of the next, a stray dash over the figure's head.
+      // Nothing of one frame shows at the top of the next, a stray dash over the figure's head,
+      // drawn there or read by a filtered draw over the frame's bottom row.
       EXPECT_EQ(FramesWithAStrayTop(picture, frames), 0) << file << " [" << section << "] " << picture;
+      if (frames > 1) {
+        EXPECT_EQ(FramesShowingOnTheirBottomRow(picture, frames), 0) << file << " [" << section << "] " << picture;
+      }
       if (section == "move" || section == "fly_empty" || section == "swim") walk = picture;
     }
     if (!walk.empty()) {

@@ -119,7 +119,8 @@ bool Uses(const WarriorSample& w, const std::string& section) {
 Bytes Strip(const WarriorSample& w, const WarriorAnimation& a) {
   return StackedFrames(kBeastW, kBeastH, a.frames, [&](Picture& frame, int i) {
            const float t = static_cast<float>(i) / static_cast<float>(a.frames);
-           DrawBeast(frame, 0.0f, w.look, a.pose(w, t, i));
+           // A row up, over the frame's clear bottom row, and placed a row lower.
+           DrawBeast(frame, -1.0f, w.look, a.pose(w, t, i));
          })
       .Tga();
 }
@@ -134,7 +135,7 @@ bool WriteWarrior(const std::string& folder, const WarriorSample& w) {
   // The picture is wider than the box: the box stays where the walk and the levels expect it,
   // the figure stands on its bottom edge.
   std::string ini =
-      std::string("[default]\nsprx=-24\nspry=-40\nbbx=-10\nbby=-24\nbbxs=20\nbbys=24\nframes=4\ntime=400\n") +
+      std::string("[default]\nsprx=-24\nspry=-39\nbbx=-10\nbby=-24\nbbxs=20\nbbys=24\nframes=4\ntime=400\n") +
       kEnemyDamageSection + "[drop_item]\nmin=1\ndelta=3\na0=200\na1=340\n";
   std::string params = "[param]\naccel=0.3\nmax_velocity=1.5\ndamp=0.9\nidle_damp=0.5\ngravity=0.5\n";
   // A runner gives chase at 2 px a tick, slower than the hero runs (3), and only while the hero

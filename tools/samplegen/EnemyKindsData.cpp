@@ -158,10 +158,10 @@ bool WriteMineAndTraps(const std::string& folder) {
     traps += std::string("[") + section + "]\nshake=TRAP_SHAKE\ncharge=TRAP_CHARGE\nfall=TRAP_FALL\n"
              "land=TRAP_LAND\nstart=TRAP_START\n";
   }
-  // The mine's warning light blinks: two frames, on and off.
-  Picture picture(32, 64);
-  DrawMine(picture, 16.0f, 16.0f, 14.5f, true);
-  DrawMine(picture, 16.0f, 48.0f, 14.5f, false);
+  // The mine's warning light blinks: two frames, on and off. Its spikes' tips stay off the
+  // frames' top and bottom rows, which a filtered draw reads into the neighbouring frame.
+  const Picture picture =
+      StackedFrames(32, 32, 2, [](Picture& frame, int i) { DrawMine(frame, 16.0f, 16.0f, 13.0f, i == 0); });
   return WriteIfChanged(mine + "mine.ini", "[idle]\nname=data\\objects\\mine\\mine.tga\nframes=2\ntime=800\n"
                                            "sprx=-16\nspry=-16\nbbx=-14\nbby=-14\nbbxs=28\nbbys=28\n") &&
          WriteIfChanged(mine + "mine.tga", picture.Tga()) && WriteIfChanged(trap + "trap.ini", traps);

@@ -13,7 +13,10 @@ namespace samplegen {
 
 namespace {
 
-constexpr int kFrame = 64;  // frames are square; the feet stand on the bottom row
+constexpr int kFrame = 64;  // frames are square; the feet stand on the row over the bottom one
+// The cat is drawn this many rows up in its frame and placed as much lower, over the frame's
+// clear bottom row.
+constexpr int kFootRow = 1;
 // Half the width of the body's box, which stands about the position.
 constexpr int kBodyFront = 11;
 constexpr float kPi = 3.14159265f;
@@ -284,7 +287,7 @@ static_assert(-kSwimBoxTop + 1.5f * kSwimBoxHeight > kBrakeLine &&
 static_assert(kFallBackLine - 40 - kSwimRaise <= sections::kDrawnWaterLine, "the floating cat's head shows");
 
 std::string SwimmingPlacement() {
-  return "spry=" + std::to_string(-kFrame - kSwimRaise) + "\r\nbby=" + std::to_string(kSwimBoxTop) +
+  return "spry=" + std::to_string(-kFrame + kFootRow - kSwimRaise) + "\r\nbby=" + std::to_string(kSwimBoxTop) +
          "\r\nbbys=" + std::to_string(kSwimBoxHeight) + "\r\n";
 }
 
@@ -302,15 +305,15 @@ bool WriteHeroData(const std::string& folder) {
   const std::string dir = folder + "/data/objects/hero/";
   Wexo::MakeDirectories(dir);
   std::string ini = "; The cat: its animations (frames stacked in each picture, 64 x 64 each, the\r\n"
-                    "; feet on the bottom row, the figure's middle over the body's) and the sounds it repeats\r\n"
+                    "; feet on the row over the bottom one, the figure's middle over the body's) and the sounds it repeats\r\n"
                     "; while moving.\r\n";
   ini += "[default]\r\nframes=1\r\ntime=100\r\nbbx=" + std::to_string(-kBodyFront) + "\r\nbby=-40\r\nbbxs=" +
          std::to_string(2 * kBodyFront) + "\r\nbbys=40\r\n"
-         "sprx=-32\r\nspry=-64\r\nflip_dx=0\r\nflip_dy=0\r\n";
+         "sprx=-32\r\nspry=" + std::to_string(-kFrame + kFootRow) + "\r\nflip_dx=0\r\nflip_dy=0\r\n";
   bool ok = true;
   for (const Animation& animation : Animations()) {
     const Picture strip = StackedFrames(kFrame, kFrame, animation.frames, [&](Picture& frame, int i) {
-      DrawCat(frame, 0.0f, animation.pose(static_cast<float>(i) / static_cast<float>(animation.frames), i));
+      DrawCat(frame, -kFootRow, animation.pose(static_cast<float>(i) / static_cast<float>(animation.frames), i));
     });
     const std::string file = std::string(animation.section) + ".tga";
     // The cat a player sees stands over the middle of its box, where its shadow lies, so that it

@@ -66,13 +66,16 @@ class Picture {
 };
 
 // An animation's frames stacked downwards, each drawn by `draw(frame, i)` on a picture of its own
-// `width` x `height`: a stroke reaching past its frame's edge is cut off there, never showing at
-// the edge of the next frame.
+// `width` x `height` - 1: a stroke reaching past its frame's edge is cut off there, never showing
+// in the next frame, and each frame's bottom row stays clear. A draw at a fraction of a pixel
+// reads a row beyond its frame: a figure's paws on the bottom row of one frame showed as two
+// dashes over the head of the next. A figure that stands on its frame's bottom is drawn a row up
+// and placed a row lower.
 template <typename Draw>
 Picture StackedFrames(int width, int height, int frames, Draw draw) {
   Picture strip(width, height * frames);
   for (int i = 0; i < frames; ++i) {
-    Picture frame(width, height);
+    Picture frame(width, height - 1);
     draw(frame, i);
     strip.Paste(frame, 0, i * height);
   }
