@@ -23,9 +23,12 @@
 #include <vector>
 
 #include "game/app/LevelObjectClasses.h"
+#include "formats/ImageLib.h"
+#include "game/core/IniReader.h"
 #include "game/core/ObjectTypes.h"
 #include "game/enemies/cBombBird.h"
 #include "game/enemies/cWarrior.h"
+#include "game/enemies/cWarriorPreset.h"
 #include "game/objects/cBullet.h"
 #include "game/objects/cLaunchStone.h"
 #include "game/world/cHero.h"
@@ -305,6 +308,138 @@ TEST_F(WarriorEncounters, ARunningJumpThatComesDownOnAWarriorKnocksItOut) {
                                    std::to_string(static_cast<int>(takeOff)) + " px before it";
           EXPECT_EQ(context.mArmor, armor) << what << ": a star lost, the warrior in state " << warrior->mWarriorState;
           EXPECT_EQ(warrior->mWarriorState, Wexo::kWarriorKnockedOut) << what;
+        }
+      }
+    }
+  }
+}
+
+// The columns and rows of a picture's frames where the figure shows (alpha 128 or more), counted
+// in the frame; with `feet`, only the figure's lowest `feet` rows in each frame. One extent for
+// each frame.
+struct Shown {
+  int first = 1 << 30;
+  int last = -1;
+  int top = 1 << 30;
+  int bottom = -1;
+  void Take(int x, int y) {
+    first = std::min(first, x);
+    last = std::max(last, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+};
+
+struct Frames {
+  int width = 0;
+  int height = 0;
+  std::vector<Shown> shown;
+};
+
+Frames ShownFrames(const char* ini, const char* section, int feet = 0) {
+  char name[256] = {};
+  Wexo::IniGetString(ini, section, "name", name, sizeof name);
+  Wexo::IniSection values(ini, section);
+  const int count = values.GetIntOrDefault("frames");
+  Frames out;
+  std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(name, false));
+  if (image == nullptr || count <= 0 || image->mHeight % count != 0) return out;
+  out.width = image->mWidth;
+  out.height = image->mHeight / count;
+  for (int frame = 0; frame < count; ++frame) {
+    auto opaque = [&](int x, int y) {
+      return (image->mBits[static_cast<std::ptrdiff_t>(frame * out.height + y) * image->mWidth + x] >> 24) >= 128;
+    };
+    Shown all;
+    for (int y = 0; y < out.height; ++y) {
+      for (int x = 0; x < out.width; ++x) {
+        if (opaque(x, y)) all.Take(x, y);
+      }
+    }
+    Shown part;
+    for (int y = std::max(0, all.bottom + 1 - (feet > 0 ? feet : out.height)); y <= all.bottom; ++y) {
+      for (int x = 0; x < out.width; ++x) {
+        if (opaque(x, y)) part.Take(x, y);
+      }
+    }
+    out.shown.push_back(part);
+  }
+  return out;
+}
+
+// A figure or part of it in the world, drawn as the unit draws its frame now (into its frame
+// rectangle, mirrored when it faces the other way).
+struct Span {
+  float left = 0;
+  float right = 0;
+  float top = 0;
+  float bottom = 0;
+};
+
+Span InWorld(const Wexo::cInstance& unit, bool mirrored, const Frames& frames, const Shown& shown) {
+  const float sx = unit.mBoxW / static_cast<float>(frames.width);
+  const float sy = unit.mBoxH / static_cast<float>(frames.height);
+  const float x0 = unit.mX + unit.mBoxX;
+  const float y0 = unit.mY + unit.mBoxY;
+  const float first = mirrored ? static_cast<float>(frames.width - 1 - shown.last) : static_cast<float>(shown.first);
+  const float last = mirrored ? static_cast<float>(frames.width - 1 - shown.first) : static_cast<float>(shown.last);
+  return {x0 + first * sx, x0 + (last + 1) * sx, y0 + static_cast<float>(shown.top) * sy,
+          y0 + static_cast<float>(shown.bottom + 1) * sy};
+}
+
+const char* const kWarriorSections[Wexo::kWarriorAnimationCount] = {
+    "idle0",        "idle1",    "idle2",     "idle3",     "move",      "run",
+    "attack_intro", "hit_prefix", "hit_start", "hit_process", "hit_postfix", "hit_delay",
+    "attack_outro", "throw_in", "throw_out", "throw_delay", "sleep",     "sleep_out"};
+
+// Every kind's box is the body a player sees: standing and walking, its edges are the figure's
+// (head to tail, the top of its back, the ground under its feet) within a few pixels, facing
+// either way; in no other pose (asleep, striking, waking) does the figure reach out of it by more
+// than that, but for a thrower's arm as it throws and a spin. A box narrower than the figure let
+// a hero land on a panda's drawn back and fall past it to the ground beside it, where it woke and
+// hurt.
+TEST_F(WarriorEncounters, EveryKindsBoxIsItsDrawnBody) {
+  constexpr float kFewPx = 3;
+  const std::map<int, Placed> kinds = SampleKinds();
+  ASSERT_FALSE(kinds.empty());
+  for (auto [kind, placed] : kinds) {
+    ASSERT_TRUE(WriteFloor(placed, true));
+    Wexo::LevelRunner runner;
+    Wexo::cWarrior* warrior = LoadFloor(runner);
+    ASSERT_NE(warrior, nullptr);
+    const char* ini = Wexo::WarriorIniPath(kind);
+    for (int animation = 0; animation < Wexo::kWarriorAnimationCount; ++animation) {
+      const std::string section = kWarriorSections[animation];
+      if (!warrior->mWarriorPreset->Has(animation) || section.rfind("throw_", 0) == 0) continue;
+      // A spin is drawn turned about the box's middle, not as its frames stand.
+      const bool spin = section == "hit_start" || section == "hit_process";
+      if (spin && warrior->mWarriorPreset->mAttackRotate > 0) continue;
+      const Frames frames = ShownFrames(ini, section.c_str());
+      ASSERT_FALSE(frames.shown.empty()) << ini << " [" << section << "]";
+      const bool standing = section == "idle0" || section == "idle1" || section == "move";
+      for (const int facing : {-1, 1}) {
+        warrior->SetFacing(facing);
+        warrior->PlayAnimation(animation, true, false, true);
+        const float scale = warrior->mBoxW / static_cast<float>(frames.width);
+        const float few = kFewPx * scale;
+        const Span box{warrior->mX + warrior->mBoundX, warrior->mX + warrior->mBoundX + warrior->mBoundW,
+                       warrior->mY + warrior->mBoundY, warrior->mY + warrior->mBoundY + warrior->mBoundH};
+        for (std::size_t i = 0; i < frames.shown.size(); ++i) {
+          const Span f = InWorld(*warrior, facing == 1, frames, frames.shown[i]);
+          const std::string what = "kind " + std::to_string(kind) + " [" + section + "] frame " + std::to_string(i) +
+                                   " facing " + std::to_string(facing) + ": figure " + std::to_string(f.left) + " to " +
+                                   std::to_string(f.right) + ", top " + std::to_string(f.top) + "; box " +
+                                   std::to_string(box.left) + " to " + std::to_string(box.right) + ", top " +
+                                   std::to_string(box.top);
+          EXPECT_GE(f.left, box.left - few) << what;
+          EXPECT_LE(f.right, box.right + few) << what;
+          EXPECT_GE(f.top, box.top - few) << what;
+          EXPECT_LE(f.bottom, box.bottom + few) << what;
+          if (!standing) continue;
+          EXPECT_LE(f.left, box.left + few) << what;
+          EXPECT_GE(f.right, box.right - few) << what;
+          EXPECT_LE(f.top, box.top + few) << what;
+          EXPECT_GE(f.bottom, box.bottom - few) << what;
         }
       }
     }

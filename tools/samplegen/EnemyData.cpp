@@ -1,5 +1,6 @@
 #include "tools/samplegen/SampleData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -116,14 +117,37 @@ bool Uses(const WarriorSample& w, const std::string& section) {
 }
 
 // One animation's frames one above the other.
-Bytes Strip(const WarriorSample& w, const WarriorAnimation& a) {
+Picture Strip(const WarriorSample& w, const WarriorAnimation& a) {
   return StackedFrames(kBeastW, kBeastH, a.frames, [&](Picture& frame, int i) {
-           const float t = static_cast<float>(i) / static_cast<float>(a.frames);
-           // A row up, over the frame's clear bottom row, and placed a row lower.
-           DrawBeast(frame, -1.0f, w.look, a.pose(w, t, i));
-         })
-      .Tga();
+    const float t = static_cast<float>(i) / static_cast<float>(a.frames);
+    // A row up, over the frame's clear bottom row, and placed a row lower.
+    DrawBeast(frame, -1.0f, w.look, a.pose(w, t, i));
+  });
 }
+
+// Where the figure stands in its frames, over every frame of the strips given: the columns and
+// the top row it reaches.
+struct FigureExtent {
+  int first = kBeastW;
+  int last = -1;
+  int top = kBeastH;
+
+  void Take(const Picture& strip) {
+    for (int y = 0; y < strip.Height(); ++y) {
+      for (int x = 0; x < strip.Width(); ++x) {
+        if ((strip.At(x, y) >> 24) < 128) continue;
+        first = std::min(first, x);
+        last = std::max(last, x);
+        top = std::min(top, y % kBeastH);
+      }
+    }
+  }
+};
+
+// The frame's place about the position: centred over it, its clear bottom row just below the
+// ground the warrior stands on.
+constexpr int kSprX = -kBeastW / 2;
+constexpr int kSprY = 1 - kBeastH;
 
 std::string Section(const std::string& name, const std::string& image, int frames, int ms) {
   return "[" + name + "]\nname=" + image + "\nframes=" + std::to_string(frames) + "\ntime=" + std::to_string(ms) + "\n";
@@ -132,11 +156,27 @@ std::string Section(const std::string& name, const std::string& image, int frame
 bool WriteWarrior(const std::string& folder, const WarriorSample& w) {
   const std::string dir = std::string("data/objects/") + w.folder + "/";
   Wexo::MakeDirectories(folder + "/" + dir);
-  // The picture is wider than the box: the box stays where the walk and the levels expect it,
-  // the figure stands on its bottom edge.
-  std::string ini =
-      std::string("[default]\nsprx=-24\nspry=-39\nbbx=-10\nbby=-24\nbbxs=20\nbbys=24\nframes=4\ntime=400\n") +
-      kEnemyDamageSection + "[drop_item]\nmin=1\ndelta=3\na0=200\na1=340\n";
+  bool ok = true;
+  std::string anims;
+  // The box is the figure a player sees standing and walking: a hero whose paws come down on its
+  // back lands on the box, one that walks into its head or tail meets it, and it turns where its
+  // nose or tail reaches a wall. Its bottom edge is the ground under the figure's feet.
+  FigureExtent standing;
+  for (const WarriorAnimation& a : kAnimations) {
+    if (!Uses(w, a.section)) continue;
+    const std::string file = std::string(w.stem) + "_" + a.section + ".tga";
+    anims += Section(a.section, std::string("data\\objects\\") + w.folder + "\\" + file, a.frames, a.milliseconds);
+    const Picture strip = Strip(w, a);
+    const std::string section = a.section;
+    if (section == "idle0" || section == "idle1" || section == "move") standing.Take(strip);
+    ok = WriteIfChanged(folder + "/" + dir + file, strip.Tga()) && ok;
+  }
+  const int bottom = kBeastH - 1;
+  std::string ini = "[default]\nsprx=" + std::to_string(kSprX) + "\nspry=" + std::to_string(kSprY) +
+                    "\nbbx=" + std::to_string(kSprX + standing.first) + "\nbby=" + std::to_string(standing.top - bottom) +
+                    "\nbbxs=" + std::to_string(standing.last + 1 - standing.first) +
+                    "\nbbys=" + std::to_string(bottom - standing.top) + "\nframes=4\ntime=400\n" + kEnemyDamageSection +
+                    "[drop_item]\nmin=1\ndelta=3\na0=200\na1=340\n";
   std::string params = "[param]\naccel=0.3\nmax_velocity=1.5\ndamp=0.9\nidle_damp=0.5\ngravity=0.5\n";
   // A runner gives chase at 2 px a tick, slower than the hero runs (3), and only while the hero
   // is within 180 px of it (1.2 x run_dist): a hero that runs back after a blow is out of its
@@ -147,14 +187,6 @@ bool WriteWarrior(const std::string& folder, const WarriorSample& w) {
   if (std::string(w.stem) == "hedgehog") params += "attack_rotate=720\nattack_accel=0.6\nmax_attack_velocity=3\nattack_damp=0.9\n";
   if (w.sleeps) params += "watch_dist=120\n";
   if (w.throws != 0) params += "throw_id=" + std::to_string(w.throws) + "\nthrow_dist=300\nthrow_delay=1500\n";
-  bool ok = true;
-  std::string anims;
-  for (const WarriorAnimation& a : kAnimations) {
-    if (!Uses(w, a.section)) continue;
-    const std::string file = std::string(w.stem) + "_" + a.section + ".tga";
-    anims += Section(a.section, std::string("data\\objects\\") + w.folder + "\\" + file, a.frames, a.milliseconds);
-    ok = WriteIfChanged(folder + "/" + dir + file, Strip(w, a)) && ok;
-  }
   ini += anims + params;
   ini += std::string("[sound]\nstun=") + w.stun + "\nattack=" + w.attack + "\nfire=" + w.fire +
          "\nsleep=" + w.sleep + "\n";
