@@ -387,6 +387,17 @@ Span InWorld(const Wexo::cInstance& unit, bool mirrored, const Frames& frames, c
           y0 + static_cast<float>(shown.bottom + 1) * sy};
 }
 
+// The union over every frame of an animation.
+Shown Union(const Frames& frames) {
+  Shown all;
+  for (const Shown& s : frames.shown) {
+    if (s.last < 0) continue;
+    all.Take(s.first, s.top);
+    all.Take(s.last, s.bottom);
+  }
+  return all;
+}
+
 const char* const kWarriorSections[Wexo::kWarriorAnimationCount] = {
     "idle0",        "idle1",    "idle2",     "idle3",     "move",      "run",
     "attack_intro", "hit_prefix", "hit_start", "hit_process", "hit_postfix", "hit_delay",
@@ -440,6 +451,72 @@ TEST_F(WarriorEncounters, EveryKindsBoxIsItsDrawnBody) {
           EXPECT_GE(f.right, box.right - few) << what;
           EXPECT_LE(f.top, box.top + few) << what;
           EXPECT_GE(f.bottom, box.bottom - few) << what;
+        }
+      }
+    }
+  }
+}
+
+// A hero that comes down with its drawn paws on a warrior's drawn back knocks it out, however
+// little of the back they come down on: dropped from above so that its paws (the cat's lowest
+// rows as it falls) meet only the outer few pixels of the figure, at its head or its tail, the
+// hero facing either way, every kind asleep and awake, turned either way.
+TEST_F(WarriorEncounters, PawsOnTheOuterPartOfAWarriorsBackKnockItOut) {
+  constexpr float kOnTheBack = 4;
+  constexpr std::uint32_t kAwake = 5000;
+  const char* const cat = "data\\objects\\hero\\cat.ini";
+  const std::map<int, Placed> kinds = SampleKinds();
+  ASSERT_FALSE(kinds.empty());
+  const Frames paws = ShownFrames(cat, "jump_down", 3);
+  ASSERT_FALSE(paws.shown.empty());
+  for (auto [kind, placed] : kinds) {
+    for (const std::uint32_t kindValue : {std::uint32_t{0}, kAwake}) {
+      for (const int patrol : {40, -40}) {
+        placed.kindValue = kindValue;
+        placed.patrolX = patrol;
+        ASSERT_TRUE(WriteFloor(placed, true));
+        for (const int heroFacing : {-1, 1}) {
+          for (const int end : {-1, 1}) {
+            Wexo::LevelRunner runner;
+            Wexo::cWarrior* warrior = LoadFloor(runner);
+            ASSERT_NE(warrior, nullptr);
+            Wexo::cContext& context = runner.context();
+            Wexo::cHero& hero = *context.mHero;
+            // Far from the warrior, the hero appears, then turns the way it will fall and stops.
+            const int key = heroFacing == 1 ? kRightKey : kLeftKey;
+            for (int tick = 0; tick < 200; ++tick) runner.Tick();
+            context.SetHeroKey(key, true, context.mGameTime + 1);
+            for (int tick = 0; tick < 3; ++tick) runner.Tick();
+            context.SetHeroKey(key, false, context.mGameTime + 1);
+            for (int tick = 0; tick < 100; ++tick) runner.Tick();
+            if (kindValue == 0 && warrior->mWarriorState != Wexo::kWarriorSleeping) break;
+            const Frames figure = ShownFrames(Wexo::WarriorIniPath(kind), kWarriorSections[warrior->mAnimIndex]);
+            ASSERT_FALSE(figure.shown.empty());
+            const Span body = InWorld(*warrior, warrior->mFacing == 1, figure, Union(figure));
+            // Each frame's paws relative to the hero's position, as drawn facing that way.
+            float innermost = end == 1 ? -1e9f : 1e9f;
+            hero.PlayAnimation(Wexo::cHero::kAnimJumpDown, false, false, true);
+            for (const Shown& frame : paws.shown) {
+              const Span p = InWorld(hero, heroFacing == -1, paws, frame);
+              innermost = end == 1 ? std::max(innermost, p.left - hero.mX) : std::min(innermost, p.right - hero.mX);
+            }
+            const float x = end == 1 ? body.right - kOnTheBack - innermost : body.left + kOnTheBack - innermost;
+            hero.SetPosition({x, body.top - 80});
+            hero.mVelocity = {0, 0};
+            const float armor = context.mArmor;
+            for (int tick = 0; tick < 200 && warrior->mWarriorState != Wexo::kWarriorKnockedOut && context.mArmor == armor;
+                 ++tick) {
+              runner.Tick();
+            }
+            const std::string what = "kind " + std::to_string(kind) + (kindValue == 0 ? " asleep" : " awake") +
+                                     " facing " + std::to_string(warrior->mFacing) + ", the hero facing " +
+                                     std::to_string(heroFacing) + " on its " + (end == 1 ? "right" : "left") +
+                                     " end, dropped at x " + std::to_string(x) + " on a figure from " +
+                                     std::to_string(body.left) + " to " + std::to_string(body.right);
+            EXPECT_EQ(hero.mFacing, heroFacing == 1 ? 0 : 1) << what;
+            EXPECT_EQ(context.mArmor, armor) << what << ": a star lost";
+            EXPECT_EQ(warrior->mWarriorState, Wexo::kWarriorKnockedOut) << what << ": state " << warrior->mWarriorState;
+          }
         }
       }
     }

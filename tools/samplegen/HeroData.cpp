@@ -187,8 +187,11 @@ std::vector<Animation> Animations() {
          Pose p; p.lean = -0.22f; p.stride = i == 0 ? 0.5f : 0.3f; p.tail = 1.9f; return p; }},
       {"jump_up", 4, 400, [](float t, int) {
          Pose p; p.lean = -0.25f; p.lift = 2.0f; p.stride = -0.6f + t; p.tail = 3.4f; return p; }},
+      // Coming down, the legs reach straight down within the body's box, so that the paws a player
+      // sees land where the box does, on a warrior's back or beside it; stretched taller than the
+      // cat standing, it still reads as a cat falling.
       {"jump_down", 4, 400, [](float t, int) {
-         Pose p; p.lean = 0.18f; p.stride = 0.7f - 0.4f * t; p.tail = 1.8f; return p; }},
+         Pose p; p.lean = -0.04f; p.lift = 3.0f; p.stride = 0.15f - 0.1f * t; p.tail = 1.8f; return p; }},
       {"jump_double", 8, 400, [](float t, int) {
          Pose p; p.tucked = true; p.squash = 0.4f; p.lift = 6.0f; p.tail = 2.4f + Wave(t);
          return p; }},
