@@ -668,6 +668,104 @@ TEST_P(WaysMeetingWarriors, NothingIsThrownFromBeyondTheView) {
   }
 }
 
+// A walker comes at the hero only once the player has seen it long enough to answer it: along
+// the way through each level, and with Right held from points along the way where a walker is
+// awake ahead (a player who runs at it rather than waiting for it, at once or after a stop of a
+// few seconds, so that the walker is met at other points of its beat), every walking warrior
+// that meets the hero was wholly in view, since it last came into view, for at least a person's
+// reaction and a jump's rise before its box first met the hero's: nothing comes at the hero
+// from beyond the view, nor from below the view's edge as the hero comes down to it.
+TEST_P(WaysMeetingWarriors, WalkersAreSeenInTimeToBeAnswered) {
+  // The slowest reaction of a person (0.3 s) and the rise of a jump to its top (0.4 s): a
+  // walker coming at a running hero is under it by then.
+  constexpr int kAnswerTicks = 70;
+  // Run-ons start this often along the way while a walker is awake no farther ahead than the
+  // run-on's Right takes the hero; each holds Right at once and after standing kStandTicks, long
+  // enough for a walker to walk out of the view at the far end of its beat.
+  constexpr int kRunOnEvery = 200;
+  constexpr int kStandTicks = 300;
+  constexpr int kRunOnTicks = 500;
+  constexpr float kRunOnReach = 300.0f * kRunOnTicks / 100;
+  const auto [track, level] = GetParam();
+  std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
+  if (way == nullptr) return;
+  const int ticks = static_cast<int>(way->solution().budgetMs / 10);
+  struct RunOn {
+    // The way played to this tick, then nothing for `stand` ticks, then Right alone; -1 the
+    // whole way, which comes first and finds where the run-ons start.
+    int from;
+    int stand;
+  };
+  std::vector<RunOn> runsOn = {{-1, 0}};
+  for (std::size_t run = 0; run < runsOn.size(); ++run) {
+    const auto [from, stand] = runsOn[run];
+    std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(track, level);
+    Wexo::LevelRunner runner;
+    runner.Load(wexo_sample_levels::LevelPath(track, level));
+    Wexo::cContext& context = runner.context();
+    const Wexo::cHero& hero = *context.mHero;
+    std::vector<const Wexo::cWarrior*> walkers;
+    for (int i = 0; i < context.mLevel->mObjects.Count(); ++i) {
+      const Wexo::cWarrior* w = WarriorAt(context, i);
+      if (w != nullptr && w->mPatrolRangeX != 0) walkers.push_back(w);
+    }
+    if (walkers.empty()) return;
+    // The tick each walker last came wholly into view, -1 while it is not; and whether it met
+    // the hero (or was knocked out) already.
+    std::vector<int> inViewSince(walkers.size(), -1);
+    std::vector<bool> done(walkers.size(), false);
+    const int end = from < 0 ? ticks : from + stand + kRunOnTicks;
+    for (int tick = 0; tick < end && !context.IsLevelOver() && hero.mDeathState == 0; ++tick) {
+      if (from < 0 || tick < from) {
+        player->Steer(context);
+      } else if (tick == from) {
+        for (int slot = 0; slot < Wexo::cHeroControls::kKeySlots; ++slot) {
+          context.SetHeroKey(slot, false, context.mGameTime + 1);
+        }
+      }
+      if (from >= 0 && tick == from + stand) context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
+      if (from < 0 && tick > 0 && tick % kRunOnEvery == 0 &&
+          std::any_of(walkers.begin(), walkers.end(), [&](const Wexo::cWarrior* w) {
+            return w->IsAwake() && w->mX > hero.mX && w->mX - hero.mX < kRunOnReach;
+          })) {
+        runsOn.push_back({tick, 0});
+        runsOn.push_back({tick, kStandTicks});
+      }
+      runner.Tick();
+      Wexo::FPoint heroMin;
+      Wexo::FPoint heroMax;
+      Wexo::TargetRect(hero, heroMin, heroMax);
+      for (std::size_t i = 0; i < walkers.size(); ++i) {
+        const Wexo::cWarrior& w = *walkers[i];
+        if (done[i]) continue;
+        if (!w.IsAlive() || w.mWarriorState == Wexo::kWarriorKnockedOut) {
+          done[i] = true;
+          continue;
+        }
+        // Its own box: the unit's world box spans its whole way from where it started.
+        Wexo::FPoint min;
+        Wexo::FPoint max;
+        Wexo::TargetRect(w, min, max);
+        if (!context.mLevel->IsBoxWithinView(min, max)) {
+          inViewSince[i] = -1;
+        } else if (inViewSince[i] < 0) {
+          inViewSince[i] = tick;
+        }
+        if (min.mX > heroMax.mX || max.mX < heroMin.mX || min.mY > heroMax.mY || max.mY < heroMin.mY) continue;
+        done[i] = true;
+        const int seen = inViewSince[i] < 0 ? 0 : tick - inViewSince[i];
+        EXPECT_GE(seen, kAnswerTicks) << MapName(track, level)
+                                      << (from < 0 ? ", the way"
+                                                   : ", Right held from tick " + std::to_string(from + stand) +
+                                                         " after standing " + std::to_string(stand))
+                                      << ": the warrior of kind " << static_cast<int>(w.mKind) << " walking from x "
+                                      << w.mStart.mX << " (beat " << w.mPatrolRangeX << ") met the hero at tick "
+                                      << tick << " at x " << w.mX << ", " << seen << " ticks after it came into view";
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tracks, WaysMeetingWarriors, wexo_sample_levels::EachLevel(), wexo_sample_levels::LevelName);
 
 }  // namespace
