@@ -84,7 +84,8 @@ const char* Name(After after) {
 
 struct Outcome {
   bool hurt = false;
-  // The fewest ticks between two stars lost, and the stars the warrior took after the first.
+  // The fewest ticks between two stars lost, and the stars the warrior took after the first it
+  // took itself (a stone it threw before may come first).
   int shortestGap = 1 << 30;
   int nearLossesAfterFirst = 0;
   // The hero got past the warrior or away from it (or knocked it out) alive; and clear of it.
@@ -111,6 +112,7 @@ Outcome Meet(Wexo::LevelRunner& runner, Wexo::cWarrior& warrior, After after) {
   float armor = context.mArmor;
   int lastLoss = -1;
   int firstLoss = -1;
+  bool nearLoss = false;
   for (int tick = 0; tick < (firstLoss < 0 ? kApproachTicks : firstLoss + kAfterTicks); ++tick) {
     runner.Tick();
     if (context.mArmor < armor) {
@@ -119,7 +121,8 @@ Outcome Meet(Wexo::LevelRunner& runner, Wexo::cWarrior& warrior, After after) {
                       " (hero x " + std::to_string(static_cast<int>(hero.mX)) + ", warrior x " +
                       std::to_string(static_cast<int>(warrior.mX)) + ");";
       if (lastLoss >= 0) outcome.shortestGap = std::min(outcome.shortestGap, tick - lastLoss);
-      if (firstLoss >= 0 && near) ++outcome.nearLossesAfterFirst;
+      if (nearLoss && near) ++outcome.nearLossesAfterFirst;
+      nearLoss = nearLoss || near;
       lastLoss = tick;
       if (firstLoss < 0) {
         firstLoss = tick;
@@ -263,6 +266,42 @@ TEST_F(WarriorEncounters, EveryKindOnOpenGroundFromEitherSide) {
       }
     }
   }
+}
+
+// A thrower throws only while the player sees it, judged by where it stands: one that walked a
+// long beat from where it started, standing wholly in view with the hero in reach, still throws
+// (the unit's world box reaches back to its start, and a beat wider than the view kept it quiet).
+TEST_F(WarriorEncounters, AThrowerInViewThrowsHoweverFarItWalkedFromItsStart) {
+  const std::map<int, Placed> kinds = SampleKinds();
+  int throwers = 0;
+  for (const auto& [kind, placed] : kinds) {
+    ASSERT_TRUE(WriteFloor(placed, true));
+    Wexo::LevelRunner runner;
+    Wexo::cWarrior* warrior = LoadFloor(runner);
+    ASSERT_NE(warrior, nullptr);
+    if (!warrior->CanThrowAtAll()) continue;
+    ++throwers;
+    SCOPED_TRACE("as in " + placed.level);
+    Wexo::cHero& hero = *runner.context().mHero;
+    // The hero kept near it while the view comes to rest on the hero.
+    for (int tick = 0; tick < 100; ++tick) {
+      hero.mX = warrior->mX - 150;
+      runner.Tick();
+    }
+    hero.mX = warrior->mX - 150;
+    Wexo::FPoint min;
+    Wexo::FPoint max;
+    Wexo::TargetRect(*warrior, min, max);
+    ASSERT_TRUE(runner.context().mLevel->IsBoxWithinView(min, max));
+    ASSERT_TRUE(warrior->CanThrow(true, false)) << "a thrower near its start does not throw";
+    for (const float walked : {-1500.0f, 1500.0f}) {
+      const Wexo::FPoint start = warrior->mStart;
+      warrior->mStart.mX = warrior->mX + walked;
+      EXPECT_TRUE(warrior->CanThrow(true, false)) << "started " << walked << " px away";
+      warrior->mStart = start;
+    }
+  }
+  EXPECT_GT(throwers, 0);
 }
 
 // A running jump that comes down on a warrior knocks it out, whichever side the hero comes from
@@ -648,9 +687,10 @@ TEST_P(WaysMeetingWarriors, NothingIsThrownFromBeyondTheView) {
         const Wexo::cInstance* thrower = ThrowerOf(object);
         if (thrower == nullptr || !object->IsAlive() || std::find(seen.begin(), seen.end(), object) != seen.end()) continue;
         seen.push_back(object);
+        // Where the thrower is: a unit's world box spans its whole way from where it started.
         Wexo::FPoint min;
         Wexo::FPoint max;
-        thrower->GetWorldBox(min, max);
+        Wexo::TargetRect(*thrower, min, max);
         EXPECT_TRUE(context.mLevel->IsBoxWithinView(min, max))
             << MapName(track, level) << (from < 0 ? ", the way" : ", run on from tick " + std::to_string(from))
             << ": at tick " << tick << " a thrower at " << min.mX << ", " << min.mY << " to " << max.mX << ", "
