@@ -261,7 +261,11 @@ bool cWarrior::CanThrow(bool anySide, bool throwing) {
   OwnRect(min, max);
   if (mLevel == nullptr || !mLevel->IsBoxWithinView(min, max)) return false;
   const float reach = throwing ? p.mThrowDist * kStickyReach : p.mThrowDist;
-  const int c = TargetInReachX(Hero(), reach, 0);
+  cHero* hero = Hero();
+  const int c = TargetInReachX(hero, reach, 0);
+  // Nor at the hero's back: a hero that has passed it and runs on, or stands turned away, looks
+  // the other way, and what comes from behind it is not seen coming.
+  if (c != 0 && (hero->mFacing == 0) != (c < 0)) return false;
   return anySide ? c != 0 : c == mFacing;
 }
 

@@ -270,8 +270,9 @@ TEST_F(WarriorEncounters, EveryKindOnOpenGroundFromEitherSide) {
 
 // A thrower throws only while the player sees it, judged by where it stands: one that walked a
 // long beat from where it started, standing wholly in view with the hero in reach, still throws
-// (the unit's world box reaches back to its start, and a beat wider than the view kept it quiet).
-TEST_F(WarriorEncounters, AThrowerInViewThrowsHoweverFarItWalkedFromItsStart) {
+// (the unit's world box reaches back to its start, and a beat wider than the view kept it quiet);
+// and never at the back of a hero that looks away from it.
+TEST_F(WarriorEncounters, AThrowerInViewThrowsHoweverFarItWalkedFromItsStartButNotAtTheHerosBack) {
   const std::map<int, Placed> kinds = SampleKinds();
   int throwers = 0;
   for (const auto& [kind, placed] : kinds) {
@@ -293,6 +294,7 @@ TEST_F(WarriorEncounters, AThrowerInViewThrowsHoweverFarItWalkedFromItsStart) {
     Wexo::FPoint max;
     Wexo::TargetRect(*warrior, min, max);
     ASSERT_TRUE(runner.context().mLevel->IsBoxWithinView(min, max));
+    hero.mFacing = 0;
     ASSERT_TRUE(warrior->CanThrow(true, false)) << "a thrower near its start does not throw";
     for (const float walked : {-1500.0f, 1500.0f}) {
       const Wexo::FPoint start = warrior->mStart;
@@ -300,6 +302,9 @@ TEST_F(WarriorEncounters, AThrowerInViewThrowsHoweverFarItWalkedFromItsStart) {
       EXPECT_TRUE(warrior->CanThrow(true, false)) << "started " << walked << " px away";
       warrior->mStart = start;
     }
+    // Nothing at the hero's back: turned away, as a hero that has passed it and runs on.
+    hero.mFacing = 1;
+    EXPECT_FALSE(warrior->CanThrow(true, false)) << "thrown at the back of a hero looking away";
   }
   EXPECT_GT(throwers, 0);
 }
