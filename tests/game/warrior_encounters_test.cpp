@@ -719,8 +719,11 @@ TEST_P(WaysMeetingWarriors, NothingIsThrownFromBeyondTheView) {
 // few seconds, so that the walker is met at other points of its beat), every walking warrior
 // that meets the hero was wholly in view, since it last came into view, for at least a person's
 // reaction and a jump's rise before its box first met the hero's: nothing comes at the hero
-// from beyond the view, nor from below the view's edge as the hero comes down to it.
-TEST_P(WaysMeetingWarriors, WalkersAreSeenInTimeToBeAnswered) {
+// from beyond the view, nor from below the view's edge as the hero comes down to it. Its own
+// instantiation, so that the sanitizer runs take it apart from the levels' other meetings.
+class WalkersInView : public WaysMeetingWarriors {};
+
+TEST_P(WalkersInView, WalkersAreSeenInTimeToBeAnswered) {
   // The slowest reaction of a person (0.3 s) and the rise of a jump to its top (0.4 s): a
   // walker coming at a running hero is under it by then.
   constexpr int kAnswerTicks = 70;
@@ -812,5 +815,6 @@ TEST_P(WaysMeetingWarriors, WalkersAreSeenInTimeToBeAnswered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, WaysMeetingWarriors, wexo_sample_levels::EachLevel(), wexo_sample_levels::LevelName);
+INSTANTIATE_TEST_SUITE_P(Walkers, WalkersInView, wexo_sample_levels::EachLevel(), wexo_sample_levels::LevelName);
 
 }  // namespace
