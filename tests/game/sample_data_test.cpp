@@ -916,17 +916,39 @@ TEST_F(SampleLevels, EveryNameTheCodeLooksUpIsThere) {
   for (const auto& box : sandbox.host.Boxes()) ADD_FAILURE() << box.textUtf8;
 }
 
+// A picture of `frames` stacked frames and the rows of each; null when the picture does not load
+// or its height is no whole number of rows.
+struct StackedPicture {
+  std::unique_ptr<ImageLib::Image> image;
+  int rows = 0;
+  // Whether the picture's row `y` shows anything.
+  bool Shows(int y) const {
+    const std::uint32_t* row = image->mBits + static_cast<std::ptrdiff_t>(y) * image->mWidth;
+    return std::any_of(row, row + image->mWidth, [](std::uint32_t argb) { return (argb >> 24) != 0; });
+  }
+};
+
+StackedPicture LoadStacked(const std::string& picture, int frames) {
+  StackedPicture out;
+  out.image.reset(ImageLib::LoadAnyImage(picture, false));
+  if (out.image == nullptr || frames <= 0 || out.image->mHeight % frames != 0) {
+    out.image.reset();
+    return out;
+  }
+  out.rows = out.image->mHeight / frames;
+  return out;
+}
+
 // How many frames of the picture, cut into `frames` rows, show nothing at all; -1 when the
 // picture does not load or its height is no whole number of rows.
 int EmptyFrames(const std::string& picture, int frames) {
-  std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(picture, false));
-  if (image == nullptr || frames <= 0 || image->mHeight % frames != 0) return -1;
-  const int rows = image->mHeight / frames;
+  const StackedPicture stacked = LoadStacked(picture, frames);
+  if (stacked.image == nullptr) return -1;
   int empty = 0;
   for (int frame = 0; frame < frames; ++frame) {
-    const std::uint32_t* first = image->mBits + static_cast<std::ptrdiff_t>(frame) * rows * image->mWidth;
-    const std::uint32_t* last = first + static_cast<std::ptrdiff_t>(rows) * image->mWidth;
-    if (std::none_of(first, last, [](std::uint32_t argb) { return (argb >> 24) != 0; })) ++empty;
+    bool shows = false;
+    for (int y = frame * stacked.rows; y < (frame + 1) * stacked.rows && !shows; ++y) shows = stacked.Shows(y);
+    if (!shows) ++empty;
   }
   return empty;
 }
@@ -934,13 +956,10 @@ int EmptyFrames(const std::string& picture, int frames) {
 // The frames of a picture of `frames` stacked frames whose top row holds a piece apart from the
 // figure (an empty row between them): a stroke of the frame above reaching into it.
 int FramesWithAStrayTop(const std::string& picture, int frames) {
-  std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(picture, false));
-  if (image == nullptr || frames <= 0 || image->mHeight % frames != 0) return -1;
-  const int rows = image->mHeight / frames;
-  auto shows = [&](int y) {
-    const std::uint32_t* row = image->mBits + static_cast<std::ptrdiff_t>(y) * image->mWidth;
-    return std::any_of(row, row + image->mWidth, [](std::uint32_t argb) { return (argb >> 24) != 0; });
-  };
+  const StackedPicture stacked = LoadStacked(picture, frames);
+  if (stacked.image == nullptr) return -1;
+  const int rows = stacked.rows;
+  auto shows = [&](int y) { return stacked.Shows(y); };
   int stray = 0;
   for (int frame = 0; frame < frames; ++frame) {
     const int top = frame * rows;
@@ -956,13 +975,11 @@ int FramesWithAStrayTop(const std::string& picture, int frames) {
 // The frames of a picture of `frames` stacked frames whose bottom row shows something: a draw at
 // a fraction of a pixel reads a row beyond its frame, so it shows over the next frame's top.
 int FramesShowingOnTheirBottomRow(const std::string& picture, int frames) {
-  std::unique_ptr<ImageLib::Image> image(ImageLib::LoadAnyImage(picture, false));
-  if (image == nullptr || frames <= 0 || image->mHeight % frames != 0) return -1;
-  const int rows = image->mHeight / frames;
+  const StackedPicture stacked = LoadStacked(picture, frames);
+  if (stacked.image == nullptr) return -1;
   int showing = 0;
   for (int frame = 0; frame < frames; ++frame) {
-    const std::uint32_t* row = image->mBits + static_cast<std::ptrdiff_t>(frame * rows + rows - 1) * image->mWidth;
-    if (std::any_of(row, row + image->mWidth, [](std::uint32_t argb) { return (argb >> 24) != 0; })) ++showing;
+    if (stacked.Shows((frame + 1) * stacked.rows - 1)) ++showing;
   }
   return showing;
 }
