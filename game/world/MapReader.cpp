@@ -179,16 +179,20 @@ bool cLevel::Load(const char* path, std::string* refused, LoadFor use) {
     mHeight = 0;
   };
   forget();
+  mRefusal = nullptr;
   bool taken = true;
   std::unique_ptr<std::uint8_t[]> buffer;
   std::int32_t length = 0;
   // Only a file that is not there gives the empty level; one there but unreadable, empty,
   // longer than any map or of another kind is a damaged map, which would play as a black level.
-  const bool present = ReadWholeFileBytes(path, buffer, length, kLargestMapFile) || errno != ENOENT;
+  const bool read = ReadWholeFileBytes(path, buffer, length, kLargestMapFile);
+  const int readError = errno;
+  const bool present = read || readError != ENOENT;
   if (length < static_cast<std::int32_t>(sizeof kMagic) || std::memcmp(buffer.get(), kMagic, sizeof kMagic) != 0) {
     if (present) {
       taken = false;
       if (refused != nullptr) *refused = path;
+      mRefusal = read ? "is no map" : readError == EFBIG ? "is longer than any map" : "cannot be read";
     }
   } else {
     cStream stream(buffer.get(), length);
@@ -208,21 +212,32 @@ bool cLevel::Load(const char* path, std::string* refused, LoadFor use) {
       forget();
       taken = false;
       if (refused != nullptr) *refused = path;
+      mRefusal = "is damaged or cut short";
     }
   }
   // A level may have no walls (a missing cache is written empty beside its map), and the world
   // map has none. A level played with the hero in it cannot do without them: the hero
   // would fall through it every life, and the game over after the last would cost the player's
   // money. So for play a cache with no wall of any length (no records, or only walls whose two
-  // ends are one point) refuses a level that holds the hero, as a damaged cache does.
-  const auto heroWithoutWalls = [&] {
-    return use == LoadFor::kPlay && FindHero() != nullptr && !mSegmentGrid.AnyWallOfLength();
+  // ends are one point) refuses a level that holds the hero, as a damaged cache does; and so
+  // does a cache whose walls all lie away from the hero's start, with nothing under it to land
+  // on (a cache with only part of its walls left).
+  const auto heroWithoutGround = [&]() -> const char* {
+    const cInstance* hero = use == LoadFor::kPlay ? FindHero() : nullptr;
+    if (hero == nullptr) return nullptr;
+    if (!mSegmentGrid.AnyWallOfLength()) return "holds no wall of any length";
+    FPoint min, max;
+    hero->GetWorldBox(min, max);
+    if (!mSegmentGrid.AnyWallBelow(min.mX, max.mX, min.mY)) return "holds no wall under the hero's start";
+    return nullptr;
   };
   if (!taken) {
     // A refused map writes no wall cache: an empty one would stay beside the mended map.
     mSegmentGrid.SetSize(mWidth, mHeight);
-  } else if (!mSegmentGrid.Build(mWidth, mHeight, path) || heroWithoutWalls()) {
+  } else if (const bool built = mSegmentGrid.Build(mWidth, mHeight, path);
+             !built || (mRefusal = heroWithoutGround()) != nullptr) {
     // Without its walls, or with part of them, the hero falls through the level.
+    if (!built) mRefusal = mSegmentGrid.Refusal();
     Reset();
     forget();
     taken = false;

@@ -83,6 +83,7 @@ void SegmentGrid::SetSize(std::int32_t levelWidth, std::int32_t levelHeight) {
 bool SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const char* mapPath) {
   Clear();
   SetSize(levelWidth, levelHeight);
+  mRefusal = nullptr;
   if (!mCells || mapPath == nullptr) return true;
   const std::string wrfPath = WrfPathOf(mapPath);
   // Without ".map" in its name the map would be read as its own cache, or written over.
@@ -94,9 +95,14 @@ bool SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const
   switch (ReadWrf(mapPath)) {
     case WrfRead::kRead:
       break;
-    case WrfRead::kUnreadable:
-      return errno == ENOENT && !IsRegularFile(mapPath);
+    case WrfRead::kUnreadable: {
+      const bool missing = errno == ENOENT;
+      if (missing && !IsRegularFile(mapPath)) return true;
+      mRefusal = missing ? "is missing" : "cannot be read";
+      return false;
+    }
     case WrfRead::kDamaged:
+      mRefusal = "is damaged";
       return false;
   }
   if (mSegmentCount == 0) return true;
@@ -104,6 +110,7 @@ bool SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const
     // Walls that all lie outside the level are another level's.
     mSegments.reset();
     mSegmentCount = 0;
+    mRefusal = "holds only walls outside the level";
     return false;
   }
   std::unique_ptr<CellSpan[]> spans(new (std::nothrow) CellSpan[mSegmentCount]);
@@ -120,6 +127,7 @@ bool SegmentGrid::Build(std::int32_t levelWidth, std::int32_t levelHeight, const
     SetSize(levelWidth, levelHeight);
     mSegments.reset();
     mSegmentCount = 0;
+    mRefusal = "holds more walls than a level can";
     return false;
   }
   for (std::size_t i = 0; i < mSegmentCount; ++i) AddSegment(mSegments[i], spans[i]);
@@ -181,6 +189,14 @@ bool SegmentGrid::AnyWallInGrid() const {
 bool SegmentGrid::AnyWallOfLength() const {
   return std::any_of(Segments().begin(), Segments().end(), [](const WallSegment& segment) {
     return segment.mX1 != segment.mX2 || segment.mY1 != segment.mY2;
+  });
+}
+
+bool SegmentGrid::AnyWallBelow(float left, float right, float top) const {
+  return std::any_of(Segments().begin(), Segments().end(), [&](const WallSegment& segment) {
+    const bool ofLength = segment.mX1 != segment.mX2 || segment.mY1 != segment.mY2;
+    return ofLength && std::min(segment.mX1, segment.mX2) <= right &&
+           std::max(segment.mX1, segment.mX2) >= left && std::max(segment.mY1, segment.mY2) >= top;
   });
 }
 

@@ -90,6 +90,12 @@ class SegmentGrid {
   bool Build(std::int32_t levelWidth, std::int32_t levelHeight, const char* mapPath);
   // Whether a segment has two different ends: a wall a body can stand on or be stopped by.
   bool AnyWallOfLength() const;
+  // Whether a wall of length spans some of [left, right] across and reaches down to `top` or
+  // below it: ground, or a floor further down, that a body there could come to stand on.
+  bool AnyWallBelow(float left, float right, float top) const;
+  // Why the last Build refused its cache, as a message ends ("is missing", ...); null after a
+  // Build that took it.
+  const char* Refusal() const { return mRefusal; }
   // Drops cells, entries and segments.
   void Clear();
   // Empty cells for the level's size; the query stamp restarts at 0.
@@ -182,6 +188,7 @@ class SegmentGrid {
 
   std::unique_ptr<WallSegment[]> mSegments;
   std::size_t mSegmentCount = 0;
+  const char* mRefusal = nullptr;
   int mColumns = 0;
   int mRows = 0;
   int mHalfWidth = 0;

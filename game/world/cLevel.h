@@ -79,8 +79,12 @@ class cLevel {
   // map breaks its format after the magic (a cut file, say), is longer than kLargestMapFile, or
   // its ".wrf" is missing or damaged (SegmentGrid::Build), or, loaded for play, the level holds
   // the hero and its ".wrf" no wall of any length.
-  // `refused` then names the file at fault, as the game names it.
+  // `refused` then names the file at fault, as the game names it, and Refusal() says what is
+  // wrong with it; loaded for play, the hero needs some wall under its start too.
   bool Load(const char* path, std::string* refused = nullptr, LoadFor use = LoadFor::kAny);
+  // What is wrong with the file the last Load refused, as a message ends ("is damaged", ...);
+  // null after a Load that took its level.
+  const char* Refusal() const { return mRefusal; }
   // The body of a map, from the stream's position. False when the file breaks a rule the
   // reader will not take; the level then holds part of the file and must be reset.
   bool ParseMap(cStream& stream);
@@ -159,6 +163,7 @@ class cLevel {
   LevelSettings mSettings;
 
  private:
+  const char* mRefusal = nullptr;
   // Clear without the particle system.
   void ReleaseContents();
   // Adds the alive, undrawn objects of the cells that came into view (with `all`, of every

@@ -252,25 +252,34 @@ TEST_F(Runner, CommandExitCodes) {
   err.clear();
   out.clear();
   EXPECT_EQ(RunLevelRun({"damaged.map"}, out, err), 2);
-  EXPECT_EQ(err, "cannot read map: damaged.map\n");
+  EXPECT_EQ(err, "cannot read map: damaged.map is damaged or cut short\n");
   EXPECT_EQ(out, "");
-  // A level whose walls are missing or zeros would let the hero fall out: no level to run.
+  // A level whose walls are missing, zeros or away from the hero's start would let the hero fall
+  // out: no level to run, and the message says what is wrong with the walls.
   ASSERT_NO_FATAL_FAILURE(WriteWallMap());
   const std::vector<std::uint8_t> walls = testing::ReadFileBytes("wall.wrf");
-  const std::pair<const char*, std::optional<std::vector<std::uint8_t>>> caches[] = {
-      {"missing", std::nullopt},
-      {"4 KiB of zeros", std::vector<std::uint8_t>(4096, 0)},
-      {"5 zero bytes: no walls", std::vector<std::uint8_t>(5, 0)},
-      {"records zeroed: walls of no length", SegmentGrid::EncodeWrf(std::vector<WallSegment>(4, WallSegment{}))},
+  struct Cache {
+    const char* what;
+    std::optional<std::vector<std::uint8_t>> bytes;
+    const char* said;
   };
-  for (const auto& [what, cache] : caches) {
-    SCOPED_TRACE(what);
+  const Cache caches[] = {
+      {"missing", std::nullopt, "wall.wrf is missing"},
+      {"4 KiB of zeros", std::vector<std::uint8_t>(4096, 0), "wall.wrf is damaged"},
+      {"5 zero bytes: no walls", std::vector<std::uint8_t>(5, 0), "wall.wrf holds no wall of any length"},
+      {"records zeroed: walls of no length", SegmentGrid::EncodeWrf(std::vector<WallSegment>(4, WallSegment{})),
+       "wall.wrf holds no wall of any length"},
+      {"only the wall furthest right", SegmentGrid::EncodeWrf(std::vector<WallSegment>{{700, 0, 700, 100, 0, 1}}),
+       "wall.wrf holds no wall under the hero's start"},
+  };
+  for (const Cache& cache : caches) {
+    SCOPED_TRACE(cache.what);
     std::filesystem::remove("wall.wrf");
-    if (cache) testing::WriteFileBytes("wall.wrf", *cache);
+    if (cache.bytes) testing::WriteFileBytes("wall.wrf", *cache.bytes);
     err.clear();
     out.clear();
     EXPECT_EQ(RunLevelRun({"wall.map", "--ticks", "5"}, out, err), 2);
-    EXPECT_EQ(err, "cannot read map: wall.wrf\n");
+    EXPECT_EQ(err, std::string("cannot read map: ") + cache.said + "\n");
     EXPECT_EQ(out, "");
   }
   testing::WriteFileBytes("wall.wrf", walls);
@@ -308,7 +317,7 @@ TEST_F(Runner, AMapGrownPastAnyMapIsRefusedUnread) {
   const long long before = wexo_test::HeapBytes();
   EXPECT_EQ(RunLevelRun({"wall.map", "--ticks", "5"}, out, err), 2);
   EXPECT_LT(wexo_test::HeapBytes() - before, 64 << 20);
-  EXPECT_EQ(err, "cannot read map: wall.map\n");
+  EXPECT_EQ(err, "cannot read map: wall.map is longer than any map\n");
   EXPECT_EQ(out, "");
 }
 

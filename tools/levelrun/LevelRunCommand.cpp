@@ -203,7 +203,8 @@ int RunLevelRun(const std::vector<std::string>& args, std::string& out, std::str
     LevelRunner runner(options);
     // A map the program refuses would play as an empty level: it is no map to run.
     if (std::string refused; !runner.Load(map, &refused)) {
-      err += "cannot read map: " + (refused.empty() ? map : refused) + "\n";
+      const char* why = runner.context().mLevel->Refusal();
+      err += "cannot read map: " + (refused.empty() ? map : refused) + (why != nullptr ? std::string(" ") + why : "") + "\n";
       return 2;
     }
     runner.SetTimeline(std::move(timeline));

@@ -773,16 +773,18 @@ TEST_F(MapReader, AWallCacheThatIsNotTheMapsRefusesTheLevel) {
     bool hero;
     std::optional<std::vector<std::uint8_t>> cache;  // none: no cache at all
     std::uint64_t sparseTail;                        // zeros appended without disk, read never
+    const char* why;                                 // what the refusal says
   };
   const Case cases[] = {
-      {"cut", false, std::vector<std::uint8_t>(walls.begin(), walls.end() - 1), 0},
-      {"missing", false, std::nullopt, 0},
-      {"missing, with a hero", true, std::nullopt, 0},
-      {"4 KiB of zeros", true, std::vector<std::uint8_t>(4096, 0), 0},
-      {"grown by zeros", false, grown, 0},
-      {"grown by 1 GiB", false, walls, std::uint64_t{1} << 30},
+      {"cut", false, std::vector<std::uint8_t>(walls.begin(), walls.end() - 1), 0, "is damaged"},
+      {"missing", false, std::nullopt, 0, "is missing"},
+      {"missing, with a hero", true, std::nullopt, 0, "is missing"},
+      {"4 KiB of zeros", true, std::vector<std::uint8_t>(4096, 0), 0, "is damaged"},
+      {"grown by zeros", false, grown, 0, "is damaged"},
+      {"grown by 1 GiB", false, walls, std::uint64_t{1} << 30, "is damaged"},
       {"walls outside the level", false,
-       SegmentGrid::EncodeWrf(std::vector<WallSegment>{WallSegment{5000, 0, 5300, 0, 0, kSegmentSolid}}), 0},
+       SegmentGrid::EncodeWrf(std::vector<WallSegment>{WallSegment{5000, 0, 5300, 0, 0, kSegmentSolid}}), 0,
+       "holds only walls outside the level"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -795,6 +797,7 @@ TEST_F(MapReader, AWallCacheThatIsNotTheMapsRefusesTheLevel) {
     EXPECT_LT(wexo_test::HeapBytes() - before, 1 << 20);
     EXPECT_FALSE(taken);
     EXPECT_EQ(refused, "MAPS\\x.wrf");
+    EXPECT_STREQ(level.Refusal(), c.why);
     ExpectEmpty(c.what);
     EXPECT_TRUE(level.mSegmentGrid.Segments().empty());
     if (c.cache && c.sparseTail == 0) {
@@ -812,12 +815,22 @@ TEST_F(MapReader, AWallCacheThatIsNotTheMapsRefusesTheLevel) {
 }
 
 // A level may have no walls, and the world map has none. A level loaded for play
-// with the hero in it needs one wall of some length, or the hero falls through it every life: a
-// cache of no records, or of walls whose ends are one point, refuses it as a damaged one does,
-// the cache left as it is. A level without the hero, or loaded for anything else, is taken.
-TEST_F(MapReader, ALevelPlayedWithTheHeroNeedsAWallOfSomeLength) {
+// with the hero in it needs one wall of some length under the hero's start, or the hero falls
+// through it every life: a cache of no records, of walls whose ends are one point, or whose
+// walls all lie beside or above the start (a cache left with part of its walls) refuses it as a
+// damaged one does, the cache left as it is. A level without the hero, or loaded for anything
+// else, is taken.
+TEST_F(MapReader, ALevelPlayedWithTheHeroNeedsAWallOfSomeLengthUnderItsStart) {
   const WallSegment point{40, 40, 40, 40, 0, kSegmentSolid};
   const WallSegment floor{-300, 0, 300, 0, 0, kSegmentSolid};
+  const std::vector<std::uint8_t> wallsAway = SegmentGrid::EncodeWrf(std::vector<WallSegment>{
+      WallSegment{250, 0, 300, 0, 0, kSegmentSolid}, WallSegment{-300, -40, -200, 100, 0, kSegmentSolid}});
+  const std::vector<std::uint8_t> ceilingOnly =
+      SegmentGrid::EncodeWrf(std::vector<WallSegment>{WallSegment{-300, -100, 300, -100, 0, kSegmentSolid}});
+  const std::vector<std::uint8_t> floorFarBelow =
+      SegmentGrid::EncodeWrf(std::vector<WallSegment>{WallSegment{-300, 200, 300, 200, 0, kSegmentSolid}});
+  const std::vector<std::uint8_t> slopeUnderStart =
+      SegmentGrid::EncodeWrf(std::vector<WallSegment>{WallSegment{-100, 150, 100, -20, 0, kSegmentSolid}});
   const std::vector<std::uint8_t> noWalls(5, 0);  // version 0, count 0
   const std::vector<std::uint8_t> zeroedRecords = SegmentGrid::EncodeWrf(std::vector<WallSegment>(3, WallSegment{}));
   const std::vector<std::uint8_t> points = SegmentGrid::EncodeWrf(std::vector<WallSegment>{point, point});
@@ -831,16 +844,24 @@ TEST_F(MapReader, ALevelPlayedWithTheHeroNeedsAWallOfSomeLength) {
     const std::vector<std::uint8_t>& cache;
     std::size_t walls;  // read when taken
     bool taken;
+    const char* why;  // what the refusal says
   };
   const Case cases[] = {
-      {"no walls, played with the hero", true, kPlay, noWalls, 0, false},
-      {"records zeroed, played with the hero", true, kPlay, zeroedRecords, 0, false},
-      {"walls of no length, played with the hero", true, kPlay, points, 0, false},
-      {"a floor among walls of no length, played with the hero", true, kPlay, floorAmongPoints, 3, true},
-      {"no walls, played without the hero", false, kPlay, noWalls, 0, true},
-      {"walls of no length, played without the hero", false, kPlay, points, 2, true},
-      {"no walls, the hero, not for play", true, kAny, noWalls, 0, true},
-      {"walls of no length, the hero, not for play", true, kAny, points, 2, true},
+      {"no walls, played with the hero", true, kPlay, noWalls, 0, false, "holds no wall of any length"},
+      {"records zeroed, played with the hero", true, kPlay, zeroedRecords, 0, false, "holds no wall of any length"},
+      {"walls of no length, played with the hero", true, kPlay, points, 0, false, "holds no wall of any length"},
+      {"a floor among walls of no length, played with the hero", true, kPlay, floorAmongPoints, 3, true, nullptr},
+      {"walls beside the start only, played with the hero", true, kPlay, wallsAway, 0, false,
+       "holds no wall under the hero's start"},
+      {"a ceiling only, played with the hero", true, kPlay, ceilingOnly, 0, false, "holds no wall under the hero's start"},
+      {"a floor far below the start, played with the hero", true, kPlay, floorFarBelow, 1, true, nullptr},
+      {"a slope across the start, played with the hero", true, kPlay, slopeUnderStart, 1, true, nullptr},
+      {"no walls, played without the hero", false, kPlay, noWalls, 0, true, nullptr},
+      {"walls of no length, played without the hero", false, kPlay, points, 2, true, nullptr},
+      {"walls beside the start only, played without the hero", false, kPlay, wallsAway, 2, true, nullptr},
+      {"no walls, the hero, not for play", true, kAny, noWalls, 0, true, nullptr},
+      {"walls of no length, the hero, not for play", true, kAny, points, 2, true, nullptr},
+      {"walls beside the start only, the hero, not for play", true, kAny, wallsAway, 2, true, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -849,6 +870,7 @@ TEST_F(MapReader, ALevelPlayedWithTheHeroNeedsAWallOfSomeLength) {
     LoadPath("x.map", c.use);
     EXPECT_EQ(taken, c.taken);
     EXPECT_EQ(level.mSegmentGrid.Segments().size(), c.walls);
+    EXPECT_STREQ(level.Refusal(), c.why);
     if (c.taken) {
       EXPECT_EQ(refused, "");
       EXPECT_EQ(level.mObjects.Count(), c.hero ? 2 : 1);
