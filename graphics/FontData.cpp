@@ -302,7 +302,10 @@ bool FontData::SetImage(GlyphLayer& layer, const DataElement& element) {
   if (app != nullptr) handle = app->AcquirePooledImage(path, "", isNew);
   // A handle returned by value may carry only its entry; the entry holds the image.
   Image* image = handle.GetImage();
-  if (image == nullptr) return Error("Failed to Load Image");
+  if (image == nullptr) {
+    failedImage = path;
+    return Error("Failed to Load Image");
+  }
   if (isNew) {
     if (auto* memory = dynamic_cast<MemoryImage*>(image)) memory->ConvertToPalette();
   }

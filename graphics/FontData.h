@@ -71,6 +71,9 @@ class FontData : public DescParser {
   std::map<std::string, GlyphLayer*> layerMap;      // upper-case name
   std::string sourceFile;
   std::string errorPrefix;
+  // The layer picture whose load failed the reading, as the description resolved it; empty
+  // when no picture failed.
+  std::string failedImage;
 
   FontData();
   ~FontData() override;

@@ -73,14 +73,16 @@ std::string SoundFileText(const std::string& path) {
 }
 
 // A picture that could not be loaded, named as the sounds are, and what keeps its file from
-// loading: "Failed to load image: data/fonts/general.tga (it is cut short)".
-std::string ImageFailureText(const std::string& path) {
+// loading: "data/fonts/general.tga (it is cut short)".
+std::string PictureFailureText(const std::string& path) {
   std::string file;
   const std::string named =
       ResourceFileText(path, {".tga", ".jpg", ".png", ".gif", ".j2k", ".jp2"}, file);
-  if (file.empty()) return "Failed to load image: " + named;
-  return "Failed to load image: " + named + " (it is " + ImageLib::PictureFileFault(file) + ")";
+  if (file.empty()) return named;
+  return named + " (it is " + ImageLib::PictureFileFault(file) + ")";
 }
+
+std::string ImageFailureText(const std::string& path) { return "Failed to load image: " + PictureFailureText(path); }
 
 }  // namespace
 
@@ -303,10 +305,14 @@ bool ResourceManager::LoadFontEntry(FontRes* res) {
 
   if (auto* imageFont = dynamic_cast<ImageFont*>(font)) {
     if (imageFont->fontData == nullptr || !imageFont->fontData->loaded) {
+      std::string failure = FormatString("Failed to load font: %s", SlashedPath(res->mPath).c_str());
+      // A description whose layer picture failed names that picture and what is wrong with it.
+      if (imageFont->fontData != nullptr && !imageFont->fontData->failedImage.empty())
+        failure += ", whose picture failed to load: " + PictureFailureText(imageFont->fontData->failedImage);
       delete font;
       delete res->mImage;
       res->mImage = nullptr;
-      return RecordFailure(FormatString("Failed to load font: %s", SlashedPath(res->mPath).c_str()));
+      return RecordFailure(failure);
     }
     if (!res->mTags.empty()) {
       const std::string text = res->mTags.substr(0, kMaxTagText);

@@ -408,7 +408,8 @@ TEST_F(FontLoadTest, DescriptorWidthsAndReferenceFonts) {
 }
 
 // A font picture that does not load is told by what is wrong with its file, as its name gives it
-// or, named without an extension, as the first file of a kind the image library reads.
+// or, named without an extension, as the first file of a kind the image library reads: the
+// picture of a widths font, and the layer picture a font description names.
 TEST_F(FontLoadTest, AFailedPictureIsToldByWhatIsWrongWithItsFile) {
   const auto cut = [](testing::ImageBytes bytes, std::size_t keep) {
     bytes.resize(keep);
@@ -451,8 +452,13 @@ TEST_F(FontLoadTest, AFailedPictureIsToldByWhatIsWrongWithItsFile) {
   };
   std::string groups;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    groups += "<Resources id=\"G" + std::to_string(i) + "\"><Font id=\"f" + std::to_string(i) +
-              "\" path=\"fonts/w.txt\" image=\"" + cases[i].name + "\"/></Resources>";
+    const std::string n = std::to_string(i);
+    groups += "<Resources id=\"G" + n + "\"><Font id=\"f" + n + "\" path=\"fonts/w.txt\" image=\"" +
+              cases[i].name + "\"/></Resources>";
+    groups += "<Resources id=\"D" + n + "\"><Font id=\"d" + n + "\" path=\"pics/d" + n + ".txt\"/></Resources>";
+    const std::string name = cases[i].name;
+    Put("pics/d" + n + ".txt", "CreateLayer Main;\nLayerSetImage Main \"" + name.substr(name.find('/') + 1) +
+                                   "\";\nLayerSetCharWidths Main ('a') (5);\n");
   }
   ASSERT_TRUE(Parse(groups));
   std::filesystem::create_directories("pics/dir.tga");
@@ -463,6 +469,9 @@ TEST_F(FontLoadTest, AFailedPictureIsToldByWhatIsWrongWithItsFile) {
     SCOPED_TRACE(cases[i].name);
     EXPECT_FALSE(manager_.LoadGroup("G" + std::to_string(i)));
     EXPECT_EQ(manager_.GetFailureText(), "Failed to load image: " + cases[i].told);
+    EXPECT_FALSE(manager_.LoadGroup("D" + std::to_string(i)));
+    EXPECT_EQ(manager_.GetFailureText(),
+              "Failed to load font: pics/d" + std::to_string(i) + ".txt, whose picture failed to load: " + cases[i].told);
   }
 }
 
