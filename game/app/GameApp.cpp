@@ -234,15 +234,23 @@ void GameApp::LoadResourcesInBackground() {
     return;
   }
 
+  // A run ended while these load (a SIGTERM that closed the box of a damaged data file they
+  // read, say) stops between them: the exit waits for this thread, and the run will use none.
   services->LoadSoundTable();
+  if (shutDown) return;
   LoadMusicTracks();
+  if (shutDown) return;
   services->CreateEmitterTemplates();
   services->InitTrigTables();
   services->CreateTextureCache();
   services->SetTextureCachePermanent(true);
-  for (const char* name : kWorldMapPictures) services->GetTextureCacheImage(name, false);
-  services->LoadDialogueCharacters();
+  for (const char* name : kWorldMapPictures) {
+    if (shutDown) break;
+    services->GetTextureCacheImage(name, false);
+  }
+  if (!shutDown) services->LoadDialogueCharacters();
   services->SetTextureCachePermanent(false);
+  if (shutDown) return;
   cursorPicture = services->GetLayoutImage("cursor");
   ReportLoadingBar(1.0f);
 }

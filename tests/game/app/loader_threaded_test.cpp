@@ -15,6 +15,7 @@
 
 #include "display/DDInterface.h"
 #include "game/core/IniReader.h"
+#include "game/core/ProblemReport.h"
 #include "game/core/TextureCache.h"
 #include "game/particles/EmitterTemplate.h"
 #include "game/particles/EmitterTemplateTable.h"
@@ -289,6 +290,34 @@ TEST_F(Loader, AShutdownStopsAfterTheEntryInProgress) {
   // Sound 8, its image, sounds 9 and 10.
   EXPECT_EQ(app->loadedCount, 4);
   EXPECT_EQ(services->Calls(), (Strings{"CreateScreen 0 mnLoading", "LoadPreloadImages"}));
+  EXPECT_TRUE(music->Calls().empty());
+}
+
+// A run ended while the box of a damaged sound table is up (a SIGTERM closes it) loads nothing
+// more: the exit waits for the loading thread.
+TEST_F(Loader, AShutdownWhileTheSoundTableIsToldLoadsNothingAfterIt) {
+  class EndingTeller : public Wexo::ProblemTeller {
+   public:
+    explicit EndingTeller(Wexo::WexoAppBase& app) : app_(app), previous_(Wexo::SetProblemTeller(this)) {}
+    ~EndingTeller() override { Wexo::SetProblemTeller(previous_); }
+    void Tell(const Wexo::Problem& problem) override {
+      if (problem.kind == Wexo::ProblemKind::kDamagedDataFile) app_.shutDown = true;
+    }
+
+   private:
+    Wexo::WexoAppBase& app_;
+    Wexo::ProblemTeller* previous_;
+  } teller(*app);
+  wexo_game_test::WriteTgaFile("data/design0/MAP00.tga", 4, 4);
+  Wexo::testing::WriteFileBytes("data/sound/sound.ini", std::string("\x01\x02 no settings\n"));
+  ::testing::internal::CaptureStderr();
+  app->LaunchLoader();
+  app->JoinLoader();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(app->loaderFinished);
+  const Strings calls = services->Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "LoadSoundTable");
   EXPECT_TRUE(music->Calls().empty());
 }
 
