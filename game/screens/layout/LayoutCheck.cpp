@@ -1,5 +1,6 @@
 #include "game/screens/layout/LayoutCheck.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -21,6 +22,32 @@ bool IsText(const std::uint8_t* p, std::size_t length) {
     if (IsControl(p[i])) return false;
   }
   return true;
+}
+
+// Keys are the code's own names: printable ASCII only.
+bool IsKeyText(const std::uint8_t* p, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (p[i] < 0x20 || p[i] > 0x7E) return false;
+  }
+  return true;
+}
+
+// The file's bytes as a message quotes them: printable ASCII as it is, every other byte as \xNN,
+// at most `most` bytes of them.
+std::string Escaped(const std::uint8_t* p, std::size_t length, std::size_t most = 32) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::size_t i = 0; i < length && i < most; ++i) {
+    if (p[i] >= 0x20 && p[i] <= 0x7E && p[i] != '\\') {
+      text += static_cast<char>(p[i]);
+    } else {
+      text += "\\x";
+      text += kHex[p[i] >> 4];
+      text += kHex[p[i] & 0xF];
+    }
+  }
+  if (length > most) text += "...";
+  return text;
 }
 
 bool IsDigit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
@@ -114,7 +141,7 @@ class PartReader {
     const std::uint16_t entries = LayoutU16(mFile + mAt + 34);
     mAt += kLayoutNodeHeaderSize;
     for (std::uint32_t i = 0; i < entries; ++i) {
-      if (!Properties(properties, false)) return false;
+      if (!Properties(properties, nullptr)) return false;
     }
     return Filled();
   }
@@ -130,20 +157,31 @@ class PartReader {
     if (!NameLength(p, nameLength)) return Fail("an unreadable node name");
     const std::uint32_t type = LayoutU32(p + 24);
     // A root of type 0 is the application's description, which the section loader reads itself.
-    if ((depth > 0 || type != 0) && FindLayoutKind(type, LayoutU32(p + 28)) < 0) {
+    const int row = depth == 0 && type == 0 ? kLayoutApplicationRow : FindLayoutKind(type, LayoutU32(p + 28));
+    if (row == -1) {
       return Fail("a node of no kind the game builds (type " + std::to_string(type) + ")");
     }
     const std::uint16_t properties = LayoutU16(p + 32);
     const std::uint16_t children = LayoutU16(p + 34);
     mAt += kLayoutNodeHeaderSize;
-    if (!Properties(properties, true)) return false;
+    const NodeKind kind{row, p, nameLength};
+    if (!Properties(properties, &kind)) return false;
     for (std::uint32_t i = 0; i < children; ++i) {
       if (!Node(depth + 1)) return false;
     }
     return true;
   }
 
-  bool Properties(std::uint32_t count, bool kindsByKey) {
+  // The node whose properties are read: its kind's row and its name.
+  struct NodeKind {
+    int row;
+    const std::uint8_t* name;
+    std::size_t nameLength;
+  };
+
+  // A node's properties (`node` set) have the keys its kind reads, and values of the kind their
+  // keys name; a table's entries have keys of printable ASCII.
+  bool Properties(std::uint32_t count, const NodeKind* node) {
     for (std::uint32_t i = 0; i < count; ++i) {
       if (!Fits(4, "a property")) return false;
       const std::size_t keyLength = LayoutU16(mFile + mAt);
@@ -152,13 +190,19 @@ class PartReader {
       const std::uint8_t* key = mFile + mAt + 4;
       const std::uint8_t* value = key + keyLength;
       if (keyLength == 0) return Fail("a property without a key");
-      if (!IsText(key, keyLength)) return Fail("an unreadable property key");
+      if (!IsKeyText(key, keyLength)) return Fail("an unreadable property key " + Escaped(key, keyLength));
       const std::string_view keyText(reinterpret_cast<const char*>(key), keyLength);
       if (keyLength > kLayoutMaxPropertyText || valueLength > kLayoutMaxPropertyText) {
-        return Fail("a property " + std::string(keyText.substr(0, 32)) + " longer than " +
+        return Fail("a property " + Escaped(key, keyLength) + " longer than " +
                     std::to_string(kLayoutMaxPropertyText) + " bytes");
       }
-      if (kindsByKey) {
+      if (node != nullptr) {
+        if (!LayoutKindReadsKey(node->row, keyText)) {
+          const char* kindName =
+              node->row == kLayoutApplicationRow ? "application root" : LayoutKinds()[static_cast<std::size_t>(node->row)].name;
+          return Fail("a key " + Escaped(key, keyLength) + " that no " + kindName + " reads (in node \"" +
+                      Escaped(node->name, node->nameLength) + "\")");
+        }
         const ValueRule* rule = RuleOf(keyText);
         if (rule != nullptr && !rule->holds(value, valueLength)) {
           return Fail("a value of " + std::string(keyText) + " that is not " + rule->kind);
@@ -233,12 +277,17 @@ std::string CheckLayoutFileBytes(const std::uint8_t* data, std::size_t size) {
     }
     const std::uint32_t offset = LayoutU32(entry + 24);
     const std::uint32_t length = LayoutU32(entry + 28);
-    const auto named = [&] {
-      return PartName("its section \"" + std::string(reinterpret_cast<const char*>(entry), nameLength) + "\"",
-                      offset, length);
-    };
+    const auto named = [&] { return PartName("its section \"" + Escaped(entry, nameLength) + "\"", offset, length); };
     if (offset > size || length > size - offset) {
-      return "is cut short: " + named() + " reaches past its end at byte " + std::to_string(size);
+      // A file cut short loses its last part first: a section can only have been cut when it
+      // starts inside the file after every part the header places. One placed past the end
+      // with the header's parts after it whole is a damaged directory entry.
+      const bool lastPart = offset <= size && std::all_of(std::begin(parts), std::end(parts), [&](const Part& part) {
+        return part.offset + part.length <= offset;
+      });
+      if (lastPart) return "is cut short: " + named() + " reaches past its end at byte " + std::to_string(size);
+      return "is damaged: entry " + std::to_string(i + 1) + " of its section directory (at byte " +
+             std::to_string(entry - data) + ") places " + named() + " past its end at byte " + std::to_string(size);
     }
     PartReader section(data, offset, offset + length);
     if (!section.Section()) return "is damaged: " + named() + " " + section.Fault();

@@ -12,12 +12,17 @@ namespace Wexo {
 // short: ...", "is damaged: its section \"dlgOptions\" ..."); empty when nothing is.
 //
 // The header, the directory and both tables lie inside the file and the directory names at
-// least one section. Each section and each table is read to its end: its records fill it
-// exactly; each node is of a kind the factory builds (type 0 only for a section's root) and no
-// deeper than kLayoutMaxDepth; names end within their field and hold no control bytes; keys are
-// not empty; keys and values fit kLayoutMaxPropertyText; and a value whose key names its kind by
-// a prefix before a capital ("_int", "_i", "_color": a whole number; "_float": a number; "_key",
-// "_str": text without control bytes) holds one. Nothing is allocated unless a fault is told.
+// least one section, and a section that reaches past the file's end is told as cut short only
+// where a cut could have left it (it starts inside the file, after every part the header
+// places), as damage of its directory entry otherwise. Each section and each table is read to
+// its end: its records fill it exactly; each node is of a kind the factory builds (type 0 only
+// for a section's root) and no deeper than kLayoutMaxDepth; names end within their field and
+// hold no control bytes; keys are not empty and hold printable ASCII only; keys and values fit
+// kLayoutMaxPropertyText; a node's keys are keys its kind reads (LayoutKindReadsKey); and a
+// value whose key names its kind by a prefix before a capital ("_int", "_i", "_color": a whole
+// number; "_float": a number; "_key", "_str": text without control bytes) holds one. Bytes the
+// messages quote (names, keys) outside printable ASCII are written as \xNN. Nothing is
+// allocated unless a fault is told.
 std::string CheckLayoutFileBytes(const std::uint8_t* data, std::size_t size);
 
 // As CheckLayoutFileBytes for the file at `path`, read from the disk, which may also be missing

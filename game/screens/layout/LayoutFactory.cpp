@@ -61,33 +61,90 @@ const Maker kMakers[] = {
     [](int) { return Make<sUnkn>(); },
 };
 
+// The keys each kind's readers take: ParseLayoutRectangle for every object, ParseSprite for every
+// sprite, and each kind's own (the parsers below, LoadProperties, the effect sprites' readers and
+// the screens that ask GetObjectProperty).
+constexpr std::string_view kRectangleKeys[] = {"_intX", "_intY", "_intWidth", "_intHeight"};
+constexpr std::string_view kSpriteKeys[] = {"_keyImg", "_colorItemSpr", "_intAlphaSpr", "_strModeDraw"};
+constexpr std::string_view kApplicationKeys[] = {"_strNameGame", "_strCompany", "_strVersion",
+                                                 "_intXResolution", "_intYResolution"};
+constexpr std::string_view kDialogKeys[] = {"_iNumScores", "_iGapY"};
+constexpr std::string_view kBarKeys[] = {"_floatDelta", "_keyImgBackBar", "_keyImgCenterBar", "_strTypeBar"};
+constexpr std::string_view kLeafKeys[] = {"_floatAngleBase", "_floatAngleDelta", "_intCenterX", "_intCenterY",
+                                          "_intPeriod"};
+constexpr std::string_view kCloudKeys[] = {"_floatVelocity"};
+constexpr std::string_view kWaterKeys[] = {"_colorItemWater", "_floatAngle", "_floatTexScaleX", "_floatTexScaleY",
+                                           "_intAlphaColor", "_intVelocity", "_keyImgMask", "_keyImgTexture"};
+constexpr std::string_view kEmitterKeys[] = {
+    "_colorItemCenter", "_colorItemFinish", "_floatCenterParam", "_floatCenterRotate", "_floatCenterScale",
+    "_floatCenterX", "_floatCenterY", "_floatDamp", "_floatDeltaBlue", "_floatDeltaGreen", "_floatDeltaRed",
+    "_floatFinishRotate", "_floatFinishScale", "_floatFloorY", "_floatForceX", "_floatForceY",
+    "_floatPosRadius2", "_floatRate", "_floatSinAmpl", "_floatStartAngle", "_floatStartDeltaAngle",
+    "_floatStartRotate", "_floatStartScale", "_floatVelRadius1", "_floatVelRadius2", "_floatVelScale",
+    "_floatVelX", "_floatVelY", "_intAdd", "_intCenterOpacity", "_intDeltaTime", "_intExternalForce",
+    "_intFinishOpacity", "_intMinTime", "_intPosType", "_intRepeat", "_intSinPeriod", "_intStartDelay",
+    "_strOwnerName"};
+constexpr std::string_view kParticleSystemKeys[] = {"_intMaxEmitters", "_intMaxParticles"};
+constexpr std::string_view kHordeKeys[] = {"_floatScale", "_intNumFish0", "_intNumFish1", "_intNumSquad",
+                                           "_keyImgGlossItem"};
+constexpr std::string_view kSkewKeys[] = {"_floatNoiseX", "_floatNoiseY", "_intNoisePeriodX", "_intNoisePeriodY",
+                                          "_intSide"};
+constexpr std::string_view kEyesKeys[] = {"_intHideBaseDelay", "_intHideNoiseDelay", "_intShowBaseDelay",
+                                          "_intShowNoiseDelay"};
+constexpr std::string_view kFishAreaKeys[] = {"_intNumFish", "_keyImgShadow"};
+constexpr std::string_view kGlowKeys[] = {"_floatScaleMax", "_floatScaleMin", "_intOpacityMin",
+                                          "_intOpacityPeriod", "_intOpacityPhase", "_intRotatePeriod",
+                                          "_intRotatePhase", "_intScalePeriod", "_intScalePhase"};
+constexpr std::string_view kAnimKeys[] = {"_intPeriod"};
+// The shop reads each level sprite's price.
+constexpr std::string_view kPlainSpriteKeys[] = {"_iCost"};
+constexpr std::string_view kTextKeys[] = {"_keyText", "_intAlign", "_strFontName", "_intLineSpacing", "_colorItem"};
+constexpr std::string_view kButtonKeys[] = {"_keyText", "_keyImg", "_intDeltaX", "_intDeltaY", "_strFontName",
+                                            "_colorItem"};
+constexpr std::string_view kListKeys[] = {"_colorItem", "_colorItemSel", "_colorItemPres", "_strFontName"};
+constexpr std::string_view kEditKeys[] = {"_colorItem", "_strFontName", "_intNumChar"};
+
 // A type's rows with a subtype come before its row for any other subtype.
 constexpr LayoutKind kLayoutKinds[] = {
-    {1, kAnyLayoutSubtype, "menu"},
-    {2, kAnyLayoutSubtype, "dialog"},
-    {3, 1, "bar"},
-    {3, 2, "leaf sprite"},
-    {3, 3, "cloud sprite"},
-    {3, 4, "water sprite"},
-    {3, 5, "particle emitter"},
-    {3, 6, "particle system"},
-    {3, 7, "fish horde"},
-    {3, 8, "caustic sprite"},
-    {3, 9, "wave sprite"},
-    {3, 10, "skew sprite"},
-    {3, 11, "eyes sprite"},
-    {3, 12, "fish area"},
-    {3, 13, "map arrow"},
-    {3, 14, "button glow"},
-    {3, 15, "animated sprite"},
-    {3, kAnyLayoutSubtype, "sprite"},
-    {4, kAnyLayoutSubtype, "text"},
-    {5, 1, "check box"},
-    {5, kAnyLayoutSubtype, "button"},
-    {6, 1, "list box"},
-    {6, 2, "edit box"},
-    {6, kAnyLayoutSubtype, "plain object"},
+    {1, kAnyLayoutSubtype, "menu", {}},
+    {2, kAnyLayoutSubtype, "dialog", kDialogKeys},
+    {3, 1, "bar", kBarKeys},
+    {3, 2, "leaf sprite", kLeafKeys},
+    {3, 3, "cloud sprite", kCloudKeys},
+    {3, 4, "water sprite", kWaterKeys},
+    {3, 5, "particle emitter", kEmitterKeys},
+    {3, 6, "particle system", kParticleSystemKeys},
+    {3, 7, "fish horde", kHordeKeys},
+    {3, 8, "caustic sprite", {}},
+    {3, 9, "wave sprite", {}},
+    {3, 10, "skew sprite", kSkewKeys},
+    {3, 11, "eyes sprite", kEyesKeys},
+    {3, 12, "fish area", kFishAreaKeys},
+    {3, 13, "map arrow", {}},
+    {3, 14, "button glow", kGlowKeys},
+    {3, 15, "animated sprite", kAnimKeys},
+    {3, kAnyLayoutSubtype, "sprite", kPlainSpriteKeys},
+    {4, kAnyLayoutSubtype, "text", kTextKeys},
+    {5, 1, "check box", kButtonKeys},
+    {5, kAnyLayoutSubtype, "button", kButtonKeys},
+    {6, 1, "list box", kListKeys},
+    {6, 2, "edit box", kEditKeys},
+    {6, kAnyLayoutSubtype, "plain object", {}},
 };
+
+// The key lists a row reads: the application's, or the rectangle, a sprite's and its own.
+template <typename Visit>
+void VisitKindKeyLists(int row, Visit&& visit) {
+  if (row == kLayoutApplicationRow) {
+    visit(std::span<const std::string_view>(kApplicationKeys));
+    return;
+  }
+  if (row < 0 || static_cast<std::size_t>(row) >= std::size(kLayoutKinds)) return;
+  const LayoutKind& kind = kLayoutKinds[row];
+  visit(std::span<const std::string_view>(kRectangleKeys));
+  if (kind.type == 3) visit(std::span<const std::string_view>(kSpriteKeys));
+  visit(kind.keys);
+}
 static_assert(std::size(kLayoutKinds) == std::size(kMakers));
 
 // A later "_keyImg" replaces the image; the one it replaces is released so the counts hold.
@@ -208,6 +265,20 @@ void RegisterLayoutSpriteKind(int subtype, LayoutSpriteConstructor constructor) 
 }
 
 std::span<const LayoutKind> LayoutKinds() { return kLayoutKinds; }
+
+bool LayoutKindReadsKey(int row, std::string_view key) {
+  bool found = false;
+  VisitKindKeyLists(row, [&](std::span<const std::string_view> keys) {
+    for (const std::string_view known : keys) found = found || known == key;
+  });
+  return found;
+}
+
+std::vector<std::string_view> LayoutKindKeys(int row) {
+  std::vector<std::string_view> keys;
+  VisitKindKeyLists(row, [&](std::span<const std::string_view> list) { keys.insert(keys.end(), list.begin(), list.end()); });
+  return keys;
+}
 
 int FindLayoutKind(std::uint32_t type, std::uint32_t subtype) {
   for (std::size_t i = 0; i < std::size(kLayoutKinds); ++i) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/screens/layout/sObject.h"
 
@@ -26,11 +28,23 @@ struct LayoutKind {
   // kAnyLayoutSubtype: every subtype of the type without a row of its own.
   int subtype;
   const char* name;
+  // The property keys the kind's own readers take, besides the rectangle every object takes
+  // ("_intX", "_intY", "_intWidth", "_intHeight") and, for every sprite (type 3), the sprite's
+  // image and drawing keys.
+  std::span<const std::string_view> keys;
 };
 // Every row, in the order the factory matches them.
 std::span<const LayoutKind> LayoutKinds();
 // The index of the row a node of that type and subtype is made by, or -1 for none.
 int FindLayoutKind(std::uint32_t type, std::uint32_t subtype);
+// The row that stands for a section's root of type 0, the application's description, which the
+// section loader reads itself.
+constexpr int kLayoutApplicationRow = -2;
+// Whether the objects of that row (or kLayoutApplicationRow) read the key: any other key on
+// such a node is one no reader of the game takes, a damaged key. Allocates nothing.
+bool LayoutKindReadsKey(int row, std::string_view key);
+// Every key the row reads, in no particular order.
+std::vector<std::string_view> LayoutKindKeys(int row);
 
 // A new object for the node's type and subtype, or null for type 0, an unknown type or an
 // allocation failure.

@@ -38,8 +38,8 @@ Wexo::LayoutBytes SmallFile() {
   writer.AddSection("Parlor").Node("", 0, 0).Prop("_intXResolution", "800").Prop("_strNameGame", "Cat");
   auto& menu = writer.AddSection("mnMenu").Node("mnMenu", 1, 0);
   menu.Child("sprBack", 3, 0).Prop("_keyImg", "back").Prop("_intWidth", "180");
-  menu.Child("txtTitle", 4, 0).Prop("_floatScale", "0.5").Prop("_colorItem", "16777215");
-  writer.AddSection("dlgOk").Node("dlgOk", 2, 0).Child("panel", 1, 0).Child("btnOk", 5, 0).Prop("_iCost", "-3");
+  menu.Child("fishHorde", 3, 7).Prop("_floatScale", "0.5").Prop("_colorItemSpr", "16777215");
+  writer.AddSection("dlgOk").Node("dlgOk", 2, 0).Child("panel", 1, 0).Child("btnOk", 5, 0).Prop("_intDeltaX", "-3");
   writer.AddImageEntry({{"key", "back"}, {"path", "data/back.tga"}, {"preload", "1"}});
   writer.AddTextEntry({{"key", "title"}, {"text", "Two\nlines"}});
   Wexo::LayoutBytes built;
@@ -50,17 +50,29 @@ Wexo::LayoutBytes SmallFile() {
 TEST(LayoutCheck, WhatTheWriterBuildsPasses) {
   EXPECT_EQ(Check(SmallFile().bytes), "");
 
-  // Every kind the factory builds, under a root of each container kind, with values of each
-  // kind its prefix names in every form the C library reads.
+  // Every kind the factory builds, under a root of a container kind, with every key its readers
+  // take, valued as its prefix names in every form the C library reads; the longest key and
+  // value the readers take.
   Wexo::LayoutWriter writer;
   auto& root = writer.AddSection("all").Node("all", 1, 0);
-  for (const Wexo::LayoutKind& kind : Wexo::LayoutKinds()) {
+  const char* const numbers[] = {"-.5", "1e-3", "7.", "+12"};
+  int next = 0;
+  for (std::size_t row = 0; row < Wexo::LayoutKinds().size(); ++row) {
+    const Wexo::LayoutKind& kind = Wexo::LayoutKinds()[row];
     const auto subtype = static_cast<std::uint32_t>(kind.subtype == Wexo::kAnyLayoutSubtype ? 99 : kind.subtype);
-    root.Child(kind.name, static_cast<std::uint32_t>(kind.type), subtype)
-        .Prop("_intX", "+12").Prop("_floatA", "-.5").Prop("_floatB", "1e-3").Prop("_floatC", "7.")
-        .Prop("_keyImg", "").Prop("_strModeDraw", "ADD é").Prop("plain", "any\tbytes");
+    auto& node = root.Child(kind.name, static_cast<std::uint32_t>(kind.type), subtype);
+    for (const std::string_view key : Wexo::LayoutKindKeys(static_cast<int>(row))) {
+      const bool text = key.starts_with("_key") || key.starts_with("_str");
+      const bool whole = key.starts_with("_i") || key.starts_with("_color");
+      node.Prop(std::string(key), text ? "ADD \xE9 bytes" : whole ? "+12" : numbers[next++ % 4]);
+    }
   }
-  writer.AddSection("one").Node("", 6, 0xFFFFFFFFu).Prop(std::string(2047, 'k'), std::string(2047, 'v'));
+  auto& application = writer.AddSection("Parlor").Node("", 0, 0);
+  for (const std::string_view key : Wexo::LayoutKindKeys(Wexo::kLayoutApplicationRow)) {
+    application.Prop(std::string(key), key.starts_with("_int") ? "640" : "");
+  }
+  writer.AddSection("one").Node("", 6, 0xFFFFFFFFu).Prop("_intX", std::string(2047, '7'));
+  writer.AddImageEntry({{std::string(2047, 'k'), std::string(2047, 'v')}});
   Wexo::LayoutBytes built;
   ASSERT_TRUE(writer.Build(built));
   EXPECT_EQ(Check(built.bytes), "");
@@ -77,6 +89,8 @@ TEST(LayoutCheck, DamageIsNamedByItsPartAndByte) {
   const std::string dialog = "its section \"dlgOk\" (" + std::to_string(ix.imageTable - ix.sections[2]) +
                              " bytes from byte " + std::to_string(ix.sections[2]) + ")";
   const std::size_t backWidth = ix.propertyRecords[3];  // sprBack's "_intWidth"
+  std::string zeros12;
+  for (int i = 0; i < 12; ++i) zeros12 += "\\x00";
   struct Case {
     const char* what;
     std::function<void(Bytes&)> damage;
@@ -96,9 +110,24 @@ TEST(LayoutCheck, DamageIsNamedByItsPartAndByte) {
       {"a section name of zeros", [&](Bytes& b) { std::memset(&b[ix.directoryEntries[1]], 0, 24); },
        "is damaged: entry 2 of its section directory (at byte " + std::to_string(ix.directoryEntries[1]) +
            ") holds no section name"},
-      {"a section past the end", [&](Bytes& b) { Put32(b, ix.directoryEntries[2] + 28, 0xFFFFFFF0u); },
-       "is cut short: its section \"dlgOk\" (4294967280 bytes from byte " + std::to_string(ix.sections[2]) +
-           ") reaches past its end at byte " + std::to_string(size)},
+      // The tables and the directory lie after the sections, whole: no cut leaves a section past
+      // the end, random bytes in its directory entry do.
+      {"a section length past the end", [&](Bytes& b) { Put32(b, ix.directoryEntries[2] + 28, 0xFFFFFFF0u); },
+       "is damaged: entry 3 of its section directory (at byte " + std::to_string(ix.directoryEntries[2]) +
+           ") places its section \"dlgOk\" (4294967280 bytes from byte " + std::to_string(ix.sections[2]) +
+           ") past its end at byte " + std::to_string(size)},
+      {"a section offset of random bytes", [&](Bytes& b) { Put32(b, ix.directoryEntries[1] + 24, 777142666u); },
+       "is damaged: entry 2 of its section directory (at byte " + std::to_string(ix.directoryEntries[1]) +
+           ") places its section \"mnMenu\" (" + std::to_string(ix.sections[2] - ix.sections[1]) +
+           " bytes from byte 777142666) past its end at byte " + std::to_string(size)},
+      {"a section name byte beyond ASCII, its node zeroed",
+       [&](Bytes& b) {
+         b[ix.directoryEntries[2]] = 0xAA;
+         std::memset(&b[ix.nodeHeaders[5]], 0, 36);
+       },
+       "is damaged: its section \"\\xAAlgOk\" (" + std::to_string(ix.imageTable - ix.sections[2]) +
+           " bytes from byte " + std::to_string(ix.sections[2]) + ") holds a node of no kind the game builds (type 0) at byte " +
+           std::to_string(ix.nodeHeaders[5])},
       // The block of zeros: the node header there reads as no kind at all.
       {"a node header zeroed", [&](Bytes& b) { std::memset(&b[ix.nodeHeaders[2]], 0, 36); },
        "is damaged: " + menu + " holds a node of no kind the game builds (type 0) at byte " +
@@ -121,7 +150,21 @@ TEST(LayoutCheck, DamageIsNamedByItsPartAndByte) {
        "is damaged: " + menu + " holds a value of _keyImg that is not text at byte " +
            std::to_string(ix.propertyRecords[2])},
       {"a key of zeros", [&](Bytes& b) { std::memset(&b[ix.propertyRecords[1] + 4], 0, 12); },
-       "is damaged: " + parlor + " holds an unreadable property key at byte " + std::to_string(ix.propertyRecords[1])},
+       "is damaged: " + parlor + " holds an unreadable property key " + zeros12 +
+           " at byte " + std::to_string(ix.propertyRecords[1])},
+      // A flipped bit in a key the kind reads makes a key no reader takes: the object would lose
+      // its caption or its place without a word.
+      {"a flipped bit in a sprite's key", [&](Bytes& b) { b[backWidth + 4 + 4] ^= 0x01; },
+       "is damaged: " + menu + " holds a key _intVidth that no sprite reads (in node \"sprBack\") at byte " +
+           std::to_string(backWidth)},
+      {"a flipped bit in a button's key", [&](Bytes& b) { b[ix.propertyRecords[6] + 4 + 4] ^= 0x20; },
+       "is damaged: " + dialog + " holds a key _intdeltaX that no button reads (in node \"btnOk\") at byte " +
+           std::to_string(ix.propertyRecords[6])},
+      {"a key of the application flipped", [&](Bytes& b) { b[ix.propertyRecords[0] + 4 + 1] ^= 0x04; },
+       "is damaged: " + parlor + " holds a key _mntXResolution that no application root reads (in node \"\") at byte " +
+           std::to_string(ix.propertyRecords[0])},
+      {"a key byte beyond ASCII", [&](Bytes& b) { b[backWidth + 4 + 5] = 0xAA; },
+       "is damaged: " + menu + " holds an unreadable property key _intW\\xAAdth at byte " + std::to_string(backWidth)},
       {"a key length of 0", [&](Bytes& b) { Put16(b, ix.propertyRecords[6], 0); },
        "is damaged: " + dialog + " holds a property without a key at byte " + std::to_string(ix.propertyRecords[6])},
       {"a value past the section", [&](Bytes& b) { Put16(b, ix.propertyRecords[6] + 2, 40000); },
@@ -138,7 +181,11 @@ TEST(LayoutCheck, DamageIsNamedByItsPartAndByte) {
            std::to_string(ix.directoryEntries[0])},
       {"an image table key of control bytes", [&](Bytes& b) { b[ix.propertyRecords[7] + 4] = 0x7F; },
        "is damaged: its image table (" + std::to_string(ix.textTable - ix.imageTable) + " bytes from byte " +
-           std::to_string(ix.imageTable) + ") holds an unreadable property key at byte " +
+           std::to_string(ix.imageTable) + ") holds an unreadable property key \\x7Fey at byte " +
+           std::to_string(ix.propertyRecords[7])},
+      {"an image table key byte beyond ASCII", [&](Bytes& b) { b[ix.propertyRecords[7] + 4 + 1] = 0xAA; },
+       "is damaged: its image table (" + std::to_string(ix.textTable - ix.imageTable) + " bytes from byte " +
+           std::to_string(ix.imageTable) + ") holds an unreadable property key k\\xAAy at byte " +
            std::to_string(ix.propertyRecords[7])},
   };
   for (const Case& c : cases) {
