@@ -210,7 +210,7 @@ void cBombBird::Update() {
       SetPhase(mPhase + 10);
     }
     Accelerate(mVelocity.mX, p.mStartAccel * mDirection, p.mStartVelocity);
-    if (mHasBomb && IsHeroBelow() && IsWhollyInView()) {
+    if (mHasBomb && IsHeroBelow() && IsShownLongEnough()) {
       DropBomb();
       SetEmpty();
     }
@@ -221,16 +221,6 @@ void cBombBird::Update() {
     }
   }
   UpdateLoopSoundAt(mFlySound, 1.0f);
-}
-
-// A bird the player cannot see drops nothing: its bomb would fall from beyond the view's edge,
-// unseen until it hits.
-bool cBombBird::IsWhollyInView() const {
-  if (mLevel == nullptr) return false;
-  FPoint min;
-  FPoint max;
-  GetWorldBox(min, max);
-  return mLevel->IsBoxWithinView(min, max);
 }
 
 bool cBombBird::IsHeroBelow() const {

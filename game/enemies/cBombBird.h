@@ -68,7 +68,6 @@ class cBombBird : public cEnemyUnit {
 
   void StartPass();
   bool IsHeroBelow() const;
-  bool IsWhollyInView() const;
   void DropBomb();
   void SetEmpty();
   bool IsPastViewEdge() const;

@@ -83,6 +83,7 @@ void cEnemyUnit::Init() {
   mTickLimit = 700;
   mFrozen = false;
   mAsleepByPowerUp = false;
+  mShownTicks = 0;
 }
 
 void cEnemyUnit::Reset() {
@@ -103,6 +104,7 @@ cHero* cEnemyUnit::Hero() const {
 
 void cEnemyUnit::Update() {
   cActionUnit::Update();
+  CountShown();
   cContext* context = Context();
   if (context == nullptr) return;
   if (context->IsFreezeActive()) {
@@ -159,6 +161,17 @@ bool cEnemyUnit::Hit(float /*amount*/, cInstance* /*source*/, FPoint /*push*/, i
 void cEnemyUnit::LoadPreset(const char* name, const char* iniPath) {
   cContext* context = Context();
   mPreset = context != nullptr ? GetEnemyPreset(name, context->mPresets, iniPath) : nullptr;
+}
+
+void cEnemyUnit::CountShown() {
+  FPoint min;
+  FPoint max;
+  OwnRect(min, max);
+  if (mLevel == nullptr || !mLevel->IsBoxWithinView(min, max)) {
+    mShownTicks = 0;
+  } else if (mShownTicks < kShownTicks) {
+    ++mShownTicks;
+  }
 }
 
 void cEnemyUnit::OwnRect(FPoint& min, FPoint& max) const {

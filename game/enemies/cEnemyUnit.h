@@ -51,6 +51,12 @@ class cEnemyUnit : public cKinematic {
   virtual void OnWake() {}
   virtual void LoadPreset(const char* name, const char* iniPath);
 
+  // How long an enemy must have been wholly in view before it starts a blow (a throw, a leap, a
+  // drop): a person's reaction and a jump's rise, so that the player sees what comes before it
+  // lands.
+  static constexpr std::uint8_t kShownTicks = 70;
+  bool IsShownLongEnough() const { return mShownTicks >= kShownTicks; }
+
   void DropItems();
   // One corner colour and its additive colour as the freeze shows them now.
   void GetFreezeTint(std::uint32_t& corner, std::uint32_t& additive);
@@ -80,6 +86,9 @@ class cEnemyUnit : public cKinematic {
   bool mHarmless = false;
   bool mFrozen = false;
   bool mAsleepByPowerUp = false;
+  // The ticks the own box has been wholly in view without a break, up to kShownTicks; a reset
+  // (and so an activation) starts it again.
+  std::uint8_t mShownTicks = 0;
   // Owned by the context's preset list.
   cEnemyPreset* mPreset = nullptr;
 
@@ -112,6 +121,8 @@ class cEnemyUnit : public cKinematic {
   void OwnRect(FPoint& min, FPoint& max) const;
   // The reach test along x or along y.
   int TargetInReach(const cInstance* target, float reach, float margin, bool alongX) const;
+  // Counts mShownTicks, once a tick.
+  void CountShown();
 };
 
 // The box a target reports (GetBox) in level coordinates.

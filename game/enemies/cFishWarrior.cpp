@@ -183,7 +183,7 @@ bool cFishWarrior::JumpsOnItsOwn() const { return mJumpHeight != 0 && Preset(mFi
 bool cFishWarrior::CanJumpAttack() const {
   const cFishPreset& p = Preset(mFishPreset);
   const cHero* hero = Hero();
-  if (p.mCanJumpAttack == 0 || mJumpHeight == 0 || hero == nullptr) return false;
+  if (p.mCanJumpAttack == 0 || mJumpHeight == 0 || hero == nullptr || !IsShownLongEnough()) return false;
   const float reach = std::fabs(static_cast<float>(mJumpHeight));
   const int side = TargetInReachY(hero, reach, static_cast<float>(p.mDeltaJumpAttack));
   return side == SignOf(p.mStartJump) * SignOf(static_cast<float>(mJumpHeight));

@@ -253,13 +253,9 @@ bool cWarrior::CanAttack(bool anySide, bool attacking) {
 bool cWarrior::CanThrow(bool anySide, bool throwing) {
   const cWarriorPreset& p = Preset(mWarriorPreset);
   if (p.mThrowRapid != 0 || !CanThrowAtAll()) return false;
-  // A thrower the player cannot see throws nothing: what it throws would come from beyond the
-  // view (at a hero that has passed it, in the back), unseen until it hits. Its own box where it
-  // stands: the unit's world box spans its whole way from where it started.
-  FPoint min;
-  FPoint max;
-  OwnRect(min, max);
-  if (mLevel == nullptr || !mLevel->IsBoxWithinView(min, max)) return false;
+  // A thrower the player has not seen for a while throws nothing: what it throws would come
+  // from beyond the view (at a hero that has passed it, in the back), unseen until it hits.
+  if (!IsShownLongEnough()) return false;
   const float reach = throwing ? p.mThrowDist * kStickyReach : p.mThrowDist;
   cHero* hero = Hero();
   const int c = TargetInReachX(hero, reach, 0);

@@ -27,6 +27,7 @@
 #include "game/core/IniReader.h"
 #include "game/core/ObjectTypes.h"
 #include "game/enemies/cBombBird.h"
+#include "game/enemies/cTrap.h"
 #include "game/enemies/cWarrior.h"
 #include "game/enemies/cWarriorPreset.h"
 #include "game/objects/cBullet.h"
@@ -36,6 +37,7 @@
 #include "platform/testing/faults.h"
 #include "tests/game/SampleSolutionFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/game/ScopedObjectMaker.h"
 #include "tools/levelrun/LevelRunner.h"
 #include "tools/levelrun/Solution.h"
 #include "tools/mapwriter/MapBuilder.h"
@@ -666,7 +668,7 @@ const Wexo::cInstance* ThrowerOf(const Wexo::cInstance* object) {
 TEST_P(WaysMeetingWarriors, NothingIsThrownFromBeyondTheView) {
   const auto [track, level] = GetParam();
   std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
-  if (way == nullptr) return;
+  ASSERT_NE(way, nullptr) << "no way through " << MapName(track, level);
   const int ticks = static_cast<int>(way->solution().budgetMs / 10);
   // Each way: the way played to a tick (every 5 s), then Right alone for four seconds; -1 the
   // whole way.
@@ -736,7 +738,7 @@ TEST_P(WalkersInView, WalkersAreSeenInTimeToBeAnswered) {
   constexpr float kRunOnReach = 300.0f * kRunOnTicks / 100;
   const auto [track, level] = GetParam();
   std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
-  if (way == nullptr) return;
+  ASSERT_NE(way, nullptr) << "no way through " << MapName(track, level);
   const int ticks = static_cast<int>(way->solution().budgetMs / 10);
   struct RunOn {
     // The way played to this tick, then nothing for `stand` ticks, then Right alone; -1 the
@@ -814,7 +816,130 @@ TEST_P(WalkersInView, WalkersAreSeenInTimeToBeAnswered) {
   }
 }
 
+// A hero that keeps what hurt it last: the blow's source, as the hero's own Hit takes it.
+class BlowWitness : public Wexo::cHero {
+ public:
+  bool Hit(float amount, Wexo::cInstance* source, Wexo::FPoint push, int share) override {
+    const Wexo::cContext* context = mLevel != nullptr ? mLevel->mOwner : nullptr;
+    const float armor = context != nullptr ? context->mArmor : 0;
+    const bool taken = cHero::Hit(amount, source, push, share);
+    if (taken && context != nullptr && context->mArmor < armor) {
+      const Wexo::cInstance* culprit = Culprit(source);
+      if (!Strikes(culprit)) return taken;
+      mBlows.push_back({source != nullptr ? source->TypeId() : std::int16_t{-1}, culprit,
+                        culprit != nullptr ? culprit->TypeId() : std::int16_t{-1}});
+    }
+    return taken;
+  }
+  struct Blow {
+    std::int16_t type;
+    // What struck: the warrior or bird that threw or dropped it, or the trap that launched it,
+    // else the source itself.
+    const Wexo::cInstance* culprit;
+    std::int16_t culpritType;
+  };
+  std::vector<Blow> mBlows;
+
+ private:
+  // What moves to strike: a warrior, a bird or a fish, a trap. Spikes, mines and presses stay
+  // where the way meets them; a boulder is heard rolling before it comes into view; and the
+  // hero's own air and ground are no blow.
+  static bool Strikes(const Wexo::cInstance* culprit) {
+    return dynamic_cast<const Wexo::cEnemyUnit*>(culprit) != nullptr || dynamic_cast<const Wexo::cTrap*>(culprit) != nullptr;
+  }
+  static const Wexo::cInstance* Culprit(const Wexo::cInstance* source) {
+    if (const auto* bullet = dynamic_cast<const Wexo::cBullet*>(source); bullet != nullptr && bullet->mOwner != nullptr) {
+      return bullet->mOwner;
+    }
+    if (const auto* stone = dynamic_cast<const Wexo::cLaunchStone*>(source); stone != nullptr && stone->mThrower != nullptr) {
+      return stone->mThrower;
+    }
+    return source;
+  }
+};
+
+// The way through a level with its stomps left out: a player who knocks out none of what the
+// way knocks out.
+std::unique_ptr<Wexo::SolutionPlayer> StomplessWay(int track, int level) {
+  std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(track, level);
+  if (way == nullptr) return nullptr;
+  Wexo::Solution solution = way->solution();
+  std::erase_if(solution.steps, [](const Wexo::SolutionStep& step) {
+    return step.action == Wexo::SolutionStep::kPress && step.key == kJumpKey &&
+           (step.at.kind == Wexo::SolutionCondition::kWarriorAhead || step.at.kind == Wexo::SolutionCondition::kBirdAhead);
+  });
+  solution.expectedKnockouts = 0;
+  return std::make_unique<Wexo::SolutionPlayer>(std::move(solution));
+}
+
+// Each level's blows on their own, in an instantiation of their own for the sanitizer runs.
+class BlowsInView : public WaysMeetingWarriors {
+ protected:
+  Wexo::testing::ScopedObjectMaker witness{Wexo::kTypeHero, &Wexo::MakeObject<BlowWitness>};
+};
+
+// Nothing hurts the hero from beyond the view: whatever strikes it (a warrior, a thrower's arrow
+// or stone, a bird or its bomb, a fish, a trap's part) has been wholly in view for a person's
+// reaction and a jump's rise before the blow lands, so that the player saw it coming. Along the
+// way through each level with its stomps left out (every warrior and bird the way knocks out
+// stays awake), and with Right held from points along it (a player who runs on past what throws).
+TEST_P(BlowsInView, NothingHurtsFromBeyondTheView) {
+  constexpr int kSeenTicks = 70;
+  const auto [track, level] = GetParam();
+  std::unique_ptr<Wexo::SolutionPlayer> way = StomplessWay(track, level);
+  ASSERT_NE(way, nullptr) << "no way through " << MapName(track, level);
+  const int ticks = static_cast<int>(way->solution().budgetMs / 10);
+  // The way played to a tick (every 5 s), then Right alone for four seconds; -1 the whole way.
+  std::vector<int> runsOn = {-1};
+  for (int tick = 0; tick < ticks; tick += 500) runsOn.push_back(tick);
+  for (const int from : runsOn) {
+    std::unique_ptr<Wexo::SolutionPlayer> player = StomplessWay(track, level);
+    Wexo::LevelRunner runner;
+    runner.Load(wexo_sample_levels::LevelPath(track, level));
+    Wexo::cContext& context = runner.context();
+    auto* hero = dynamic_cast<BlowWitness*>(context.mHero);
+    ASSERT_NE(hero, nullptr);
+    // The tick each object in the update list last came wholly into view; absent while it is not.
+    std::map<const Wexo::cInstance*, int> inViewSince;
+    const int end = from < 0 ? ticks * 2 : from + 400;
+    for (int tick = 0; tick < end && !context.IsLevelOver() && hero->mDeathState == 0; ++tick) {
+      if (from < 0 || tick < from) {
+        player->Steer(context);
+      } else if (tick == from) {
+        for (int slot = 0; slot < Wexo::cHeroControls::kKeySlots; ++slot) {
+          context.SetHeroKey(slot, slot == kRightKey, context.mGameTime + 1);
+        }
+      }
+      hero->mBlows.clear();
+      runner.Tick();
+      for (const BlowWitness::Blow& blow : hero->mBlows) {
+        const auto seen = inViewSince.find(blow.culprit);
+        const int shown = seen == inViewSince.end() ? 0 : tick - seen->second;
+        EXPECT_GE(shown, kSeenTicks) << MapName(track, level)
+                                     << (from < 0 ? ", the way" : ", Right held from tick " + std::to_string(from))
+                                     << ": at tick " << tick << " a blow by an object of type " << blow.type
+                                     << " (struck by one of type " << blow.culpritType << ") at the hero at " << hero->mX << ", " << hero->mY << ", " << shown
+                                     << " ticks after what struck came wholly into view (view "
+                                     << context.mLevel->mViewMin.mX << ", " << context.mLevel->mViewMin.mY << " to "
+                                     << context.mLevel->mViewMax.mX << ", " << context.mLevel->mViewMax.mY << ")";
+      }
+      std::map<const Wexo::cInstance*, int> still;
+      for (const Wexo::cInstance* object : context.mLevel->mUpdateList) {
+        if (object == nullptr || !object->IsAlive() || object == hero) continue;
+        Wexo::FPoint min;
+        Wexo::FPoint max;
+        Wexo::TargetRect(*object, min, max);
+        if (!context.mLevel->IsBoxWithinView(min, max)) continue;
+        const auto seen = inViewSince.find(object);
+        still[object] = seen == inViewSince.end() ? tick : seen->second;
+      }
+      inViewSince = std::move(still);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tracks, WaysMeetingWarriors, wexo_sample_levels::EachLevel(), wexo_sample_levels::LevelName);
 INSTANTIATE_TEST_SUITE_P(Walkers, WalkersInView, wexo_sample_levels::EachLevel(), wexo_sample_levels::LevelName);
+INSTANTIATE_TEST_SUITE_P(Blows, BlowsInView, wexo_sample_levels::EachLevel(), wexo_sample_levels::LevelName);
 
 }  // namespace

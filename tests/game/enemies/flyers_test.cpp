@@ -220,6 +220,61 @@ TEST_F(Birds, DropsTheBombOnTheHero) {
   EXPECT_EQ(gBlasts[0].kind, 4);
 }
 
+// A bird drops its bomb on the hero below only once it has flown wholly in view for a person's
+// reaction and a jump's rise: half out of the view at its left, right or top edge it keeps it.
+TEST_F(Birds, DropsOnlyOnceWhollyInViewForAWhile) {
+  WriteBird();
+  enum class Edge { kNone, kLeft, kRight, kTop };
+  struct Case {
+    const char* what;
+    Edge halfOut;
+    bool drops;
+  };
+  const Case cases[] = {
+      {"wholly in view", Edge::kNone, true},
+      {"half out on the left", Edge::kLeft, false},
+      {"half out on the right", Edge::kRight, false},
+      {"half out at the top", Edge::kTop, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    context.NewLevel();
+    MapBuilder local;
+    MapLayerBuilder& player = local.Layer("player");
+    local.Size(8000, 8000);
+    local.Object(local.Proto(kTypeBombBird).Flags(wexo_enemy_test::kWarriorProtoFlags))
+        .Position(0, -250).Box(-10, -20, 20, 40).Layer(player).Effect("patrol_x", 1);
+    local.Object(local.Proto(kTypeHero)).Position(0, 0).Box(-10, -40, 20, 40).Layer(player);
+    local.Wall(-1500, 0, 1500, 0, 1);
+    ASSERT_TRUE(local.Write("x.map")) << local.Error();
+    context.LoadLevel("x.map");
+    Tick();
+    cBombBird* bird = Find<cBombBird>();
+    ASSERT_NE(bird, nullptr);
+    ASSERT_TRUE(bird->mHasBomb);
+    // The bird held over the hero, its box centred on (0, -250); the view held where the case
+    // puts it.
+    FPoint view{0, -250};
+    if (c.halfOut == Edge::kLeft) view.mX += 400;
+    if (c.halfOut == Edge::kRight) view.mX -= 400;
+    if (c.halfOut == Edge::kTop) view.mY += 300;
+    context.mCameraHeld = 1;
+    context.mLevel->SetViewCentre(view);
+    int drop = -1;
+    for (int tick = 1; tick <= 150 && drop < 0; ++tick) {
+      bird->mX = 0;
+      bird->mY = -250;
+      bird->mVelocity = {0, 0};
+      Tick();
+      if (!bird->mHasBomb) drop = tick;
+    }
+    EXPECT_EQ(drop >= 0, c.drops) << "dropped at tick " << drop;
+    if (c.drops) {
+      EXPECT_GE(drop, cEnemyUnit::kShownTicks - 1) << "dropped before the player could see it coming";
+    }
+  }
+}
+
 TEST_F(Birds, CarriedBombIsDrawnOneCelBelowTheBox) {
   WriteBird();
   cBombBird* bird = LoadBird([](MapObjectBuilder& b) { b.Effect("patrol_x", 1); }, 300);
@@ -550,6 +605,11 @@ TEST_F(Fish, JumpAttackNeedsTheHeroOnTheLeapsSide) {
   WriteFish({"idle"}, {{"can_jump_attack", "1"}});
   cFishWarrior* fish = LoadFish([](MapObjectBuilder& f) { f.Effect("jump_height", -120); }, 5);
   ASSERT_NE(fish->mFishPreset, nullptr);
+  // Just come into view, it leaps at no one; the sides are tested on a fish seen long enough.
+  fish->mFishPreset->mStartJump = -0.3f;
+  hero->SetPosition({5, -80});
+  EXPECT_FALSE(fish->CanJumpAttack()) << "leapt before the player could see it";
+  fish->mShownTicks = cEnemyUnit::kShownTicks;
   for (const Case& c : cases) {
     fish->mFishPreset->mStartJump = c.startJump;
     fish->mJumpHeight = c.height;

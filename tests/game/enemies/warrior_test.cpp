@@ -538,6 +538,81 @@ TEST_F(Warrior, ThrowsArrowsAndStones) {
   }
 }
 
+// A thrower throws only once it has stood wholly in view for a person's reaction and a jump's
+// rise, and never at the back of a hero who looks away from it: half out of the view at its
+// left, right or top edge it keeps its stones whichever side the hero stands on; wholly in view
+// it throws at a hero who looks at it, on either side, and at none who looks away.
+TEST_F(Warrior, ThrowsOnlyWhollyInViewAndAtAHeroLookingAtIt) {
+  testing::ScopedObjectMaker maker(kTypeWarrior, &MakeObject<StoneThrower>);
+  WarriorIni({"idle0", "throw_out"})
+      .Section("param").Key("throw_id", "1").Key("throw_dist", "200")
+      .Section("sound").Key("fire", "FIRE")
+      .Write(kDogIni);
+  IniFreeCache();
+  enum class Edge { kNone, kLeft, kRight, kTop };
+  struct Case {
+    const char* what;
+    Edge halfOut;
+    int heroSide;
+    bool heroLooksAtIt;
+    bool throws;
+  };
+  const Case cases[] = {
+      {"in view, the hero on its left looking at it", Edge::kNone, -1, true, true},
+      {"in view, the hero on its right looking at it", Edge::kNone, 1, true, true},
+      {"in view, the hero on its left looking away", Edge::kNone, -1, false, false},
+      {"in view, the hero on its right looking away", Edge::kNone, 1, false, false},
+      {"half out on the left, the hero on its left", Edge::kLeft, -1, true, false},
+      {"half out on the left, the hero on its right", Edge::kLeft, 1, true, false},
+      {"half out on the right, the hero on its left", Edge::kRight, -1, true, false},
+      {"half out on the right, the hero on its right", Edge::kRight, 1, true, false},
+      {"half out at the top, the hero on its left", Edge::kTop, -1, true, false},
+      {"half out at the top, the hero on its right", Edge::kTop, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    context.NewLevel();
+    MapBuilder local;
+    MapLayerBuilder& player = local.Layer("player");
+    local.Size(8000, 8000);
+    local.Object(local.Proto(kTypeWarrior).Flags(wexo_enemy_test::kWarriorProtoFlags)).Position(0, 0).Box(-10, -40, 20, 40).Layer(player);
+    local.Object(local.Proto(kTypeHero)).Position(100.0f * static_cast<float>(c.heroSide), 0).Box(-10, -40, 20, 40).Layer(player);
+    local.Wall(-1500, 0, 1500, 0, 1);
+    ASSERT_TRUE(local.Write("x.map")) << local.Error();
+    context.LoadLevel("x.map");
+    Tick();
+    auto* w = dynamic_cast<StoneThrower*>(WarriorAt());
+    ASSERT_NE(w, nullptr);
+    hero = context.mHero;
+    FPoint min;
+    FPoint max;
+    TargetRect(*w, min, max);
+    const FPoint centre{(min.mX + max.mX) / 2, (min.mY + max.mY) / 2};
+    FPoint view = centre;
+    if (c.halfOut == Edge::kLeft) view.mX = centre.mX + 400;
+    if (c.halfOut == Edge::kRight) view.mX = centre.mX - 400;
+    if (c.halfOut == Edge::kTop) view.mY = centre.mY + 300;
+    // The view held where the case puts it, after a tick with the thrower out of sight.
+    context.mCameraHeld = 1;
+    context.mLevel->SetViewCentre({centre.mX + 2000, centre.mY});
+    Tick();
+    context.mLevel->SetViewCentre(view);
+    w->stones.clear();
+    // Facing 0 looks right.
+    const std::int32_t looks = (c.heroSide < 0) == c.heroLooksAtIt ? 0 : 1;
+    int firstThrow = -1;
+    for (int tick = 1; tick <= 150 && firstThrow < 0; ++tick) {
+      hero->mFacing = looks;
+      Tick();
+      if (!w->stones.empty()) firstThrow = tick;
+    }
+    EXPECT_EQ(firstThrow >= 0, c.throws) << "first throw at tick " << firstThrow;
+    if (c.throws) {
+      EXPECT_GE(firstThrow, cEnemyUnit::kShownTicks) << "thrown before the player could see it coming";
+    }
+  }
+}
+
 TEST_F(Warrior, RapidBurstThrowsWithoutTurningToTheHero) {
   WarriorIni({"idle0", "throw_out"})
       .Section("param").Key("throw_id", "2").Key("throw_dist", "200").Key("throw_rapid", "3")
