@@ -1799,7 +1799,7 @@ TEST_F(SampleCourses, ATurningPadShowsWhichWayAndWhenItThrows) {
       }
       EXPECT_GE(reach, 100) << where << ": the way it throws is not drawn out from its face";
     }
-    const bool tipped = (track == 2 && level == 3) || (track == 2 && level == 6);
+    const bool tipped = track == 2 && (level == 3 || level == 5 || level == 6);
     if (tipped) {
       EXPECT_LT(sign, firstPad) << MapName(track, level) << ": no tip before the first turning pad";
     }
@@ -2260,7 +2260,7 @@ TEST_F(SampleCourses, APlayersFirstTurningPadThrowsOntoSafeGroundWhicheverWayItP
       }
     }
   });
-  EXPECT_EQ(pads, 2);
+  EXPECT_EQ(pads, 3);
 }
 
 // A tip about turning pads leaves the pad and its line in view: played along each level's
