@@ -1955,7 +1955,7 @@ int ForEachWaysTurningPad(Visit visit) {
 // for long: the press anywhere from the track's slack before the way's take-off to as much after
 // it (a player half as slow again, and a tick more), and jump held from the shortest press to the
 // way's press with that slack added (350 ms on the third track, with a late press nearly all the
-// way up, where the hero cannot take hold with jump down). Each such jump at each turning pad,
+// way up). Each such jump at each turning pad,
 // the pad turned to any angle, takes hold of it.
 TEST_F(SampleCourses, EveryTurningPadIsTakenByAJumpAnywhereInAPersonsWindow) {
   namespace sections = samplegen::sections;
