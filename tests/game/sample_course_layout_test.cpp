@@ -2089,7 +2089,8 @@ TEST_F(SampleCourses, ATurningPadTakesNoDoubleJumpsSecondPressAsAThrow) {
 // before it: single jumps held briefly or long, and double jumps tapped and pressed again
 // anywhere from 100 to 450 ms after, the second press held long. Whichever of them brings the
 // hero's box onto the pad's board is caught by it, whatever the jump key does: none brushes the
-// board and falls on past it into the pit below.
+// board and falls on past it into the pit below. Caught, it is not thrown by the presses of the
+// jump that brought it there.
 class SamplePadCatches : public SampleCourses, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SamplePadCatches, EveryJumpWhoseBoxMeetsATurningPadsBoardIsCaught) {
@@ -2138,7 +2139,8 @@ TEST_P(SamplePadCatches, EveryJumpWhoseBoxMeetsATurningPadsBoardIsCaught) {
           bool again = jump.againMs == 0;
           int meetsAt = -1;
           bool caught = false;
-          for (int i = 0; i < 300 && hero.mDeathState == 0 && !caught; ++i) {
+          bool thrown = false;
+          for (int i = 0; i < 300 && hero.mDeathState == 0; ++i) {
             if (firstAt == 0 && hero.mX >= takeOff) {
               firstAt = context.mGameTime;
               context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
@@ -2154,13 +2156,16 @@ TEST_P(SamplePadCatches, EveryJumpWhoseBoxMeetsATurningPadsBoardIsCaught) {
               upAt = 0;
             }
             runner.Tick();
-            caught = hero.IsOnTurningJumpad() && hero.mAttached == at.pad;
+            if (caught && !hero.IsOnTurningJumpad()) thrown = true;
+            caught = caught || (hero.IsOnTurningJumpad() && hero.mAttached == at.pad);
+            // Caught, it rides on through the rest of its presses.
+            if (caught && (thrown || (again && upAt == 0))) break;
             const Box h = boxOf(hero);
             const Box p = boxOf(*at.pad);
             if (meetsAt < 0 && h.left < p.right && p.left < h.right && h.top < p.bottom && p.top < h.bottom) meetsAt = i;
             // Met, the board has had its touch and its pull.
-            if (meetsAt >= 0 && i > meetsAt + 3) break;
-            if (firstAt != 0 && i > 20 && hero.mAirTicks == 0) break;
+            if (meetsAt >= 0 && i > meetsAt + 3 && !caught) break;
+            if (!caught && firstAt != 0 && i > 20 && hero.mAirTicks == 0) break;
           }
           context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
           context.SetHeroKey(kRightKey, false, context.mGameTime + 1);
@@ -2168,6 +2173,7 @@ TEST_P(SamplePadCatches, EveryJumpWhoseBoxMeetsATurningPadsBoardIsCaught) {
           ++met;
           EXPECT_TRUE(caught) << where.str() << ": the hero's box meets the board and is not caught (at x "
                               << hero.mX << ", y " << hero.mY << ")";
+          EXPECT_FALSE(thrown) << where.str() << ": caught, and thrown by a press of the jump that came there";
         }
       }
     }
