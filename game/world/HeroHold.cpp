@@ -148,9 +148,14 @@ void cHero::ChooseCandidate(cInstance* other) {
   const float d2 = dx * dx + dy * dy;
   if (mAttached != nullptr && d2 >= mAttachDist2) return;
 
+  // The hands take hold of ropes and cannons. A turning pad's board takes the hero wherever its
+  // box meets it: a pad floats over a pit, and a jump that brushed its side with the body, or
+  // rose past it on a double jump's second press, would drop the hero into the pit, neither
+  // caught nor thrown.
+  const bool board = AsTurningPad(other) != nullptr;
   float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  SpanWithVelocity(mX, mBoundX / 4, mBoundW / 4, mVelocity.mX, x0, x1);
-  SpanWithVelocity(mY, mBoundY, mBoundH / 6, mVelocity.mY, y0, y1);
+  SpanWithVelocity(mX, board ? mBoundX : mBoundX / 4, board ? mBoundW : mBoundW / 4, mVelocity.mX, x0, x1);
+  SpanWithVelocity(mY, mBoundY, board ? mBoundH : mBoundH / 6, mVelocity.mY, y0, y1);
   if (x0 < right && left < x1 && y0 < bottom && top < y1) {
     mAttached = other;
     mAttachDist2 = d2;
@@ -238,7 +243,8 @@ bool cHero::CanEnterObject() {
   if (mDeathState != 0 || mWinState != 0 || mAppearing != 0) return false;
   if (mAttached == nullptr || mAttachedNow != 0 || mAttached->TypeId() == kTypeRopePoint) return false;
   const bool locked = mStoryLock != 0;
-  if (!locked && mJump != 0 && mVelocity.mY <= 0) return false;
+  // Jump held on the way up passes a cannon by; a turning pad's board catches whatever the key.
+  if (!locked && mJump != 0 && mVelocity.mY <= 0 && AsTurningPad(mAttached) == nullptr) return false;
   if (mAttached == mLeftObject) return false;
   if (mAirborne != 0) return true;
   return !locked && (mMoveY > 0 || mSteerY > 0);

@@ -1799,7 +1799,7 @@ TEST_F(SampleCourses, ATurningPadShowsWhichWayAndWhenItThrows) {
       }
       EXPECT_GE(reach, 100) << where << ": the way it throws is not drawn out from its face";
     }
-    const bool tipped = (track == 2 && level == 3) || (track == 2 && level == 6);
+    const bool tipped = track == 2 && (level == 3 || level == 5 || level == 6);
     if (tipped) {
       EXPECT_LT(sign, firstPad) << MapName(track, level) << ": no tip before the first turning pad";
     }
@@ -1955,7 +1955,7 @@ int ForEachWaysTurningPad(Visit visit) {
 // for long: the press anywhere from the track's slack before the way's take-off to as much after
 // it (a player half as slow again, and a tick more), and jump held from the shortest press to the
 // way's press with that slack added (350 ms on the third track, with a late press nearly all the
-// way up, where the hero cannot take hold with jump down). Each such jump at each turning pad,
+// way up). Each such jump at each turning pad,
 // the pad turned to any angle, takes hold of it.
 TEST_F(SampleCourses, EveryTurningPadIsTakenByAJumpAnywhereInAPersonsWindow) {
   namespace sections = samplegen::sections;
@@ -2085,6 +2085,105 @@ TEST_F(SampleCourses, ATurningPadTakesNoDoubleJumpsSecondPressAsAThrow) {
   EXPECT_GT(caught, 0);
 }
 
+// Every turning pad met by a person's jumps at full run, taken off every 20 px of the run-up
+// before it: single jumps held briefly or long, and double jumps tapped and pressed again
+// anywhere from 100 to 450 ms after, the second press held long. Whichever of them brings the
+// hero's box onto the pad's board is caught by it, whatever the jump key does: none brushes the
+// board and falls on past it into the pit below. Caught, it is not thrown by the presses of the
+// jump that brought it there.
+class SamplePadCatches : public SampleCourses, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SamplePadCatches, EveryJumpWhoseBoxMeetsATurningPadsBoardIsCaught) {
+  namespace sections = samplegen::sections;
+  constexpr float kStep = 20;
+  constexpr float kRunUp = 120;
+  struct Jump {
+    std::uint32_t holdMs;
+    std::uint32_t againMs;  // 0: a single jump
+  };
+  constexpr std::uint32_t kTapMs = 80;
+  const Jump jumps[] = {{kTapMs, 0}, {sections::kFullJumpMs, 0}, {kTapMs, 100}, {kTapMs, 200},
+                        {kTapMs, 300}, {kTapMs, 400}, {kTapMs, 450}};
+  // The object's box in the world, as the touches between units take it.
+  const auto boxOf = [](const Wexo::cInstance& object) {
+    Wexo::FPoint offset;
+    Wexo::FPoint size;
+    object.GetBox(offset, size);
+    const Wexo::FPoint at = object.GetPosition();
+    return Box{at.mX + offset.mX, at.mY + offset.mY, at.mX + offset.mX + size.mX, at.mY + offset.mY + size.mY};
+  };
+  int pads = 0;
+  int met = 0;
+  ForEachCourseOf(GetParam(), [&](int track, int level, Wexo::LevelRunner& loaded) {
+    std::vector<float> padsAt;
+    for (const Wexo::cJumpad* pad : TurningPads(*loaded.context().mLevel)) padsAt.push_back(pad->mX);
+    PadLevel padLevel(track, level);
+    for (const float padX : padsAt) {
+      ++pads;
+      for (float takeOff = padX - samplegen::HeroReach::kJumpLength - 100; takeOff <= padX; takeOff += kStep) {
+        for (const Jump& jump : jumps) {
+          Wexo::LevelRunner& runner = padLevel.Ready();
+          Wexo::cContext& context = runner.context();
+          Wexo::cHero& hero = *context.mHero;
+          const PadJump at = StandBeforePad(runner, takeOff, kRunUp);
+          // A take-off off the ground (over the pit) or before another pad has no run-up to it.
+          if (at.pad == nullptr || at.pad->mX != padX) continue;
+          if (!FloorNear(*context.mLevel, takeOff - kRunUp, at.ground, 2)) continue;
+          std::ostringstream where;
+          where << MapName(track, level) << ": the pad at x " << padX << ", taken off at x " << takeOff << ", "
+                << (jump.againMs == 0 ? "a jump held " : "a double jump tapped, pressed again ")
+                << (jump.againMs == 0 ? jump.holdMs : jump.againMs) << " ms";
+          context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
+          std::uint32_t firstAt = 0;
+          std::uint32_t upAt = 0;
+          bool again = jump.againMs == 0;
+          int meetsAt = -1;
+          bool caught = false;
+          bool thrown = false;
+          for (int i = 0; i < 300 && hero.mDeathState == 0; ++i) {
+            if (firstAt == 0 && hero.mX >= takeOff) {
+              firstAt = context.mGameTime;
+              context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
+              upAt = context.mGameTime + jump.holdMs;
+            }
+            if (firstAt != 0 && !again && context.mGameTime >= firstAt + jump.againMs) {
+              again = true;
+              context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
+              upAt = context.mGameTime + sections::kFullJumpMs;
+            }
+            if (upAt != 0 && context.mGameTime >= upAt) {
+              context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+              upAt = 0;
+            }
+            runner.Tick();
+            if (caught && !hero.IsOnTurningJumpad()) thrown = true;
+            caught = caught || (hero.IsOnTurningJumpad() && hero.mAttached == at.pad);
+            // Caught, it rides on through the rest of its presses.
+            if (caught && (thrown || (again && upAt == 0))) break;
+            const Box h = boxOf(hero);
+            const Box p = boxOf(*at.pad);
+            if (meetsAt < 0 && h.left < p.right && p.left < h.right && h.top < p.bottom && p.top < h.bottom) meetsAt = i;
+            // Met, the board has had its touch and its pull.
+            if (meetsAt >= 0 && i > meetsAt + 3 && !caught) break;
+            if (!caught && firstAt != 0 && i > 20 && hero.mAirTicks == 0) break;
+          }
+          context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+          context.SetHeroKey(kRightKey, false, context.mGameTime + 1);
+          if (meetsAt < 0) continue;
+          ++met;
+          EXPECT_TRUE(caught) << where.str() << ": the hero's box meets the board and is not caught (at x "
+                              << hero.mX << ", y " << hero.mY << ")";
+          EXPECT_FALSE(thrown) << where.str() << ": caught, and thrown by a press of the jump that came there";
+        }
+      }
+    }
+  });
+  // The run-ups' jumps reach the pads.
+  EXPECT_TRUE(pads == 0 || met > 0) << pads << " pads, none met";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, SamplePadCatches, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
+
 // The turning pads a tip stands before (a player's first), by the level's way's take-offs.
 std::vector<float> TippedPadTakeOffs(Wexo::cLevel& world, const Wexo::Solution& way) {
   float sign = 1e9f;
@@ -2167,7 +2266,7 @@ TEST_F(SampleCourses, APlayersFirstTurningPadThrowsOntoSafeGroundWhicheverWayItP
       }
     }
   });
-  EXPECT_EQ(pads, 2);
+  EXPECT_EQ(pads, 3);
 }
 
 // A tip about turning pads leaves the pad and its line in view: played along each level's

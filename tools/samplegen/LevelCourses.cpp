@@ -522,6 +522,10 @@ void Level36(Course& c) {
   c.Run(300, 3, 1);
   c.Step(-320, 400);
   c.Checkpoint();
+  // Players who come here without the track's first turning pad learn it before the one over
+  // the pit.
+  c.Sign("tu_turn");
+  c.TurningPad(0);
   c.TurningPad(540);
   c.JumpPad(7, 300);
   c.Step(-300, 400);

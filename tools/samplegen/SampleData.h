@@ -43,8 +43,8 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_slink", "Hold {slink} to sneak through a low tunnel"},
     {"tu_press", "Wait until a press rises, then run under it"},
     {"tu_roll", "Kick a barrel into a warrior; jump a boulder rolling at you"},
-    {"tu_turn", "Let go of {jump} or come down onto a turning pad to be caught. Press {jump} again only when "
-                "its dotted line points where you want to fly"},
+    {"tu_turn", "Jump into a turning pad to be caught. Press {jump} again only when its dotted line points "
+                "where you want to fly"},
     {"tu_air", "No air under a cliff: swim through the bubbles to breathe"},
     {"tu_fish", "Fish and sharks bite: dive under them"},
     {"tu_mine", "A mine blows up when touched: swim through the free lane"},

@@ -163,13 +163,9 @@ void Course::TurningPad(float width) {
   // near the top of the arc the hero's height changes least with the take-off.
   const float x = edge - 24 - slackPx_ + HeroReach::kJumpLength / 2;
   const float y = y_ - HeroReach::kJumpHeight - 15;
-  // The hero takes hold with the top of its box, which at the top of the arc passes over the
-  // pad's: a jump takes the pad on the way up, but only once jump is let go, or on the way down.
-  // A person may hold jump 350 ms on the third track (a player half as slow again), nearly all
-  // the way up, so a press much later than the way's meets the pad on the way up with jump still
-  // down and rises past it. The presses that take the pad however long jump is held, measured
-  // in the runner, reach from 72 px before that top-of-arc take-off to 42 px after it: the way
-  // takes off in their middle, and so the pad stands that much farther on than its top.
+  // The board takes the hero wherever its box meets it, jump held or not. The way takes off a
+  // little before the jump that tops out at the pad, so that a person's presses early or late
+  // about it meet the board on the way up or on the way down.
   constexpr float kPadLead = 15;
   const float takeOff = x - HeroReach::kJumpLength / 2 - kPadLead;
   MapProtoBuilder& pad = Proto(Wexo::kTypeJumpad).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides);

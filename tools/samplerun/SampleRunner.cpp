@@ -226,6 +226,13 @@ const HostKey* HostKeyOfSlot(int slot) {
 
 }  // namespace
 
+bool SampleRunner::SlotKey(int slot, bool down) {
+  const HostKey* key = HostKeyOfSlot(slot);
+  if (key == nullptr) return false;
+  Key(down, key->key, key->scancode);
+  return true;
+}
+
 bool SampleRunner::PlayLevel(Wexo::SolutionPlayer* way, int updates) {
   if (!WaitForScreen(Wexo::SCREEN_GAME)) return false;
   auto* game = dynamic_cast<Wexo::cGame*>(app->GetScene(Wexo::SCREEN_GAME));
@@ -244,12 +251,10 @@ bool SampleRunner::PlayLevel(Wexo::SolutionPlayer* way, int updates) {
   std::vector<int> down;
   int unmapped = -1;
   auto keys = [&](int slot, bool pressed) {
-    const HostKey* key = HostKeyOfSlot(slot);
-    if (key == nullptr) {
+    if (!SlotKey(slot, pressed)) {
       unmapped = slot;
       return;
     }
-    Key(pressed, key->key, key->scancode);
     down.erase(std::remove(down.begin(), down.end(), slot), down.end());
     if (pressed) down.push_back(slot);
   };

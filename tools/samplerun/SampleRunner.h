@@ -128,6 +128,9 @@ class SampleRunner {
   bool PlayLevel(Wexo::SolutionPlayer* way, int updates);
 
   void Key(bool down, SDL_Keycode key, SDL_Scancode scancode);
+  // A press or release of the key the current profile gives the hero's control slot, through
+  // the host; false when that key is none the runner can press.
+  bool SlotKey(int slot, bool down);
   // A key's press and release, and typed text, once presses are taken.
   void Press(SDL_Keycode key, SDL_Scancode scancode);
   void Type(const std::string& text);

@@ -279,4 +279,56 @@ TEST(SamplePlay, TheDemoOfAPlayerCrossingALevelsEndPlaysBackTheSame) {
   ExpectPlaybacksTheSame(live, "cross.dmo", prepare);
 }
 
+
+// A hero caught by a level's first turning pad rides it on through the in-game menu: Escape
+// pauses the level and Escape again resumes it, and however often the player looks away so, the
+// pad throws the hero only at a press of jump. Played through the host's keys on 3-4, 3-6 and
+// 3-8, where the first pad stands over open ground, over a pit and over water.
+class PadPause : public ::testing::TestWithParam<int> {};
+
+TEST_P(PadPause, ATurningPadsRideOutlastsThePause) {
+  constexpr int kTrack = 2;
+  const int kLevel = GetParam();
+  SampleRun run([&] { Wexo::headless::MakeProfileOnLevel("Tom", kTrack, kLevel); });
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
+  run.app->drawing = false;
+  Wexo::cGame* game = run.PlayFromMainMenu();
+  ASSERT_NE(game, nullptr) << run.failure;
+  ASSERT_NE(game->mHero, nullptr);
+  // Past the level's story, then the way's keys until the hero rides a pad, every key let go.
+  EXPECT_FALSE(run.Wexo::headless::SampleRunner::PlayLevel(nullptr, 0));
+  std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(kTrack, kLevel);
+  ASSERT_NE(way, nullptr);
+  const Wexo::cHero& hero = *game->mHero;
+  std::vector<int> down;
+  const auto key = [&](int slot, bool pressed) {
+    ASSERT_TRUE(run.SlotKey(slot, pressed)) << "slot " << slot;
+    std::erase(down, slot);
+    if (pressed) down.push_back(slot);
+  };
+  for (int i = 0; i < 60000 && !hero.IsOnTurningJumpad(); ++i) {
+    way->Steer(*game, key);
+    ASSERT_TRUE(run.Step());
+  }
+  ASSERT_TRUE(hero.IsOnTurningJumpad()) << hero.mX << " " << hero.mY << " line " << way->WaitingLine();
+  for (const int slot : std::vector<int>(down)) run.SlotKey(slot, false);
+  for (int look = 0; look < 4; ++look) {
+    run.RunUpdates(80);
+    ASSERT_TRUE(hero.IsOnTurningJumpad()) << "before look " << look;
+    run.Press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    run.RunUpdates(60);
+    EXPECT_NE(Wexo::gGamePaused, 0);
+    run.Press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    for (int i = 0; i < 200; ++i) {
+      run.RunUpdates(1);
+      ASSERT_TRUE(hero.IsOnTurningJumpad()) << "look " << look << ", " << i * 10 << " ms after the menu";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PadPause, ::testing::Values(3, 5, 7),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level3_" + std::to_string(info.param + 1); });
+
 }  // namespace

@@ -618,6 +618,109 @@ TEST_F(HeroHold, ATurningPadIsEnteredAndRiddenUntilAJumpLaunchesIt) {
   EXPECT_FALSE(hero->IsOnTurningJumpad());
 }
 
+// A turning pad's board takes the hero wherever the hero's box meets it: with the hands, the
+// body's side or the feet, falling, or rising with jump still held (a double jump's second press
+// as it reaches the pad). A cannon is still taken by the hands only, and not on the way up with
+// jump held.
+TEST_F(HeroHold, ATurningPadsBoardTakesTheHeroWhereverItsBoxMeetsIt) {
+  const int turning = Wexo::testing::WriteTurningPad(map, *layer, {0, -300}, 100, 30);
+  const int gun = Wexo::testing::WriteCannon(map, *layer, {1000, -300});
+  Load({0, 0});
+  cInstance* pad = Object<FakeTurningPad>(turning);
+  cInstance* cannon = Object<FakeCannon>(gun);
+  ASSERT_NE(pad, nullptr);
+  ASSERT_NE(cannon, nullptr);
+  constexpr float kHalf = Wexo::testing::kObjectBox / 2;
+  enum Meets { kHands, kSide, kFeet };
+  const struct {
+    const char* name;
+    Meets meets;
+    float vy;
+    bool jump;
+    bool padTakes;
+    bool cannonTakes;
+  } cases[] = {
+      {"hands, falling", kHands, 2, false, true, true},
+      {"hands, rising with jump held", kHands, -2, true, true, false},
+      {"the body's side, falling", kSide, 2, false, true, false},
+      {"the body's side, rising with jump held", kSide, -2, true, true, false},
+      {"the body's side, rising", kSide, -2, false, true, false},
+      {"the feet, falling", kFeet, 2, false, true, false},
+  };
+  for (const auto& c : cases) {
+    for (cInstance* object : {pad, cannon}) {
+      const bool isPad = object == pad;
+      const std::string name = std::string(c.name) + (isPad ? ", pad" : ", cannon");
+      Free();
+      const FPoint at = object->GetPosition();
+      // The box 3 px into the object's: at the hands, beside it at half height, or above it.
+      if (c.meets == kHands) {
+        Reach(object, true, c.vy);
+      } else if (c.meets == kSide) {
+        hero->mX = at.mX - kHalf + 3 - hero->mBoundX - hero->mBoundW;
+        hero->mY = at.mY - hero->mBoundY - hero->mBoundH / 2;
+      } else {
+        hero->mX = at.mX;
+        hero->mY = at.mY - kHalf + 3 - hero->mBoundY - hero->mBoundH;
+      }
+      hero->mVelocity = {0, c.vy};
+      hero->mAirborne = 1;
+      hero->mAirTicks = 10;
+      if (c.jump) {
+        Key(kJump, true);
+        hero->mJump = 1;
+      }
+      hero->OnTouch(object);
+      hero->Update();
+      hero->Move();
+      const bool taken = isPad ? hero->IsOnTurningJumpad() : hero->IsInCannon();
+      EXPECT_EQ(taken, isPad ? c.padTakes : c.cannonTakes) << name;
+      Key(kJump, false);
+    }
+  }
+}
+
+// Pads in a chain: thrown off one into the next, the hero gets the next pad's catch moment anew,
+// so a press as it arrives there (no aim, a double jump's second) does not throw it straight on.
+TEST_F(HeroHold, EachPadOfAChainTakesNoPressAtItsCatch) {
+  const int first = Wexo::testing::WriteTurningPad(map, *layer, {0, -300}, 100, 30);
+  const int second = Wexo::testing::WriteTurningPad(map, *layer, {600, -300}, 100, 30);
+  Load({0, 0});
+  FakeTurningPad* a = Object<FakeTurningPad>(first);
+  FakeTurningPad* b = Object<FakeTurningPad>(second);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  // Touched in one tick, pulled in and caught in the next.
+  const auto arrive = [&](cInstance* pad) {
+    Reach(pad, true, 0.5f);
+    for (int i = 0; i < 3 && !hero->IsOnTurningJumpad(); ++i) Tick();
+  };
+  Free();
+  arrive(a);
+  ASSERT_TRUE(hero->IsOnTurningJumpad());
+  Tick(100);
+  Key(kJump, true);
+  Tick();
+  Key(kJump, false);
+  ASSERT_EQ(a->launchedBy.size(), 1u);
+  ASSERT_FALSE(hero->IsOnTurningJumpad());
+  arrive(b);
+  ASSERT_TRUE(hero->IsOnTurningJumpad());
+  ASSERT_EQ(hero->mAttached, b);
+  Key(kJump, true);
+  Tick();
+  Key(kJump, false);
+  Tick();
+  EXPECT_TRUE(b->launchedBy.empty());
+  EXPECT_TRUE(hero->IsOnTurningJumpad());
+  // Its own moment over, a press throws.
+  Tick(30);
+  Key(kJump, true);
+  Tick();
+  Key(kJump, false);
+  EXPECT_EQ(b->launchedBy.size(), 1u);
+}
+
 TEST_F(HeroHold, TheCannonIsAimedWithKeysOrMouseAndFiredWithSlink) {
   const int index = Wexo::testing::WriteCannon(map, *layer, {1000, -300});
   Load({0, 0});
