@@ -112,7 +112,7 @@ void cHero::Swim() {
 
   // The way the hero made through the water since the last tick: a wall it swims into takes
   // that away.
-  const bool makingWay = std::fabs(mVelocity.mX) >= kSwimStep;
+  const bool makingWay = std::fabs(mVelocity.mX) >= kSwimStep / 2;
   Accelerate(mVelocity.mX, static_cast<float>(moveX) * kSwimStep, kSwimLimitX);
 
   int v = locked ? 0 : mMoveY;

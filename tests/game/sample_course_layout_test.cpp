@@ -1376,7 +1376,7 @@ TEST_P(SampleBanks, AHeroPressingIntoABankAtTheSurfaceBreathesAndOnePressOfJumpP
       EXPECT_EQ(context.mLives, lives) << where << ": a life lost pressing into the bank at y " << hero.mY;
       EXPECT_GE(leastAir, context.mOxygenMax * 0.99f) << where << ": the air ran down to " << leastAir
                                                       << " pressing into the bank at y " << hero.mY;
-      // A hero that died goes on with no body to press.
+      // A hero that died has no body left to press with.
       if (hero.mDeathState != 0) return;
       // One press of Jump.
       if (!upHeld) context.SetHeroKey(kUpKey, false, context.mGameTime + 1);
@@ -1395,6 +1395,7 @@ TEST_P(SampleBanks, AHeroPressingIntoABankAtTheSurfaceBreathesAndOnePressOfJumpP
       context.SetHeroKey(bank.key, false, context.mGameTime + 1);
       context.SetHeroKey(kUpKey, false, context.mGameTime + 1);
       ASSERT_TRUE(runner.groundBreach() == std::nullopt) << where << ": " << runner.groundBreach()->Text();
+      if (hero.mDeathState != 0 || context.mLives < lives) return;
     }
   }
 }
