@@ -6,8 +6,10 @@
 // passing them at any height, and restart the hero with a run-up before any danger; a person's
 // jump into a turning pad takes it, the second press of a double jump throws no hero off one, a
 // player's first pad throws onto safe ground and its tip leaves it in view; a hero sinking into
-// any water stands on a floor in view, its life kept; a hero riding a lift stands on it and looks
-// it whichever way the lift goes.
+// any water stands on a floor in view, its life kept, and one dropped anywhere over the water
+// swims or stands on firm ground; a hero pressing into any bank at the surface breathes, and one
+// press of Jump puts it on the bank; a hero riding a lift stands on it and looks it whichever way
+// the lift goes.
 
 #include <gtest/gtest.h>
 
@@ -1051,22 +1053,31 @@ struct WaterStretch {
   float left, right, openX;
 };
 
-std::vector<WaterStretch> WaterStretchesOf(Wexo::cLevel& level) {
-  std::vector<Box> bodies;
-  std::vector<Box> surfaces;
+// What the pieces showing `picture` cover across, the pieces side by side joined, left to right.
+std::vector<std::pair<float, float>> SpansShowing(Wexo::cLevel& level, const char* picture) {
+  std::vector<Box> pieces;
   for (Wexo::cInstance* object : level.mObjects) {
-    if (Shows(object, "water.tga")) bodies.push_back(WorldBox(object));
-    if (Shows(object, "water_top.tga")) surfaces.push_back(WorldBox(object));
+    if (Shows(object, picture)) pieces.push_back(WorldBox(object));
   }
-  std::sort(bodies.begin(), bodies.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
-  std::vector<WaterStretch> stretches;
-  for (const Box& b : bodies) {
-    if (!stretches.empty() && b.left <= stretches.back().right + 1) {
-      stretches.back().right = std::max(stretches.back().right, b.right);
+  std::sort(pieces.begin(), pieces.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
+  std::vector<std::pair<float, float>> spans;
+  for (const Box& b : pieces) {
+    if (!spans.empty() && b.left <= spans.back().second + 1) {
+      spans.back().second = std::max(spans.back().second, b.right);
     } else {
-      stretches.push_back({b.left, b.right, 0});
+      spans.emplace_back(b.left, b.right);
     }
   }
+  return spans;
+}
+
+std::vector<WaterStretch> WaterStretchesOf(Wexo::cLevel& level) {
+  std::vector<Box> surfaces;
+  for (Wexo::cInstance* object : level.mObjects) {
+    if (Shows(object, "water_top.tga")) surfaces.push_back(WorldBox(object));
+  }
+  std::vector<WaterStretch> stretches;
+  for (const auto& [left, right] : SpansShowing(level, "water.tga")) stretches.push_back({left, right, 0});
   for (WaterStretch& stretch : stretches) {
     const float middle = (stretch.left + stretch.right) / 2;
     float best = 1e9f;
@@ -1174,33 +1185,18 @@ struct Opening {
 };
 
 std::vector<Opening> OpeningsOf(Wexo::cLevel& level) {
-  std::vector<Box> strips;
-  for (Wexo::cInstance* object : level.mObjects) {
-    if (Shows(object, "water_top.tga")) strips.push_back(WorldBox(object));
-  }
-  std::sort(strips.begin(), strips.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
   std::vector<Opening> openings;
-  for (const Box& s : strips) {
-    if (!openings.empty() && s.left <= openings.back().right + 1) {
-      openings.back().right = std::max(openings.back().right, s.right);
-    } else {
-      openings.push_back({s.left, s.right, 0});
-    }
-  }
-  for (Opening& opening : openings) {
+  for (const auto& [left, right] : SpansShowing(level, "water_top.tga")) {
     // The lower of the two banks (the other may be a cliff's face), searched above the water.
-    opening.bank = -1e9f;
-    for (float x : {opening.left - 10, opening.right + 10}) {
-      if (const std::optional<float> ground = FloorNear(level, x, -400, 400)) opening.bank = std::max(opening.bank, *ground);
+    float bank = -1e9f;
+    for (float x : {left - 10, right + 10}) {
+      if (const std::optional<float> ground = FloorNear(level, x, -400, 400)) bank = std::max(bank, *ground);
     }
+    openings.push_back({left, right, bank});
   }
   return openings;
 }
 
-// Every pool and pit with water of every level: a hero walking off the banks' height at every
-// 10 px across its open water (and at a quarter pixel's steps between), standing still, holding
-// Left or Right, or thrown on at a run, is swimming within a second, or stands on a bank: it never
-// stands on the water's line, where nothing holds it up.
 // Solid ground under some part of [x1, x2] at the height y (within 2 px).
 bool FloorUnder(Wexo::cLevel& level, float x1, float x2, float y) {
   bool found = false;
@@ -1231,6 +1227,10 @@ bool InsideGround(Wexo::cLevel& level, float x1, float x2, float y) {
   return over && under;
 }
 
+// Every pool and pit with water of every level: a hero walking off the lower bank's height at
+// every 10 px across its open water (a quarter pixel further at each step), standing still,
+// holding Left or Right, or coming at a run, swims or stands on firm ground (a bank, a lift)
+// within a second: it never stands on the water's line, where nothing holds it up.
 class SampleWaterDrops : public SampleCourses, public ::testing::WithParamInterface<wexo_sample_levels::LevelOfTrack> {
  protected:
   void SetUp() override {
@@ -1307,7 +1307,8 @@ INSTANTIATE_TEST_SUITE_P(Drops, SampleWaterDrops, wexo_sample_levels::EachLevel(
 // Every bank of every pool and pit with water, the hero come up beside it: pressing into the
 // bank at the surface (its direction and Up held) for a minute, it keeps its air, armour and
 // lives, as a hero floating still there does; and one press of Jump of 200 ms, the direction
-// still held (with Up let go, or still held), puts it on the bank.
+// still held, puts it on the bank: with Up let go after the minute, and with Up still held after
+// coming up beside it again.
 class SampleBanks : public SampleCourses, public ::testing::WithParamInterface<wexo_sample_levels::LevelOfTrack> {};
 
 TEST_P(SampleBanks, AHeroPressingIntoABankAtTheSurfaceBreathesAndOnePressOfJumpPutsItOnTheBank) {
@@ -1363,11 +1364,12 @@ TEST_P(SampleBanks, AHeroPressingIntoABankAtTheSurfaceBreathesAndOnePressOfJumpP
       ASSERT_NE(hero.mSwimming, 0) << where << ": the hero put in the water does not swim";
       context.SetHeroKey(bank.key, true, context.mGameTime + 1);
       context.SetHeroKey(kUpKey, true, context.mGameTime + 1);
+      // A minute against the bank, the first time; the second only comes up to the surface.
       for (int i = 0; i < 300; ++i) runner.Tick();
       const float armor = context.mArmor;
       const int lives = context.mLives;
       float leastAir = context.mOxygen;
-      for (int i = 0; i < 6000; ++i) {
+      for (int i = 0; i < (upHeld ? 0 : 6000); ++i) {
         runner.Tick();
         leastAir = std::min(leastAir, context.mOxygen);
       }
