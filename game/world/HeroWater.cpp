@@ -110,6 +110,9 @@ void cHero::Swim() {
     SetFacing(mAimX);
   }
 
+  // The way the hero made through the water since the last tick: a wall it swims into takes
+  // that away.
+  const bool makingWay = std::fabs(mVelocity.mX) >= kSwimStep / 2;
   Accelerate(mVelocity.mX, static_cast<float>(moveX) * kSwimStep, kSwimLimitX);
 
   int v = locked ? 0 : mMoveY;
@@ -135,7 +138,9 @@ void cHero::Swim() {
       mSnapDown = 1;
       return;
     }
-    if (mAnimIndex == kAnimSwimIdle) {
+    // Floating still breathes, and so does a hero whose swim a bank holds up: its head is out
+    // of the water as much as when it floats.
+    if (mAnimIndex == kAnimSwimIdle || !makingWay) {
       RefillOxygen();
     } else {
       DrainOxygen();

@@ -6,8 +6,10 @@
 // passing them at any height, and restart the hero with a run-up before any danger; a person's
 // jump into a turning pad takes it, the second press of a double jump throws no hero off one, a
 // player's first pad throws onto safe ground and its tip leaves it in view; a hero sinking into
-// any water stands on a floor in view, its life kept; a hero riding a lift stands on it and looks
-// it whichever way the lift goes.
+// any water stands on a floor in view, its life kept, and one dropped anywhere over the water
+// swims or stands on firm ground; a hero pressing into any bank at the surface breathes, and one
+// press of Jump puts it on the bank; a hero riding a lift stands on it and looks it whichever way
+// the lift goes.
 
 #include <gtest/gtest.h>
 
@@ -1051,22 +1053,31 @@ struct WaterStretch {
   float left, right, openX;
 };
 
-std::vector<WaterStretch> WaterStretchesOf(Wexo::cLevel& level) {
-  std::vector<Box> bodies;
-  std::vector<Box> surfaces;
+// What the pieces showing `picture` cover across, the pieces side by side joined, left to right.
+std::vector<std::pair<float, float>> SpansShowing(Wexo::cLevel& level, const char* picture) {
+  std::vector<Box> pieces;
   for (Wexo::cInstance* object : level.mObjects) {
-    if (Shows(object, "water.tga")) bodies.push_back(WorldBox(object));
-    if (Shows(object, "water_top.tga")) surfaces.push_back(WorldBox(object));
+    if (Shows(object, picture)) pieces.push_back(WorldBox(object));
   }
-  std::sort(bodies.begin(), bodies.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
-  std::vector<WaterStretch> stretches;
-  for (const Box& b : bodies) {
-    if (!stretches.empty() && b.left <= stretches.back().right + 1) {
-      stretches.back().right = std::max(stretches.back().right, b.right);
+  std::sort(pieces.begin(), pieces.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
+  std::vector<std::pair<float, float>> spans;
+  for (const Box& b : pieces) {
+    if (!spans.empty() && b.left <= spans.back().second + 1) {
+      spans.back().second = std::max(spans.back().second, b.right);
     } else {
-      stretches.push_back({b.left, b.right, 0});
+      spans.emplace_back(b.left, b.right);
     }
   }
+  return spans;
+}
+
+std::vector<WaterStretch> WaterStretchesOf(Wexo::cLevel& level) {
+  std::vector<Box> surfaces;
+  for (Wexo::cInstance* object : level.mObjects) {
+    if (Shows(object, "water_top.tga")) surfaces.push_back(WorldBox(object));
+  }
+  std::vector<WaterStretch> stretches;
+  for (const auto& [left, right] : SpansShowing(level, "water.tga")) stretches.push_back({left, right, 0});
   for (WaterStretch& stretch : stretches) {
     const float middle = (stretch.left + stretch.right) / 2;
     float best = 1e9f;
@@ -1166,6 +1177,232 @@ TEST_P(SampleWaterFloors, AHeroSinkingWithNoKeyKeepsItsLifeAndStandsOnAFloorInVi
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, SampleWaterFloors, wexo_sample_levels::EachLevel(), wexo_sample_levels::LevelName);
+
+// The open water of a level (where its surface strip shows) in stretches, and the height of the
+// banks either side of each: the ground a hero walks off into it.
+struct Opening {
+  float left, right, bank;
+};
+
+std::vector<Opening> OpeningsOf(Wexo::cLevel& level) {
+  std::vector<Opening> openings;
+  for (const auto& [left, right] : SpansShowing(level, "water_top.tga")) {
+    // The lower of the two banks (the other may be a cliff's face), searched above the water.
+    float bank = -1e9f;
+    for (float x : {left - 10, right + 10}) {
+      if (const std::optional<float> ground = FloorNear(level, x, -400, 400)) bank = std::max(bank, *ground);
+    }
+    openings.push_back({left, right, bank});
+  }
+  return openings;
+}
+
+// Solid ground under some part of [x1, x2] at the height y (within 2 px).
+bool FloorUnder(Wexo::cLevel& level, float x1, float x2, float y) {
+  bool found = false;
+  level.mSegmentGrid.QueryBox(x1, y - 2, x2, y + 2, [&](Wexo::WallSegment& s) {
+    if ((s.mFlags & Wexo::kSegmentSolid) == 0 || !(s.mX1 < s.mX2) || s.mX2 < x1 || s.mX1 > x2) return;
+    const float from = std::max(x1, s.mX1);
+    const float to = std::min(x2, s.mX2);
+    for (float x : {from, to}) {
+      if (std::fabs(s.mY1 + (s.mY2 - s.mY1) * (x - s.mX1) / (s.mX2 - s.mX1) - y) <= 2) found = true;
+    }
+  });
+  return found;
+}
+
+// Whether [x1, x2] at the height y lies inside a block of ground: under a surface and over its
+// underside (a cliff standing in the water).
+bool InsideGround(Wexo::cLevel& level, float x1, float x2, float y) {
+  bool over = false;
+  bool under = false;
+  level.mSegmentGrid.QueryBox(x1, y - 1000, x2, y + 1000, [&](Wexo::WallSegment& s) {
+    if ((s.mFlags & Wexo::kSegmentSolid) == 0 || s.mY1 != s.mY2 || std::min(s.mX1, s.mX2) > x2 ||
+        std::max(s.mX1, s.mX2) < x1) {
+      return;
+    }
+    if (s.mX1 < s.mX2 && s.mY1 < y) over = true;
+    if (s.mX1 > s.mX2 && s.mY1 > y) under = true;
+  });
+  return over && under;
+}
+
+// Every pool and pit with water of every level: a hero walking off the lower bank's height at
+// every 10 px across its open water (a quarter pixel further at each step), standing still,
+// holding Left or Right, or coming at a run, swims or stands on firm ground (a bank, a lift)
+// within a second: it never stands on the water's line, where nothing holds it up.
+class SampleWaterDrops : public SampleCourses, public ::testing::WithParamInterface<wexo_sample_levels::LevelOfTrack> {
+ protected:
+  void SetUp() override {
+    SampleCourses::SetUp();
+    cheat_ = Wexo::CheatInvulnerable;
+    Wexo::CheatInvulnerable = 1;
+  }
+  void TearDown() override { Wexo::CheatInvulnerable = cheat_; }
+
+ private:
+  std::uint8_t cheat_ = 0;
+};
+
+TEST_P(SampleWaterDrops, AHeroDroppedAnywhereOverTheWaterSwimsOrStandsOnABankWithinASecond) {
+  const auto [track, level] = GetParam();
+  if (wexo_sample_levels::SolutionOf(track, level) == nullptr) GTEST_SKIP() << "no designed course";
+  Wexo::LevelRunner runner;
+  LoadSettled(runner, track, level);
+  Wexo::cContext& context = runner.context();
+  Wexo::cLevel& world = *context.mLevel;
+  if ((world.mSettings.Flags() & Wexo::LevelSettings::kWater) == 0) GTEST_SKIP() << "no water";
+  Wexo::cHero& hero = *context.mHero;
+  const std::vector<Opening> openings = OpeningsOf(world);
+  ASSERT_FALSE(openings.empty());
+  // The keys held (a slot, or none) and the speed across the hero falls with.
+  const struct {
+    int key;
+    float speed;
+    const char* what;
+  } ways[] = {{-1, 0, "no key"}, {kRightKey, 0, "Right held"}, {wexo_sample_levels::kLeftKey, 0, "Left held"},
+              {kRightKey, 3, "Right held at a run"}, {wexo_sample_levels::kLeftKey, -3, "Left held at a run"}};
+  int drops = 0;
+  for (const Opening& water : openings) {
+    int step = 0;
+    for (float x = water.left; x <= water.right; x += 10, ++step) {
+      const float at = x + 0.25f * static_cast<float>(step % 4);
+      if (InsideGround(world, at - 20, at + 20, water.bank - 1)) continue;
+      for (const auto& way : ways) {
+        ++drops;
+        hero.Reset();
+        hero.mAppearing = 0;
+        hero.mX = at;
+        hero.mY = water.bank - 1;
+        hero.mVelocity = {way.speed, 0};
+        if (way.key >= 0) context.SetHeroKey(way.key, true, context.mGameTime + 1);
+        const auto standing = [&] {
+          return hero.mSwimming == 0 && hero.mAirTicks == 0 &&
+                 (hero.mOnElevator != 0 ||
+                  FloorUnder(world, hero.mX + hero.mBoundX, hero.mX + hero.mBoundX + hero.mBoundW, hero.mY + hero.mBoundY + hero.mBoundH));
+        };
+        // Nothing lifts a falling hero but what throws it (a fish it lands on, a mine): such a
+        // drop shows nothing of the water.
+        bool thrown = false;
+        for (int i = 0; i < 100 && hero.mSwimming == 0 && !standing() && !thrown; ++i) {
+          runner.Tick();
+          thrown = hero.mSwimming == 0 && hero.mVelocity.mY < 0;
+        }
+        if (way.key >= 0) context.SetHeroKey(way.key, false, context.mGameTime + 1);
+        ASSERT_TRUE(runner.groundBreach() == std::nullopt) << MapName(track, level) << ": " << runner.groundBreach()->Text();
+        if (thrown) continue;
+        EXPECT_TRUE(hero.mSwimming != 0 || standing())
+            << MapName(track, level) << ": a hero dropped at x " << at << " from y " << water.bank - 1 << " ("
+            << way.what << ") is neither swimming nor standing on firm ground a second later: at x " << hero.mX << ", y "
+            << hero.mY << ", speed " << hero.mVelocity.mX << ", " << hero.mVelocity.mY << ", air ticks "
+            << hero.mAirTicks << ", jump state " << int(hero.mJumpState) << ", tunnel " << int(hero.mInTunnel);
+      }
+    }
+  }
+  EXPECT_GT(drops, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, SampleWaterDrops, wexo_sample_levels::EachLevel(), wexo_sample_levels::LevelName);
+
+// Every bank of every pool and pit with water, the hero come up beside it: pressing into the
+// bank at the surface (its direction and Up held) for a minute, it keeps its air, armour and
+// lives, as a hero floating still there does; and one press of Jump of 200 ms, the direction
+// still held, puts it on the bank: with Up let go after the minute, and with Up still held after
+// coming up beside it again.
+class SampleBanks : public SampleCourses, public ::testing::WithParamInterface<wexo_sample_levels::LevelOfTrack> {};
+
+TEST_P(SampleBanks, AHeroPressingIntoABankAtTheSurfaceBreathesAndOnePressOfJumpPutsItOnTheBank) {
+  const auto [track, level] = GetParam();
+  if (wexo_sample_levels::SolutionOf(track, level) == nullptr) GTEST_SKIP() << "no designed course";
+  Wexo::LevelRunner runner;
+  LoadSettled(runner, track, level);
+  Wexo::cContext& context = runner.context();
+  Wexo::cLevel& world = *context.mLevel;
+  if ((world.mSettings.Flags() & Wexo::LevelSettings::kWater) == 0) GTEST_SKIP() << "no water";
+  Wexo::cHero& hero = *context.mHero;
+  // A bank is ground a jump reaches beside the open water; a cliff's face is none.
+  struct Bank {
+    float edge, top;
+    int key;  // the direction that presses into it
+  };
+  std::vector<Bank> banks;
+  for (const Opening& water : OpeningsOf(world)) {
+    const struct {
+      float edge, probe;
+      int key;
+    } sides[] = {{water.left, water.left - 10, wexo_sample_levels::kLeftKey}, {water.right, water.right + 10, kRightKey}};
+    for (const auto& side : sides) {
+      const std::optional<float> top = FloorNear(world, side.probe, -100, 100);
+      if (!top || !(*top < 0)) continue;
+      // A lift resting over the water by the bank, or a bridge from it, holds a jump down.
+      const float near = side.edge + (side.edge - side.probe) / 10;
+      const float out = side.edge + (side.edge - side.probe) * 6;
+      const float x1 = std::min(near, out);
+      const float x2 = std::max(near, out);
+      bool covered = FloorUnder(world, x1, x2, *top);
+      for (Wexo::cInstance* object : world.mObjects) {
+        const Box box = WorldBox(object);
+        if (object->TypeId() == Wexo::kTypeElevator && box.right > x1 && box.left < x2 && box.bottom > *top && box.top < 0) {
+          covered = true;
+        }
+      }
+      if (!covered) banks.push_back({side.edge, *top, side.key});
+    }
+  }
+  ASSERT_FALSE(banks.empty());
+  for (const Bank& bank : banks) {
+    const float toward = bank.key == kRightKey ? 1.f : -1.f;
+    for (const bool upHeld : {false, true}) {
+      const std::string where = MapName(track, level) + ": the bank at x " + std::to_string(static_cast<int>(bank.edge)) +
+                                (upHeld ? ", Up held while Jump is pressed" : ", Up let go before Jump");
+      // In the water 60 px out from the bank, come up to the surface pressing into it.
+      hero.Reset();
+      hero.mAppearing = 0;
+      hero.mX = bank.edge - toward * 60;
+      hero.mY = 150;
+      for (int i = 0; i < 100 && hero.mSwimming == 0; ++i) runner.Tick();
+      ASSERT_NE(hero.mSwimming, 0) << where << ": the hero put in the water does not swim";
+      context.SetHeroKey(bank.key, true, context.mGameTime + 1);
+      context.SetHeroKey(kUpKey, true, context.mGameTime + 1);
+      // A minute against the bank, the first time; the second only comes up to the surface.
+      for (int i = 0; i < 300; ++i) runner.Tick();
+      const float armor = context.mArmor;
+      const int lives = context.mLives;
+      float leastAir = context.mOxygen;
+      for (int i = 0; i < (upHeld ? 0 : 6000); ++i) {
+        runner.Tick();
+        leastAir = std::min(leastAir, context.mOxygen);
+      }
+      EXPECT_EQ(hero.mSwimming, 1) << where;
+      EXPECT_EQ(context.mArmor, armor) << where << ": armour lost pressing into the bank at y " << hero.mY;
+      EXPECT_EQ(context.mLives, lives) << where << ": a life lost pressing into the bank at y " << hero.mY;
+      EXPECT_GE(leastAir, context.mOxygenMax * 0.99f) << where << ": the air ran down to " << leastAir
+                                                      << " pressing into the bank at y " << hero.mY;
+      // A hero that died has no body left to press with.
+      if (hero.mDeathState != 0) return;
+      // One press of Jump.
+      if (!upHeld) context.SetHeroKey(kUpKey, false, context.mGameTime + 1);
+      for (int i = 0; i < 5; ++i) runner.Tick();
+      context.SetHeroKey(kJumpKey, true, context.mGameTime + 1);
+      for (int i = 0; i < 20; ++i) runner.Tick();
+      context.SetHeroKey(kJumpKey, false, context.mGameTime + 1);
+      bool onBank = false;
+      for (int i = 0; i < 200 && !onBank; ++i) {
+        runner.Tick();
+        onBank = hero.mSwimming == 0 && hero.mAirTicks == 0 && std::fabs(hero.mY - bank.top) <= 2 &&
+                 (hero.mX - bank.edge) * toward > 0;
+      }
+      EXPECT_TRUE(onBank) << where << ": one press of Jump leaves the hero at x " << hero.mX << ", y " << hero.mY
+                          << (hero.mSwimming != 0 ? ", swimming" : "") << ", the bank's top at y " << bank.top;
+      context.SetHeroKey(bank.key, false, context.mGameTime + 1);
+      context.SetHeroKey(kUpKey, false, context.mGameTime + 1);
+      ASSERT_TRUE(runner.groundBreach() == std::nullopt) << where << ": " << runner.groundBreach()->Text();
+      if (hero.mDeathState != 0 || context.mLives < lives) return;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, SampleBanks, wexo_sample_levels::EachLevel(), wexo_sample_levels::LevelName);
 
 // A hazard jumped on the ground (spikes, a trap), at full run with a single or a double jump
 // taken anywhere in a player's slack around its mark: the hero comes down past it unhurt, with

@@ -39,7 +39,7 @@ inline constexpr TutorialPageText kTutorialPages[] = {
                  "or step off a ladder, {jump} leaps up and off"},
     {"tu_pad", "Step on a spring pad to fly high"},
     {"tu_lift", "Stand still on a lift: it carries you over"},
-    {"tu_swim", "Swim with {up} and {down}, and mind your air. Hold {jump} at the surface to climb out"},
+    {"tu_swim", "Swim with {up} and {down}, and mind your air. Press {jump} at the surface to climb out"},
     {"tu_slink", "Hold {slink} to sneak through a low tunnel"},
     {"tu_press", "Wait until a press rises, then run under it"},
     {"tu_roll", "Kick a barrel into a warrior; jump a boulder rolling at you"},

@@ -259,6 +259,40 @@ TEST_F(HeroWater, AHeroThrownOntoTheBankStandsAndWalksThere) { ThrowOntoTheBank(
 
 TEST_F(HeroWater, AHeroWithARaisedSwimmingBoxLandsOnTheBankNotInIt) { ThrowOntoTheBank(*this, 40); }
 
+// At the surface with Right and Up held: against a bank's face (a wall from the bank's top down
+// into the water) the hero makes no way and breathes, as one floating still does; in open water
+// it swims on and its air runs down.
+void PressRightAtTheSurface(HeroWater& test, bool bank) {
+  if (bank) {
+    test.map.Wall(100, 1000, 100, -60, 1);
+    test.map.Wall(100, -60, 3000, -60, 1);
+  }
+  test.Load({0, 200}, 0x03);
+  cHero* hero = test.hero;
+  ASSERT_EQ(hero->mSwimming, 1);
+  // The surface reaches as deep as the sample cat's swimming box puts it, below where a hero
+  // holding Up is pulled back to.
+  hero->mAnims[cHero::kAnimSwim].mBby = -72;
+  hero->mAnims[cHero::kAnimSwim].mBbys = 34;
+  test.Key(kRight, true);
+  test.Key(kUp, true);
+  test.Tick(300);
+  const float air = test.Oxygen();
+  test.Tick(1000);
+  ASSERT_EQ(hero->mSwimming, 1);
+  EXPECT_LE(hero->mY, 120) << "the hero is below the surface";
+  if (bank) {
+    EXPECT_LT(hero->mX, 100);
+    EXPECT_EQ(test.Oxygen(), 40000);
+  } else {
+    EXPECT_EQ(test.Oxygen(), air - 10000);
+  }
+}
+
+TEST_F(HeroWater, AtTheSurfaceAHeroHeldByABankBreathes) { PressRightAtTheSurface(*this, true); }
+
+TEST_F(HeroWater, AtTheSurfaceAHeroSwimmingOnRunsOutOfAir) { PressRightAtTheSurface(*this, false); }
+
 TEST_F(HeroWater, OxygenLastsFourThousandTicksThenAHitGivesAThirdBack) {
   Load({0, 500}, 0x02);
   ASSERT_EQ(Oxygen(), 40000);
