@@ -21,6 +21,19 @@ using namespace sections;
 constexpr const char* kGroundPicture = "data\\maps\\pictures\\ground.tga";
 constexpr const char* kEarthPicture = "data\\maps\\pictures\\earth.tga";
 constexpr float kTile = 128;
+// A dry pit's dark: the pit's picture as it shows at the opening, darkening to a sixteenth of
+// that light this far down. Under a water pit's surface the water's own shade does the
+// deepening, and the dark behind it stays even, the earth in shadow.
+constexpr float kPitShadeDepth = 240;
+constexpr Wexo::MapRgba kPitUnderWater{128, 128, 128, 255};
+// How wide a bank's face shows cut down into a dry pit, on each side.
+constexpr float kPitFaceWidth = 16;
+
+Wexo::MapRgba PitShade(float depth) {
+  const float t = std::clamp(depth / kPitShadeDepth, 0.0f, 1.0f);
+  const auto light = static_cast<std::uint8_t>(std::lround(255 - (255 - 16) * t));
+  return {light, light, light, 255};
+}
 constexpr float kSlopeTile = 16;
 // Solid and dusty: the hero raises dust running on it.
 constexpr std::uint8_t kGroundWall = 0x1 | 0x2;
@@ -775,6 +788,9 @@ void Course::Finish() {
     // has a floor as a pool's has, in view of a hero sinking onto it: one thrown down into it, or
     // sinking with no key held, stands there with its air running and swims up and out again,
     // and none sinks out of the level.
+    // A dry pit must read as a hole at a glance, never as dark ground the hero may walk on: its
+    // dark has no pattern of the earth's, it deepens from the opening down to black, and each
+    // bank's face shows cut down into it, lit at the top.
     if (pitLayer_ != nullptr && i + 1 < spans_.size() && spans_[i + 1].x1 > s.x2) {
       MapProtoBuilder& pit = Scenery("pit.tga");
       const float x1 = s.x2;
@@ -782,10 +798,28 @@ void Course::Finish() {
       const float bank = std::max(s.y2, spans_[i + 1].y1);
       const bool water = waterLayer_ != nullptr && bank < 0;
       const float bottom = water ? kWaterPitFloor : halfH_;
+      // A piece of the pit from `top` to `low`, shaded by how deep under the opening it lies; the
+      // dark under water lies in the water's own shade, alike all the way down.
+      const auto shaded = [&](MapObjectBuilder& piece, float top, float low) {
+        const Wexo::MapRgba high = water ? kPitUnderWater : PitShade(top - bank);
+        const Wexo::MapRgba deep = water ? kPitUnderWater : PitShade(low - bank);
+        for (int corner = 0; corner < 4; ++corner) piece.Corner(corner, corner < 2 ? high : deep);
+      };
       for (float x = x1; x < x2; x += kTile) {
         const float w = std::min(kTile, x2 - x);
         for (float y = water ? kDrawnWaterLine + 16 : bank; y < bottom; y += kTile) {
-          map_.Object(pit).Position(x, y).Box(0, 0, w, std::min(kTile, bottom - y)).Layer(*pitLayer_);
+          const float h = std::min(kTile, bottom - y);
+          shaded(map_.Object(pit).Position(x, y).Box(0, 0, w, h).Layer(*pitLayer_), y, y + h);
+        }
+      }
+      if (!water) {
+        MapProtoBuilder& nearFace = Scenery("pit_face_near.tga");
+        MapProtoBuilder& farFace = Scenery("pit_face_far.tga");
+        for (float y = bank; y < bottom; y += kTile) {
+          const float h = std::min(kTile, bottom - y);
+          shaded(map_.Object(nearFace).Position(x1, y).Box(0, 0, kPitFaceWidth, h).Layer(*pitLayer_), y, y + h);
+          shaded(map_.Object(farFace).Position(x2 - kPitFaceWidth, y).Box(0, 0, kPitFaceWidth, h).Layer(*pitLayer_),
+                 y, y + h);
         }
       }
       if (water) {
