@@ -332,8 +332,7 @@ void Level25(Course& c) {
   c.JumpPad(3, 360);
   c.Run(400, 4, 2);
   c.Step(-360, 400);
-  c.Sign("tu_cannon");
-  c.Cannon();
+  c.Cannon("tu_cannon");
   c.Run(400, 4);
 }
 
@@ -798,7 +797,7 @@ void Level54(Course& c) {
   c.AwakeWarrior(2);
   c.Spikes(0);
   c.AvoidedWarrior(8);
-  c.Cannon();
+  c.Cannon("tu_cannon");
   c.ThrowerOnLedge(3, 80);
   c.Step(-200, 400);
   c.Run(400, 4);
@@ -865,7 +864,7 @@ void Level57(Course& c) {
   c.Spikes(1);
   c.Trap(5);
   c.Step(-330, 400);
-  c.Cannon();
+  c.Cannon("tu_cannon");
   c.Warrior(7);
   c.Secret(0);
   c.Run(300, 3, 11);

@@ -48,6 +48,9 @@ constexpr std::uint32_t kLongestWithoutCheckpointMs = 20000;
 constexpr std::uint32_t kMostBetweenCheckpointsMs = 40000;
 // A checkpoint asked for less than this after the last one is that one.
 constexpr float kCheckpointRoom = 400;
+// How far before a cannon its sign stands: a hero in the cannon is well inside the distance at
+// which a sign keeps its tip up (cTutorial::kKeepMargin from the sign's box to the hero's).
+constexpr float kCannonSignBefore = 100;
 // The falling plates' width (their picture's), and how far a landing or a take-off keeps from
 // a plate's ends.
 constexpr float kPlateWidth = 320;
@@ -300,12 +303,16 @@ void Course::Warrior(int kind) {
 
 void Course::Sign(const char* page) {
   Ground(40);
+  SignAt(x_, page);
+  Ground(200);
+}
+
+void Course::SignAt(float x, const char* page) {
   map_.Object(Proto(Wexo::kTypeTutorialSign).Flags(kMoving))
-      .Position(x_, y_)
+      .Position(x, y_)
       .Box(-16, -64, 32, 64)
       .Layer(layer_)
       .Prop(kTagTutorialPage, Wexo::MapValue::Text(page));
-  Ground(200);
 }
 
 void Course::Checkpoint() {
@@ -452,24 +459,35 @@ void Course::JumpPad(int kind, float ledgeHeight) {
 
 // The elevator waits at the pit's near edge, a little below the ground, so that the hero running
 // off the edge lands on it (walking on keeps no contact), and starts with it. Straight, it runs
-// across the pit; on way points it goes down into the pit and up the far side.
+// across the pit; on way points it goes down into the pit and up the far side. Either way it
+// stops level with the far bank and just short of its face, so that a player who stood still
+// all the way walks off onto the bank, as the lift's tip says, before it goes back.
 void Course::Elevator(bool onPath, float width) {
   constexpr float kW = 160;
   constexpr float kDrop = 40;
+  constexpr float kBankGap = 4;
   constexpr int kTripMs = 3000;
+  // It starts a little after the hero has come down on it, and waits at either end long enough
+  // for a hero that stood still to walk off its whole length (a hero on a lift walks) after a
+  // person's reaction.
+  constexpr int kStartWaitMs = 1500;
+  constexpr int kEndWaitMs = 3000;
   Ground(200);
   const float edge = x_;
   Check(x_ + width);
   MapProtoBuilder& elevator = Proto(Wexo::kTypeElevator).Image(std::string(kObjectFolder) + "elevator.tga").Flags(kMoving);
   const float startX = edge + kW / 2;
-  const float endX = edge + width - 20 - kW / 2;
+  const float endX = edge + width - kBankGap - kW / 2;
   const float y = y_ + kDrop + 8;
+  const float endY = y_ + 8;
   if (!onPath) {
     Centred(elevator, startX, y, kW, 16)
         .Effect("offset_x", endX - startX)
+        .Effect("offset_y", endY - y)
         .Effect("trip_time", kTripMs)
         .Effect("wait_for_hero", 1)
-        .Effect("end_wait", 1500);
+        .Effect("first_wait", kStartWaitMs)
+        .Effect("end_wait", kEndWaitMs);
   } else {
     MapObjectBuilder& path = Place(folder_, edge, y - 8, width, 220);
     Centred(elevator, startX, y, kW, 16)
@@ -477,14 +495,15 @@ void Course::Elevator(bool onPath, float width) {
         .Effect("use_path", 1)
         .Effect("trip_time", kTripMs)
         .Effect("wait_for_hero", 1)
-        .Effect("end_wait", 1500);
+        .Effect("first_wait", kStartWaitMs)
+        .Effect("end_wait", kEndWaitMs);
     MapProtoBuilder& point = Proto(Wexo::kTypeWayPoint).Flags(Wexo::kProtoNoImage);
     // Over water the lift dips no deeper than keeps its rider out of it (the hero swims once the
     // middle of its box is below the line), or the ride ends in a swim.
     float dip = 160;
     if (waterLayer_ != nullptr) dip = std::min(dip, -y_ - kDrop + kHeroHeight / 2 - 10);
     const float points[][2] = {{startX, y}, {startX + (endX - startX) / 3, y + dip},
-                               {startX + (endX - startX) * 2 / 3, y + dip}, {endX, y}};
+                               {startX + (endX - startX) * 2 / 3, y + dip}, {endX, endY}};
     for (const auto& p : points) Centred(point, p[0], p[1], 8, 8).Parent(path);
   }
   // Off the edge onto it, stand while it carries the hero over, and once it has come to the far
@@ -641,9 +660,11 @@ void Course::Pool(float width, float depth, std::int16_t surfaceEffect) {
 
 // A cannon on the way: the hero steps into it (Down while it stands in it), fires a stone from
 // it over the step ahead and leaves it with a jump onto the step.
-void Course::Cannon() {
+void Course::Cannon(const char* page) {
   Ground(200);
   const float x = x_ + 40;
+  // Near enough that its tip is up from the approach until the hero has jumped out.
+  if (page != nullptr) SignAt(x - kCannonSignBefore, page);
   // The barrel turns about the cannon's position: the stand's axle, 12 px under its top.
   map_.Object(Proto(Wexo::kTypeCannon).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled)
                   .Image(std::string(kObjectFolder) + "cannon_stand.tga"))
