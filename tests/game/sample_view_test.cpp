@@ -622,8 +622,7 @@ TEST_F(SampleView, EveryDryPitReadsAsAHole) {
     std::ostringstream where;
     where << "the pit from x " << pit.x1 << " to " << pit.x2 << " under the grass line " << pit.bank;
     // Its opening, between the faces, from just under the grass line down, a view across at a
-    // time.
-    // The dimmest top row and the lightest deep row of the views across.
+    // time; of the views, the dimmest top row and the lightest deep row.
     int opening = -1;
     int deepest = -1;
     std::string uneven;
@@ -680,14 +679,17 @@ TEST_F(SampleView, EveryDryPitReadsAsAHole) {
       ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
       const float faceFrom = nearSide ? edge : edge - kFaceWidth;
       const float earthFrom = nearSide ? edge - 2 * kFaceWidth : edge + kFaceWidth;
-      const ScreenBox face = OnScreen(camera, faceFrom, faceFrom + kFaceWidth, pit.bank + kFaceTop, pit.bank + kFaceBottom);
-      const ScreenBox earth = OnScreen(camera, earthFrom, earthFrom + kFaceWidth, pit.bank + kFaceTop, pit.bank + kFaceBottom);
+      const float top = pit.bank + kFaceTop;
+      const float bottom = pit.bank + kFaceBottom;
+      const ScreenBox face = OnScreen(camera, faceFrom, faceFrom + kFaceWidth, top, bottom);
+      const ScreenBox earth = OnScreen(camera, earthFrom, earthFrom + kFaceWidth, top, bottom);
+      const auto at = [&](int x, int y) { return light(frame[static_cast<std::size_t>(y) * kViewWidth + x]); };
       int dim = 0;
       for (int y = face.y0; y < face.y1; ++y) {
         int lightest = 0;
-        for (int x = face.x0; x < face.x1; ++x) lightest = std::max(lightest, light(frame[static_cast<std::size_t>(y) * kViewWidth + x]));
+        for (int x = face.x0; x < face.x1; ++x) lightest = std::max(lightest, at(x, y));
         long sum = 0;
-        for (int x = earth.x0; x < earth.x1; ++x) sum += light(frame[static_cast<std::size_t>(y) * kViewWidth + x]);
+        for (int x = earth.x0; x < earth.x1; ++x) sum += at(x, y);
         dim += lightest * (earth.x1 - earth.x0) <= sum;
       }
       EXPECT_EQ(dim, 0) << where.str() << ": at its " << (nearSide ? "near" : "far") << " edge, " << dim << " of "
