@@ -1967,6 +1967,95 @@ TEST_F(SampleCourses, AHeroStandingOnALiftLooksStandingWhicheverWayItGoes) {
   }
 }
 
+// A player who does as the lift's tip says gets across on every lift of the sample levels: set
+// down standing on the lift's near end, where a hero running off the edge comes down on it, the
+// hero stands still until the lift has stopped at the far side, then, a person's reaction later,
+// holds Right and walks off onto the far bank (a hero on a lift walks) before the lift goes back,
+// standing there level with where the lift stopped. A lift that stops below the bank or short
+// of it carries a hero who stood still back over the pit.
+class SampleLifts : public SampleCourses, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SampleLifts, AHeroStandingStillWalksOffEveryLiftOntoTheFarBank) {
+  constexpr int kTripTicks = 1000;
+  constexpr int kReactionTicks = static_cast<int>(samplegen::HeroReach::kReactionMs / 10);
+  constexpr float kComesDown = 30;
+  int lifts = 0;
+  ForEachCourseOf(GetParam(), [&](int track, int level, Wexo::LevelRunner& runner) {
+    Wexo::cLevel& world = *runner.context().mLevel;
+    std::vector<Wexo::cElevator*> found;
+    for (Wexo::cInstance* object : world.mObjects) {
+      if (auto* lift = dynamic_cast<Wexo::cElevator*>(object); lift != nullptr && lift->mState == Wexo::cElevator::kWaitHero) {
+        found.push_back(lift);
+      }
+    }
+    Wexo::cHero& hero = *runner.context().mHero;
+    auto& context = runner.context();
+    for (Wexo::cElevator* lift : found) {
+      ++lifts;
+      std::ostringstream where;
+      where << MapName(track, level) << ": the lift from x " << lift->mStart.mX;
+      hero.mAppearing = 0;
+      hero.mX = WorldBox(lift).left + kComesDown;
+      hero.mY = WorldBox(lift).top - 1;
+      hero.mVelocity = {0, 0};
+      int ticks = 0;
+      while (lift->mState != Wexo::cElevator::kWaitEnd && ticks++ < kTripTicks) runner.Tick();
+      ASSERT_EQ(lift->mState, Wexo::cElevator::kWaitEnd) << where.str() << ": it never came to the far side";
+      const Box stopped = WorldBox(lift);
+      for (int i = 0; i < kReactionTicks; ++i) runner.Tick();
+      context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
+      bool off = false;
+      while (!off && lift->mState == Wexo::cElevator::kWaitEnd) {
+        runner.Tick();
+        off = hero.mAirborne == 0 && hero.mX - 11 > stopped.right;
+      }
+      context.SetHeroKey(kRightKey, false, context.mGameTime + 1);
+      for (int i = 0; i < 20; ++i) runner.Tick();
+      EXPECT_TRUE(off) << where.str() << " stopped at x " << stopped.left << " to " << stopped.right << ", its top at y "
+                       << stopped.top << ": the hero was not on the far bank before it went back (it is at x "
+                       << hero.mX << ", y " << hero.mY << ")";
+      EXPECT_NEAR(hero.mY, stopped.top, 2) << where.str() << ": the far bank is not level with where the lift stopped";
+    }
+  });
+  // The lifts come in with the second track.
+  EXPECT_EQ(lifts > 0, GetParam() > 0) << lifts << " lifts";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleLifts, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
+
+// Where a level has a cannon, its tip is up while the hero stands at the first one, from a sign
+// standing before it: how to get in, aim, fire its stone and jump out is read with the cannon in
+// front of the player. Read well before the cannon and gone by the time the hero got there, the
+// tip taught players neither that it fires stones nor that it is left with a jump.
+TEST_F(SampleCourses, AtEachLevelsFirstCannonItsTipIsUp) {
+  constexpr int kTicks = 50;
+  int cannons = 0;
+  ForEachCourse([&](int track, int level, Wexo::LevelRunner& runner) {
+    Wexo::cLevel& world = *runner.context().mLevel;
+    Wexo::cInstance* first = nullptr;
+    for (Wexo::cInstance* object : world.mObjects) {
+      if (object->TypeId() == Wexo::kTypeCannon && (first == nullptr || object->mX < first->mX)) first = object;
+    }
+    if (first == nullptr) return;
+    ++cannons;
+    const bool signBefore = std::any_of(world.mObjects.begin(), world.mObjects.end(), [&](Wexo::cInstance* object) {
+      const auto* tip = dynamic_cast<const Wexo::cTutorial*>(object);
+      return tip != nullptr && std::string(tip->mMessage) == "tu_cannon" && tip->mX < first->mX;
+    });
+    EXPECT_TRUE(signBefore) << MapName(track, level) << ": no cannon sign stands before the cannon at x " << first->mX;
+    // The hero standing on the ground under the cannon's barrel.
+    Wexo::cHero& hero = *runner.context().mHero;
+    hero.mAppearing = 0;
+    hero.mX = first->mX;
+    hero.mY = WorldBox(first).bottom - 1;
+    hero.mVelocity = {0, 0};
+    for (int i = 0; i < kTicks; ++i) runner.Tick();
+    EXPECT_EQ(runner.context().mShowing, "tu_cannon") << MapName(track, level) << ": no tip is up at the cannon at x "
+                                                     << first->mX;
+  });
+  EXPECT_GT(cannons, 0);
+}
+
 // The average colour of the first of `frames` frames of a picture, over its opaque pixels.
 std::array<double, 3> AverageColour(const ImageLib::Image& image, int frames) {
   std::array<double, 3> sum{};

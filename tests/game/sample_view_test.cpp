@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,26 @@ class SampleView : public wexo_sample_levels::SampleLevelTest {
     }
     std::vector<std::uint32_t> frame = DrawLevel(map);
     for (auto& [layer, members] : hidden) layer->mMembers = std::move(members);
+    return frame;
+  }
+
+  // The level drawn as DrawLevel gives it with only its scenery from its pits on (the ground, the
+  // pits, what stands behind the play): nothing that moves or stands in the play over it.
+  std::vector<std::uint32_t> DrawScenery(Wexo::cLevel& map) const {
+    std::vector<std::pair<Wexo::cLayer*, Wexo::PtrArray<Wexo::cInstance>>> kept;
+    bool fromPits = false;
+    for (Wexo::cLayer* layer : map.mLayers) {
+      fromPits = fromPits || layer->IsNamed("pits");
+      if (!fromPits) continue;
+      Wexo::PtrArray<Wexo::cInstance> scenery;
+      for (int i = 0; i < layer->mMembers.Count(); ++i) {
+        if (layer->mMembers[i]->TypeId() == Wexo::kTypeScenery) scenery.Push(layer->mMembers[i]);
+      }
+      kept.emplace_back(layer, std::move(layer->mMembers));
+      layer->mMembers = std::move(scenery);
+    }
+    std::vector<std::uint32_t> frame = DrawLevel(map);
+    for (auto& [layer, members] : kept) layer->mMembers = std::move(members);
     return frame;
   }
 
@@ -573,6 +594,107 @@ TEST_F(SampleView, AcrossEveryDryPitNoLandscapeShowsUnderTheGrassLine) {
     EXPECT_LE(seen * 50, all) << "across the pit from x " << pit.x1 << " to " << pit.x2 << ", " << seen << " of "
                               << all << " pixels under its edges' grass line " << pit.bank
                               << " show the landscape, down to " << lowest << " px under the line";
+  });
+  EXPECT_GT(checked, 0);
+}
+
+// Every pit with no water of the sample levels reads as a hole at a glance, drawn as the level
+// shows its ground (what moves or stands in the play over it left out): across its opening no
+// row shows a pattern (stones or grain read as ground to walk on), its rows darken from the
+// opening downwards until the deep is at most half as light as the top, and at each of its
+// edges the bank's face shows cut down into it, lighter than the earth beside it. Dark earth
+// running flush on from the grass, even and textured, was taken for ground and walked onto.
+TEST_F(SampleView, EveryDryPitReadsAsAHole) {
+  ASSERT_NE(Screen(), nullptr);
+  // How far down the darkening is looked at, and the faces.
+  constexpr float kDeep = 200;
+  constexpr float kFaceTop = 12;
+  constexpr float kFaceBottom = 40;
+  constexpr float kFaceWidth = 16;
+  // Channels a pixel of an even row may stray from the row's middle value.
+  constexpr int kEven = 4;
+  const auto channel = [](std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
+  const auto light = [&](std::uint32_t pixel) { return channel(pixel, 0) + channel(pixel, 8) + channel(pixel, 16); };
+  const int checked = ForEachDryPit([&](Wexo::cGame& game, const Hole& pit) {
+    Wexo::cLevel& map = *game.mLevel;
+    // The hero out of every view.
+    game.mHero->SetPosition({pit.x1, pit.bank - 100000});
+    std::ostringstream where;
+    where << "the pit from x " << pit.x1 << " to " << pit.x2 << " under the grass line " << pit.bank;
+    // Its opening, between the faces, from just under the grass line down, a view across at a
+    // time; of the views, the dimmest top row and the lightest deep row.
+    int opening = -1;
+    int deepest = -1;
+    std::string uneven;
+    std::string lighter;
+    for (float x = pit.x1 + kFaceWidth; x < pit.x2 - kFaceWidth; x += kViewWidth) {
+      const float right = std::min(x + kViewWidth, pit.x2 - kFaceWidth);
+      const Wexo::FPoint camera{(x + right) / 2, pit.bank + kDeep / 2};
+      map.SetCamera(camera);
+      const std::vector<std::uint32_t> frame = DrawScenery(map);
+      ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+      const auto [x0, y0, x1, y1] = OnScreen(camera, x + 2, right - 2, pit.bank + 2, pit.bank + kDeep);
+      ASSERT_LT(x0, x1);
+      int above = -1;
+      for (int y = y0; y < y1; ++y) {
+        std::vector<std::uint32_t> row(frame.begin() + static_cast<std::ptrdiff_t>(y) * kViewWidth + x0,
+                                       frame.begin() + static_cast<std::ptrdiff_t>(y) * kViewWidth + x1);
+        std::vector<std::uint32_t> sorted = row;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return light(a) < light(b); });
+        const std::uint32_t middle = sorted[sorted.size() / 2];
+        const long strays = std::count_if(row.begin(), row.end(), [&](std::uint32_t pixel) {
+          return std::abs(channel(pixel, 0) - channel(middle, 0)) > kEven ||
+                 std::abs(channel(pixel, 8) - channel(middle, 8)) > kEven ||
+                 std::abs(channel(pixel, 16) - channel(middle, 16)) > kEven;
+        });
+        const int depth = y - ScreenY(camera, pit.bank);
+        // The row's light as a whole: the shading's rounding moves single pixels a level or two.
+        long sum = 0;
+        for (std::uint32_t pixel : row) sum += light(pixel);
+        const int shade = static_cast<int>(sum / static_cast<long>(row.size()));
+        if (strays > 0 && uneven.empty()) {
+          uneven = std::to_string(strays) + " of " + std::to_string(row.size()) + " pixels " + std::to_string(depth) +
+                   " px down stray from the row's colour";
+        }
+        if (above >= 0 && shade > above + 2 && lighter.empty()) {
+          lighter = std::to_string(depth) + " px down is lighter than the row above";
+        }
+        above = shade;
+        if (y == y0) opening = opening < 0 ? shade : std::min(opening, shade);
+        if (y + 1 == y1) deepest = std::max(deepest, shade);
+      }
+    }
+    EXPECT_EQ(uneven, "") << where.str();
+    EXPECT_EQ(lighter, "") << where.str();
+    EXPECT_LE(deepest * 2, opening) << where.str() << ": " << kDeep << " px down, " << deepest
+                                    << " of light against " << opening << " at the opening";
+    // Each bank's face, in view with the earth beside it: its lightest column against the earth
+    // of the bank, row by row.
+    for (const bool nearSide : {true, false}) {
+      const float edge = nearSide ? pit.x1 : pit.x2;
+      const Wexo::FPoint camera{edge, pit.bank + kDeep / 2};
+      map.SetCamera(camera);
+      const std::vector<std::uint32_t> frame = DrawScenery(map);
+      ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth) * kViewHeight);
+      const float faceFrom = nearSide ? edge : edge - kFaceWidth;
+      const float earthFrom = nearSide ? edge - 2 * kFaceWidth : edge + kFaceWidth;
+      const float top = pit.bank + kFaceTop;
+      const float bottom = pit.bank + kFaceBottom;
+      const ScreenBox face = OnScreen(camera, faceFrom, faceFrom + kFaceWidth, top, bottom);
+      const ScreenBox earth = OnScreen(camera, earthFrom, earthFrom + kFaceWidth, top, bottom);
+      const auto at = [&](int x, int y) { return light(frame[static_cast<std::size_t>(y) * kViewWidth + x]); };
+      int dim = 0;
+      for (int y = face.y0; y < face.y1; ++y) {
+        int lightest = 0;
+        for (int x = face.x0; x < face.x1; ++x) lightest = std::max(lightest, at(x, y));
+        long sum = 0;
+        for (int x = earth.x0; x < earth.x1; ++x) sum += at(x, y);
+        dim += lightest * (earth.x1 - earth.x0) <= sum;
+      }
+      EXPECT_EQ(dim, 0) << where.str() << ": at its " << (nearSide ? "near" : "far") << " edge, " << dim << " of "
+                        << face.y1 - face.y0 << " rows show no face lighter than the earth beside";
+    }
   });
   EXPECT_GT(checked, 0);
 }
@@ -1377,3 +1499,4 @@ TEST_F(SampleView, InTestModeTheClockLeavesTheMapsLongNameReadable) {
 }
 
 }  // namespace
+

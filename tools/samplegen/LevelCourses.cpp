@@ -332,8 +332,7 @@ void Level25(Course& c) {
   c.JumpPad(3, 360);
   c.Run(400, 4, 2);
   c.Step(-360, 400);
-  c.Sign("tu_cannon");
-  c.Cannon();
+  c.Cannon("tu_cannon");
   c.Run(400, 4);
 }
 
@@ -802,7 +801,7 @@ void Level54(Course& c) {
   c.AwakeWarrior(2);
   c.Spikes(0);
   c.AvoidedWarrior(8);
-  c.Cannon();
+  c.Cannon("tu_cannon");
   c.ThrowerOnLedge(3, 80);
   c.Step(-200, 400);
   c.Run(400, 4);
@@ -869,7 +868,7 @@ void Level57(Course& c) {
   c.Spikes(1);
   c.Trap(5);
   c.Step(-330, 400);
-  c.Cannon();
+  c.Cannon("tu_cannon");
   c.Warrior(7);
   c.Secret(0);
   c.Run(300, 3, 11);
@@ -1050,12 +1049,17 @@ bool WriteCoursePictures(const std::string& folder, const Writer& write) {
     earth.FillEllipse(10.0f + static_cast<float>((i * 47) % 118), 12.0f + static_cast<float>((i * 71) % 110), 6, 4,
                       0xFF7A5C3Cu);
   }
-  // The dark of a pit: the earth in shadow.
-  Picture pit(128, 128, 0xFF1E150Eu);
-  for (int i = 0; i < 7; ++i) {
-    pit.FillEllipse(14.0f + static_cast<float>((i * 53) % 100), 16.0f + static_cast<float>((i * 37) % 96), 7, 4,
-                    0xFF2C2016u);
-  }
+  // The dark of a pit as it shows at its opening, shaded darker further down: the far side of a
+  // hole in the shadow of its banks, with no stones or grain, which would read as ground.
+  Picture pit(8, 8, 0xFF3C2C1Eu);
+  // A bank's face cut down into a pit, as it shows on the near bank (the far one mirrors it): lit
+  // earth, its edge towards the pit falling into shadow.
+  Picture nearFace(16, 8, 0xFFA27C54u);
+  nearFace.FillRect(12, 0, 2, 8, 0xFF5A4430u);
+  nearFace.FillRect(14, 0, 2, 8, 0xFF1A120Cu);
+  Picture farFace(16, 8, 0xFFA27C54u);
+  farFace.FillRect(2, 0, 2, 8, 0xFF5A4430u);
+  farFace.FillRect(0, 0, 2, 8, 0xFF1A120Cu);
   // Plain white, which the corners' colours tint and shade: the shade over an opening.
   Picture shade(8, 8, 0xFFFFFFFFu);
   // Wood for posts (grain running down) and beams (grain running along), and an iron hook.
@@ -1099,6 +1103,8 @@ bool WriteCoursePictures(const std::string& folder, const Writer& write) {
          write(folder + "/data/maps/pictures/hook.tga", hook.Tga()) &&
          write(folder + "/data/maps/pictures/earth.tga", earth.Tga()) &&
          write(folder + "/data/maps/pictures/pit.tga", pit.Tga()) &&
+         write(folder + "/data/maps/pictures/pit_face_near.tga", nearFace.Tga()) &&
+         write(folder + "/data/maps/pictures/pit_face_far.tga", farFace.Tga()) &&
          write(folder + "/data/maps/pictures/shade.tga", shade.Tga()) && WriteWaterPictures(folder, write);
 }
 

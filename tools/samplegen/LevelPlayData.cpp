@@ -89,12 +89,14 @@ samplegen::Picture TipPage(const std::string& name) {
     for (int y = 20; y < 110; y += 18) page.FillRect(60, y, 40, 4, 0xFF6A4A2Au);
     page.FillCircle(80, 60, 8, kInk);
   } else if (name == "tu_lift") {
-    // A pit between two banks, a lift over it with the hero on it and an arrow across.
+    // A pit between two banks, an arrow across it, and the lift with the hero on it stopped level
+    // with the far bank, where it started faint by the near one.
     page.FillRect(0, 80, 30, 40, 0xFF6A4A2Au);
     page.FillRect(130, 80, 30, 40, 0xFF6A4A2Au);
-    page.FillRect(36, 84, 44, 8, 0xFF808890u);
-    page.FillCircle(58, 74, 8, kInk);
-    page.FillPolygon({{40, 50}, {104, 50}, {104, 40}, {124, 56}, {104, 72}, {104, 62}, {40, 62}}, kInk);
+    page.FillRect(32, 88, 44, 8, 0xFFC4C8D0u);
+    page.FillRect(84, 80, 44, 8, 0xFF808890u);
+    page.FillCircle(106, 70, 8, kInk);
+    page.FillPolygon({{40, 36}, {104, 36}, {104, 26}, {124, 42}, {104, 58}, {104, 48}, {40, 48}}, kInk);
   } else if (name == "tu_swim") {
     // A pool with air bubbles, the hero under water and an arrow up out of it.
     page.FillRect(0, 50, 160, 70, 0xFF4080C0u);

@@ -21,6 +21,19 @@ using namespace sections;
 constexpr const char* kGroundPicture = "data\\maps\\pictures\\ground.tga";
 constexpr const char* kEarthPicture = "data\\maps\\pictures\\earth.tga";
 constexpr float kTile = 128;
+// A dry pit's dark: the pit's picture as it shows at the opening, darkening to a sixteenth of
+// that light this far down. Under a water pit's surface the water's own shade does the
+// deepening, and the dark behind it stays even, the earth in shadow.
+constexpr float kPitShadeDepth = 240;
+constexpr Wexo::MapRgba kPitUnderWater{128, 128, 128, 255};
+// How wide a bank's face shows cut down into a dry pit, on each side.
+constexpr float kPitFaceWidth = 16;
+
+Wexo::MapRgba PitShade(float depth) {
+  const float t = std::clamp(depth / kPitShadeDepth, 0.0f, 1.0f);
+  const auto light = static_cast<std::uint8_t>(std::lround(255 - (255 - 16) * t));
+  return {light, light, light, 255};
+}
 constexpr float kSlopeTile = 16;
 // Solid and dusty: the hero raises dust running on it.
 constexpr std::uint8_t kGroundWall = 0x1 | 0x2;
@@ -35,6 +48,9 @@ constexpr std::uint32_t kLongestWithoutCheckpointMs = 20000;
 constexpr std::uint32_t kMostBetweenCheckpointsMs = 40000;
 // A checkpoint asked for less than this after the last one is that one.
 constexpr float kCheckpointRoom = 400;
+// How far before a cannon its sign stands: a hero in the cannon is well inside the distance at
+// which a sign keeps its tip up (cTutorial::kKeepMargin from the sign's box to the hero's).
+constexpr float kCannonSignBefore = 100;
 // The falling plates' width (their picture's), and how far a landing or a take-off keeps from
 // a plate's ends.
 constexpr float kPlateWidth = 320;
@@ -287,12 +303,16 @@ void Course::Warrior(int kind) {
 
 void Course::Sign(const char* page) {
   Ground(40);
+  SignAt(x_, page);
+  Ground(200);
+}
+
+void Course::SignAt(float x, const char* page) {
   map_.Object(Proto(Wexo::kTypeTutorialSign).Flags(kMoving))
-      .Position(x_, y_)
+      .Position(x, y_)
       .Box(-16, -64, 32, 64)
       .Layer(layer_)
       .Prop(kTagTutorialPage, Wexo::MapValue::Text(page));
-  Ground(200);
 }
 
 void Course::Checkpoint() {
@@ -439,24 +459,35 @@ void Course::JumpPad(int kind, float ledgeHeight) {
 
 // The elevator waits at the pit's near edge, a little below the ground, so that the hero running
 // off the edge lands on it (walking on keeps no contact), and starts with it. Straight, it runs
-// across the pit; on way points it goes down into the pit and up the far side.
+// across the pit; on way points it goes down into the pit and up the far side. Either way it
+// stops level with the far bank and just short of its face, so that a player who stood still
+// all the way walks off onto the bank, as the lift's tip says, before it goes back.
 void Course::Elevator(bool onPath, float width) {
   constexpr float kW = 160;
   constexpr float kDrop = 40;
+  constexpr float kBankGap = 4;
   constexpr int kTripMs = 3000;
+  // It starts a little after the hero has come down on it, and waits at either end long enough
+  // for a hero that stood still to walk off its whole length (a hero on a lift walks) after a
+  // person's reaction.
+  constexpr int kStartWaitMs = 1500;
+  constexpr int kEndWaitMs = 3000;
   Ground(200);
   const float edge = x_;
   Check(x_ + width);
   MapProtoBuilder& elevator = Proto(Wexo::kTypeElevator).Image(std::string(kObjectFolder) + "elevator.tga").Flags(kMoving);
   const float startX = edge + kW / 2;
-  const float endX = edge + width - 20 - kW / 2;
+  const float endX = edge + width - kBankGap - kW / 2;
   const float y = y_ + kDrop + 8;
+  const float endY = y_ + 8;
   if (!onPath) {
     Centred(elevator, startX, y, kW, 16)
         .Effect("offset_x", endX - startX)
+        .Effect("offset_y", endY - y)
         .Effect("trip_time", kTripMs)
         .Effect("wait_for_hero", 1)
-        .Effect("end_wait", 1500);
+        .Effect("first_wait", kStartWaitMs)
+        .Effect("end_wait", kEndWaitMs);
   } else {
     MapObjectBuilder& path = Place(folder_, edge, y - 8, width, 220);
     Centred(elevator, startX, y, kW, 16)
@@ -464,14 +495,15 @@ void Course::Elevator(bool onPath, float width) {
         .Effect("use_path", 1)
         .Effect("trip_time", kTripMs)
         .Effect("wait_for_hero", 1)
-        .Effect("end_wait", 1500);
+        .Effect("first_wait", kStartWaitMs)
+        .Effect("end_wait", kEndWaitMs);
     MapProtoBuilder& point = Proto(Wexo::kTypeWayPoint).Flags(Wexo::kProtoNoImage);
     // Over water the lift dips no deeper than keeps its rider out of it (the hero swims once the
     // middle of its box is below the line), or the ride ends in a swim.
     float dip = 160;
     if (waterLayer_ != nullptr) dip = std::min(dip, -y_ - kDrop + kHeroHeight / 2 - 10);
     const float points[][2] = {{startX, y}, {startX + (endX - startX) / 3, y + dip},
-                               {startX + (endX - startX) * 2 / 3, y + dip}, {endX, y}};
+                               {startX + (endX - startX) * 2 / 3, y + dip}, {endX, endY}};
     for (const auto& p : points) Centred(point, p[0], p[1], 8, 8).Parent(path);
   }
   // Off the edge onto it, stand while it carries the hero over, and once it has come to the far
@@ -628,9 +660,11 @@ void Course::Pool(float width, float depth, std::int16_t surfaceEffect) {
 
 // A cannon on the way: the hero steps into it (Down while it stands in it), fires a stone from
 // it over the step ahead and leaves it with a jump onto the step.
-void Course::Cannon() {
+void Course::Cannon(const char* page) {
   Ground(200);
   const float x = x_ + 40;
+  // Near enough that its tip is up from the approach until the hero has jumped out.
+  if (page != nullptr) SignAt(x - kCannonSignBefore, page);
   // The barrel turns about the cannon's position: the stand's axle, 12 px under its top.
   map_.Object(Proto(Wexo::kTypeCannon).Flags(Wexo::kProtoUnit | Wexo::kProtoCollides | Wexo::kProtoUncelled)
                   .Image(std::string(kObjectFolder) + "cannon_stand.tga"))
@@ -775,6 +809,9 @@ void Course::Finish() {
     // has a floor as a pool's has, in view of a hero sinking onto it: one thrown down into it, or
     // sinking with no key held, stands there with its air running and swims up and out again,
     // and none sinks out of the level.
+    // A dry pit must read as a hole at a glance, never as dark ground the hero may walk on: its
+    // dark has no pattern of the earth's, it deepens from the opening down to black, and each
+    // bank's face shows cut down into it, lit at the top.
     if (pitLayer_ != nullptr && i + 1 < spans_.size() && spans_[i + 1].x1 > s.x2) {
       MapProtoBuilder& pit = Scenery("pit.tga");
       const float x1 = s.x2;
@@ -782,10 +819,28 @@ void Course::Finish() {
       const float bank = std::max(s.y2, spans_[i + 1].y1);
       const bool water = waterLayer_ != nullptr && bank < 0;
       const float bottom = water ? kWaterPitFloor : halfH_;
+      // A piece of the pit from `top` to `low`, shaded by how deep under the opening it lies; the
+      // dark under water lies in the water's own shade, alike all the way down.
+      const auto shaded = [&](MapObjectBuilder& piece, float top, float low) {
+        const Wexo::MapRgba high = water ? kPitUnderWater : PitShade(top - bank);
+        const Wexo::MapRgba deep = water ? kPitUnderWater : PitShade(low - bank);
+        for (int corner = 0; corner < 4; ++corner) piece.Corner(corner, corner < 2 ? high : deep);
+      };
       for (float x = x1; x < x2; x += kTile) {
         const float w = std::min(kTile, x2 - x);
         for (float y = water ? kDrawnWaterLine + 16 : bank; y < bottom; y += kTile) {
-          map_.Object(pit).Position(x, y).Box(0, 0, w, std::min(kTile, bottom - y)).Layer(*pitLayer_);
+          const float h = std::min(kTile, bottom - y);
+          shaded(map_.Object(pit).Position(x, y).Box(0, 0, w, h).Layer(*pitLayer_), y, y + h);
+        }
+      }
+      if (!water) {
+        MapProtoBuilder& nearFace = Scenery("pit_face_near.tga");
+        MapProtoBuilder& farFace = Scenery("pit_face_far.tga");
+        for (float y = bank; y < bottom; y += kTile) {
+          const float h = std::min(kTile, bottom - y);
+          shaded(map_.Object(nearFace).Position(x1, y).Box(0, 0, kPitFaceWidth, h).Layer(*pitLayer_), y, y + h);
+          shaded(map_.Object(farFace).Position(x2 - kPitFaceWidth, y).Box(0, 0, kPitFaceWidth, h).Layer(*pitLayer_),
+                 y, y + h);
         }
       }
       if (water) {

@@ -152,8 +152,9 @@ class Course {
   // under an awning while the bird goes over (a bomb bird drops its bomb on the awning), then
   // runs on and jumps the gap beyond before the next pass.
   void Bird(int kind);
-  // A cannon before a step: the hero gets in, fires a stone and jumps out onto the step.
-  void Cannon();
+  // A cannon before a step: the hero gets in, fires a stone and jumps out onto the step. With a
+  // page, a tutorial sign showing it stands just before the cannon.
+  void Cannon(const char* page = nullptr);
   // A platform above the way, reached with a double jump, holding a secret trigger and a lucky
   // star (the level's `order`-th).
   void Secret(int order);
@@ -220,6 +221,8 @@ class Course {
   void JumpedHazard(const char* family, int kind, int kinds, std::int16_t type, const char* picture, float w,
                     float h);
   void PlaceWarrior(int kind, float x, float y, float patrol);
+  // A tutorial sign showing the page standing at x on the ground.
+  void SignAt(float x, const char* page);
   void Line(const std::string& text);
   // A double jump's lines: the first press where `at` holds, the second keyed to the time
   // since it (a sloppy player draws it from a person's span); a comment names `what` it clears ("up H px", "over W px from T px before

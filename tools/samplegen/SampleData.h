@@ -38,7 +38,8 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_climb", "Jump at a rope or a ladder to hold on. {up} and {down} climb, {left} and {right} swing a rope "
                  "or step off a ladder, {jump} leaps up and off"},
     {"tu_pad", "Step on a spring pad to fly high"},
-    {"tu_lift", "Stand still on a lift: it carries you over"},
+    {"tu_lift", "Stand still on a lift while it carries you over. Once it stops at the far side, hold {right} to "
+                "step off before it goes back"},
     {"tu_swim", "Swim with {up} and {down}, and mind your air. Press {jump} at the surface to climb out"},
     {"tu_slink", "Hold {slink} to sneak through a low tunnel"},
     {"tu_press", "Wait until a press rises, then run under it"},
@@ -56,8 +57,8 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_trap", "A trap snaps up when you come near: press {jump} to jump over it"},
     {"tu_plates", "Cracked red plates shake and fall soon after you land on them: press {jump} to leap on at once"},
     {"tu_bridge", "A bridge breaks under you: hold {right} and run across without stopping"},
-    {"tu_cannon", "Press {down} to climb into the cannon, {left} and {right} to aim, {slink} to fire, "
-                  "{jump} to jump out"},
+    {"tu_cannon", "A cannon fires stones. Press {down} to climb in, {left} and {right} to aim, {slink} to fire a "
+                  "stone, then {jump} to jump out onto the ledge"},
     {"tu_thrower", "Archers shoot once you rise to their ledge: press {jump} right below them to land on them"},
 };
 inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
