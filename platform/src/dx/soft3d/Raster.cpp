@@ -1284,8 +1284,11 @@ void ChooseFast(const Target& t, Setup& s) {
       sample = SampleKind::Point;
     }
   }
+  // A span starts from the diffuse colour of its own row, so only a colour that changes along
+  // the row needs the per-pixel loop; one that changes from row to row alone (a shade deepening
+  // downwards) is flat along each span.
   bool interpolated = false;
-  for (const Plane& p : s.diffuse) interpolated = interpolated || !IsConstant(p);
+  for (const Plane& p : s.diffuse) interpolated = interpolated || p.dx != 0;
   // A source alpha of 255 on every pixel blends to the source itself (x.255/255 is x, and
   // x.0/255 is 0): the span writes without reading the target. Filtering opaque texels keeps
   // their alpha at 255, as the weights sum to one.
