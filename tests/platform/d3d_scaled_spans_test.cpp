@@ -167,12 +167,14 @@ TEST(D3dScaledSpans, EveryBlendOnTheOtherPathsGivesTheGeneralLoopsPixels) {
     const std::uint32_t colours[] = {0xFFFFFFFFu, 0xFF000000u | static_cast<std::uint32_t>(rng()),
                                      static_cast<std::uint32_t>(rng())};
     const std::uint32_t c = colours[rng() % 3];
+    // Colours changing down the quad, and now and then across it as well.
     const std::uint32_t c2 = round % 5 == 0 ? (c ^ 0x00FF00FFu) : c;
+    const std::uint32_t across = round % 4 == 1 ? 0x6F0FF00Fu : 0u;
     const float u0 = static_cast<float>(static_cast<int>(rng() % 8) - 4) / texW;
     const float turn = shape == 1 ? 0.25f / texH : 0.0f;
     const Vertex quad[4] = {Corner(x0, y0, c, u0, 0), Corner(x0, y0 + h, c2, u0, h / texH),
-                            Corner(x0 + w, y0, c, u0 + w / texW, turn),
-                            Corner(x0 + w, y0 + h, c2, u0 + w / texW, h / texH + turn)};
+                            Corner(x0 + w, y0, c ^ across, u0 + w / texW, turn),
+                            Corner(x0 + w, y0 + h, c2 ^ across, u0 + w / texW, h / texH + turn)};
     ExpectGeneralPixels(s, quad, format, rng);
   }
 }
