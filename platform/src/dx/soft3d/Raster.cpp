@@ -1121,19 +1121,20 @@ void FastSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
   }
 #endif
   // A colour changing along the span is applied pixel by pixel; over an opaque texture the
-  // texels are first sampled a run at a time through the lane spans, unmodulated into a row of
-  // their own (whose writes set alpha 255, which every texel of an opaque texture has).
+  // filtered texels are first sampled a run at a time through the lane spans, unmodulated into
+  // a row of their own (whose writes set alpha 255, which every texel of an opaque texture has).
+  // A point sample is one read, cheaper taken in place.
   constexpr int kRun = 128;
   [[maybe_unused]] std::uint32_t sampled[kRun];
   bool presampled = false;
 #if defined(__SSE2__)
-  if constexpr (K != SampleKind::None && Interpolated) presampled = ss.texture->opaque;
+  if constexpr (K == SampleKind::Linear && Interpolated) presampled = ss.texture->opaque;
 #endif
   for (int x = x0; x < x1;) {
     const int runEnd = presampled ? std::min(x1, x + kRun) : x1;
     [[maybe_unused]] const int runStart = x;
 #if defined(__SSE2__)
-    if constexpr (K != SampleKind::None && Interpolated) {
+    if constexpr (K == SampleKind::Linear && Interpolated) {
       if (presampled) {
         const __m128i whole = _mm_set_epi16(0, 0, 0, 0, 255, 255, 255, 255);
         const __m128i keepAll = _mm_set_epi16(0, 0, 0, 0, -1, -1, -1, -1);
