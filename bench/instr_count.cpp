@@ -639,15 +639,17 @@ constexpr Region kRegions[] = {
      &FinishSampleLevelTick, 1500000},
     {"start-to-first-frame", "start", 1, &PrepareStartToFirstFrame, &RunStartToFirstFrame,
      &FinishStartToFirstFrame, 900000000},
-    // The course frames' budgets lie between their cost on the fast span paths and half their
-    // cost on the per-texel paths, so a frame whose spans fall back to those fails its budget.
+    // The frames' budgets lie about 5% over their present cost (the test command checks them):
+    // a frame whose spans fall back to the per-texel paths, or that draws a screen's worth more,
+    // fails. The level frame draws the earth of a cave under a cliff, shaded across at its
+    // mouths, which is applied pixel by pixel.
     {"level-frame", "frame", kFrames, &PrepareCourseFrames<3, 5, 300>, &RunFrames, &FinishFrames,
-     129000000, "FrameUpdate()"},
+     109000000, "FrameUpdate()"},
     {"open-water-frame", "frame", kFrames, &PrepareCourseFrames<3, 2, 300>, &RunFrames,
-     &FinishFrames, 62000000, "FrameUpdate()"},
+     &FinishFrames, 58000000, "FrameUpdate()"},
     {"water-cliff-frame", "frame", kFrames, &PrepareCourseFrames<3, 6, 300>, &RunFrames,
-     &FinishFrames, 78000000, "FrameUpdate()"},
-    {"menu-frame", "frame", kFrames, &PrepareMenuFrames, &RunFrames, &FinishFrames, 7300000,
+     &FinishFrames, 70000000, "FrameUpdate()"},
+    {"menu-frame", "frame", kFrames, &PrepareMenuFrames, &RunFrames, &FinishFrames, 6000000,
      "FrameUpdate()"},
 };
 

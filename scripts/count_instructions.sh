@@ -2,23 +2,34 @@
 # Counts the instructions of one region of bench/instr_count.cpp under callgrind, collecting only
 # inside MeasuredRegion() (less the calls of the function the region excludes, if any), and prints
 # as its last line "REGION: N instructions per UNIT".
-# Builds in the run command's Release tree. Fails when the region is unknown, when nothing was
-# collected (a toggle that matches no function collects 0), or when the count per unit is over
-# the budget the region names.
+# Builds in the run command's Release tree; with --built it takes instr_count as the caller built
+# it there, so that counts run side by side never build the one tree at once. Fails when the
+# region is unknown, when nothing was collected (a toggle that matches no function collects 0),
+# or when the count per unit is over the budget the region names.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tree=$root/build/release
+built=0
+if [ "${1:-}" = --built ]; then
+  built=1
+  shift
+fi
 if [ $# -ne 1 ]; then
-  echo "usage: scripts/count_instructions.sh REGION" >&2
+  echo "usage: scripts/count_instructions.sh [--built] REGION" >&2
   [ -x "$tree/instr_count" ] && "$tree/instr_count" >&2 || true
   exit 2
 fi
 region=$1
-source "$root/scripts/release-tree.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if ! cmake --build "$tree" --target instr_count >"$work/build.log" 2>&1; then
-  cat "$work/build.log" >&2
+if [ "$built" = 0 ]; then
+  source "$root/scripts/release-tree.sh"
+  if ! cmake --build "$tree" --target instr_count >"$work/build.log" 2>&1; then
+    cat "$work/build.log" >&2
+    exit 1
+  fi
+elif [ ! -x "$tree/instr_count" ]; then
+  echo "count_instructions: no instr_count built in $tree" >&2
   exit 1
 fi
 # A region may leave out what runs inside the calls of one function (instr_count --excluded).

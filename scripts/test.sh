@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole check: install, ASan+UBSan build with tests and benchmarks, CTest, a ThreadSanitizer
-# pass over the threaded tests, and each fuzz target briefly on its seeds.
+# pass over the threaded tests, each fuzz target briefly on its seeds, and the frame regions'
+# instruction counts against their budgets.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -151,6 +152,29 @@ find "$root/build/fuzz" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort |
   fuzz_failed=1
 done_stage "fuzz build and runs"
 [ "$fuzz_failed" = 0 ] || { echo "a fuzz target failed"; exit 1; }
+
+# Whole frames of the level, the two water courses and the main menu, counted in instructions
+# under callgrind in the Release tree (optimised code, as a player runs it) against the budgets
+# in bench/instr_count.cpp: a drawing change that makes a frame dearer fails here, where a time
+# could not be trusted. The four counts run side by side on the one instr_count built first.
+stage "frame instruction budgets"
+(source "$root/scripts/release-tree.sh" && cmake --build "$tree" -j "$jobs" --target instr_count)
+counts="$root/build/frame-counts"
+rm -rf "$counts"
+mkdir -p "$counts"
+regions=(level-frame open-water-frame water-cliff-frame menu-frame)
+count_pids=()
+for region in "${regions[@]}"; do
+  bash "$root/scripts/count_instructions.sh" --built "$region" >"$counts/$region.log" 2>&1 &
+  count_pids+=($!)
+done
+counts_failed=0
+for i in "${!regions[@]}"; do
+  wait "${count_pids[$i]}" || { counts_failed=1; echo "--- ${regions[$i]}: FAILED"; }
+  cat "$counts/${regions[$i]}.log"
+done
+done_stage "frame instruction budgets"
+[ "$counts_failed" = 0 ] || { echo "a frame region failed its instruction count"; exit 1; }
 
 # The closing figures are for reading only and never decide the run: with CCACHE_DISABLE no log
 # is written, and some ccache versions crash on a missing one.

@@ -1,9 +1,10 @@
 // Quads along the axes stretched or shrunk (a sky or a water body drawn from a small texture),
-// at whole and fractional places, and opaque textures under an alpha blend: the device draws
-// their spans through paths of their own (the taps of a row read once, a one-axis filter, a
-// plain write in place of the blend). Their pixels must equal those of the general span loop for
-// every target format, blend, filter and address mode, at the sides of the clip rectangle and
-// for odd widths.
+// at whole and fractional places, flat or shaded from top to bottom, and opaque textures under
+// an alpha blend: the device draws their spans through paths of their own (the taps of a row
+// read once, a one-axis filter, a plain write in place of the blend, the colour of a row taken
+// once for the whole span). Their pixels must equal those of the general span loop for every
+// target format, blend, filter and address mode, at the sides of the clip rectangle and for odd
+// widths.
 
 #include <gtest/gtest.h>
 
@@ -112,8 +113,10 @@ TEST(D3dScaledSpans, StretchedAndShrunkQuadsGiveTheGeneralLoopsPixels) {
     const std::uint32_t colour = round % 3 == 0   ? 0xFFFFFFFFu
                                  : round % 3 == 1 ? (0xFF000000u | static_cast<std::uint32_t>(rng()))
                                                   : static_cast<std::uint32_t>(rng());
-    const Vertex quad[4] = {Corner(x0, y0, colour, u0, v0), Corner(x0, y1, colour, u0, v1),
-                            Corner(x1, y0, colour, u1, v0), Corner(x1, y1, colour, u1, v1)};
+    // Now and then a shade deepening from top to bottom (alpha and colour), flat along each row.
+    const std::uint32_t below = round % 5 == 0 ? colour ^ 0x9F00FF40u : colour;
+    const Vertex quad[4] = {Corner(x0, y0, colour, u0, v0), Corner(x0, y1, below, u0, v1),
+                            Corner(x1, y0, colour, u1, v0), Corner(x1, y1, below, u1, v1)};
     ExpectGeneralPixels(s, quad, format, rng);
   }
 }
@@ -164,12 +167,14 @@ TEST(D3dScaledSpans, EveryBlendOnTheOtherPathsGivesTheGeneralLoopsPixels) {
     const std::uint32_t colours[] = {0xFFFFFFFFu, 0xFF000000u | static_cast<std::uint32_t>(rng()),
                                      static_cast<std::uint32_t>(rng())};
     const std::uint32_t c = colours[rng() % 3];
+    // Colours changing down the quad, and now and then across it as well.
     const std::uint32_t c2 = round % 5 == 0 ? (c ^ 0x00FF00FFu) : c;
+    const std::uint32_t across = round % 4 == 1 ? 0x6F0FF00Fu : 0u;
     const float u0 = static_cast<float>(static_cast<int>(rng() % 8) - 4) / texW;
     const float turn = shape == 1 ? 0.25f / texH : 0.0f;
     const Vertex quad[4] = {Corner(x0, y0, c, u0, 0), Corner(x0, y0 + h, c2, u0, h / texH),
-                            Corner(x0 + w, y0, c, u0 + w / texW, turn),
-                            Corner(x0 + w, y0 + h, c2, u0 + w / texW, h / texH + turn)};
+                            Corner(x0 + w, y0, c ^ across, u0 + w / texW, turn),
+                            Corner(x0 + w, y0 + h, c2 ^ across, u0 + w / texW, h / texH + turn)};
     ExpectGeneralPixels(s, quad, format, rng);
   }
 }

@@ -1120,62 +1120,88 @@ void FastSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
     return;
   }
 #endif
-  for (int x = x0; x < x1; ++x, dst += BytesPerPixel<F>()) {
-    if constexpr (Interpolated) {
-      for (int c = 0; c < 4; ++c) {
-        d[c] = static_cast<std::uint32_t>(ColourOf(dv[c]));
-        dv[c] += s.diffuse[c].dx;
+  // A colour changing along the span is applied pixel by pixel; over an opaque texture the
+  // filtered texels are first sampled a run at a time through the lane spans, unmodulated into
+  // a row of their own (whose writes set alpha 255, which every texel of an opaque texture has).
+  // A point sample is one read, cheaper taken in place.
+  constexpr int kRun = 128;
+  [[maybe_unused]] std::uint32_t sampled[kRun];
+  bool presampled = false;
+#if defined(__SSE2__)
+  if constexpr (K == SampleKind::Linear && Interpolated) presampled = ss.texture->opaque;
+#endif
+  for (int x = x0; x < x1;) {
+    const int runEnd = presampled ? std::min(x1, x + kRun) : x1;
+    [[maybe_unused]] const int runStart = x;
+#if defined(__SSE2__)
+    if constexpr (K == SampleKind::Linear && Interpolated) {
+      if (presampled) {
+        const __m128i whole = _mm_set_epi16(0, 0, 0, 0, 255, 255, 255, 255);
+        const __m128i keepAll = _mm_set_epi16(0, 0, 0, 0, -1, -1, -1, -1);
+        LaneSpan<TargetFormat::X8R8G8B8, kLinear, BlendKind::None>(
+            s, reinterpret_cast<std::uint8_t*>(sampled), runEnd - x, sv, tv, whole,
+            _mm_setzero_si128(), keepAll);
       }
     }
-    std::uint32_t colour;  // 0x00RRGGBB
-    std::uint32_t a;
-    if constexpr (K == SampleKind::None) {
-      colour = d[0] | (d[1] << 8) | (d[2] << 16);
-      a = d[3];
-    } else {
-      std::uint32_t texel =
-          SampleFast<kLinear>(*ss.texture, stage.addressU, stage.addressV, sv, tv);
-      sv += ps.dx;
-      tv += pt.dx;
-      if (modulate) {
-        colour = Mul8(texel & 0xFF, d[0]) | (Mul8((texel >> 8) & 0xFF, d[1]) << 8) |
-                 (Mul8((texel >> 16) & 0xFF, d[2]) << 16);
-      } else {
-        colour = texel & 0xFFFFFFu;
-      }
-      a = alphaSource == 0 ? Mul8(texel >> 24, d[3]) : alphaSource == 1 ? texel >> 24 : d[3];
-    }
-    if constexpr (B == BlendKind::None) {
-      WriteArgb<F>(dst, colour);
-    } else if constexpr (B == BlendKind::Alpha) {
-      if (a == 0) continue;
-      if (a != 255) {
-        std::uint64_t mixed =
-            Mul8Lanes(Spread(colour), a) + Mul8Lanes(Spread(ReadArgb<F>(dst) & 0xFFFFFFu), 255 - a);
-        colour = Gather(mixed);  // the two parts never sum past 255
-      }
-      WriteArgb<F>(dst, colour);
-    } else {
-      if constexpr (B == BlendKind::Add) {
-        if (a == 0) continue;
-      }
-      const std::uint64_t old = Spread(ReadArgb<F>(dst) & 0xFFFFFFu);
-      std::uint64_t sum;
-      if constexpr (B == BlendKind::Modulate2) {
-        std::uint64_t product = 0;
-        for (int shift = 0; shift < 48; shift += 16) {
-          product |= std::uint64_t{Mul8(static_cast<std::uint32_t>((Spread(colour) >> shift) & 0xFF),
-                                        static_cast<std::uint32_t>((old >> shift) & 0xFF))}
-                     << shift;
+#endif
+    for (; x < runEnd; ++x, dst += BytesPerPixel<F>()) {
+      if constexpr (Interpolated) {
+        for (int c = 0; c < 4; ++c) {
+          d[c] = static_cast<std::uint32_t>(ColourOf(dv[c]));
+          dv[c] += s.diffuse[c].dx;
         }
-        sum = product + product;
-      } else {
-        sum = (B == BlendKind::Add ? Mul8Lanes(Spread(colour), a) : Spread(colour)) + old;
       }
-      // Lanes above 255 saturate.
-      std::uint64_t over = (sum >> 8) & 0x0001000100010001ull;
-      sum |= over * 0xFF;
-      WriteArgb<F>(dst, Gather(sum & kLaneMask));
+      std::uint32_t colour;  // 0x00RRGGBB
+      std::uint32_t a;
+      if constexpr (K == SampleKind::None) {
+        colour = d[0] | (d[1] << 8) | (d[2] << 16);
+        a = d[3];
+      } else {
+        std::uint32_t texel =
+            presampled ? sampled[x - runStart]
+                       : SampleFast<kLinear>(*ss.texture, stage.addressU, stage.addressV, sv, tv);
+        sv += ps.dx;
+        tv += pt.dx;
+        if (modulate) {
+          colour = Mul8(texel & 0xFF, d[0]) | (Mul8((texel >> 8) & 0xFF, d[1]) << 8) |
+                   (Mul8((texel >> 16) & 0xFF, d[2]) << 16);
+        } else {
+          colour = texel & 0xFFFFFFu;
+        }
+        a = alphaSource == 0 ? Mul8(texel >> 24, d[3]) : alphaSource == 1 ? texel >> 24 : d[3];
+      }
+      if constexpr (B == BlendKind::None) {
+        WriteArgb<F>(dst, colour);
+      } else if constexpr (B == BlendKind::Alpha) {
+        if (a == 0) continue;
+        if (a != 255) {
+          std::uint64_t mixed =
+              Mul8Lanes(Spread(colour), a) + Mul8Lanes(Spread(ReadArgb<F>(dst) & 0xFFFFFFu), 255 - a);
+          colour = Gather(mixed);  // the two parts never sum past 255
+        }
+        WriteArgb<F>(dst, colour);
+      } else {
+        if constexpr (B == BlendKind::Add) {
+          if (a == 0) continue;
+        }
+        const std::uint64_t old = Spread(ReadArgb<F>(dst) & 0xFFFFFFu);
+        std::uint64_t sum;
+        if constexpr (B == BlendKind::Modulate2) {
+          std::uint64_t product = 0;
+          for (int shift = 0; shift < 48; shift += 16) {
+            product |= std::uint64_t{Mul8(static_cast<std::uint32_t>((Spread(colour) >> shift) & 0xFF),
+                                          static_cast<std::uint32_t>((old >> shift) & 0xFF))}
+                       << shift;
+          }
+          sum = product + product;
+        } else {
+          sum = (B == BlendKind::Add ? Mul8Lanes(Spread(colour), a) : Spread(colour)) + old;
+        }
+        // Lanes above 255 saturate.
+        std::uint64_t over = (sum >> 8) & 0x0001000100010001ull;
+        sum |= over * 0xFF;
+        WriteArgb<F>(dst, Gather(sum & kLaneMask));
+      }
     }
   }
 }
@@ -1284,8 +1310,11 @@ void ChooseFast(const Target& t, Setup& s) {
       sample = SampleKind::Point;
     }
   }
+  // A span starts from the diffuse colour of its own row, so only a colour that changes along
+  // the row needs the per-pixel loop; one that changes from row to row alone (a shade deepening
+  // downwards) is flat along each span.
   bool interpolated = false;
-  for (const Plane& p : s.diffuse) interpolated = interpolated || !IsConstant(p);
+  for (const Plane& p : s.diffuse) interpolated = interpolated || p.dx != 0;
   // A source alpha of 255 on every pixel blends to the source itself (x.255/255 is x, and
   // x.0/255 is 0): the span writes without reading the target. Filtering opaque texels keeps
   // their alpha at 255, as the weights sum to one.
