@@ -484,7 +484,8 @@ TEST_F(Camera, ShakeDrawsFromTheProgramGeneratorAndDecays) {
 
 // Standing near an edge, the view leans towards the ground past it when that ground would be out
 // of view (a drop's foot below, a ledge's top above), a few pixels a tick; not for ground behind
-// the hero, an edge too far ahead, a pit with no foot in reach, or ground the view shows anyway.
+// the hero, an edge too far ahead, a pit with no foot in reach, ground the view shows anyway, or
+// the floor of water the hero comes down into at its line.
 TEST_F(Camera, TheViewLeansTowardsTheGroundPastTheEdgeAhead) {
   struct Case {
     const char* name;
@@ -494,6 +495,8 @@ TEST_F(Camera, TheViewLeansTowardsTheGroundPastTheEdgeAhead) {
     std::optional<float> beyond;
     // Whether the view leans until that ground is well inside it; otherwise it stays put.
     bool leans;
+    // The level's settings flags (water below the line y 0, with 0x02).
+    std::uint8_t flags = 0x01;
   };
   const Case cases[] = {
       {"a deep drop ahead", -100, 0, 420, true},
@@ -503,11 +506,13 @@ TEST_F(Camera, TheViewLeansTowardsTheGroundPastTheEdgeAhead) {
       {"a deep drop beyond the look", -600, 0, 420, false},
       {"a pit", -100, 0, std::nullopt, false},
       {"a low step down", -100, 0, 100, false},
+      {"a pool's floor under water that starts at the hero's feet", -100, 0, 420, false, 0x03},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MapBuilder map;
     map.Size(8000, 8000);
+    map.Settings({c.flags});
     map.Object(map.Proto(kTypeHero)).Position(c.heroX, 0).Box(-11, -40, 22, 40);
     map.Wall(-2000, 0, 0, 0, 1);
     if (c.beyond) {
