@@ -1,11 +1,15 @@
 #include "game/world/ViewFollower.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "game/core/GameRandom.h"
 #include "game/core/WorldMath.h"
 #include "game/world/Collision.h"
+#include "game/world/SegmentGrid.h"
 #include "game/world/cContext.h"
+#include "game/world/cHero.h"
 #include "game/world/cLevel.h"
 #include "graphics/Trig.h"
 
@@ -26,6 +30,53 @@ constexpr float kSoftZoneY = 160;
 constexpr float kSoftScaleY = 80;
 // A camera-height-limited level never shows below this.
 constexpr float kCameraFloorY = -80;
+
+// The lean: how fast it moves, and how far the hero's box centre may be from the view's middle
+// whatever it leans (the whole hero stays well inside the 800 x 600 view).
+constexpr float kLeanStep = 5;
+constexpr float kLeanKeepX = 300;
+constexpr float kLeanKeepY = 220;
+// Ground the hero is about to land on shows at least this far inside the view's edge.
+constexpr float kLandingShown = 40;
+// How far ahead along the ground under it the hero's next edge is looked for (over a second of
+// full run: the lean has the time to get there), and in what steps.
+constexpr float kEdgeLook = 360;
+constexpr float kEdgeStep = 8;
+// How much the ground may change height from one step to the next and still be walked on.
+constexpr float kWalked = 12;
+// How deep below an edge lower ground counts as a drop's foot (a pit's floor lies deeper, or is
+// none), and how high above it a ledge's top may be.
+constexpr float kDropLook = 460;
+constexpr float kLedgeLook = 600;
+// How far a rider of a turning pad sees ahead of the view's middle, beyond the look-ahead: the far
+// side of the pit the pad throws it over.
+constexpr float kPadLean = 240;
+// The line below which a level with water below its line is water.
+constexpr float kWaterLine = 0;
+
+// The height of the walked surface (a solid segment running left to right) at x between `top`
+// and `bottom`: the highest one when `highest`, else the lowest.
+std::optional<float> FloorAt(SegmentGrid& grid, float x, float top, float bottom, bool highest) {
+  std::optional<float> found;
+  grid.QueryBox(x - 1, top, x + 1, bottom, [&](WallSegment& s) {
+    if ((s.mFlags & kSegmentSolid) == 0 || !(s.mX1 < s.mX2) || x < s.mX1 || x > s.mX2) return;
+    const float y = s.mY1 + (s.mY2 - s.mY1) * (x - s.mX1) / (s.mX2 - s.mX1);
+    if (y < top || y > bottom) return;
+    if (!found || (highest ? y < *found : y > *found)) found = y;
+  });
+  return found;
+}
+
+// The ground nearest below the feet at x, within a step's reach.
+std::optional<float> WalkedAt(SegmentGrid& grid, float x, float feet) {
+  std::optional<float> found;
+  grid.QueryBox(x - 1, feet - kWalked, x + 1, feet + kWalked, [&](WallSegment& s) {
+    if ((s.mFlags & kSegmentSolid) == 0 || !(s.mX1 < s.mX2) || x < s.mX1 || x > s.mX2) return;
+    const float y = s.mY1 + (s.mY2 - s.mY1) * (x - s.mX1) / (s.mX2 - s.mX1);
+    if (std::fabs(y - feet) <= kWalked && (!found || std::fabs(y - feet) < std::fabs(*found - feet))) found = y;
+  });
+  return found;
+}
 
 float Damping(float d) {
   const float a = std::fabs(d);
@@ -59,6 +110,8 @@ void ViewFollower::Init(cContext* owner, FPoint target) {
   mLookTarget = {};
   mLookOffset = {};
   mLookSpeed = {};
+  mLean = {};
+  mLeanTarget = {};
   mBase = target;
   const FPoint first = Update(target);
   if (cLevel* level = owner != nullptr ? owner->mLevel : nullptr) {
@@ -95,6 +148,11 @@ FPoint ViewFollower::Update(FPoint target) {
     mBase.mX += FollowAxis(target.mX - mBase.mX, kDeadZoneX, kSoftZoneX, kSoftScaleX, kSoftZoneX);
     mBase.mY += FollowAxis(target.mY - mBase.mY, kDeadZoneY, kSoftZoneY, kSoftScaleY, kDeadZoneY);
     result = {mBase.mX + mLookOffset.mX, mBase.mY + mLookOffset.mY};
+    mLean.mX += std::clamp(mLeanTarget.mX - mLean.mX, -kLeanStep, kLeanStep);
+    mLean.mY += std::clamp(mLeanTarget.mY - mLean.mY, -kLeanStep, kLeanStep);
+    mLean.mX = std::clamp(mLean.mX, target.mX - kLeanKeepX - result.mX, target.mX + kLeanKeepX - result.mX);
+    mLean.mY = std::clamp(mLean.mY, target.mY - kLeanKeepY - result.mY, target.mY + kLeanKeepY - result.mY);
+    result = {result.mX + mLean.mX, result.mY + mLean.mY};
   }
   result = ClampToLevel(result);
   if (mShakeCount != 0) {
@@ -127,6 +185,47 @@ FPoint ViewFollower::ClampToLevel(FPoint point) const {
              ClampAxis(point.mY, level->mHeight, level->mScreenHeight)};
   if ((level->mSettings.Flags() & LevelSettings::kCameraFloor) != 0 && out.mY > kCameraFloorY) out.mY = kCameraFloorY;
   return out;
+}
+
+void ViewFollower::LeanTowardsLanding(cHero& hero) {
+  cLevel* level = mOwner != nullptr ? mOwner->mLevel : nullptr;
+  if (level == nullptr) return;
+  const float dir = hero.mFacing == 0 ? 1.f : -1.f;
+  if (hero.IsOnTurningJumpad()) {
+    mLeanTarget = {dir * kPadLean, 0};
+    return;
+  }
+  // In the air the player has acted: the view keeps leaning where it did until the hero lands.
+  if (hero.mLatched == 0 && hero.mSwimming == 0 && hero.mAirTicks > 0) return;
+  mLeanTarget = {};
+  if (hero.mLatched != 0 || hero.mSwimming != 0 || hero.mOnElevator != 0) return;
+  SegmentGrid& grid = level->mSegmentGrid;
+  float x = hero.mX;
+  std::optional<float> feet = WalkedAt(grid, x, hero.mY);
+  // On something that moves (a plate, a lift), not on the level's ground.
+  if (!feet) return;
+  for (float run = 0; run < kEdgeLook; run += kEdgeStep) {
+    if (const std::optional<float> next = WalkedAt(grid, x + dir * kEdgeStep, *feet)) {
+      x += dir * kEdgeStep;
+      feet = next;
+      continue;
+    }
+    const float past = x + dir * kEdgeStep;
+    const FPoint centre{mBase.mX + mLookOffset.mX, mBase.mY + mLookOffset.mY};
+    const float half = static_cast<float>(level->mScreenHeight) / 2;
+    if (std::optional<float> foot = FloorAt(grid, past, *feet + kWalked, *feet + kDropLook, true)) {
+      // Over water the hero comes down into it at its line, not on the floor under it.
+      const std::uint8_t flags = level->mSettings.Flags();
+      if ((flags & LevelSettings::kWater) != 0) {
+        if ((flags & LevelSettings::kWaterBelowLine) == 0) return;
+        foot = std::min(*foot, kWaterLine);
+      }
+      mLeanTarget.mY = std::max(0.f, *foot + kLandingShown - (centre.mY + half));
+    } else if (const std::optional<float> top = FloorAt(grid, past, *feet - kLedgeLook, *feet - kWalked, false)) {
+      mLeanTarget.mY = std::min(0.f, *top - kLandingShown - (centre.mY - half));
+    }
+    return;
+  }
 }
 
 void ViewFollower::StartShake(std::int32_t durationTicks, FPoint amplitude) {

@@ -9,6 +9,7 @@
 namespace Wexo {
 
 class cContext;
+class cHero;
 
 class ViewFollower {
  public:
@@ -23,6 +24,11 @@ class ViewFollower {
   FPoint ClampToLevel(FPoint point) const;
   // The shake's source adds one shake and sets its run.
   void StartShake(std::int32_t durationTicks, FPoint amplitude);
+  // Aims the lean at what the hero is about to come down on: the ground past the edge ahead of
+  // it (a drop's foot below, a ledge's top above) while it stands or runs, the far side of what
+  // a turning pad throws it over while it rides one; held while the hero is in the air, none
+  // while anything else holds it.
+  void LeanTowardsLanding(cHero& hero);
 
   bool mDirect = false;
   FPoint mBase;
@@ -37,6 +43,10 @@ class ViewFollower {
   std::int32_t mShakeDuration = -1;
   FPoint mShakeOffset;
   FPoint mShakeAmplitude;
+  // Added to the followed point before the clamp, so that a landing the player must judge is in
+  // view when they act; it moves towards its target a few pixels a tick and never jerks.
+  FPoint mLean;
+  FPoint mLeanTarget;
 };
 
 }  // namespace Wexo

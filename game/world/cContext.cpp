@@ -186,6 +186,7 @@ void cContext::UpdateLevel() {
     mFollower.mLookTarget = {mHero->mLookX * kLookAhead, mHero->mLookY * kLookAhead};
     mFollower.mFreezeX = mHero->mFreezeLookX;
     mFollower.mFreezeY = mHero->mFreezeLookY;
+    mFollower.LeanTowardsLanding(*mHero);
   }
   const std::int32_t perBatch = mLevel->mSettings.MovingCoinCount();
   if (!IsLevelOver() && perBatch != 0 && mMovingCoinsAlive == 0) {

@@ -9,7 +9,8 @@
 // any water stands on a floor in view, its life kept, and one dropped anywhere over the water
 // swims or stands on firm ground; a hero pressing into any bank at the surface breathes, and one
 // press of Jump puts it on the bank; a hero riding a lift stands on it and looks it whichever way
-// the lift goes.
+// the lift goes; and every long move through the air on a way comes down where the view showed
+// when the player acted.
 
 #include <gtest/gtest.h>
 
@@ -2650,5 +2651,92 @@ TEST_F(SampleCourses, ATipLeavesTheTurningPadAndItsLineInView) {
   });
   EXPECT_GT(shown, 0);
 }
+
+// Every move through the air of 250 ms or more on a level's way (a jump over a pit or onto a
+// step, a double jump, a run off a drop, a throw from a pad, a knock-out's throw) comes down
+// where the player saw it when they had to act: the near edge of what it lands on (the far bank
+// of a pit, the foot of a drop, a step's corner, the first plate, the rope it catches, the water)
+// was inside the view, by a take-off's slack on the way's side, when the hero left what held it.
+// A player who cannot see the landing jumps blind and loses there.
+class SampleLandings : public SampleCourses, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SampleLandings, EveryLandingsNearEdgeIsInViewWhenThePlayerMustAct) {
+  constexpr int kLongMoveTicks = 25;
+  // What of the landing must show inside the view's edges: a strip of the ground, not a pixel.
+  constexpr float kShown = 16;
+  constexpr float kStep = 4;
+  int moves = 0;
+  ForEachCourseOf(GetParam(), [&](int track, int level, Wexo::LevelRunner& runner) {
+    std::unique_ptr<Wexo::SolutionPlayer> player = wexo_sample_levels::SolutionOf(track, level);
+    ASSERT_NE(player, nullptr);
+    Wexo::cContext& context = runner.context();
+    Wexo::cHero& hero = *context.mHero;
+    Wexo::cLevel& world = *context.mLevel;
+    // A jump pressed as early as the track's players may press it leaves that much sooner, with
+    // the view that much further back.
+    const float slack = static_cast<float>(samplegen::sections::kTrackSlackMs[track]) *
+                        samplegen::HeroReach::kRunSpeed / 1000;
+    const auto holds = [&](Wexo::SolutionCondition::Kind kind) {
+      Wexo::SolutionCondition condition;
+      condition.kind = kind;
+      return Wexo::SolutionConditionHolds(condition, context);
+    };
+    struct TakeOff {
+      int tick;
+      Wexo::FPoint hero, viewMin, viewMax;
+    };
+    std::optional<TakeOff> takeOff;
+    TakeOff last{0, {hero.mX, hero.mY}, world.mViewMin, world.mViewMax};
+    int knockouts = context.mMonstersKnockedOut;
+    const auto land = [&](int tick) {
+      const TakeOff from = *takeOff;
+      takeOff.reset();
+      if (tick - from.tick < kLongMoveTicks) return;
+      ++moves;
+      const float dir = hero.mX >= from.hero.mX ? 1.f : -1.f;
+      // Back along the ground landed on towards the take-off, to where it begins.
+      Wexo::FPoint edge{hero.mX, hero.mY};
+      if (const std::optional<float> floor = FloorNear(world, edge.mX, edge.mY, 12);
+          floor && holds(Wexo::SolutionCondition::kGround)) {
+        edge.mY = *floor;
+        while ((edge.mX - dir * kStep - from.hero.mX) * dir > 0) {
+          const std::optional<float> next = FloorNear(world, edge.mX - dir * kStep, edge.mY, 12);
+          if (!next) break;
+          edge = {edge.mX - dir * kStep, *next};
+        }
+      }
+      const float left = from.viewMin.mX + kShown + (dir < 0 ? slack : 0);
+      const float right = from.viewMax.mX - kShown - (dir > 0 ? slack : 0);
+      const bool seen = edge.mX >= left && edge.mX <= right && edge.mY >= from.viewMin.mY + kShown &&
+                        edge.mY <= from.viewMax.mY - kShown;
+      EXPECT_TRUE(seen) << MapName(track, level) << ": from x " << from.hero.mX << ", y " << from.hero.mY
+                        << " (tick " << from.tick << ") the hero lands at x " << hero.mX << ", y " << hero.mY
+                        << " after " << (tick - from.tick) * 10 << " ms; what it lands on begins at x " << edge.mX
+                        << ", y " << edge.mY << ", " << std::max(edge.mX - right, left - edge.mX)
+                        << " px out of the view across and " << std::max(edge.mY - (from.viewMax.mY - kShown),
+                                                                           from.viewMin.mY + kShown - edge.mY)
+                        << " px up or down";
+    };
+    const int ticks = static_cast<int>(player->solution().budgetMs / 10);
+    for (int i = 0; i < ticks && !context.IsExitReached(); ++i) {
+      player->Steer(context);
+      runner.Tick();
+      const bool air = holds(Wexo::SolutionCondition::kAir) && !holds(Wexo::SolutionCondition::kPad);
+      // A warrior knocked out throws the hero on: a new move, out of the player's hands.
+      if (takeOff && context.mMonstersKnockedOut != knockouts) {
+        land(i);
+        takeOff = TakeOff{i, {hero.mX, hero.mY}, world.mViewMin, world.mViewMax};
+      }
+      knockouts = context.mMonstersKnockedOut;
+      if (air && !takeOff) takeOff = last;
+      if (!air && takeOff) land(i);
+      last = {i, {hero.mX, hero.mY}, world.mViewMin, world.mViewMax};
+    }
+    EXPECT_TRUE(context.IsExitReached()) << MapName(track, level) << ": the way does not win";
+  });
+  EXPECT_GT(moves, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, SampleLandings, wexo_sample_levels::EachTrack(), wexo_sample_levels::TrackName);
 
 }  // namespace

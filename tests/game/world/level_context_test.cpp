@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -479,6 +480,73 @@ TEST_F(Camera, ShakeDrawsFromTheProgramGeneratorAndDecays) {
   const std::uint32_t state = gGameRandom.mState;
   follower.Update({0, 0});
   EXPECT_EQ(gGameRandom.mState, state);
+}
+
+// Standing near an edge, the view leans towards the ground past it when that ground would be out
+// of view (a drop's foot below, a ledge's top above), a few pixels a tick; not for ground behind
+// the hero, an edge too far ahead, a pit with no foot in reach, ground the view shows anyway, or
+// the floor of water the hero comes down into at its line.
+TEST_F(Camera, TheViewLeansTowardsTheGroundPastTheEdgeAhead) {
+  struct Case {
+    const char* name;
+    float heroX;
+    std::int32_t facing;
+    // The ground past the edge at x 0 (y grows downwards; the hero's ground is at 0); none: a pit.
+    std::optional<float> beyond;
+    // Whether the view leans until that ground is well inside it; otherwise it stays put.
+    bool leans;
+    // The level's settings flags (water below the line y 0, with 0x02).
+    std::uint8_t flags = 0x01;
+  };
+  const Case cases[] = {
+      {"a deep drop ahead", -100, 0, 420, true},
+      {"a deep drop walked up to from further back", -280, 0, 420, true},
+      {"a ledge's top ahead", -100, 0, -380, true},
+      {"a deep drop behind the hero's back", -100, 1, 420, false},
+      {"a deep drop beyond the look", -600, 0, 420, false},
+      {"a pit", -100, 0, std::nullopt, false},
+      {"a low step down", -100, 0, 100, false},
+      {"a pool's floor under water that starts at the hero's feet", -100, 0, 420, false, 0x03},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuilder map;
+    map.Size(8000, 8000);
+    map.Settings({c.flags});
+    map.Object(map.Proto(kTypeHero)).Position(c.heroX, 0).Box(-11, -40, 22, 40);
+    map.Wall(-2000, 0, 0, 0, 1);
+    if (c.beyond) {
+      map.Wall(0, 0, 0, *c.beyond, 1);
+      map.Wall(0, *c.beyond, 2000, *c.beyond, 1);
+    } else {
+      map.Wall(0, 0, 0, 3000, 1);
+      map.Wall(1000, 3000, 1000, 0, 1);
+    }
+    ASSERT_TRUE(map.Write("level.map")) << map.Error();
+    context.NewLevel();
+    context.LoadLevel("level.map");
+    ASSERT_NE(context.mHero, nullptr);
+    context.mHero->mFacing = c.facing;
+    context.UpdateLevel();
+    const FPoint start = context.mLevel->mCameraCenter;
+    FPoint last = start;
+    for (int tick = 0; tick < 150; ++tick) {
+      context.UpdateLevel();
+      const FPoint now = context.mLevel->mCameraCenter;
+      EXPECT_LE(std::fabs(now.mY - last.mY), 5.0f + 1e-3f) << "a jerk at tick " << tick;
+      last = now;
+    }
+    const cLevel& level = *context.mLevel;
+    if (!c.leans) {
+      EXPECT_FLOAT_EQ(last.mY, start.mY);
+      continue;
+    }
+    EXPECT_GE(*c.beyond, level.mViewMin.mY + 16);
+    EXPECT_LE(*c.beyond, level.mViewMax.mY - 16);
+    // The hero stays well inside the view.
+    EXPECT_GE(context.mHero->mY - 40, level.mViewMin.mY + 16);
+    EXPECT_LE(context.mHero->mY, level.mViewMax.mY - 16);
+  }
 }
 
 TEST_F(Camera, ContextFollowsTheHeroUnlessHeld) {
