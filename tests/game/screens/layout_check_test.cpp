@@ -99,7 +99,7 @@ TEST(LayoutCheck, DamageIsNamedByItsPartAndByte) {
       {"a section past the end", [&](Bytes& b) { Put32(b, ix.directoryEntries[2] + 28, 0xFFFFFFF0u); },
        "is cut short: its section \"dlgOk\" (4294967280 bytes from byte " + std::to_string(ix.sections[2]) +
            ") reaches past its end at byte " + std::to_string(size)},
-      // The block of zeros: the node header there reads as no kind at all.
+      // A block of zeros over a node header: it reads as no kind at all.
       {"a node header zeroed", [&](Bytes& b) { std::memset(&b[ix.nodeHeaders[2]], 0, 36); },
        "is damaged: " + menu + " holds a node of no kind the game builds (type 0) at byte " +
            std::to_string(ix.nodeHeaders[2])},
@@ -110,7 +110,7 @@ TEST(LayoutCheck, DamageIsNamedByItsPartAndByte) {
        "is damaged: " + menu + " holds an unreadable node name at byte " + std::to_string(ix.nodeHeaders[3])},
       {"a node name with a control byte", [&](Bytes& b) { b[ix.nodeHeaders[3] + 1] = 0x01; },
        "is damaged: " + menu + " holds an unreadable node name at byte " + std::to_string(ix.nodeHeaders[3])},
-      // The two flipped bytes in a value: "180" no longer a number.
+      // Two flipped bytes in a value: "180" no longer a number.
       {"flipped digits", [&](Bytes& b) { b[backWidth + 4 + 9] ^= 0xFF, b[backWidth + 4 + 10] ^= 0xFF; },
        "is damaged: " + menu + " holds a value of _intWidth that is not a whole number at byte " +
            std::to_string(backWidth)},
