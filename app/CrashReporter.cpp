@@ -690,8 +690,8 @@ namespace {
 // crash box, once it is up, waits for the player as long as it takes.
 std::atomic<unsigned> gWatchdogSeconds{10};
 
-// The crash box is up: nothing waits on a lock the fault holds any more. Called from the fork
-// that brings the box up: only calls a handler may make.
+// The crash box is up (its process has told so): nothing waits on a lock the fault holds any
+// more.
 void EndWatchdog() { alarm(0); }
 
 // Everything after the saved report: readable names, the ".map" symbols and the application's
