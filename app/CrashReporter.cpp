@@ -668,7 +668,17 @@ void SetCrashDemoWriter(CrashDemoWriter* writer) { gDemoWriter = writer; }
 void RemoveStaleCrashFiles() {
   const std::string& data = GetDataFolder();
   for (const std::string& path : {std::string(kCrashFileName), data.empty() ? std::string() : data + kCrashFileName}) {
-    if (!path.empty()) plat::RecoverStaleTemporaryFiles(path, kLongestReportFile, &IsWholeReport);
+    if (path.empty()) continue;
+    // The report is removed all the same (no temporary file outlives a start): the player learns
+    // that an earlier crash left one that is gone.
+    plat::RecoverStaleTemporaryFiles(path, kLongestReportFile, &IsWholeReport,
+                                     [&](const std::string& temporary, int error) {
+                                       std::fprintf(stderr,
+                                                    "The crash report %s could not be named %s (%s) "
+                                                    "and is removed\n",
+                                                    temporary.c_str(), path.c_str(), std::strerror(error));
+                                       std::fflush(stderr);
+                                     });
   }
 }
 
@@ -680,8 +690,8 @@ namespace {
 // crash box, once it is up, waits for the player as long as it takes.
 std::atomic<unsigned> gWatchdogSeconds{10};
 
-// The crash box is up: nothing waits on a lock the fault holds any more. Called from the fork
-// that brings the box up: only calls a handler may make.
+// The crash box is up (its process has told so): nothing waits on a lock the fault holds any
+// more.
 void EndWatchdog() { alarm(0); }
 
 // Everything after the saved report: readable names, the ".map" symbols and the application's

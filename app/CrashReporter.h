@@ -10,10 +10,11 @@
 // system section kept ready beforehand, names as the symbol tables hold them), and before any
 // call that takes the loader's lock (held by a fault inside another thread's dlopen): the
 // fault's line, its address and the registers first, said on stderr, then the stack's
-// addresses, then the names, each saved in place of the one before. Then the rest runs as
-// before: readable names, the ".map" symbols and the application's own section are put in and
-// the file written again, then the demo, the clipboard and the boxes. Should any of that wait on
-// a lock the fault holds, a watchdog ends the process; it ends only once the crash box is up.
+// addresses, then the names, each saved in place of the one before. Then the rest follows:
+// readable names, the ".map" symbols and the application's own section are put in and the file
+// written again, then the demo, the clipboard and the boxes. Should any of that wait on a lock
+// the fault holds, a watchdog ends the process; it is ended itself once the crash box's process
+// tells that it is up.
 
 #include <array>
 #include <cstdint>

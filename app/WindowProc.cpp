@@ -390,6 +390,8 @@ void WexoAppBase::ReleaseKeysLetGo() {
   if (playingDemo || widgetManager == nullptr) return;
   for (int key = 0; key < 255; ++key) {
     if (w32::GetKeyState(key) >= 0 || w32::GetAsyncKeyState(key) < 0) continue;
+    // Taken as come, so that the next look finds the key let go and releases it no more.
+    w32::ForgetLostKeyRelease(key);
     if (recording && !shutDown) {
       w32::MSG release = {};
       release.hwnd = mainWindow;

@@ -230,17 +230,20 @@ TEST_F(CrashHandler, AFaultWhileTheLoaderIsHeldIsSavedBeforeTheNames) {
 }
 
 // The watchdog ends a handling whose crash box never comes up (it waits on a lock the fault
-// holds), and leaves a box that is up for as long as it is up.
+// holds), and leaves a box that is up for as long as it is up, whether the box makes a process
+// of its own or stays in the process that shows it.
 TEST_F(CrashHandler, TheWatchdogEndsOnlyOnceTheCrashBoxIsUp) {
   struct Case {
     const char* what;
     bool boxComesUp;
+    bool boxForks;
     std::function<bool(int)> end;
   };
   const Case cases[] = {
-      {"the box never comes up", false, ::testing::KilledBySignal(SIGALRM)},
+      {"the box never comes up", false, false, ::testing::KilledBySignal(SIGALRM)},
       // Still there well after the watchdog's time: the child ends itself.
-      {"the box is up", true, ::testing::ExitedWithCode(42)},
+      {"the box is up in a process of its own", true, true, ::testing::ExitedWithCode(42)},
+      {"the box is up and makes no process", true, false, ::testing::ExitedWithCode(42)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -252,7 +255,8 @@ TEST_F(CrashHandler, TheWatchdogEndsOnlyOnceTheCrashBoxIsUp) {
             _exit(42);
           }).detach();
           w32::testing::ScriptCrashUI ui({});
-          ui.boxProcesses = c.boxComesUp;
+          ui.boxProcesses = c.boxComesUp && c.boxForks;
+          ui.boxStaysInProcess = c.boxComesUp && !c.boxForks;
           ui.stuckBeforeUp = !c.boxComesUp;
           Wexo::SetCrashWatchdogSeconds(3);
           Wexo::InstallCrashHandler();

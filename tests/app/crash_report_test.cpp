@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -469,6 +471,35 @@ TEST_F(CrashFlow, TheNextStartNamesAWholeReportThatNeverGotItsName) {
     }
     std::filesystem::remove(running);
     std::filesystem::remove(named);
+  }
+}
+
+// A whole report left under its temporary name that cannot take the name "crash.txt" at the next
+// start is removed, as every temporary file is, and a stderr line says so, naming it.
+TEST_F(CrashFlow, AWholeReportThatCannotTakeItsNameIsToldOfAsItIsRemoved) {
+  unsigned long gone = 4194304;
+  std::ifstream("/proc/sys/kernel/pid_max") >> gone;
+  const std::string left = "crash.txt." + std::to_string(gone) + ".0.tmp";
+  w32::testing::ScriptCrashUI ui({});
+  const std::string whole = Wexo::HandleCrash(SampleInput(0xC0000005), nullptr) + kEnd;
+  std::filesystem::remove("crash.txt");
+  for (const plat::testing::FileStep step : {plat::testing::FileStep::kSync, plat::testing::FileStep::kRename}) {
+    SCOPED_TRACE(step == plat::testing::FileStep::kSync ? "its sync fails" : "its rename fails");
+    Wexo::testing::WriteFileBytes(left, whole);
+    ::testing::internal::CaptureStderr();
+    {
+      const plat::testing::FailFileStep fail("crash.txt", step);
+      Wexo::RemoveStaleCrashFiles();
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_FALSE(std::filesystem::exists("crash.txt"));
+    EXPECT_NE(err.find("The crash report " + left), std::string::npos) << err;
+    EXPECT_NE(err.find("could not be named crash.txt (" +
+                       std::string(std::strerror(step == plat::testing::FileStep::kSync ? EIO : EACCES)) +
+                       ") and is removed\n"),
+              std::string::npos)
+        << err;
   }
 }
 

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/w32/user.h"
 #include "tests/support/app/AppTestKit.h"
+#include "tools/samplerun/HostSandbox.h"
 
 namespace {
 
@@ -244,6 +247,26 @@ TEST_F(WindowProcedure, AltKeysTheApplicationHandlesAreSwallowed) {
   EXPECT_EQ(Send(w32::WM_SYSCHAR, '\r', 0), 0);
   EXPECT_TRUE(app->SwallowsAltKey('r'));
   EXPECT_FALSE(app->SwallowsAltKey('x'));
+}
+
+// A key whose release was lost on its way is released to the widgets once, however often the
+// application looks, and the release goes into the demo being made as if it had come.
+TEST_F(WindowProcedure, ALostReleaseIsReleasedOnceAndRecorded) {
+  app->recording = true;
+  sandbox.host.Inject(app->mainWindow, Wexo::headless::KeyEvent(true, SDLK_b, SDL_SCANCODE_B));
+  sandbox.host.Inject(app->mainWindow, Wexo::headless::KeyEvent(true, SDLK_c, SDL_SCANCODE_C));
+  w32::MSG message{};
+  while (w32::PeekMessageA(&message, nullptr, 0, 0, w32::PM_REMOVE)) w32::DispatchMessageA(&message);
+  HandleAll();
+  sandbox.host.LetGoUnseen(SDL_SCANCODE_B);
+  app->ReleaseKeysLetGo();
+  app->ReleaseKeysLetGo();
+  HandleAll();
+  EXPECT_EQ(app->widgets().calls, (std::vector<std::string>{"KeyDown 66", "KeyDown 67", "KeyUp 66"}));
+  std::vector<std::pair<w32::UINT, w32::WPARAM>> recorded;
+  for (const w32::MSG& m : app->fakeDemo().recorded) recorded.emplace_back(m.message, m.wParam);
+  EXPECT_EQ(recorded, (std::vector<std::pair<w32::UINT, w32::WPARAM>>{
+                          {w32::WM_KEYDOWN, 'B'}, {w32::WM_KEYDOWN, 'C'}, {w32::WM_KEYUP, 'B'}}));
 }
 
 TEST_F(WindowProcedure, RecordingWritesQueuedMessagesButNotTheModeSwitchKey) {

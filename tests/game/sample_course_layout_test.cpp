@@ -2532,8 +2532,8 @@ std::vector<float> TippedPadTakeOffs(Wexo::cLevel& world, const Wexo::Solution& 
 
 // A player's first turning pad (the one a tip stands before) stands over open ground: caught
 // by the way's jump and thrown whichever way it points, the hero comes down unhurt on the
-// ground, its life kept. 3-4's first pad threw players who pressed again as they were caught
-// straight up and back down into a 640 px pit.
+// ground, its life kept, also for a player who presses again as the pad catches it (a pad over
+// a pit would throw that one straight up and back down into it).
 TEST_F(SampleCourses, APlayersFirstTurningPadThrowsOntoSafeGroundWhicheverWayItPoints) {
   int pads = 0;
   ForEachCourse([&](int track, int level, Wexo::LevelRunner& loaded) {
@@ -2598,8 +2598,8 @@ TEST_F(SampleCourses, APlayersFirstTurningPadThrowsOntoSafeGroundWhicheverWayItP
 
 // A tip about turning pads leaves the pad and its line in view: played along each level's
 // way, for as long as the tip's plate shows (fading out too), no turning pad, nor its line
-// turned any way (as far as its back reaches from it), lies under the plate. 3-4's tip hid
-// the pad's line, and 3-7's covered it as the player first came up to it.
+// turned any way (as far as its back reaches from it), lies under the plate, neither as the
+// player first comes up to the pad nor while it rides it.
 TEST_F(SampleCourses, ATipLeavesTheTurningPadAndItsLineInView) {
   const char* ini = "data/tutorial/tutorial.ini";
   const auto number = [&](const char* key) { return static_cast<float>(std::atoi(IniText(ini, "main", key).c_str())); };

@@ -272,8 +272,8 @@ TEST_F(WarriorEncounters, EveryKindOnOpenGroundFromEitherSide) {
 
 // A thrower throws only while the player sees it, judged by where it stands: one that walked a
 // long beat from where it started, standing wholly in view with the hero in reach, still throws
-// (the unit's world box reaches back to its start, and a beat wider than the view kept it quiet);
-// and never at the back of a hero that looks away from it.
+// (the unit's world box reaches back to its start, so a beat wider than the view must not keep
+// it quiet); and never at the back of a hero that looks away from it.
 TEST_F(WarriorEncounters, AThrowerInViewThrowsHoweverFarItWalkedFromItsStartButNotAtTheHerosBack) {
   const std::map<int, Placed> kinds = SampleKinds();
   int throwers = 0;
@@ -452,9 +452,9 @@ const char* const kWarriorSections[Wexo::kWarriorAnimationCount] = {
 // Every kind's box is the body a player sees: standing and walking, its edges are the figure's
 // (head to tail, the top of its back, the ground under its feet) within a few pixels, facing
 // either way; in no other pose (asleep, striking, waking) does the figure reach out of it by more
-// than that, but for a thrower's arm as it throws and a spin. A box narrower than the figure let
-// a hero land on a panda's drawn back and fall past it to the ground beside it, where it woke and
-// hurt.
+// than that, but for a thrower's arm as it throws and a spin. A box narrower than the figure
+// would let a hero land on a panda's drawn back and fall past it to the ground beside it, where
+// it wakes and hurts.
 TEST_F(WarriorEncounters, EveryKindsBoxIsItsDrawnBody) {
   constexpr float kFewPx = 3;
   const std::map<int, Placed> kinds = SampleKinds();

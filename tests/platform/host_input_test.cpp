@@ -294,8 +294,9 @@ TEST(HostInput, KeyStateFollowsMessagesTakenFromTheQueue) {
 }
 
 // A key whose release was lost on its way (the desktop's keyboard holds it no more) reads as let
-// go now, and the messages' state follows; one still held, and one the desktop never pressed,
-// read as the messages say.
+// go now, however often it is asked, and the messages' state follows only once the lost release
+// is taken as come; one still held, and one the desktop never pressed, read as the messages say
+// and are not let go by it.
 TEST(HostInput, AReleaseLostOnItsWayReadsAsLetGo) {
   wexo_test::HostWindows windows;
   HWND window = windows.Create();
@@ -306,7 +307,13 @@ TEST(HostInput, AReleaseLostOnItsWayReadsAsLetGo) {
   EXPECT_LT(GetAsyncKeyState(VK_RIGHT), 0);
   windows.Session().LetGoUnseen(SDL_SCANCODE_RIGHT);
   EXPECT_EQ(GetAsyncKeyState(VK_RIGHT), 0);
+  EXPECT_LT(GetKeyState(VK_RIGHT), 0) << "asking let the key go";
+  EXPECT_EQ(GetAsyncKeyState(VK_RIGHT), 0);
+  ForgetLostKeyRelease(VK_RIGHT);
   EXPECT_GE(GetKeyState(VK_RIGHT), 0);
+  EXPECT_EQ(GetAsyncKeyState(VK_RIGHT), 0);
+  ForgetLostKeyRelease(VK_LEFT);
+  EXPECT_LT(GetKeyState(VK_LEFT), 0);
   EXPECT_LT(GetAsyncKeyState(VK_LEFT), 0);
   EXPECT_EQ(GetAsyncKeyState(VK_UP), 0);
 }

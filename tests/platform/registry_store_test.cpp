@@ -462,6 +462,39 @@ TEST_F(RegistryStore, AFailedRewriteLeavesFileAndMemoryAsTheyWere) {
   EXPECT_EQ(SetDword(key, "MusicVolume", 2), ERROR_SUCCESS);
 }
 
+// A batch whose write at its end fails leaves the file and the values read back as they were
+// before the batch, as a failed change outside a batch does; the failure is told.
+TEST_F(RegistryStore, ABatchWhoseWriteFailsLeavesTheValuesAsWritten) {
+  HKEY key = Create();
+  SetDword(key, "MusicVolume", 1);
+  const std::string before = FileText();
+  {
+    w32::testing::FailRegistryWrite fail;
+    plat::RegistryBatch batch;
+    EXPECT_EQ(SetDword(key, "MusicVolume", 2), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(key, "New", 3), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(FileText(), before);
+  DWORD value = 0;
+  EXPECT_TRUE(GetDword(key, "MusicVolume", &value));
+  EXPECT_EQ(value, 1u);
+  EXPECT_FALSE(GetDword(key, "New", &value));
+  std::string file;
+  std::string reason;
+  EXPECT_TRUE(plat::RegistryWriteFailure("SOFTWARE\\Wexo", file, reason));
+  // The next batch that can write writes its own changes, and only them.
+  {
+    plat::RegistryBatch batch;
+    EXPECT_EQ(SetDword(key, "New", 4), ERROR_SUCCESS);
+  }
+  Restart();
+  key = Create();
+  EXPECT_TRUE(GetDword(key, "MusicVolume", &value));
+  EXPECT_EQ(value, 1u);
+  EXPECT_TRUE(GetDword(key, "New", &value));
+  EXPECT_EQ(value, 4u);
+}
+
 TEST_F(RegistryStore, NoChangeNoRewrite) {
   HKEY key = Create();
   SetDword(key, "X", 5);

@@ -3,6 +3,7 @@
 #include "platform/services/crash_ui.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,10 +45,10 @@ bool DesktopUsable() {
   return w32::crash::OnMainThread() && SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }
 
-// The index of the button pressed, or -1 when the desktop could not show the box.
+// The index of the button pressed, or -1 when the desktop could not show the box. Asked only
+// where the desktop is usable (DesktopUsable).
 int DesktopBox(const std::string& title, const std::string& text,
                const std::vector<std::string>& buttons) {
-  if (!DesktopUsable()) return -1;
   const std::string titleUtf8 = ForDesktop(title);
   const std::string textUtf8 = ForDesktop(text);
   std::vector<SDL_MessageBoxButtonData> data;
@@ -70,10 +71,13 @@ int DesktopBox(const std::string& title, const std::string& text,
   return pressed < 0 ? static_cast<int>(buttons.size()) - 1 : pressed;
 }
 
-// A box that stands in for the desktop's in a process of its own: it stays up until it is
-// ended, and answers as the desktop does when its process dies (-1). Its fork brings it up, as
-// the desktop's does (the fork's hook tells the box's scope).
-int BoxProcess() {
+// A box that stands in for the desktop's: it stays up until it is ended, and answers as the
+// desktop does when its process dies (-1). It forks a process of its own, as a desktop's may, or
+// stays in the process that shows it.
+int StandInBox(bool forks) {
+  if (!forks) {
+    for (;;) pause();
+  }
   const pid_t box = fork();
   if (box < 0) return -1;
   if (box == 0) {
@@ -85,14 +89,58 @@ int BoxProcess() {
   return -1;
 }
 
+ssize_t ReadByte(int fd, unsigned char& byte) {
+  ssize_t n = 0;
+  while ((n = read(fd, &byte, 1)) < 0 && errno == EINTR) {
+  }
+  return n;
+}
+
+// Shows the box from a process of our own, which says through a pipe that it runs before it
+// shows the box, and then the answer: `onUp` is called in this process once the box's process
+// is there, whichever way the desktop brings up its own (or none). -1 when the process could not
+// be made or ended without an answer.
+template <typename Show>
+int InBoxProcess(Show show, void (*onUp)()) {
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
+  const pid_t box = fork();
+  if (box < 0) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    return -1;
+  }
+  if (box == 0) {
+    close(pipeEnds[0]);
+    unsigned char byte = 0;
+    if (write(pipeEnds[1], &byte, 1) != 1) _exit(1);
+    const int pressed = show();
+    byte = pressed < 0 || pressed > 254 ? 255 : static_cast<unsigned char>(pressed);
+    [[maybe_unused]] const ssize_t written = write(pipeEnds[1], &byte, 1);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  unsigned char byte = 0;
+  int pressed = -1;
+  if (ReadByte(pipeEnds[0], byte) == 1) {
+    onUp();
+    if (ReadByte(pipeEnds[0], byte) == 1 && byte != 255) pressed = byte;
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  while (waitpid(box, &status, 0) < 0 && errno == EINTR) {
+  }
+  return pressed;
+}
+
 // The desktop shows its box from a process of its own: the box is ended, like every other box,
-// when the program is asked to end, and none is shown once it has been. The box is up once that
-// process is forked: `onUp` is called then.
+// when the program is asked to end, and none is shown once it has been. A box that must tell
+// when it is up (`onUp`) is shown from a process of ours.
 template <typename Show>
 int InBoxScope(Show show, void (*onUp)()) {
   if (w32::host::TerminationRequested()) return -1;
-  w32::host::BoxProcessScope scope(onUp);
-  return show();
+  w32::host::BoxProcessScope scope;
+  return onUp != nullptr ? InBoxProcess(show, onUp) : show();
 }
 
 // Runs one box: scripted, on the desktop, or (-1) not at all.
@@ -103,7 +151,10 @@ int Ask(const char* kind, const std::string& title, const std::string& text,
       for (;;) pause();
     }
     gScript->boxes.push_back({kind, title, text, buttons});
-    if (gScript->boxProcesses) return InBoxScope(&BoxProcess, onUp);
+    if (gScript->boxProcesses || gScript->boxStaysInProcess) {
+      const bool forks = !gScript->boxStaysInProcess;
+      return InBoxScope([forks] { return StandInBox(forks); }, onUp);
+    }
     if (onUp != nullptr) onUp();
     std::string answer;
     if (!gScript->answers.empty()) {
@@ -115,6 +166,7 @@ int Ask(const char* kind, const std::string& title, const std::string& text,
     }
     return static_cast<int>(buttons.size()) - 1;
   }
+  if (!DesktopUsable()) return -1;
   return InBoxScope([&] { return DesktopBox(title, text, buttons); }, onUp);
 }
 

@@ -412,7 +412,8 @@ void RemoveStaleTemporaryFilesIn(const std::string& folder) {
 }
 
 void RecoverStaleTemporaryFiles(const std::string& path, std::size_t most,
-                                const std::function<bool(std::string_view bytes)>& whole) {
+                                const std::function<bool(std::string_view bytes)>& whole,
+                                const std::function<void(const std::string& temporary, int error)>& lost) {
   const auto [folder, name] = SplitFolder(path);
   struct Whole {
     std::string path;
@@ -440,10 +441,12 @@ void RecoverStaleTemporaryFiles(const std::string& path, std::size_t most,
     // On the disk before it takes the name, as every file this layer names.
     std::FILE* stream = plat::fopen(file.path.c_str(), "rb");
     const bool synced = stream != nullptr && plat::fsync(stream) == 0;
+    const int syncError = errno;
     if (stream != nullptr) std::fclose(stream);
     if (synced && plat::rename(file.path.c_str(), path.c_str()) == 0) {
       renamed = true;
     } else {
+      if (lost) lost(file.path, synced ? errno : syncError);
       plat::remove(file.path.c_str());
     }
   }

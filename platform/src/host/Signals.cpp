@@ -36,8 +36,6 @@ struct SharedBoxState {
 static_assert(std::atomic<pid_t>::is_always_lock_free);
 SharedBoxState* gShared = nullptr;
 std::atomic<bool> gBoxUp{false};
-// What the box that is up wants told once its process is there.
-std::atomic<void (*)()> gBoxUpHook{nullptr};
 std::atomic<pid_t> gForkingParent{0};
 std::atomic<bool> gForkHooks{false};
 
@@ -69,17 +67,11 @@ void Handle(int number, bool once) {
 
 void BeforeFork() { gForkingParent.store(getpid()); }
 
-// The fork while a box is up is the box's: it is up now, and its scope's `onUp` is told once.
-void AfterForkInParent() {
-  if (!gBoxUp.load()) return;
-  if (void (*hook)() = gBoxUpHook.exchange(nullptr)) hook();
-}
-
 // Only async-signal-safe calls: the parent may have other threads.
 void InForkedChild();
 
 void RegisterForkHooks() {
-  if (!gForkHooks.exchange(true)) pthread_atfork(&BeforeFork, &AfterForkInParent, &InForkedChild);
+  if (!gForkHooks.exchange(true)) pthread_atfork(&BeforeFork, nullptr, &InForkedChild);
 }
 
 void InForkedChild() {
@@ -129,16 +121,14 @@ void ForgetTerminationForTests() {
   if (gShared != nullptr) gShared->terminating.store(0);
 }
 
-BoxProcessScope::BoxProcessScope(void (*onUp)()) {
-  // A box shown before the handlers were installed still learns when it is up.
+BoxProcessScope::BoxProcessScope() {
+  // A box shown before the handlers were installed still dies with the program.
   RegisterForkHooks();
-  gBoxUpHook.store(onUp);
   gBoxUp.store(true);
 }
 
 BoxProcessScope::~BoxProcessScope() {
   gBoxUp.store(false);
-  gBoxUpHook.store(nullptr);
   if (gShared != nullptr) gShared->box.store(0);
 }
 

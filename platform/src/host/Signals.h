@@ -22,12 +22,10 @@ bool TerminationRequested();
 // A test's session starts with no termination asked for.
 void ForgetTerminationForTests();
 
-// Marks a message box up for the lifetime of the object (main thread). `onUp`, when given, is
-// called once the box's process is forked (the box is up), by the fork's hook in this process;
-// only calls a signal handler may make belong in it.
+// Marks a message box up for the lifetime of the object (main thread).
 class BoxProcessScope {
  public:
-  explicit BoxProcessScope(void (*onUp)() = nullptr);
+  BoxProcessScope();
   ~BoxProcessScope();
   BoxProcessScope(const BoxProcessScope&) = delete;
   BoxProcessScope& operator=(const BoxProcessScope&) = delete;

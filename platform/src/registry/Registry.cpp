@@ -38,6 +38,9 @@ struct StoreFile {
   std::string failure;  // why the last rewrite failed; empty after one that succeeded
   bool damaged = false;  // the file holds lines a rewrite would drop: it is kept aside first
   Store store;
+  // What the file holds while a batch's changes wait for its end: a failed write there leaves
+  // the store as written, as a failed change outside a batch does.
+  Store written;
 };
 
 struct OpenKey {
@@ -213,8 +216,11 @@ bool Rewrite(Registry& r, StoreFile& file, const Store& store) {
 // store that cannot be written fails now, as outside one). False when the write failed.
 bool Change(Registry& r, const std::string& key, StoreFile& file, Store changed) {
   if (r.batches > 0 && !file.folder.empty() && file.usable) {
+    if (std::find(r.pending.begin(), r.pending.end(), key) == r.pending.end()) {
+      r.pending.push_back(key);
+      file.written = file.store;
+    }
     file.store = std::move(changed);
-    if (std::find(r.pending.begin(), r.pending.end(), key) == r.pending.end()) r.pending.push_back(key);
     return true;
   }
   if (!Rewrite(r, file, changed)) return false;
@@ -497,7 +503,10 @@ RegistryBatch::~RegistryBatch() {
   if (--r.batches > 0) return;
   for (const std::string& key : r.pending) {
     auto it = r.stores.find(key);
-    if (it != r.stores.end()) w32::registry::Rewrite(r, *it->second, it->second->store);
+    if (it == r.stores.end()) continue;
+    w32::registry::StoreFile& file = *it->second;
+    if (!w32::registry::Rewrite(r, file, file.store)) file.store = std::move(file.written);
+    file.written = {};
   }
   r.pending.clear();
 }

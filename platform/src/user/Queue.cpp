@@ -533,18 +533,31 @@ short GetKeyState(int virtualKey) {
   return static_cast<short>((down ? 0x8000 : 0) | (toggled ? 1 : 0));
 }
 
+namespace {
+
+// A key the messages hold whose press came from the desktop, and that the desktop's keyboard
+// holds no more: its release was lost on its way.
+bool ReleaseLost(int virtualKey) {
+  if ((GetKeyState(virtualKey) & 0x8000) == 0) return false;
+  const int scancode = user::PressedScancode(virtualKey);
+  return scancode != 0 && host::IsMainThread() && !host::Current().ScancodeHeld(scancode);
+}
+
+}  // namespace
+
 short GetAsyncKeyState(int virtualKey) {
-  const auto held = static_cast<short>(GetKeyState(virtualKey) & 0x8000);
   // A key the desktop pressed is held while its keyboard holds it, even when the release was
   // lost on its way; one only the messages know of is held as they say.
-  const int scancode = user::PressedScancode(virtualKey);
-  if (held == 0 || scancode == 0 || !host::IsMainThread() || host::Current().ScancodeHeld(scancode)) return held;
-  // Found lost, the release counts as come, for GetKeyState too.
+  if (ReleaseLost(virtualKey)) return 0;
+  return static_cast<short>(GetKeyState(virtualKey) & 0x8000);
+}
+
+void ForgetLostKeyRelease(int virtualKey) {
+  if (!ReleaseLost(virtualKey)) return;
   user::ForgetPress(virtualKey);
   State& s = Get();
   std::lock_guard guard(s.lock);
   s.keyDown[virtualKey & 0xFF] = 0;
-  return 0;
 }
 
 HWND SetCapture(HWND window) {

@@ -128,7 +128,7 @@ TEST(LayoutCheck, DamageIsNamedByItsPartAndByte) {
        "is damaged: its section \"\\xAAlgOk\" (" + std::to_string(ix.imageTable - ix.sections[2]) +
            " bytes from byte " + std::to_string(ix.sections[2]) + ") holds a node of no kind the game builds (type 0) at byte " +
            std::to_string(ix.nodeHeaders[5])},
-      // The block of zeros: the node header there reads as no kind at all.
+      // A block of zeros over a node header: it reads as no kind at all.
       {"a node header zeroed", [&](Bytes& b) { std::memset(&b[ix.nodeHeaders[2]], 0, 36); },
        "is damaged: " + menu + " holds a node of no kind the game builds (type 0) at byte " +
            std::to_string(ix.nodeHeaders[2])},
@@ -139,7 +139,7 @@ TEST(LayoutCheck, DamageIsNamedByItsPartAndByte) {
        "is damaged: " + menu + " holds an unreadable node name at byte " + std::to_string(ix.nodeHeaders[3])},
       {"a node name with a control byte", [&](Bytes& b) { b[ix.nodeHeaders[3] + 1] = 0x01; },
        "is damaged: " + menu + " holds an unreadable node name at byte " + std::to_string(ix.nodeHeaders[3])},
-      // The two flipped bytes in a value: "180" no longer a number.
+      // Two flipped bytes in a value: "180" no longer a number.
       {"flipped digits", [&](Bytes& b) { b[backWidth + 4 + 9] ^= 0xFF, b[backWidth + 4 + 10] ^= 0xFF; },
        "is damaged: " + menu + " holds a value of _intWidth that is not a whole number at byte " +
            std::to_string(backWidth)},

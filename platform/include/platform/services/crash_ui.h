@@ -12,9 +12,10 @@ namespace plat::crash_ui {
 
 // "Fatal Error!" with `message`, a blank line and `text`; the buttons "Send Report" and
 // "Close Now", or "Close Now" alone. True when "Send Report" was chosen. The desktop sizes the box
-// by its longest line: keep the text short. `onUp`, when given, is called once the box is up (its
-// process started, or the test script took it) and before the player answers; never for a box
-// that is not shown. It runs in the fork's hook: it may make only the calls a signal handler may.
+// by its longest line: keep the text short. `onUp`, when given, is called once the box is up and
+// before the player answers: the box is then shown from a process of its own, which tells through
+// a pipe that it runs, however the desktop makes its box (or the test script took it); never for
+// a box that is not shown.
 bool ShowCrashBox(const std::string& message, const std::string& text, bool offerSend,
                   void (*onUp)() = nullptr);
 

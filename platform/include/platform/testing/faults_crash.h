@@ -29,6 +29,8 @@ class ScriptCrashUI {
   // Each box is a process of its own, as the desktop's is, that stays up until it is ended; the
   // box then answers as a failed desktop box does.
   bool boxProcesses = false;
+  // The same, but the box makes no process of its own: it stays up in the process that shows it.
+  bool boxStaysInProcess = false;
   // The box never comes up: it waits for ever before, as one waiting on a lock the fault holds.
   bool stuckBeforeUp = false;
 

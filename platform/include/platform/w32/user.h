@@ -497,9 +497,13 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 // State as of the last key message taken from the queue: bit 15 held, bit 0 toggled.
 short GetKeyState(int virtualKey);
 // Bit 15: the key is held now. A key held by the messages taken whose press came from the
-// desktop is asked of the desktop's keyboard: a release lost on its way reads as let go, and
-// from then on GetKeyState says so too.
+// desktop is asked of the desktop's keyboard: a release lost on its way reads as let go. Asking
+// changes nothing; GetKeyState holds the key until ForgetLostKeyRelease.
 short GetAsyncKeyState(int virtualKey);
+// Takes the lost release of a key that GetAsyncKeyState reads as let go while the messages
+// still hold it as come: GetKeyState reads it as let go from then on. A key the desktop still
+// holds, or one its messages hold as let go, is left as it is. Main thread.
+void ForgetLostKeyRelease(int virtualKey);
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
