@@ -79,6 +79,7 @@ class GameApp : public WexoAppBase, public ScreenHost {
   void PlayEffect(int id) override { PlaySoundEffect(id); }
   void ChoosePointer(int number) override { SetCursor(number); }
   void ReleaseKeysLetGo() override { WexoAppBase::ReleaseKeysLetGo(); }
+  void RestartLoopRhythm() override { WexoAppBase::RestartLoopRhythm(); }
   bool FullScreenChosen() const override { return fullScreenSetting; }
   bool CustomCursorChosen() const override { return customCursorSetting; }
   void ChooseFullScreen(bool on) override;

@@ -62,6 +62,7 @@ bool SampleRunner::Start() {
       app->playingDemo = true;
       app->demoFileName = playFrom;
     }
+    app->loadingHeld = loadingUpdates >= 0;
     const std::thread::id loop = std::this_thread::get_id();
     app->onPresent = [this, loop] {
       if (std::this_thread::get_id() == loop) OnPresented();
@@ -113,6 +114,18 @@ bool SampleRunner::RunUntil(const std::function<bool()>& done, int updates) {
 
 bool SampleRunner::RunUntilHandOver() {
   const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  if (app != nullptr && app->loadingHeld) {
+    // A playback runs no update past its recorded hand-over while the loading lasts: there the
+    // loading ends after as many steps as its updates would have taken several times over.
+    for (int steps = 0; app->updateCount < loadingUpdates && steps < 10 * loadingUpdates; ++steps) {
+      if (!Step()) return false;
+    }
+    app->LetLoadingGo();
+    while (!app->loaderFinished) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   while (!(Wexo::gLoadingDone == 2 && ShowsScreen(Wexo::SCREEN_LOADING))) {
     if (!Step() || std::chrono::steady_clock::now() > until) return false;
   }
@@ -345,6 +358,8 @@ w32::testing::NullHostSession::Frame SampleRunner::FreshFrame() {
 
 void SampleRunner::Close() {
   if (app == nullptr) return;
+  // A loading still held would keep the end waiting for it.
+  app->LetLoadingGo();
   try {
     if (!ended) {
       w32::PostMessageA(app->mainWindow, w32::WM_CLOSE, 0, 0);

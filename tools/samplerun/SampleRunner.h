@@ -4,6 +4,7 @@
 // desktop input (so a demo records every step), and watched through its screen slots, its
 // dialogs and the host's message boxes and frames. The tests and the gallery tool share it.
 
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -51,6 +52,17 @@ class SampleApp : public Wexo::GameApp {
     updatedSinceDraw = false;
     return false;
   }
+  // The start-up loading begins once `loadingHeld` is clear: a run decides how many updates it
+  // lasts, as a machine busy with other work does.
+  void LoadResourcesInBackground() override {
+    loadingHeld.wait(true);
+    GameApp::LoadResourcesInBackground();
+  }
+  void LetLoadingGo() {
+    loadingHeld = false;
+    loadingHeld.notify_all();
+  }
+  std::atomic<bool> loadingHeld{false};
   std::function<void()> onPresent;
   std::function<void()> beforeUpdate;
   bool drawing = true;
@@ -91,7 +103,8 @@ class SampleRunner {
   bool RunUntil(const std::function<bool()>& done, int updates = 3000);
   // Steps until the start-up loading handed over to the loading screen. The loading thread runs
   // on real time while the loop's updates follow the manual clock, so this waits by the wall
-  // clock (two minutes at most); false when the program ended first.
+  // clock (two minutes at most); false when the program ended first. With `loadingUpdates` set,
+  // the loading lasts as long in every run.
   bool RunUntilHandOver();
   void RunUpdates(int updates);
 
@@ -157,6 +170,11 @@ class SampleRunner {
   // the program's own options give them.
   std::string recordTo;
   std::string playFrom;
+  // Set before Start: how many updates the start-up loading lasts. Negative (the default): it
+  // runs beside the loop as in the program, as long as the machine takes. Otherwise it begins
+  // only after that many updates (or ten times as many steps of the loop, where a playback
+  // holds its updates for the demo's hand-over) and the loop steps on only once it has ended.
+  int loadingUpdates = -1;
   // The demo file's whole path, once started.
   std::string demoFile;
 

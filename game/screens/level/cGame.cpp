@@ -230,10 +230,16 @@ bool cGame::HiddenBehindLoading() const {
   return loading && gScreenHost->SceneFade() != nullptr && gScreenHost->SceneFade()->IsFadingOut();
 }
 
+void cGame::StartPlay() {
+  if (std::exchange(mPlayStarted, true) || gScreenHost == nullptr) return;
+  gScreenHost->RestartLoopRhythm();
+}
+
 // ---- One update ---------------------------------------------------------------------------------
 
 void cGame::Update() {
   if (HiddenBehindLoading()) return;
+  StartPlay();
   CBaseMenu::Update();
   if (gGamePaused != 0) {
     mResumed = true;

@@ -252,6 +252,13 @@ class cGame : public CBaseMenu, public cContext {
   // While the level-loading screen fades out above it, outside test mode, the level neither
   // updates nor draws.
   bool HiddenBehindLoading() const;
+  // The level comes into play (once; a lost life or a menu over it carries on): the loop counts
+  // its frames from here, not from the start-up loading's hand-over, whose update depends on how
+  // long the loading took, so the level's frames come at the same updates of its play in every
+  // run of the same input.
+  void StartPlay();
+
+  bool mPlayStarted = false;
 };
 
 }  // namespace Wexo

@@ -62,6 +62,9 @@ class ScreenHost {
   // Keys whose release was lost on its way (the keyboard holds them no more) are let go now, as
   // if the release had come: for a screen taking control back, which acts on what is held.
   virtual void ReleaseKeysLetGo() = 0;
+  // The main loop's timing starts again from now, as at the start-up loading's hand-over: the
+  // time gathered for updates, the passes towards the next frame and the draw throttle.
+  virtual void RestartLoopRhythm() = 0;
 
   // ---- Screens --------------------------------------------------------------------------------
   virtual void FadeToScene(int from, int to) = 0;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,62 @@ TEST(SamplePlay, AKeyLetGoDuringTheOpeningSceneMovesNothingAfterIt) {
   EXPECT_TRUE(game->IsTutorialShown());
 }
 
+// The frames of a level played through the screens, each with the updates since the level
+// showed, and where its hero ended.
+struct LevelSeen {
+  std::vector<std::pair<int, std::size_t>> frames;
+  float heroX = 0;
+  float heroY = 0;
+};
+
+// A player standing on the first level starts the program, whose start-up loading lasts
+// `loadingUpdates` updates, goes from the loading screen through the main menu and the map into
+// the level, and plays its way for `updates` updates.
+LevelSeen PlayTheFirstLevelAfterLoading(int loadingUpdates, int updates) {
+  LevelSeen seen;
+  SampleRun run([] { Wexo::headless::MakeProfileOnLevel("Tom", 0, 0); });
+  run.loadingUpdates = loadingUpdates;
+  run.tracing = true;
+  EXPECT_TRUE(run.Start());
+  EXPECT_TRUE(run.RunUntilHandOver()) << run.Slots();
+  if (loadingUpdates >= 0) EXPECT_EQ(run.trace.handOverUpdate, loadingUpdates + 1);
+  if (!run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere")) return seen;
+  const Wexo::cGame* game = run.PlayFromMainMenu();
+  if (game == nullptr) {
+    ADD_FAILURE() << run.failure;
+    return seen;
+  }
+  const int shown = run.app->updateCount;
+  std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(0, 0);
+  EXPECT_NE(way, nullptr);
+  if (way == nullptr) return seen;
+  run.Wexo::headless::SampleRunner::PlayLevel(way.get(), updates);
+  seen.heroX = game->mHero->mX;
+  seen.heroY = game->mHero->mY;
+  for (const std::string& box : run.BoxTexts()) ADD_FAILURE() << box;
+  run.Close();
+  for (const auto& [update, hash] : SampleRun::After(run.trace.frames, shown)) seen.frames.emplace_back(update - shown, hash);
+  return seen;
+}
+
+// However long the start-up loading took, the level started through the screens plays the same
+// and shows the same frames at the same updates of its play: the loop's frames are counted from
+// the level's start, not from the loading's hand-over. One run hands over while the splash still
+// shows, the other keeps the loading screen waiting.
+TEST(SamplePlay, ALevelStartedThroughTheScreensIsTheSameHoweverLongTheLoadingTook) {
+  constexpr int kUpdates = 700;
+  const LevelSeen quick = PlayTheFirstLevelAfterLoading(0, kUpdates);
+  const LevelSeen slow = PlayTheFirstLevelAfterLoading(1234, kUpdates);
+  EXPECT_GT(quick.frames.size(), 50u);
+  EXPECT_EQ(slow.heroX, quick.heroX);
+  EXPECT_EQ(slow.heroY, quick.heroY);
+  ASSERT_EQ(slow.frames.size(), quick.frames.size());
+  for (std::size_t i = 0; i < quick.frames.size(); ++i) {
+    ASSERT_EQ(slow.frames[i], quick.frames[i]) << "frame " << i << " of " << quick.frames.size()
+                                               << " (updates into the level, hash)";
+  }
+}
+
 // What a recorded run showed and left: its trace, its demo and "profile.dat".
 struct Recording {
   SampleRun::Trace trace;
@@ -178,23 +235,34 @@ void FinishRecording(SampleRun& run, Recording& recording) {
   recording.profile = Wexo::testing::ReadFileBytes("profile.dat");
 }
 
-// The demo played back twice, each time in a fresh copy of the data (changed by `prepare` as the
+// A playback's clock start and how many updates its start-up loading lasts (see
+// SampleRunner::loadingUpdates; negative: as long as the machine takes).
+struct Playback {
+  w32::DWORD clockStart;
+  int loadingUpdates;
+};
+constexpr Playback kOnOtherClocks[] = {{987654u, -1}, {12345678u, -1}};
+
+// The demo played back, each time in a fresh copy of the data (changed by `prepare` as the
 // recording's was), on a clock that starts elsewhere: from the start-up loading's hand-over on
 // (the loading thread runs on real time, and the demo's loading record puts the hand-over at the
 // same update), each playback shows the same frames and screens and leaves the same
 // "profile.dat". Updates the recording did not draw are not drawn here either.
 void ExpectPlaybacksTheSame(const Recording& live, const std::string& demoName,
-                            const std::function<void()>& prepare = {}) {
+                            const std::function<void()>& prepare = {},
+                            std::span<const Playback> playbacks = kOnOtherClocks) {
   ASSERT_FALSE(live.demo.empty());
   ASSERT_FALSE(live.profile.empty());
   ASSERT_GE(live.trace.handOverUpdate, 0);
   ASSERT_FALSE(live.trace.frames.empty());
-  for (const w32::DWORD clockStart : {987654u, 12345678u}) {
-    SCOPED_TRACE("playback on a clock from " + std::to_string(clockStart));
+  for (const auto& [clockStart, loadingUpdates] : playbacks) {
+    SCOPED_TRACE("playback on a clock from " + std::to_string(clockStart) + ", the loading lasting " +
+                 std::to_string(loadingUpdates) + " updates");
     SampleRun replay(prepare);
     Wexo::testing::WriteFileBytes(replay.sandbox.dataHome / live.demoInDataFolder, live.demo);
     replay.playFrom = demoName;
     replay.tracing = true;
+    replay.loadingUpdates = loadingUpdates;
     replay.sandbox.clock.Advance(clockStart);
     ASSERT_TRUE(replay.Start());
     if (live.undrawnAfter >= 0) {
@@ -330,5 +398,32 @@ TEST_P(PadPause, ATurningPadsRideOutlastsThePause) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, PadPause, ::testing::Values(3, 5, 7),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level3_" + std::to_string(info.param + 1); });
+
+// A player standing on the first level records a demo on a machine whose start-up loading
+// keeps the loading screen waiting, goes through the main menu and the map into the level and
+// closes the window part way along it. Played back where the loading ends before the splash
+// does, and where it outlasts the recorded hand-over, the demo takes the recorded course to the
+// same end.
+TEST(SamplePlay, TheDemoOfAPlayerIsPlayedBackTheSameHoweverLongItsLoadingTakes) {
+  const auto prepare = [] { Wexo::headless::MakeProfileOnLevel("Tom", 0, 0); };
+  constexpr int kRecordedLoading = 1234;
+  Recording live;
+  {
+    SampleRun run(prepare);
+    run.recordTo = "held.dmo";
+    run.tracing = true;
+    run.loadingUpdates = kRecordedLoading;
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
+    ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
+    ASSERT_NE(run.PlayFromMainMenu(), nullptr) << run.failure;
+    PlayPartWay(run, 0, 0, 400, 500);
+    if (HasFatalFailure()) return;
+    FinishRecording(run, live);
+  }
+  EXPECT_EQ(live.trace.handOverUpdate, kRecordedLoading + 1);
+  const Playback playbacks[] = {{987654u, 0}, {987654u, 2 * kRecordedLoading}};
+  ExpectPlaybacksTheSame(live, "held.dmo", prepare, playbacks);
+}
 
 }  // namespace
