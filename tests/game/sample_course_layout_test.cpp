@@ -1098,9 +1098,10 @@ std::vector<WaterStretch> WaterStretchesOf(Wexo::cLevel& level) {
 // comes to stand on a floor inside the level, in view. What swims or floats there is left out:
 // its hits cost nothing here either. None sinks out of the level, as a hero thrown down from
 // 3-8's turning pad once did with its air nearly full.
-class SampleWaterFloors : public SampleCourses, public ::testing::WithParamInterface<wexo_sample_levels::LevelOfTrack> {
+// Each level of a track, with hits costing the hero nothing while the test runs.
+class InvulnerableSampleCourses : public SampleCourses,
+                                  public ::testing::WithParamInterface<wexo_sample_levels::LevelOfTrack> {
  protected:
-  // Hits cost the hero nothing while the test runs.
   void SetUp() override {
     SampleCourses::SetUp();
     cheat_ = Wexo::CheatInvulnerable;
@@ -1111,6 +1112,8 @@ class SampleWaterFloors : public SampleCourses, public ::testing::WithParamInter
  private:
   std::uint8_t cheat_ = 0;
 };
+
+class SampleWaterFloors : public InvulnerableSampleCourses {};
 
 TEST_P(SampleWaterFloors, AHeroSinkingWithNoKeyKeepsItsLifeAndStandsOnAFloorInView) {
   const auto [track, level] = GetParam();
@@ -1232,18 +1235,7 @@ bool InsideGround(Wexo::cLevel& level, float x1, float x2, float y) {
 // every 10 px across its open water (a quarter pixel further at each step), standing still,
 // holding Left or Right, or coming at a run, swims or stands on firm ground (a bank, a lift)
 // within a second: it never stands on the water's line, where nothing holds it up.
-class SampleWaterDrops : public SampleCourses, public ::testing::WithParamInterface<wexo_sample_levels::LevelOfTrack> {
- protected:
-  void SetUp() override {
-    SampleCourses::SetUp();
-    cheat_ = Wexo::CheatInvulnerable;
-    Wexo::CheatInvulnerable = 1;
-  }
-  void TearDown() override { Wexo::CheatInvulnerable = cheat_; }
-
- private:
-  std::uint8_t cheat_ = 0;
-};
+class SampleWaterDrops : public InvulnerableSampleCourses {};
 
 TEST_P(SampleWaterDrops, AHeroDroppedAnywhereOverTheWaterSwimsOrStandsOnABankWithinASecond) {
   const auto [track, level] = GetParam();

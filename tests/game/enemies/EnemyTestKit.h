@@ -62,6 +62,16 @@ constexpr float kHeroW = 20;
 constexpr std::uint16_t kWarriorProtoFlags = Wexo::kProtoCollides | Wexo::kProtoUncelled | Wexo::kProtoUnit;
 constexpr float kHeroH = 40;
 
+// Where a unit whose box is centred on `centre` stands in an 800 x 600 view: wholly in it, or
+// half out at its left, right or top edge.
+enum class ViewEdge { kNone, kLeft, kRight, kTop };
+inline Wexo::FPoint ViewCentreFor(Wexo::FPoint centre, ViewEdge halfOut) {
+  if (halfOut == ViewEdge::kLeft) centre.mX += 400;
+  if (halfOut == ViewEdge::kRight) centre.mX -= 400;
+  if (halfOut == ViewEdge::kTop) centre.mY += 300;
+  return centre;
+}
+
 class EnemyWorld : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -224,17 +224,17 @@ TEST_F(Birds, DropsTheBombOnTheHero) {
 // reaction and a jump's rise: half out of the view at its left, right or top edge it keeps it.
 TEST_F(Birds, DropsOnlyOnceWhollyInViewForAWhile) {
   WriteBird();
-  enum class Edge { kNone, kLeft, kRight, kTop };
+  using wexo_enemy_test::ViewEdge;
   struct Case {
     const char* what;
-    Edge halfOut;
+    ViewEdge halfOut;
     bool drops;
   };
   const Case cases[] = {
-      {"wholly in view", Edge::kNone, true},
-      {"half out on the left", Edge::kLeft, false},
-      {"half out on the right", Edge::kRight, false},
-      {"half out at the top", Edge::kTop, false},
+      {"wholly in view", ViewEdge::kNone, true},
+      {"half out on the left", ViewEdge::kLeft, false},
+      {"half out on the right", ViewEdge::kRight, false},
+      {"half out at the top", ViewEdge::kTop, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,12 +254,8 @@ TEST_F(Birds, DropsOnlyOnceWhollyInViewForAWhile) {
     ASSERT_TRUE(bird->mHasBomb);
     // The bird held over the hero, its box centred on (0, -250); the view held where the case
     // puts it.
-    FPoint view{0, -250};
-    if (c.halfOut == Edge::kLeft) view.mX += 400;
-    if (c.halfOut == Edge::kRight) view.mX -= 400;
-    if (c.halfOut == Edge::kTop) view.mY += 300;
     context.mCameraHeld = 1;
-    context.mLevel->SetViewCentre(view);
+    context.mLevel->SetViewCentre(wexo_enemy_test::ViewCentreFor({0, -250}, c.halfOut));
     int drop = -1;
     for (int tick = 1; tick <= 150 && drop < 0; ++tick) {
       bird->mX = 0;

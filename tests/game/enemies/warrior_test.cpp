@@ -51,6 +51,21 @@ class Warrior : public EnemyWorld {
     }
     return seen;
   }
+  // A new level of the warrior at the origin and the hero `heroX` from it on one floor, loaded
+  // and run a tick; false when the map could not be written.
+  bool LoadWarriorAndHero(float heroX) {
+    context.NewLevel();
+    MapBuilder local;
+    MapLayerBuilder& player = local.Layer("player");
+    local.Size(8000, 8000);
+    local.Object(local.Proto(kTypeWarrior).Flags(wexo_enemy_test::kWarriorProtoFlags)).Position(0, 0).Box(-10, -40, 20, 40).Layer(player);
+    local.Object(local.Proto(kTypeHero)).Position(heroX, 0).Box(-10, -40, 20, 40).Layer(player);
+    local.Wall(-1500, 0, 1500, 0, 1);
+    if (!local.Write("x.map")) return false;
+    context.LoadLevel("x.map");
+    Tick();
+    return true;
+  }
   void HeroAt(float x) {
     hero->mX = x;
     hero->mVelocity = {0, 0};
@@ -485,16 +500,7 @@ TEST_F(Warrior, ThrowsArrowsAndStones) {
         .Section("sound").Key("fire", "FIRE")
         .Write(kDogIni);
     IniFreeCache();
-    context.NewLevel();
-    MapBuilder local;
-    MapLayerBuilder& player = local.Layer("player");
-    local.Size(8000, 8000);
-    local.Object(local.Proto(kTypeWarrior).Flags(wexo_enemy_test::kWarriorProtoFlags)).Position(0, 0).Box(-10, -40, 20, 40).Layer(player);
-    local.Object(local.Proto(kTypeHero)).Position(100, 0).Box(-10, -40, 20, 40).Layer(player);
-    local.Wall(-1500, 0, 1500, 0, 1);
-    ASSERT_TRUE(local.Write("x.map")) << local.Error();
-    context.LoadLevel("x.map");
-    Tick();
+    ASSERT_TRUE(LoadWarriorAndHero(100));
     auto* w = dynamic_cast<StoneThrower*>(WarriorAt());
     ASSERT_NE(w, nullptr);
     NewSounds();
@@ -549,38 +555,29 @@ TEST_F(Warrior, ThrowsOnlyWhollyInViewAndAtAHeroLookingAtIt) {
       .Section("sound").Key("fire", "FIRE")
       .Write(kDogIni);
   IniFreeCache();
-  enum class Edge { kNone, kLeft, kRight, kTop };
+  using wexo_enemy_test::ViewEdge;
   struct Case {
     const char* what;
-    Edge halfOut;
+    ViewEdge halfOut;
     int heroSide;
     bool heroLooksAtIt;
     bool throws;
   };
   const Case cases[] = {
-      {"in view, the hero on its left looking at it", Edge::kNone, -1, true, true},
-      {"in view, the hero on its right looking at it", Edge::kNone, 1, true, true},
-      {"in view, the hero on its left looking away", Edge::kNone, -1, false, false},
-      {"in view, the hero on its right looking away", Edge::kNone, 1, false, false},
-      {"half out on the left, the hero on its left", Edge::kLeft, -1, true, false},
-      {"half out on the left, the hero on its right", Edge::kLeft, 1, true, false},
-      {"half out on the right, the hero on its left", Edge::kRight, -1, true, false},
-      {"half out on the right, the hero on its right", Edge::kRight, 1, true, false},
-      {"half out at the top, the hero on its left", Edge::kTop, -1, true, false},
-      {"half out at the top, the hero on its right", Edge::kTop, 1, true, false},
+      {"in view, the hero on its left looking at it", ViewEdge::kNone, -1, true, true},
+      {"in view, the hero on its right looking at it", ViewEdge::kNone, 1, true, true},
+      {"in view, the hero on its left looking away", ViewEdge::kNone, -1, false, false},
+      {"in view, the hero on its right looking away", ViewEdge::kNone, 1, false, false},
+      {"half out on the left, the hero on its left", ViewEdge::kLeft, -1, true, false},
+      {"half out on the left, the hero on its right", ViewEdge::kLeft, 1, true, false},
+      {"half out on the right, the hero on its left", ViewEdge::kRight, -1, true, false},
+      {"half out on the right, the hero on its right", ViewEdge::kRight, 1, true, false},
+      {"half out at the top, the hero on its left", ViewEdge::kTop, -1, true, false},
+      {"half out at the top, the hero on its right", ViewEdge::kTop, 1, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    context.NewLevel();
-    MapBuilder local;
-    MapLayerBuilder& player = local.Layer("player");
-    local.Size(8000, 8000);
-    local.Object(local.Proto(kTypeWarrior).Flags(wexo_enemy_test::kWarriorProtoFlags)).Position(0, 0).Box(-10, -40, 20, 40).Layer(player);
-    local.Object(local.Proto(kTypeHero)).Position(100.0f * static_cast<float>(c.heroSide), 0).Box(-10, -40, 20, 40).Layer(player);
-    local.Wall(-1500, 0, 1500, 0, 1);
-    ASSERT_TRUE(local.Write("x.map")) << local.Error();
-    context.LoadLevel("x.map");
-    Tick();
+    ASSERT_TRUE(LoadWarriorAndHero(100.0f * static_cast<float>(c.heroSide)));
     auto* w = dynamic_cast<StoneThrower*>(WarriorAt());
     ASSERT_NE(w, nullptr);
     hero = context.mHero;
@@ -588,10 +585,7 @@ TEST_F(Warrior, ThrowsOnlyWhollyInViewAndAtAHeroLookingAtIt) {
     FPoint max;
     TargetRect(*w, min, max);
     const FPoint centre{(min.mX + max.mX) / 2, (min.mY + max.mY) / 2};
-    FPoint view = centre;
-    if (c.halfOut == Edge::kLeft) view.mX = centre.mX + 400;
-    if (c.halfOut == Edge::kRight) view.mX = centre.mX - 400;
-    if (c.halfOut == Edge::kTop) view.mY = centre.mY + 300;
+    const FPoint view = wexo_enemy_test::ViewCentreFor(centre, c.halfOut);
     // The view held where the case puts it, after a tick with the thrower out of sight.
     context.mCameraHeld = 1;
     context.mLevel->SetViewCentre({centre.mX + 2000, centre.mY});
