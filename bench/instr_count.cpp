@@ -642,9 +642,9 @@ constexpr Region kRegions[] = {
     // The frames' budgets lie about 5% over their present cost (the test command checks them):
     // a frame whose spans fall back to the per-texel paths, or that draws a screen's worth more,
     // fails. The level frame draws the earth of a cave under a cliff, shaded across at its
-    // mouths, which is applied pixel by pixel.
+    // mouths, a shade applied four pixels at a time.
     {"level-frame", "frame", kFrames, &PrepareCourseFrames<3, 5, 300>, &RunFrames, &FinishFrames,
-     109000000, "FrameUpdate()"},
+     88000000, "FrameUpdate()"},
     {"open-water-frame", "frame", kFrames, &PrepareCourseFrames<3, 2, 300>, &RunFrames,
      &FinishFrames, 58000000, "FrameUpdate()"},
     {"water-cliff-frame", "frame", kFrames, &PrepareCourseFrames<3, 6, 300>, &RunFrames,

@@ -179,6 +179,65 @@ TEST(D3dScaledSpans, EveryBlendOnTheOtherPathsGivesTheGeneralLoopsPixels) {
   }
 }
 
+// Spans of hundreds of pixels whose colour runs across them, from transparent to opaque, over
+// an opaque filtered texture: the device samples such spans a run at a time and applies the
+// colour four pixels at a time. Every colour and alpha op, blend and format, unscaled and
+// stretched, starting at fractional places so that runs and spans end part-way through four.
+TEST(D3dScaledSpans, ColoursAlongWideSpansGiveTheGeneralLoopsPixels) {
+  std::mt19937 rng(4242);
+  const int texW = 64, texH = 4;
+  std::vector<std::uint32_t> solid(static_cast<std::size_t>(texW) * texH);
+  for (auto& t : solid) t = rng() | 0xFF000000u;
+  const Texture texture{solid.data(), texW, texH, true};
+  constexpr int kWide = 333;
+  for (int round = 0; round < 180; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const Blend& blend = wexo_test::kFastBlends[round % 5];
+    const TargetFormat format = static_cast<TargetFormat>((round / 5) % 3);
+    const DWORD alphaOp = kAlphaOps[(round / 15) % 3];
+    const bool modulate = (round / 45) % 2 == 0;
+    const bool stretched = (round / 90) % 2 == 0;
+    PipelineState s;
+    Stage& st = s.stages[0];
+    st.colorOp = modulate ? D3DTOP_MODULATE : D3DTOP_SELECTARG1;
+    st.colorArg1 = D3DTA_TEXTURE;
+    st.colorArg2 = D3DTA_DIFFUSE;
+    st.alphaOp = alphaOp;
+    st.alphaArg1 = D3DTA_TEXTURE;
+    st.alphaArg2 = D3DTA_DIFFUSE;
+    st.magFilter = D3DTFG_LINEAR;
+    st.minFilter = D3DTFN_LINEAR;
+    st.addressU = D3DTADDRESS_WRAP;
+    st.addressV = D3DTADDRESS_CLAMP;
+    st.texture = &texture;
+    s.blendEnable = blend.enable;
+    s.srcBlend = blend.src;
+    s.destBlend = blend.dest;
+    s.cullMode = D3DCULL_NONE;
+    s.clip = Rect{0, 0, kWide, 3};
+    Canvas fast(kWide, 3, format), general(kWide, 3, format);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < kWide; ++x) {
+        const std::uint32_t bg = rng();
+        WritePixel(fast.target, x, y, bg);
+        WritePixel(general.target, x, y, bg);
+      }
+    }
+    const float x0 = -2.0f + static_cast<float>(rng() % 256) / 256.0f;
+    const float x1 = static_cast<float>(kWide - 1 - static_cast<int>(rng() % 8)) + 0.3f;
+    // Each channel runs from one end of its range to the other, one way or the other.
+    const std::uint32_t left = round % 2 == 0 ? 0x00FF00FFu : 0xFF00FF00u;
+    const std::uint32_t right = ~left;
+    const float texels = stretched ? (x1 - x0) * 0.7f : (x1 - x0);
+    const float u0 = static_cast<float>(rng() % 64) / 64.0f / texW, u1 = u0 + texels / texW;
+    const float v = 1.25f / texH;
+    const Vertex quad[4] = {Corner(x0, 0.5f, left, u0, v), Corner(x0, 2.5f, left, u0, v),
+                            Corner(x1, 0.5f, right, u1, v), Corner(x1, 2.5f, right, u1, v)};
+    wexo_test::DrawBothWays(fast.target, general.target, s, D3DPT_TRIANGLESTRIP, quad, 4);
+    ASSERT_EQ(fast.bytes, general.bytes);
+  }
+}
+
 TEST(D3dScaledSpans, OpaqueMeansEveryAlphaIs255) {
   struct Case {
     std::vector<std::uint32_t> texels;

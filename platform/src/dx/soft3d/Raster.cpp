@@ -652,6 +652,16 @@ WEXO_AVX2 inline __m256i AcrossPair(const std::uint32_t* ext, std::size_t a, std
   return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
 }
 
+// Plane values with the rounding half put in, one per 64-bit lane, to colour channels: whole
+// parts held to 0 .. 255 as ColourOf() holds them.
+WEXO_AVX2 inline __m256i Channel(__m256i value) {
+  // The largest value that stays within 255.
+  const __m256i top = _mm256_set1_epi64x((std::int64_t{256} << kFracBits) - 1);
+  __m256i v = _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), value), value);
+  v = _mm256_blendv_epi8(v, top, _mm256_cmpgt_epi64(v, top));
+  return _mm256_srli_epi64(v, kFracBits);
+}
+
 // Sixteen lanes to four packed pixels, saturated at 255.
 WEXO_AVX2 inline __m128i Pack(__m256i v) {
   return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -668,15 +678,23 @@ inline std::uint32_t PackedPixel(__m128i packed, int k) {
   }
 }
 
+template <TargetFormat F, BlendKind B>
+WEXO_AVX2 inline __attribute__((always_inline)) void BlendQuad(std::uint8_t* dst, __m256i c);
+
 // Modulates four filtered or sampled pixels (sixteen lanes, pixel k in lanes 4k .. 4k + 3) by
 // the multipliers, blends them and writes them at dst.
 template <TargetFormat F, BlendKind B>
 WEXO_AVX2 inline __attribute__((always_inline)) void StoreQuad(std::uint8_t* dst, __m256i v,
                                                                __m256i mul4, __m256i add4,
                                                                __m256i keep4) {
+  BlendQuad<F, B>(dst, _mm256_add_epi16(_mm256_and_si256(wide::Mul8(v, mul4), keep4), add4));
+}
+
+// Blends four finished pixels c (pixel k in lanes 4k .. 4k + 3) and writes them at dst.
+template <TargetFormat F, BlendKind B>
+WEXO_AVX2 inline __attribute__((always_inline)) void BlendQuad(std::uint8_t* dst, __m256i c) {
   constexpr int kBytes = BytesPerPixel<F>();
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  __m256i c = _mm256_add_epi16(_mm256_and_si256(wide::Mul8(v, mul4), keep4), add4);
   if constexpr (B == BlendKind::None) {
     const __m128i packed = wide::Pack(c);
     if constexpr (F == TargetFormat::X8R8G8B8) {
@@ -721,6 +739,52 @@ WEXO_AVX2 inline __attribute__((always_inline)) void StoreQuad(std::uint8_t* dst
       }
     }
   }
+}
+
+// Four pixels at a time of a span whose diffuse colour changes along it, over texels already
+// sampled into `texels`, from pixel 0 while i + 3 < n: pixel k's diffuse channels are the
+// plane values dv + k.dx, rounded and held to 0 .. 255 as ColourOf() does; the texel is
+// modulated by them as the pixel loop of FastSpan() does, blended and written. Returns the next
+// pixel and leaves dv at its values.
+template <TargetFormat F, BlendKind B>
+WEXO_AVX2 int ShadedRowQuads(std::uint8_t* dst, const std::uint32_t* texels, int n,
+                             std::int64_t dv[4], const Plane diffuse[4], bool modulate,
+                             int alphaSource) {
+  constexpr int kBytes = BytesPerPixel<F>();
+  const __m256i zero = _mm256_setzero_si256();
+  // Channel c of pixels 0 .. 3, one per 64-bit lane, with the rounding half put in.
+  __m256i value[4], step[4];
+  for (int c = 0; c < 4; ++c) {
+    const std::int64_t v = dv[c] + kHalf, dx = diffuse[c].dx;
+    value[c] = _mm256_set_epi64x(v + 3 * dx, v + 2 * dx, v + dx, v);
+    step[c] = _mm256_set1_epi64x(4 * dx);
+  }
+  // Multipliers as FastSpan() takes them: 255 keeps a channel as it is; the diffuse alpha, when
+  // it is the alpha taken, is put in after the product.
+  const __m256i white = _mm256_set1_epi64x(0x00FF00FF00FFll);
+  const __m256i alphaLane = _mm256_set1_epi64x(static_cast<long long>(0xFFull << 48));
+  const __m256i keep = alphaSource == 2
+                           ? _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll)
+                           : _mm256_set1_epi64x(-1);
+  int i = 0;
+  for (; i + 3 < n; i += 4, dst += 4 * kBytes) {
+    const __m256i colour =
+        modulate ? _mm256_or_si256(
+                       wide::Channel(value[0]),
+                       _mm256_or_si256(_mm256_slli_epi64(wide::Channel(value[1]), 16),
+                                       _mm256_slli_epi64(wide::Channel(value[2]), 32)))
+                 : white;
+    const __m256i alpha = _mm256_slli_epi64(wide::Channel(value[3]), 48);
+    const __m256i mul = _mm256_or_si256(
+        colour, alphaSource == 0 ? alpha : alphaSource == 1 ? alphaLane : zero);
+    const __m256i add = alphaSource == 2 ? alpha : zero;
+    for (int c = 0; c < 4; ++c) value[c] = _mm256_add_epi64(value[c], step[c]);
+    const __m256i v =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + i)));
+    BlendQuad<F, B>(dst, _mm256_add_epi16(_mm256_and_si256(wide::Mul8(v, mul), keep), add));
+  }
+  for (int c = 0; c < 4; ++c) dv[c] += static_cast<std::int64_t>(i) * diffuse[c].dx;
+  return i;
 }
 
 // Four pixels at a time of an unscaled row with fixed bilinear weights, from pixel i while
@@ -1122,7 +1186,8 @@ void FastSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
 #endif
   // A colour changing along the span is applied pixel by pixel; over an opaque texture the
   // filtered texels are first sampled a run at a time through the lane spans, unmodulated into
-  // a row of their own (whose writes set alpha 255, which every texel of an opaque texture has).
+  // a row of their own (whose writes set alpha 255, which every texel of an opaque texture has),
+  // and the colour is applied to them four pixels at a time where the processor allows.
   // A point sample is one read, cheaper taken in place.
   constexpr int kRun = 128;
   [[maybe_unused]] std::uint32_t sampled[kRun];
@@ -1141,6 +1206,16 @@ void FastSpan(const Target& t, const Setup& s, int y, int x0, int x1) {
         LaneSpan<TargetFormat::X8R8G8B8, kLinear, BlendKind::None>(
             s, reinterpret_cast<std::uint8_t*>(sampled), runEnd - x, sv, tv, whole,
             _mm_setzero_si128(), keepAll);
+#if defined(WEXO_SOFT3D_AVX2)
+        if (runEnd - x >= 4 && HasAvx2()) {
+          const int done = ShadedRowQuads<F, B>(dst, sampled, runEnd - x, dv, s.diffuse,
+                                                modulate, alphaSource);
+          x += done;
+          dst += static_cast<std::ptrdiff_t>(done) * BytesPerPixel<F>();
+          sv += static_cast<std::int64_t>(done) * ps.dx;
+          tv += static_cast<std::int64_t>(done) * pt.dx;
+        }
+#endif
       }
     }
 #endif
