@@ -162,7 +162,9 @@ LevelSeen PlayTheFirstLevelAfterLoading(int loadingUpdates, int updates) {
   run.tracing = true;
   EXPECT_TRUE(run.Start());
   EXPECT_TRUE(run.RunUntilHandOver()) << run.Slots();
-  if (loadingUpdates >= 0) EXPECT_EQ(run.trace.handOverUpdate, loadingUpdates + 1);
+  if (loadingUpdates >= 0) {
+    EXPECT_EQ(run.trace.handOverUpdate, loadingUpdates + 1);
+  }
   if (!run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere")) return seen;
   const Wexo::cGame* game = run.PlayFromMainMenu();
   if (game == nullptr) {
