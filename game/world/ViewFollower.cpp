@@ -54,13 +54,21 @@ constexpr float kPadLean = 240;
 // The line below which a level with water below its line is water.
 constexpr float kWaterLine = 0;
 
-// The height of the walked surface (a solid segment running left to right) at x between `top`
-// and `bottom`: the highest one when `highest`, else the lowest.
+// The height at x of a walked surface (a solid segment running left to right) over x; none for
+// any other segment.
+std::optional<float> WalkedY(const WallSegment& s, float x) {
+  if ((s.mFlags & kSegmentSolid) == 0 || !(s.mX1 < s.mX2) || x < s.mX1 || x > s.mX2) return std::nullopt;
+  return s.mY1 + (s.mY2 - s.mY1) * (x - s.mX1) / (s.mX2 - s.mX1);
+}
+
+// The height of the walked surface at x between `top` and `bottom`: the highest one when
+// `highest`, else the lowest.
 std::optional<float> FloorAt(SegmentGrid& grid, float x, float top, float bottom, bool highest) {
   std::optional<float> found;
   grid.QueryBox(x - 1, top, x + 1, bottom, [&](WallSegment& s) {
-    if ((s.mFlags & kSegmentSolid) == 0 || !(s.mX1 < s.mX2) || x < s.mX1 || x > s.mX2) return;
-    const float y = s.mY1 + (s.mY2 - s.mY1) * (x - s.mX1) / (s.mX2 - s.mX1);
+    const std::optional<float> at = WalkedY(s, x);
+    if (!at) return;
+    const float y = *at;
     if (y < top || y > bottom) return;
     if (!found || (highest ? y < *found : y > *found)) found = y;
   });
@@ -71,8 +79,9 @@ std::optional<float> FloorAt(SegmentGrid& grid, float x, float top, float bottom
 std::optional<float> WalkedAt(SegmentGrid& grid, float x, float feet) {
   std::optional<float> found;
   grid.QueryBox(x - 1, feet - kWalked, x + 1, feet + kWalked, [&](WallSegment& s) {
-    if ((s.mFlags & kSegmentSolid) == 0 || !(s.mX1 < s.mX2) || x < s.mX1 || x > s.mX2) return;
-    const float y = s.mY1 + (s.mY2 - s.mY1) * (x - s.mX1) / (s.mX2 - s.mX1);
+    const std::optional<float> at = WalkedY(s, x);
+    if (!at) return;
+    const float y = *at;
     if (std::fabs(y - feet) <= kWalked && (!found || std::fabs(y - feet) < std::fabs(*found - feet))) found = y;
   });
   return found;
