@@ -679,6 +679,15 @@ void LoadSettled(Wexo::LevelRunner& runner, int track, int level) {
   for (int i = 0; i < 200; ++i) runner.Tick();
 }
 
+// Loads and settles the level for a test of its water; what the level lacks for one (a designed
+// course, water) when there is nothing to test.
+const char* LoadSettledWaterLevel(Wexo::LevelRunner& runner, int track, int level) {
+  if (wexo_sample_levels::SolutionOf(track, level) == nullptr) return "no designed course";
+  LoadSettled(runner, track, level);
+  if ((runner.context().mLevel->mSettings.Flags() & Wexo::LevelSettings::kWater) == 0) return "no water";
+  return nullptr;
+}
+
 // How a person at full run meets an edge or a hazard: a walk on (no jump), or a jump pressed
 // `pressBefore` px before the mark and held `holdMs`, pressed again `againMs` after the first
 // press for a double jump (0: a single jump).
@@ -1239,12 +1248,10 @@ class SampleWaterDrops : public InvulnerableSampleCourses {};
 
 TEST_P(SampleWaterDrops, AHeroDroppedAnywhereOverTheWaterSwimsOrStandsOnABankWithinASecond) {
   const auto [track, level] = GetParam();
-  if (wexo_sample_levels::SolutionOf(track, level) == nullptr) GTEST_SKIP() << "no designed course";
   Wexo::LevelRunner runner;
-  LoadSettled(runner, track, level);
+  if (const char* nothing = LoadSettledWaterLevel(runner, track, level)) GTEST_SKIP() << nothing;
   Wexo::cContext& context = runner.context();
   Wexo::cLevel& world = *context.mLevel;
-  if ((world.mSettings.Flags() & Wexo::LevelSettings::kWater) == 0) GTEST_SKIP() << "no water";
   Wexo::cHero& hero = *context.mHero;
   const std::vector<Opening> openings = OpeningsOf(world);
   ASSERT_FALSE(openings.empty());
@@ -1306,12 +1313,10 @@ class SampleBanks : public SampleCourses, public ::testing::WithParamInterface<w
 
 TEST_P(SampleBanks, AHeroPressingIntoABankAtTheSurfaceBreathesAndOnePressOfJumpPutsItOnTheBank) {
   const auto [track, level] = GetParam();
-  if (wexo_sample_levels::SolutionOf(track, level) == nullptr) GTEST_SKIP() << "no designed course";
   Wexo::LevelRunner runner;
-  LoadSettled(runner, track, level);
+  if (const char* nothing = LoadSettledWaterLevel(runner, track, level)) GTEST_SKIP() << nothing;
   Wexo::cContext& context = runner.context();
   Wexo::cLevel& world = *context.mLevel;
-  if ((world.mSettings.Flags() & Wexo::LevelSettings::kWater) == 0) GTEST_SKIP() << "no water";
   Wexo::cHero& hero = *context.mHero;
   // A bank is ground a jump reaches beside the open water; a cliff's face is none.
   struct Bank {
