@@ -57,8 +57,8 @@ inline constexpr TutorialPageText kTutorialPages[] = {
     {"tu_trap", "A trap snaps up when you come near: press {jump} to jump over it"},
     {"tu_plates", "Cracked red plates shake and fall soon after you land on them: press {jump} to leap on at once"},
     {"tu_bridge", "A bridge breaks under you: hold {right} and run across without stopping"},
-    {"tu_cannon", "A cannon fires stones. Press {down} to climb in, {left} and {right} to aim, {slink} to fire a "
-                  "stone, then {jump} to jump out onto the ledge"},
+    {"tu_cannon", "A cannon fires stones: {down} climbs in, {left} and {right} aim, {slink} fires. Hold {right} and "
+                  "press {jump} to leap out onto the ledge"},
     {"tu_thrower", "Archers shoot once you rise to their ledge: press {jump} right below them to land on them"},
 };
 inline constexpr int kTutorialPageCount = static_cast<int>(std::size(kTutorialPages));
