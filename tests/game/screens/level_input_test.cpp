@@ -729,6 +729,80 @@ TEST_F(LevelInput, ScreensTakeOnlyNewPressesOnceTheyHaveShown) {
   }
 }
 
+// The press that answers "Level complete" belongs to the level screen: the result dialog it
+// brings up stays up through whatever of that press reaches it afterwards (the typed character,
+// the keyboard's repeats of a key held on, the release, however late), and so does a dialog
+// that came up by itself through a press made as it came. A new press then goes on. Keys as
+// the widgets get them from the desktop: the character of Space comes as typed text, after
+// the key, in the same pump or the next; that of Return right behind its key.
+TEST_F(LevelInput, ThePressThatAnswersAWonLevelLeavesTheResultUp) {
+  struct Case {
+    const char* name;
+    int key;
+    bool fromShow;      // the times count from the dialog coming up by itself, not from the win
+    int downAt;         // updates
+    bool charLater;     // the character comes after the next update, not with the key
+    int upAt;
+    bool repeats;       // the key repeats, each time with its character, from half a second on
+  };
+  const Case cases[] = {
+      {"Space at the prompt, let go on the dialog", 32, false, 150, false, 165, false},
+      {"Space at the prompt, its character on the dialog", 32, false, 150, true, 170, false},
+      {"Return at the prompt", 13, false, 150, false, 165, false},
+      {"Space while the prompt's letters come in", 32, false, 60, false, 70, false},
+      {"Space held on until the dialog takes presses", 32, false, 150, false, 350, false},
+      {"Space held on and repeating until the dialog takes presses", 32, false, 150, false, 350, true},
+      {"Space as the dialog comes up by itself", 32, true, 5, true, 20, false},
+      {"Space as the dialog comes up by itself, held on repeating", 32, true, 0, false, 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cGame* game = Build();
+    ASSERT_NE(game->mHero, nullptr);
+    Updates(5);
+    game->mHero->ForceWin();
+    ASSERT_EQ(game->mEndState, END_LEVEL_COMPLETE);
+    const char typed = static_cast<char>(c.key);
+    int update = 0;
+    if (c.fromShow) {
+      for (; update < 800 && DialogOf<CLevelUp>(kLevelUpDialogId) == nullptr; ++update) Updates(1);
+      ASSERT_NE(DialogOf<CLevelUp>(kLevelUpDialogId), nullptr);
+      update = 0;
+    }
+    for (; update <= c.upAt + 60; ++update) {
+      if (update == c.downAt) {
+        manager->KeyDown(c.key);
+        if (!c.charLater) manager->KeyChar(typed);
+      }
+      if (update == c.downAt + 1 && c.charLater) manager->KeyChar(typed);
+      if (c.repeats && update >= c.downAt + 50 && update < c.upAt && (update - c.downAt) % 4 == 0) {
+        manager->KeyDown(c.key);
+        manager->KeyChar(typed);
+      }
+      if (update == c.upAt) manager->KeyUp(c.key);
+      Updates(1);
+    }
+    // Fully in view for half a second whenever it came.
+    Updates(110);
+    auto* dialog = DialogOf<CLevelUp>(kLevelUpDialogId);
+    EXPECT_NE(dialog, nullptr);
+    if (dialog != nullptr) {
+      EXPECT_EQ(dialog->mClickedName, "");
+      EXPECT_EQ(FadeRequest(), "");
+      manager->KeyDown(32);
+      manager->KeyChar(' ');
+      Updates(10);
+      manager->KeyUp(32);
+      Updates(1);
+      EXPECT_EQ(dialog->mClickedName, "btnNextLevel");
+    }
+    app.app->RemoveDialog(kLevelUpDialogId, true, true);
+    app.app->DeleteAllScenes();
+    app.app->DeleteQueuedWidgets();
+    app.app->fade->mState = CFade::FADE_IDLE;
+  }
+}
+
 class ResultDialog : public LevelScreenTest {
  protected:
   CLevelUp* Win(bool lastOfTrack = false) {
