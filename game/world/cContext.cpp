@@ -217,6 +217,10 @@ void cContext::SetHeroKey(int slot, bool down, std::uint32_t time) {
   if (mHero != nullptr) mHero->SetKey(slot, down, time);
 }
 
+void cContext::HoldHeroKey(int slot, std::uint32_t time) {
+  if (mHero != nullptr) mHero->HoldKey(slot, time);
+}
+
 void cContext::HeroMouse(int mode, std::int16_t x, std::int16_t y) {
   if (mHero != nullptr) mHero->OnMouse(mode, x, y);
 }

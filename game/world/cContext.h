@@ -69,6 +69,9 @@ class cContext {
   void UpdateLevel();
   // Slots outside 0 to 8 and a level without hero change nothing.
   void SetHeroKey(int slot, bool down, std::uint32_t time);
+  // A key found held that went down while the screen took no input: held, no new press
+  // (cHeroControls::HoldKey).
+  void HoldHeroKey(int slot, std::uint32_t time);
   void HeroMouse(int mode, std::int16_t x, std::int16_t y);
   bool AllCoinsCollected() const;
   bool IsExitReached() const;

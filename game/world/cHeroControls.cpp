@@ -36,6 +36,14 @@ void cHeroControls::SetKey(int slot, bool down, std::uint32_t time) {
   if (down) key.mTapped = 1;
 }
 
+void cHeroControls::HoldKey(int slot, std::uint32_t time) {
+  if (slot < 0 || slot >= kKeySlots) return;
+  HeroKey& key = mKeys[slot];
+  key.mTime = time;
+  key.mDown = 1;
+  key.mFoundHeld = 1;
+}
+
 void cHeroControls::Update() {
   mPrevMoveX = mMoveX;
   mPrevMoveY = mMoveY;
@@ -48,7 +56,21 @@ void cHeroControls::Update() {
   mJump = (Held(mKeys[4]) || Held(mKeys[5])) ? 1 : 0;
   mSlink = (Held(mKeys[6]) || Held(mKeys[7])) ? 1 : 0;
   mWalk = Held(mKeys[8]) ? 1 : 0;
-  for (HeroKey& key : mKeys) key.mTapped = 0;
+  const auto foundHeld = [&](int first, int last) {
+    for (int slot = first; slot <= last; ++slot) {
+      if (mKeys[slot].mFoundHeld != 0) return true;
+    }
+    return false;
+  };
+  if (foundHeld(0, 1)) {
+    mPrevMoveX = mMoveX;
+    mPrevKeyMoveX = mKeyMoveX;
+  }
+  if (foundHeld(2, 3)) mPrevMoveY = mMoveY;
+  if (foundHeld(4, 5)) mPrevJump = mJump;
+  if (foundHeld(6, 7)) mPrevSlink = mSlink;
+  if (foundHeld(8, 8)) mPrevWalk = mWalk;
+  for (HeroKey& key : mKeys) key.mTapped = key.mFoundHeld = 0;
 }
 
 }  // namespace Wexo

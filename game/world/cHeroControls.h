@@ -14,6 +14,8 @@ struct HeroKey {
   // Pressed since the last update, even if released again: a tap shorter than one update
   // counts as held for that update.
   std::uint8_t mTapped = 0;
+  // Found held rather than seen going down (see cHeroControls::HoldKey), until the next update.
+  std::uint8_t mFoundHeld = 0;
 };
 
 class cHeroControls {
@@ -23,12 +25,18 @@ class cHeroControls {
 
   // One key slot pressed or released at a game time.
   void SetKey(int slot, bool down, std::uint32_t time);
+  // A key slot found held that went down while the game took no input (in a menu over the
+  // level, say): held from the game time on, as a key held since before, but no new press. The
+  // press was the menu's: it must not throw the hero off a pad, a rope or a ladder, nor give a
+  // second jump.
+  void HoldKey(int slot, std::uint32_t time);
   // Everything 0, except the keyboard steering, which is on, and the pointer, which stays where
   // it was and becomes the anchor: a pointer at rest never steers after a reset.
   void Reset();
   // Once per tick: the previous bytes, then the directions (the latest press of a pair that is
   // still down or was tapped since the last update; a press stamped 0 never counts, equal stamps
-  // go to the lower slot) and the actions (any of their slots down or tapped).
+  // go to the lower slot) and the actions (any of their slots down or tapped). A byte fed by a
+  // slot found held (HoldKey) takes its previous value from the new one: no change shows.
   void Update();
 
   std::int8_t mMoveX = 0;

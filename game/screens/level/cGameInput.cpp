@@ -129,7 +129,13 @@ void cGame::TakeHeldKeys() {
     SetBit(mKeySlots, action, held);
     // Only a slot a key pressed is let go here: whatever else steers the hero keeps its own.
     if (held == (mHero->mKeys[slot].mDown != 0) || (!held && !fromKey)) continue;
-    SetHeroKey(slot, held, mGameTime);
+    // A key that went down while another widget had the keys (the in-game menu, say) is held
+    // from now on, but its press was that widget's, not the hero's.
+    if (held) {
+      HoldHeroKey(slot, mGameTime);
+    } else {
+      SetHeroKey(slot, false, mGameTime);
+    }
     if (held && kActionMouseCodes[action] == 1) direction = true;
   }
   if (direction) HeroMouse(1, static_cast<std::int16_t>(mMouseX), static_cast<std::int16_t>(mMouseY));

@@ -23,6 +23,7 @@
 #include "game/screens/layout/LayoutFactory.h"
 #include "game/screens/level/CLevelUp.h"
 #include "game/screens/level/cGame.h"
+#include "game/screens/menus/CDialogGameMenu.h"
 #include "game/world/cHero.h"
 #include "tests/game/screens/SampleRunKit.h"
 #include "tests/support/ScratchFolder.h"
@@ -351,13 +352,16 @@ TEST(SamplePlay, TheDemoOfAPlayerCrossingALevelsEndPlaysBackTheSame) {
 
 
 // A hero caught by a level's first turning pad rides it on through the in-game menu: Escape
-// pauses the level and Escape again resumes it, and however often the player looks away so, the
-// pad throws the hero only at a press of jump. Played through the host's keys on 3-4, 3-6 and
-// 3-8, where the first pad stands over open ground, over a pit and over water.
+// pauses the level and Escape or the menu's "Play on" resumes it, and however often the player
+// looks away so, whatever the hands do meanwhile, the pad throws the hero only at a press of jump
+// made in play. Played through the host's keys on 3-4, 3-6 and 3-8, where the first pad stands
+// over open ground, over a pit and over water.
 class PadPause : public ::testing::TestWithParam<int> {};
 
 TEST_P(PadPause, ATurningPadsRideOutlastsThePause) {
   constexpr int kTrack = 2;
+  constexpr int kRight = 1;
+  constexpr int kJump = 4;
   const int kLevel = GetParam();
   SampleRun run([&] { Wexo::headless::MakeProfileOnLevel("Tom", kTrack, kLevel); });
   ASSERT_TRUE(run.Start());
@@ -367,7 +371,7 @@ TEST_P(PadPause, ATurningPadsRideOutlastsThePause) {
   Wexo::cGame* game = run.PlayFromMainMenu();
   ASSERT_NE(game, nullptr) << run.failure;
   ASSERT_NE(game->mHero, nullptr);
-  // Past the level's story, then the way's keys until the hero rides a pad, every key let go.
+  // Past the level's story, then the way's keys until the hero rides a pad.
   EXPECT_FALSE(run.Wexo::headless::SampleRunner::PlayLevel(nullptr, 0));
   std::unique_ptr<Wexo::SolutionPlayer> way = wexo_sample_levels::SolutionOf(kTrack, kLevel);
   ASSERT_NE(way, nullptr);
@@ -383,19 +387,56 @@ TEST_P(PadPause, ATurningPadsRideOutlastsThePause) {
     ASSERT_TRUE(run.Step());
   }
   ASSERT_TRUE(hero.IsOnTurningJumpad()) << hero.mX << " " << hero.mY << " line " << way->WaitingLine();
-  for (const int slot : std::vector<int>(down)) run.SlotKey(slot, false);
-  for (int look = 0; look < 4; ++look) {
+  // The jump that reached the pad stays held, as a player's thumb stays on the key; the other
+  // keys are let go.
+  for (const int slot : std::vector<int>(down)) {
+    if (slot != kJump) key(slot, false);
+  }
+  if (std::find(down.begin(), down.end(), kJump) == down.end()) key(kJump, true);
+
+  // What the hands do while the menu is up; each look resumes after 60 updates of menu.
+  enum class Hands { kJumpHeldThrough, kStill, kJumpPressedInMenu, kJumpTappedInMenu, kRunPressedInMenu, kPlayOnClicked };
+  const struct {
+    const char* name;
+    Hands hands;
+  } looks[] = {
+      {"jump held from the catch through the menu", Hands::kJumpHeldThrough},
+      {"hands still", Hands::kStill},
+      {"jump pressed in the menu and held on", Hands::kJumpPressedInMenu},
+      {"jump pressed and let go in the menu", Hands::kJumpTappedInMenu},
+      {"right pressed in the menu and held on", Hands::kRunPressedInMenu},
+      {"Play on clicked, the pointer left there", Hands::kPlayOnClicked},
+      {"hands still again", Hands::kStill},
+  };
+  for (const auto& look : looks) {
     run.RunUpdates(80);
-    ASSERT_TRUE(hero.IsOnTurningJumpad()) << "before look " << look;
+    ASSERT_TRUE(hero.IsOnTurningJumpad()) << "before: " << look.name;
     run.Press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
-    run.RunUpdates(60);
-    EXPECT_NE(Wexo::gGamePaused, 0);
-    run.Press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    run.RunUpdates(30);
+    EXPECT_NE(Wexo::gGamePaused, 0) << look.name;
+    if (look.hands == Hands::kJumpPressedInMenu || look.hands == Hands::kJumpTappedInMenu) key(kJump, true);
+    if (look.hands == Hands::kRunPressedInMenu) key(kRight, true);
+    run.RunUpdates(look.hands == Hands::kJumpTappedInMenu ? 5 : 30);
+    if (look.hands == Hands::kJumpTappedInMenu) key(kJump, false);
+    if (look.hands == Hands::kPlayOnClicked) {
+      ASSERT_TRUE(run.ClickDialog(Wexo::kGameMenuDialogId, "btnOk"));
+    } else {
+      run.Press(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    }
     for (int i = 0; i < 200; ++i) {
+      // Keys still held from the menu or from before it are let go a while into play.
+      if (i == 20) {
+        for (const int slot : std::vector<int>(down)) key(slot, false);
+      }
       run.RunUpdates(1);
-      ASSERT_TRUE(hero.IsOnTurningJumpad()) << "look " << look << ", " << i * 10 << " ms after the menu";
+      ASSERT_TRUE(hero.IsOnTurningJumpad()) << look.name << ", " << i * 10 << " ms after the menu";
     }
   }
+  // A press made in play throws the hero still.
+  key(kJump, true);
+  run.RunUpdates(5);
+  EXPECT_FALSE(hero.IsOnTurningJumpad());
+  key(kJump, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PadPause, ::testing::Values(3, 5, 7),

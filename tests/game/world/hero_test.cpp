@@ -179,6 +179,52 @@ TEST(HeroControls, ATapShorterThanAnUpdateCountsForOneUpdate) {
   }
 }
 
+// A key found held (it went down while a menu had the keys) is held from that update on, as one
+// held since before: its byte shows no change, for every slot, while the same key pressed does.
+TEST(HeroControls, AKeyFoundHeldIsHeldButNoNewPress) {
+  const struct {
+    const char* name;
+    int slot;
+    std::int8_t cHeroControls::*byte;
+    std::int8_t cHeroControls::*prev;
+    std::uint8_t cHeroControls::*action;
+    std::uint8_t cHeroControls::*prevAction;
+    int value;
+  } cases[] = {
+      {"left", 0, &cHeroControls::mMoveX, &cHeroControls::mPrevMoveX, nullptr, nullptr, -1},
+      {"right", 1, &cHeroControls::mKeyMoveX, &cHeroControls::mPrevKeyMoveX, nullptr, nullptr, 1},
+      {"up", 2, &cHeroControls::mMoveY, &cHeroControls::mPrevMoveY, nullptr, nullptr, -1},
+      {"down", 3, &cHeroControls::mMoveY, &cHeroControls::mPrevMoveY, nullptr, nullptr, 1},
+      {"jump", 4, nullptr, nullptr, &cHeroControls::mJump, &cHeroControls::mPrevJump, 1},
+      {"left button", 5, nullptr, nullptr, &cHeroControls::mJump, &cHeroControls::mPrevJump, 1},
+      {"slink", 6, nullptr, nullptr, &cHeroControls::mSlink, &cHeroControls::mPrevSlink, 1},
+      {"walk", 8, nullptr, nullptr, &cHeroControls::mWalk, &cHeroControls::mPrevWalk, 1},
+  };
+  for (const auto& c : cases) {
+    for (const bool found : {true, false}) {
+      cHeroControls controls;
+      controls.Reset();
+      controls.Update();
+      if (found) {
+        controls.HoldKey(c.slot, 20);
+      } else {
+        controls.SetKey(c.slot, true, 20);
+      }
+      controls.Update();
+      const int now = c.byte != nullptr ? controls.*c.byte : controls.*c.action;
+      const int before = c.prev != nullptr ? controls.*c.prev : controls.*c.prevAction;
+      EXPECT_EQ(now, c.value) << c.name << (found ? ", found held" : ", pressed");
+      EXPECT_EQ(before, found ? c.value : 0) << c.name << (found ? ", found held" : ", pressed");
+      // Held on, and let go as any key.
+      controls.Update();
+      EXPECT_EQ(c.byte != nullptr ? controls.*c.byte : controls.*c.action, c.value) << c.name;
+      controls.SetKey(c.slot, false, 30);
+      controls.Update();
+      EXPECT_EQ(c.byte != nullptr ? controls.*c.byte : controls.*c.action, 0) << c.name;
+    }
+  }
+}
+
 TEST_F(HeroWorld, AJumpTappedBetweenTwoTicksJumps) {
   Load();
   Settle();
