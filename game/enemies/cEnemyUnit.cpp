@@ -227,7 +227,7 @@ std::uint8_t cEnemyUnit::OnHeroContact(cInstance* other) {
       PlaySoundAt("HERO_MONSTER", 1.0f);
       return kContactKnockedOut;
     }
-    if (mHarmless) return kContactNone;
+    if (mHarmless || !IsShownLongEnough()) return kContactNone;
     FPoint push{heroCentre.mX - own.mX, heroCentre.mY - own.mY};
     Vec2SetLength(push, 1.0f);
     push = {push.mX * preset.mDamageVelX, push.mY * preset.mDamageVelX};
@@ -245,7 +245,7 @@ std::uint8_t cEnemyUnit::OnHeroContact(cInstance* other) {
     hero->JumpadPush(impulse, impulse, preset.mImpulseTime);
     return kContactKnockedOut;
   }
-  if (mHarmless) return kContactNone;
+  if (mHarmless || !IsShownLongEnough()) return kContactNone;
   return HurtHero(*hero, HurtPush(*hero, preset.mDamageVelX, preset.mDamageVelY));
 }
 

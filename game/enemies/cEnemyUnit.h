@@ -40,7 +40,10 @@ class cEnemyUnit : public cKinematic {
   bool Hit(float amount, cInstance* source, FPoint push, int share) override;
   void Reset() override;
 
-  // kContactNone, kContactKnockedOut or kContactHeroHurt.
+  // kContactNone, kContactKnockedOut or kContactHeroHurt. An enemy not yet shown long enough
+  // (IsShownLongEnough) hurts nothing by its touch: one that meets the hero half beyond the
+  // view's edge, or just come into it, would strike before the player saw it; the hero still
+  // knocks it out.
   virtual std::uint8_t OnHeroContact(cInstance* hero);
   // Makes the water attack of a swimming hero apply.
   virtual bool IsWaterTarget() const { return false; }
@@ -52,8 +55,8 @@ class cEnemyUnit : public cKinematic {
   virtual void LoadPreset(const char* name, const char* iniPath);
 
   // How long an enemy must have been wholly in view before it starts a blow (a throw, a leap, a
-  // drop): a person's reaction and a jump's rise, so that the player sees what comes before it
-  // lands.
+  // drop) or hurts by its touch: a person's reaction and a jump's rise, so that the player sees
+  // what comes before it lands.
   static constexpr std::uint8_t kShownTicks = 70;
   bool IsShownLongEnough() const { return mShownTicks >= kShownTicks; }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The rolling boulder: it starts by itself with the map's push once its delay has passed, and
 // hurts the hero as well as the enemies it rolls toward. One that starts by itself wakes (and
-// rolls, heard) while still beyond the view's side: a hero running at it hears it a second
-// before it arrives, where it would see it for half of one.
+// rolls, heard) while still beyond the view's side: a hero running at it hears it well before
+// it comes into view.
 
 #include "game/objects/cRollingItem.h"
 

@@ -27,7 +27,6 @@
 #include "game/core/IniReader.h"
 #include "game/core/ObjectTypes.h"
 #include "game/enemies/cBombBird.h"
-#include "game/enemies/cTrap.h"
 #include "game/enemies/cWarrior.h"
 #include "game/enemies/cWarriorPreset.h"
 #include "game/objects/cBullet.h"
@@ -841,11 +840,9 @@ class BlowWitness : public Wexo::cHero {
   std::vector<Blow> mBlows;
 
  private:
-  // What moves to strike: a warrior, a bird or a fish, a trap. Spikes, mines and presses stay
-  // where the way meets them; a boulder is heard rolling before it comes into view; and the
-  // hero's own air and ground are no blow.
+  // Whatever strikes but the hero itself: its own air and deadly ground are no blow.
   static bool Strikes(const Wexo::cInstance* culprit) {
-    return dynamic_cast<const Wexo::cEnemyUnit*>(culprit) != nullptr || dynamic_cast<const Wexo::cTrap*>(culprit) != nullptr;
+    return culprit != nullptr && culprit->TypeId() != Wexo::kTypeHero;
   }
   static const Wexo::cInstance* Culprit(const Wexo::cInstance* source) {
     if (const auto* bullet = dynamic_cast<const Wexo::cBullet*>(source); bullet != nullptr && bullet->mOwner != nullptr) {
@@ -878,11 +875,13 @@ class BlowsInView : public WaysMeetingWarriors {
   Wexo::testing::ScopedObjectMaker witness{Wexo::kTypeHero, &Wexo::MakeObject<BlowWitness>};
 };
 
-// Nothing hurts the hero from beyond the view: whatever strikes it (a warrior, a thrower's arrow
-// or stone, a bird or its bomb, a fish, a trap's part) has been wholly in view for a person's
-// reaction and a jump's rise before the blow lands, so that the player saw it coming. Along the
-// way through each level with its stomps left out (every warrior and bird the way knocks out
-// stays awake), and with Right held from points along it (a player who runs on past what throws).
+// Nothing hurts the hero from beyond the view: whatever strikes it (a warrior, a bird or a fish
+// by its touch or its blow, a thrower's arrow or stone, a bomb, a trap's part, a boulder, a
+// press, spikes, a mine) has been wholly in view for a person's reaction and a jump's rise before
+// the blow lands, so that the player saw it coming. Along the way through each level with its
+// stomps left out (every warrior and bird the way knocks out stays awake), and with Right held
+// from points along it (a player who runs on past what throws, and at a boulder heard rolling
+// before it is seen).
 TEST_P(BlowsInView, NothingHurtsFromBeyondTheView) {
   constexpr int kSeenTicks = 70;
   const auto [track, level] = GetParam();

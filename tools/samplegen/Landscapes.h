@@ -13,8 +13,12 @@ class MapBuilder;
 
 namespace samplegen {
 
-// How long the press picture's shaft is above its 96 x 64 head.
-inline constexpr int kPressShaft = 174;
+// How far a press's head travels down, and how long the press picture's shaft is above its
+// 96 x 64 head: long enough to reach up into its housing when the head is down (24 px more).
+// Up high, the whole press (288 px over the ground) stands within what a view shows over a
+// standing hero's feet (320 px and more), so that it is seen whole before it comes down.
+inline constexpr int kPressTravel = 100;
+inline constexpr int kPressShaft = kPressTravel + 24;
 // A trap hangs this far under the rock it grows from, on a stalk that reaches up into the rock
 // and down behind the top of its pod by the overlaps.
 inline constexpr int kTrapStalkGap = 24;

@@ -60,13 +60,13 @@ void Course::Tunnel(float length) {
 void Course::Presses(int count) {
   constexpr float kW = 96;
   constexpr float kH = 64;
-  constexpr float kTravel = 150;
+  constexpr float kTravel = static_cast<float>(kPressTravel);
   Ground(200);
   MapProtoBuilder& press = Proto(Wexo::kTypePress).Image(std::string(kPictureFolder) + "press.tga").Flags(kMoving);
   for (int i = 0; i < count; ++i) {
     Ground(260);
     const float x = x_ + kW / 2;
-    // Up high its underside stands kTravel + 20 px above the ground; down it rests on it.
+    // Up high its underside stands kTravel above the ground; down it rests on it.
     // The box holds the head and its shaft (Landscapes.h); the head's underside is the box's.
     const float shaft = static_cast<float>(kPressShaft);
     Centred(press, x, y_ - kTravel - (kH + shaft) / 2, kW, kH + shaft)
@@ -99,14 +99,16 @@ void Course::Boulder() {
   const float stand = x_;
   Ground(700);
   MapProtoBuilder& boulder = Proto(Wexo::kTypeBoulder).Image(std::string(kObjectFolder) + "boulder.tga").Flags(kMoving);
-  Centred(boulder, x_, y_ - 20, 40, 40).Effect("push_x", -300).Effect("push_ms", 0).Effect("delay", 0);
-  // The hero waits for it standing and jumps straight up as it comes, then runs on. A full jump
-  // clears the boulder rolling at 3 px a tick when it goes up with the boulder 48 to 162 px
-  // ahead. The way's cue (the boulder due within 48 px in 48 ticks: 192 px ahead) leaves a
-  // person's jump 150 to 300 ms later (147 to 102 px ahead), and one half as slow again (225 to
-  // 450 ms: 126 to 57 px ahead), room on both sides.
+  // It rolls at 2.5 px a tick: a hero running at it (3 px a tick, the view showing some 430 px
+  // ahead of it) sees it whole for 0.75 s before it arrives, a person's reaction and a jump's
+  // rise; rolling at 3 px a tick it would arrive a few hundredths sooner than that.
+  Centred(boulder, x_, y_ - 20, 40, 40).Effect("push_x", -250).Effect("push_ms", 0).Effect("delay", 0);
+  // The hero waits for it standing and jumps straight up as it comes, then runs on. The way's
+  // cue (the boulder due within 47 px in 47 ticks: 164 px ahead) leaves a person's jump 150 to
+  // 300 ms later 127 to 90 px ahead, and one half as slow again (225 to 450 ms) 108 to 52 px
+  // ahead; the cue's own jump clears it too.
   Line("at x " + Number(stand) + " release right");
-  Line("wait until boulder 48");
+  Line("wait until boulder 47");
   Line("press jump " + std::to_string(kFullJumpMs));
   Line("wait until air");
   Line("wait until ground");

@@ -53,6 +53,8 @@ class EnemyUnit : public EnemyWorld {
     enemy.Init();
     enemy.Reset();
     enemy.LoadPreset("e_test", ini);
+    // Seen long enough to hurt by its touch.
+    enemy.mShownTicks = cEnemyUnit::kShownTicks;
   }
   // The hero's feet at `feet`, its centre x at `x`.
   void HeroAt(float x, float feet) {
@@ -179,6 +181,45 @@ TEST_F(EnemyUnit, ContactRuleOnLand) {
   enemy.mDangerous = enemy.mHarmless = enemy.mFrozen = false;
   cDynamic other;
   EXPECT_EQ(enemy.OnHeroContact(&other), 0);
+}
+
+// An enemy not wholly in view for a person's reaction and a jump's rise hurts nothing by its
+// touch, on land or in the water, dangerous or not (the player has not seen it coming); the
+// hero still knocks it out.
+TEST_F(EnemyUnit, ATouchHurtsOnlyOnceTheEnemyWasSeenLongEnough) {
+  testing::IniWriter().Section("damage").Key("coll_damage", "1").Key("impulse_vel", "3").Key("damage_vel_x", "8")
+      .Key("damage_vel_y", "6").Write("data/Objects/Test/TEST.ini");
+  Load();
+  Make();
+  struct Case {
+    const char* name;
+    float heroFeet;
+    bool dangerous;
+    bool water;
+    std::uint8_t seen;
+    std::uint8_t justComeIntoView;
+  };
+  const Case cases[] = {
+      {"from the side", 145, false, false, 2, 0},
+      {"dangerous, from above", 120, true, false, 2, 0},
+      {"from above", 120, false, false, 1, 1},
+      {"swimming into it", 145, false, true, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enemy.mDangerous = c.dangerous;
+    enemy.water = c.water;
+    hero->mSwimming = c.water ? 1 : 0;
+    hero->mAttackTicks = 0;
+    for (const bool seen : {true, false}) {
+      enemy.Reset();
+      enemy.mShownTicks = seen ? cEnemyUnit::kShownTicks : cEnemyUnit::kShownTicks - 1;
+      enemy.mDangerous = c.dangerous;
+      HeroAt(5, c.heroFeet);
+      EXPECT_EQ(enemy.OnHeroContact(hero), seen ? c.seen : c.justComeIntoView) << (seen ? "seen" : "not yet seen");
+      EXPECT_EQ(context.mArmor, seen && c.seen == 2 ? 9 : 10) << (seen ? "seen" : "not yet seen");
+    }
+  }
 }
 
 TEST_F(EnemyUnit, WaterRuleKnocksOutOnAnAttackTowardsItAndPushesAlongTheCentreLine) {

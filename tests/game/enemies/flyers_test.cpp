@@ -271,6 +271,67 @@ TEST_F(Birds, DropsOnlyOnceWhollyInViewForAWhile) {
   }
 }
 
+// A bird's touch hurts the hero only once the bird has flown wholly in view for a person's
+// reaction and a jump's rise: half above the view's top edge (a hero coming up out of the water
+// under it, the view still low) or half out at a side, it hurts nothing however long it stays.
+TEST_F(Birds, HurtsByItsTouchOnlyOnceWhollyInViewForAWhile) {
+  FlyerIni({"fly_empty"}, {{"start_velocity", "4"}}).Section("damage").Key("coll_damage", "1").Write(kBombIni);
+  using wexo_enemy_test::ViewEdge;
+  struct Case {
+    const char* what;
+    ViewEdge halfOut;
+    bool hurts;
+  };
+  const Case cases[] = {
+      {"wholly in view", ViewEdge::kNone, true},
+      {"half out on the left", ViewEdge::kLeft, false},
+      {"half out on the right", ViewEdge::kRight, false},
+      {"half out at the top", ViewEdge::kTop, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    context.NewLevel();
+    MapBuilder local;
+    MapLayerBuilder& player = local.Layer("player");
+    local.Size(8000, 8000);
+    local.Object(local.Proto(kTypeBombBird).Flags(wexo_enemy_test::kWarriorProtoFlags))
+        .Position(0, -250).Box(-10, -20, 20, 40).Layer(player).Effect("patrol_x", 1);
+    // The hero's whole box meets what it touches, as the levels' hero's does.
+    local.Object(local.Proto(kTypeHero).Flags(wexo_enemy_test::kWarriorProtoFlags))
+        .Position(0, 0).Box(-10, -40, 20, 40).Layer(player);
+    local.Wall(-1500, 0, 1500, 0, 1);
+    ASSERT_TRUE(local.Write("x.map")) << local.Error();
+    context.LoadLevel("x.map");
+    Tick();
+    cBombBird* bird = Find<cBombBird>();
+    cHero* held = context.mHero;
+    ASSERT_NE(bird, nullptr);
+    ASSERT_NE(held, nullptr);
+    held->mAppearing = 0;
+    context.mArmorMax = 5;
+    context.mArmor = 5;
+    // The bird held where the hero, held under it, meets its lower half; the view held where the
+    // case puts it.
+    context.mCameraHeld = 1;
+    context.mLevel->SetViewCentre(wexo_enemy_test::ViewCentreFor({0, -250}, c.halfOut));
+    const float armor = context.mArmor;
+    int hurt = -1;
+    for (int tick = 1; tick <= 150 && hurt < 0; ++tick) {
+      bird->mX = 0;
+      bird->mY = -250;
+      bird->mVelocity = {0, 0};
+      held->SetPosition({0, -215});
+      held->mVelocity = {0, 0};
+      Tick();
+      if (context.mArmor < armor) hurt = tick;
+    }
+    EXPECT_EQ(hurt >= 0, c.hurts) << "hurt at tick " << hurt;
+    if (c.hurts) {
+      EXPECT_GE(hurt, cEnemyUnit::kShownTicks - 1) << "hurt before the player could see it coming";
+    }
+  }
+}
+
 TEST_F(Birds, CarriedBombIsDrawnOneCelBelowTheBox) {
   WriteBird();
   cBombBird* bird = LoadBird([](MapObjectBuilder& b) { b.Effect("patrol_x", 1); }, 300);
