@@ -77,6 +77,41 @@ class Birds : public Flyers {
     Load(heroX);
     return Find<cBombBird>();
   }
+  // A bird with its box centred on (0, -250) over a hero at the origin, on a level of their own,
+  // the view held with the bird half out at `halfOut` (wholly in view for kNone); with
+  // `heroTouches` the hero's whole box meets what it touches, as the levels' hero's does.
+  cBombBird* LoadBirdHalfOut(wexo_enemy_test::ViewEdge halfOut, bool heroTouches) {
+    context.NewLevel();
+    MapBuilder local;
+    MapLayerBuilder& player = local.Layer("player");
+    local.Size(8000, 8000);
+    local.Object(local.Proto(kTypeBombBird).Flags(wexo_enemy_test::kWarriorProtoFlags))
+        .Position(0, -250).Box(-10, -20, 20, 40).Layer(player).Effect("patrol_x", 1);
+    local.Object(local.Proto(kTypeHero).Flags(heroTouches ? wexo_enemy_test::kWarriorProtoFlags : 0))
+        .Position(0, 0).Box(-10, -40, 20, 40).Layer(player);
+    local.Wall(-1500, 0, 1500, 0, 1);
+    if (!local.Write("x.map")) {
+      ADD_FAILURE() << local.Error();
+      return nullptr;
+    }
+    context.LoadLevel("x.map");
+    Tick();
+    context.mCameraHeld = 1;
+    context.mLevel->SetViewCentre(wexo_enemy_test::ViewCentreFor({0, -250}, halfOut));
+    return Find<cBombBird>();
+  }
+  // Where the bird is held against the view's edges, and whether it is then wholly in view.
+  struct ViewCase {
+    const char* what;
+    wexo_enemy_test::ViewEdge halfOut;
+    bool inView;
+  };
+  static constexpr ViewCase kViewCases[] = {
+      {"wholly in view", wexo_enemy_test::ViewEdge::kNone, true},
+      {"half out on the left", wexo_enemy_test::ViewEdge::kLeft, false},
+      {"half out on the right", wexo_enemy_test::ViewEdge::kRight, false},
+      {"half out at the top", wexo_enemy_test::ViewEdge::kTop, false},
+  };
 };
 
 TEST_F(Birds, PresetKindsAndScale) {
@@ -224,38 +259,11 @@ TEST_F(Birds, DropsTheBombOnTheHero) {
 // reaction and a jump's rise: half out of the view at its left, right or top edge it keeps it.
 TEST_F(Birds, DropsOnlyOnceWhollyInViewForAWhile) {
   WriteBird();
-  using wexo_enemy_test::ViewEdge;
-  struct Case {
-    const char* what;
-    ViewEdge halfOut;
-    bool drops;
-  };
-  const Case cases[] = {
-      {"wholly in view", ViewEdge::kNone, true},
-      {"half out on the left", ViewEdge::kLeft, false},
-      {"half out on the right", ViewEdge::kRight, false},
-      {"half out at the top", ViewEdge::kTop, false},
-  };
-  for (const Case& c : cases) {
+  for (const ViewCase& c : kViewCases) {
     SCOPED_TRACE(c.what);
-    context.NewLevel();
-    MapBuilder local;
-    MapLayerBuilder& player = local.Layer("player");
-    local.Size(8000, 8000);
-    local.Object(local.Proto(kTypeBombBird).Flags(wexo_enemy_test::kWarriorProtoFlags))
-        .Position(0, -250).Box(-10, -20, 20, 40).Layer(player).Effect("patrol_x", 1);
-    local.Object(local.Proto(kTypeHero)).Position(0, 0).Box(-10, -40, 20, 40).Layer(player);
-    local.Wall(-1500, 0, 1500, 0, 1);
-    ASSERT_TRUE(local.Write("x.map")) << local.Error();
-    context.LoadLevel("x.map");
-    Tick();
-    cBombBird* bird = Find<cBombBird>();
+    cBombBird* bird = LoadBirdHalfOut(c.halfOut, false);
     ASSERT_NE(bird, nullptr);
     ASSERT_TRUE(bird->mHasBomb);
-    // The bird held over the hero, its box centred on (0, -250); the view held where the case
-    // puts it.
-    context.mCameraHeld = 1;
-    context.mLevel->SetViewCentre(wexo_enemy_test::ViewCentreFor({0, -250}, c.halfOut));
     int drop = -1;
     for (int tick = 1; tick <= 150 && drop < 0; ++tick) {
       bird->mX = 0;
@@ -264,8 +272,8 @@ TEST_F(Birds, DropsOnlyOnceWhollyInViewForAWhile) {
       Tick();
       if (!bird->mHasBomb) drop = tick;
     }
-    EXPECT_EQ(drop >= 0, c.drops) << "dropped at tick " << drop;
-    if (c.drops) {
+    EXPECT_EQ(drop >= 0, c.inView) << "dropped at tick " << drop;
+    if (c.inView) {
       EXPECT_GE(drop, cEnemyUnit::kShownTicks - 1) << "dropped before the player could see it coming";
     }
   }
@@ -276,44 +284,15 @@ TEST_F(Birds, DropsOnlyOnceWhollyInViewForAWhile) {
 // under it, the view still low) or half out at a side, it hurts nothing however long it stays.
 TEST_F(Birds, HurtsByItsTouchOnlyOnceWhollyInViewForAWhile) {
   FlyerIni({"fly_empty"}, {{"start_velocity", "4"}}).Section("damage").Key("coll_damage", "1").Write(kBombIni);
-  using wexo_enemy_test::ViewEdge;
-  struct Case {
-    const char* what;
-    ViewEdge halfOut;
-    bool hurts;
-  };
-  const Case cases[] = {
-      {"wholly in view", ViewEdge::kNone, true},
-      {"half out on the left", ViewEdge::kLeft, false},
-      {"half out on the right", ViewEdge::kRight, false},
-      {"half out at the top", ViewEdge::kTop, false},
-  };
-  for (const Case& c : cases) {
+  for (const ViewCase& c : kViewCases) {
     SCOPED_TRACE(c.what);
-    context.NewLevel();
-    MapBuilder local;
-    MapLayerBuilder& player = local.Layer("player");
-    local.Size(8000, 8000);
-    local.Object(local.Proto(kTypeBombBird).Flags(wexo_enemy_test::kWarriorProtoFlags))
-        .Position(0, -250).Box(-10, -20, 20, 40).Layer(player).Effect("patrol_x", 1);
-    // The hero's whole box meets what it touches, as the levels' hero's does.
-    local.Object(local.Proto(kTypeHero).Flags(wexo_enemy_test::kWarriorProtoFlags))
-        .Position(0, 0).Box(-10, -40, 20, 40).Layer(player);
-    local.Wall(-1500, 0, 1500, 0, 1);
-    ASSERT_TRUE(local.Write("x.map")) << local.Error();
-    context.LoadLevel("x.map");
-    Tick();
-    cBombBird* bird = Find<cBombBird>();
+    cBombBird* bird = LoadBirdHalfOut(c.halfOut, true);
     cHero* held = context.mHero;
     ASSERT_NE(bird, nullptr);
     ASSERT_NE(held, nullptr);
     held->mAppearing = 0;
     context.mArmorMax = 5;
     context.mArmor = 5;
-    // The bird held where the hero, held under it, meets its lower half; the view held where the
-    // case puts it.
-    context.mCameraHeld = 1;
-    context.mLevel->SetViewCentre(wexo_enemy_test::ViewCentreFor({0, -250}, c.halfOut));
     const float armor = context.mArmor;
     int hurt = -1;
     for (int tick = 1; tick <= 150 && hurt < 0; ++tick) {
@@ -325,8 +304,8 @@ TEST_F(Birds, HurtsByItsTouchOnlyOnceWhollyInViewForAWhile) {
       Tick();
       if (context.mArmor < armor) hurt = tick;
     }
-    EXPECT_EQ(hurt >= 0, c.hurts) << "hurt at tick " << hurt;
-    if (c.hurts) {
+    EXPECT_EQ(hurt >= 0, c.inView) << "hurt at tick " << hurt;
+    if (c.inView) {
       EXPECT_GE(hurt, cEnemyUnit::kShownTicks - 1) << "hurt before the player could see it coming";
     }
   }
