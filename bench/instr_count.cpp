@@ -640,16 +640,16 @@ constexpr Region kRegions[] = {
     {"start-to-first-frame", "start", 1, &PrepareStartToFirstFrame, &RunStartToFirstFrame,
      &FinishStartToFirstFrame, 900000000},
     // The frames' budgets lie about 5% over their present cost (the test command checks them):
-    // a frame whose spans fall back to the per-texel paths, or that draws a screen's worth more,
-    // fails. The level frame draws the earth of a cave under a cliff, shaded across at its
-    // mouths, a shade applied four pixels at a time.
+    // a frame whose spans fall back to slower paths (a sky or a plain fill filtered pixel by
+    // pixel, a picture modulated by white) fails. The level frame draws the earth of a cave
+    // under a cliff, shaded across at its mouths, a shade applied four pixels at a time.
     {"level-frame", "frame", kFrames, &PrepareCourseFrames<3, 5, 300>, &RunFrames, &FinishFrames,
-     88000000, "FrameUpdate()"},
+     48200000, "FrameUpdate()"},
     {"open-water-frame", "frame", kFrames, &PrepareCourseFrames<3, 2, 300>, &RunFrames,
-     &FinishFrames, 58000000, "FrameUpdate()"},
+     &FinishFrames, 28400000, "FrameUpdate()"},
     {"water-cliff-frame", "frame", kFrames, &PrepareCourseFrames<3, 6, 300>, &RunFrames,
-     &FinishFrames, 70000000, "FrameUpdate()"},
-    {"menu-frame", "frame", kFrames, &PrepareMenuFrames, &RunFrames, &FinishFrames, 6000000,
+     &FinishFrames, 30900000, "FrameUpdate()"},
+    {"menu-frame", "frame", kFrames, &PrepareMenuFrames, &RunFrames, &FinishFrames, 4610000,
      "FrameUpdate()"},
 };
 

@@ -2,9 +2,10 @@
 // at whole and fractional places, flat or shaded from top to bottom, and opaque textures under
 // an alpha blend: the device draws their spans through paths of their own (the taps of a row
 // read once, a one-axis filter, a plain write in place of the blend, the colour of a row taken
-// once for the whole span). Their pixels must equal those of the general span loop for every
-// target format, blend, filter and address mode, at the sides of the clip rectangle and for odd
-// widths.
+// once for the whole span, one texel for a whole span along rows of one colour, a copy of the
+// texels where nothing changes them). Their pixels must equal those of the general span loop
+// for every target format, blend, filter and address mode, at the sides of the clip rectangle
+// and for odd widths.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,24 @@ void ExpectGeneralPixels(const PipelineState& s, const Vertex (&quad)[4], Target
   ASSERT_EQ(fast.bytes, general.bytes);
 }
 
+// Texels of a texture whose every row is one colour (a gradient running down, a plain fill):
+// spans along such rows filter to one colour. With `strays`, every other row has one texel of
+// another colour, at its first, last or a middle column in turn, so that a span is of one
+// colour only where neither of its two rows holds a stray among the texels it reaches.
+std::vector<std::uint32_t> RowsOfOneColour(int width, int height, bool opaque, bool strays,
+                                           std::mt19937& rng) {
+  std::vector<std::uint32_t> texels(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t colour = opaque ? rng() | 0xFF000000u : rng();
+    for (int x = 0; x < width; ++x) texels[static_cast<std::size_t>(y) * width + x] = colour;
+    if (strays && y % 2 == 1) {
+      const int columns[] = {0, width - 1, width / 2};
+      texels[static_cast<std::size_t>(y) * width + columns[(y / 2) % 3]] ^= 0x00010000u;
+    }
+  }
+  return texels;
+}
+
 TEST(D3dScaledSpans, StretchedAndShrunkQuadsGiveTheGeneralLoopsPixels) {
   std::mt19937 rng(2718);
   const int texW = 8, texH = 16;
@@ -59,14 +78,19 @@ TEST(D3dScaledSpans, StretchedAndShrunkQuadsGiveTheGeneralLoopsPixels) {
   for (std::size_t i = 3; i < soft.size(); i += 7) soft[i] &= 0x00FFFFFFu;
   std::vector<std::uint32_t> solid(soft);
   for (auto& t : solid) t |= 0xFF000000u;
-  const Texture textures[] = {{soft.data(), texW, texH, false}, {solid.data(), texW, texH, true}};
+  const std::vector<std::uint32_t> rows = RowsOfOneColour(texW, texH, true, false, rng);
+  const std::vector<std::uint32_t> strays = RowsOfOneColour(texW, texH, false, true, rng);
+  const Texture textures[] = {{soft.data(), texW, texH, false},
+                              {solid.data(), texW, texH, true},
+                              {rows.data(), texW, texH, true},
+                              {strays.data(), texW, texH, false}};
 
-  for (int round = 0; round < 1500; ++round) {
+  for (int round = 0; round < 3000; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     const TargetFormat format = static_cast<TargetFormat>(round % 3);
     const Blend& blend = kBlends[(round / 3) % 6];
-    const Texture& texture = textures[(round / 18) % 2];
-    const bool linear = (round / 36) % 4 != 0;
+    const Texture& texture = textures[(round / 18) % 4];
+    const bool linear = (round / 72) % 4 != 0;
 
     PipelineState s;
     Stage& st = s.stages[0];
@@ -164,34 +188,43 @@ TEST(D3dScaledSpans, EveryBlendOnTheOtherPathsGivesTheGeneralLoopsPixels) {
     const float y0 = place(16, 4);
     const float w = static_cast<float>(1 + rng() % 31);
     const float h = static_cast<float>(1 + rng() % 12);
-    const std::uint32_t colours[] = {0xFFFFFFFFu, 0xFF000000u | static_cast<std::uint32_t>(rng()),
+    // White, tints that keep two channels whole and dim the third, an opaque colour, any: the
+    // same quad in each.
+    const std::uint32_t colours[] = {0xFFFFFFFFu, 0xFFFFFF7Fu, 0xFFFF7FFFu, 0xFF7FFFFFu,
+                                     0xFF000000u | static_cast<std::uint32_t>(rng()),
                                      static_cast<std::uint32_t>(rng())};
-    const std::uint32_t c = colours[rng() % 3];
-    // Colours changing down the quad, and now and then across it as well.
-    const std::uint32_t c2 = round % 5 == 0 ? (c ^ 0x00FF00FFu) : c;
-    const std::uint32_t across = round % 4 == 1 ? 0x6F0FF00Fu : 0u;
     const float u0 = static_cast<float>(static_cast<int>(rng() % 8) - 4) / texW;
     const float turn = shape == 1 ? 0.25f / texH : 0.0f;
-    const Vertex quad[4] = {Corner(x0, y0, c, u0, 0), Corner(x0, y0 + h, c2, u0, h / texH),
-                            Corner(x0 + w, y0, c ^ across, u0 + w / texW, turn),
-                            Corner(x0 + w, y0 + h, c2 ^ across, u0 + w / texW, h / texH + turn)};
-    ExpectGeneralPixels(s, quad, format, rng);
+    for (const std::uint32_t c : colours) {
+      SCOPED_TRACE(testing::Message() << "colour " << std::hex << c);
+      // Colours changing down the quad, and now and then across it as well.
+      const std::uint32_t c2 = round % 5 == 0 ? (c ^ 0x00FF00FFu) : c;
+      const std::uint32_t across = round % 4 == 1 ? 0x6F0FF00Fu : 0u;
+      const Vertex quad[4] = {Corner(x0, y0, c, u0, 0), Corner(x0, y0 + h, c2, u0, h / texH),
+                              Corner(x0 + w, y0, c ^ across, u0 + w / texW, turn),
+                              Corner(x0 + w, y0 + h, c2 ^ across, u0 + w / texW, h / texH + turn)};
+      ExpectGeneralPixels(s, quad, format, rng);
+    }
   }
 }
 
 // Spans of hundreds of pixels whose colour runs across them, from transparent to opaque, over
-// an opaque filtered texture: the device samples such spans a run at a time and applies the
-// colour four pixels at a time. Every colour and alpha op, blend and format, unscaled and
-// stretched, starting at fractional places so that runs and spans end part-way through four.
+// an opaque filtered texture: the device samples such spans a run at a time (one texel for the
+// whole run where the rows are each one colour) and applies the colour four pixels at a time.
+// Every colour and alpha op, blend and format, unscaled and stretched, starting at fractional
+// places so that runs and spans end part-way through four.
 TEST(D3dScaledSpans, ColoursAlongWideSpansGiveTheGeneralLoopsPixels) {
   std::mt19937 rng(4242);
   const int texW = 64, texH = 4;
   std::vector<std::uint32_t> solid(static_cast<std::size_t>(texW) * texH);
   for (auto& t : solid) t = rng() | 0xFF000000u;
-  const Texture texture{solid.data(), texW, texH, true};
+  // A gradient down as well, whose spans sample one colour along their whole length.
+  const std::vector<std::uint32_t> rows = RowsOfOneColour(texW, texH, true, false, rng);
+  const Texture textures[] = {{solid.data(), texW, texH, true}, {rows.data(), texW, texH, true}};
   constexpr int kWide = 333;
-  for (int round = 0; round < 180; ++round) {
+  for (int round = 0; round < 360; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
+    const Texture& texture = textures[round / 180];
     const Blend& blend = wexo_test::kFastBlends[round % 5];
     const TargetFormat format = static_cast<TargetFormat>((round / 5) % 3);
     const DWORD alphaOp = kAlphaOps[(round / 15) % 3];

@@ -471,6 +471,19 @@ inline void ExtendRow(std::uint32_t* ext, const std::uint32_t* row, std::int64_t
   }
 }
 
+// Whether the `count` texels at ext are all one colour: a filter between any two of them, at
+// any weights, gives that colour back ((a.(256 - f) + a.f + 128) >> 8 is a).
+inline bool OneColour(const std::uint32_t* ext, int count) {
+  const std::uint32_t c = ext[0];
+  // The far end and the middle first: a row of a picture framed by a clear margin differs there
+  // from its first texel, however long the margin.
+  if (ext[count - 1] != c || ext[count / 2] != c) return false;
+  for (int k = 1; k < count; ++k) {
+    if (ext[k] != c) return false;
+  }
+  return true;
+}
+
 #if defined(__SSE2__)
 // The same integer steps as the scalar code, four channels at a time in 16-bit lanes.
 namespace lanes {
@@ -802,6 +815,19 @@ WEXO_AVX2 int FixedRowQuads(std::uint8_t* dst, const std::uint32_t* row0,
   const __m256i wr = _mm256_set1_epi16(static_cast<short>(fx));
   const __m256i wt = _mm256_set1_epi16(static_cast<short>(256 - fy));
   const __m256i wb = _mm256_set1_epi16(static_cast<short>(fy));
+  if constexpr (!Filtered && B == BlendKind::None && F == TargetFormat::X8R8G8B8) {
+    // Colour multipliers of 255 keep each channel as it is (x.255/255 is x), and a written
+    // pixel's alpha is 255 whatever the texel's: the texels are copied.
+    if (_mm_extract_epi16(mul, 0) == 255 && _mm_extract_epi16(mul, 1) == 255 &&
+        _mm_extract_epi16(mul, 2) == 255) {
+      const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+      for (; i + 3 < last; i += 4, dst += 4 * kBytes, row0 += 4) {
+        const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(texels, opaque));
+      }
+      return i;
+    }
+  }
   const __m256i mul4 = wide::Repeat(mul);
   const __m256i add4 = wide::Repeat(add);
   const __m256i keep4 = wide::Repeat(keep);
@@ -860,6 +886,18 @@ WEXO_AVX2 int ScaledRowQuads(std::uint8_t* dst, const std::uint32_t* ext0,
     // Pixels 0 and 1 in the low half, 2 and 3 in the high one.
     StoreQuad<F, B>(dst, _mm256_unpacklo_epi64(even, odd), mul4, add4, keep4);
   }
+  return i;
+}
+
+// Four pixels at a time of a span whose every pixel takes the same texel (lanes 0-3), from
+// pixel i while i + 3 < n: the texel is modulated once, as StoreQuad() modulates it, and each
+// four are blended and written. Returns the next pixel.
+template <TargetFormat F, BlendKind B>
+WEXO_AVX2 int FlatQuads(std::uint8_t* dst, __m128i texel, int i, int n, __m128i mul, __m128i add,
+                        __m128i keep) {
+  constexpr int kBytes = BytesPerPixel<F>();
+  const __m256i c = wide::Repeat(_mm_add_epi16(_mm_and_si128(lanes::Mul8(texel, mul), keep), add));
+  for (; i + 3 < n; i += 4, dst += 4 * kBytes) BlendQuad<F, B>(dst, c);
   return i;
 }
 #endif
@@ -1066,6 +1104,21 @@ void LaneSpan(const Setup& s, std::uint8_t* dst, int n, std::int64_t sv, std::in
           ExtendRow(ext1,
                     tex.texels + static_cast<std::size_t>(Address(iy + 1, tex.height, stage.addressV)) * tex.width,
                     lo, count, tex.width, stage.addressU);
+        }
+        // Rows of one colour where the span reads them (a gradient running down, a plain
+        // fill) filter to one texel for every pixel: the span is that texel, blended.
+        if (OneColour(ext0, count) && (fy == 0 || OneColour(ext1, count))) {
+          const __m128i texel = lanes::Load(
+              fy == 0 ? ext0[0] : Bilinear(ext0[0], ext0[0], ext1[0], ext1[0], 0, fy));
+#if defined(WEXO_SOFT3D_AVX2)
+          if (n >= 4 && HasAvx2()) {
+            const int next = FlatQuads<F, B>(dst, texel, i, n, mul, add, keep);
+            dst += static_cast<std::ptrdiff_t>(next - i) * kBytes;
+            i = next;
+          }
+#endif
+          for (; i < n; ++i, dst += kBytes) finishOne(dst, texel);
+          return;
         }
         auto tap = [&](std::int64_t sx) { return static_cast<std::size_t>((sx >> kFracBits) - lo); };
         auto fraction = [](std::int64_t v) {
