@@ -110,79 +110,136 @@ void ResolveContactPair(const cKinematic& first, const cKinematic& second, FPoin
   }
 }
 
+namespace {
+
+// The earlier unit of the pairs, carried from pair to pair: the responses change its position
+// and velocity, and its swept box holds until a pair hits.
+struct PairUnit {
+  cInstance* unit = nullptr;
+  cKinematic* body = nullptr;
+  FPoint position;
+  FPoint velocity;
+  bool whole = false;
+  FPoint box[4];
+  FPoint feet[4];
+  FPoint top[2];
+  bool sweptKnown = false;
+  FPoint sweptMin;
+  FPoint sweptMax;
+};
+
+void CollidePair(PairUnit& a, cInstance* b, cKinematic* kb, ContactList& touches) {
+  FPoint positionB = b->GetPosition();
+  FPoint velocityB = b->GetVelocity();
+  if (!a.sweptKnown) {
+    SweptBoxOf(*a.unit, a.position, a.velocity, a.sweptMin, a.sweptMax);
+    a.sweptKnown = true;
+  }
+  FPoint minB;
+  FPoint maxB;
+  SweptBoxOf(*b, positionB, velocityB, minB, maxB);
+  if (!(a.sweptMin.mX < maxB.mX && a.sweptMax.mX > minB.mX && a.sweptMin.mY < maxB.mY && a.sweptMax.mY > minB.mY)) {
+    return;
+  }
+  const FPoint offset = Vec2Sub(a.position, positionB);
+  const FPoint relative = Vec2Sub(a.velocity, velocityB);
+  const bool wholeB = (b->ProtoFlags() & kProtoCollides) != 0;
+  FPoint normal;
+  float t = 1;
+  bool hit = false;
+  if (a.whole && wholeB) {
+    FPoint boxB[4];
+    BoxPolygonOf(*b, boxB);
+    hit = SweptPolygonVsPolygon(a.box, 4, boxB, 4, offset, relative, normal, t);
+  } else if (a.whole) {
+    if (a.velocity.mY > kRisingSpeed) {
+      FPoint topB[2];
+      TopEdgeOf(*b, topB);
+      hit = SweptSegmentVsPolygon(a.feet, topB, offset, relative, normal, t);
+    }
+  } else if (wholeB) {
+    if (velocityB.mY > kRisingSpeed) {
+      FPoint feetB[4];
+      FeetPolygonOf(*b, feetB);
+      hit = SweptSegmentVsPolygon(feetB, a.top, Vec2Scale(offset, -1), Vec2Scale(relative, -1), normal, t);
+      normal = Vec2Scale(normal, -1);
+    }
+  }
+  if (!hit) return;
+  // A response moves a, and either ApplyContact may change a's box.
+  a.sweptKnown = false;
+  cInstance* const unitA = a.unit;
+  cKinematic* const ka = a.body;
+  const bool aSide = Stops(ka, *b);
+  const bool bSide = Stops(kb, *unitA);
+  if (aSide && bSide) {
+    ResolveContactPair(*ka, *kb, normal, t, relative, a.velocity, velocityB);
+    unitA->ApplyContact({normal, t, b, nullptr}, a.position, a.velocity);
+    b->ApplyContact({Vec2Scale(normal, -1), t, unitA, nullptr}, positionB, velocityB);
+  } else if (aSide) {
+    ResolveContactWithObject(*ka, *b, normal, t, relative, velocityB, a.position, a.velocity);
+    unitA->ApplyContact({normal, t, b, nullptr}, a.position, a.velocity);
+  } else if (bSide) {
+    ResolveContactWithObject(*kb, *unitA, Vec2Scale(normal, -1), t, Vec2Scale(relative, -1), a.velocity, positionB,
+                             velocityB);
+    b->ApplyContact({Vec2Scale(normal, -1), t, unitA, nullptr}, positionB, velocityB);
+  }
+  touches.Add({normal, t, b, nullptr});
+}
+
+}  // namespace
+
 void cLevel::CollideUnits() {
-  ContactList touches;
   const int count = mUpdateList.Count();
+  // Whether an entry is kinematic is a matter of its class, and nothing in this phase changes
+  // the list, so each entry is asked once. Two units of which neither is kinematic never touch:
+  // a unit that is not kinematic meets only the kinematic units after it.
+  mPairBodies.resize(static_cast<std::size_t>(count));
+  mPairBodyIndices.clear();
+  for (int j = 0; j < count; ++j) {
+    cInstance* unit = mUpdateList[j];
+    cKinematic* body = unit != nullptr ? unit->AsKinematic() : nullptr;
+    mPairBodies[static_cast<std::size_t>(j)] = body;
+    if (body != nullptr) mPairBodyIndices.push_back(j);
+  }
+  const std::size_t bodyCount = mPairBodyIndices.size();
+  std::size_t laterBodies = 0;
+  ContactList touches;
   for (int i = 0; i < count; ++i) {
+    while (laterBodies < bodyCount && mPairBodyIndices[laterBodies] <= i) ++laterBodies;
     cInstance* a = mUpdateList[i];
     // A dead object takes no part: a broken boulder left in the list, unseen, would otherwise
     // still stand in the hero's way from its own side of the pair.
     if (a == nullptr || !a->IsAlive()) continue;
+    cKinematic* ka = mPairBodies[static_cast<std::size_t>(i)];
+    if (ka == nullptr && laterBodies == bodyCount) continue;
     touches.Clear();
-    cKinematic* ka = a->AsKinematic();
-    FPoint positionA = a->GetPosition();
-    FPoint velocityA = a->GetVelocity();
-    const bool wholeA = (a->ProtoFlags() & kProtoCollides) != 0;
-    FPoint boxA[4];
-    FPoint feetA[4];
-    FPoint topA[2];
-    BoxPolygonOf(*a, boxA);
-    FeetPolygonOf(*a, feetA);
-    TopEdgeOf(*a, topA);
-    for (int j = i + 1; j < count; ++j) {
-      cInstance* b = mUpdateList[j];
-      if (b == nullptr || !b->IsAlive()) continue;
-      cKinematic* kb = b->AsKinematic();
-      if (!Touches(ka, *b) && !Touches(kb, *a)) continue;
-      FPoint positionB = b->GetPosition();
-      FPoint velocityB = b->GetVelocity();
-      FPoint minA;
-      FPoint maxA;
-      FPoint minB;
-      FPoint maxB;
-      SweptBoxOf(*a, positionA, velocityA, minA, maxA);
-      SweptBoxOf(*b, positionB, velocityB, minB, maxB);
-      if (!(minA.mX < maxB.mX && maxA.mX > minB.mX && minA.mY < maxB.mY && maxA.mY > minB.mY)) continue;
-      const FPoint offset = Vec2Sub(positionA, positionB);
-      const FPoint relative = Vec2Sub(velocityA, velocityB);
-      const bool wholeB = (b->ProtoFlags() & kProtoCollides) != 0;
-      FPoint normal;
-      float t = 1;
-      bool hit = false;
-      if (wholeA && wholeB) {
-        FPoint boxB[4];
-        BoxPolygonOf(*b, boxB);
-        hit = SweptPolygonVsPolygon(boxA, 4, boxB, 4, offset, relative, normal, t);
-      } else if (wholeA) {
-        if (velocityA.mY > kRisingSpeed) {
-          FPoint topB[2];
-          TopEdgeOf(*b, topB);
-          hit = SweptSegmentVsPolygon(feetA, topB, offset, relative, normal, t);
-        }
-      } else if (wholeB) {
-        if (velocityB.mY > kRisingSpeed) {
-          FPoint feetB[4];
-          FeetPolygonOf(*b, feetB);
-          hit = SweptSegmentVsPolygon(feetB, topA, Vec2Scale(offset, -1), Vec2Scale(relative, -1), normal, t);
-          normal = Vec2Scale(normal, -1);
-        }
+    PairUnit pa;
+    pa.unit = a;
+    pa.body = ka;
+    pa.position = a->GetPosition();
+    pa.velocity = a->GetVelocity();
+    pa.whole = (a->ProtoFlags() & kProtoCollides) != 0;
+    BoxPolygonOf(*a, pa.box);
+    FeetPolygonOf(*a, pa.feet);
+    TopEdgeOf(*a, pa.top);
+    if (ka != nullptr) {
+      for (int j = i + 1; j < count; ++j) {
+        cInstance* b = mUpdateList[j];
+        if (b == nullptr || !b->IsAlive()) continue;
+        cKinematic* kb = mPairBodies[static_cast<std::size_t>(j)];
+        if (!Touches(ka, *b) && !Touches(kb, *a)) continue;
+        CollidePair(pa, b, kb, touches);
       }
-      if (!hit) continue;
-      const bool aSide = Stops(ka, *b);
-      const bool bSide = Stops(kb, *a);
-      if (aSide && bSide) {
-        ResolveContactPair(*ka, *kb, normal, t, relative, velocityA, velocityB);
-        a->ApplyContact({normal, t, b, nullptr}, positionA, velocityA);
-        b->ApplyContact({Vec2Scale(normal, -1), t, a, nullptr}, positionB, velocityB);
-      } else if (aSide) {
-        ResolveContactWithObject(*ka, *b, normal, t, relative, velocityB, positionA, velocityA);
-        a->ApplyContact({normal, t, b, nullptr}, positionA, velocityA);
-      } else if (bSide) {
-        ResolveContactWithObject(*kb, *a, Vec2Scale(normal, -1), t, Vec2Scale(relative, -1), velocityA, positionB,
-                                 velocityB);
-        b->ApplyContact({Vec2Scale(normal, -1), t, a, nullptr}, positionB, velocityB);
+    } else {
+      for (std::size_t k = laterBodies; k < bodyCount; ++k) {
+        const int j = mPairBodyIndices[k];
+        cInstance* b = mUpdateList[j];
+        if (!b->IsAlive()) continue;
+        cKinematic* kb = mPairBodies[static_cast<std::size_t>(j)];
+        if (!Touches(kb, *a)) continue;
+        CollidePair(pa, b, kb, touches);
       }
-      touches.Add({normal, t, b, nullptr});
     }
     for (int k = 0; k < touches.mCount; ++k) {
       cInstance* other = touches.mContacts[k].mObject;

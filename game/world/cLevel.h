@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/core/PtrArray.h"
 #include "game/world/SegmentGrid.h"
@@ -16,6 +17,7 @@ namespace Wexo {
 
 class CellGrid;
 class cContext;
+class cKinematic;
 class cLayer;
 class cParticleSystem;
 
@@ -164,6 +166,10 @@ class cLevel {
 
  private:
   const char* mRefusal = nullptr;
+  // The unit-against-unit phase's view of the update list: each entry's AsKinematic, and the
+  // indices of the kinematic entries in list order. Kept between ticks for their capacity.
+  std::vector<cKinematic*> mPairBodies;
+  std::vector<int> mPairBodyIndices;
   // Clear without the particle system.
   void ReleaseContents();
   // Adds the alive, undrawn objects of the cells that came into view (with `all`, of every

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/world/Collision.h"
@@ -477,6 +478,79 @@ TEST_F(PairPhase, ADeadBodyStopsAndTouchesNothing) {
     log.clear();
     world.level->mUpdateList.Free();
   }
+}
+
+// A body that logs its contacts among the touches, and may break what it is stopped by.
+class LoggingBody : public Body {
+ public:
+  using Body::Body;
+  void ApplyContact(const Contact& contact, FPoint position, FPoint velocity) override {
+    mLog->push_back(mName + " stops at " + static_cast<Body*>(contact.mObject)->mName);
+    if (mBreaks) contact.mObject->mState = 0;
+    Body::ApplyContact(contact, position, velocity);
+  }
+  bool mBreaks = false;
+};
+
+// A unit that is not kinematic and that, touched the first time, puts a body at the end of
+// the update list.
+class Spawner : public Block {
+ public:
+  using Block::Block;
+  void OnTouch(cInstance* other) override {
+    Block::OnTouch(other);
+    if (mSpawn != nullptr) mLevel->mUpdateList.Push(std::exchange(mSpawn, nullptr));
+  }
+  cInstance* mSpawn = nullptr;
+};
+
+// Units that are not kinematic before, between and after the kinematic ones: each meets the
+// bodies after it in list order, and what a contact changes (a crate broken by one body) counts
+// for the next pair already. A unit that joins the list during the phase takes part from the
+// next one. The touches follow the times of the contacts: the newcomer, deepest in the crate,
+// first.
+TEST_F(PairPhase, UnitsThatAreNotKinematicMeetTheLaterBodiesInListOrder) {
+  Block sign(world.level, {0, 0}, 40, 40);
+  LoggingBody k1(world.level, {30, 0}, 40, 40);
+  Spawner crate(world.level, {60, 0}, 40, 40);
+  Block rock(world.level, {1000, 0}, 40, 40);
+  LoggingBody k2(world.level, {90, 0}, 40, 40);
+  LoggingBody k3(world.level, {95, 0}, 40, 40);
+  LoggingBody newcomer(world.level, {60, 0}, 40, 40);
+  Named(sign, "sign", 0x2);
+  Named(k1, "k1", 0x1);
+  Named(crate, "crate", 0x2).mSpawn = &newcomer;
+  Named(rock, "rock", 0x2);
+  Named(k2, "k2", 0x1).mBreaks = true;
+  Named(k3, "k3", 0x1);
+  newcomer.mName = "newcomer";
+  newcomer.mLog = &log;
+  newcomer.mCategory = 0x1;
+  for (LoggingBody* body : {&k1, &k2, &k3, &newcomer}) {
+    body->mTouchMask = 0x2;
+    body->mSolidMask = 0x2;
+  }
+  world.level->CollideUnits();
+  const std::vector<std::string> first = {
+      "k1 stops at sign",  "k1 touches sign",  "sign touches k1",   "k1 stops at crate",  "crate touches k1",
+      "k1 touches crate",  "k2 stops at crate", "k2 touches crate", "crate touches k2",
+  };
+  EXPECT_EQ(log, first);
+  EXPECT_EQ(crate.mState, 0);
+  ASSERT_EQ(world.level->mUpdateList.Count(), 7);
+
+  log.clear();
+  crate.mState = kStateAlive | kStateAwake;
+  k2.mBreaks = false;
+  for (LoggingBody* body : {&k1, &k2, &k3, &newcomer}) body->mVelocity = {};
+  world.level->CollideUnits();
+  const std::vector<std::string> second = {
+      "k1 stops at sign",       "k1 touches sign",        "sign touches k1",  "k1 stops at crate",
+      "crate touches k1",       "k1 touches crate",       "k2 stops at crate", "k3 stops at crate",
+      "newcomer stops at crate", "newcomer touches crate", "crate touches newcomer", "k2 touches crate",
+      "crate touches k2",       "k3 touches crate",       "crate touches k3",
+  };
+  EXPECT_EQ(log, second);
 }
 
 TEST_F(PairPhase, ResponsesCarryFromPairToPairAndReachOnlyThroughApplyContact) {
