@@ -262,6 +262,17 @@ function(wexo_track_parts out lengths by_level)
   set(${out} ${parts} PARENT_SCOPE)
 endfunction()
 
+# A gtest filter of the tests `pattern`/Track<track>Level<l> for each level l given after the
+# track, for one part of wexo_test_parts.
+function(wexo_level_filter out pattern track)
+  set(filters "")
+  foreach(level IN LISTS ARGN)
+    list(APPEND filters "${pattern}/Track${track}Level${level}")
+  endforeach()
+  list(JOIN filters ":" joined)
+  set(${out} "${joined}" PARENT_SCOPE)
+endfunction()
+
 function(wexo_tests)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${WEXO_ROOT}/tests/*_test.cpp)
   list(SORT files)
