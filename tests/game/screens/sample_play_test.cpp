@@ -37,6 +37,28 @@ constexpr int kNameDialogId = 103;
 // Skips the level's story when it shows one, plays the level by its way with the keys until the
 // hero reaches the gate, and waits for the level's result. The level's frames are not drawn:
 // nothing here looks at them.
+// From the start through the loading screen and the main menu's "Play" into the profile's level,
+// drawn or not from the menu on; null, with the failure told, when the level does not come into
+// play.
+Wexo::cGame* PlayFromTheStart(SampleRun& run, bool drawn) {
+  if (!run.Start()) {
+    ADD_FAILURE() << "the run did not start";
+    return nullptr;
+  }
+  if (!run.RunUntilHandOver()) {
+    ADD_FAILURE() << "no hand-over: " << run.Slots();
+    return nullptr;
+  }
+  if (!run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere")) {
+    ADD_FAILURE() << "the loading screen took no click";
+    return nullptr;
+  }
+  run.app->drawing = drawn;
+  Wexo::cGame* game = run.PlayFromMainMenu();
+  if (game == nullptr) ADD_FAILURE() << run.failure;
+  return game;
+}
+
 Wexo::CBaseDialog* PlayToTheGate(SampleRun& run, int level) {
   run.app->drawing = false;
   const bool won = run.PlayLevel(0, level);
@@ -127,12 +149,8 @@ TEST(SamplePlay, ANewPlayerWalksTwoLevels) {
 // in, and the level's first tip shows, as for a player who holds nothing.
 TEST(SamplePlay, AKeyLetGoDuringTheOpeningSceneMovesNothingAfterIt) {
   SampleRun run([] { Wexo::headless::MakeProfileOnLevel("Tom", 0, 0); });
-  ASSERT_TRUE(run.Start());
-  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
-  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
-  run.app->drawing = false;
-  Wexo::cGame* game = run.PlayFromMainMenu();
-  ASSERT_NE(game, nullptr) << run.failure;
+  Wexo::cGame* game = PlayFromTheStart(run, false);
+  ASSERT_NE(game, nullptr);
   ASSERT_NE(game->mHero, nullptr);
   ASSERT_TRUE(game->IsStoryPlaying());
   run.Key(true, SDLK_RIGHT, SDL_SCANCODE_RIGHT);
@@ -329,10 +347,7 @@ TEST(SamplePlay, TheDemoOfAPlayerCrossingALevelsEndPlaysBackTheSame) {
     SampleRun run(prepare);
     run.recordTo = "cross.dmo";
     run.tracing = true;
-    ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
-    ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
-    ASSERT_NE(run.PlayFromMainMenu(), nullptr) << run.failure;
+    ASSERT_NE(PlayFromTheStart(run, true), nullptr);
     live.undrawnAfter = run.app->undrawnAfter = run.app->updateCount;
     const bool won = run.PlayLevel(0, 0);
     live.drawnFrom = run.app->drawnFrom = run.app->updateCount;
@@ -364,12 +379,8 @@ TEST_P(PadPause, ATurningPadsRideOutlastsThePause) {
   constexpr int kJump = 4;
   const int kLevel = GetParam();
   SampleRun run([&] { Wexo::headless::MakeProfileOnLevel("Tom", kTrack, kLevel); });
-  ASSERT_TRUE(run.Start());
-  ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
-  ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
-  run.app->drawing = false;
-  Wexo::cGame* game = run.PlayFromMainMenu();
-  ASSERT_NE(game, nullptr) << run.failure;
+  Wexo::cGame* game = PlayFromTheStart(run, false);
+  ASSERT_NE(game, nullptr);
   ASSERT_NE(game->mHero, nullptr);
   // Past the level's story, then the way's keys until the hero rides a pad.
   EXPECT_FALSE(run.Wexo::headless::SampleRunner::PlayLevel(nullptr, 0));
@@ -456,10 +467,7 @@ TEST(SamplePlay, TheDemoOfAPlayerIsPlayedBackTheSameHoweverLongItsLoadingTakes) 
     run.recordTo = "held.dmo";
     run.tracing = true;
     run.loadingUpdates = kRecordedLoading;
-    ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(run.RunUntilHandOver()) << run.Slots();
-    ASSERT_TRUE(run.ClickScreen(Wexo::SCREEN_LOADING, "btnClickHere"));
-    ASSERT_NE(run.PlayFromMainMenu(), nullptr) << run.failure;
+    ASSERT_NE(PlayFromTheStart(run, true), nullptr);
     PlayPartWay(run, 0, 0, 400, 500);
     if (HasFatalFailure()) return;
     FinishRecording(run, live);
