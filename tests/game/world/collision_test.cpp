@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -569,6 +570,25 @@ TEST_F(PairPhase, ResponsesCarryFromPairToPairAndReachOnlyThroughApplyContact) {
   ExpectPoint(body.applied[0].velocity, {1, -1});
   ExpectPoint(body.applied[1].velocity, {0.5f, -1});
   ExpectPoint(body.mVelocity, {2, 0});
+}
+
+// A body at rest pushed by a body running into it moves on with the push, and meets in the same
+// phase a block that only its new speed reaches: what a contact changes counts for the earlier
+// body's next pairs.
+TEST_F(PairPhase, AContactsPushReachesTheEarlierBodysNextPairs) {
+  Body still(world.level, {0, 0}, 40, 40);
+  Body runner(world.level, {45, 0}, 40, 40);
+  Block block(world.level, {-44, 0}, 40, 40);
+  Named(still, "still", 0x1).mTouchMask = 0x2 | 0x4;
+  still.mSolidMask = 0x2 | 0x4;
+  Named(runner, "runner", 0x2).mTouchMask = 0x1;
+  runner.mSolidMask = 0x1;
+  runner.mVelocity = {-10, 0};
+  Named(block, "block", 0x4);
+  world.level->CollideUnits();
+  ASSERT_FALSE(still.applied.empty());
+  EXPECT_LT(still.applied[0].velocity.mX, -4) << "the push reaches the block, 4 px away";
+  EXPECT_NE(std::find(log.begin(), log.end(), "still touches block"), log.end());
 }
 
 TEST_F(PairPhase, WorldCollisionStartsFromThePairPhaseVelocities) {
