@@ -28,7 +28,10 @@ ImageBytes EncodePng(const PngFixture& fixture);
 
 // JPEG with 1 (grey), 3 (RGB) or 4 (CMYK) components; samples interleaved.
 ImageBytes EncodeJpeg(int width, int height, int components, const std::vector<std::uint8_t>& samples,
-                      int quality);
+                      int quality, bool progressive = false);
+// The JPEG with its frame header declaring width x height; when `cut`, it ends after its first
+// scan header, so that the decoder fills the whole declared picture from no data.
+ImageBytes JpegResized(ImageBytes jpeg, int width, int height, bool cut);
 
 // Lossless JPEG 2000 of 8-bit components (planar: all of component 0, then 1 ...), as a raw
 // codestream or a JP2 file.
