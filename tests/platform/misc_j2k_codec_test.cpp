@@ -121,6 +121,31 @@ TEST(J2kCodecTest, DecodesCodestreamsAndJp2FilesIntoWords) {
   }
 }
 
+// Pictures as an encoder lays them out, in tiles, resolutions and precincts, are counted as
+// whole and decode to their samples.
+TEST(J2kCodecTest, TiledPicturesWithPrecinctsDecode) {
+  Library lib;
+  const int w = 150, h = 70;
+  const std::vector<std::uint8_t> planes = Planes(w, h, 3);
+  const Wexo::testing::J2kLayout layouts[] = {
+      {.tileSize = 64, .resolutions = 4}, {.resolutions = 6, .precinctLog2 = 5},
+      {.tileSize = 32, .resolutions = 3, .precinctLog2 = 4}};
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(::testing::Message() << "tiles " << layout.tileSize << ", resolutions "
+                                      << layout.resolutions << ", precincts 2^" << layout.precinctLog2);
+    MemoryStream stream{Wexo::testing::EncodeJ2k(w, h, 3, planes, false, layout)};
+    j2k::J2kHandle handle = lib.openCustom(&stream, &kCallbacks);
+    ASSERT_NE(handle, nullptr) << lib.lastError();
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
+    ASSERT_EQ(lib.decode(handle, out.data(), "bpp=4,rl=0", w * h * 4, w * 4), 0);
+    for (int i = 0; i < w * h; i += 97) {
+      EXPECT_EQ(out[i], std::uint32_t{planes[i]} << 16 | std::uint32_t{planes[w * h + i]} << 8 |
+                            planes[2 * w * h + i]) << i;
+    }
+    lib.close(handle);
+  }
+}
+
 TEST(J2kCodecTest, GreyPicturesSpreadToAllThreeChannels) {
   Library lib;
   const std::vector<std::uint8_t> plane = Planes(4, 2, 1);

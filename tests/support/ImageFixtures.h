@@ -33,10 +33,18 @@ ImageBytes EncodeJpeg(int width, int height, int components, const std::vector<s
 // scan header, so that the decoder fills the whole declared picture from no data.
 ImageBytes JpegResized(ImageBytes jpeg, int width, int height, bool cut);
 
+// How a JPEG 2000 encoding is laid out: square tiles of tileSize (0: one tile), the resolutions
+// of its transform, and square precincts of 2^precinctLog2 at every resolution (0: the largest).
+struct J2kLayout {
+  int tileSize = 0;
+  int resolutions = 1;
+  int precinctLog2 = 0;
+};
+
 // Lossless JPEG 2000 of 8-bit components (planar: all of component 0, then 1 ...), as a raw
 // codestream or a JP2 file.
 ImageBytes EncodeJ2k(int width, int height, int components, const std::vector<std::uint8_t>& planes,
-                     bool jp2);
+                     bool jp2, const J2kLayout& layout = {});
 
 // A JPEG 2000 codestream of headers (size, coding style, quantisation) and empty tile parts,
 // claiming a picture of width x height 8-bit samples in tiles of tileWidth x tileHeight.

@@ -82,7 +82,7 @@ void PutCodingStyle(ImageBytes& out, const J2kHeaderFields& header) {
 }  // namespace
 
 ImageBytes EncodeJ2k(int width, int height, int components, const std::vector<std::uint8_t>& planes,
-                     bool jp2) {
+                     bool jp2, const J2kLayout& layout) {
   std::vector<opj_image_cmptparm_t> parameters(static_cast<std::size_t>(components));
   for (auto& p : parameters) {
     std::memset(&p, 0, sizeof p);
@@ -105,7 +105,18 @@ ImageBytes EncodeJ2k(int width, int height, int components, const std::vector<st
   cp.tcp_numlayers = 1;
   cp.tcp_rates[0] = 0;  // lossless
   cp.cp_disto_alloc = 1;
-  cp.numresolution = 1;
+  cp.numresolution = layout.resolutions;
+  if (layout.tileSize != 0) {
+    cp.tile_size_on = OPJ_TRUE;
+    cp.cp_tdx = cp.cp_tdy = layout.tileSize;
+  }
+  if (layout.precinctLog2 != 0) {
+    cp.csty |= 0x01;
+    cp.res_spec = layout.resolutions;
+    for (int r = 0; r < layout.resolutions; ++r) {
+      cp.prcw_init[r] = cp.prch_init[r] = 1 << layout.precinctLog2;
+    }
+  }
   opj_codec_t* codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
   opj_set_info_handler(codec, QuietJ2k, nullptr);
   opj_set_warning_handler(codec, QuietJ2k, nullptr);
