@@ -220,15 +220,8 @@ TEST_F(ImageTest, OversizedHeadersAreRefusedBeforeAllocating) {
   Put("wide.png", PngHeaderOnly(16385, 1));
   EXPECT_TRUE(Take(ImageLib::DecodePng("wide.png")).null);
 
-  ImageBytes jpeg = testing::EncodeJpeg(8, 8, 1, std::vector<std::uint8_t>(64, 9), 90);
-  for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-      jpeg[i + 5] = jpeg[i + 7] = 0x4E;  // 20000 = 0x4E20
-      jpeg[i + 6] = jpeg[i + 8] = 0x20;
-      break;
-    }
-  }
-  Put("big.jpg", jpeg);
+  Put("big.jpg", testing::JpegResized(testing::EncodeJpeg(8, 8, 1, std::vector<std::uint8_t>(64, 9), 90),
+                                       20000, 20000, false));
   EXPECT_TRUE(Take(ImageLib::DecodeJpeg("big.jpg")).null);
 
   testing::GifFixture gif;

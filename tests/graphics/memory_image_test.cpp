@@ -218,9 +218,9 @@ TEST_F(MemoryImageTest, SizesOutsideTheLimitsLeaveAnEmptyImage) {
     int width, height;
     bool valid;
   };
-  const Case cases[] = {{0, 0, true},        {1, 0, true},         {16384, 1024, true},
-                        {-1, 5, false},      {5, -1, false},       {16385, 1, false},
-                        {1, 16385, false},   {16384, 1025, false}, {INT32_MIN, INT32_MIN, false}};
+  const Case cases[] = {{0, 0, true},        {1, 0, true},        {16384, 64, true},
+                        {-1, 5, false},      {5, -1, false},      {16385, 1, false},
+                        {1, 16385, false},   {16384, 65, false},  {INT32_MIN, INT32_MIN, false}};
   const std::uint32_t pixel = kBlue;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);

@@ -121,6 +121,31 @@ TEST(J2kCodecTest, DecodesCodestreamsAndJp2FilesIntoWords) {
   }
 }
 
+// Pictures as an encoder lays them out, in tiles, resolutions and precincts, are counted as
+// whole and decode to their samples.
+TEST(J2kCodecTest, TiledPicturesWithPrecinctsDecode) {
+  Library lib;
+  const int w = 150, h = 70;
+  const std::vector<std::uint8_t> planes = Planes(w, h, 3);
+  const Wexo::testing::J2kLayout layouts[] = {
+      {.tileSize = 64, .resolutions = 4}, {.resolutions = 6, .precinctLog2 = 5},
+      {.tileSize = 32, .resolutions = 3, .precinctLog2 = 4}};
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(::testing::Message() << "tiles " << layout.tileSize << ", resolutions "
+                                      << layout.resolutions << ", precincts 2^" << layout.precinctLog2);
+    MemoryStream stream{Wexo::testing::EncodeJ2k(w, h, 3, planes, false, layout)};
+    j2k::J2kHandle handle = lib.openCustom(&stream, &kCallbacks);
+    ASSERT_NE(handle, nullptr) << lib.lastError();
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
+    ASSERT_EQ(lib.decode(handle, out.data(), "bpp=4,rl=0", w * h * 4, w * 4), 0);
+    for (int i = 0; i < w * h; i += 97) {
+      EXPECT_EQ(out[i], std::uint32_t{planes[i]} << 16 | std::uint32_t{planes[w * h + i]} << 8 |
+                            planes[2 * w * h + i]) << i;
+    }
+    lib.close(handle);
+  }
+}
+
 TEST(J2kCodecTest, GreyPicturesSpreadToAllThreeChannels) {
   Library lib;
   const std::vector<std::uint8_t> plane = Planes(4, 2, 1);
@@ -175,71 +200,150 @@ TEST(J2kCodecTest, FailuresGiveCodesAndTexts) {
   lib.close(&value);
 }
 
-// Headers past the limits are refused from their size marker, before OpenJPEG reads them and
-// builds its tile tables; headers within them reach it.
-TEST(J2kCodecTest, SizeMarkerPastTheLimitsIsRefusedBeforeTheHeaderIsRead) {
-  using Wexo::testing::J2kHeaderOnly;
-  Library lib;
-  const struct Case {
-    const char* what;
-    std::vector<std::uint8_t> bytes;
-    int code;
-  } cases[] = {
-      {"tile bomb", Wexo::testing::J2kTileBomb(), j2k::kErrorTooLarge},
-      {"component bomb", Wexo::testing::J2kComponentBomb(), j2k::kErrorUnsupported},
-      {"component bomb in JP2", Wexo::testing::WrapJp2(Wexo::testing::J2kComponentBomb()),
-       j2k::kErrorUnsupported},
-      {"side", J2kHeaderOnly({16385, 1, 16385, 1, 1}), j2k::kErrorTooLarge},
-      {"pixels", J2kHeaderOnly({4097, 4096, 4097, 4096, 1}), j2k::kErrorTooLarge},
-      {"5 components", J2kHeaderOnly({16, 16, 16, 16, 5}), j2k::kErrorUnsupported},
-      {"20 tiles of 64 x 64", J2kHeaderOnly({64, 64, 15, 16, 1}), j2k::kErrorUnsupported},
-      {"2 tiles of 8 x 8", J2kHeaderOnly({8, 8, 4, 8, 1}), j2k::kErrorUnsupported},
-      {"no tile width", J2kHeaderOnly({8, 8, 0, 8, 1}), j2k::kErrorBadData},
-      {"JP2 without codestream", Wexo::testing::WrapJp2({}), j2k::kErrorBadData},
-      {"16 tiles of 64 x 64", J2kHeaderOnly({64, 64, 16, 16, 4}), j2k::kErrorNone},
-      {"1 tile of 8 x 8", J2kHeaderOnly({8, 8, 8, 8, 1}), j2k::kErrorNone},
-      {"16384 x 1024, at both limits", J2kHeaderOnly({16384, 1024, 1024, 1024, 3}),
-       j2k::kErrorNone},
-  };
-  for (const Case& c : cases) {
+// Opens each case's bytes and checks the error code, and whether OpenJPEG read the header: not
+// for a refusal from the size marker, before any tile table is built, and once otherwise.
+struct OpenCase {
+  const char* what;
+  std::vector<std::uint8_t> bytes;
+  int code;
+  bool headerRead;
+};
+
+void ExpectOpens(Library& lib, const std::vector<OpenCase>& cases) {
+  for (const OpenCase& c : cases) {
     const long long headersBefore = w32::testing::J2kHeadersRead();
     MemoryStream stream{c.bytes};
     j2k::J2kHandle handle = lib.openCustom(&stream, &kCallbacks);
     EXPECT_EQ(lib.lastError(), c.code) << c.what;
-    if (c.code != j2k::kErrorNone) {
-      EXPECT_EQ(handle, nullptr) << c.what;
-      EXPECT_EQ(w32::testing::J2kHeadersRead(), headersBefore) << c.what;
-      continue;
-    }
-    ASSERT_NE(handle, nullptr) << c.what;
-    EXPECT_EQ(w32::testing::J2kHeadersRead(), headersBefore + 1) << c.what;
-    lib.close(handle);
+    EXPECT_EQ(w32::testing::J2kHeadersRead(), headersBefore + (c.headerRead ? 1 : 0)) << c.what;
+    EXPECT_EQ(handle != nullptr, c.code == j2k::kErrorNone) << c.what;
+    if (handle != nullptr) lib.close(handle);
   }
+}
+
+// Headers past the limits, or with more tiles than the stream could hold, are refused from
+// their size marker, before OpenJPEG reads them and builds its tile tables; headers within
+// them reach it, the game's largest pictures among them.
+TEST(J2kCodecTest, SizeMarkerPastTheLimitsIsRefusedBeforeTheHeaderIsRead) {
+  using Wexo::testing::J2kHeaderOnly;
+  using Wexo::testing::WrapJp2;
+  constexpr std::uint32_t kSide = j2k::kMaxImageSide;
+  constexpr auto kRowsAtBothLimits = static_cast<std::uint32_t>(j2k::kMaxImagePixels / kSide);
+  Library lib;
+  ExpectOpens(lib, {
+      {"tile bomb", Wexo::testing::J2kTileBomb(), j2k::kErrorTooLarge, false},
+      {"component bomb", Wexo::testing::J2kComponentBomb(), j2k::kErrorUnsupported, false},
+      {"component bomb in JP2", WrapJp2(Wexo::testing::J2kComponentBomb()),
+       j2k::kErrorUnsupported, false},
+      {"thin tile bomb", Wexo::testing::J2kThinTileBomb(), j2k::kErrorTooLarge, false},
+      {"side", J2kHeaderOnly({kSide + 1, 1, kSide + 1, 1, 1}), j2k::kErrorTooLarge, false},
+      {"pixels", J2kHeaderOnly({kSide, kRowsAtBothLimits + 1, 1024, 1024, 1}),
+       j2k::kErrorTooLarge, false},
+      {"5 components", J2kHeaderOnly({16, 16, 16, 16, 5}), j2k::kErrorUnsupported, false},
+      {"20 tiles of 64 x 64", J2kHeaderOnly({64, 64, 15, 16, 1}), j2k::kErrorUnsupported, false},
+      {"2 tiles of 8 x 8", J2kHeaderOnly({8, 8, 4, 8, 1}), j2k::kErrorUnsupported, false},
+      {"no tile width", J2kHeaderOnly({8, 8, 0, 8, 1}), j2k::kErrorBadData, false},
+      {"JP2 without codestream", WrapJp2({}), j2k::kErrorBadData, false},
+      {"256 tiles of 1024 x 4, one of them there", J2kHeaderOnly({1024, 1024, 1024, 4, 3}),
+       j2k::kErrorBadData, false},
+      {"the same in JP2", WrapJp2(J2kHeaderOnly({1024, 1024, 1024, 4, 3})), j2k::kErrorBadData,
+       false},
+      {"256 tiles of 1024 x 4, all there",
+       J2kHeaderOnly({.width = 1024, .height = 1024, .tileWidth = 1024, .tileHeight = 4,
+                      .components = 3, .everyTile = true}),
+       j2k::kErrorNone, true},
+      {"16 tiles of 64 x 64",
+       J2kHeaderOnly({.width = 64, .height = 64, .tileWidth = 16, .tileHeight = 16,
+                      .components = 4, .everyTile = true}),
+       j2k::kErrorNone, true},
+      {"1 tile of 8 x 8", J2kHeaderOnly({8, 8, 8, 8, 1}), j2k::kErrorNone, true},
+      {"at both limits",
+       J2kHeaderOnly({.width = kSide, .height = kRowsAtBothLimits, .tileWidth = 1024,
+                      .tileHeight = 1024, .components = 3, .everyTile = true}),
+       j2k::kErrorNone, true},
+      {"a screen of 800 x 600", J2kHeaderOnly({800, 600, 800, 600, 3}), j2k::kErrorNone, true},
+      {"a font row of 2668 x 24", J2kHeaderOnly({2668, 24, 2668, 24, 1}), j2k::kErrorNone, true},
+  });
+}
+
+// The coding style read with the header is held against the stream: every packet of every
+// precinct, layer, resolution, component and tile takes a byte of it at the least, code blocks
+// are no smaller than pictures use, and no tile part brings a coding style of its own (one with
+// 2 x 2 precincts kept the decoder busy for seconds building their tables).
+TEST(J2kCodecTest, CodingStylesTheStreamCannotHoldAreRefusedWithTheHeader) {
+  using Wexo::testing::J2kHeaderFields;
+  using Wexo::testing::J2kHeaderOnly;
+  const J2kHeaderFields picture{.width = 1024, .height = 1024, .tileWidth = 1024,
+                                .tileHeight = 1024, .components = 3, .levels = 5};
+  const auto with = [&](auto change) {
+    J2kHeaderFields fields = picture;
+    change(fields);
+    return J2kHeaderOnly(fields);
+  };
+  Library lib;
+  ExpectOpens(lib, {
+      {"whole", with([](J2kHeaderFields& f) { f.everyTile = true; }), j2k::kErrorNone, true},
+      {"precincts of 4096 x 4096, one a resolution",
+       with([](J2kHeaderFields& f) { f.precinctLog2 = 12; f.everyTile = true; }),
+       j2k::kErrorNone, true},
+      {"precincts of 2 x 2",
+       with([](J2kHeaderFields& f) { f.precinctLog2 = 1; }), j2k::kErrorBadData, true},
+      {"component 0's own precincts of 2 x 2",
+       with([](J2kHeaderFields& f) { f.firstComponentPrecinctLog2 = 1; }), j2k::kErrorBadData,
+       true},
+      {"grey, its own precincts of 4096 x 4096 over the default of 2 x 2",
+       with([](J2kHeaderFields& f) {
+         f.components = 1;
+         f.precinctLog2 = 1;
+         f.firstComponentPrecinctLog2 = 12;
+         f.everyTile = true;
+       }),
+       j2k::kErrorNone, true},
+      {"precincts of 128 x 128, 256 layers",
+       with([](J2kHeaderFields& f) { f.precinctLog2 = 7; f.layers = 256; }),
+       j2k::kErrorBadData, true},
+      {"code blocks of 32 x 32",
+       with([](J2kHeaderFields& f) { f.codeBlockLog2 = 5; f.everyTile = true; }),
+       j2k::kErrorNone, true},
+      {"code blocks of 16 x 16",
+       with([](J2kHeaderFields& f) { f.codeBlockLog2 = 4; f.everyTile = true; }),
+       j2k::kErrorUnsupported, true},
+      {"code blocks of 4 x 4",
+       with([](J2kHeaderFields& f) { f.codeBlockLog2 = 2; f.everyTile = true; }),
+       j2k::kErrorUnsupported, true},
+      {"a coding style in a tile part",
+       with([](J2kHeaderFields& f) { f.tileCodingStyle = true; f.everyTile = true; }),
+       j2k::kErrorUnsupported, true},
+  });
 }
 
 // The layer count of the coding style marker is read with the header: a stream announcing more
 // layers than pictures use is refused before any packet is decoded (decoding walks every layer
-// of every code block, so 65535 of them kept the decoder busy for seconds).
+// of every code block, so 65535 of them kept the decoder busy for seconds). Every packet is
+// there, so only the count refuses.
 TEST(J2kCodecTest, StreamsAnnouncingTooManyQualityLayersAreRefused) {
   Library lib;
+  const auto layers = [](int count) {
+    return Wexo::testing::J2kHeaderOnly({.width = 6, .height = 4, .tileWidth = 6,
+                                         .tileHeight = 4, .components = 3, .layers = count,
+                                         .everyTile = true});
+  };
+  ExpectOpens(lib, {
+      {"1 layer", layers(1), j2k::kErrorNone, true},
+      {"256 layers", layers(256), j2k::kErrorNone, true},
+      {"257 layers", layers(257), j2k::kErrorUnsupported, true},
+      {"65535 layers", layers(65535), j2k::kErrorUnsupported, true},
+  });
+  // And in a stream with data, as an encoder writes it.
   const std::vector<std::uint8_t> encoded = Wexo::testing::EncodeJ2k(6, 4, 3, Planes(6, 4, 3), false);
   std::size_t cod = 0;
   while (cod + 8 < encoded.size() && !(encoded[cod] == 0xFF && encoded[cod + 1] == 0x52)) ++cod;
   ASSERT_LT(cod + 8, encoded.size());
-  const struct Case {
-    int layers;
-    int code;
-  } cases[] = {{1, j2k::kErrorNone}, {256, j2k::kErrorNone}, {257, j2k::kErrorUnsupported},
-               {65535, j2k::kErrorUnsupported}};
-  for (const Case& c : cases) {
-    MemoryStream stream{encoded};
-    stream.bytes[cod + 6] = static_cast<std::uint8_t>(c.layers >> 8);
-    stream.bytes[cod + 7] = static_cast<std::uint8_t>(c.layers);
-    j2k::J2kHandle handle = lib.openCustom(&stream, &kCallbacks);
-    EXPECT_EQ(lib.lastError(), c.code) << c.layers << " layers";
-    EXPECT_EQ(handle != nullptr, c.code == j2k::kErrorNone) << c.layers << " layers";
-    if (handle != nullptr) lib.close(handle);
-  }
+  std::vector<std::uint8_t> many = encoded;
+  many[cod + 6] = 0xFF;
+  many[cod + 7] = 0xFF;
+  ExpectOpens(lib, {{"encoded", encoded, j2k::kErrorNone, true},
+                    {"encoded, 65535 layers", many, j2k::kErrorUnsupported, true}});
 }
 
 TEST(J2kCodecTest, VersionCanBeOverriddenForTests) {

@@ -150,7 +150,7 @@ ImageBytes EncodePng(const PngFixture& fixture) {
 }
 
 ImageBytes EncodeJpeg(int width, int height, int components, const std::vector<std::uint8_t>& samples,
-                      int quality) {
+                      int quality, bool progressive) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr error;
   cinfo.err = jpeg_std_error(&error);
@@ -164,6 +164,7 @@ ImageBytes EncodeJpeg(int width, int height, int components, const std::vector<s
   cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data() + static_cast<std::size_t>(cinfo.next_scanline) *
@@ -177,6 +178,26 @@ ImageBytes EncodeJpeg(int width, int height, int components, const std::vector<s
   return out;
 }
 
+ImageBytes JpegResized(ImageBytes jpeg, int width, int height, bool cut) {
+  // Marker segments from after the start-of-image marker: 0xFF, the marker, a 16-bit length.
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+    const int marker = jpeg[at + 1];
+    const std::size_t length = std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
+    if ((marker == 0xC0 || marker == 0xC1 || marker == 0xC2) && at + 9 <= jpeg.size()) {
+      jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[at + 6] = static_cast<std::uint8_t>(height);
+      jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[at + 8] = static_cast<std::uint8_t>(width);
+    }
+    if (marker == 0xDA) {
+      if (cut) jpeg.resize(at + 2 + length);
+      break;
+    }
+    at += 2 + length;
+  }
+  return jpeg;
+}
 
 ImageBytes EncodeGif(const GifFixture& fixture) {
   const char* signature = fixture.gif87 ? "GIF87a" : "GIF89a";

@@ -28,21 +28,45 @@ ImageBytes EncodePng(const PngFixture& fixture);
 
 // JPEG with 1 (grey), 3 (RGB) or 4 (CMYK) components; samples interleaved.
 ImageBytes EncodeJpeg(int width, int height, int components, const std::vector<std::uint8_t>& samples,
-                      int quality);
+                      int quality, bool progressive = false);
+// The JPEG with its frame header declaring width x height; when `cut`, it ends after its first
+// scan header, so that the decoder fills the whole declared picture from no data.
+ImageBytes JpegResized(ImageBytes jpeg, int width, int height, bool cut);
+
+// How a JPEG 2000 encoding is laid out: square tiles of tileSize (0: one tile), the resolutions
+// of its transform, and square precincts of 2^precinctLog2 at every resolution (0: the largest).
+struct J2kLayout {
+  int tileSize = 0;
+  int resolutions = 1;
+  int precinctLog2 = 0;
+};
 
 // Lossless JPEG 2000 of 8-bit components (planar: all of component 0, then 1 ...), as a raw
 // codestream or a JP2 file.
 ImageBytes EncodeJ2k(int width, int height, int components, const std::vector<std::uint8_t>& planes,
-                     bool jp2);
+                     bool jp2, const J2kLayout& layout = {});
 
-// A JPEG 2000 codestream of headers only (size, coding style, quantisation, one empty tile
-// part) claiming a picture of width x height 8-bit samples in tiles of tileWidth x tileHeight.
+// A JPEG 2000 codestream of headers (size, coding style, quantisation) and empty tile parts,
+// claiming a picture of width x height 8-bit samples in tiles of tileWidth x tileHeight.
 struct J2kHeaderFields {
   std::uint32_t width = 1;
   std::uint32_t height = 1;
   std::uint32_t tileWidth = 1;
   std::uint32_t tileHeight = 1;
   int components = 1;
+  // The coding style: transform levels, quality layers, code blocks of 2^n x 2^n samples and,
+  // when not 0, precincts of 2^n x 2^n at every resolution (else the largest there are).
+  int levels = 0;
+  int layers = 1;
+  int codeBlockLog2 = 6;
+  int precinctLog2 = 0;
+  // When not 0, component 0's own coding style (COC) with precincts of 2^n x 2^n.
+  int firstComponentPrecinctLog2 = 0;
+  // Every tile's part, each holding an empty packet for every packet it has (the precincts at
+  // their largest), as a whole codestream does; else one empty tile part.
+  bool everyTile = false;
+  // The coding style once more in the first tile part's header.
+  bool tileCodingStyle = false;
 };
 ImageBytes J2kHeaderOnly(const J2kHeaderFields& header);
 // The two header bombs found by fuzzing: 262149 x 4 pixels in 52,430 tiles, and 65,535 tiles
@@ -50,6 +74,9 @@ ImageBytes J2kHeaderOnly(const J2kHeaderFields& header);
 // a gigabyte or more.
 ImageBytes J2kTileBomb();
 ImageBytes J2kComponentBomb();
+// A bomb found by fuzzing: 195 bytes declaring 1280 x 12100 pixels in 6,050 tiles of 1029 x 4,
+// one of them present. Decoding it took seconds and 600 MB.
+ImageBytes J2kThinTileBomb();
 // `codestream` in a JP2 file: the signature and file type boxes, then the codestream box.
 ImageBytes WrapJp2(const ImageBytes& codestream);
 

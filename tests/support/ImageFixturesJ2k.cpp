@@ -46,10 +46,43 @@ void PutBig(ImageBytes& out, std::uint32_t value, int bytes) {
   }
 }
 
+// The transform levels, code block sizes and style, the reversible filter and, when not 0,
+// precincts of 2^precinctLog2 at every resolution: the end of a COD or COC segment.
+void PutComponentStyle(ImageBytes& out, const J2kHeaderFields& header, int precinctLog2) {
+  for (int value : {header.levels, header.codeBlockLog2 - 2, header.codeBlockLog2 - 2, 0, 1}) {
+    out.push_back(static_cast<std::uint8_t>(value));
+  }
+  if (precinctLog2 != 0) {
+    for (int r = 0; r <= header.levels; ++r) {
+      out.push_back(static_cast<std::uint8_t>(precinctLog2 << 4 | precinctLog2));
+    }
+  }
+}
+
+// A coding style segment (COD) of the fields' values, no component transform; and component
+// 0's own (COC) when the fields ask for one.
+void PutCodingStyle(ImageBytes& out, const J2kHeaderFields& header) {
+  const auto precinctBytes = [&](int log2) { return log2 != 0 ? header.levels + 1 : 0; };
+  PutBig(out, 0xFF52, 2);
+  PutBig(out, static_cast<std::uint32_t>(12 + precinctBytes(header.precinctLog2)), 2);
+  out.push_back(header.precinctLog2 != 0 ? 1 : 0);
+  out.push_back(0);  // layer-resolution-component-position order
+  PutBig(out, static_cast<std::uint32_t>(header.layers), 2);
+  out.push_back(0);
+  PutComponentStyle(out, header, header.precinctLog2);
+  if (header.firstComponentPrecinctLog2 != 0) {
+    PutBig(out, 0xFF53, 2);
+    const int precincts = precinctBytes(header.firstComponentPrecinctLog2);
+    PutBig(out, static_cast<std::uint32_t>(9 + precincts), 2);
+    for (std::uint8_t byte : {0, 1}) out.push_back(byte);  // component 0, precincts given
+    PutComponentStyle(out, header, header.firstComponentPrecinctLog2);
+  }
+}
+
 }  // namespace
 
 ImageBytes EncodeJ2k(int width, int height, int components, const std::vector<std::uint8_t>& planes,
-                     bool jp2) {
+                     bool jp2, const J2kLayout& layout) {
   std::vector<opj_image_cmptparm_t> parameters(static_cast<std::size_t>(components));
   for (auto& p : parameters) {
     std::memset(&p, 0, sizeof p);
@@ -72,7 +105,18 @@ ImageBytes EncodeJ2k(int width, int height, int components, const std::vector<st
   cp.tcp_numlayers = 1;
   cp.tcp_rates[0] = 0;  // lossless
   cp.cp_disto_alloc = 1;
-  cp.numresolution = 1;
+  cp.numresolution = layout.resolutions;
+  if (layout.tileSize != 0) {
+    cp.tile_size_on = OPJ_TRUE;
+    cp.cp_tdx = cp.cp_tdy = layout.tileSize;
+  }
+  if (layout.precinctLog2 != 0) {
+    cp.csty |= 0x01;
+    cp.res_spec = layout.resolutions;
+    for (int r = 0; r < layout.resolutions; ++r) {
+      cp.prcw_init[r] = cp.prch_init[r] = 1 << layout.precinctLog2;
+    }
+  }
   opj_codec_t* codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
   opj_set_info_handler(codec, QuietJ2k, nullptr);
   opj_set_warning_handler(codec, QuietJ2k, nullptr);
@@ -105,23 +149,61 @@ ImageBytes J2kHeaderOnly(const J2kHeaderFields& header) {
   }
   PutBig(out, static_cast<std::uint32_t>(header.components), 2);
   for (int c = 0; c < header.components; ++c) PutBig(out, 0x070101, 3);  // 8-bit, unsampled
-  // Coding style: one layer, no transform levels, 64 x 64 code blocks, reversible filter.
-  for (std::uint32_t value : {0xFF52u, 12u}) PutBig(out, value, 2);
-  for (std::uint8_t byte : {0, 0, 0, 1, 0, 0, 4, 4, 0, 1}) out.push_back(byte);
-  // Quantisation: none, two guard bits, one band.
-  for (std::uint32_t value : {0xFF5Cu, 4u}) PutBig(out, value, 2);
-  for (std::uint8_t byte : {0x40, 0x40}) out.push_back(byte);
-  // An empty tile part running to the end marker.
-  for (std::uint32_t value : {0xFF90u, 10u, 0u}) PutBig(out, value, 2);
-  PutBig(out, 0, 4);
-  for (std::uint8_t byte : {0, 1}) out.push_back(byte);
-  for (std::uint32_t value : {0xFF93u, 0xFFD9u}) PutBig(out, value, 2);
+  PutCodingStyle(out, header);
+  // Quantisation: none, two guard bits, every band.
+  const int bands = 3 * header.levels + 1;
+  PutBig(out, 0xFF5C, 2);
+  PutBig(out, static_cast<std::uint32_t>(3 + bands), 2);
+  for (int i = 0; i <= bands; ++i) out.push_back(0x40);
+  const auto count = [](std::uint32_t size, std::uint32_t tile) {
+    return tile == 0 ? 1 : (size + tile - 1) / tile;
+  };
+  const std::uint32_t tiles = header.everyTile ? count(header.width, header.tileWidth) *
+                                                     count(header.height, header.tileHeight)
+                                               : 1;
+  const auto packets = static_cast<std::size_t>(
+      header.everyTile ? header.components * (header.levels + 1) * header.layers : 0);
+  for (std::uint32_t tile = 0; tile < tiles; ++tile) {
+    const std::size_t start = out.size();
+    PutBig(out, 0xFF90, 2);
+    PutBig(out, 10, 2);
+    PutBig(out, tile, 2);
+    PutBig(out, 0, 4);  // the tile part's length, set below
+    for (std::uint8_t byte : {0, 1}) out.push_back(byte);
+    if (header.tileCodingStyle && tile == 0) PutCodingStyle(out, header);
+    PutBig(out, 0xFF93, 2);
+    out.insert(out.end(), packets, 0);  // empty packets
+    const auto length = static_cast<std::uint32_t>(out.size() - start);
+    for (int i = 0; i < 4; ++i) {
+      out[start + 6 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    }
+  }
+  PutBig(out, 0xFFD9, 2);
   return out;
 }
 
 ImageBytes J2kTileBomb() { return J2kHeaderOnly({262149, 4, 5, 4, 4}); }
 
 ImageBytes J2kComponentBomb() { return J2kHeaderOnly({255, 257, 1, 1, 32}); }
+
+ImageBytes J2kThinTileBomb() {
+  return {
+      0xFF, 0x4F, 0xFF, 0x51, 0x00, 0x2F, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00,
+      0x2F, 0x44, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x05,
+      0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03,
+      0x07, 0x01, 0x01, 0x07, 0x01, 0x01, 0x07, 0x01, 0x01, 0xFF, 0x52, 0x00, 0x0C, 0x00,
+      0x00, 0x00, 0x01, 0x00, 0x00, 0x04, 0x04, 0x00, 0x01, 0xFF, 0x5C, 0x00, 0x04, 0x40,
+      0x40, 0xFF, 0x64, 0x00, 0x25, 0x00, 0x01, 0x43, 0x72, 0x65, 0x61, 0x74, 0x65, 0x64,
+      0x20, 0x62, 0x79, 0x20, 0x4F, 0x70, 0x65, 0x6E, 0x4A, 0x50, 0x45, 0x47, 0x20, 0x76,
+      0x65, 0x72, 0x73, 0x69, 0x6F, 0x6E, 0x20, 0x32, 0x2E, 0x35, 0x2E, 0x30, 0xFF, 0x90,
+      0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x53, 0x00, 0x01, 0xFF, 0x93, 0xDF, 0x80,
+      0xA8, 0x12, 0x14, 0xC1, 0x62, 0xF7, 0x3B, 0x27, 0x19, 0x90, 0xC6, 0xEC, 0x90, 0x91,
+      0x34, 0x39, 0x11, 0xD5, 0x4B, 0x03, 0x51, 0xDF, 0xCF, 0xB4, 0x50, 0x08, 0xD7, 0xE4,
+      0x76, 0x42, 0x04, 0xD7, 0x5C, 0xEE, 0xB3, 0xE8, 0xED, 0xA1, 0xAB, 0xD5, 0xAC, 0x03,
+      0x24, 0xD2, 0x99, 0xCF, 0xB4, 0x4C, 0x12, 0x87, 0x1D, 0x88, 0x32, 0x00, 0x00, 0x04,
+      0x04, 0x00, 0x01, 0xFF, 0x8F, 0x34, 0x1D, 0x22, 0x6D, 0x5C, 0xA9, 0xFF, 0xD9,
+  };
+}
 
 ImageBytes WrapJp2(const ImageBytes& codestream) {
   ImageBytes out = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};

@@ -36,6 +36,18 @@ constexpr std::int64_t kPixelsPerTile = 256;
 // of every code block, so a few hundred bytes could keep the decoder busy for seconds; pictures
 // use a handful.
 constexpr OPJ_UINT32 kMaxLayers = 256;
+// What a whole codestream holds at the least: for every tile a tile part of its SOT segment and
+// SOD marker, and for every packet one byte (an empty packet's header). A header declaring more
+// than its stream could hold is damaged, and OpenJPEG would build every tile's and precinct's
+// tables before finding that out.
+constexpr std::int64_t kMinTileBytes = 14;
+// The smallest code block, in samples (the format allows 4 x 4). Each one is a table of its own
+// whether or not the stream has data for it; encoders use 32 x 32 or 64 x 64.
+constexpr OPJ_UINT32 kMinCodeBlockSamplesLog2 = 10;
+constexpr std::uint8_t kCodingStyleMarker = 0x52;
+constexpr std::uint8_t kComponentCodingStyleMarker = 0x53;
+constexpr std::uint8_t kStartOfTileMarker = 0x90;
+constexpr std::uint8_t kStartOfDataMarker = 0x93;
 
 std::atomic<long long> gVersionOverride{-1};
 std::atomic<long long> gHeadersRead{0};
@@ -116,6 +128,14 @@ std::uint32_t ReadBig(const std::uint8_t* p, int bytes) {
   return value;
 }
 
+std::int64_t CeilDivPow2(std::int64_t value, OPJ_UINT32 shift) {
+  return (value + (std::int64_t{1} << shift) - 1) >> shift;
+}
+
+std::int64_t CeilDiv(std::int64_t value, std::int64_t divisor) {
+  return (value + divisor - 1) / divisor;
+}
+
 // Where the codestream of a JP2 file starts: the contents of its first top-level codestream
 // box, the box OpenJPEG decodes. Null when there is none.
 const std::uint8_t* FindJp2Codestream(const std::vector<std::uint8_t>& data) {
@@ -163,12 +183,143 @@ int CheckSizeMarker(const std::uint8_t* codestream, const std::uint8_t* end) {
     return j2k::kErrorTooLarge;
   }
   const std::int64_t maxTiles = std::max<std::int64_t>(1, width * height / kPixelsPerTile);
-  const std::int64_t across = (right - tileLeft + tileWidth - 1) / tileWidth;
-  const std::int64_t down = (bottom - tileTop + tileHeight - 1) / tileHeight;
+  const std::int64_t across = CeilDiv(right - tileLeft, tileWidth);
+  const std::int64_t down = CeilDiv(bottom - tileTop, tileHeight);
   if (components > kMaxComponents || across > maxTiles || down > maxTiles ||
       across * down > maxTiles) {
     return j2k::kErrorUnsupported;
   }
+  if (across * down * kMinTileBytes > end - codestream) return j2k::kErrorBadData;
+  return j2k::kErrorNone;
+}
+
+// The precincts of each component's resolutions, as log2 of their width and height, from the
+// main header's coding style markers; and whether a tile part brings a coding style of its own,
+// which would change the precincts and code blocks after they were counted. (OpenJPEG's
+// codestream information gives the precincts of the first two resolutions only.)
+struct CodingStyles {
+  std::uint8_t precinctLog2[kMaxComponents][OPJ_J2K_MAXRLVLS][2];
+  bool inTilePart = false;
+};
+
+// Reads the precinct sizes of component `c` from a COD or COC segment: `at` at its transform
+// levels, code block sizes, code block style and filter, then, when `custom`, a byte for each
+// resolution; `end` at the segment's end. Without them a precinct is as large as can be.
+void ReadPrecincts(const std::uint8_t* at, const std::uint8_t* end, bool custom,
+                   CodingStyles& styles, std::uint32_t c) {
+  if (end - at < 5) return;
+  const std::uint32_t resolutions = std::min<std::uint32_t>(at[0] + 1u, OPJ_J2K_MAXRLVLS);
+  for (std::uint32_t r = 0; r < resolutions; ++r) {
+    const bool given = custom && end - (at + 5) > static_cast<std::ptrdiff_t>(r);
+    styles.precinctLog2[c][r][0] = given ? at[5 + r] & 0x0F : 15;
+    styles.precinctLog2[c][r][1] = given ? at[5 + r] >> 4 : 15;
+  }
+}
+
+// Walks the markers of the main header and of every tile part header. A marker or tile part
+// that cannot be followed ends the walk; OpenJPEG refuses such a stream itself.
+CodingStyles ReadCodingStyles(const std::uint8_t* codestream, const std::uint8_t* end,
+                              std::uint32_t components) {
+  CodingStyles styles;
+  for (auto& component : styles.precinctLog2) {
+    for (auto& resolution : component) resolution[0] = resolution[1] = 15;
+  }
+  bool componentStyled[kMaxComponents] = {};
+  const std::uint8_t* at = codestream + 2;  // after SOC
+  const std::uint8_t* tilePart = nullptr;   // the SOT of the tile part whose header this is
+  while (end - at >= 4 && at[0] == 0xFF) {
+    const std::uint8_t marker = at[1];
+    const std::uint32_t length = ReadBig(at + 2, 2);
+    if (marker == kStartOfDataMarker) {
+      if (tilePart == nullptr) break;
+      const std::uint32_t tilePartLength = ReadBig(tilePart + 6, 4);
+      if (tilePartLength < kMinTileBytes || tilePartLength > end - tilePart) break;
+      at = tilePart + tilePartLength;
+      tilePart = nullptr;
+      continue;
+    }
+    if (length < 2 || length > end - at - 2) break;
+    const std::uint8_t* body = at + 4;
+    const std::uint8_t* bodyEnd = at + 2 + length;
+    if (marker == kStartOfTileMarker) {
+      if (length < 10) break;
+      tilePart = at;
+    } else if (marker == kCodingStyleMarker || marker == kComponentCodingStyleMarker) {
+      if (tilePart != nullptr) {
+        styles.inTilePart = true;
+        return styles;
+      }
+      if (marker == kCodingStyleMarker && bodyEnd - body >= 5) {
+        // Its style byte, then progression order, layers and component transform. A
+        // component's own style wins over it whichever comes first.
+        for (std::uint32_t c = 0; c < components && c < kMaxComponents; ++c) {
+          if (!componentStyled[c]) ReadPrecincts(body + 5, bodyEnd, (body[0] & 1) != 0, styles, c);
+        }
+      } else if (marker == kComponentCodingStyleMarker && bodyEnd - body >= 2) {
+        const std::uint32_t c = body[0];  // one byte below 257 components
+        if (c < kMaxComponents) {
+          componentStyled[c] = true;
+          ReadPrecincts(body + 2, bodyEnd, (body[1] & 1) != 0, styles, c);
+        }
+      }
+    }
+    at = bodyEnd;
+  }
+  return styles;
+}
+
+// The packets of the whole codestream: one for every layer of every precinct of every
+// resolution of every component of every tile, counted as OpenJPEG lays them out. Stops
+// counting past `limit`.
+std::int64_t CountPackets(const opj_codestream_info_v2_t& info, const opj_image_t& image,
+                          const CodingStyles& styles, std::int64_t limit) {
+  std::int64_t packets = 0;
+  for (OPJ_UINT32 q = 0; q < info.th; ++q) {
+    const std::int64_t ty0 =
+        std::max<std::int64_t>(info.ty0 + std::int64_t{q} * info.tdy, image.y0);
+    const std::int64_t ty1 =
+        std::min<std::int64_t>(info.ty0 + std::int64_t{q + 1} * info.tdy, image.y1);
+    for (OPJ_UINT32 p = 0; p < info.tw; ++p) {
+      const std::int64_t tx0 =
+          std::max<std::int64_t>(info.tx0 + std::int64_t{p} * info.tdx, image.x0);
+      const std::int64_t tx1 =
+          std::min<std::int64_t>(info.tx0 + std::int64_t{p + 1} * info.tdx, image.x1);
+      for (OPJ_UINT32 c = 0; c < image.numcomps && c < kMaxComponents; ++c) {
+        const opj_image_comp_t& component = image.comps[c];
+        const std::int64_t cx0 = CeilDiv(tx0, component.dx), cx1 = CeilDiv(tx1, component.dx);
+        const std::int64_t cy0 = CeilDiv(ty0, component.dy), cy1 = CeilDiv(ty1, component.dy);
+        const OPJ_UINT32 resolutions = std::min<OPJ_UINT32>(
+            info.m_default_tile_info.tccp_info[c].numresolutions, OPJ_J2K_MAXRLVLS);
+        for (OPJ_UINT32 r = 0; r < resolutions; ++r) {
+          const OPJ_UINT32 levels = resolutions - 1 - r;
+          const std::int64_t rx0 = CeilDivPow2(cx0, levels), rx1 = CeilDivPow2(cx1, levels);
+          const std::int64_t ry0 = CeilDivPow2(cy0, levels), ry1 = CeilDivPow2(cy1, levels);
+          if (rx0 >= rx1 || ry0 >= ry1) continue;
+          const OPJ_UINT32 pw = styles.precinctLog2[c][r][0], ph = styles.precinctLog2[c][r][1];
+          const std::int64_t across = CeilDivPow2(rx1, pw) - (rx0 >> pw);
+          const std::int64_t down = CeilDivPow2(ry1, ph) - (ry0 >> ph);
+          packets += across * down * info.m_default_tile_info.numlayers;
+          if (packets > limit) return packets;
+        }
+      }
+    }
+  }
+  return packets;
+}
+
+// Checks the coding style OpenJPEG read with the header against what the stream can hold and
+// what pictures use; the error code, or kErrorNone.
+int CheckCodingStyle(const opj_codestream_info_v2_t& info, const opj_image_t& image,
+                     const std::uint8_t* codestream, const std::uint8_t* end) {
+  if (info.m_default_tile_info.numlayers > kMaxLayers) return j2k::kErrorUnsupported;
+  for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
+    const opj_tccp_info_t& coding = info.m_default_tile_info.tccp_info[c];
+    if (coding.cblkw + coding.cblkh < kMinCodeBlockSamplesLog2) return j2k::kErrorUnsupported;
+  }
+  const CodingStyles styles = ReadCodingStyles(codestream, end, image.numcomps);
+  if (styles.inTilePart) return j2k::kErrorUnsupported;
+  const std::int64_t room = (end - codestream) - std::int64_t{info.tw} * info.th * kMinTileBytes;
+  if (CountPackets(info, image, styles, room) > room) return j2k::kErrorBadData;
   return j2k::kErrorNone;
 }
 
@@ -220,11 +371,14 @@ j2k::J2kHandle OpenDecoder(Decoder* decoder) {
     return nullptr;
   }
   opj_codestream_info_v2_t* info = opj_get_cstr_info(decoder->codec);
-  const bool tooManyLayers = info == nullptr || info->m_default_tile_info.numlayers > kMaxLayers;
+  const int codingRefusal =
+      info == nullptr || info->m_default_tile_info.tccp_info == nullptr
+          ? j2k::kErrorUnsupported
+          : CheckCodingStyle(*info, *decoder->image, codestream, data.data() + data.size());
   opj_destroy_cstr_info(&info);
-  if (tooManyLayers) {
+  if (codingRefusal != j2k::kErrorNone) {
     delete decoder;
-    Fail(j2k::kErrorUnsupported);
+    Fail(codingRefusal);
     return nullptr;
   }
   const opj_image_t* image = decoder->image;
@@ -336,9 +490,9 @@ int GetResolutionDimensions(j2k::J2kHandle handle, int level, int* width, int* h
   auto* decoder = static_cast<Decoder*>(handle);
   if (!IsOpen(decoder)) return Fail(j2k::kErrorBadHandle);
   if (level < 0 || level > 31) return Fail(j2k::kErrorBadArgument);
-  const std::int64_t divisor = std::int64_t{1} << level;
-  if (width != nullptr) *width = static_cast<int>((decoder->width + divisor - 1) / divisor);
-  if (height != nullptr) *height = static_cast<int>((decoder->height + divisor - 1) / divisor);
+  const auto shift = static_cast<OPJ_UINT32>(level);
+  if (width != nullptr) *width = static_cast<int>(CeilDivPow2(decoder->width, shift));
+  if (height != nullptr) *height = static_cast<int>(CeilDivPow2(decoder->height, shift));
   return j2k::kErrorNone;
 }
 

@@ -1,6 +1,7 @@
 // Seeds of the image decoders' fuzz targets (tga, png, jpeg, gif, j2k): small files from the
 // fixture writers the image tests use, including the variants those tests single out.
 
+#include "formats/ImageLib.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/seeds/Seeds.h"
 
@@ -13,6 +14,12 @@ std::vector<std::uint8_t> Ramp(std::size_t count, int step) {
   for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(i * step + (i >> 2));
   return out;
 }
+
+// The largest picture the decoders take, at both limits: the most work a few bytes declaring
+// it can ask of them.
+constexpr int kLargestWidth = ImageLib::kMaxImageSide;
+constexpr int kLargestHeight = static_cast<int>(ImageLib::kMaxImagePixels / kLargestWidth);
+constexpr std::size_t kLargestPixels = std::size_t{kLargestWidth} * kLargestHeight;
 
 }  // namespace
 
@@ -66,6 +73,12 @@ WEXO_SEEDS(png) {
   grey16.bitDepth = 16;
   grey16.rows = {0x12, 0x34, 0xAB, 0xCD};
   sink.Add("grey16", Wexo::testing::EncodePng(grey16));
+  Wexo::testing::PngFixture largest;
+  largest.width = kLargestWidth;
+  largest.height = kLargestHeight;
+  largest.colorType = 0;
+  largest.rows.assign(kLargestPixels, 0x55);
+  sink.Add("largest_one_colour", Wexo::testing::EncodePng(largest));
 }
 
 WEXO_SEEDS(jpeg) {
@@ -75,6 +88,11 @@ WEXO_SEEDS(jpeg) {
   colour.resize(colour.size() - 12);
   sink.Add("truncated", colour);
   sink.Add("cmyk", Wexo::testing::EncodeJpeg(4, 4, 4, Ramp(64, 9), 90));
+  for (const bool progressive : {false, true}) {
+    const ImageBytes small = Wexo::testing::EncodeJpeg(16, 16, 3, Ramp(768, 5), 80, progressive);
+    sink.Add(progressive ? "largest_progressive_headers" : "largest_headers",
+             Wexo::testing::JpegResized(small, kLargestWidth, kLargestHeight, true));
+  }
 }
 
 WEXO_SEEDS(gif) {
@@ -100,13 +118,24 @@ WEXO_SEEDS(gif) {
     full.indices.push_back(static_cast<std::uint8_t>((seed >> 16) % 3));
   }
   sink.Add("no_clear_codes", Wexo::testing::EncodeGif(full));
+  Wexo::testing::GifFixture largest;
+  largest.width = kLargestWidth;
+  largest.height = kLargestHeight;
+  largest.globalPaletteRgb = Ramp(12, 60);
+  largest.indices.assign(kLargestPixels, 1);
+  sink.Add("largest_one_colour", Wexo::testing::EncodeGif(largest));
 }
 
 WEXO_SEEDS(j2k) {
   sink.Add("rgb_codestream", Wexo::testing::EncodeJ2k(5, 4, 3, Ramp(60, 7), false));
   sink.Add("rgb_jp2", Wexo::testing::EncodeJ2k(5, 4, 3, Ramp(60, 7), true));
   sink.Add("grey_jp2", Wexo::testing::EncodeJ2k(4, 4, 1, Ramp(16, 9), true));
-  // Headers past the limits, which must be refused before their tile tables are built.
+  // Headers past the limits or past what their stream holds, which must be refused before
+  // their tile and precinct tables are built.
   sink.Add("tile_bomb", Wexo::testing::J2kTileBomb());
   sink.Add("component_bomb", Wexo::testing::J2kComponentBomb());
+  sink.Add("thin_tile_bomb", Wexo::testing::J2kThinTileBomb());
+  sink.Add("precinct_bomb", Wexo::testing::J2kHeaderOnly({.width = 1024, .height = 1024, .tileWidth = 1024,
+                                                          .tileHeight = 1024, .components = 3, .levels = 5,
+                                                          .precinctLog2 = 1}));
 }

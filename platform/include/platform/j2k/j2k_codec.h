@@ -8,9 +8,13 @@
 namespace j2k {
 
 // The largest picture any image decoder of the program accepts: no side above kMaxImageSide and
-// no more than kMaxImagePixels pixels. Checked before anything of that size is allocated.
+// no more than kMaxImagePixels pixels (1024 x 1024). Checked before anything of that size is
+// allocated. The game's largest pictures are its 800 x 600 screens; every decoder's work grows
+// with the pixels a header declares, and a few hundred bytes declaring many millions of them
+// kept a decoder busy for seconds. The side stays long for strips: a font row is 2668 x 24,
+// and a font scaled in memory is one image as wide as all its glyphs.
 inline constexpr int kMaxImageSide = 16384;
-inline constexpr std::int64_t kMaxImagePixels = 16777216;
+inline constexpr std::int64_t kMaxImagePixels = 1048576;
 
 // The version this library reports (major.minor in the top bytes).
 inline constexpr unsigned kVersion = 0x120000;
