@@ -93,6 +93,9 @@ void cEnemyUnit::Reset() {
   mHarmless = false;
   mFrozen = false;
   mAsleepByPowerUp = false;
+  // Back at its start the enemy is somewhere the player has not seen it yet, even where the
+  // view still shows it.
+  mShownTicks = 0;
 }
 
 cContext* cEnemyUnit::Context() const { return mLevel != nullptr ? mLevel->mOwner : nullptr; }

@@ -138,7 +138,7 @@ void cHero::Move() {
   }
   // Below the level nothing can catch the hero any more: without this a fall would never end,
   // the clock running, or a hero dying in the air would wait for ground that never comes.
-  if (mLevel != nullptr && mY + mBoundY > static_cast<float>(mLevel->mHeight) / 2) LoseInPit();
+  if (mLevel != nullptr && mY + mBoundY > mLevel->BottomEdge()) LoseInPit();
 }
 
 void cHero::LoseInPit() {

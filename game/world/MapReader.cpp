@@ -221,15 +221,19 @@ bool cLevel::Load(const char* path, std::string* refused, LoadFor use) {
   // money. So for play a cache with no wall of any length (no records, or only walls whose two
   // ends are one point) refuses a level that holds the hero, as a damaged cache does; and so
   // does a cache whose walls all lie away from the hero's start, with nothing under it to land
-  // on (a cache with only part of its walls left).
+  // on (a cache with only part of its walls left), or whose ground under the start lies only
+  // below the level's bottom edge, where the hero is lost before it lands (a cache moved down).
   const auto heroWithoutGround = [&]() -> const char* {
     const cInstance* hero = use == LoadFor::kPlay ? FindHero() : nullptr;
     if (hero == nullptr) return nullptr;
     if (!mSegmentGrid.AnyWallOfLength()) return "holds no wall of any length";
     FPoint min, max;
     hero->GetWorldBox(min, max);
-    if (!mSegmentGrid.AnyWallBelow(min.mX, max.mX, min.mY)) return "holds no wall under the hero's start";
-    return nullptr;
+    if (mSegmentGrid.AnyWallBelow(min.mX, max.mX, min.mY, BottomEdge())) return nullptr;
+    if (mSegmentGrid.AnyWallBelow(min.mX, max.mX, min.mY, kMaxLevelCoordinate)) {
+      return "holds walls under the hero's start only below the level";
+    }
+    return "holds no wall under the hero's start";
   };
   if (!taken) {
     // A refused map writes no wall cache: an empty one would stay beside the mended map.

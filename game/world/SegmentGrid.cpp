@@ -192,11 +192,12 @@ bool SegmentGrid::AnyWallOfLength() const {
   });
 }
 
-bool SegmentGrid::AnyWallBelow(float left, float right, float top) const {
+bool SegmentGrid::AnyWallBelow(float left, float right, float top, float bottom) const {
   return std::any_of(Segments().begin(), Segments().end(), [&](const WallSegment& segment) {
     const bool ofLength = segment.mX1 != segment.mX2 || segment.mY1 != segment.mY2;
     return ofLength && std::min(segment.mX1, segment.mX2) <= right &&
-           std::max(segment.mX1, segment.mX2) >= left && std::max(segment.mY1, segment.mY2) >= top;
+           std::max(segment.mX1, segment.mX2) >= left && std::max(segment.mY1, segment.mY2) >= top &&
+           std::min(segment.mY1, segment.mY2) <= bottom;
   });
 }
 

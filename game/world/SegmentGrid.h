@@ -90,9 +90,9 @@ class SegmentGrid {
   bool Build(std::int32_t levelWidth, std::int32_t levelHeight, const char* mapPath);
   // Whether a segment has two different ends: a wall a body can stand on or be stopped by.
   bool AnyWallOfLength() const;
-  // Whether a wall of length spans some of [left, right] across and reaches down to `top` or
-  // below it: ground, or a floor further down, that a body there could come to stand on.
-  bool AnyWallBelow(float left, float right, float top) const;
+  // Whether a wall of length spans some of [left, right] across and some of [top, bottom] down:
+  // ground, or a floor further down but above `bottom`, that a body there could come to stand on.
+  bool AnyWallBelow(float left, float right, float top, float bottom) const;
   // Why the last Build refused its cache, as a message ends ("is missing", ...); null after a
   // Build that took it.
   const char* Refusal() const { return mRefusal; }

@@ -14,9 +14,11 @@ constexpr float kNoWeight = 0.001f;
 // Faster than this along the normal, both bodies of a pair already separate.
 constexpr float kSeparating = 0.001f;
 
-bool Touches(const cKinematic* body, const cInstance& other) {
-  return body != nullptr && other.IsAlive() && other.IsAwake() && (other.mCategory & body->mTouchMask) != 0;
+bool Touches(const cKinematic& body, const cInstance& other) {
+  return other.IsAlive() && other.IsAwake() && (other.mCategory & body.mTouchMask) != 0;
 }
+
+bool Touches(const cKinematic* body, const cInstance& other) { return body != nullptr && Touches(*body, other); }
 
 bool Stops(const cKinematic* body, const cInstance& other) {
   return body != nullptr && (other.mCategory & body->mSolidMask) != 0;
@@ -128,6 +130,11 @@ struct PairUnit {
   FPoint sweptMax;
 };
 
+// Whether an entry of the update list takes part in the pairs: a unit that is there and alive.
+// A dead one stays in the list, unseen, while it may come back; an entry is empty once its unit
+// left the list, until the list is compacted.
+bool TakesPart(const cInstance* unit) { return unit != nullptr && unit->IsAlive(); }
+
 void CollidePair(PairUnit& a, cInstance* b, cKinematic* kb, ContactList& touches) {
   FPoint positionB = b->GetPosition();
   FPoint velocityB = b->GetVelocity();
@@ -210,7 +217,7 @@ void cLevel::CollideUnits() {
     cInstance* a = mUpdateList[i];
     // A dead object takes no part: a broken boulder left in the list, unseen, would otherwise
     // still stand in the hero's way from its own side of the pair.
-    if (a == nullptr || !a->IsAlive()) continue;
+    if (!TakesPart(a)) continue;
     cKinematic* ka = mPairBodies[static_cast<std::size_t>(i)];
     if (ka == nullptr && laterBodies == bodyCount) continue;
     touches.Clear();
@@ -226,7 +233,7 @@ void cLevel::CollideUnits() {
     if (ka != nullptr) {
       for (int j = i + 1; j < count; ++j) {
         cInstance* b = mUpdateList[j];
-        if (b == nullptr || !b->IsAlive()) continue;
+        if (!TakesPart(b)) continue;
         cKinematic* kb = mPairBodies[static_cast<std::size_t>(j)];
         if (!Touches(ka, *b) && !Touches(kb, *a)) continue;
         CollidePair(pa, b, kb, touches);
@@ -235,9 +242,11 @@ void cLevel::CollideUnits() {
       for (std::size_t k = laterBodies; k < bodyCount; ++k) {
         const int j = mPairBodyIndices[k];
         cInstance* b = mUpdateList[j];
-        if (!b->IsAlive()) continue;
+        // The entry held a body when the phase began; a touch since that took it out of the
+        // list would have left the entry empty.
+        if (!TakesPart(b)) continue;
         cKinematic* kb = mPairBodies[static_cast<std::size_t>(j)];
-        if (!Touches(kb, *a)) continue;
+        if (!Touches(*kb, *a)) continue;
         CollidePair(pa, b, kb, touches);
       }
     }

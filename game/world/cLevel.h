@@ -82,7 +82,8 @@ class cLevel {
   // its ".wrf" is missing or damaged (SegmentGrid::Build), or, loaded for play, the level holds
   // the hero and its ".wrf" no wall of any length.
   // `refused` then names the file at fault, as the game names it, and Refusal() says what is
-  // wrong with it; loaded for play, the hero needs some wall under its start too.
+  // wrong with it; loaded for play, the hero needs some wall under its start too, above the
+  // level's bottom edge.
   bool Load(const char* path, std::string* refused = nullptr, LoadFor use = LoadFor::kAny);
   // What is wrong with the file the last Load refused, as a message ends ("is damaged", ...);
   // null after a Load that took its level.
@@ -124,6 +125,9 @@ class cLevel {
   // Alive flag on every map object (static coins stay hidden while coins move).
   void ActivateAll();
   cInstance* FindHero() const;
+  // The level's bottom edge (the level is centred on its origin): a hero whose body's top
+  // passes below it is lost, so the ground under the hero's start must reach above it.
+  float BottomEdge() const { return static_cast<float>(mHeight) / 2; }
   // Appends every static coin to the list in ascending coin order, a coin after those of equal
   // order.
   void PrepareMovingCoins(PtrArray<cInstance>& places);

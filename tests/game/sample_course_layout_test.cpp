@@ -674,18 +674,33 @@ TEST_F(SampleCourses, CheckpointsRestartTheHeroWithARunUpBeforeAnyDanger) {
 }
 
 // The level loaded into the runner and played for two seconds, the hero standing at its start.
-void LoadSettled(Wexo::LevelRunner& runner, int track, int level) {
-  runner.Load(LevelPath(track, level));
+// A level the reader refuses, or one without the hero (a map that is not there loads empty), is
+// a failure that names what is wrong: it would hold nothing to test.
+[[nodiscard]] ::testing::AssertionResult LoadSettled(Wexo::LevelRunner& runner, int track, int level) {
+  std::string refused;
+  if (!runner.Load(LevelPath(track, level), &refused)) {
+    const char* why = runner.context().mLevel->Refusal();
+    return ::testing::AssertionFailure() << MapName(track, level) << " cannot be loaded: " << refused << " "
+                                         << (why != nullptr ? why : "is refused");
+  }
+  if (runner.context().mHero == nullptr) return ::testing::AssertionFailure() << MapName(track, level) << " holds no hero";
   for (int i = 0; i < 200; ++i) runner.Tick();
+  return ::testing::AssertionSuccess();
 }
 
-// Loads and settles the level for a test of its water; what the level lacks for one (a designed
-// course, water) when there is nothing to test.
-const char* LoadSettledWaterLevel(Wexo::LevelRunner& runner, int track, int level) {
-  if (wexo_sample_levels::SolutionOf(track, level) == nullptr) return "no designed course";
-  LoadSettled(runner, track, level);
-  if ((runner.context().mLevel->mSettings.Flags() & Wexo::LevelSettings::kWater) == 0) return "no water";
-  return nullptr;
+// Loads and settles the level for a test of its water; `nothing` then says what the level lacks
+// for one (a designed course, water), or stays null. A level that cannot be loaded fails, so
+// that a damaged level is never taken for one without water.
+[[nodiscard]] ::testing::AssertionResult LoadSettledWaterLevel(Wexo::LevelRunner& runner, int track, int level,
+                                                               const char*& nothing) {
+  nothing = nullptr;
+  if (wexo_sample_levels::SolutionOf(track, level) == nullptr) {
+    nothing = "no designed course";
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult loaded = LoadSettled(runner, track, level);
+  if (loaded && (runner.context().mLevel->mSettings.Flags() & Wexo::LevelSettings::kWater) == 0) nothing = "no water";
+  return loaded;
 }
 
 // How a person at full run meets an edge or a hazard: a walk on (no jump), or a jump pressed
@@ -743,7 +758,11 @@ struct Landing {
 Landing PlayAtFullRun(int track, int level, float start, float top, float mark, float hurtFrom, bool down,
                       const Way& way, float beyond = -1e9f) {
   Wexo::LevelRunner runner;
-  LoadSettled(runner, track, level);
+  Landing landing;
+  if (const ::testing::AssertionResult loaded = LoadSettled(runner, track, level); !loaded) {
+    ADD_FAILURE() << loaded.message();
+    return landing;
+  }
   Wexo::cContext& context = runner.context();
   Wexo::cHero& hero = *context.mHero;
   // The warriors behind the run-up were dealt with on the way there.
@@ -755,7 +774,6 @@ Landing PlayAtFullRun(int track, int level, float start, float top, float mark, 
   hero.mVelocity = {0, 0};
   hero.mInvulnTicks = 0;
   context.SetHeroKey(kRightKey, true, context.mGameTime + 1);
-  Landing landing;
   bool pressed = way.pressBefore < 0;
   std::uint32_t firstAt = 0;
   std::uint32_t release = 0;
@@ -813,7 +831,7 @@ TEST_F(SampleCourses, ABoulderIsSignedAndHeardASecondBeforeItReachesAHeroRunning
       }
       ASSERT_TRUE(sign.has_value()) << MapName(track, level) << ": no sign before the boulder at x " << place.left;
       Wexo::LevelRunner runner;
-      LoadSettled(runner, track, level);
+      ASSERT_TRUE(LoadSettled(runner, track, level));
       Wexo::cContext& context = runner.context();
       Wexo::cHero& hero = *context.mHero;
       const Wexo::BarrelView* boulder = nullptr;
@@ -1249,7 +1267,9 @@ class SampleWaterDrops : public InvulnerableSampleCourses {};
 TEST_P(SampleWaterDrops, AHeroDroppedAnywhereOverTheWaterSwimsOrStandsOnABankWithinASecond) {
   const auto [track, level] = GetParam();
   Wexo::LevelRunner runner;
-  if (const char* nothing = LoadSettledWaterLevel(runner, track, level)) GTEST_SKIP() << nothing;
+  const char* nothing = nullptr;
+  ASSERT_TRUE(LoadSettledWaterLevel(runner, track, level, nothing));
+  if (nothing != nullptr) GTEST_SKIP() << nothing;
   Wexo::cContext& context = runner.context();
   Wexo::cLevel& world = *context.mLevel;
   Wexo::cHero& hero = *context.mHero;
@@ -1314,7 +1334,9 @@ class SampleBanks : public SampleCourses, public ::testing::WithParamInterface<w
 TEST_P(SampleBanks, AHeroPressingIntoABankAtTheSurfaceBreathesAndOnePressOfJumpPutsItOnTheBank) {
   const auto [track, level] = GetParam();
   Wexo::LevelRunner runner;
-  if (const char* nothing = LoadSettledWaterLevel(runner, track, level)) GTEST_SKIP() << nothing;
+  const char* nothing = nullptr;
+  ASSERT_TRUE(LoadSettledWaterLevel(runner, track, level, nothing));
+  if (nothing != nullptr) GTEST_SKIP() << nothing;
   Wexo::cContext& context = runner.context();
   Wexo::cLevel& world = *context.mLevel;
   Wexo::cHero& hero = *context.mHero;
@@ -1697,7 +1719,7 @@ TEST_F(SampleCourses, AHeroJumpingOverTheGateReachesIt) {
     ASSERT_LT(gateLeft, gateRight) << MapName(track, level);
     for (const Way& way : ways) {
       Wexo::LevelRunner runner;
-      LoadSettled(runner, track, level);
+      ASSERT_TRUE(LoadSettled(runner, track, level));
       Wexo::cContext& context = runner.context();
       Wexo::cHero& hero = *context.mHero;
       const std::string where = MapName(track, level) + (way.twice ? ": a double jump" : ": a jump") + " from " +

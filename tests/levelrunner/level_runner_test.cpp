@@ -21,6 +21,7 @@
 #include "platform/testing/faults.h"
 #include "tests/support/CountingNew.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/game/LevelBuilder.h"
 #include "game/screens/level/TutorialPlate.h"
 #include "tools/levelrun/DoubleJump.h"
 #include "tools/levelrun/GeneratedLevelRun.h"
@@ -254,10 +255,13 @@ TEST_F(Runner, CommandExitCodes) {
   EXPECT_EQ(RunLevelRun({"damaged.map"}, out, err), 2);
   EXPECT_EQ(err, "cannot read map: damaged.map is damaged or cut short\n");
   EXPECT_EQ(out, "");
-  // A level whose walls are missing, zeros or away from the hero's start would let the hero fall
-  // out: no level to run, and the message says what is wrong with the walls.
+  // A level whose walls are missing, zeros, away from the hero's start or below the level's
+  // bottom (y 2000) would let the hero fall out: no level to run, and the message says what is
+  // wrong with the walls.
   ASSERT_NO_FATAL_FAILURE(WriteWallMap());
   const std::vector<std::uint8_t> walls = testing::ReadFileBytes("wall.wrf");
+  const std::vector<std::uint8_t> movedDown = testing::WallsMovedDown("wall.map", 1950);
+  ASSERT_FALSE(movedDown.empty());
   struct Cache {
     const char* what;
     std::optional<std::vector<std::uint8_t>> bytes;
@@ -271,6 +275,7 @@ TEST_F(Runner, CommandExitCodes) {
        "wall.wrf holds no wall of any length"},
       {"only the wall furthest right", SegmentGrid::EncodeWrf(std::vector<WallSegment>{{700, 0, 700, 100, 0, 1}}),
        "wall.wrf holds no wall under the hero's start"},
+      {"every wall moved 1950 px down", movedDown, "wall.wrf holds walls under the hero's start only below the level"},
   };
   for (const Cache& cache : caches) {
     SCOPED_TRACE(cache.what);

@@ -222,6 +222,30 @@ TEST_F(EnemyUnit, ATouchHurtsOnlyOnceTheEnemyWasSeenLongEnough) {
   }
 }
 
+// An enemy's time in view counts from its reset (the level's activation of it, as when the view
+// comes back to it): one reset while wholly in view hurts nothing by its touch until it has
+// stood in view for the reaction and the rise again, however long it was seen before.
+TEST_F(EnemyUnit, AnEnemyResetInViewWaitsToBeSeenAgainBeforeItsTouchHurts) {
+  testing::IniWriter().Section("damage").Key("coll_damage", "1").Write("data/Objects/Test/TEST.ini");
+  Load();
+  Make();
+  const FPoint min{enemy.mX + enemy.mBoundX, enemy.mY + enemy.mBoundY};
+  ASSERT_TRUE(context.mLevel->IsBoxWithinView(min, {min.mX + enemy.mBoundW, min.mY + enemy.mBoundH}));
+  // First after the fixture's count, then after one the enemy's own updates reached.
+  for (const char* before : {"seen long enough", "seen long enough through its updates"}) {
+    SCOPED_TRACE(before);
+    ASSERT_TRUE(enemy.IsShownLongEnough());
+    enemy.Reset();
+    int hurt = -1;
+    for (int tick = 1; tick <= 2 * cEnemyUnit::kShownTicks && hurt < 0; ++tick) {
+      enemy.Update();
+      HeroAt(5, 145);
+      if (enemy.OnHeroContact(hero) == kContactHeroHurt) hurt = tick;
+    }
+    EXPECT_EQ(hurt, int{cEnemyUnit::kShownTicks});
+  }
+}
+
 TEST_F(EnemyUnit, WaterRuleKnocksOutOnAnAttackTowardsItAndPushesAlongTheCentreLine) {
   testing::IniWriter().Section("damage").Key("coll_damage", "1").Key("damage_vel_x", "8").Key("damage_vel_y", "2")
       .Write("data/Objects/Test/TEST.ini");

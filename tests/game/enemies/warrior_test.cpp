@@ -547,7 +547,8 @@ TEST_F(Warrior, ThrowsArrowsAndStones) {
 // A thrower throws only once it has stood wholly in view for a person's reaction and a jump's
 // rise, and never at the back of a hero who looks away from it: half out of the view at its
 // left, right or top edge it keeps its stones whichever side the hero stands on; wholly in view
-// it throws at a hero who looks at it, on either side, and at none who looks away.
+// it throws at a hero who looks at it, on either side, and at none who looks away. Its time in
+// view counts from its reset: one seen long before, reset where it stands, waits again.
 TEST_F(Warrior, ThrowsOnlyWhollyInViewAndAtAHeroLookingAtIt) {
   testing::ScopedObjectMaker maker(kTypeWarrior, &MakeObject<StoneThrower>);
   WarriorIni({"idle0", "throw_out"})
@@ -562,9 +563,11 @@ TEST_F(Warrior, ThrowsOnlyWhollyInViewAndAtAHeroLookingAtIt) {
     int heroSide;
     bool heroLooksAtIt;
     bool throws;
+    bool resetWhenSeen = false;  // seen long enough by a hero looking away, then reset in view
   };
   const Case cases[] = {
       {"in view, the hero on its left looking at it", ViewEdge::kNone, -1, true, true},
+      {"in view, reset when seen, the hero on its right looking at it", ViewEdge::kNone, 1, true, true, true},
       {"in view, the hero on its right looking at it", ViewEdge::kNone, 1, true, true},
       {"in view, the hero on its left looking away", ViewEdge::kNone, -1, false, false},
       {"in view, the hero on its right looking away", ViewEdge::kNone, 1, false, false},
@@ -586,14 +589,23 @@ TEST_F(Warrior, ThrowsOnlyWhollyInViewAndAtAHeroLookingAtIt) {
     TargetRect(*w, min, max);
     const FPoint centre{(min.mX + max.mX) / 2, (min.mY + max.mY) / 2};
     const FPoint view = wexo_enemy_test::ViewCentreFor(centre, c.halfOut);
+    // Facing 0 looks right.
+    const std::int32_t looks = (c.heroSide < 0) == c.heroLooksAtIt ? 0 : 1;
     // The view held where the case puts it, after a tick with the thrower out of sight.
     context.mCameraHeld = 1;
     context.mLevel->SetViewCentre({centre.mX + 2000, centre.mY});
     Tick();
     context.mLevel->SetViewCentre(view);
+    if (c.resetWhenSeen) {
+      for (int tick = 0; tick < cEnemyUnit::kShownTicks; ++tick) {
+        hero->mFacing = 1 - looks;
+        Tick();
+      }
+      ASSERT_TRUE(w->IsShownLongEnough());
+      ASSERT_TRUE(w->stones.empty());
+      w->Reset();
+    }
     w->stones.clear();
-    // Facing 0 looks right.
-    const std::int32_t looks = (c.heroSide < 0) == c.heroLooksAtIt ? 0 : 1;
     int firstThrow = -1;
     for (int tick = 1; tick <= 150 && firstThrow < 0; ++tick) {
       hero->mFacing = looks;

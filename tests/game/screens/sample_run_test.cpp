@@ -22,6 +22,7 @@
 #include "game/screens/menus/CDialogGameMenu.h"
 #include "tests/game/screens/SampleRunKit.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/game/LevelBuilder.h"
 
 namespace {
 
@@ -234,10 +235,11 @@ struct RefusedLevel {
   int level;
   const char* file;
   // Left with these bytes: a cut keeps the first half; a count of 1000 records the file lacks.
-  // No walls: 5 zero bytes (count 0); walls of no length: the header kept, every record zeroed.
+  // No walls: 5 zero bytes (count 0); walls of no length: the header kept, every record zeroed;
+  // moved down: every wall 1000 px further down.
   enum Damage {
     kCutInHalf, kCountBeyondTheRecords, kEmptied, kRandom, kHuge, kRemoved, kZeros, kGrown, kNoWalls,
-    kRecordsZeroed, kNamedPipe, kFolder
+    kRecordsZeroed, kMovedDown, kNamedPipe, kFolder
   } damage;
   // The file as the message names it, and what it says is wrong with it.
   const char* named;
@@ -290,6 +292,14 @@ void Damage(const char* file, RefusedLevel::Damage damage) {
       Wexo::testing::WriteFileBytes(file, bytes);
       break;
     }
+    case RefusedLevel::kMovedDown: {
+      std::string map = file;
+      map.replace(map.rfind(".wrf"), 4, ".map");
+      const std::vector<std::uint8_t> moved = Wexo::testing::WallsMovedDown(map, 1000);
+      ASSERT_FALSE(moved.empty()) << file;
+      Wexo::testing::WriteFileBytes(file, moved);
+      break;
+    }
     case RefusedLevel::kNamedPipe:
       fs::remove(file);
       ASSERT_EQ(mkfifo(file, 0600), 0) << file;
@@ -312,7 +322,7 @@ void ExpectBackOnTheWorldMap(std::span<const RefusedLevel> cases) {
       Wexo::PlayerProfile& tom = *Wexo::CurrentProfile();
       tom.newGame = 0;
       tom.level = c.level;
-      tom.openLevel = 1;
+      tom.openLevel = std::max(1, c.level);
       tom.money = 1234;
       tom.lives = 5;
       before = tom;
@@ -385,12 +395,16 @@ TEST(SampleRun, ALevelWithoutItsOwnWallsLeadsBackToTheWorldMap) {
 }
 
 // A level may have no walls (the world map has none), but the hero cannot stand in a
-// level without them: one whose cache holds no wall, or only walls of no length, is refused.
+// level without them: one whose cache holds no wall, only walls of no length, or walls that lie
+// below the level under the hero's start (where the hero is lost every life, and the game over
+// would cost the money) is refused.
 TEST(SampleRun, ALevelTheHeroCannotStandInLeadsBackToTheWorldMap) {
   const RefusedLevel cases[] = {
       {"second map without walls", 1, "data/maps/map1-2.wrf", RefusedLevel::kNoWalls, "data/maps/map1-2.wrf"},
       {"second map's walls of no length", 1, "data/maps/map1-2.wrf", RefusedLevel::kRecordsZeroed,
        "data/maps/map1-2.wrf"},
+      {"fourth map's walls moved below the level", 3, "data/maps/map1-4.wrf", RefusedLevel::kMovedDown,
+       "data/maps/map1-4.wrf"},
   };
   ExpectBackOnTheWorldMap(cases);
 }

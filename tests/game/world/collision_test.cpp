@@ -494,15 +494,18 @@ class LoggingBody : public Body {
 };
 
 // A unit that is not kinematic and that, touched the first time, puts a body at the end of
-// the update list.
+// the update list, or takes one out of it (its entry emptied, as the level's removal leaves it
+// until the list is compacted).
 class Spawner : public Block {
  public:
   using Block::Block;
   void OnTouch(cInstance* other) override {
     Block::OnTouch(other);
     if (mSpawn != nullptr) mLevel->mUpdateList.Push(std::exchange(mSpawn, nullptr));
+    if (mTakeOut != nullptr) mLevel->mUpdateList.Remove(std::exchange(mTakeOut, nullptr));
   }
   cInstance* mSpawn = nullptr;
+  cInstance* mTakeOut = nullptr;
 };
 
 // Units that are not kinematic before, between and after the kinematic ones: each meets the
@@ -552,6 +555,28 @@ TEST_F(PairPhase, UnitsThatAreNotKinematicMeetTheLaterBodiesInListOrder) {
       "crate touches k2",       "k3 touches crate",       "crate touches k3",
   };
   EXPECT_EQ(log, second);
+}
+
+// A body taken out of the list during the phase leaves an empty entry behind it: the units
+// before it, kinematic or not, pass over the entry and meet nothing there.
+TEST_F(PairPhase, AnEntryEmptiedDuringThePhaseMeetsNothing) {
+  LoggingBody k1(world.level, {0, 0}, 40, 40);
+  Spawner crate(world.level, {30, 0}, 40, 40);
+  LoggingBody far(world.level, {1000, 0}, 40, 40);
+  LoggingBody gone(world.level, {60, 0}, 40, 40);
+  Named(k1, "k1", 0x1);
+  Named(crate, "crate", 0x2).mTakeOut = &gone;
+  Named(far, "far", 0x1);
+  Named(gone, "gone", 0x1);
+  for (LoggingBody* body : {&k1, &far, &gone}) {
+    body->mTouchMask = 0x2;
+    body->mSolidMask = 0x2;
+  }
+  world.level->CollideUnits();
+  const std::vector<std::string> expected = {"k1 stops at crate", "crate touches k1", "k1 touches crate"};
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(world.level->mUpdateList[3], nullptr);
+  EXPECT_TRUE(gone.applied.empty());
 }
 
 TEST_F(PairPhase, ResponsesCarryFromPairToPairAndReachOnlyThroughApplyContact) {

@@ -815,11 +815,12 @@ TEST_F(MapReader, AWallCacheThatIsNotTheMapsRefusesTheLevel) {
 }
 
 // A level may have no walls, and the world map has none. A level loaded for play
-// with the hero in it needs one wall of some length under the hero's start, or the hero falls
-// through it every life: a cache of no records, of walls whose ends are one point, or whose
-// walls all lie beside or above the start (a cache left with part of its walls) refuses it as a
-// damaged one does, the cache left as it is. A level without the hero, or loaded for anything
-// else, is taken.
+// with the hero in it needs one wall of some length under the hero's start, above the level's
+// bottom edge, or the hero falls through it every life: a cache of no records, of walls whose
+// ends are one point, whose walls all lie beside or above the start (a cache left with part of
+// its walls), or whose ground under the start lies only below the bottom edge, where the hero is
+// lost (a cache moved down), refuses it as a damaged one does, the cache left as it is. A level
+// without the hero, or loaded for anything else, is taken.
 TEST_F(MapReader, ALevelPlayedWithTheHeroNeedsAWallOfSomeLengthUnderItsStart) {
   const WallSegment point{40, 40, 40, 40, 0, kSegmentSolid};
   const WallSegment floor{-300, 0, 300, 0, 0, kSegmentSolid};
@@ -831,6 +832,11 @@ TEST_F(MapReader, ALevelPlayedWithTheHeroNeedsAWallOfSomeLengthUnderItsStart) {
       SegmentGrid::EncodeWrf(std::vector<WallSegment>{WallSegment{-300, 200, 300, 200, 0, kSegmentSolid}});
   const std::vector<std::uint8_t> slopeUnderStart =
       SegmentGrid::EncodeWrf(std::vector<WallSegment>{WallSegment{-100, 150, 100, -20, 0, kSegmentSolid}});
+  // The level is 480 px high: its bottom edge lies at y 240, its walls' grid reaches to y 256.
+  const std::vector<std::uint8_t> floorOnTheBottomEdge =
+      SegmentGrid::EncodeWrf(std::vector<WallSegment>{WallSegment{-300, 240, 300, 240, 0, kSegmentSolid}});
+  const std::vector<std::uint8_t> floorBelowTheLevel = SegmentGrid::EncodeWrf(std::vector<WallSegment>{
+      WallSegment{-300, 250, 300, 250, 0, kSegmentSolid}, WallSegment{250, -40, 300, -40, 0, kSegmentSolid}});
   const std::vector<std::uint8_t> noWalls(5, 0);  // version 0, count 0
   const std::vector<std::uint8_t> zeroedRecords = SegmentGrid::EncodeWrf(std::vector<WallSegment>(3, WallSegment{}));
   const std::vector<std::uint8_t> points = SegmentGrid::EncodeWrf(std::vector<WallSegment>{point, point});
@@ -856,6 +862,12 @@ TEST_F(MapReader, ALevelPlayedWithTheHeroNeedsAWallOfSomeLengthUnderItsStart) {
       {"a ceiling only, played with the hero", true, kPlay, ceilingOnly, 0, false, "holds no wall under the hero's start"},
       {"a floor far below the start, played with the hero", true, kPlay, floorFarBelow, 1, true, nullptr},
       {"a slope across the start, played with the hero", true, kPlay, slopeUnderStart, 1, true, nullptr},
+      {"a floor on the level's bottom edge, played with the hero", true, kPlay, floorOnTheBottomEdge, 1, true,
+       nullptr},
+      {"a floor below the level only, played with the hero", true, kPlay, floorBelowTheLevel, 0, false,
+       "holds walls under the hero's start only below the level"},
+      {"a floor below the level only, played without the hero", false, kPlay, floorBelowTheLevel, 2, true, nullptr},
+      {"a floor below the level only, the hero, not for play", true, kAny, floorBelowTheLevel, 2, true, nullptr},
       {"no walls, played without the hero", false, kPlay, noWalls, 0, true, nullptr},
       {"walls of no length, played without the hero", false, kPlay, points, 2, true, nullptr},
       {"walls beside the start only, played without the hero", false, kPlay, wallsAway, 2, true, nullptr},

@@ -29,6 +29,16 @@ std::vector<std::uint8_t> FixedBytes(std::int16_t parent, const CornerBytes (&co
   return bytes;
 }
 
+std::vector<std::uint8_t> WallsMovedDown(const std::string& mapPath, float dy) {
+  SegmentGrid walls;
+  if (walls.ReadWrf(mapPath.c_str()) != SegmentGrid::WrfRead::kRead) return {};
+  for (WallSegment& wall : walls.Segments()) {
+    wall.mY1 += dy;
+    wall.mY2 += dy;
+  }
+  return SegmentGrid::EncodeWrf(walls.Segments());
+}
+
 LevelBuilder::LevelBuilder(cContext* owner) : mLevel(std::make_unique<cLevel>(owner)) {
   // Rotations read the tables; the loading thread fills them before any level exists.
   InitTrigTables();

@@ -98,4 +98,8 @@ class LevelBuilder {
 // The fixed part of an object record as the map holds it (parent index and corners).
 std::vector<std::uint8_t> FixedBytes(std::int16_t parent, const CornerBytes (&corners)[4]);
 
+// The bytes of the map's ".wrf" with every wall moved `dy` px down, a cache that no longer
+// fits its map; empty when the cache cannot be read.
+std::vector<std::uint8_t> WallsMovedDown(const std::string& mapPath, float dy);
+
 }  // namespace Wexo::testing
