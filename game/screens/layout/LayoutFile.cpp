@@ -167,8 +167,9 @@ Image* Publish(LayoutTables& tables, std::size_t index, const std::string& key, 
   return kept;
 }
 
+// The fault is on stderr already.
 void ShowBox(const std::string& text, const char* caption) {
-  w32::MessageBoxA(nullptr, text.c_str(), caption, w32::MB_OK);
+  plat::MessageBoxToldA(nullptr, text.c_str(), caption, w32::MB_OK);
 }
 
 // Whether a picture's name, as the layout file gives it, can name a file at all: a damaged table
