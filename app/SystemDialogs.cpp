@@ -57,12 +57,22 @@ void WexoAppBase::FinishSystemDialog() {
 
 int WexoAppBase::ShowMessageBoxA(const std::string& text, const std::string& caption,
                                  unsigned type) {
+  return ShowNarrowBox(text, caption, type, false);
+}
+
+int WexoAppBase::ShowToldMessageBoxA(const std::string& text, const std::string& caption, unsigned type) {
+  return ShowNarrowBox(text, caption, type, true);
+}
+
+int WexoAppBase::ShowNarrowBox(const std::string& text, const std::string& caption, unsigned type,
+                               bool toldOnStderr) {
   if (screenSaverMode) {
     AppendScreenSaverLog(text);
     return w32::IDOK;
   }
   BeginSystemDialog();
-  int answer = w32::MessageBoxA(mainWindow, text.c_str(), caption.c_str(), type);
+  const int answer = toldOnStderr ? plat::MessageBoxToldA(mainWindow, text.c_str(), caption.c_str(), type)
+                                  : w32::MessageBoxA(mainWindow, text.c_str(), caption.c_str(), type);
   EndSystemDialog();
   return answer;
 }
@@ -79,15 +89,21 @@ int WexoAppBase::ShowMessageBoxW(const std::wstring& text, const std::wstring& c
   return answer;
 }
 
-void WexoAppBase::ShowErrorPopupA(const std::string& text) {
+void WexoAppBase::ShowErrorPopupA(const std::string& text) { ShowErrorBox(text, false); }
+
+void WexoAppBase::ShowErrorBox(const std::string& text, bool toldOnStderr) {
   if (screenSaverMode) {
     AppendScreenSaverLog(text);
     return;
   }
   BeginSystemDialog();
   if (!shutDown) {
-    w32::MessageBoxA(mainWindow, text.c_str(), GetString("FATAL_ERROR", "FATAL ERROR").c_str(),
-                     w32::MB_ICONERROR);
+    const std::string caption = GetString("FATAL_ERROR", "FATAL ERROR");
+    if (toldOnStderr) {
+      plat::MessageBoxToldA(mainWindow, text.c_str(), caption.c_str(), w32::MB_ICONERROR);
+    } else {
+      w32::MessageBoxA(mainWindow, text.c_str(), caption.c_str(), w32::MB_ICONERROR);
+    }
   }
   EndSystemDialog();
 }
@@ -95,7 +111,7 @@ void WexoAppBase::ShowErrorPopupA(const std::string& text) {
 void WexoAppBase::ShowFatalError(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
-  ShowErrorPopupA(text);
+  ShowErrorBox(text, true);
 }
 
 void WexoAppBase::ShowErrorPopupW(const std::wstring& text) {

@@ -372,7 +372,7 @@ void WexoAppBase::Init() {
       std::fprintf(stderr, "cannot play the demo file %s: %s\n", SlashedPath(demoFileName).c_str(),
                    found ? error.c_str() : "not found");
       std::fflush(stderr);
-      ShowErrorPopupA(error);
+      ShowErrorBox(error, true);
       ExitNow(1);
     }
   }

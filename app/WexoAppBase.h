@@ -96,10 +96,16 @@ class WexoAppBase : public ButtonListener,
                               unsigned type);
   virtual int ShowMessageBoxA(const std::string& text, const std::string& caption,
                               unsigned type);
+  // As ShowMessageBoxA, for a box whose news the caller has already written to stderr: where the
+  // desktop cannot show it, stderr gets nothing more.
+  int ShowToldMessageBoxA(const std::string& text, const std::string& caption, unsigned type);
   virtual void ShowErrorPopupW(const std::wstring& text);
   void ShowErrorPopupA(const std::string& text) override;
+  // The error pop-up; `toldOnStderr` as for ShowToldMessageBoxA.
+  void ShowErrorBox(const std::string& text, bool toldOnStderr);
   // An error that ends the run: the pop-up, and the same text as one line on stderr, which a
-  // script or a terminal without a desktop reads in place of the box.
+  // script or a terminal without a desktop reads in place of the box (once: a box the desktop
+  // cannot show does not write it again).
   void ShowFatalError(const std::string& text);
   virtual void AppendScreenSaverLog(const std::string& text);
   virtual void DeferDeleteWidget(Widget* widget);
@@ -528,6 +534,7 @@ class WexoAppBase : public ButtonListener,
  private:
   // The display's lock, or the application's own while there is no display.
   w32::CRITICAL_SECTION* ImageLock();
+  int ShowNarrowBox(const std::string& text, const std::string& caption, unsigned type, bool toldOnStderr);
   void DestroyFramework();
   bool destroyed_ = false;
   std::atomic<bool> unsavedSettingsReported_{false};

@@ -38,8 +38,18 @@ struct JpegSource {
 };
 
 void JpegErrorExit(j_common_ptr cinfo) {
-  (*cinfo->err->output_message)(cinfo);
   std::longjmp(reinterpret_cast<JpegErrorContext*>(cinfo->err)->jump, 1);
+}
+
+// The library's own output writes its errors and warnings (a file cut short) to stderr: the
+// caller tells a failure in its own words.
+void JpegSilent(j_common_ptr) {}
+
+// The standard manager with the jump back and no output.
+void AttachJpegErrors(JpegErrorContext& error, jpeg_common_struct* cinfo) {
+  cinfo->err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = JpegErrorExit;
+  error.manager.output_message = JpegSilent;
 }
 
 void JpegSourceInit(j_decompress_ptr cinfo) {
@@ -197,8 +207,7 @@ Image* DecodeJpeg(const std::string& path) {
   std::memset(&ctx, 0, sizeof ctx);
   ctx.file = Wexo::PakFileOpen(path.c_str(), "rb");
   if (ctx.file == nullptr) return nullptr;
-  ctx.cinfo.err = jpeg_std_error(&ctx.error.manager);
-  ctx.error.manager.error_exit = JpegErrorExit;
+  AttachJpegErrors(ctx.error, reinterpret_cast<j_common_ptr>(&ctx.cinfo));
   const bool ok = ReadJpeg(&ctx);
   jpeg_destroy_decompress(&ctx.cinfo);
   Wexo::PakFileClose(ctx.file);
@@ -217,8 +226,7 @@ bool WriteJpegFile(const std::string& path, Image* image) {
   std::memset(&ctx, 0, sizeof ctx);
   ctx.file = output.File();
   ctx.image = image;
-  ctx.cinfo.err = jpeg_std_error(&ctx.error.manager);
-  ctx.error.manager.error_exit = JpegErrorExit;
+  AttachJpegErrors(ctx.error, reinterpret_cast<j_common_ptr>(&ctx.cinfo));
   const bool ok = WriteJpeg(&ctx);
   jpeg_destroy_compress(&ctx.cinfo);
   return ok && output.Commit();

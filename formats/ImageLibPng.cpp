@@ -25,6 +25,11 @@ struct PngReadContext {
   int height = 0;
 };
 
+// The library's own handlers write its messages to stderr: an error only goes back to the call,
+// whose false result the caller tells in its own words, and warnings go nowhere.
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
 void PngReadCallback(png_structp png, png_bytep data, png_size_t length) {
   auto* file = static_cast<Wexo::PakFileHandle*>(png_get_io_ptr(png));
   if (length > static_cast<png_size_t>(INT_MAX) ||
@@ -104,7 +109,7 @@ Image* DecodePng(const std::string& path) {
   PngReadContext ctx;
   ctx.file = Wexo::PakFileOpen(path.c_str(), "rb");
   if (ctx.file == nullptr) return nullptr;
-  ctx.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  ctx.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (ctx.png != nullptr) ctx.info = png_create_info_struct(ctx.png);
   const bool ok = ctx.png != nullptr && ctx.info != nullptr && ReadPng(&ctx);
   if (ctx.png != nullptr) png_destroy_read_struct(&ctx.png, &ctx.info, nullptr);
@@ -123,7 +128,7 @@ bool WritePngFile(const std::string& path, Image* image) {
   PngWriteContext ctx;
   ctx.file = output.File();
   ctx.image = image;
-  ctx.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  ctx.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (ctx.png != nullptr) ctx.info = png_create_info_struct(ctx.png);
   const bool ok = ctx.png != nullptr && ctx.info != nullptr && WritePng(&ctx);
   if (ctx.png != nullptr) png_destroy_write_struct(&ctx.png, &ctx.info);

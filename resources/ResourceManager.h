@@ -190,4 +190,9 @@ class ResourceManager {
   static void DeleteAllEntries(ResMap& map, ResourceManager& manager);
 };
 
+// The picture file a name stands for, for a message about a picture that did not load (with
+// ImageLib::PictureFileFault): the name itself when it has an extension, else the first file of
+// a kind the image library reads, in the order it tries them; empty when there is none.
+std::string FindPictureFile(const std::string& path);
+
 }  // namespace Wexo

@@ -38,28 +38,35 @@ void CopyAlphaBlock(std::uint32_t* bits, int imageWidth, const ImageLib::Image& 
   }
 }
 
-// The file a resource's name stands for, for a message, named as it is on the disk. A name
-// without an extension is looked for as each of `extensions`, the kinds its loader reads: the
-// first file there is named (it could not be read), or, with none there, the kinds looked for.
-// Whether the name has an extension is decided on the name as the manager took it, before the
-// disk's spelling tidies its dots away ("x/." names the folder x). `file` is the file named, or
-// empty when none was there.
-std::string ResourceFileText(const std::string& path, std::initializer_list<const char*> extensions,
-                             std::string& file) {
+// The kinds of picture the image library reads, in the order it tries them.
+constexpr std::initializer_list<const char*> kPictureExtensions = {".tga", ".jpg", ".png", ".gif", ".j2k", ".jp2"};
+
+// The file a resource's name stands for: the name itself when it has an extension, else the
+// first of `extensions` (the kinds its loader reads) there is a file for; empty when there is
+// none. Whether the name has an extension is decided on the name as the manager took it, before
+// the disk's spelling tidies its dots away ("x/." names the folder x).
+std::string FindResourceFile(const std::string& path, std::initializer_list<const char*> extensions) {
   const std::size_t name = path.find_last_of("/\\");
-  file.clear();
-  if (path.find('.', name == std::string::npos ? 0 : name + 1) != std::string::npos) {
-    file = path;
-    return SlashedPath(path);
-  }
-  std::string kinds;
-  std::size_t index = 0;
+  if (path.find('.', name == std::string::npos ? 0 : name + 1) != std::string::npos) return path;
   for (const char* extension : extensions) {
     if (PakFileHandle* handle = PakFileOpen((path + extension).c_str(), "rb")) {
       PakFileClose(handle);
-      file = path + extension;
-      return SlashedPath(file);
+      return path + extension;
     }
+  }
+  return std::string();
+}
+
+// The file a resource's name stands for, for a message, named as it is on the disk (it could not
+// be read), or, with none there, the name and the kinds looked for. `file` is the file named, or
+// empty when none was there.
+std::string ResourceFileText(const std::string& path, std::initializer_list<const char*> extensions,
+                             std::string& file) {
+  file = FindResourceFile(path, extensions);
+  if (!file.empty()) return SlashedPath(file);
+  std::string kinds;
+  std::size_t index = 0;
+  for (const char* extension : extensions) {
     kinds += index == 0 ? "" : index + 1 == extensions.size() ? " or " : ", ";
     kinds += extension;
     ++index;
@@ -76,8 +83,7 @@ std::string SoundFileText(const std::string& path) {
 // loading: "data/fonts/general.tga (it is cut short)".
 std::string PictureFailureText(const std::string& path) {
   std::string file;
-  const std::string named =
-      ResourceFileText(path, {".tga", ".jpg", ".png", ".gif", ".j2k", ".jp2"}, file);
+  const std::string named = ResourceFileText(path, kPictureExtensions, file);
   if (file.empty()) return named;
   return named + " (it is " + ImageLib::PictureFileFault(file) + ")";
 }
@@ -85,6 +91,8 @@ std::string PictureFailureText(const std::string& path) {
 std::string ImageFailureText(const std::string& path) { return "Failed to load image: " + PictureFailureText(path); }
 
 }  // namespace
+
+std::string FindPictureFile(const std::string& path) { return FindResourceFile(path, kPictureExtensions); }
 
 void ResourceManager::ImageRes::ReleaseLoaded(ResourceManager&) { mImage.Release(); }
 

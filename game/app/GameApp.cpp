@@ -449,7 +449,7 @@ void GameApp::PresentNow(Widget& screen) {
 }
 
 void GameApp::ShowWarning(const std::string& caption, const std::string& text) {
-  ShowMessageBoxA(text, caption, w32::MB_OK | w32::MB_ICONWARNING);
+  ShowToldMessageBoxA(text, caption, w32::MB_OK | w32::MB_ICONWARNING);
 }
 
 void GameApp::ChooseCustomCursor(bool on) {

@@ -17,7 +17,8 @@ void ProblemBoxes::Tell(const Problem& problem) {
       unsavedTold_ = true;
     }
   }
-  w32::MessageBoxA(nullptr, problem.text.c_str(), problem.caption.c_str(), w32::MB_OK | w32::MB_ICONWARNING);
+  // The layer that found the problem has said so on stderr.
+  plat::MessageBoxToldA(nullptr, problem.text.c_str(), problem.caption.c_str(), w32::MB_OK | w32::MB_ICONWARNING);
 }
 
 }  // namespace Wexo

@@ -70,6 +70,18 @@ TEST_F(Lifecycle, AnUnreadableDemoEndsTheStart) {
   auto boxes = sandbox.host.Boxes();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().textUtf8.rfind("Unable to read demo file: ", 0), 0u);
+
+  // Where the desktop can show no box, that line is all that reaches stderr.
+  app.reset();
+  w32::testing::FailMessageBoxDisplay noDesktop;
+  auto boxless = NewApp();
+  boxless->playingDemo = true;
+  boxless->fakeDemo().readSucceeds = false;
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(boxless->Init(), w32::ProcessExit);
+  const std::string alone = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(alone.rfind("cannot play the demo file ", 0), 0u) << alone;
+  EXPECT_EQ(alone.find('\n'), alone.size() - 1) << alone;
 }
 
 TEST_F(Lifecycle, ASecondStartEndsAndRaisesTheFirst) {

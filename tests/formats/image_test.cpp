@@ -374,6 +374,64 @@ TEST_F(ImageTest, WritersRoundTripAndLeaveNothingOnFailure) {
   EXPECT_EQ(names, (std::vector<std::string>{"out.jpg", "out.png"}));
 }
 
+// A damaged file of any kind is refused (or, a JPEG cut short, decoded as far as it goes) with no
+// line of a library's own on stderr and without ending the process: what is wrong is the
+// caller's to tell, in its words.
+TEST_F(ImageTest, DamagedFilesAndFailedWritesSayNothingOnStderr) {
+  const ImageBytes tga = FlatTga(4, 4, 0x336699);
+  const ImageBytes png = testing::EncodePng(RgbaPng(4, 4, 3));
+  const ImageBytes jpeg = testing::EncodeJpeg(16, 16, 1, std::vector<std::uint8_t>(256, 0x40), 90);
+  testing::GifFixture gifFixture;
+  gifFixture.width = gifFixture.height = 2;
+  gifFixture.globalPaletteRgb = {1, 2, 3, 4, 5, 6};
+  gifFixture.indices = {0, 1, 1, 0};
+  const ImageBytes gif = testing::EncodeGif(gifFixture);
+  const ImageBytes j2k = testing::EncodeJ2k(5, 4, 3, J2kPlanes(5, 4, 3), false);
+  const ImageBytes jp2 = testing::EncodeJ2k(5, 4, 3, J2kPlanes(5, 4, 3), true);
+  const std::string words = "Not a picture, only words.\n";
+  const ImageBytes text(words.begin(), words.end());
+  struct Kind {
+    const char* extension;
+    const ImageBytes* whole;
+  };
+  const Kind kinds[] = {{".tga", &tga}, {".png", &png}, {".jpg", &jpeg}, {".gif", &gif}, {".j2k", &j2k}, {".jp2", &jp2}};
+  struct Damage {
+    const char* what;
+    ImageBytes (*make)(const ImageBytes& whole, const ImageBytes& text);
+  };
+  const Damage damages[] = {
+      {"text", [](const ImageBytes&, const ImageBytes& prose) { return prose; }},
+      {"cut in half", [](const ImageBytes& whole, const ImageBytes&) { return ImageBytes(whole.begin(), whole.begin() + whole.size() / 2); }},
+      {"cut by its last bytes", [](const ImageBytes& whole, const ImageBytes&) { return ImageBytes(whole.begin(), whole.end() - 3); }},
+      {"empty", [](const ImageBytes&, const ImageBytes&) { return ImageBytes(); }},
+      {"its middle scrambled",
+       [](const ImageBytes& whole, const ImageBytes&) {
+         ImageBytes bytes = whole;
+         for (std::size_t i = bytes.size() / 3; i < bytes.size() * 2 / 3; ++i) bytes[i] ^= 0x5A;
+         return bytes;
+       }},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Damage& damage : damages) {
+      SCOPED_TRACE(std::string(kind.extension) + ", " + damage.what);
+      const std::string name = std::string("damaged") + kind.extension;
+      Put(name, damage.make(*kind.whole, text));
+      ::testing::internal::CaptureStderr();
+      Take(ImageLib::LoadAnyImage(name, true));
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+      // A kind tried earlier would otherwise be found first for the next kind's name.
+      std::filesystem::remove(name);
+    }
+  }
+
+  // The writers' libraries refuse a picture without pixels after the file was begun.
+  ImageLib::Image empty;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(ImageLib::WritePngFile("e.png", &empty));
+  EXPECT_FALSE(ImageLib::WriteJpegFile("e.jpg", &empty));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(ImageTest, JpegTwoThousandThroughTheLibrary) {
   const int w = 5, h = 4;
   const std::vector<std::uint8_t> planes = J2kPlanes(w, h, 3);

@@ -1,10 +1,11 @@
 #include "game/screens/layout/LayoutCheck.h"
 
-#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "base/FileUtils.h"
@@ -240,6 +241,32 @@ std::string PartName(const std::string& what, std::uint64_t offset, std::uint64_
   return what + " (" + std::to_string(length) + " bytes from byte " + std::to_string(offset) + ")";
 }
 
+// The largest file LayoutFileFault reads.
+constexpr std::uint64_t kLargestLayoutFile = INT32_MAX;
+
+// A part the header places: the section directory or a table.
+struct Part {
+  const char* name;
+  std::uint64_t offset;
+  std::uint64_t length;
+};
+
+// Whether cutting the file's tail off could have left the part of `length` bytes at `offset`
+// reaching past its end at `size`. A cut loses the last bytes, so the header and every part still
+// whole lie before the lost part, and the lost part starts inside the file, unless parts the file
+// no longer shows (the sections of a lost directory) may have filled the bytes between its end
+// and the lost part. A part that ends past the largest file read belongs to no file, whatever
+// the cut.
+bool CutCouldLeave(std::uint64_t offset, std::uint64_t length, std::span<const Part> parts, std::uint64_t size,
+                   bool sectionsLost) {
+  if (offset + length > kLargestLayoutFile || offset < kLayoutHeaderSize) return false;
+  for (const Part& part : parts) {
+    const std::uint64_t end = part.offset + part.length;
+    if (end <= size && end > offset) return false;
+  }
+  return offset <= size || sectionsLost;
+}
+
 }  // namespace
 
 std::string CheckLayoutFileBytes(const std::uint8_t* data, std::size_t size) {
@@ -250,21 +277,26 @@ std::string CheckLayoutFileBytes(const std::uint8_t* data, std::size_t size) {
   }
   const std::uint64_t directoryLength =
       static_cast<std::uint64_t>(header.sectionCount) * kLayoutDirectoryEntrySize;
-  struct Part {
-    const char* name;
-    std::uint64_t offset;
-    std::uint64_t length;
-  };
   const Part parts[] = {
       {"its section directory", header.directoryOffset, directoryLength},
       {"its image table", header.imageTableOffset, header.imageTableSize},
       {"its text table", header.textTableOffset, header.textTableSize},
   };
+  const auto pastTheEnd = [size](const Part& part) { return part.offset + part.length > size; };
+  // Damage is told before a cut: a part no cut explains makes the file damaged, whatever else
+  // its end lost.
+  const Part* cut = nullptr;
   for (const Part& part : parts) {
-    if (part.offset > size || part.length > size - part.offset) {
-      return "is cut short: " + PartName(part.name, part.offset, part.length) +
-             " reaches past its end at byte " + std::to_string(size);
+    if (!pastTheEnd(part)) continue;
+    if (!CutCouldLeave(part.offset, part.length, parts, size, pastTheEnd(parts[0]))) {
+      return "is damaged: its header places " + PartName(part.name, part.offset, part.length) + " past its end at byte " +
+             std::to_string(size);
     }
+    if (cut == nullptr) cut = &part;
+  }
+  if (cut != nullptr) {
+    return "is cut short: " + PartName(cut->name, cut->offset, cut->length) + " reaches past its end at byte " +
+           std::to_string(size);
   }
   if (header.sectionCount == 0) return "is damaged: its section directory names no section";
   const std::uint8_t* directory = data + header.directoryOffset;
@@ -279,13 +311,11 @@ std::string CheckLayoutFileBytes(const std::uint8_t* data, std::size_t size) {
     const std::uint32_t length = LayoutU32(entry + 28);
     const auto named = [&] { return PartName("its section \"" + Escaped(entry, nameLength) + "\"", offset, length); };
     if (offset > size || length > size - offset) {
-      // A file cut short loses its last part first: a section can only have been cut when it
-      // starts inside the file after every part the header places. One placed past the end
-      // with the header's parts after it whole is a damaged directory entry.
-      const bool lastPart = offset <= size && std::all_of(std::begin(parts), std::end(parts), [&](const Part& part) {
-        return part.offset + part.length <= offset;
-      });
-      if (lastPart) return "is cut short: " + named() + " reaches past its end at byte " + std::to_string(size);
+      // Every part the header places is whole here: a section past the end after them all, starting
+      // inside the file, is the file's cut last part; anything else a damaged directory entry.
+      if (CutCouldLeave(offset, length, parts, size, false)) {
+        return "is cut short: " + named() + " reaches past its end at byte " + std::to_string(size);
+      }
       return "is damaged: entry " + std::to_string(i + 1) + " of its section directory (at byte " +
              std::to_string(entry - data) + ") places " + named() + " past its end at byte " + std::to_string(size);
     }
@@ -304,7 +334,7 @@ std::string LayoutFileFault(const std::string& path) {
   if (const char* kind = NonFileKind(path.c_str())) return std::string("is ") + kind + ", not a file";
   std::unique_ptr<std::uint8_t[]> data;
   std::int32_t length = 0;
-  if (!ReadWholeFileBytes(path.c_str(), data, length)) {
+  if (!ReadWholeFileBytes(path.c_str(), data, length, kLargestLayoutFile)) {
     return errno == ENOENT ? std::string("is missing") : "cannot be read: " + std::string(std::strerror(errno));
   }
   if (length == 0) return "is empty";

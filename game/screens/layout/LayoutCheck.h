@@ -12,9 +12,12 @@ namespace Wexo {
 // short: ...", "is damaged: its section \"dlgOptions\" ..."); empty when nothing is.
 //
 // The header, the directory and both tables lie inside the file and the directory names at
-// least one section, and a section that reaches past the file's end is told as cut short only
-// where a cut could have left it (it starts inside the file, after every part the header
-// places), as damage of its directory entry otherwise. Each section and each table is read to
+// least one section. A part (the directory, a table, a section) that reaches past the file's end
+// is told as cut short only where a cut of the file's tail could have left it: it starts after
+// the header and after every part still whole, inside the file (the directory and the tables may
+// also start past the end when the directory is lost, its sections with it), and it ends within
+// the largest file LayoutFileFault reads; otherwise as damage of the header's words or of the
+// section's directory entry. Each section and each table is read to
 // its end: its records fill it exactly; each node is of a kind the factory builds (type 0 only
 // for a section's root) and no deeper than kLayoutMaxDepth; names end within their field and
 // hold no control bytes; keys are not empty and hold printable ASCII only; keys and values fit

@@ -20,6 +20,7 @@
 #include "graphics/MemoryImage.h"
 #include "platform/w32/crt.h"
 #include "platform/w32/user.h"
+#include "resources/ResourceManager.h"
 
 namespace Wexo {
 
@@ -167,8 +168,9 @@ Image* Publish(LayoutTables& tables, std::size_t index, const std::string& key, 
   return kept;
 }
 
+// The fault is on stderr already.
 void ShowBox(const std::string& text, const char* caption) {
-  w32::MessageBoxA(nullptr, text.c_str(), caption, w32::MB_OK);
+  plat::MessageBoxToldA(nullptr, text.c_str(), caption, w32::MB_OK);
 }
 
 // Whether a picture's name, as the layout file gives it, can name a file at all: a damaged table
@@ -206,8 +208,11 @@ void TellOfPictureFault(const std::string& key, const std::string& path, const s
     ShowBox("Not Found Item!\n" + Shown(key) + " - the layout file " + file + " is damaged", file.c_str());
     return;
   }
-  const std::string file = SlashedPath(path);
-  const std::string fault = ImageLib::PictureFileFault(path);
+  // The loader reads a name without an extension as any kind of picture: the file it found
+  // is the one at fault.
+  const std::string found = FindPictureFile(path);
+  const std::string file = SlashedPath(found.empty() ? path : found);
+  const std::string fault = ImageLib::PictureFileFault(found.empty() ? path : found);
   std::fprintf(stderr, "The picture %s (%s) could not be loaded: it is %s\n", file.c_str(), key.c_str(), fault.c_str());
   std::fflush(stderr);
   if (preloading) {

@@ -52,7 +52,8 @@ class ScreenHost {
   // Draws `screen` into the display's back buffer and presents it at once: for a screen that
   // holds the main loop inside its update. Nothing without a display.
   virtual void PresentNow(Widget& screen) = 0;
-  // A message box with one OK button and a warning sign; returns once the player closed it.
+  // A message box with one OK button and a warning sign; returns once the player closed it. The
+  // caller has told stderr of what it warns of: a box the desktop cannot show writes nothing.
   virtual void ShowWarning(const std::string& caption, const std::string& text) = 0;
   virtual void ApplySfxVolume(double volume) = 0;
   virtual void ApplyMusicVolume(double volume) = 0;

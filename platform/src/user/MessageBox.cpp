@@ -1,5 +1,6 @@
 // Message boxes: shown by the desktop on the main thread; when it cannot show one, the caption
-// and text go to stderr and the first button answers, so an unattended run never hangs on a box.
+// and text go to stderr (unless the caller has told stderr itself) and the first button answers,
+// so an unattended run never hangs on a box.
 // Once the program is asked to end, no box is shown: the program is on its way out.
 
 #include <cstdio>
@@ -16,7 +17,7 @@ namespace w32::user {
 namespace {
 
 int ShowBox(HWND owner, const std::string& textUtf8, const std::string& captionUtf8,
-            UINT type) {
+            UINT type, bool toldOnStderr) {
   int answer = -1;
   host::RunOnMainThread([&] {
     if (host::TerminationRequested()) return;
@@ -24,11 +25,18 @@ int ShowBox(HWND owner, const std::string& textUtf8, const std::string& captionU
     answer = host::Current().ShowMessageBox(owner, captionUtf8, textUtf8, type);
   });
   if (answer < 0) {
-    std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
-    std::fflush(stderr);
+    if (!toldOnStderr) {
+      std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
+      std::fflush(stderr);
+    }
     answer = host::FirstButton(type);
   }
   return answer;
+}
+
+int ShowNarrowBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type, bool toldOnStderr) {
+  return ShowBox(owner, host::Cp1252ToUtf8(text ? text : ""), host::Cp1252ToUtf8(caption ? caption : "Error"), type,
+                 toldOnStderr);
 }
 
 }  // namespace
@@ -37,13 +45,20 @@ int ShowBox(HWND owner, const std::string& textUtf8, const std::string& captionU
 namespace w32 {
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  return user::ShowBox(owner, host::Cp1252ToUtf8(text ? text : ""),
-                       host::Cp1252ToUtf8(caption ? caption : "Error"), type);
+  return user::ShowNarrowBox(owner, text, caption, type, false);
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   return user::ShowBox(owner, host::WideToUtf8(text ? text : L""),
-                       host::WideToUtf8(caption ? caption : L"Error"), type);
+                       host::WideToUtf8(caption ? caption : L"Error"), type, false);
 }
 
 }  // namespace w32
+
+namespace plat {
+
+int MessageBoxToldA(w32::HWND owner, const char* text, const char* caption, w32::UINT type) {
+  return w32::user::ShowNarrowBox(owner, text, caption, type, true);
+}
+
+}  // namespace plat

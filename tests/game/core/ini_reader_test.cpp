@@ -639,6 +639,13 @@ TEST(IniDamage, ANonTextOrSectionlessFileOrNoFileIsDamagedAndToldOnce) {
   EXPECT_EQ(host.Boxes()[0].textUtf8,
             "The game's data file data/game_menu.ini is damaged: it is a named pipe, not a file. No HUD.");
   EXPECT_EQ(said.rfind(host.Boxes()[0].textUtf8 + "\n", 0), 0u) << said;
+
+  // Where the desktop can show no box, the line said is all that reaches stderr.
+  w32::testing::FailMessageBoxDisplay noDesktop;
+  ::testing::internal::CaptureStderr();
+  TellOfDamagedDataFile("DATA\\SOUND\\SOUND.INI", "it is no settings text", "No sounds.");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "The game's data file data/sound/sound.ini is damaged: it is no settings text. No sounds.\n");
 }
 
 }  // namespace

@@ -102,9 +102,33 @@ TEST(LayoutCheck, DamageIsNamedByItsPartAndByte) {
       {"cut before the directory ends", [&](Bytes& b) { b.resize(size - 1); },
        "is cut short: its section directory (96 bytes from byte " + std::to_string(ix.directoryEntries[0]) +
            ") reaches past its end at byte " + std::to_string(size - 1)},
-      {"a text table past the end", [&](Bytes& b) { Put32(b, ix.headerWords[8], 0x7FFFFFFFu); },
-       "is cut short: its text table (2147483647 bytes from byte " + std::to_string(ix.textTable) +
-           ") reaches past its end at byte " + std::to_string(size)},
+      // A cut loses the file's tail, so a file cut inside its sections has lost its tables and
+      // directory with them; one cut inside its directory, the last part, keeps the rest whole.
+      {"cut in half", [&](Bytes& b) { b.resize(size / 2); },
+       "is cut short: its section directory (96 bytes from byte " + std::to_string(ix.directoryEntries[0]) +
+           ") reaches past its end at byte " + std::to_string(size / 2)},
+      {"cut right after the header", [&](Bytes& b) { b.resize(36); },
+       "is cut short: its section directory (96 bytes from byte " + std::to_string(ix.directoryEntries[0]) +
+           ") reaches past its end at byte 36"},
+      // Random bytes in the header's words place a part where no cut could have left it: past
+      // a part still whole that lies after it, starting past the end while the sections are all
+      // seen, or ending past the largest file the check reads.
+      {"a text table longer than the bytes after it", [&](Bytes& b) { Put32(b, ix.headerWords[8], 0x7FFFFFFFu); },
+       "is damaged: its header places its text table (2147483647 bytes from byte " + std::to_string(ix.textTable) +
+           ") past its end at byte " + std::to_string(size)},
+      {"a text table's place and size of random bytes",
+       [&](Bytes& b) {
+         Put32(b, ix.headerWords[7], 811716850u);
+         Put32(b, ix.headerWords[8], 3635797041u);
+       },
+       "is damaged: its header places its text table (3635797041 bytes from byte 811716850) past its end at byte " +
+           std::to_string(size)},
+      {"an image table's place of random bytes", [&](Bytes& b) { Put32(b, ix.headerWords[5], 811716850u); },
+       "is damaged: its header places its image table (" + std::to_string(ix.textTable - ix.imageTable) +
+           " bytes from byte 811716850) past its end at byte " + std::to_string(size)},
+      {"a section count of random bytes", [&](Bytes& b) { Put32(b, ix.headerWords[4], 3635797041u); },
+       "is damaged: its header places its section directory (116345505312 bytes from byte " +
+           std::to_string(ix.directoryEntries[0]) + ") past its end at byte " + std::to_string(size)},
       {"no section", [&](Bytes& b) { Put32(b, ix.headerWords[4], 0); },
        "is damaged: its section directory names no section"},
       {"a section name of zeros", [&](Bytes& b) { std::memset(&b[ix.directoryEntries[1]], 0, 24); },

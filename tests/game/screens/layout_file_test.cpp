@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -20,6 +21,7 @@
 #include "game/screens/layout/sSprite.h"
 #include "graphics/MemoryImage.h"
 #include "platform/testing/faults_host.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/GameTestApp.h"
 #include "tests/support/game/LayoutFixtures.h"
@@ -225,6 +227,53 @@ TEST_F(LayoutFileAppImages, LoadedImagesTakeTheEntryTilesAndThePaletteForm) {
     const std::uint32_t* pixels = image->GetPixels();
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(pixels[1], row.secondPixel);  // the palette form keeps the colours
+  }
+}
+
+// The game's own layout names its pictures without an extension, and the loader reads such a
+// name as any kind of picture: a file there that does not load is told by what is wrong with it,
+// in its one line on stderr (no line of an image library's own, none again for a box the desktop
+// cannot show) and in its box.
+TEST_F(LayoutFileAppImages, ADamagedPictureIsToldByWhatIsWrongWithItsFile) {
+  Wexo::testing::PngFixture png;
+  png.width = png.height = 4;
+  png.rows.assign(4 * 4 * 4, 0x55);
+  const std::vector<std::uint8_t> wholePng = Wexo::testing::EncodePng(png);
+  const std::string words = "back_menu, as text\n";
+  const std::vector<std::uint8_t> text(words.begin(), words.end());
+  struct Case {
+    const char* what;
+    const char* file;
+    std::vector<std::uint8_t> bytes;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"a PNG of text", "data/images/back.png", text, "not a picture"},
+      {"a PNG cut in half", "data/images/back.png", {wholePng.begin(), wholePng.begin() + wholePng.size() / 2}, "cut short"},
+      {"an empty PNG", "data/images/back.png", {}, "empty"},
+      {"a JPEG of text", "data/images/back.jpg", text, "not a picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("data/images");
+    Wexo::testing::WriteFileBytes(c.file, c.bytes);
+    LayoutWriter writer;
+    writer.AddSection("s").Node("s", 1, 0);
+    writer.AddImageEntry({{"key", "back"}, {"path", "data\\images\\back"}});
+    ASSERT_TRUE(LoadFixtureLayout(writer));
+    {
+      w32::testing::FailMessageBoxDisplay noDesktop;
+      ::testing::internal::CaptureStderr();
+      EXPECT_EQ(Wexo::GetLayoutImage("back"), nullptr);
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                "The picture " + std::string(c.file) + " (back) could not be loaded: it is " + c.fault + "\n");
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Wexo::GetLayoutImage("back"), nullptr);
+    ::testing::internal::GetCapturedStderr();
+    const auto boxes = game.sandbox.host.Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().textUtf8, "Not Found Item!\n" + std::string(c.file) + " - " + c.fault);
   }
 }
 

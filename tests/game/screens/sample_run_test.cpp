@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/screens/level/cGame.h"
 #include "game/screens/map/CMapMenu.h"
 #include "game/screens/menus/CDialogGameMenu.h"
+#include "platform/testing/faults_host.h"
 #include "tests/game/screens/SampleRunKit.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/game/LevelBuilder.h"
@@ -448,6 +450,47 @@ TEST(SampleRun, ARefusedTestMapLeadsToTheMainMenuWithAMessage) {
     run.Close();
     // Nothing was played: no profile holds anything.
     EXPECT_FALSE(Wexo::LoadProfiles());
+  }
+}
+
+// Where the desktop can show no box, its text goes to stderr in the box's place: a failure the
+// program has already told there in its line is not told once more by its box.
+TEST(SampleRun, AFailureReachesStderrOnceWhereNoBoxCanShow) {
+  const auto cutInHalf = [](const char* file) { fs::resize_file(file, fs::file_size(file) / 2); };
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    // Played after the start: false when the start itself is to fail.
+    bool playsTestMap;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a font's picture cut", [&] { cutInHalf("data/fonts/general.tga"); }, false,
+       "Failed to load font: data/fonts/general.txt, whose picture failed to load: data/fonts/general.tga (it is cut "
+       "short)"},
+      {"the test level's map cut",
+       [&] {
+         fs::copy_file("data/maps/map1-1.map", "test.map");
+         fs::copy_file("data/maps/map1-1.wrf", "test.wrf");
+         cutInHalf("test.map");
+       },
+       true, "The level could not be loaded: the file test.map is damaged."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SampleRun run(c.prepare);
+    w32::testing::FailMessageBoxDisplay noDesktop;
+    ::testing::internal::CaptureStderr();
+    if (run.Start() && run.RunUntilHandOver() && c.playsTestMap) {
+      run.Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+      run.WaitForScreen(Wexo::SCREEN_MAIN_MENU);
+    }
+    if (!c.playsTestMap) run.RunUntil([&] { return run.ended; }, 600);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    std::size_t times = 0;
+    for (std::size_t at = said.find(c.line); at != std::string::npos; at = said.find(c.line, at + 1)) ++times;
+    EXPECT_EQ(times, 1u) << said;
+    EXPECT_EQ(run.ended, !c.playsTestMap);
   }
 }
 

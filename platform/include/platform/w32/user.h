@@ -693,3 +693,12 @@ bool PresentWindowFrame(HWND window, const std::uint32_t* pixels, int width, int
                         int pitchBytes);
 
 }  // namespace w32
+
+namespace plat {
+
+// As w32::MessageBoxA, for a box whose news the caller has already written to stderr itself:
+// where the desktop cannot show it, nothing more is written (the failure reaches stderr once)
+// and the first button answers.
+int MessageBoxToldA(w32::HWND owner, const char* text, const char* caption, w32::UINT type);
+
+}  // namespace plat
