@@ -131,7 +131,7 @@ std::string HandleCrash(const CrashInput& input, WexoAppBase* app);
 
 // What a run ended while it saved "crash.txt" left in the working folder and in the data folder
 // (before that folder's own sweep): a whole report takes the name "crash.txt" (of several, the
-// newest), anything else is removed.
+// newest) and a stderr line names the file, anything else is removed.
 void RemoveStaleCrashFiles();
 
 }  // namespace Wexo
