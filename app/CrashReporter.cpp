@@ -702,8 +702,8 @@ namespace {
 // crash box, once it is up, waits for the player as long as it takes.
 std::atomic<unsigned> gWatchdogSeconds{10};
 
-// The crash box is up (its process has told so): nothing waits on a lock the fault holds any
-// more.
+// The crash box is on the screen (its process has told so): nothing waits on a lock the fault
+// holds any more.
 void EndWatchdog() { alarm(0); }
 
 // Everything after the saved report: readable names, the ".map" symbols and the application's
