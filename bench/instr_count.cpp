@@ -646,18 +646,19 @@ constexpr Region kRegions[] = {
      &FinishSampleLevelTick, 1500000},
     {"start-to-first-frame", "start", 1, &PrepareStartToFirstFrame, &RunStartToFirstFrame,
      &FinishStartToFirstFrame, 900000000},
-    // The frames' budgets lie about 5% over their present cost (the test command checks them):
+    // The frames' budgets lie about 5% over their present cost on each processor's loops, the
+    // four-pixel ones of AVX2 and those of any x86-64 (the test command checks the one it runs):
     // a frame whose spans fall back to slower paths (a sky or a plain fill filtered pixel by
     // pixel, a picture modulated by white) fails. The level frame draws the earth of a cave
     // under a cliff, shaded across at its mouths, a shade applied four pixels at a time.
     {"level-frame", "frame", kFrames, &PrepareCourseFrames<3, 5, 300>, &RunFrames, &FinishFrames,
-     48200000, "FrameUpdate()"},
+     48200000, "FrameUpdate()", 158000000},
     {"open-water-frame", "frame", kFrames, &PrepareCourseFrames<3, 2, 300>, &RunFrames,
-     &FinishFrames, 28400000, "FrameUpdate()"},
+     &FinishFrames, 28400000, "FrameUpdate()", 91800000},
     {"water-cliff-frame", "frame", kFrames, &PrepareCourseFrames<3, 6, 300>, &RunFrames,
-     &FinishFrames, 30900000, "FrameUpdate()"},
+     &FinishFrames, 30900000, "FrameUpdate()", 111000000},
     {"menu-frame", "frame", kFrames, &PrepareMenuFrames, &RunFrames, &FinishFrames, 4610000,
-     "FrameUpdate()"},
+     "FrameUpdate()", 23500000},
 };
 
 const Region* gCurrent = nullptr;
