@@ -671,14 +671,26 @@ void RemoveStaleCrashFiles() {
     if (path.empty()) continue;
     // The report is removed all the same (no temporary file outlives a start): the player learns
     // that an earlier crash left one that is gone.
-    plat::RecoverStaleTemporaryFiles(path, kLongestReportFile, &IsWholeReport,
-                                     [&](const std::string& temporary, int error) {
-                                       std::fprintf(stderr,
-                                                    "The crash report %s could not be named %s (%s) "
-                                                    "and is removed\n",
-                                                    temporary.c_str(), path.c_str(), std::strerror(error));
-                                       std::fflush(stderr);
-                                     });
+    const bool named =
+        plat::RecoverStaleTemporaryFiles(path, kLongestReportFile, &IsWholeReport,
+                                         [&](const std::string& temporary, int error) {
+                                           std::fprintf(stderr,
+                                                        "The crash report %s could not be named %s (%s) "
+                                                        "and is removed\n",
+                                                        temporary.c_str(), path.c_str(), std::strerror(error));
+                                           std::fflush(stderr);
+                                         });
+    // The run that saved it was ended before it could say where: the player learns it here.
+    if (named) {
+      std::string where = path;
+      std::replace(where.begin(), where.end(), '\\', '/');
+      char here[4096];
+      if (where[0] != '/' && plat::getcwd(here, sizeof here) != nullptr) {
+        where = std::string(here) + (here[std::strlen(here) - 1] == '/' ? "" : "/") + where;
+      }
+      std::fprintf(stderr, "Crash report of an earlier run saved to %s\n", where.c_str());
+      std::fflush(stderr);
+    }
   }
 }
 
@@ -690,8 +702,8 @@ namespace {
 // crash box, once it is up, waits for the player as long as it takes.
 std::atomic<unsigned> gWatchdogSeconds{10};
 
-// The crash box is up (its process has told so): nothing waits on a lock the fault holds any
-// more.
+// The crash box is on the screen (its process has told so): nothing waits on a lock the fault
+// holds any more.
 void EndWatchdog() { alarm(0); }
 
 // Everything after the saved report: readable names, the ".map" symbols and the application's

@@ -13,8 +13,9 @@
 // addresses, then the names, each saved in place of the one before. Then the rest follows:
 // readable names, the ".map" symbols and the application's own section are put in and the file
 // written again, then the demo, the clipboard and the boxes. Should any of that wait on a lock
-// the fault holds, a watchdog ends the process; it is ended itself once the crash box's process
-// tells that it is up.
+// the fault holds, a watchdog ends the process, and with it the crash box's process, which may
+// hang on such a lock too; the watchdog is ended itself once that process tells that the box is
+// on the screen.
 
 #include <array>
 #include <cstdint>
@@ -131,7 +132,7 @@ std::string HandleCrash(const CrashInput& input, WexoAppBase* app);
 
 // What a run ended while it saved "crash.txt" left in the working folder and in the data folder
 // (before that folder's own sweep): a whole report takes the name "crash.txt" (of several, the
-// newest), anything else is removed.
+// newest) and a stderr line names the file, anything else is removed.
 void RemoveStaleCrashFiles();
 
 }  // namespace Wexo

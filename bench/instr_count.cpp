@@ -3,6 +3,9 @@
 // (scripts/count_instructions.sh). Instruction counts do not drift with the machine's load, so a
 // budget in instructions can be checked where a time cannot.
 //
+// `instr_count --portable <region>` keeps the software device's spans to the loops of a
+// processor without AVX2, as such a processor runs the program.
+//
 // To add a region: write its prepare (fixtures, outside the count), its run (`units` units of
 // the work) and its finish (tear-down, outside the count), and add a row to kRegions.
 
@@ -47,6 +50,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "graphics/Trig.h"
+#include "platform/src/dx/soft3d/Soft3d.h"
 #include "tests/support/game/ParticleLoad.h"
 #include "tools/levelrun/GeneratedLevelRun.h"
 #include "tools/levelrun/LevelRunner.h"
@@ -74,6 +78,9 @@ struct Region {
   // A function (its name in callgrind's output) whose calls inside the region are left out of
   // the count, or null.
   const char* excluded = nullptr;
+  // The budget where the spans run the loops of a processor without AVX2, which take more
+  // instructions for the same pixels; 0 where `budget` holds on both.
+  long long portableBudget = 0;
 };
 
 // ---- layout-section: one load of the layout benchmark's 300-object section.
@@ -639,18 +646,19 @@ constexpr Region kRegions[] = {
      &FinishSampleLevelTick, 1500000},
     {"start-to-first-frame", "start", 1, &PrepareStartToFirstFrame, &RunStartToFirstFrame,
      &FinishStartToFirstFrame, 900000000},
-    // The frames' budgets lie about 5% over their present cost (the test command checks them):
+    // The frames' budgets lie about 5% over their present cost on each processor's loops, the
+    // four-pixel ones of AVX2 and those of any x86-64 (the test command checks the one it runs):
     // a frame whose spans fall back to slower paths (a sky or a plain fill filtered pixel by
     // pixel, a picture modulated by white) fails. The level frame draws the earth of a cave
     // under a cliff, shaded across at its mouths, a shade applied four pixels at a time.
     {"level-frame", "frame", kFrames, &PrepareCourseFrames<3, 5, 300>, &RunFrames, &FinishFrames,
-     48200000, "FrameUpdate()"},
+     48200000, "FrameUpdate()", 158000000},
     {"open-water-frame", "frame", kFrames, &PrepareCourseFrames<3, 2, 300>, &RunFrames,
-     &FinishFrames, 28400000, "FrameUpdate()"},
+     &FinishFrames, 28400000, "FrameUpdate()", 91800000},
     {"water-cliff-frame", "frame", kFrames, &PrepareCourseFrames<3, 6, 300>, &RunFrames,
-     &FinishFrames, 30900000, "FrameUpdate()"},
+     &FinishFrames, 30900000, "FrameUpdate()", 111000000},
     {"menu-frame", "frame", kFrames, &PrepareMenuFrames, &RunFrames, &FinishFrames, 4610000,
-     "FrameUpdate()"},
+     "FrameUpdate()", 23500000},
 };
 
 const Region* gCurrent = nullptr;
@@ -675,16 +683,18 @@ int main(int argc, char** argv) {
     }
     return 2;
   }
-  if (argc == 2) {
+  const bool portable = argc == 3 && std::strcmp(argv[1], "--portable") == 0;
+  if (argc == 2 || portable) {
     for (const Region& r : kRegions) {
-      if (std::strcmp(r.name, argv[1]) == 0) region = &r;
+      if (std::strcmp(r.name, argv[argc - 1]) == 0) region = &r;
     }
   }
   if (region == nullptr) {
-    std::fprintf(stderr, "usage: instr_count <region>\nregions:\n");
+    std::fprintf(stderr, "usage: instr_count [--portable] <region>\nregions:\n");
     for (const Region& r : kRegions) std::fprintf(stderr, "  %s (per %s)\n", r.name, r.unit);
     return 2;
   }
+  if (portable) w32::soft3d::UsePortableLoopsOnly();
   gCurrent = region;
   region->prepare();
   // A first run outside the count takes the one-time costs (first allocations, lazy tables).
@@ -694,6 +704,11 @@ int main(int argc, char** argv) {
   region->finish();
   // Read by scripts/count_instructions.sh to divide the count.
   std::printf("units %d %s\n", region->units, region->unit);
-  if (region->budget > 0) std::printf("budget %lld\n", region->budget);
+  // The budget of the loops the spans ran, which the script names beside the count.
+  const bool fourPixel = w32::soft3d::FourPixelLoops();
+  std::printf("loops %s\n", fourPixel ? "four-pixel (AVX2)" : "portable (no AVX2)");
+  const long long budget =
+      !fourPixel && region->portableBudget > 0 ? region->portableBudget : region->budget;
+  if (budget > 0) std::printf("budget %lld\n", budget);
   return 0;
 }

@@ -3,19 +3,26 @@
 # inside MeasuredRegion() (less the calls of the function the region excludes, if any), and prints
 # as its last line "REGION: N instructions per UNIT".
 # Builds in the run command's Release tree; with --built it takes instr_count as the caller built
-# it there, so that counts run side by side never build the one tree at once. Fails when the
-# region is unknown, when nothing was collected (a toggle that matches no function collects 0),
-# or when the count per unit is over the budget the region names.
+# it there, so that counts run side by side never build the one tree at once. The drawing runs
+# the span loops of this processor, or with --portable those of a processor without AVX2; the
+# line before the count names them and their budget. Fails when the region is unknown, when
+# nothing was collected (a toggle that matches no function collects 0), or when the count per
+# unit is over the budget the region names for those loops.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tree=$root/build/release
 built=0
-if [ "${1:-}" = --built ]; then
-  built=1
+portable=()
+while [ $# -gt 1 ]; do
+  case $1 in
+    --built) built=1 ;;
+    --portable) portable=(--portable) ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 if [ $# -ne 1 ]; then
-  echo "usage: scripts/count_instructions.sh [--built] REGION" >&2
+  echo "usage: scripts/count_instructions.sh [--built] [--portable] REGION" >&2
   [ -x "$tree/instr_count" ] && "$tree/instr_count" >&2 || true
   exit 2
 fi
@@ -38,7 +45,7 @@ if ! excluded=$("$tree/instr_count" --excluded "$region"); then
   exit 2
 fi
 if ! valgrind --tool=callgrind --collect-atstart=no '--toggle-collect=MeasuredRegion()' \
-    --callgrind-out-file="$work/callgrind.out" "$tree/instr_count" "$region" \
+    --callgrind-out-file="$work/callgrind.out" "$tree/instr_count" "${portable[@]}" "$region" \
     >"$work/stdout" 2>"$work/stderr"; then
   grep -v '^==[0-9]*==' "$work/stderr" >&2 || true
   echo "count_instructions: instr_count $region failed" >&2
@@ -64,6 +71,8 @@ if [ -n "$excluded" ]; then
 fi
 per_unit=$((total / units))
 read -r _ budget < <(grep "^budget " "$work/stdout") || true
+read -r _ loops < <(grep "^loops " "$work/stdout") || true
+echo "$region: spans on the ${loops:-?} loops, budget ${budget:-none}"
 if [ -n "${budget:-}" ] && [ "$per_unit" -gt "$budget" ]; then
   echo "count_instructions: $region is over its budget of $budget instructions per $unit" >&2
   echo "$region: $per_unit instructions per $unit"

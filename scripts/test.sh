@@ -155,8 +155,8 @@ done_stage "fuzz build and runs"
 
 # Whole frames of the level, the two water courses and the main menu, counted in instructions
 # under callgrind in the Release tree (optimised code, as a player runs it) against the budgets
-# in bench/instr_count.cpp: a drawing change that makes a frame dearer fails here, where a time
-# could not be trusted. The four counts run side by side on the one instr_count built first.
+# in bench/instr_count.cpp for the drawing loops this processor runs (with AVX2 or without): a
+# drawing change that makes a frame dearer fails here, where a time could not be trusted. The four counts run side by side on the one instr_count built first.
 stage "frame instruction budgets"
 (source "$root/scripts/release-tree.sh" && cmake --build "$tree" -j "$jobs" --target instr_count)
 counts="$root/build/frame-counts"

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,23 +231,30 @@ TEST_F(CrashHandler, AFaultWhileTheLoaderIsHeldIsSavedBeforeTheNames) {
 }
 
 // The watchdog ends a handling whose crash box never comes up (it waits on a lock the fault
-// holds), and leaves a box that is up for as long as it is up, whether the box makes a process
-// of its own or stays in the process that shows it.
+// holds, before or after its process is made), and with it the box's process; it leaves a box
+// that is on the screen for as long as it is there, whether the box makes a process of its own
+// or stays in the process that shows it.
 TEST_F(CrashHandler, TheWatchdogEndsOnlyOnceTheCrashBoxIsUp) {
+  enum class Box { kStuckBeforeItsProcess, kItsProcessNeverShowsIt, kUpInItsOwnProcess, kUpInTheProcess };
   struct Case {
     const char* what;
-    bool boxComesUp;
-    bool boxForks;
+    Box box;
     std::function<bool(int)> end;
   };
   const Case cases[] = {
-      {"the box never comes up", false, false, ::testing::KilledBySignal(SIGALRM)},
+      {"the box never comes up", Box::kStuckBeforeItsProcess, ::testing::KilledBySignal(SIGALRM)},
+      {"the box's process never shows it", Box::kItsProcessNeverShowsIt,
+       ::testing::KilledBySignal(SIGALRM)},
       // Still there well after the watchdog's time: the child ends itself.
-      {"the box is up in a process of its own", true, true, ::testing::ExitedWithCode(42)},
-      {"the box is up and makes no process", true, false, ::testing::ExitedWithCode(42)},
+      {"the box is up in a process of its own", Box::kUpInItsOwnProcess, ::testing::ExitedWithCode(42)},
+      {"the box is up and makes no process", Box::kUpInTheProcess, ::testing::ExitedWithCode(42)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Every process of the crashed program holds the pipe's writing end: its end comes once
+    // none is left, the box's processes as well.
+    int alive[2];
+    ASSERT_EQ(pipe(alive), 0);
     EXPECT_EXIT(
         {
           ChildDeadline(60);
@@ -255,13 +263,20 @@ TEST_F(CrashHandler, TheWatchdogEndsOnlyOnceTheCrashBoxIsUp) {
             _exit(42);
           }).detach();
           w32::testing::ScriptCrashUI ui({});
-          ui.boxProcesses = c.boxComesUp && c.boxForks;
-          ui.boxStaysInProcess = c.boxComesUp && !c.boxForks;
-          ui.stuckBeforeUp = !c.boxComesUp;
+          ui.stuckBeforeUp = c.box == Box::kStuckBeforeItsProcess;
+          ui.boxNeverShows = c.box == Box::kItsProcessNeverShowsIt;
+          ui.boxProcesses = c.box == Box::kUpInItsOwnProcess;
+          ui.boxStaysInProcess = c.box == Box::kUpInTheProcess;
           Wexo::SetCrashWatchdogSeconds(3);
           Wexo::InstallCrashHandler();
           HandlerTestStore();
         },
         c.end, "");
+    close(alive[1]);
+    pollfd end{alive[0], POLLIN, 0};
+    char byte = 0;
+    EXPECT_TRUE(poll(&end, 1, 10000) == 1 && read(alive[0], &byte, 1) == 0)
+        << "a process of the crashed program outlived it";
+    close(alive[0]);
   }
 }

@@ -403,8 +403,8 @@ TEST_F(CrashFlow, TheReportTakesItsNameOnlyOnceSynced) {
 
 // A save ended after the report was written whole, before it had its name (a save that hung
 // until the watchdog ended the program), leaves the whole report under its temporary name: the
-// next start gives it the name, in the working folder and in the data folder, and removes every
-// other temporary file of the report, a running program's aside.
+// next start gives it the name, in the working folder and in the data folder, says on stderr
+// where it is, and removes every other temporary file of the report, a running program's aside.
 TEST_F(CrashFlow, TheNextStartNamesAWholeReportThatNeverGotItsName) {
   const std::string data = sandbox_.dataHome + "/Maker/Game/";
   std::filesystem::create_directories(data);
@@ -455,12 +455,18 @@ TEST_F(CrashFlow, TheNextStartNamesAWholeReportThatNeverGotItsName) {
     }
     const std::string running = c.folder + "crash.txt." + std::to_string(getpid()) + ".7.tmp";
     Wexo::testing::WriteFileBytes(running, whole);
+    ::testing::internal::CaptureStderr();
     Wexo::RemoveStaleCrashFiles();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     const std::string named = c.folder + "crash.txt";
     if (c.named.empty()) {
       EXPECT_FALSE(std::filesystem::exists(named));
+      EXPECT_EQ(err, "");
     } else {
       EXPECT_EQ(Wexo::testing::ReadFileText(named), c.named);
+      // The run that saved it never said where it is: the start that names it does.
+      EXPECT_EQ(err, "Crash report of an earlier run saved to " +
+                         std::filesystem::absolute(named).string() + "\n");
     }
     for (const std::string& place : {std::string("."), data}) {
       for (const auto& entry : std::filesystem::directory_iterator(place)) {

@@ -107,8 +107,8 @@ void RemoveStaleTemporaryFilesIn(const std::string& folder);
 // had written it all, before the rename) is synced and given the name `path` instead of being
 // removed; of several, the newest keeps the name. One that cannot be synced or renamed is removed:
 // no temporary file is left; `lost`, when given, is told of it first, with its path and the
-// error that kept it from the name.
-void RecoverStaleTemporaryFiles(const std::string& path, std::size_t most,
+// error that kept it from the name. True when a temporary file took the name `path`.
+bool RecoverStaleTemporaryFiles(const std::string& path, std::size_t most,
                                 const std::function<bool(std::string_view bytes)>& whole,
                                 const std::function<void(const std::string& temporary, int error)>& lost = {});
 

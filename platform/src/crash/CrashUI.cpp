@@ -10,10 +10,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include "platform/services/crash_capture.h"
 #include "platform/src/host/Signals.h"
 #include "platform/src/host/Text.h"
+#include "platform/src/host/X11Desktop.h"
 #include "platform/testing/faults_crash.h"
 
 namespace plat::crash_ui {
@@ -45,10 +47,14 @@ bool DesktopUsable() {
   return w32::crash::OnMainThread() && SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }
 
+// Called by a box once it is on the screen, from whichever thread or process sees it there.
+using Shown = std::function<void()>;
+
 // The index of the button pressed, or -1 when the desktop could not show the box. Asked only
-// where the desktop is usable (DesktopUsable).
+// where the desktop is usable (DesktopUsable). `shown` is told once the box is on the screen;
+// where the desktop cannot say so, as soon as the box is asked for.
 int DesktopBox(const std::string& title, const std::string& text,
-               const std::vector<std::string>& buttons) {
+               const std::vector<std::string>& buttons, const Shown& shown) {
   const std::string titleUtf8 = ForDesktop(title);
   const std::string textUtf8 = ForDesktop(text);
   std::vector<SDL_MessageBoxButtonData> data;
@@ -67,22 +73,26 @@ int DesktopBox(const std::string& title, const std::string& text,
   box.numbuttons = static_cast<int>(data.size());
   box.buttons = data.data();
   int pressed = -1;
-  if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
+  {
+    w32::host::BoxShown watch(shown);
+    if (!watch.Watching()) shown();
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
+  }
   return pressed < 0 ? static_cast<int>(buttons.size()) - 1 : pressed;
 }
 
 // A box that stands in for the desktop's: it stays up until it is ended, and answers as the
 // desktop does when its process dies (-1). It forks a process of its own, as a desktop's may, or
-// stays in the process that shows it.
-int StandInBox(bool forks) {
-  if (!forks) {
+// stays in the process that shows it; it tells `shown` once it is up, unless it never shows.
+int StandInBox(bool forks, bool neverShows, const Shown& shown) {
+  const auto stayUp = [&] {
+    if (!neverShows) shown();
     for (;;) pause();
-  }
+  };
+  if (!forks) stayUp();
   const pid_t box = fork();
   if (box < 0) return -1;
-  if (box == 0) {
-    for (;;) pause();
-  }
+  if (box == 0) stayUp();
   int status = 0;
   while (waitpid(box, &status, 0) < 0 && errno == EINTR) {
   }
@@ -96,10 +106,11 @@ ssize_t ReadByte(int fd, unsigned char& byte) {
   return n;
 }
 
-// Shows the box from a process of our own, which says through a pipe that it runs before it
-// shows the box, and then the answer: `onUp` is called in this process once the box's process
-// is there, whichever way the desktop brings up its own (or none). -1 when the process could not
-// be made or ended without an answer.
+// Shows the box from a process of our own, which says through a pipe when the box is on the
+// screen, and then the answer: `onUp` is called in this process once the box is up, whichever
+// way the desktop brings up its own (or none). Until then the box's process may wait on a lock
+// the fault held when it was forked: the caller's deadline ends it, with this process. -1 when
+// the process could not be made or ended without an answer.
 template <typename Show>
 int InBoxProcess(Show show, void (*onUp)()) {
   int pipeEnds[2];
@@ -112,11 +123,19 @@ int InBoxProcess(Show show, void (*onUp)()) {
   }
   if (box == 0) {
     close(pipeEnds[0]);
-    unsigned char byte = 0;
-    if (write(pipeEnds[1], &byte, 1) != 1) _exit(1);
-    const int pressed = show();
-    byte = pressed < 0 || pressed > 254 ? 255 : static_cast<unsigned char>(pressed);
-    [[maybe_unused]] const ssize_t written = write(pipeEnds[1], &byte, 1);
+    const int up = pipeEnds[1];
+    std::atomic<bool> told{false};
+    const Shown shown = [up, &told] {
+      const unsigned char byte = 0;
+      if (!told.exchange(true) && write(up, &byte, 1) != 1) _exit(1);
+    };
+    const int pressed = show(shown);
+    // The answer is read second, after the byte that tells the box was up: a box answered was
+    // on the screen, whether or not the watch saw it there, and one that failed has ended, so
+    // nothing of it waits any more.
+    shown();
+    const unsigned char byte = pressed < 0 || pressed > 254 ? 255 : static_cast<unsigned char>(pressed);
+    [[maybe_unused]] const ssize_t written = write(up, &byte, 1);
     _exit(0);
   }
   close(pipeEnds[1]);
@@ -140,7 +159,7 @@ template <typename Show>
 int InBoxScope(Show show, void (*onUp)()) {
   if (w32::host::TerminationRequested()) return -1;
   w32::host::BoxProcessScope scope;
-  return onUp != nullptr ? InBoxProcess(show, onUp) : show();
+  return onUp != nullptr ? InBoxProcess(show, onUp) : show([] {});
 }
 
 // Runs one box: scripted, on the desktop, or (-1) not at all.
@@ -151,9 +170,12 @@ int Ask(const char* kind, const std::string& title, const std::string& text,
       for (;;) pause();
     }
     gScript->boxes.push_back({kind, title, text, buttons});
-    if (gScript->boxProcesses || gScript->boxStaysInProcess) {
-      const bool forks = !gScript->boxStaysInProcess;
-      return InBoxScope([forks] { return StandInBox(forks); }, onUp);
+    if (gScript->boxProcesses || gScript->boxStaysInProcess || gScript->boxNeverShows) {
+      const bool forks = gScript->boxProcesses;
+      const bool neverShows = gScript->boxNeverShows;
+      return InBoxScope(
+          [forks, neverShows](const Shown& shown) { return StandInBox(forks, neverShows, shown); },
+          onUp);
     }
     if (onUp != nullptr) onUp();
     std::string answer;
@@ -167,7 +189,8 @@ int Ask(const char* kind, const std::string& title, const std::string& text,
     return static_cast<int>(buttons.size()) - 1;
   }
   if (!DesktopUsable()) return -1;
-  return InBoxScope([&] { return DesktopBox(title, text, buttons); }, onUp);
+  return InBoxScope([&](const Shown& shown) { return DesktopBox(title, text, buttons, shown); },
+                    onUp);
 }
 
 }  // namespace

@@ -411,7 +411,7 @@ void RemoveStaleTemporaryFilesIn(const std::string& folder) {
   RemoveStaleIn(trimmed, std::string());
 }
 
-void RecoverStaleTemporaryFiles(const std::string& path, std::size_t most,
+bool RecoverStaleTemporaryFiles(const std::string& path, std::size_t most,
                                 const std::function<bool(std::string_view bytes)>& whole,
                                 const std::function<void(const std::string& temporary, int error)>& lost) {
   const auto [folder, name] = SplitFolder(path);
@@ -451,6 +451,7 @@ void RecoverStaleTemporaryFiles(const std::string& path, std::size_t most,
     }
   }
   if (renamed) plat::fsyncdir(FolderOf(path).c_str());
+  return renamed;
 }
 
 }  // namespace plat

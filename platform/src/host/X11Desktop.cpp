@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 #endif
@@ -151,10 +152,58 @@ void KeepXErrorsNonFatal() {
   if (OnX11()) XSetErrorHandler(&ReportError);
 }
 
-struct BoxKeyboard::Watch {
-  // A connection of our own: SDL's is the main thread's, which the box blocks. It is opened on
-  // the main thread before the box: SDL shows the box from a process it forks, and a connection
-  // being opened on another thread at that moment would leave Xlib's global lock taken there.
+// Watches for the message box that SDL shows next: the one top-level window that shows up while
+// the watch lives. A connection of our own: SDL's is the main thread's, which the box blocks. It
+// is opened on the thread that shows the box, before the box: SDL shows the box from a process it
+// forks, and a connection being opened on another thread at that moment would leave Xlib's
+// global lock taken there.
+struct NewWindowWatch {
+  // Null off X11 or without a connection; `onlyWithoutManager` also when a window manager runs.
+  // `found` is called once, from the watch's thread, with the box's window.
+  static std::unique_ptr<NewWindowWatch> Start(bool onlyWithoutManager,
+                                               std::function<void(Display*, ::Window)> found) {
+    if (!OnX11()) return nullptr;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return nullptr;
+    auto watch = std::make_unique<NewWindowWatch>();
+    watch->display = display;
+    watch->quiet = std::make_unique<QuietErrors>(display);
+    if (onlyWithoutManager && !NoWindowManager(display)) {
+      watch->quiet.reset();
+      XCloseDisplay(display);
+      return nullptr;
+    }
+    int revert = 0;
+    XGetInputFocus(display, &watch->focusBefore, &revert);
+    watch->before = TopLevelWindows(display);
+    std::sort(watch->before.begin(), watch->before.end());
+    NewWindowWatch* w = watch.get();
+    watch->thread = std::thread([w, found = std::move(found)] {
+      for (int pass = 0; pass < 1000 && !w->done.load(); ++pass) {
+        for (::Window candidate : TopLevelWindows(w->display)) {
+          if (std::binary_search(w->before.begin(), w->before.end(), candidate)) continue;
+          if (!Viewable(w->display, candidate)) continue;
+          found(w->display, candidate);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+    return watch;
+  }
+
+  // Ends the thread; the connection stays for the owner's last requests.
+  void Stop() {
+    done.store(true);
+    if (thread.joinable()) thread.join();
+  }
+
+  ~NewWindowWatch() {
+    Stop();
+    quiet.reset();
+    XCloseDisplay(display);
+  }
+
   Display* display = nullptr;
   std::unique_ptr<QuietErrors> quiet;
   ::Window focusBefore = None;
@@ -163,51 +212,46 @@ struct BoxKeyboard::Watch {
   std::thread thread;
 };
 
+struct BoxKeyboard::Watch {
+  std::unique_ptr<NewWindowWatch> windows;
+};
+
 BoxKeyboard::BoxKeyboard() {
-  if (!OnX11()) return;
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return;
-  auto watch = std::make_unique<Watch>();
-  watch->display = display;
-  watch->quiet = std::make_unique<QuietErrors>(display);
-  if (!NoWindowManager(display)) {
-    watch->quiet.reset();
-    XCloseDisplay(display);
-    return;
-  }
-  int revert = 0;
-  XGetInputFocus(display, &watch->focusBefore, &revert);
-  watch->before = TopLevelWindows(display);
-  std::sort(watch->before.begin(), watch->before.end());
-  Watch* w = watch.get();
-  watch->thread = std::thread([w] {
-    // The box is the one top-level window that shows up while it is open; it is given the
-    // keyboard once, as a window manager would.
-    for (int pass = 0; pass < 1000 && !w->done.load(); ++pass) {
-      for (::Window candidate : TopLevelWindows(w->display)) {
-        if (std::binary_search(w->before.begin(), w->before.end(), candidate)) continue;
-        if (!Viewable(w->display, candidate)) continue;
-        XSetInputFocus(w->display, candidate, RevertToPointerRoot, CurrentTime);
-        XSync(w->display, False);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+  // The box is given the keyboard once, as a window manager would.
+  auto windows = NewWindowWatch::Start(true, [](Display* display, ::Window box) {
+    XSetInputFocus(display, box, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
   });
-  watch_ = std::move(watch);
+  if (windows == nullptr) return;
+  watch_ = std::make_unique<Watch>();
+  watch_->windows = std::move(windows);
 }
 
 BoxKeyboard::~BoxKeyboard() {
   if (!watch_) return;
-  watch_->done.store(true);
-  if (watch_->thread.joinable()) watch_->thread.join();
-  Display* display = watch_->display;
-  if (watch_->focusBefore > PointerRoot && Viewable(display, watch_->focusBefore)) {
-    XSetInputFocus(display, watch_->focusBefore, RevertToPointerRoot, CurrentTime);
+  NewWindowWatch& windows = *watch_->windows;
+  windows.Stop();
+  Display* display = windows.display;
+  if (windows.focusBefore > PointerRoot && Viewable(display, windows.focusBefore)) {
+    XSetInputFocus(display, windows.focusBefore, RevertToPointerRoot, CurrentTime);
   }
-  watch_->quiet.reset();
-  XCloseDisplay(display);
 }
+
+struct BoxShown::Watch {
+  std::unique_ptr<NewWindowWatch> windows;
+};
+
+BoxShown::BoxShown(std::function<void()> shown) {
+  auto windows = NewWindowWatch::Start(
+      false, [shown = std::move(shown)](Display*, ::Window) { shown(); });
+  if (windows == nullptr) return;
+  watch_ = std::make_unique<Watch>();
+  watch_->windows = std::move(windows);
+}
+
+BoxShown::~BoxShown() = default;
+
+bool BoxShown::Watching() const { return watch_ != nullptr; }
 
 #else
 
@@ -222,6 +266,14 @@ struct BoxKeyboard::Watch {};
 BoxKeyboard::BoxKeyboard() = default;
 
 BoxKeyboard::~BoxKeyboard() = default;
+
+struct BoxShown::Watch {};
+
+BoxShown::BoxShown(std::function<void()>) {}
+
+BoxShown::~BoxShown() = default;
+
+bool BoxShown::Watching() const { return false; }
 
 #endif
 

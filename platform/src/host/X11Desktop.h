@@ -1,8 +1,10 @@
 #pragma once
 // What SDL leaves to a window manager on X11, done by the host itself when no window manager
 // runs (a bare X server, a kiosk, a virtual display): full screen and the keyboard of message
-// boxes. Everything here does nothing on other desktops.
+// boxes; and when a message box is on the screen. Everything here does nothing on other
+// desktops.
 
+#include <functional>
 #include <memory>
 
 struct SDL_Window;
@@ -33,6 +35,24 @@ class BoxKeyboard {
   ~BoxKeyboard();
   BoxKeyboard(const BoxKeyboard&) = delete;
   BoxKeyboard& operator=(const BoxKeyboard&) = delete;
+
+ private:
+  struct Watch;
+  std::unique_ptr<Watch> watch_;
+};
+
+// While alive, calls `shown` once, from a thread of its own, when the message box that SDL shows
+// next is on the screen of an X11 display (with or without a window manager), so that whoever
+// waits on a box that may never come up knows when it did. Made right before the box, on the
+// thread that shows it. Watching() is false where it cannot tell: off X11, or without a
+// connection of its own.
+class BoxShown {
+ public:
+  explicit BoxShown(std::function<void()> shown);
+  ~BoxShown();
+  BoxShown(const BoxShown&) = delete;
+  BoxShown& operator=(const BoxShown&) = delete;
+  bool Watching() const;
 
  private:
   struct Watch;

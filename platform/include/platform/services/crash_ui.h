@@ -12,10 +12,11 @@ namespace plat::crash_ui {
 
 // "Fatal Error!" with `message`, a blank line and `text`; the buttons "Send Report" and
 // "Close Now", or "Close Now" alone. True when "Send Report" was chosen. The desktop sizes the box
-// by its longest line: keep the text short. `onUp`, when given, is called once the box is up and
-// before the player answers: the box is then shown from a process of its own, which tells through
-// a pipe that it runs, however the desktop makes its box (or the test script took it); never for
-// a box that is not shown.
+// by its longest line: keep the text short. `onUp`, when given, is called once the box is on the
+// screen and before the player answers: the box is then shown from a process of its own, which
+// tells through a pipe when its box is up, however the desktop makes it (or the test script took
+// it); never for a box that is not shown, nor while its process may still hang before it shows.
+// Where the desktop cannot tell when its box is up (not X11), the box counts as up once asked for.
 bool ShowCrashBox(const std::string& message, const std::string& text, bool offerSend,
                   void (*onUp)() = nullptr);
 

@@ -33,6 +33,9 @@ class ScriptCrashUI {
   bool boxStaysInProcess = false;
   // The box never comes up: it waits for ever before, as one waiting on a lock the fault holds.
   bool stuckBeforeUp = false;
+  // The box's process is made, as the desktop's is, but the box never shows: the process waits
+  // for ever on a lock the fault held when it was forked.
+  bool boxNeverShows = false;
 
  private:
   ScriptCrashUI* previous_;

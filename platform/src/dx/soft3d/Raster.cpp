@@ -588,9 +588,12 @@ inline __m128i Across2(const std::uint32_t* a, const std::uint32_t* b, std::uint
 }  // namespace lanes
 
 #if defined(WEXO_SOFT3D_AVX2)
-// Whether the processor runs the four-pixel row loop below; decided once.
+bool gPortableLoopsOnly = false;
+
+// Whether the processor runs the four-pixel row loop below; decided once, at the first span.
 bool HasAvx2() {
   static const bool has = [] {
+    if (gPortableLoopsOnly) return false;
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
   }();
@@ -1820,6 +1823,15 @@ bool DrawAxisQuad(const Target& target, const PipelineState& state, const Vertex
 }  // namespace
 
 void DrawQuadsAsTriangles(bool on) { gQuadsAsTriangles = on; }
+
+#if defined(WEXO_SOFT3D_AVX2)
+bool FourPixelLoops() { return HasAvx2(); }
+
+void UsePortableLoopsOnly() { gPortableLoopsOnly = true; }
+#else
+bool FourPixelLoops() { return false; }
+void UsePortableLoopsOnly() {}
+#endif
 
 void DrawTriangle(const Target& target, const PipelineState& state, const Vertex& a,
                   const Vertex& b, const Vertex& c) {

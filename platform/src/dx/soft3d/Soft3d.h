@@ -114,6 +114,14 @@ void UseGeneralSpansOnly(bool on);
 // rectangle, which must give the same pixels.
 void DrawQuadsAsTriangles(bool on);
 
+// Whether the spans run their four-pixel loops (the processor has AVX2); else they run the loops
+// every x86-64 processor has, which give the same pixels with more instructions.
+bool FourPixelLoops();
+// The instruction counter, before the first span is drawn: the spans run the loops of a
+// processor without AVX2 for the rest of the run. The choice is made once, so that the loops'
+// test of it costs what it always did.
+void UsePortableLoopsOnly();
+
 // x.y/255 rounded to nearest, for 8-bit x and y.
 inline std::uint32_t Mul8(std::uint32_t x, std::uint32_t y) {
   std::uint32_t t = x * y + 128u;
