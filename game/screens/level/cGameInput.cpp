@@ -191,19 +191,21 @@ void cGame::MouseDrag(int x, int y) { MouseMove(x, y); }
 void cGame::OnMouseDown(int x, int y, int code) {
   mMouseX = x;
   mMouseY = y;
+  mPressed = true;
+  if (mEndGate.TakeButton(code, true)) mEndPress = true;
+  if (!mSteerGate.TakeButton(code, true)) return;
   const int slot = MouseSlot(code);
   if (slot >= 0) SetHeroKey(slot, true, mGameTime);
   HeroMouse(-1, static_cast<std::int16_t>(mMouseX), static_cast<std::int16_t>(mMouseY));
-  mPressed = true;
-  if (mEndGate.TakeButton(code, true)) mEndPress = true;
 }
 
 void cGame::OnMouseUp(int x, int y, int code) {
   mMouseX = x;
   mMouseY = y;
+  mEndGate.TakeButton(code, false);
+  if (!mSteerGate.TakeButton(code, false)) return;
   const int slot = MouseSlot(code);
   if (slot >= 0) SetHeroKey(slot, false, mGameTime);
-  mEndGate.TakeButton(code, false);
 }
 
 void cGame::OnClick(std::string name) {
