@@ -256,6 +256,8 @@ void cGame::Update() {
     if (mPressed && ButtonState(mSkipButton) != sObjButton::kHover) TheDialogueSet.NextDialogueLine();
   } else if (!mStoryDone) {
     if (!mObjects.empty() && mObjects.front() != nullptr) mObjects.front()->mFocusedChild = nullptr;
+    const int skipState = ButtonState(mSkipButton);
+    mOnGoneSkip = skipState == sObjButton::kHover || skipState == sObjButton::kPressed;
     SetObjectVisible(mSkipButton, false);
     SetObjectVisible(mMenuButton, true);
     SetObjectVisible(mMenuSprite, true);

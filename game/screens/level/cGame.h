@@ -221,6 +221,9 @@ class cGame : public CBaseMenu, public cContext {
   // scene's, not a steering click, and so is the release of a press made during the scene.
   // Open from the start where no scene plays.
   PressGate mSteerGate;
+  // The pointer has stood on the scene's "Skip" since the scene ended: a click there is still
+  // meant for the button, however late the picture without it reached the player.
+  bool mOnGoneSkip = false;
   HudLayout mHud;
   TutorialPlate mTutorial;
   bool mResultCommitted = false;

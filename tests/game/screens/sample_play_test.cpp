@@ -167,24 +167,29 @@ TEST(SamplePlay, AKeyLetGoDuringTheOpeningSceneMovesNothingAfterIt) {
 // there during the scene and left there, the button held 100 ms) and touches nothing for 3 s.
 // However the click falls around the end, the press on the button, the release after it, or
 // both after it as a person reacts late to the button going, the click was the scene's: the
-// hero stays where it came in. A click made once play has shown a while is the player's, and
-// sends the hero toward the pointer as any click does.
+// hero stays where it came in. So is a click on the button's place while the pointer stays
+// there, and any click as the scene ends. A click made once play has shown a while, the pointer
+// moved off the button (too little to steer by itself), is the player's and sends the hero
+// toward the pointer as any click does.
 TEST(SamplePlay, AClickOnSkipAsTheSceneEndsLeavesTheHeroWhereItStands) {
   struct Case {
     const char* name;
     int press;  // updates from the scene's end (the first update it no longer plays)
+    int nudge;  // pixels the pointer moves down as the scene ends, off the button; 0: none
     bool steers;
   };
   const Case cases[] = {
-      {"press and release before the end", -12, false},
-      {"press before the end, release after it", -5, false},
-      {"press an update before the end", -1, false},
-      {"press at the end", 0, false},
-      {"press an update after the end", 1, false},
-      {"press two updates after the end", 2, false},
-      {"press 0.1 s after the end", 10, false},
-      {"press 0.3 s after the end", 30, false},
-      {"press 1 s after the end", 100, true},
+      {"press and release before the end", -12, 0, false},
+      {"press before the end, release after it", -5, 0, false},
+      {"press an update before the end", -1, 0, false},
+      {"press at the end", 0, 0, false},
+      {"press an update after the end", 1, 0, false},
+      {"press two updates after the end", 2, 0, false},
+      {"press 0.1 s after the end", 10, 0, false},
+      {"press 0.3 s after the end", 30, 0, false},
+      {"press 1 s after the end, the pointer still on the button's place", 100, 0, false},
+      {"pointer moved off the button, press 0.3 s after the end", 30, 20, false},
+      {"pointer moved off the button, press 1 s after the end", 100, 20, true},
   };
   constexpr int kHeldUpdates = 10;
   constexpr int kStillUpdates = 300;
@@ -241,6 +246,11 @@ TEST(SamplePlay, AClickOnSkipAsTheSceneEndsLeavesTheHeroWhereItStands) {
           },
           5000);
     };
+    if (c.nudge != 0) {
+      ASSERT_TRUE(runTo(1));
+      at.y += c.nudge;
+      run.Inject(wexo_test::MotionEvent(at.x, at.y));
+    }
     ASSERT_TRUE(runTo(c.press));
     ASSERT_EQ(at.game->IsStoryPlaying(), c.press < 0);
     run.Inject(wexo_test::ButtonEvent(true, SDL_BUTTON_LEFT, at.x, at.y));
