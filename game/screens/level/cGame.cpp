@@ -128,6 +128,7 @@ cGame::cGame(const std::string& sectionName, bool lastLevelOfGame, bool lastLeve
   } else {
     SetObjectVisible(mSkipButton, false);
     mStoryDone = true;
+    mSteerGate.Open();
   }
 
   gGamePaused = 0;
@@ -255,6 +256,8 @@ void cGame::Update() {
     if (mPressed && ButtonState(mSkipButton) != sObjButton::kHover) TheDialogueSet.NextDialogueLine();
   } else if (!mStoryDone) {
     if (!mObjects.empty() && mObjects.front() != nullptr) mObjects.front()->mFocusedChild = nullptr;
+    const int skipState = ButtonState(mSkipButton);
+    mOnGoneSkip = skipState == sObjButton::kHover || skipState == sObjButton::kPressed;
     SetObjectVisible(mSkipButton, false);
     SetObjectVisible(mMenuButton, true);
     SetObjectVisible(mMenuSprite, true);
@@ -262,6 +265,7 @@ void cGame::Update() {
     // The scene held the hero: it now moves by the keys held as play begins.
     mTakeHeldKeys = true;
   }
+  if (mStoryDone) mSteerGate.Count(true);
 
   if (mHero != nullptr && mHero->mDeathState == 0 && mHero->mWinState == 0) mGameTime += kUpdateMs;
   // After the clock: a press stamped with game time 0 never counts.

@@ -120,8 +120,9 @@ class cGame : public CBaseMenu, public cContext {
   // ---- Widget / CBaseMenu ----------------------------------------------------------------------
   void Update() override;
   void Draw(Graphics* g) override;
-  // Every key and button reaches the hero, also while the screen comes in and for keys held
-  // from before; only the end messages wait for a new press (mEndGate).
+  // Every key and button reaches the screen, also while it comes in and for keys held from
+  // before; the end messages wait for a new press (mEndGate), and the mouse buttons steer the
+  // hero only once play has shown after a scene (mSteerGate).
   bool TakesKey(int key, bool down, bool repeat) override;
   bool TakesChar(char c) override;
   bool TakesButton(int code, bool down) override;
@@ -215,6 +216,14 @@ class cGame : public CBaseMenu, public cContext {
   // letters hold.
   PressGate mEndGate;
   bool mEndPress = false;
+  // Play that follows a scene comes on its own, and takes mouse presses as such: a click meant
+  // for the scene's "Skip" that lands as the scene ends, the button gone from under it, is the
+  // scene's, not a steering click, and so is the release of a press made during the scene.
+  // Open from the start where no scene plays.
+  PressGate mSteerGate;
+  // The pointer has stood on the scene's "Skip" since the scene ended: a click there is still
+  // meant for the button, however late the picture without it reached the player.
+  bool mOnGoneSkip = false;
   HudLayout mHud;
   TutorialPlate mTutorial;
   bool mResultCommitted = false;

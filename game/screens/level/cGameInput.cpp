@@ -174,6 +174,10 @@ void cGame::MouseEnter() {
 
 void cGame::MouseMove(int x, int y) {
   CBaseMenu::MouseMove(x, y);
+  if (mOnGoneSkip) {
+    const auto* skip = dynamic_cast<const sObjButton*>(mSkipButton);
+    mOnGoneSkip = skip != nullptr && skip->HitContains(x, y);
+  }
   // A pointer left where a button of the loading screen or of a dialog was clicked is not the
   // player steering the hero with it.
   const bool arrived = std::exchange(mPointerArrived, false);
@@ -191,19 +195,21 @@ void cGame::MouseDrag(int x, int y) { MouseMove(x, y); }
 void cGame::OnMouseDown(int x, int y, int code) {
   mMouseX = x;
   mMouseY = y;
+  mPressed = true;
+  if (mEndGate.TakeButton(code, true)) mEndPress = true;
+  if (mOnGoneSkip || !mSteerGate.TakeButton(code, true)) return;
   const int slot = MouseSlot(code);
   if (slot >= 0) SetHeroKey(slot, true, mGameTime);
   HeroMouse(-1, static_cast<std::int16_t>(mMouseX), static_cast<std::int16_t>(mMouseY));
-  mPressed = true;
-  if (mEndGate.TakeButton(code, true)) mEndPress = true;
 }
 
 void cGame::OnMouseUp(int x, int y, int code) {
   mMouseX = x;
   mMouseY = y;
+  mEndGate.TakeButton(code, false);
+  if (!mSteerGate.TakeButton(code, false)) return;
   const int slot = MouseSlot(code);
   if (slot >= 0) SetHeroKey(slot, false, mGameTime);
-  mEndGate.TakeButton(code, false);
 }
 
 void cGame::OnClick(std::string name) {

@@ -163,6 +163,109 @@ TEST(SamplePlay, AKeyLetGoDuringTheOpeningSceneMovesNothingAfterIt) {
   EXPECT_TRUE(game->IsTutorialShown());
 }
 
+// A player clicks the first level's "Skip" as its opening scene ends by itself (pointer moved
+// there during the scene and left there, the button held 100 ms) and touches nothing for 3 s.
+// However the click falls around the end, the press on the button, the release after it, or
+// both after it as a person reacts late to the button going, the click was the scene's: the
+// hero stays where it came in. So is a click on the button's place while the pointer stays
+// there, and any click as the scene ends. A click made once play has shown a while, the pointer
+// moved off the button (too little to steer by itself), is the player's and sends the hero
+// toward the pointer as any click does.
+TEST(SamplePlay, AClickOnSkipAsTheSceneEndsLeavesTheHeroWhereItStands) {
+  struct Case {
+    const char* name;
+    int press;  // updates from the scene's end (the first update it no longer plays)
+    int nudge;  // pixels the pointer moves down as the scene ends, off the button; 0: none
+    bool steers;
+  };
+  const Case cases[] = {
+      {"press and release before the end", -12, 0, false},
+      {"press before the end, release after it", -5, 0, false},
+      {"press an update before the end", -1, 0, false},
+      {"press at the end", 0, 0, false},
+      {"press an update after the end", 1, 0, false},
+      {"press two updates after the end", 2, 0, false},
+      {"press 0.1 s after the end", 10, 0, false},
+      {"press 0.3 s after the end", 30, 0, false},
+      {"press 1 s after the end, the pointer still on the button's place", 100, 0, false},
+      {"pointer moved off the button, press 0.3 s after the end", 30, 20, false},
+      {"pointer moved off the button, press 1 s after the end", 100, 20, true},
+  };
+  constexpr int kHeldUpdates = 10;
+  constexpr int kStillUpdates = 300;
+  struct Arrival {
+    std::unique_ptr<SampleRun> run;
+    Wexo::cGame* game = nullptr;
+    int shown = 0;
+    int x = 0;
+    int y = 0;
+  };
+  // Into the level with the pointer moved onto "Skip" as its scene starts.
+  auto arrive = [](Arrival& at) {
+    at.run = std::make_unique<SampleRun>([] { Wexo::headless::MakeProfileOnLevel("Tom", 0, 0); });
+    at.game = PlayFromTheStart(*at.run, false);
+    ASSERT_NE(at.game, nullptr);
+    ASSERT_NE(at.game->mHero, nullptr);
+    ASSERT_TRUE(at.game->IsStoryPlaying());
+    at.shown = at.run->app->updateCount;
+    const Wexo::sObject* skip = Wexo::FindObject("btnSkip", at.game->mObjects);
+    ASSERT_NE(skip, nullptr);
+    at.x = skip->mX + skip->mWidth / 2;
+    at.y = skip->mY + skip->mHeight / 2;
+    at.run->Inject(wexo_test::MotionEvent(at.x, at.y));
+  };
+
+  // The scene's length when nothing is pressed, the same in every run of the same input.
+  int end = 0;
+  {
+    Arrival at;
+    arrive(at);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(at.run->RunUntil([&] { return !at.game->IsStoryPlaying(); }, 5000));
+    end = at.run->app->updateCount - at.shown;
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arrival at;
+    arrive(at);
+    if (::testing::Test::HasFatalFailure()) return;
+    SampleRun& run = *at.run;
+    const Wexo::cHero& hero = *at.game->mHero;
+    float cameIn = 0;
+    bool ended = false;
+    auto runTo = [&](int update) {
+      return run.RunUntil(
+          [&] {
+            if (!ended && !at.game->IsStoryPlaying()) {
+              ended = true;
+              cameIn = hero.mX;
+              EXPECT_EQ(run.app->updateCount - at.shown, end) << "the scene ended at another update";
+            }
+            return run.app->updateCount >= at.shown + end + update;
+          },
+          5000);
+    };
+    if (c.nudge != 0) {
+      ASSERT_TRUE(runTo(1));
+      at.y += c.nudge;
+      run.Inject(wexo_test::MotionEvent(at.x, at.y));
+    }
+    ASSERT_TRUE(runTo(c.press));
+    ASSERT_EQ(at.game->IsStoryPlaying(), c.press < 0);
+    run.Inject(wexo_test::ButtonEvent(true, SDL_BUTTON_LEFT, at.x, at.y));
+    ASSERT_TRUE(runTo(c.press + kHeldUpdates));
+    run.Inject(wexo_test::ButtonEvent(false, SDL_BUTTON_LEFT, at.x, at.y));
+    ASSERT_TRUE(runTo(std::max(c.press, 0) + kHeldUpdates + kStillUpdates));
+    ASSERT_TRUE(ended);
+    if (c.steers) {
+      EXPECT_GT(hero.mX, cameIn) << "a click in play sends the hero toward the pointer";
+    } else {
+      EXPECT_EQ(hero.mX, cameIn);
+    }
+  }
+}
+
 // The frames of a level played through the screens, each with the updates since the level
 // showed, and where its hero ended.
 struct LevelSeen {
