@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -733,28 +734,56 @@ TEST_F(LevelInput, ScreensTakeOnlyNewPressesOnceTheyHaveShown) {
 // brings up stays up through whatever of that press reaches it afterwards (the typed character,
 // the keyboard's repeats of a key held on, the release, however late), and so does a dialog
 // that came up by itself through a press made as it came. A new press then goes on. Keys as
-// the widgets get them from the desktop: the character of Space comes as typed text, after
-// the key, in the same pump or the next; that of Return right behind its key.
+// the desktop hands them to the widgets: the character of Space comes as typed text, after the
+// key, in the same pump, the next, or only after the release; that of Return right behind its
+// key; and a whole press may come in one pump, also the pump handled just before the update in
+// which the dialog comes up by itself.
 TEST_F(LevelInput, ThePressThatAnswersAWonLevelLeavesTheResultUp) {
+  enum From { kWin, kShow, kShowing };  // kShowing: 0 is the pump before the dialog's first update
+  enum Typed { kWithKey, kNextUpdate, kAfterRelease };
   struct Case {
     const char* name;
     int key;
-    bool fromShow;      // the times count from the dialog coming up by itself, not from the win
-    int downAt;         // updates
-    bool charLater;     // the character comes after the next update, not with the key
+    From from;
+    int downAt;  // updates
+    Typed typed;
     int upAt;
-    bool repeats;       // the key repeats, each time with its character, from half a second on
+    bool repeats;  // the key repeats, each time with its character, from half a second on
   };
   const Case cases[] = {
-      {"Space at the prompt, let go on the dialog", 32, false, 150, false, 165, false},
-      {"Space at the prompt, its character on the dialog", 32, false, 150, true, 170, false},
-      {"Return at the prompt", 13, false, 150, false, 165, false},
-      {"Space while the prompt's letters come in", 32, false, 60, false, 70, false},
-      {"Space held on until the dialog takes presses", 32, false, 150, false, 350, false},
-      {"Space held on and repeating until the dialog takes presses", 32, false, 150, false, 350, true},
-      {"Space as the dialog comes up by itself", 32, true, 5, true, 20, false},
-      {"Space as the dialog comes up by itself, held on repeating", 32, true, 0, false, 200, true},
+      {"Space at the prompt, let go on the dialog", 32, kWin, 150, kWithKey, 165, false},
+      {"Space at the prompt, its character on the dialog", 32, kWin, 150, kNextUpdate, 170, false},
+      {"Space at the prompt, its character after its release", 32, kWin, 150, kAfterRelease, 165, false},
+      {"Space at the prompt, all in one pump", 32, kWin, 150, kAfterRelease, 150, false},
+      {"Return at the prompt", 13, kWin, 150, kWithKey, 165, false},
+      {"Space while the prompt's letters come in", 32, kWin, 60, kWithKey, 70, false},
+      {"Space held on until the dialog takes presses", 32, kWin, 150, kWithKey, 350, false},
+      {"Space held on and repeating until the dialog takes presses", 32, kWin, 150, kWithKey, 350, true},
+      {"Space as the dialog comes up by itself", 32, kShow, 5, kNextUpdate, 20, false},
+      {"Space as the dialog comes up by itself, held on repeating", 32, kShow, 0, kWithKey, 200, true},
+      {"Space in the pump before the dialog comes up by itself", 32, kShowing, 0, kWithKey, 15, false},
+      {"Space and its release in that pump, the character after", 32, kShowing, 0, kAfterRelease, 0, false},
+      {"Return in the pump before the dialog comes up by itself", 13, kShowing, 0, kWithKey, 15, false},
   };
+  const auto updatesUntilShown = [this] {
+    int updates = 0;
+    for (; updates < 800 && DialogOf<CLevelUp>(kLevelUpDialogId) == nullptr; ++updates) Updates(1);
+    return updates;
+  };
+  // Updates from the win until the dialog comes up by itself.
+  int untilShown = 0;
+  {
+    cGame* game = Build();
+    ASSERT_NE(game->mHero, nullptr);
+    Updates(5);
+    game->mHero->ForceWin();
+    untilShown = updatesUntilShown();
+    ASSERT_NE(DialogOf<CLevelUp>(kLevelUpDialogId), nullptr);
+    app.app->RemoveDialog(kLevelUpDialogId, true, true);
+    app.app->DeleteAllScenes();
+    app.app->DeleteQueuedWidgets();
+    app.app->fade->mState = CFade::FADE_IDLE;
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     cGame* game = Build();
@@ -764,25 +793,30 @@ TEST_F(LevelInput, ThePressThatAnswersAWonLevelLeavesTheResultUp) {
     ASSERT_EQ(game->mEndState, END_LEVEL_COMPLETE);
     const char typed = static_cast<char>(c.key);
     int update = 0;
-    if (c.fromShow) {
-      for (; update < 800 && DialogOf<CLevelUp>(kLevelUpDialogId) == nullptr; ++update) Updates(1);
+    if (c.from == kShow) {
+      updatesUntilShown();
       ASSERT_NE(DialogOf<CLevelUp>(kLevelUpDialogId), nullptr);
-      update = 0;
     }
-    for (; update <= c.upAt + 60; ++update) {
-      if (update == c.downAt) {
+    const int shift = c.from == kShowing ? untilShown - 1 : 0;
+    const int downAt = c.downAt + shift;
+    const int upAt = c.upAt + shift;
+    for (; update <= std::max(upAt + 60, downAt + 90); ++update) {
+      if (update == downAt) {
         manager->KeyDown(c.key);
-        if (!c.charLater) manager->KeyChar(typed);
+        if (c.typed == kWithKey) manager->KeyChar(typed);
       }
-      if (update == c.downAt + 1 && c.charLater) manager->KeyChar(typed);
-      if (c.repeats && update >= c.downAt + 50 && update < c.upAt && (update - c.downAt) % 4 == 0) {
+      if (update == downAt + 1 && c.typed == kNextUpdate) manager->KeyChar(typed);
+      if (c.repeats && update >= downAt + 50 && update < upAt && (update - downAt) % 4 == 0) {
         manager->KeyDown(c.key);
         manager->KeyChar(typed);
       }
-      if (update == c.upAt) manager->KeyUp(c.key);
+      if (update == upAt) {
+        manager->KeyUp(c.key);
+        if (c.typed == kAfterRelease) manager->KeyChar(typed);
+      }
       Updates(1);
     }
-    // Fully in view for half a second whenever it came.
+    // Fully in view for half a second whenever it came, and two seconds after the press.
     Updates(110);
     auto* dialog = DialogOf<CLevelUp>(kLevelUpDialogId);
     EXPECT_NE(dialog, nullptr);
