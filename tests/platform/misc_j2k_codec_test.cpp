@@ -280,9 +280,21 @@ TEST(J2kCodecTest, CodingStylesTheStreamCannotHoldAreRefusedWithTheHeader) {
     change(fields);
     return J2kHeaderOnly(fields);
   };
+  // Bytes that are no marker segment between the size marker and the coding style: OpenJPEG
+  // steps over them to the coding style, which the count must not miss.
+  const auto afterFill = [](std::vector<std::uint8_t> bytes) {
+    const std::size_t sizEnd = 4 + (std::size_t{bytes[4]} << 8 | bytes[5]);
+    const std::uint8_t fill[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x01};
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(sizEnd), std::begin(fill), std::end(fill));
+    return bytes;
+  };
   Library lib;
   ExpectOpens(lib, {
       {"whole", with([](J2kHeaderFields& f) { f.everyTile = true; }), j2k::kErrorNone, true},
+      {"precincts of 2 x 2 behind bytes that are no marker",
+       afterFill(with([](J2kHeaderFields& f) { f.precinctLog2 = 1; })), j2k::kErrorBadData, true},
+      {"fuzzed: fill bytes before a coding style of 2 x 2 precincts",
+       Wexo::testing::J2kFillBytesBomb(), j2k::kErrorBadData, true},
       {"precincts of 4096 x 4096, one a resolution",
        with([](J2kHeaderFields& f) { f.precinctLog2 = 12; f.everyTile = true; }),
        j2k::kErrorNone, true},

@@ -77,6 +77,9 @@ ImageBytes J2kComponentBomb();
 // A bomb found by fuzzing: 195 bytes declaring 1280 x 12100 pixels in 6,050 tiles of 1029 x 4,
 // one of them present. Decoding it took seconds and 600 MB.
 ImageBytes J2kThinTileBomb();
+// A bomb found by fuzzing: 224 bytes in which fill bytes stand between the size marker and a
+// coding style of 2 x 2 precincts, over half a million packets; decoding it took seconds.
+ImageBytes J2kFillBytesBomb();
 // `codestream` in a JP2 file: the signature and file type boxes, then the codestream box.
 ImageBytes WrapJp2(const ImageBytes& codestream);
 

@@ -200,6 +200,10 @@ int CheckSizeMarker(const std::uint8_t* codestream, const std::uint8_t* end) {
 struct CodingStyles {
   std::uint8_t precinctLog2[kMaxComponents][OPJ_J2K_MAXRLVLS][2];
   bool inTilePart = false;
+  // Whether the walk followed the main header to its first tile part. OpenJPEG steps over
+  // bytes it cannot read as a marker segment and may find a coding style beyond them, which
+  // the count would then miss.
+  bool mainHeaderWhole = false;
 };
 
 // Reads the precinct sizes of component `c` from a COD or COC segment: `at` at its transform
@@ -217,7 +221,8 @@ void ReadPrecincts(const std::uint8_t* at, const std::uint8_t* end, bool custom,
 }
 
 // Walks the markers of the main header and of every tile part header. A marker or tile part
-// that cannot be followed ends the walk; OpenJPEG refuses such a stream itself.
+// that cannot be followed ends the walk: in the main header the stream is refused for it
+// (mainHeaderWhole), past it OpenJPEG refuses such a stream itself.
 CodingStyles ReadCodingStyles(const std::uint8_t* codestream, const std::uint8_t* end,
                               std::uint32_t components) {
   CodingStyles styles;
@@ -244,6 +249,7 @@ CodingStyles ReadCodingStyles(const std::uint8_t* codestream, const std::uint8_t
     if (marker == kStartOfTileMarker) {
       if (length < 10) break;
       tilePart = at;
+      styles.mainHeaderWhole = true;
     } else if (marker == kCodingStyleMarker || marker == kComponentCodingStyleMarker) {
       if (tilePart != nullptr) {
         styles.inTilePart = true;
@@ -317,6 +323,7 @@ int CheckCodingStyle(const opj_codestream_info_v2_t& info, const opj_image_t& im
     if (coding.cblkw + coding.cblkh < kMinCodeBlockSamplesLog2) return j2k::kErrorUnsupported;
   }
   const CodingStyles styles = ReadCodingStyles(codestream, end, image.numcomps);
+  if (!styles.mainHeaderWhole) return j2k::kErrorBadData;
   if (styles.inTilePart) return j2k::kErrorUnsupported;
   const std::int64_t room = (end - codestream) - std::int64_t{info.tw} * info.th * kMinTileBytes;
   if (CountPackets(info, image, styles, room) > room) return j2k::kErrorBadData;

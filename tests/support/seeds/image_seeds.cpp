@@ -135,6 +135,7 @@ WEXO_SEEDS(j2k) {
   sink.Add("tile_bomb", Wexo::testing::J2kTileBomb());
   sink.Add("component_bomb", Wexo::testing::J2kComponentBomb());
   sink.Add("thin_tile_bomb", Wexo::testing::J2kThinTileBomb());
+  sink.Add("fill_bytes_bomb", Wexo::testing::J2kFillBytesBomb());
   sink.Add("precinct_bomb", Wexo::testing::J2kHeaderOnly({.width = 1024, .height = 1024, .tileWidth = 1024,
                                                           .tileHeight = 1024, .components = 3, .levels = 5,
                                                           .precinctLog2 = 1}));
