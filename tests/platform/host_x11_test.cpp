@@ -364,6 +364,49 @@ TEST_F(HostX11, AMessageBoxTakesReturnAndEscapeFromTheKeyboard) {
   }
 }
 
+// Under a window manager the box's keyboard is the manager's to give: the host leaves it alone,
+// and the box comes up and answers as under any desktop.
+TEST_F(HostX11, AMessageBoxUnderAWindowManagerComesUpAndAnswers) {
+  const std::string display = server_->Display();
+  // The manager names itself on the root window for as long as the box is asked for.
+  ::Display* wm = XOpenDisplay(display.c_str());
+  ASSERT_NE(wm, nullptr);
+  const ::Window root = DefaultRootWindow(wm);
+  const Atom check = XInternAtom(wm, "_NET_SUPPORTING_WM_CHECK", False);
+  const ::Window self = XCreateSimpleWindow(wm, root, -10, -10, 1, 1, 0, 0, 0);
+  for (::Window on : {root, self}) {
+    XChangeProperty(wm, on, check, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&self), 1);
+  }
+  XSync(wm, False);
+  const std::vector<long> got = InChild([&] {
+    HWND game = CreateWindowExA(0, "MainWindow", "Game", 0x82CA0000, 10, 10, 300, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(game, SW_SHOWNORMAL);
+    Settle();
+    ::Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr) return std::vector<long>{};
+    std::thread user([&] {
+      ::Window box = None;
+      for (int i = 0; i < 500 && box == None; ++i) {
+        box = FindTitled(d, "Box");
+        if (box == None) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (box != None) KeyToWindow(d, box, XK_Return);
+    });
+    const long answer = MessageBoxA(game, "Press a key", "Box", MB_OKCANCEL);
+    user.join();
+    XCloseDisplay(d);
+    return std::vector<long>{answer};
+  });
+  XDeleteProperty(wm, root, check);
+  XDestroyWindow(wm, self);
+  XCloseDisplay(wm);
+  if (got.empty()) GTEST_SKIP() << "SDL cannot use the X server";
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], IDOK);
+}
+
 // A request naming a window that is gone (as when a window manager destroys its frame around
 // ours between two of SDL's requests) is told on stderr; Xlib's own answer would end the
 // process with code 1 before the program's exit save.

@@ -168,11 +168,8 @@ struct NewWindowWatch {
     auto watch = std::make_unique<NewWindowWatch>();
     watch->display = display;
     watch->quiet = std::make_unique<QuietErrors>(display);
-    if (onlyWithoutManager && !NoWindowManager(display)) {
-      watch->quiet.reset();
-      XCloseDisplay(display);
-      return nullptr;
-    }
+    // The watch closes its connection as it goes.
+    if (onlyWithoutManager && !NoWindowManager(display)) return nullptr;
     int revert = 0;
     XGetInputFocus(display, &watch->focusBefore, &revert);
     watch->before = TopLevelWindows(display);
