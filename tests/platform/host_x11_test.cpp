@@ -315,6 +315,29 @@ void KeyToWindow(::Display* d, ::Window window, KeySym key) {
   return found;
 }
 
+// The box titled `title` once it is up, waiting up to 5 s; None when it never came.
+::Window WaitForTitled(::Display* d, const char* title) {
+  ::Window box = None;
+  for (int i = 0; i < 500 && box == None; ++i) {
+    box = FindTitled(d, title);
+    if (box == None) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return box;
+}
+
+// Makes the connection `wm` name itself as the desktop's window manager, as a running one does
+// (on the root window and on a window of its own that names itself); returns that window.
+::Window NameAsManager(::Display* wm) {
+  const Atom check = XInternAtom(wm, "_NET_SUPPORTING_WM_CHECK", False);
+  const ::Window self = XCreateSimpleWindow(wm, DefaultRootWindow(wm), -10, -10, 1, 1, 0, 0, 0);
+  for (::Window on : {DefaultRootWindow(wm), self}) {
+    XChangeProperty(wm, on, check, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&self), 1);
+  }
+  XSync(wm, False);
+  return self;
+}
+
 TEST_F(HostX11, AMessageBoxTakesReturnAndEscapeFromTheKeyboard) {
   struct Case {
     KeySym key;
@@ -337,11 +360,7 @@ TEST_F(HostX11, AMessageBoxTakesReturnAndEscapeFromTheKeyboard) {
       ::Display* d = XOpenDisplay(display.c_str());
       if (d == nullptr) return std::vector<long>{};
       std::thread user([&] {
-        ::Window box = None;
-        for (int i = 0; i < 500 && box == None; ++i) {
-          box = FindTitled(d, "Box");
-          if (box == None) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        const ::Window box = WaitForTitled(d, "Box");
         if (box != None) {
           // A person reads the box before pressing a key.
           std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -371,14 +390,7 @@ TEST_F(HostX11, AMessageBoxUnderAWindowManagerComesUpAndAnswers) {
   // The manager names itself on the root window for as long as the box is asked for.
   ::Display* wm = XOpenDisplay(display.c_str());
   ASSERT_NE(wm, nullptr);
-  const ::Window root = DefaultRootWindow(wm);
-  const Atom check = XInternAtom(wm, "_NET_SUPPORTING_WM_CHECK", False);
-  const ::Window self = XCreateSimpleWindow(wm, root, -10, -10, 1, 1, 0, 0, 0);
-  for (::Window on : {root, self}) {
-    XChangeProperty(wm, on, check, XA_WINDOW, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&self), 1);
-  }
-  XSync(wm, False);
+  const ::Window self = NameAsManager(wm);
   const std::vector<long> got = InChild([&] {
     HWND game = CreateWindowExA(0, "MainWindow", "Game", 0x82CA0000, 10, 10, 300, 200,
                                 nullptr, nullptr, nullptr, nullptr);
@@ -387,11 +399,7 @@ TEST_F(HostX11, AMessageBoxUnderAWindowManagerComesUpAndAnswers) {
     ::Display* d = XOpenDisplay(display.c_str());
     if (d == nullptr) return std::vector<long>{};
     std::thread user([&] {
-      ::Window box = None;
-      for (int i = 0; i < 500 && box == None; ++i) {
-        box = FindTitled(d, "Box");
-        if (box == None) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
+      const ::Window box = WaitForTitled(d, "Box");
       if (box != None) KeyToWindow(d, box, XK_Return);
     });
     const long answer = MessageBoxA(game, "Press a key", "Box", MB_OKCANCEL);
@@ -399,7 +407,7 @@ TEST_F(HostX11, AMessageBoxUnderAWindowManagerComesUpAndAnswers) {
     XCloseDisplay(d);
     return std::vector<long>{answer};
   });
-  XDeleteProperty(wm, root, check);
+  XDeleteProperty(wm, DefaultRootWindow(wm), XInternAtom(wm, "_NET_SUPPORTING_WM_CHECK", False));
   XDestroyWindow(wm, self);
   XCloseDisplay(wm);
   if (got.empty()) GTEST_SKIP() << "SDL cannot use the X server";
@@ -480,11 +488,7 @@ TEST_F(HostX11, AManagerStartingLaterIsAskedForItsFullScreen) {
     const Atom check = XInternAtom(wm, "_NET_SUPPORTING_WM_CHECK", False);
     const Atom state = XInternAtom(wm, "_NET_WM_STATE", False);
     const Atom fullScreen = XInternAtom(wm, "_NET_WM_STATE_FULLSCREEN", False);
-    const ::Window self = XCreateSimpleWindow(wm, root, -10, -10, 1, 1, 0, 0, 0);
-    for (::Window on : {root, self}) {
-      XChangeProperty(wm, on, check, XA_WINDOW, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&self), 1);
-    }
+    NameAsManager(wm);
     XSelectInput(wm, root, SubstructureNotifyMask);
     // It frames the window: the client area moves below a title bar.
     XMoveWindow(wm, ours, 1, 20);
