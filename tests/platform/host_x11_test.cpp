@@ -118,6 +118,9 @@ class HostX11 : public ::testing::Test {
     const pid_t child = fork();
     if (child == 0) {
       close(fds[0]);
+      // A box nobody answers, or a window that never shows, ends the child and so fails the test
+      // instead of hanging it.
+      alarm(kChildSeconds);
       setenv("DISPLAY", server_->Display().c_str(), 1);
       setenv("SDL_VIDEODRIVER", "x11", 1);
       std::vector<long> numbers;
@@ -147,6 +150,7 @@ class HostX11 : public ::testing::Test {
     return numbers;
   }
   static constexpr int kNoDesktop = 4;
+  static constexpr unsigned kChildSeconds = 60;
 
   static SDL_Window* SdlWindowOf(const char* title) {
     for (Uint32 id = 1; id < 64; ++id) {
